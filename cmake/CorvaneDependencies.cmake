@@ -1,0 +1,16 @@
+# Every library the project links comes from a Debian package listed in
+# scripts/deps.sh; this file finds them once for all targets.
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Sql Network)
+find_package(OpenSSL 3 REQUIRED)
+find_package(Boost 1.81 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+find_package(toml11 REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(RapidJSON REQUIRED)
+if(CORVANE_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()

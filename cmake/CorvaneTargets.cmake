@@ -1,0 +1,41 @@
+# corvane_library(NAME <target> [DEPS ...]): one static library made of every
+# .cpp below the calling folder. A folder without sources yet becomes an
+# INTERFACE library so that its dependants already link against it.
+function(corvane_library)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;INCLUDE" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(_cpp ${_sources})
+  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+  if(_cpp)
+    add_library(${ARG_NAME} STATIC ${_sources})
+    target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INCLUDE})
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+    set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+  else()
+    add_library(${ARG_NAME} INTERFACE)
+    target_include_directories(${ARG_NAME} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INCLUDE})
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# corvane_test(NAME <target> DIR <folder> DEPS ...): one GoogleTest executable
+# of every .cpp below DIR, registered with CTest test by test.
+function(corvane_test)
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+  list(FILTER _sources EXCLUDE REGEX "/fuzz/")
+  set(_cpp ${_sources})
+  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT _cpp)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${_sources})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} CorvaneTestSupport GTest::gtest GTest::gmock)
+  set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
+  gtest_discover_tests(${ARG_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

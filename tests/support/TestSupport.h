@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace CorvaneTest {
+
+// Root of the source tree (tests read fixtures from tests/data and start
+// peers from tests/emulator).
+std::string SourceDir();
+std::string DataPath(const std::string& relative);
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+// Runs a command through /bin/sh and returns its exit code; standard output
+// (and standard error when mergeStderr) lands in *output when given.
+int RunCommand(const std::string& command, std::string* output = nullptr, bool mergeStderr = false);
+bool HaveProgram(const std::string& name);
+
+// A TCP port on 127.0.0.1 that was free when asked.
+int FreeTcpPort();
+// Waits until something accepts TCP connections on host:port.
+bool WaitForPort(const std::string& host, int port, std::chrono::milliseconds timeout);
+
+// A child process (a peer server) started with execvp; killed and reaped
+// when the object goes.
+class ChildProcess
+{
+public:
+    explicit ChildProcess(const std::vector<std::string>& argv, const std::string& logFile = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    int pid() const { return m_pid; }
+    bool running();
+    void stop();
+
+private:
+    int m_pid = -1;
+};
+
+} // namespace CorvaneTest
