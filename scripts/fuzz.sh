@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for SECONDS seconds
+# (default 60). Usage: scripts/fuzz.sh [SECONDS] [target-name-filter]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+SECONDS_EACH=${1:-60}
+FILTER=${2:-}
+BUILD_DIR=${BUILD_DIR:-build/fuzz}
+CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCORVANE_BUILD_FUZZ=ON -DCORVANE_BUILD_TESTS=ON
+targets=$(cmake --build "$BUILD_DIR" --target help | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\):.*/\1/p' | grep -- "$FILTER" || true)
+[ -n "$targets" ] || { echo "no fuzz targets"; exit 0; }
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target $targets
+for t in $targets; do
+  corpus="tests/fuzz/corpus/${t#fuzz_}"
+  mkdir -p "$BUILD_DIR/corpus/$t"
+  echo "== $t"
+  "$BUILD_DIR/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
+    "$BUILD_DIR/corpus/$t" $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | grep -E "stat::number_of_executed_units|ERROR|SUMMARY" || true
+done
