@@ -1,14 +1,89 @@
+#include "CoreServiceConfig.h"
+#include "Log.h"
+#include "Logging/LoggerSetup.h"
+#include "ThreadPool.h"
+#include "Utility/PathUtility.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QStandardPaths>
+#include <QDir>
+#include <QOperatingSystemVersion>
+#include <QSysInfo>
 
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Corvane::LogTag::Service;
+
+namespace {
+
+void LogStartBanner(bool restart, bool disableFileLog)
+{
+    const std::string rule(69, '=');
+    const auto os = QOperatingSystemVersion::current();
+    CLOG_INFO(Service, "");
+    CLOG_CRITICAL(Service, "{}", rule);
+    CLOG_CRITICAL(Service, " START CORVANE VIEWER BY TALDOR RADOVO");
+    CLOG_CRITICAL(Service, " APP VER={}, ABI={}, DATE={}, PID={}, RESTART={}",
+                  QCoreApplication::applicationVersion().toStdString(), QSysInfo::buildAbi().toStdString(),
+                  __DATE__, QCoreApplication::applicationPid(), restart);
+    CLOG_CRITICAL(Service, " - OS = {} / {}.{}.{}, ProductName = {}", os.name().toStdString(),
+                  os.majorVersion(), os.minorVersion(), os.microVersion(),
+                  QSysInfo::prettyProductName().toStdString());
+    CLOG_CRITICAL(Service, " - CPU = {}, Kernel Type = {}, Version = {}",
+                  QSysInfo::currentCpuArchitecture().toStdString(), QSysInfo::kernelType().toStdString(),
+                  QSysInfo::kernelVersion().toStdString());
+    CLOG_CRITICAL(Service, "{}", rule);
+    CLOG_INFO(Service, "");
+    CLOG_INFO(Service, "Log initialize, flag={}", disableFileLog);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Qt derives the writable data locations from these names, so they are
+    // set before anything asks for a path.
+    QCoreApplication::setOrganizationName(QStringLiteral("Taldor Radovo"));
+    QCoreApplication::setApplicationName(QStringLiteral("CorvaneViewer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.05.00"));
+
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("Corvane");
-    QCoreApplication::setApplicationName("CorvaneViewer");
-    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    std::printf("CorvaneViewer data folder: %s\n", qPrintable(dataFolder));
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption disableFileLogOption(QStringLiteral("disable-flog"),
+                                                  QStringLiteral("disable file logging"));
+    const QCommandLineOption restartOption(QStringLiteral("restart"), QStringLiteral("restart sw internally"));
+    parser.addOption(disableFileLogOption);
+    parser.addOption(restartOption);
+    parser.process(app);
+    const bool disableFileLog = parser.isSet(disableFileLogOption);
+    const bool restart = parser.isSet(restartOption);
+
+    const QString dataFolder = Corvane::GetAppDocumentsPath();
+    const std::string logFolder =
+        QDir::toNativeSeparators(dataFolder + QStringLiteral("/logs")).toLocal8Bit().toStdString();
+    Corvane::installQtMessageHandler(logFolder, disableFileLog);
+    LogStartBanner(restart, disableFileLog);
+
+    Corvane::Core::CoreServiceConfig config;
+    config.Read(dataFolder);
+
+    // The core's pools: device I/O, stream I/O, discovery, command, log,
+    // bookmark-migration timer, log-removal timer, alarm-output timer.
+    std::vector<std::unique_ptr<Corvane::ThreadPool>> pools;
+    for (std::size_t threads : {16, 16, 2, 4, 2, 2, 1, 1})
+        pools.push_back(std::make_unique<Corvane::ThreadPool>(threads));
+    for (auto& pool : pools)
+        pool->start();
+    for (auto& pool : pools)
+        pool->stop();
+
+    std::printf("CorvaneViewer data folder: %s\n", qPrintable(QDir::toNativeSeparators(dataFolder)));
+    CLOG_INFO(Service, "=========== Corvane Viewer STOP ============");
     return 0;
 }

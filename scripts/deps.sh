@@ -14,10 +14,11 @@ PACKAGES=(
   libldap-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  sqlite3 openssl python3 lighttpd ffmpeg
+  sqlite3 openssl python3 lighttpd curl ffmpeg
   gir1.2-gst-rtsp-server-1.0 python3-gi gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  stunnel4
 )
 
 SUDO=""

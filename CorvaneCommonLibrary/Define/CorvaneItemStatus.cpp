@@ -1,0 +1,10 @@
+#include "CorvaneItemStatus.h"
+
+namespace CorvaneViewerDefine {
+
+CorvaneItemStatus::CorvaneItemStatus(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace CorvaneViewerDefine

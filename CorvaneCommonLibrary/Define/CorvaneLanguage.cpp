@@ -1,0 +1,10 @@
+#include "CorvaneLanguage.h"
+
+namespace CorvaneViewerDefine {
+
+CorvaneLanguage::CorvaneLanguage(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace CorvaneViewerDefine

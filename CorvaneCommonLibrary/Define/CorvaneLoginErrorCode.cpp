@@ -1,0 +1,10 @@
+#include "CorvaneLoginErrorCode.h"
+
+namespace CorvaneViewerDefine {
+
+CorvaneLoginErrorCode::CorvaneLoginErrorCode(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace CorvaneViewerDefine

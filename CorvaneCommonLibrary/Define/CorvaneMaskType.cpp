@@ -1,0 +1,10 @@
+#include "CorvaneMaskType.h"
+
+namespace CorvaneViewerDefine {
+
+CorvaneMaskType::CorvaneMaskType(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace CorvaneViewerDefine

@@ -1,0 +1,10 @@
+#include "CorvaneSearchType.h"
+
+namespace CorvaneViewerDefine {
+
+CorvaneSearchType::CorvaneSearchType(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace CorvaneViewerDefine

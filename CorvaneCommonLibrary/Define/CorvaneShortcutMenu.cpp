@@ -1,0 +1,10 @@
+#include "CorvaneShortcutMenu.h"
+
+namespace CorvaneViewerDefine {
+
+CorvaneShortcutMenu::CorvaneShortcutMenu(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace CorvaneViewerDefine

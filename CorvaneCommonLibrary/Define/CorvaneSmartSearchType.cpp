@@ -1,0 +1,10 @@
+#include "CorvaneSmartSearchType.h"
+
+namespace CorvaneViewerDefine {
+
+CorvaneSmartSearchType::CorvaneSmartSearchType(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace CorvaneViewerDefine

@@ -1,0 +1,181 @@
+#include "LogSettings.h"
+
+#include <toml.hpp>
+
+#include <fstream>
+
+namespace Corvane {
+
+namespace {
+
+constexpr const char* kBuiltInPattern = "%D %T.%e | %5t | %7l | %!%v";
+constexpr const char* kBuiltInPerformancePattern = "{%v, current_time: %T.%e}";
+
+LogSectionSettings BuiltInSection(const char* pattern)
+{
+    LogSectionSettings section;
+    section.pattern = pattern;
+    return section;
+}
+
+const toml::value* FindKey(const toml::value& table, const char* key)
+{
+    if (!table.is_table())
+        return nullptr;
+    const auto& entries = table.as_table();
+    const auto it = entries.find(key);
+    return it == entries.end() ? nullptr : &it->second;
+}
+
+std::string StringOr(const toml::value& table, const char* key, const std::string& fallback)
+{
+    const toml::value* value = FindKey(table, key);
+    return value && value->is_string() ? value->as_string().str : fallback;
+}
+
+bool BoolOr(const toml::value& table, const char* key, bool fallback)
+{
+    const toml::value* value = FindKey(table, key);
+    return value && value->is_boolean() ? value->as_boolean() : fallback;
+}
+
+int IntInRangeOr(const toml::value& table, const char* key, int low, int high, int fallback)
+{
+    const toml::value* value = FindKey(table, key);
+    if (!value || !value->is_integer())
+        return fallback;
+    const std::int64_t number = value->as_integer();
+    return number >= low && number <= high ? static_cast<int>(number) : fallback;
+}
+
+void ReadSection(const toml::value& table, LogSectionSettings& section, const char* builtInPattern)
+{
+    section.pattern = StringOr(table, "pattern", builtInPattern);
+    const std::string levelText = StringOr(table, "level", "debug");
+    section.size = IntInRangeOr(table, "size", 1, kLogMaxSizeMiB, 50);
+    section.files = IntInRangeOr(table, "files", 0, kLogMaxFiles, 2);
+    section.fileline = BoolOr(table, "fileline", false);
+    section.level = LogLevelFromText(levelText);
+}
+
+} // namespace
+
+LogSettings LogSettings::BuiltIn()
+{
+    LogSettings settings;
+    settings.normal = BuiltInSection(kBuiltInPattern);
+    settings.stat = BuiltInSection(kBuiltInPattern);
+    settings.performance = BuiltInSection(kBuiltInPerformancePattern);
+    return settings;
+}
+
+const std::string& LogSettingsTemplate()
+{
+    static const std::string text =
+        "\n"
+        "# pattern example : %T.%e | %5t | %6l | %!%v\n"
+        "# ==> 18:49:03.421 |  52712 |    info | Stop QCoreServiceManager instance\n"
+        "# level : trace < debug < info < warning < error << critical, remark! trace level works on debug build.\n"
+        "# size : log file max size (MB)\n"
+        "# files : log file count\n"
+        "# fileline : true or false to print source file information for debugging\n"
+        "\n"
+        "# Console() output enable, enable outputdebugstring for windows\n"
+        "console_enable = false\n"
+        "\n"
+        "# normal log file configuration\n"
+        "[normal]\n"
+        "pattern = \"%D %T.%e | %5t | %6l | %!%v\"\n"
+        "level = \"info\"\n"
+        "size = 50\n"
+        "files = 2\n"
+        "fileline = false\n"
+        "\n"
+        "# statistics log file configuration\n"
+        "[stat]\n"
+        "pattern = \"%D %T.%e | %5t | %6l | %!%v\"\n"
+        "level = \"info\"\n"
+        "size = 50\n"
+        "files = 2\n"
+        "fileline = false\n"
+        "\n"
+        "# performance log file configuration\n"
+        "[performance]\n"
+        "pattern =  \"{CurrentTime: %T.%e, %v}\"\n"
+        "level = \"info\"\n"
+        "size = 50\n"
+        "files = 2\n"
+        "fileline = false\n"
+        "\n"
+        "# QT log file enable\n"
+        "[qt]\n"
+        "logfile = false\n"
+        "\n";
+    return text;
+}
+
+bool WriteLogSettingsTemplate(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out << LogSettingsTemplate();
+    out.close();
+    return static_cast<bool>(out);
+}
+
+spdlog::level::level_enum LogLevelFromText(const std::string& text)
+{
+    if (text == "trace")
+        return spdlog::level::trace;
+    if (text == "debug")
+        return spdlog::level::debug;
+    if (text == "info")
+        return spdlog::level::info;
+    if (text == "warning")
+        return spdlog::level::warn;
+    if (text == "error")
+        return spdlog::level::err;
+    if (text == "critical")
+        return spdlog::level::critical;
+    return spdlog::level::info;
+}
+
+LogSettings ReadLogSettings(const std::string& path)
+{
+    LogSettings settings = LogSettings::BuiltIn();
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return settings;
+
+    toml::value root;
+    try {
+        root = toml::parse(in, path);
+    } catch (const std::exception&) {
+        return settings;
+    }
+    if (!root.is_table())
+        return settings;
+
+    settings.consoleEnable = BoolOr(root, "console_enable", false);
+
+    const toml::value* normal = FindKey(root, "normal");
+    const toml::value* stat = FindKey(root, "stat");
+    const toml::value* performance = FindKey(root, "performance");
+    if (!normal || !normal->is_table() || !stat || !stat->is_table() || !performance
+        || !performance->is_table())
+        return settings;
+
+    ReadSection(*normal, settings.normal, kBuiltInPattern);
+    ReadSection(*stat, settings.stat, kBuiltInPattern);
+    ReadSection(*performance, settings.performance, kBuiltInPerformancePattern);
+
+    const toml::value* qt = FindKey(root, "qt");
+    if (!qt || !qt->is_table())
+        return settings;
+    settings.qtLogFile = BoolOr(*qt, "logfile", false);
+    return settings;
+}
+
+} // namespace Corvane

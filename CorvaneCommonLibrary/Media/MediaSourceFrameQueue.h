@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Media/MediaSourceFrameBase.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace Corvane::Media {
+
+// Carries frames from the thread that produced them to the worker that
+// consumes them. One mutex guards everything; the per-type counters let the
+// producer watch the number of buffered video frames without walking the deque.
+// Always created with std::make_shared and shared by producer and consumer.
+class MediaSourceFrameQueue
+{
+public:
+    void push(const std::shared_ptr<MediaSourceFrameBase>& frame);
+    bool pop(std::shared_ptr<MediaSourceFrameBase>& out);
+    bool popFront();
+    bool front(std::shared_ptr<MediaSourceFrameBase>& out) const;
+    void clear();
+    size_t size() const;
+    size_t videoCount() const;
+    size_t audioCount() const;
+    size_t metaCount() const;
+
+    // Counters match the queued frames (tests call this after every step).
+    bool checkInvariants() const;
+
+private:
+    void countLocked(const MediaSourceFrameBase* frame, int delta);
+
+    mutable std::mutex m_mutex;
+    std::deque<std::shared_ptr<MediaSourceFrameBase>> m_frames;
+    size_t m_videoCount = 0;
+    size_t m_audioCount = 0;
+    size_t m_metaCount = 0;
+};
+
+} // namespace Corvane::Media

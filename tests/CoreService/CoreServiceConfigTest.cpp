@@ -1,0 +1,196 @@
+#include "CoreServiceConfig.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <sstream>
+
+using Corvane::Core::CoreServiceConfig;
+
+namespace {
+
+// Captures the default logger's lines ("%v") while the object lives.
+class LogCapture
+{
+public:
+    LogCapture()
+        : m_previous(spdlog::default_logger())
+    {
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(m_stream);
+        sink->set_pattern("%v");
+        spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
+    }
+    ~LogCapture() { spdlog::set_default_logger(m_previous); }
+    std::string text() const { return m_stream.str(); }
+
+private:
+    std::ostringstream m_stream;
+    std::shared_ptr<spdlog::logger> m_previous;
+};
+
+const std::map<std::string, std::string> kDefaultCloud = {
+    {"iothuburl", "prod-iothub.corvane-cloud.net:5000"},
+    {"apiurl", "prod-api.corvane-cloud.net"},
+    {"authurl", "prod-auth.corvane-cloud.net"},
+    {"turnurl", "prod-turn.corvane-cloud.net"},
+    {"port", "443"},
+    {"useSTUN", "true"},
+    {"useTURN", "true"},
+    {"useNewCloudAPI", "true"},
+};
+
+void ExpectDefaults(const CoreServiceConfig& config)
+{
+    EXPECT_EQ(config.cloud, kDefaultCloud);
+    EXPECT_EQ(config.logLevel, 0);
+    EXPECT_EQ(config.keepAliveTime, 10);
+    EXPECT_FALSE(config.allowRelay);
+    EXPECT_EQ(config.z4RtspTimeout, 20);
+    EXPECT_EQ(config.z4SipTimeout, 20);
+}
+
+} // namespace
+
+TEST(CoreServiceConfig, MissingFileIsWrittenWithTheDefaultText)
+{
+    CorvaneTest::TempDir dir;
+    LogCapture log;
+    CoreServiceConfig config;
+    EXPECT_EQ(config.logLevel, 8);
+    EXPECT_TRUE(config.cloud.empty());
+
+    EXPECT_TRUE(config.Read(QString::fromStdString(dir.path())));
+    ExpectDefaults(config);
+    EXPECT_EQ(CorvaneTest::ReadFile(dir.file("coreservice_settings.conf")),
+              "\n"
+              "# [cloud] holds the connection information of the cloud account service.\n"
+              "# Host names carry the environment: dev (development), qa (QA), prod (real service), hf (hotfix).\n"
+              "# useSTUN = \"true\" allows a direct P2P connection.\n"
+              "# useTURN = \"true\" allows a relayed connection.\n"
+              "[cloud]\n"
+              "iothuburl = \"prod-iothub.corvane-cloud.net:5000\"\n"
+              "apiurl = \"prod-api.corvane-cloud.net\"\n"
+              "authurl = \"prod-auth.corvane-cloud.net\"\n"
+              "turnurl = \"prod-turn.corvane-cloud.net\"\n"
+              "port = \"443\"\n"
+              "useSTUN = \"true\"\n"
+              "useTURN = \"true\"\n"
+              "useNewCloudAPI = \"true\"\n"
+              "\n"
+              "# P2P relay library log level, a sum of bits: None 0, App 1, Fatal 2, Error 4, Debug 8, Warn 16,\n"
+              "# Info 32, Print 64, Cmd 128, Sdk 256, Profile 512, eAll 0xffff\n"
+              "[easyconnection]\n"
+              "loglevel=0\n"
+              "\n"
+              "[morvaxdeviceclient]\n"
+              "keepalivetime=10\n"
+              "allowRelay=false\n"
+              "z4_rtsp_timeout = 20\n"
+              "z4_sip_timeout = 20\n"
+              "\n");
+    EXPECT_NE(log.text().find("CoreService Configuration Path=" + dir.file("coreservice_settings.conf") + "\n"
+                              "Writed a defult config.\n"),
+              std::string::npos)
+        << log.text();
+
+    // The written file reads back completely with the same values.
+    CoreServiceConfig again;
+    EXPECT_TRUE(again.Read(QString::fromStdString(dir.path())));
+    ExpectDefaults(again);
+    EXPECT_NE(log.text().find("Successfully read a coreservice configuration."), std::string::npos);
+}
+
+TEST(CoreServiceConfig, UnwritableFolderKeepsDefaultsInMemory)
+{
+    CorvaneTest::TempDir dir;
+    LogCapture log;
+    CoreServiceConfig config;
+    EXPECT_FALSE(config.Read(QString::fromStdString(dir.path() + "/no/such/folder")));
+    ExpectDefaults(config);
+    EXPECT_NE(log.text().find("Failed to write a defult config file. Path="), std::string::npos);
+    EXPECT_NE(log.text().find("Read a config in a memroy."), std::string::npos);
+}
+
+TEST(CoreServiceConfig, EachTableIsReadOnItsOwn)
+{
+    const std::string cloud = "[cloud]\napiurl = \"api.example\"\nport = \"8443\"\n";
+    const std::string easy = "[easyconnection]\nloglevel = 32\n";
+    const std::string device =
+        "[morvaxdeviceclient]\nkeepalivetime = 30\nallowRelay = true\nz4_rtsp_timeout = 5\nz4_sip_timeout = 6\n";
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        bool result;
+        const char* apiurl;
+        const char* port;
+        int32_t logLevel;
+        int64_t keepAliveTime;
+        bool allowRelay;
+        int32_t z4SipTimeout;
+        const char* logLine;
+    };
+    const char* kApi = "prod-api.corvane-cloud.net";
+    const Case cases[] = {
+        {"complete file", cloud + easy + device, true, "api.example", "8443", 32, 30, true, 6,
+         "Successfully read a coreservice configuration."},
+        {"port as integer, switch as string", "[cloud]\nport = 8443\n" + easy + device + "[x]\ny = 1\n", true,
+         kApi, "443", 32, 30, true, 6, "Successfully read"},
+        {"allowRelay as string", cloud + easy + "[morvaxdeviceclient]\nallowRelay = \"true\"\n", true,
+         "api.example", "8443", 32, 10, false, 20, "Successfully read"},
+        {"wrong types take defaults",
+         cloud + "[easyconnection]\nloglevel = \"9\"\n[morvaxdeviceclient]\nkeepalivetime = 1.5\nz4_sip_timeout = true\n",
+         true, "api.example", "8443", 0, 10, false, 20, "Successfully read"},
+        {"integers keep their low 32 bits",
+         cloud + "[easyconnection]\nloglevel = 4294967298\n[morvaxdeviceclient]\nkeepalivetime = -1\n", true,
+         "api.example", "8443", 2, -1, false, 20, "Successfully read"},
+        {"cloud that is no table", "cloud = 5\n" + easy + device, true, kApi, "443", 32, 30, true, 6,
+         "Successfully read"},
+        {"syntax error", cloud + easy + device + "[broken\n", false, kApi, "443", 0, 10, false, 20,
+         "Failed to read a coreservice_settings.conf. Path="},
+        {"missing cloud keeps the other tables", easy + device, false, kApi, "443", 32, 30, true, 6,
+         "Failed to read a cloud section in a coreservice_settings.conf."},
+        {"missing easyconnection", cloud + device, false, "api.example", "8443", 0, 30, true, 6,
+         "Failed to read a easyconnection section in a coreservice_settings.conf."},
+        {"missing device table", cloud + easy, false, "api.example", "8443", 32, 10, false, 20,
+         "Failed to read a morvaxdeviceclient section in a coreservice_settings.conf."},
+        {"empty file", "", false, kApi, "443", 0, 10, false, 20, "Failed to read a cloud section"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CorvaneTest::TempDir dir;
+        CorvaneTest::WriteFile(dir.file("coreservice_settings.conf"), c.content);
+        LogCapture log;
+        CoreServiceConfig config;
+        EXPECT_EQ(config.Read(QString::fromStdString(dir.path())), c.result);
+        EXPECT_EQ(config.cloud.size(), 8u);
+        EXPECT_EQ(config.cloud["apiurl"], c.apiurl);
+        EXPECT_EQ(config.cloud["port"], c.port);
+        EXPECT_EQ(config.cloud["useSTUN"], "true");
+        EXPECT_EQ(config.logLevel, c.logLevel);
+        EXPECT_EQ(config.keepAliveTime, c.keepAliveTime);
+        EXPECT_EQ(config.allowRelay, c.allowRelay);
+        EXPECT_EQ(config.z4SipTimeout, c.z4SipTimeout);
+        EXPECT_NE(log.text().find(c.logLine), std::string::npos) << log.text();
+        // A file that exists is never rewritten, however broken.
+        EXPECT_EQ(CorvaneTest::ReadFile(dir.file("coreservice_settings.conf")), c.content);
+    }
+}
+
+TEST(CoreServiceConfig, ReadingAgainFollowsTheFile)
+{
+    CorvaneTest::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path());
+    LogCapture log;
+    CoreServiceConfig config;
+    CorvaneTest::WriteFile(dir.file("coreservice_settings.conf"), "[cloud]\nport = \"1000\"\n");
+    config.Read(folder);
+    CorvaneTest::WriteFile(dir.file("coreservice_settings.conf"), "[cloud]\nport = \"2000\"\n");
+    config.Read(folder);
+    EXPECT_EQ(config.cloud["port"], "2000");
+}

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Device-side RTSP for the client tests: what a general RTSP server does not
+speak. QUICKPLAY (set-up and play in one request, SDP in the reply), the
+recorder playback headers, RTP header extensions with absolute time, two
+WWW-Authenticate challenges, interleaved frames split across writes, and an
+unanswered TEARDOWN. Every request line is printed as "REQ <method> <cseq>"
+and flushed, so a test can count what arrived.
+
+Run on its own: python3 tests/emulator/rtsp_emulator.py --port N
+"""
+import argparse
+import socket
+import struct
+import sys
+import threading
+import time
+
+NTP_OFFSET = 2208988800
+BASE_UNIX_SECONDS = 1700000000
+
+SDP = (
+    "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Emulated\r\nt=0 0\r\n"
+    "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n"
+    "a=transport:RTP/AVP/TCP;unicast;interleaved=4-5\r\n"
+)
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def read_request(conn, buf):
+    while b"\r\n\r\n" not in buf:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return None, buf
+        buf += chunk
+    head, _, rest = buf.partition(b"\r\n\r\n")
+    return head.decode("latin-1"), rest
+
+
+def header(head, name):
+    for line in head.split("\r\n")[1:]:
+        key, _, value = line.partition(":")
+        if key.strip().lower() == name.lower():
+            return value.strip()
+    return None
+
+
+def rtp_packet(seq, timestamp, ntp_seconds, fraction, cseq):
+    # Version 2, extension bit set, payload type 0 (PCMU), one 3-word
+    # extension of profile 0xABAC carrying the absolute time.
+    first = struct.pack("!BBHII", 0x90, 0x80 | 0, seq & 0xFFFF, timestamp, 0x1234)
+    ext = struct.pack("!HH", 0xABAC, 3) + struct.pack("!IIBBh", ntp_seconds, fraction, 0, cseq, 0)
+    payload = b"\xff" * 160
+    return first + ext + payload
+
+
+def stream(conn, lock, stop, cseq):
+    seq = 1
+    for i in range(200):
+        if stop.is_set():
+            return
+        millis = i * 20
+        ntp = NTP_OFFSET + BASE_UNIX_SECONDS + millis // 1000
+        fraction = int((millis % 1000) / 1000.0 * (1 << 32))
+        packet = rtp_packet(seq, i * 160, ntp, fraction, cseq)
+        frame = b"$" + bytes([4]) + struct.pack("!H", len(packet)) + packet
+        with lock:
+            try:
+                # Split inside the interleaved header and inside the payload.
+                conn.sendall(frame[:2])
+                time.sleep(0.001)
+                conn.sendall(frame[2:30])
+                time.sleep(0.001)
+                conn.sendall(frame[30:])
+            except OSError:
+                return
+        seq += 1
+        time.sleep(0.02)
+
+
+def handle(conn, args):
+    buf = b""
+    lock = threading.Lock()
+    stop = threading.Event()
+    authorised = not args.auth
+    try:
+        while True:
+            head, buf = read_request(conn, buf)
+            if head is None:
+                break
+            method = head.split(" ", 1)[0]
+            cseq = header(head, "CSeq") or "0"
+            log("REQ %s %s" % (method, cseq))
+            for line in head.split("\r\n")[1:]:
+                if not line.lower().startswith("authorization"):
+                    log("HDR %s %s" % (method, line))
+            if not authorised:
+                if header(head, "Authorization"):
+                    authorised = True
+                else:
+                    reply = ("RTSP/1.0 401 Unauthorized\r\nCSeq: %s\r\n"
+                             "WWW-Authenticate: Digest realm=\"emu\", nonce=\"abc\", qop=\"auth\"\r\n"
+                             "WWW-Authenticate: Digest realm=\"emu\", nonce=\"abc\", qop=\"auth\", algorithm=SHA-256\r\n"
+                             "\r\n" % cseq)
+                    with lock:
+                        conn.sendall(reply.encode())
+                    continue
+            if method == "TEARDOWN":
+                stop.set()
+                continue  # never answered
+            if method == "QUICKPLAY":
+                body = SDP.encode()
+                reply = ("RTSP/1.0 200 OK\r\nCSeq: %s\r\nSession: emu42;timeout=60\r\n"
+                         "Content-Base: rtsp://127.0.0.1:%d/recording/\r\nContent-Type: application/sdp\r\n"
+                         "Content-Length: %d\r\n\r\n" % (cseq, args.port, len(body)))
+                with lock:
+                    conn.sendall(reply.encode() + body)
+                threading.Thread(target=stream, args=(conn, lock, stop, int(cseq) & 0xFF), daemon=True).start()
+                continue
+            reply = "RTSP/1.0 200 OK\r\nCSeq: %s\r\nSession: emu42\r\n\r\n" % cseq
+            with lock:
+                conn.sendall(reply.encode())
+    except OSError:
+        pass
+    finally:
+        stop.set()
+        conn.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--auth", action="store_true", help="challenge the first request with two WWW-Authenticate")
+    args = parser.parse_args()
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", args.port))
+    server.listen(8)
+    log("READY %d" % args.port)
+    while True:
+        conn, _ = server.accept()
+        threading.Thread(target=handle, args=(conn, args), daemon=True).start()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
