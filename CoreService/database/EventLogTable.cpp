@@ -1,0 +1,115 @@
+#include "EventLogTable.h"
+
+#include "EventLogParameters.h"
+#include "LogTableSupport.h"
+
+#include <Log.h>
+#include <Requests/GetEventLogRequest.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+namespace Corvane::Core {
+
+using namespace LogSql;
+
+namespace {
+const QString TableName = QStringLiteral("T_EVENT_LOG");
+const QString CreateStatement = QStringLiteral(
+    "CREATE TABLE [T_EVENT_LOG]( [EVENT_LOG_ID] VARCHAR(40) PRIMARY KEY,[CREATE_TIME] INTEGER,"
+    "[DEVICE_TIME] INTEGER,[TYPE] VARCHAR(128),[DEVICE_ID] VARCHAR(40),[CHANNEL_ID] VARCHAR(40),"
+    "[IS_START] BOOLEAN NOT NULL DEFAULT 1,[PARAMETERS] TEXT)");
+
+} // namespace
+
+EventLogTable::EventLogTable(QSqlDatabase* database)
+    : m_database(database)
+{
+}
+
+void EventLogTable::CreateTable()
+{
+    CreateTableIfMissing(m_database, TableName, CreateStatement);
+}
+
+void EventLogTable::Get(const std::shared_ptr<GetEventLogRequest>& request,
+                        const std::shared_ptr<std::vector<EventLog>>& logs)
+{
+    QStringList conditions;
+    QVariantList values;
+
+    conditions << QStringLiteral("(CREATE_TIME>=? AND CREATE_TIME<=?)");
+    values << QVariant::fromValue<qlonglong>(request->fromTime)
+           << QVariant::fromValue<qlonglong>(request->toTime);
+
+    if (!request->allEvent && !request->events.empty()) {
+        conditions << QStringLiteral("(TYPE IN (%1))").arg(Placeholders(request->events.size()));
+        for (const auto& type : request->events)
+            values << Text(type);
+    }
+
+    if (!request->allChannel && !request->channels.empty()) {
+        QStringList pairs;
+        for (const auto& [deviceID, channelID] : request->channels) {
+            pairs << QStringLiteral("(DEVICE_ID=? AND CHANNEL_ID=?)");
+            values << Text(deviceID) << Text(channelID);
+        }
+        conditions << QStringLiteral("(%1)").arg(pairs.join(QStringLiteral(" OR ")));
+    }
+
+    const QString statement = QStringLiteral("SELECT * FROM [T_EVENT_LOG] WHERE %1 "
+                                             "ORDER BY CREATE_TIME DESC, ROWID DESC")
+                                  .arg(conditions.join(QStringLiteral(" AND ")));
+    CLOG_DEBUG(LogTag::Service, "EventLogTable::Get Query : {}", statement.toStdString());
+
+    QSqlQuery query(*m_database);
+    query.setForwardOnly(true);
+    Prepare(query, statement);
+    for (const auto& value : values)
+        query.addBindValue(value);
+    Exec(query);
+
+    while (query.next()) {
+        EventLog log;
+        log.eventLogID = Text(query.value(0));
+        log.serviceUtcTimeMsec = Int64(query.value(1));
+        log.deviceUtcTimeMsec = Int64(query.value(2));
+        log.type = Text(query.value(3));
+        log.isChannel = true;
+        log.deviceID = Text(query.value(4));
+        log.channelID = Text(query.value(5));
+        log.isStart = query.value(6).toBool();
+        EventLogParameters::Read(Text(query.value(7)), log.sourceParameters, log.dataParameters);
+        logs->push_back(std::move(log));
+    }
+}
+
+void EventLogTable::RemoveBefore(std::int64_t limit)
+{
+    QSqlQuery query(*m_database);
+    Prepare(query, QStringLiteral("DELETE FROM [T_EVENT_LOG] WHERE CREATE_TIME<=?"));
+    query.addBindValue(QVariant::fromValue<qlonglong>(limit));
+    Exec(query);
+}
+
+void EventLogTable::Save(const EventLog& log)
+{
+    QSqlQuery query(*m_database);
+    Prepare(query, QStringLiteral(
+        "INSERT INTO [T_EVENT_LOG] (EVENT_LOG_ID,CREATE_TIME,DEVICE_TIME,TYPE,DEVICE_ID,CHANNEL_ID,"
+        "IS_START,PARAMETERS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(Text(log.eventLogID));
+    query.addBindValue(QVariant::fromValue<qlonglong>(log.serviceUtcTimeMsec));
+    query.addBindValue(QVariant::fromValue<qlonglong>(log.deviceUtcTimeMsec));
+    query.addBindValue(Text(log.type));
+    query.addBindValue(Text(log.deviceID));
+    query.addBindValue(Text(log.channelID));
+    query.addBindValue(log.isStart);
+    query.addBindValue(Text(EventLogParameters::Write(log.sourceParameters, log.dataParameters)));
+    Exec(query);
+}
+
+} // namespace Corvane::Core

@@ -1,0 +1,267 @@
+#include "LayoutItemTable.h"
+
+#include "ManagementDatabaseException.h"
+#include "ManagementTableSupport.h"
+
+#include <Json/JsonReader.h>
+#include <Json/JsonWriter.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace Corvane::Core {
+
+namespace {
+const QString CreateStatement = QStringLiteral("CREATE TABLE [T_LAYOUT_ITEM](")
+    + QStringLiteral("[LAYOUT_ITEM_ID] VARCHAR(40) NOT NULL UNIQUE PRIMARY KEY")
+    + QStringLiteral(",[LAYOUT_ID]VARCHAR(40) NOT NULL")
+    + QStringLiteral(",[ITEM_TYPE] INTEGER NOT NULL DEFAULT 0")
+    + QStringLiteral(",[ITEM_ID] TEXT ")
+    + QStringLiteral(",[PARENT_ID]VARCHAR(40) ")
+    + QStringLiteral(",[COLUMN] INTEGER NOT NULL ")
+    + QStringLiteral(",[COLUMN_COUNT] INTEGER NOT NULL ")
+    + QStringLiteral(",[ROW] INTEGER NOT NULL ")
+    + QStringLiteral(",[ROW_COUNT] INTEGER NOT NULL ")
+    + QStringLiteral(",[ROTATION] INTEGER NOT NULL")
+    + QStringLiteral(",[DISPLAY_INFO] BOOLEAN DEFAULT 0")
+    + QStringLiteral(",[ZOOM_TARGET_NX] REAL")
+    + QStringLiteral(",[ZOOM_TARGET_NY] REAL")
+    + QStringLiteral(",[ZOOM_TARGET_NWIDTH] REAL")
+    + QStringLiteral(",[ZOOM_TARGET_NHEIGHT] REAL")
+    + QStringLiteral(",[ZOOM_TARGET_ID] VARCHAR(40)")
+    + QStringLiteral(",[BRIGHTNESS] REAL")
+    + QStringLiteral(",[CONTRAST] REAL")
+    + QStringLiteral(",[IMAGE_BACKGROUND] INTEGER NOT NULL DEFAULT 1")
+    + QStringLiteral(",[IMAGE_OPACITY] REAL")
+    + QStringLiteral(",[FILL_MODE] INTEGER NOT NULL DEFAULT 0")
+    + QStringLiteral(",[STREAM_PROFILE] INTEGER NOT NULL DEFAULT 0")
+    + QStringLiteral(",[FISHEYE_DEWARP_ENABLE] BOOLEAN DEFAULT 0")
+    + QStringLiteral(",[FISHEYE_VIEW_MODE] INTEGER NOT NULL DEFAULT 0")
+    + QStringLiteral(",[FISHEYE_VIEW_PARAM] TEXT")
+    + QStringLiteral(",[FISHEYE_FILE_ENABLE] BOOLEAN DEFAULT 0")
+    + QStringLiteral(",[FISHEYE_FILE_LENSTYPE] VARCHAR(40) ")
+    + QStringLiteral(",[FISHEYE_FILE_LOCATION] INTEGER NOT NULL DEFAULT 0")
+    + QStringLiteral(",[FISHEYE_FILE_ROLL_ANGLE] REAL DEFAULT 0.0")
+    + QStringLiteral(")");
+
+const QString InsertStatement = QStringLiteral("INSERT INTO [T_LAYOUT_ITEM]")
+    + QStringLiteral("(LAYOUT_ITEM_ID,LAYOUT_ID,ITEM_TYPE,ITEM_ID,PARENT_ID,COLUMN,COLUMN_COUNT,ROW,"
+                     "ROW_COUNT,ROTATION,DISPLAY_INFO,ZOOM_TARGET_NX,ZOOM_TARGET_NY,"
+                     "ZOOM_TARGET_NWIDTH,ZOOM_TARGET_NHEIGHT,ZOOM_TARGET_ID,BRIGHTNESS,CONTRAST,"
+                     "IMAGE_BACKGROUND,IMAGE_OPACITY,FILL_MODE,STREAM_PROFILE,"
+                     "FISHEYE_DEWARP_ENABLE,FISHEYE_VIEW_MODE,FISHEYE_VIEW_PARAM,"
+                     "FISHEYE_FILE_ENABLE,FISHEYE_FILE_LENSTYPE,FISHEYE_FILE_LOCATION, "
+                     "FISHEYE_FILE_ROLL_ANGLE) ")
+    + QStringLiteral("VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                     "?, ?, ?, ?, ?, ?)");
+
+std::string Text(const QSqlQuery& query, int column)
+{
+    return query.value(column).toString().toStdString();
+}
+
+void RemoveAndCollect(QSqlDatabase* database, const QString& filter, const QVariantList& values,
+                      std::set<std::string>& layoutIDs)
+{
+    QSqlQuery select(*database);
+    PrepareOrThrow(select, QStringLiteral("SELECT * FROM [T_LAYOUT_ITEM] WHERE ") + filter);
+    for (const QVariant& value : values)
+        select.addBindValue(value);
+    ExecOrThrow(select);
+    while (select.next())
+        layoutIDs.insert(Text(select, 1));
+    if (layoutIDs.empty())
+        return;
+    QSqlQuery remove(*database);
+    PrepareOrThrow(remove, QStringLiteral("DELETE FROM [T_LAYOUT_ITEM] WHERE ") + filter);
+    for (const QVariant& value : values)
+        remove.addBindValue(value);
+    ExecOrThrow(remove);
+}
+} // namespace
+
+LayoutItemTable::LayoutItemTable(QSqlDatabase* database)
+    : m_database(database)
+{
+}
+
+void LayoutItemTable::CreateTable()
+{
+    CreateTableIfMissing(m_database, QStringLiteral("T_LAYOUT_ITEM"), CreateStatement);
+}
+
+std::string LayoutItemTable::PositionsToJson(const std::vector<FisheyePosition>& positions)
+{
+    JsonWriter writer;
+    writer.StartObject();
+    writer.Member("positions").StartArray();
+    for (const FisheyePosition& position : positions) {
+        writer.StartObject();
+        writer.Member("pan").WriteDouble(position.pan);
+        writer.Member("tilt").WriteDouble(position.tilt);
+        writer.Member("zoom").WriteDouble(position.zoom);
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.EndObject();
+    return writer.GetString();
+}
+
+std::vector<FisheyePosition> LayoutItemTable::PositionsFromJson(const std::string& json)
+{
+    std::vector<FisheyePosition> positions;
+    JsonReader reader(json.c_str());
+    std::size_t count = 0;
+    reader.StartObject();
+    reader.Member("positions").StartArray(&count);
+    // The announced count is kept even when an element is damaged: later
+    // elements then read as zeros, as the reader stops at its first error.
+    for (std::size_t i = 0; i < count; ++i) {
+        FisheyePosition position;
+        reader.StartObject();
+        reader.Member("pan").ReadDouble(position.pan);
+        reader.Member("tilt").ReadDouble(position.tilt);
+        reader.Member("zoom").ReadDouble(position.zoom);
+        reader.EndObject();
+        positions.push_back(position);
+    }
+    reader.EndArray();
+    reader.EndObject();
+    return positions;
+}
+
+void LayoutItemTable::Save(const std::string& layoutID, const LayoutItem& item)
+{
+    QSqlQuery query(*m_database);
+    PrepareOrThrow(query, InsertStatement);
+    query.addBindValue(ToText(item.layoutItemID));
+    query.addBindValue(ToText(layoutID));
+    query.addBindValue(item.itemType);
+    switch (item.itemType) {
+    case 0:
+    case 3:
+        query.addBindValue(ToText(item.channelID));
+        query.addBindValue(ToText(item.deviceID));
+        break;
+    case 1:
+        query.addBindValue(ToText(item.webpageID));
+        query.addBindValue(QString(""));
+        break;
+    case 2:
+    case 4:
+        query.addBindValue(ToText(item.localResource));
+        query.addBindValue(QString(""));
+        break;
+    default:
+        throw ManagementDatabaseException("Query:" + InsertStatement.toStdString() +
+                                          ", Error:unknown layout item type " +
+                                          std::to_string(item.itemType) + ".");
+    }
+    query.addBindValue(item.column);
+    query.addBindValue(item.columnCount);
+    query.addBindValue(item.row);
+    query.addBindValue(item.rowCount);
+    query.addBindValue(item.rotation);
+    query.addBindValue(item.displayInfo);
+    query.addBindValue(item.zoomTargetNX);
+    query.addBindValue(item.zoomTargetNY);
+    query.addBindValue(item.zoomTargetNWidth);
+    query.addBindValue(item.zoomTargetNHeight);
+    query.addBindValue(ToText(item.zoomTargetID));
+    query.addBindValue(item.brightness);
+    query.addBindValue(item.contrast);
+    query.addBindValue(item.imageBackground);
+    query.addBindValue(item.imageOpacity);
+    query.addBindValue(item.fillMode);
+    query.addBindValue(item.streamProfile);
+    query.addBindValue(item.fisheyeDewarpEnable);
+    query.addBindValue(item.fisheyeViewMode);
+    query.addBindValue(QString::fromStdString(PositionsToJson(item.fisheyePositions)));
+    query.addBindValue(item.fisheyeFileEnable);
+    query.addBindValue(ToText(item.fisheyeFileLensType));
+    query.addBindValue(item.fisheyeFileLocation);
+    query.addBindValue(item.fisheyeFileRollAngle);
+    ExecOrThrow(query);
+}
+
+void LayoutItemTable::Get(const std::string& layoutID, std::list<LayoutItem>& items)
+{
+    QSqlQuery query(*m_database);
+    PrepareOrThrow(query, QStringLiteral("SELECT * FROM [T_LAYOUT_ITEM] WHERE LAYOUT_ID=?"));
+    query.addBindValue(ToText(layoutID));
+    ExecOrThrow(query);
+    while (query.next()) {
+        LayoutItem item;
+        item.layoutItemID = Text(query, 0);
+        item.itemType = query.value(2).toInt();
+        switch (item.itemType) {
+        case 0:
+        case 3:
+            item.channelID = Text(query, 3);
+            item.deviceID = Text(query, 4);
+            break;
+        case 1:
+            item.webpageID = Text(query, 3);
+            break;
+        case 2:
+        case 4:
+            item.localResource = Text(query, 3);
+            break;
+        default:
+            break;
+        }
+        item.column = query.value(5).toInt();
+        item.columnCount = query.value(6).toInt();
+        item.row = query.value(7).toInt();
+        item.rowCount = query.value(8).toInt();
+        item.rotation = query.value(9).toInt();
+        item.displayInfo = query.value(10).toBool();
+        item.zoomTargetNX = query.value(11).toFloat();
+        item.zoomTargetNY = query.value(12).toFloat();
+        item.zoomTargetNWidth = query.value(13).toFloat();
+        item.zoomTargetNHeight = query.value(14).toFloat();
+        item.zoomTargetID = Text(query, 15);
+        item.brightness = query.value(16).toFloat();
+        item.contrast = query.value(17).toFloat();
+        item.imageBackground = query.value(18).toBool();
+        item.imageOpacity = query.value(19).toFloat();
+        item.fillMode = query.value(20).toInt();
+        item.streamProfile = query.value(21).toInt();
+        item.fisheyeDewarpEnable = query.value(22).toBool();
+        item.fisheyeViewMode = query.value(23).toInt();
+        item.fisheyePositions = PositionsFromJson(Text(query, 24));
+        item.fisheyeFileEnable = query.value(25).toBool();
+        item.fisheyeFileLensType = Text(query, 26);
+        item.fisheyeFileLocation = query.value(27).toInt();
+        item.fisheyeFileRollAngle = query.value(28).toFloat();
+        items.push_back(std::move(item));
+    }
+}
+
+void LayoutItemTable::RemoveByLayout(const std::string& layoutID)
+{
+    QSqlQuery query(*m_database);
+    PrepareOrThrow(query, QStringLiteral("DELETE FROM [T_LAYOUT_ITEM] WHERE LAYOUT_ID=?"));
+    query.addBindValue(ToText(layoutID));
+    ExecOrThrow(query);
+}
+
+void LayoutItemTable::RemoveByParentAndItem(const std::string& parentID, std::string itemID,
+                                            std::set<std::string>& layoutIDs)
+{
+    RemoveAndCollect(m_database, QStringLiteral("PARENT_ID=? AND ITEM_ID=?"),
+                     {ToText(parentID), ToText(itemID)}, layoutIDs);
+}
+
+void LayoutItemTable::RemoveByItem(std::string itemID, std::set<std::string>& layoutIDs)
+{
+    RemoveAndCollect(m_database, QStringLiteral("ITEM_ID=?"), {ToText(itemID)}, layoutIDs);
+}
+
+void LayoutItemTable::RemoveByParent(const std::string& parentID, std::set<std::string>& layoutIDs)
+{
+    RemoveAndCollect(m_database, QStringLiteral("PARENT_ID=?"), {ToText(parentID)}, layoutIDs);
+}
+
+} // namespace Corvane::Core

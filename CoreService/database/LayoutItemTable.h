@@ -1,0 +1,43 @@
+#pragma once
+
+// T_LAYOUT_ITEM: the tiles of the layouts, with the fisheye view positions
+// as a JSON text. Pattern: see CloudTable.h.
+
+#include <Records/LayoutItem.h>
+
+#include <list>
+#include <set>
+#include <string>
+
+class QSqlDatabase;
+
+namespace Corvane::Core {
+
+class LayoutItemTable
+{
+public:
+    explicit LayoutItemTable(QSqlDatabase* database);
+
+    void CreateTable();
+    // Inserts the item's row (never replaces; an item type outside 0..4 or a
+    // layoutItemID already stored throws).
+    void Save(const std::string& layoutID, const LayoutItem& item);
+    // Appends the layout's items in row order.
+    void Get(const std::string& layoutID, std::list<LayoutItem>& items);
+    void RemoveByLayout(const std::string& layoutID);
+    // The collecting removals add the ids of the layouts that lose items and
+    // delete when the set is then not empty.
+    void RemoveByParentAndItem(const std::string& parentID, std::string itemID,
+                               std::set<std::string>& layoutIDs);
+    void RemoveByItem(std::string itemID, std::set<std::string>& layoutIDs);
+    void RemoveByParent(const std::string& parentID, std::set<std::string>& layoutIDs);
+
+    // The FISHEYE_VIEW_PARAM document of a list of positions, and back.
+    static std::string PositionsToJson(const std::vector<FisheyePosition>& positions);
+    static std::vector<FisheyePosition> PositionsFromJson(const std::string& json);
+
+private:
+    QSqlDatabase* m_database;
+};
+
+} // namespace Corvane::Core

@@ -1,0 +1,267 @@
+#include "LogDatabase.h"
+
+#include "AuditLogTable.h"
+#include "DeletedChannelTable.h"
+#include "DeletedDeviceTable.h"
+#include "EventLogTable.h"
+#include "LogDatabaseException.h"
+#include "LogDatabaseMigration.h"
+#include "LogTableSupport.h"
+#include "SystemLogTable.h"
+
+#include <Log.h>
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+
+namespace Corvane::Core {
+
+namespace {
+// Qt's connection registry is process-wide: every object registers its own
+// name so that two handles (a test's, a backup's) never share one.
+QString NextConnectionName()
+{
+    static std::atomic<unsigned> counter{0};
+    return QStringLiteral("LOG-%1").arg(++counter);
+}
+
+std::string ErrorText(const QSqlError& error)
+{
+    return error.text().toStdString();
+}
+
+std::string NativeCode(const QSqlError& error)
+{
+    return error.nativeErrorCode().toStdString();
+}
+} // namespace
+
+LogDatabase::LogDatabase()
+    : m_database(std::make_unique<QSqlDatabase>())
+    , m_auditLogTable(std::make_unique<AuditLogTable>(m_database.get()))
+    , m_eventLogTable(std::make_unique<EventLogTable>(m_database.get()))
+    , m_systemLogTable(std::make_unique<SystemLogTable>(m_database.get()))
+    , m_deletedDeviceTable(std::make_unique<DeletedDeviceTable>(m_database.get()))
+    , m_deletedChannelTable(std::make_unique<DeletedChannelTable>(m_database.get()))
+    , m_connectionName(NextConnectionName())
+    , m_thread(std::make_unique<ManagementDatabaseThread>())
+{
+}
+
+LogDatabase::~LogDatabase()
+{
+    Run([this] {
+        if (m_database->isValid())
+            CloseOnThread();
+    });
+    m_thread.reset();
+}
+
+bool LogDatabase::Open(const QString& directory)
+{
+    return Run([&] { return OpenOnThread(directory); });
+}
+
+bool LogDatabase::OpenOnThread(const QString& directory)
+{
+    if (m_database->isValid())
+        CloseOnThread();
+
+    m_path = directory + "/" + FileName;
+    const bool isNew = !QFileInfo::exists(m_path);
+    if (isNew)
+        CLOG_INFO(LogTag::None, "[LocalService] Need to create a log database. Path:{}", m_path.toStdString());
+
+    *m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_database->setDatabaseName(m_path);
+    CLOG_INFO(LogTag::None, "[LocalService] A log database Path:{}", m_path.toStdString());
+
+    if (!m_database->open()) {
+        const QSqlError error = m_database->lastError();
+        CLOG_ERROR(LogTag::None, "[LocalService] Failed to open a log database.path={} Massage={}({}).",
+                   m_path.toStdString(), ErrorText(error), NativeCode(error));
+        RemoveConnection();
+        return false;
+    }
+
+    const bool ok = isNew ? (ApplyPragmas(), CreateTables()) : CheckVersion();
+    if (!ok)
+        RemoveConnection();
+    return ok;
+}
+
+void LogDatabase::Close()
+{
+    Run([this] { CloseOnThread(); });
+}
+
+void LogDatabase::CloseOnThread()
+{
+    RemoveConnection();
+    CLOG_INFO(LogTag::None, "[LocalService] Closed a log database. path={}", m_path.toStdString());
+}
+
+bool LogDatabase::IsOpen() const
+{
+    return m_thread->Call([this] { return m_database->isValid() && m_database->isOpen(); });
+}
+
+void LogDatabase::RemoveConnection()
+{
+    if (!m_database->isValid())
+        return;
+    m_database->close();
+    *m_database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void LogDatabase::ApplyPragmas()
+{
+    QSqlQuery query(*m_database);
+    query.exec(QStringLiteral("pragma synchronous=NORMAL"));
+    query.exec(QStringLiteral("pragma journal_mode = WAL"));
+}
+
+void LogDatabase::Transaction()
+{
+    Run([this] {
+        if (!m_database->transaction())
+            throw LogDatabaseException(m_database->lastError());
+    });
+}
+
+void LogDatabase::Commit()
+{
+    Run([this] {
+        if (!m_database->commit())
+            throw LogDatabaseException(m_database->lastError());
+    });
+}
+
+void LogDatabase::Rollback()
+{
+    Run([this] { RollbackOnThread(); });
+}
+
+void LogDatabase::RollbackOnThread()
+{
+    if (!m_database->rollback()) {
+        const QSqlError error = m_database->lastError();
+        CLOG_ERROR(LogTag::None, "[LocalService] Failed to rollback a log database. path={} Massage={}({}).",
+                   m_path.toStdString(), ErrorText(error), NativeCode(error));
+    }
+}
+
+void LogDatabase::Vacuum()
+{
+    Run([this] { VacuumOnThread(); });
+}
+
+void LogDatabase::VacuumOnThread()
+{
+    CLOG_INFO(LogTag::None, "[LocalService] Start vacuum.");
+    QSqlQuery query(*m_database);
+    if (query.exec(QStringLiteral("vacuum")) && query.isActive()) {
+        CLOG_INFO(LogTag::None, "[LocalService] Finished vacuum sucessfully.");
+        return;
+    }
+    const QSqlError error = query.lastError();
+    CLOG_ERROR(LogTag::None, "[LocalService] Failed to vacuum the log database. path={} Massage={}({}).",
+               m_path.toStdString(), ErrorText(error), NativeCode(error));
+}
+
+bool LogDatabase::CreateTables()
+{
+    try {
+        Transaction();
+        CreateVersionTable();
+        m_auditLogTable->CreateTable();
+        m_eventLogTable->CreateTable();
+        m_systemLogTable->CreateTable();
+        m_deletedDeviceTable->CreateTable();
+        m_deletedChannelTable->CreateTable();
+        Commit();
+        CLOG_INFO(LogTag::None, "[LocalService] Succeed to create all table of log database. path={}",
+                  m_path.toStdString());
+        return true;
+    } catch (const LogDatabaseException& e) {
+        Rollback();
+        CLOG_ERROR(LogTag::None, "[LocalService] {}", e.what());
+        return false;
+    }
+}
+
+void LogDatabase::CreateVersionTable()
+{
+    QSqlQuery create(*m_database);
+    LogSql::Exec(create, QStringLiteral("CREATE TABLE [T_VER]([VER]INTEGER)"));
+    QSqlQuery insert(*m_database);
+    LogSql::Prepare(insert, QStringLiteral("INSERT INTO [T_VER] VALUES(?)"));
+    insert.addBindValue(CurrentVersion);
+    LogSql::Exec(insert);
+}
+
+std::optional<std::int32_t> LogDatabase::ReadVersion()
+{
+    if (!m_database->tables(QSql::Tables).contains(QStringLiteral("T_VER"), Qt::CaseSensitive)) {
+        CLOG_INFO(LogTag::None, "[LocalService] database version(0) for the log database.");
+        return 0;
+    }
+    QSqlQuery query(*m_database);
+    if (!query.exec(QStringLiteral("SELECT * FROM [T_VER]"))) {
+        const QSqlError error = query.lastError();
+        CLOG_ERROR(LogTag::None, "[LocalService] Failed to query from the log database.path={} Message={}({})",
+                   m_path.toStdString(), ErrorText(error), NativeCode(error));
+        return std::nullopt;
+    }
+    if (!query.next()) {
+        CLOG_ERROR(LogTag::None, "[LocalService] Failed to query a version for the log database.");
+        return std::nullopt;
+    }
+    const std::int32_t version = query.value(0).toInt();
+    CLOG_INFO(LogTag::None, "[LocalService] log database version({})", version);
+    return version;
+}
+
+bool LogDatabase::CheckVersion()
+{
+    // The version is read before anything is written (the journal pragma
+    // included), so that a refused file stays exactly as it was.
+    const std::optional<std::int32_t> version = ReadVersion();
+    if (!version)
+        return false;
+    if (*version > CurrentVersion || *version < 0) {
+        CLOG_ERROR(LogTag::None,
+                   "[LocalService] The log database has version {} which this program does not know "
+                   "(latest {}). path={}",
+                   *version, CurrentVersion, m_path.toStdString());
+        return false;
+    }
+
+    ApplyPragmas();
+    if (*version == CurrentVersion) {
+        CLOG_INFO(LogTag::None, "[LocalService] the log database is latest version.");
+        return true;
+    }
+
+    try {
+        Transaction();
+        LogDatabaseMigration migration(m_database.get());
+        migration.Migrate(*version);
+        Commit();
+        CLOG_INFO(LogTag::None, "[LocalService] Succeed to migrate all table of the log database. path={}",
+                  m_path.toStdString());
+        return true;
+    } catch (const LogDatabaseException& e) {
+        Rollback();
+        CLOG_ERROR(LogTag::None, "[LocalService] {}", e.what());
+        return false;
+    }
+}
+
+} // namespace Corvane::Core

@@ -1,0 +1,155 @@
+#pragma once
+
+// The core's handle on "management.sqlite": opens or creates the file,
+// creates or migrates its schema, owns one object per table and gives the
+// transaction bracket every write runs in.
+//
+// Threads: a Qt SQL connection belongs to the thread that made it, while the
+// core's strands hop between pool threads. Each ManagementDatabase therefore
+// owns one thread (ManagementDatabaseThread) that makes, uses and removes
+// its connections. Open, Close, Transaction, Commit, Rollback and OpenCheck
+// hop onto it by themselves; table operations must be called inside Run:
+//
+//     database.Run([&] {
+//         database.Transaction();
+//         database.GetUserTable().Save(user);
+//         database.Commit();
+//     });
+//
+// A table operation called from another thread throws
+// ManagementDatabaseException instead of touching the connection. Every
+// object registers its connections under names of its own, so several can
+// live in one process.
+
+#include "ManagementDatabaseMigration.h"
+#include "ManagementDatabaseThread.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSqlDatabase;
+
+namespace Corvane::Core {
+
+class CloudTable;
+class UserTable;
+class UserGroupTable;
+class UserGroupResourceTable;
+class GroupTable;
+class GroupMappingTable;
+class SequenceTable;
+class SequenceItemTable;
+class LayoutTable;
+class LayoutItemTable;
+class ServiceTable;
+class FileTable;
+class DeviceTable;
+class ChannelTable;
+class WebPageTable;
+class BookmarkTable;
+class EventRuleTable;
+class EventScheduleTable;
+class EventEmailTable;
+class ServiceSettingsTable;
+class LdapTable;
+class StatisticsTable;
+
+class ManagementDatabase
+{
+public:
+    static constexpr int CurrentVersion = 6;
+    static constexpr const char* FileName = "management.sqlite";
+
+    // Touches no file. `environment` gives the clock and machine id used for
+    // the usage-counter row (new files and the migration to version 5).
+    explicit ManagementDatabase(ManagementDatabaseMigration::Environment environment = {});
+    // Closes the connection when it is still open.
+    ~ManagementDatabase();
+    ManagementDatabase(const ManagementDatabase&) = delete;
+    ManagementDatabase& operator=(const ManagementDatabase&) = delete;
+
+    // Opens or creates directory/management.sqlite and creates or migrates
+    // its schema. False on any failure, and the object is then closed: a new
+    // file whose creation failed is removed again, and a file written by a
+    // newer program (or with an unreadable version) is left untouched.
+    bool Open(const QString& directory);
+    void Close();
+    bool IsOpen() const;
+
+    // Throw ManagementDatabaseException when the driver refuses.
+    void Transaction();
+    void Commit();
+    // Never throws; a refusal is logged.
+    void Rollback();
+
+    // Opens the copy directory/management.sqlite on a temporary connection
+    // and, unless includeDeviceCredential, clears every device's user name,
+    // password and use flag in it; then folds its write-ahead log into the
+    // file and closes it. False when the copy cannot be opened, the
+    // credentials cannot be cleared or the log cannot be folded in: a copy
+    // that may still hold credentials is never reported as ready.
+    bool OpenCheck(const QString& directory, bool includeDeviceCredential);
+
+    // Runs `function` on the database's thread and returns its result;
+    // exceptions pass through. Table operations belong inside.
+    template <class F>
+    auto Run(F&& function)
+    {
+        return m_thread->Call(std::forward<F>(function));
+    }
+
+    const QString& Path() const { return m_path; }
+    const QString& ConnectionName() const { return m_connectionName; }
+
+    CloudTable& GetCloudTable();
+    UserTable& GetUserTable();
+    UserGroupTable& GetUserGroupTable();
+    UserGroupResourceTable& GetUserGroupResourceTable();
+    GroupTable& GetGroupTable();
+    GroupMappingTable& GetGroupMappingTable();
+    SequenceTable& GetSequenceTable();
+    SequenceItemTable& GetSequenceItemTable();
+    LayoutTable& GetLayoutTable();
+    LayoutItemTable& GetLayoutItemTable();
+    ServiceTable& GetServiceTable();
+    FileTable& GetFileTable();
+    DeviceTable& GetDeviceTable();
+    ChannelTable& GetChannelTable();
+    WebPageTable& GetWebPageTable();
+    BookmarkTable& GetBookmarkTable();
+    EventRuleTable& GetEventRuleTable();
+    EventScheduleTable& GetEventScheduleTable();
+    EventEmailTable& GetEventEmailTable();
+    ServiceSettingsTable& GetServiceSettingsTable();
+    LdapTable& GetLdapTable();
+    StatisticsTable& GetStatisticsTable();
+
+private:
+    struct Tables;
+
+    bool OpenOnThread(const QString& directory);
+    void CloseOnThread();
+    bool CreateTables();
+    void CreateVersionTable();
+    // The stored version: 0 without T_VER; nothing when T_VER cannot be
+    // read or holds no row (logged).
+    std::optional<int> ReadVersion();
+    bool Migrate(int version);
+    void RemoveNewFile();
+    // Clears the device credentials on `connection` in one transaction of
+    // its own; false (rolled back, logged) on failure.
+    bool RemoveDeviceCredential(QSqlDatabase& connection);
+
+    QString m_path;
+    std::unique_ptr<QSqlDatabase> m_connection;
+    std::unique_ptr<Tables> m_tables;
+    ManagementDatabaseMigration::Environment m_environment;
+    QString m_connectionName;
+    int m_tempConnections = 0;
+    // Last member: stopped first, before the connection and tables go.
+    std::unique_ptr<ManagementDatabaseThread> m_thread;
+};
+
+} // namespace Corvane::Core

@@ -1,0 +1,7 @@
+#include "cgis/BaseParser.h"
+
+namespace Corvane::Device {
+
+BaseParser::~BaseParser() = default;
+
+} // namespace Corvane::Device

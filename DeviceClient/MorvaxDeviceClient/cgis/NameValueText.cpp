@@ -1,0 +1,147 @@
+#include "cgis/NameValueText.h"
+
+#include "Log.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace Corvane::Device {
+namespace {
+
+// White space of the classic "C" classification.
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string Trim(const std::string& s, std::size_t begin, std::size_t end)
+{
+    while (begin < end && IsCSpace(s[begin]))
+        ++begin;
+    while (end > begin && IsCSpace(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
+}
+
+bool IEqualsTrue(const std::string& value)
+{
+    static const char word[] = "true";
+    if (value.size() != 4)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        char c = value[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+// Comment lines are reply content: log only a short prefix.
+constexpr std::size_t kLoggedPrefix = 64;
+
+} // namespace
+
+bool tryStoi(const std::string& text, int& value, int defaultValue)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t firstDigit = i;
+    int64_t magnitude = 0;
+    bool overflow = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (!overflow) {
+            magnitude = magnitude * 10 + (text[i] - '0');
+            if (magnitude > int64_t(INT_MAX) + 1)
+                overflow = true;
+        }
+    }
+    const int64_t number = negative ? -magnitude : magnitude;
+    if (i == firstDigit || overflow || number > INT_MAX || number < INT_MIN) {
+        value = defaultValue;
+        return false;
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool NameValueText::parse(const std::string& text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text[begin] == '"') {
+            CLOG_DEBUG(LogTag::Device, "Comment line : {}",
+                       text.substr(begin, std::min(end - begin, kLoggedPrefix)));
+        } else {
+            const std::size_t eq = text.find('=', begin);
+            if (eq != std::string::npos && eq < end) {
+                std::string key = Trim(text, begin, eq);
+                std::string value = Trim(text, eq + 1, end);
+                m_valueMap.emplace(key, value); // the first line of a key wins
+                m_valueList.emplace_back(std::move(key), std::move(value));
+            }
+        }
+        begin = end + 1;
+    }
+    return true;
+}
+
+void NameValueText::clear()
+{
+    m_valueMap.clear();
+    m_valueList.clear();
+}
+
+bool NameValueText::getBool(const std::string& key, bool defaultValue) const
+{
+    return getBoolOptional(key).value_or(defaultValue);
+}
+
+std::optional<bool> NameValueText::getBoolOptional(const std::string& key) const
+{
+    auto it = m_valueMap.find(key);
+    if (it == m_valueMap.end())
+        return std::nullopt;
+    return IEqualsTrue(it->second);
+}
+
+int NameValueText::getInt(const std::string& key) const
+{
+    return getIntOptional(key).value_or(0);
+}
+
+std::optional<int> NameValueText::getIntOptional(const std::string& key) const
+{
+    auto it = m_valueMap.find(key);
+    if (it == m_valueMap.end())
+        return std::nullopt;
+    int value = 0;
+    tryStoi(it->second, value, -1);
+    return value;
+}
+
+std::string NameValueText::getString(const std::string& key) const
+{
+    return getStringOptional(key).value_or(std::string());
+}
+
+std::optional<std::string> NameValueText::getStringOptional(const std::string& key) const
+{
+    auto it = m_valueMap.find(key);
+    if (it == m_valueMap.end())
+        return std::nullopt;
+    return it->second;
+}
+
+} // namespace Corvane::Device

@@ -1,0 +1,284 @@
+// ManagementDatabase on real files: creation, version checks, transactions,
+// threads and the backup copy's credential removal.
+
+#include "ManagementDatabaseTestSupport.h"
+
+#include <database/DeviceTable.h>
+#include <database/ManagementDatabaseException.h>
+#include <database/UserTable.h>
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <thread>
+
+using namespace Corvane::Core;
+using namespace CorvaneTest;
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    return QFileInfo::exists(QString::fromStdString(path));
+}
+
+TEST(ManagementDatabaseTest, NewFileIsWalAtVersion6WithEveryTableAndDefaultRows)
+{
+    TempDir dir;
+    {
+        ManagementDatabase db(FixedEnvironment());
+        ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
+        EXPECT_TRUE(db.IsOpen());
+        db.Close();
+        EXPECT_FALSE(db.IsOpen());
+    }
+    const std::string path = ManagementPath(dir);
+    EXPECT_EQ(Sqlite3(path, "PRAGMA journal_mode;"), "wal");
+    EXPECT_EQ(Sqlite3(path, "SELECT VER FROM T_VER;"), "6");
+    EXPECT_EQ(Sqlite3(path, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
+                            "WHERE type='table' ORDER BY name);"),
+              "T_BOOKMARK T_CHANNEL T_CLOUD T_DEVICE T_EMAIL T_EVENT_RULE T_EVENT_SCHEDULE T_FILE "
+              "T_GROUP T_GROUP_MAPPING T_LAYOUT T_LAYOUT_ITEM T_LDAP T_SEQUENCE T_SEQUENCE_ITEM "
+              "T_SERVICE T_SERVICE_SETTINGS T_STATISTICS T_USER T_USER_GROUP T_USER_GROUP_RESOURCE "
+              "T_VER T_WEBPAGE sqlite_sequence");
+    const std::pair<const char*, const char*> exact[] = {
+        {"T_VER", "CREATE TABLE [T_VER]([VER]INTEGER)"},
+        {"T_FILE", "CREATE TABLE [T_FILE]([FILE_ID] VARCHAR(40) NOT NULL UNIQUE PRIMARY KEY,[PATH] "
+                   "TEXT,[DATA] BLOB)"},
+        {"T_CLOUD", "CREATE TABLE [T_CLOUD](                 [CLOUD_ID] VARCHAR(40) NOT NULL PRIMARY "
+                    "KEY                ,[USERNAME] VARCHAR(128)                ,[PASSWORD] "
+                    "VARCHAR(128)                   )"},
+        {"T_GROUP_MAPPING", "CREATE TABLE [T_GROUP_MAPPING] ([GROUP_ID] VARCHAR(40), [CHANNEL_ID] "
+                            "TEXT, [ITEM_TYPE] INTEGER NOT NULL DEFAULT 0)"},
+        {"T_USER_GROUP_RESOURCE",
+         "CREATE TABLE [T_USER_GROUP_RESOURCE]([USER_GROUP_RESOURCE_ID] INTEGER PRIMARY KEY "
+         "AUTOINCREMENT,[USER_GROUP_ID] VARCHAR(40) NOT NULL,[ITEM_TYPE] INTEGER NOT NULL DEFAULT "
+         "0,[ITEM_ID] VARCHAR(40),[PARENT_ID] VARCHAR(40))"},
+    };
+    for (const auto& [table, sql] : exact)
+        EXPECT_EQ(Sqlite3(path, std::string("SELECT sql FROM sqlite_master WHERE name='") + table + "';"),
+                  sql);
+    EXPECT_EQ(Sqlite3(path, "SELECT group_concat(name, ' ') FROM pragma_table_info('T_LAYOUT_ITEM');"),
+              "LAYOUT_ITEM_ID LAYOUT_ID ITEM_TYPE ITEM_ID PARENT_ID COLUMN COLUMN_COUNT ROW ROW_COUNT "
+              "ROTATION DISPLAY_INFO ZOOM_TARGET_NX ZOOM_TARGET_NY ZOOM_TARGET_NWIDTH "
+              "ZOOM_TARGET_NHEIGHT ZOOM_TARGET_ID BRIGHTNESS CONTRAST IMAGE_BACKGROUND IMAGE_OPACITY "
+              "FILL_MODE STREAM_PROFILE FISHEYE_DEWARP_ENABLE FISHEYE_VIEW_MODE FISHEYE_VIEW_PARAM "
+              "FISHEYE_FILE_ENABLE FISHEYE_FILE_LENSTYPE FISHEYE_FILE_LOCATION FISHEYE_FILE_ROLL_ANGLE");
+    // Default rows.
+    EXPECT_EQ(Sqlite3(path, "SELECT NAME, length(SCHEDULE), replace(SCHEDULE,'1','') FROM T_EVENT_SCHEDULE;"),
+              "Always|192|");
+    EXPECT_EQ(Sqlite3(path, "SELECT KEY, VALUE FROM T_SERVICE_SETTINGS;"), "LOG_RETENTION_TIME_DAY|30");
+    EXPECT_EQ(Sqlite3(path, "SELECT MACHINE_ID, INSTALLED_UTC FROM T_STATISTICS;"),
+              std::string(FixedMachine) + "|" + std::to_string(FixedNow));
+    EXPECT_EQ(Sqlite3(path, "SELECT count(*) FROM T_WEBPAGE;"), "1");
+    for (const char* empty : {"T_USER", "T_DEVICE", "T_LAYOUT", "T_EVENT_RULE", "T_FILE", "T_EMAIL", "T_LDAP"})
+        EXPECT_EQ(Sqlite3(path, std::string("SELECT count(*) FROM ") + empty + ";"), "0") << empty;
+}
+
+TEST(ManagementDatabaseTest, ReopeningTheLatestVersionChangesNothing)
+{
+    TempDir dir;
+    ManagementDatabase db(FixedEnvironment());
+    ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
+    db.Close();
+    const std::string before = ReadFile(ManagementPath(dir));
+    ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
+    db.Close();
+    EXPECT_EQ(ReadFile(ManagementPath(dir)), before);
+}
+
+TEST(ManagementDatabaseTest, UnknownOrUnreadableVersionIsRefusedAndFileUntouched)
+{
+    struct Case
+    {
+        const char* name;
+        const char* change;
+    };
+    const Case cases[] = {
+        {"newer", "UPDATE T_VER SET VER=7;"},
+        {"negative", "UPDATE T_VER SET VER=-1;"},
+        {"no row", "DELETE FROM T_VER;"},
+        {"newer, not yet WAL", "UPDATE T_VER SET VER=9; PRAGMA journal_mode=DELETE;"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        {
+            ManagementDatabase db(FixedEnvironment());
+            ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
+        }
+        Sqlite3(ManagementPath(dir), c.change);
+        const std::string before = ReadFile(ManagementPath(dir));
+        ManagementDatabase db(FixedEnvironment());
+        EXPECT_FALSE(db.Open(QString::fromStdString(dir.path()))) << c.name;
+        EXPECT_FALSE(db.IsOpen()) << c.name;
+        EXPECT_EQ(ReadFile(ManagementPath(dir)), before) << c.name;
+        EXPECT_FALSE(Exists(ManagementPath(dir) + "-wal")) << c.name;
+    }
+}
+
+TEST(ManagementDatabaseTest, FailedCreationLeavesNoFileBehind)
+{
+    TempDir dir;
+    auto environment = FixedEnvironment();
+    environment.machineId = []() -> std::string {
+        throw ManagementDatabaseException("injected failure");
+    };
+    {
+        ManagementDatabase db(environment);
+        EXPECT_FALSE(db.Open(QString::fromStdString(dir.path())));
+        EXPECT_FALSE(db.IsOpen());
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(Exists(ManagementPath(dir) + suffix)) << suffix;
+    ManagementDatabase db(FixedEnvironment());
+    EXPECT_TRUE(db.Open(QString::fromStdString(dir.path())));
+}
+
+TEST(ManagementDatabaseTest, MissingDirectoryFailsToOpen)
+{
+    TempDir dir;
+    ManagementDatabase db(FixedEnvironment());
+    EXPECT_FALSE(db.Open(QString::fromStdString(dir.file("missing/deeper"))));
+    EXPECT_FALSE(db.IsOpen());
+}
+
+TEST(ManagementDatabaseTest, RefusedTransactionThrowsDriverErrorForm)
+{
+    TempDir dir;
+    ManagementDatabase db(FixedEnvironment());
+    ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
+    db.Transaction();
+    try {
+        db.Transaction();
+        FAIL() << "second transaction accepted";
+    } catch (const ManagementDatabaseException& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("Query:", 0), std::string::npos) << message;
+        EXPECT_EQ(message.substr(message.size() - 2), ").") << message;
+    }
+    db.Rollback();
+    db.Rollback(); // refused: logged, not thrown
+}
+
+TEST(ManagementDatabaseTest, WritesRunOnTheDatabaseThreadFromAnyCaller)
+{
+    TempDir dir;
+    ManagementDatabase db(FixedEnvironment());
+    ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
+    // Callers on several threads, as a strand over a pool would be.
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i) {
+        callers.emplace_back([&db, i] {
+            db.Run([&] {
+                db.Transaction();
+                User user;
+                user.userID = "u" + std::to_string(i);
+                user.loginID = "login" + std::to_string(i);
+                db.GetUserTable().Save(user);
+                db.Commit();
+            });
+        });
+    }
+    for (auto& caller : callers)
+        caller.join();
+    const auto count = db.Run([&] {
+        std::map<std::string, User> users;
+        db.GetUserTable().GetAll(users);
+        return users.size();
+    });
+    EXPECT_EQ(count, 4u);
+    // Straight from this thread the connection is not ours to use.
+    std::map<std::string, User> users;
+    EXPECT_THROW(db.GetUserTable().GetAll(users), ManagementDatabaseException);
+    // The duplicate-login refusal passes through Run unchanged.
+    EXPECT_THROW(db.Run([&] {
+        User user;
+        user.userID = "other";
+        user.loginID = "login1";
+        db.GetUserTable().Save(user);
+    }),
+                 DuplicateLoginIdException);
+}
+
+TEST(ManagementDatabaseTest, SeveralObjectsLiveSideBySide)
+{
+    TempDir first;
+    TempDir second;
+    ManagementDatabase a(FixedEnvironment());
+    ManagementDatabase b(FixedEnvironment());
+    ASSERT_TRUE(a.Open(QString::fromStdString(first.path())));
+    ASSERT_TRUE(b.Open(QString::fromStdString(second.path())));
+    EXPECT_NE(a.ConnectionName(), b.ConnectionName());
+    a.Run([&] {
+        a.Transaction();
+        a.GetUserTable().Save(User{"id", "only-in-a", std::string(64, '0'), "", "", 1, "", "", false, ""});
+        a.Commit();
+    });
+    EXPECT_EQ(Sqlite3(ManagementPath(first), "SELECT count(*) FROM T_USER;"), "1");
+    EXPECT_EQ(Sqlite3(ManagementPath(second), "SELECT count(*) FROM T_USER;"), "0");
+}
+
+class OpenCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(live.Open(QString::fromStdString(liveDir.path())));
+        Device device;
+        device.deviceID = "dev-1";
+        device.connectionInfo.use = true;
+        device.connectionInfo.user = "secret-user-name";
+        device.connectionInfo.password = "secret-password";
+        live.Run([&] {
+            live.Transaction();
+            live.GetDeviceTable().Save(device);
+            live.Commit();
+        });
+        // The backup copies the file with its companions while it is open.
+        for (const char* suffix : {"", "-wal", "-shm"})
+            if (Exists(ManagementPath(liveDir) + suffix))
+                WriteFile(ManagementPath(copyDir) + suffix, ReadFile(ManagementPath(liveDir) + suffix));
+    }
+
+    TempDir liveDir;
+    TempDir copyDir;
+    ManagementDatabase live{FixedEnvironment()};
+};
+
+TEST_F(OpenCheckTest, WithoutCredentialsTheCopyHoldsNone)
+{
+    ASSERT_TRUE(live.OpenCheck(QString::fromStdString(copyDir.path()), false));
+    const std::string copy = ManagementPath(copyDir);
+    EXPECT_EQ(Sqlite3(copy, "SELECT USERNAME, length(PASSWORD), USE FROM T_DEVICE;"), "|16|0");
+    EXPECT_FALSE(Exists(copy + "-wal") && !ReadFile(copy + "-wal").empty());
+    EXPECT_EQ(ReadFile(copy).find("secret-user-name"), std::string::npos);
+    // The live file keeps its credentials.
+    std::map<std::string, Device> devices;
+    live.Run([&] { live.GetDeviceTable().GetAll(devices); });
+    EXPECT_EQ(devices.at("dev-1").connectionInfo.password, "secret-password");
+}
+
+TEST_F(OpenCheckTest, WithCredentialsTheCopyKeepsThemInTheMainFile)
+{
+    ASSERT_TRUE(live.OpenCheck(QString::fromStdString(copyDir.path()), true));
+    EXPECT_EQ(Sqlite3(ManagementPath(copyDir), "SELECT USERNAME, USE FROM T_DEVICE;"),
+              "secret-user-name|1");
+    EXPECT_NE(ReadFile(ManagementPath(copyDir)).find("secret-user-name"), std::string::npos);
+}
+
+TEST_F(OpenCheckTest, CredentialsThatCannotBeRemovedFailTheCheck)
+{
+    Sqlite3(ManagementPath(copyDir), "CREATE TRIGGER keep BEFORE UPDATE ON T_DEVICE "
+                                     "BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+    EXPECT_FALSE(live.OpenCheck(QString::fromStdString(copyDir.path()), false));
+}
+
+TEST_F(OpenCheckTest, MissingCopyFailsAndCreatesNothing)
+{
+    TempDir empty;
+    EXPECT_FALSE(live.OpenCheck(QString::fromStdString(empty.path()), false));
+    EXPECT_FALSE(Exists(ManagementPath(empty)));
+}
+
+} // namespace
