@@ -41,15 +41,8 @@ void EventLogTable::Get(const std::shared_ptr<GetEventLogRequest>& request,
     QStringList conditions;
     QVariantList values;
 
-    conditions << QStringLiteral("(CREATE_TIME>=? AND CREATE_TIME<=?)");
-    values << QVariant::fromValue<qlonglong>(request->fromTime)
-           << QVariant::fromValue<qlonglong>(request->toTime);
-
-    if (!request->allEvent && !request->events.empty()) {
-        conditions << QStringLiteral("(TYPE IN (%1))").arg(Placeholders(request->events.size()));
-        for (const auto& type : request->events)
-            values << Text(type);
-    }
+    AddTimeAndTypeConditions(conditions, values, request->fromTime, request->toTime, request->allEvent,
+                             request->events);
 
     if (!request->allChannel && !request->channels.empty()) {
         QStringList pairs;
@@ -60,17 +53,8 @@ void EventLogTable::Get(const std::shared_ptr<GetEventLogRequest>& request,
         conditions << QStringLiteral("(%1)").arg(pairs.join(QStringLiteral(" OR ")));
     }
 
-    const QString statement = QStringLiteral("SELECT * FROM [T_EVENT_LOG] WHERE %1 "
-                                             "ORDER BY CREATE_TIME DESC, ROWID DESC")
-                                  .arg(conditions.join(QStringLiteral(" AND ")));
-    CLOG_DEBUG(LogTag::Service, "EventLogTable::Get Query : {}", statement.toStdString());
-
     QSqlQuery query(*m_database);
-    query.setForwardOnly(true);
-    Prepare(query, statement);
-    for (const auto& value : values)
-        query.addBindValue(value);
-    Exec(query);
+    SelectNewestFirst(query, TableName, conditions, values);
 
     while (query.next()) {
         EventLog log;
@@ -89,10 +73,7 @@ void EventLogTable::Get(const std::shared_ptr<GetEventLogRequest>& request,
 
 void EventLogTable::RemoveBefore(std::int64_t limit)
 {
-    QSqlQuery query(*m_database);
-    Prepare(query, QStringLiteral("DELETE FROM [T_EVENT_LOG] WHERE CREATE_TIME<=?"));
-    query.addBindValue(QVariant::fromValue<qlonglong>(limit));
-    Exec(query);
+    RemoveCreatedBefore(m_database, TableName, limit);
 }
 
 void EventLogTable::Save(const EventLog& log)

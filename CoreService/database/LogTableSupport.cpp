@@ -73,4 +73,37 @@ std::int64_t Int64(const QVariant& value)
     return static_cast<std::int64_t>(value.toLongLong());
 }
 
+void AddTimeAndTypeConditions(QStringList& conditions, QVariantList& values, std::int64_t fromTime,
+                              std::int64_t toTime, bool allTypes, const std::vector<std::string>& types)
+{
+    conditions << QStringLiteral("(CREATE_TIME>=? AND CREATE_TIME<=?)");
+    values << QVariant::fromValue<qlonglong>(fromTime) << QVariant::fromValue<qlonglong>(toTime);
+    if (!allTypes && !types.empty()) {
+        conditions << QStringLiteral("(TYPE IN (%1))").arg(Placeholders(types.size()));
+        for (const auto& type : types)
+            values << Text(type);
+    }
+}
+
+void SelectNewestFirst(QSqlQuery& query, const QString& tableName, const QStringList& conditions,
+                       const QVariantList& values)
+{
+    const QString statement = QStringLiteral("SELECT * FROM [%1] WHERE %2 ORDER BY CREATE_TIME DESC, ROWID DESC")
+                                  .arg(tableName, conditions.join(QStringLiteral(" AND ")));
+    CLOG_DEBUG(LogTag::Service, "{} Get Query : {}", tableName.toStdString(), statement.toStdString());
+    query.setForwardOnly(true);
+    Prepare(query, statement);
+    for (const auto& value : values)
+        query.addBindValue(value);
+    Exec(query);
+}
+
+void RemoveCreatedBefore(QSqlDatabase* database, const QString& tableName, std::int64_t limit)
+{
+    QSqlQuery query(*database);
+    Prepare(query, QStringLiteral("DELETE FROM [%1] WHERE CREATE_TIME<=?").arg(tableName));
+    query.addBindValue(QVariant::fromValue<qlonglong>(limit));
+    Exec(query);
+}
+
 } // namespace Corvane::Core::LogSql

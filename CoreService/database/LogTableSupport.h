@@ -5,9 +5,13 @@
 
 #include <QString>
 
+#include <QStringList>
+#include <QVariantList>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QSqlDatabase;
 class QSqlQuery;
@@ -32,6 +36,19 @@ void Exec(QSqlQuery& query, const QString& statement);
 // "?, ?, ?" for `count` values: IN lists are built from placeholders only,
 // so no name or id ever becomes part of a statement's text.
 QString Placeholders(std::size_t count);
+
+// The conditions every log query starts with: the inclusive time range and,
+// unless all types are wanted or none is named, the type list.
+void AddTimeAndTypeConditions(QStringList& conditions, QVariantList& values, std::int64_t fromTime,
+                              std::int64_t toTime, bool allTypes, const std::vector<std::string>& types);
+
+// Selects every column of `tableName` rows matching all `conditions`, newest
+// first (insertion order breaks ties), with `values` bound in order.
+void SelectNewestFirst(QSqlQuery& query, const QString& tableName, const QStringList& conditions,
+                       const QVariantList& values);
+
+// Deletes the rows created at or before `limit`.
+void RemoveCreatedBefore(QSqlDatabase* database, const QString& tableName, std::int64_t limit);
 
 // Value conversions of the log tables: text crosses as UTF-8; NULL reads as
 // empty text, 0 or false.

@@ -41,15 +41,8 @@ void SystemLogTable::Get(const std::shared_ptr<GetSystemLogRequest>& request,
     QStringList conditions;
     QVariantList values;
 
-    conditions << QStringLiteral("(CREATE_TIME>=? AND CREATE_TIME<=?)");
-    values << QVariant::fromValue<qlonglong>(request->fromTime)
-           << QVariant::fromValue<qlonglong>(request->toTime);
-
-    if (!request->allEvent && !request->events.empty()) {
-        conditions << QStringLiteral("(TYPE IN (%1))").arg(Placeholders(request->events.size()));
-        for (const auto& type : request->events)
-            values << Text(type);
-    }
+    AddTimeAndTypeConditions(conditions, values, request->fromTime, request->toTime, request->allEvent,
+                             request->events);
 
     // The service's own entries widen the device condition only; they never
     // escape the time range or the type list. Without a device condition
@@ -63,17 +56,8 @@ void SystemLogTable::Get(const std::shared_ptr<GetSystemLogRequest>& request,
         conditions << QStringLiteral("(%1)").arg(devices);
     }
 
-    const QString statement = QStringLiteral("SELECT * FROM [T_SYSTEM_LOG] WHERE %1 "
-                                             "ORDER BY CREATE_TIME DESC, ROWID DESC")
-                                  .arg(conditions.join(QStringLiteral(" AND ")));
-    CLOG_DEBUG(LogTag::Service, "SystemLogTable::Get Query : {}", statement.toStdString());
-
     QSqlQuery query(*m_database);
-    query.setForwardOnly(true);
-    Prepare(query, statement);
-    for (const auto& value : values)
-        query.addBindValue(value);
-    Exec(query);
+    SelectNewestFirst(query, TableName, conditions, values);
 
     while (query.next()) {
         EventLog log;
@@ -95,10 +79,7 @@ void SystemLogTable::Get(const std::shared_ptr<GetSystemLogRequest>& request,
 
 void SystemLogTable::RemoveBefore(std::int64_t limit)
 {
-    QSqlQuery query(*m_database);
-    Prepare(query, QStringLiteral("DELETE FROM [T_SYSTEM_LOG] WHERE CREATE_TIME<=?"));
-    query.addBindValue(QVariant::fromValue<qlonglong>(limit));
-    Exec(query);
+    RemoveCreatedBefore(m_database, TableName, limit);
 }
 
 void SystemLogTable::Save(const EventLog& log)
