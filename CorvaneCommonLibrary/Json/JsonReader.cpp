@@ -134,6 +134,25 @@ struct JsonReader::Impl
         }
     }
 
+    // One scalar read: a value of the wanted type is taken, null gives the
+    // type's empty value, anything else fails the reader.
+    template <typename T, typename Accepts, typename Take>
+    void Read(T& out, const T& nullValue, Accepts accepts, Take take)
+    {
+        const rapidjson::Value* value = Scalar();
+        if (value == nullptr)
+            return;
+        if (accepts(*value))
+            out = take(*value);
+        else if (value->IsNull())
+            out = nullValue;
+        else {
+            Fail();
+            return;
+        }
+        Next();
+    }
+
     // The value on top, ready to be read as a scalar; null when the reader
     // is failed or nothing is left.
     const rapidjson::Value* Scalar()
@@ -261,97 +280,44 @@ JsonReader& JsonReader::EndArray()
 
 JsonReader& JsonReader::ReadBool(bool& out)
 {
-    if (const rapidjson::Value* value = m_impl->Scalar()) {
-        if (value->IsBool())
-            out = value->GetBool();
-        else if (value->IsNull())
-            out = false;
-        else {
-            m_impl->Fail();
-            return *this;
-        }
-        m_impl->Next();
-    }
+    m_impl->Read(out, false, [](const rapidjson::Value& v) { return v.IsBool(); },
+                 [](const rapidjson::Value& v) { return v.GetBool(); });
     return *this;
 }
 
 JsonReader& JsonReader::ReadInt(int& out)
 {
-    if (const rapidjson::Value* value = m_impl->Scalar()) {
-        if (value->IsInt())
-            out = value->GetInt();
-        else if (value->IsNull())
-            out = 0;
-        else {
-            m_impl->Fail();
-            return *this;
-        }
-        m_impl->Next();
-    }
+    m_impl->Read(out, 0, [](const rapidjson::Value& v) { return v.IsInt(); },
+                 [](const rapidjson::Value& v) { return v.GetInt(); });
     return *this;
 }
 
 JsonReader& JsonReader::ReadUint(unsigned& out)
 {
-    if (const rapidjson::Value* value = m_impl->Scalar()) {
-        if (value->IsUint())
-            out = value->GetUint();
-        else if (value->IsNull())
-            out = 0;
-        else {
-            m_impl->Fail();
-            return *this;
-        }
-        m_impl->Next();
-    }
+    m_impl->Read(out, 0u, [](const rapidjson::Value& v) { return v.IsUint(); },
+                 [](const rapidjson::Value& v) { return v.GetUint(); });
     return *this;
 }
 
 JsonReader& JsonReader::ReadInt64(std::int64_t& out)
 {
-    if (const rapidjson::Value* value = m_impl->Scalar()) {
-        if (value->IsInt64())
-            out = value->GetInt64();
-        else if (value->IsNull())
-            out = 0;
-        else {
-            m_impl->Fail();
-            return *this;
-        }
-        m_impl->Next();
-    }
+    m_impl->Read(out, std::int64_t{0}, [](const rapidjson::Value& v) { return v.IsInt64(); },
+                 [](const rapidjson::Value& v) { return v.GetInt64(); });
     return *this;
 }
 
 JsonReader& JsonReader::ReadDouble(double& out)
 {
-    if (const rapidjson::Value* value = m_impl->Scalar()) {
-        if (value->IsNumber())
-            out = value->GetDouble();
-        else if (value->IsNull())
-            out = 0.0;
-        else {
-            m_impl->Fail();
-            return *this;
-        }
-        m_impl->Next();
-    }
+    m_impl->Read(out, 0.0, [](const rapidjson::Value& v) { return v.IsNumber(); },
+                 [](const rapidjson::Value& v) { return v.GetDouble(); });
     return *this;
 }
 
 JsonReader& JsonReader::ReadString(std::string& out)
 {
-    if (const rapidjson::Value* value = m_impl->Scalar()) {
-        if (value->IsString())
-            out = value->GetString(); // up to the first zero character
-        else if (value->IsNull())
-            out.clear();
-        else {
-            m_impl->Fail();
-            return *this;
-        }
-        m_impl->Next();
-    }
+    // GetString stops at the first zero character, as the stored texts do.
+    m_impl->Read(out, std::string(), [](const rapidjson::Value& v) { return v.IsString(); },
+                 [](const rapidjson::Value& v) { return std::string(v.GetString()); });
     return *this;
 }
 
