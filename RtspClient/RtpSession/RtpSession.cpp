@@ -110,11 +110,9 @@ bool RtpSession::CreateRtpSink()
     return true;
 }
 
-bool RtpSession::SetupUdpTransport(bool multicast, bool rtcpMux, const std::string& address, uint16_t clientRtpPort,
-                                   uint16_t clientRtcpPort, uint16_t serverRtpPort, uint16_t serverRtcpPort,
-                                   const std::string& expectedSender, std::string& error)
+bool RtpSession::SetupUdpTransport(const UdpTransport& t, std::string& error)
 {
-    std::string host = address;
+    std::string host = t.address;
     if (host.size() >= 2 && host.front() == '[')
         host = host.substr(1, host.size() - 2);
     boost::system::error_code ec;
@@ -125,27 +123,38 @@ bool RtpSession::SetupUdpTransport(bool multicast, bool rtcpMux, const std::stri
     else
         ipv6 = parsed.is_v6();
 
-    if (!m_rtpSocket || rtcpMux != m_rtcpMux || clientRtpPort != m_rtpSocket->GetLocalPort() || ipv6) {
+    if (!m_rtpSocket || t.rtcpMux != m_rtcpMux || t.clientRtpPort != m_rtpSocket->GetLocalPort() || ipv6) {
         CLOG_INFO(kTag, "SDP information and SETUP response have different information, remake udp socket.., url={}",
                   RedactUrl(m_url));
-        m_rtcpMux = rtcpMux;
+        m_rtcpMux = t.rtcpMux;
         if (m_rtpSocket)
             m_rtpSocket->Close();
         if (m_rtcpSocket && m_rtcpSocket != m_rtpSocket)
             m_rtcpSocket->Close();
-        m_rtpSocket = MakeSocket(clientRtpPort, ipv6);
-        m_rtcpSocket = rtcpMux ? m_rtpSocket : MakeSocket(static_cast<uint16_t>(clientRtcpPort | 1u), ipv6);
+        m_rtpSocket = MakeSocket(t.clientRtpPort, ipv6);
+        m_rtcpSocket = t.rtcpMux ? m_rtpSocket : MakeSocket(static_cast<uint16_t>(t.clientRtcpPort | 1u), ipv6);
     }
-    m_multicast = multicast;
-    for (auto& socket : {m_rtpSocket, m_rtcpSocket})
-        socket->SetExpectedSender(expectedSender);
-    if (!m_rtpSocket->Open(address, serverRtpPort, multicast, error))
+    m_multicast = t.multicast;
+    // A group is only heard on its own port: a socket that fell back to a
+    // port of the system's choice would wait for nothing.
+    if (t.multicast && m_rtpSocket->GetLocalPort() != t.clientRtpPort) {
+        error = "multicast port " + std::to_string(t.clientRtpPort) + " of " + host + " cannot be bound";
+        CLOG_ERROR(kTag, "{}, url={}", error, RedactUrl(m_url));
         return false;
-    if (rtcpMux) {
+    }
+    for (auto& socket : {m_rtpSocket, m_rtcpSocket})
+        socket->SetExpectedSender(t.expectedSender);
+    if (!m_rtpSocket->Open(t.address, t.serverRtpPort, t.multicast, error))
+        return false;
+    if (t.multicast && t.multicastTtl > 0)
+        m_rtpSocket->SetMulticastTtl(t.multicastTtl);
+    if (t.rtcpMux) {
         m_rtpSocket->rtcpMux = true;
     } else {
-        if (!m_rtcpSocket->Open(address, serverRtcpPort, multicast, error))
+        if (!m_rtcpSocket->Open(t.address, t.serverRtcpPort, t.multicast, error))
             return false;
+        if (t.multicast && t.multicastTtl > 0)
+            m_rtcpSocket->SetMulticastTtl(t.multicastTtl);
         m_rtcpSocket->isRtcpSocket = true;
     }
     return true;

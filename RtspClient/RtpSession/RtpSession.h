@@ -23,6 +23,20 @@ namespace Corvane::Rtsp {
 
 class RtpSource;
 
+// The transport a SETUP reply settled for one media over UDP.
+struct UdpTransport
+{
+    bool multicast = false;
+    bool rtcpMux = false;       // one port for RTP and RTCP
+    std::string address;        // the server, or the group for multicast
+    uint16_t clientRtpPort = 0; // where we receive (the group's ports for multicast)
+    uint16_t clientRtcpPort = 0;
+    uint16_t serverRtpPort = 0; // where back-channel packets go
+    uint16_t serverRtcpPort = 0;
+    int multicastTtl = 0;       // hop limit of what we send to the group; 0 keeps the system's
+    std::string expectedSender; // only datagrams from this address are accepted
+};
+
 class RtpSession : public IInterleavedSink,
                    public IRtpPacketReceiver,
                    public std::enable_shared_from_this<RtpSession>
@@ -42,11 +56,10 @@ public:
     void SetupTcpInterleaved(int rtpChannel, int rtcpChannel);
     bool CreateRtpSource(std::chrono::steady_clock::time_point startTime);
     bool CreateRtpSink();
-    // Applies a SETUP reply's transport; false (with `error`) when a
-    // multicast group cannot be joined.
-    bool SetupUdpTransport(bool multicast, bool rtcpMux, const std::string& address, uint16_t clientRtpPort,
-                           uint16_t clientRtcpPort, uint16_t serverRtpPort, uint16_t serverRtcpPort,
-                           const std::string& expectedSender, std::string& error);
+    // Applies a SETUP reply's transport, rebinding the sockets when the ports
+    // differ from the ones bound so far; false (with `error`) when a
+    // multicast group cannot be joined or its port cannot be bound.
+    bool SetupUdpTransport(const UdpTransport& transport, std::string& error);
     void Start();
     void SetPlayDate(const std::string& date);
     void Close();

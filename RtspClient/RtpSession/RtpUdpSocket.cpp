@@ -112,6 +112,14 @@ bool RtpUdpSocket::Open(const std::string& serverAddress, uint16_t serverPort, b
     return true;
 }
 
+void RtpUdpSocket::SetMulticastTtl(int ttl)
+{
+    boost::system::error_code ec;
+    m_socket->set_option(asio::ip::multicast::hops(ttl), ec);
+    if (ec)
+        CLOG_WARN(kTag, "multicast ttl {} not set: {}", ttl, ec.message());
+}
+
 void RtpUdpSocket::Start()
 {
     asio::post(m_strand, [weak = weak_from_this()] {

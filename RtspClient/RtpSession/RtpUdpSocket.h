@@ -47,6 +47,8 @@ public:
     // Joins the group for multicast and sets the remote endpoint; false (with
     // `error`) when the group cannot be joined.
     bool Open(const std::string& serverAddress, uint16_t serverPort, bool multicast, std::string& error);
+    // Hop limit of what this socket sends to a group.
+    void SetMulticastTtl(int ttl);
     // Only datagrams from this address are accepted (the RTSP server's).
     void SetExpectedSender(const std::string& address);
     void Start();

@@ -2,6 +2,8 @@
 
 #include "Log.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -438,7 +440,8 @@ TransportValue ParseTransportValue(const std::string& value)
         else if (part == "multicast")
             t.multicast = true;
         else if (take("server_port=", t.serverPort) || take("port=", t.port) || take("client_port=", t.clientPort)
-                 || take("interleaved=", t.interleaved) || take("destination=", t.destination)) {
+                 || take("interleaved=", t.interleaved) || take("destination=", t.destination)
+                 || take("ttl=", t.ttl)) {
         }
     }
     return t;
@@ -459,6 +462,38 @@ bool ParsePortPair(const std::string& text, uint16_t& first, uint16_t& second)
     first = a;
     second = b;
     return true;
+}
+
+std::optional<MulticastTarget> ResolveMulticastTarget(const TransportValue& reply, const SdpMedia& sdp,
+                                                      uint16_t boundRtpPort, uint16_t boundRtcpPort)
+{
+    MulticastTarget target;
+    if (reply.destination && !Trim(*reply.destination).empty()) {
+        target.group = Trim(*reply.destination);
+    } else {
+        // The SDP's connection address counts only when it is a group:
+        // "0.0.0.0" or the server's own address cannot be joined.
+        boost::system::error_code ec;
+        auto address = boost::asio::ip::make_address(sdp.connectionAddress, ec);
+        if (ec || !address.is_multicast())
+            return std::nullopt;
+        target.group = sdp.connectionAddress;
+    }
+    target.rtpPort = boundRtpPort;
+    target.rtcpPort = boundRtcpPort;
+    if (reply.port && ParsePortPair(Trim(*reply.port), target.rtpPort, target.rtcpPort)) {
+    } else if (sdp.port != 0) {
+        target.rtpPort = sdp.port;
+        target.rtcpPort = sdp.rtcpMux || sdp.port == 65535 ? sdp.port : static_cast<uint16_t>(sdp.port + 1);
+    } else if (reply.clientPort) {
+        ParsePortPair(Trim(*reply.clientPort), target.rtpPort, target.rtcpPort);
+    }
+    long long ttl = 0;
+    if (reply.ttl && ParseInt(Trim(*reply.ttl), ttl) && ttl >= 1 && ttl <= 255)
+        target.ttl = static_cast<int>(ttl);
+    else if (sdp.connectionTtl >= 1 && sdp.connectionTtl <= 255)
+        target.ttl = sdp.connectionTtl;
+    return target;
 }
 
 bool ParseChannelPair(const std::string& text, int& first, int& second)

@@ -4,6 +4,7 @@
 // headers: pure functions, so every byte can be checked without a network.
 
 #include "RtspTypes.h"
+#include "Sdp/SdpMedia.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,9 +57,24 @@ unsigned KeepAliveIntervalSec(unsigned timeoutSec);
 
 struct TransportValue {
     bool multicast = false;
-    std::optional<std::string> serverPort, port, clientPort, interleaved, destination;
+    std::optional<std::string> serverPort, port, clientPort, interleaved, destination, ttl;
 };
 TransportValue ParseTransportValue(const std::string& value);
+
+// Where a multicast media is received and what it is joined with.
+struct MulticastTarget {
+    std::string group;
+    uint16_t rtpPort = 0;
+    uint16_t rtcpPort = 0;
+    int ttl = 0; // 0: neither the reply nor the SDP named one
+};
+// The SETUP reply's destination, port pair and ttl decide; the SDP's
+// connection address, port and ttl only fill what the reply leaves out (some
+// servers announce port 0 in the SDP and give the real pair only in the
+// reply). Without any port the ports bound so far stay. No group known at
+// all gives nullopt.
+std::optional<MulticastTarget> ResolveMulticastTarget(const TransportValue& reply, const SdpMedia& sdp,
+                                                      uint16_t boundRtpPort, uint16_t boundRtcpPort);
 // "a-b" gives (a, b), "a" gives (a, a); false when no number can be read.
 bool ParsePortPair(const std::string& text, uint16_t& first, uint16_t& second);
 // "a-b" with both numbers present.

@@ -371,25 +371,38 @@ bool RtspSession::ParseSetupResponse(std::size_t index, const Reply& reply)
         m_socket->SetRtpSession(rtp);
         return true;
     }
-    uint16_t clientRtp = rtp->RtpLocalPort(), clientRtcp = rtp->RtcpLocalPort();
-    uint16_t serverRtp = clientRtp, serverRtcp = clientRtcp;
-    if (t.clientPort)
-        ParsePortPair(*t.clientPort, clientRtp, clientRtcp);
-    std::string address;
-    if (t.multicast && t.destination) {
-        address = *t.destination;
-        if (t.port)
-            ParsePortPair(*t.port, serverRtp, serverRtcp);
+    UdpTransport udp;
+    udp.multicast = t.multicast;
+    udp.expectedSender = m_socket->ServerAddress();
+    if (t.multicast) {
+        // The group and its ports come from the reply: a server may announce
+        // port 0 in the SDP and name the pair only here.
+        auto target = ResolveMulticastTarget(t, rtp->Media(), rtp->RtpLocalPort(), rtp->RtcpLocalPort());
+        if (!target) {
+            CLOG_WARN(kTag, "Can not find multicast destination in setup response, url={}", LogUrl());
+            reply->errorDetails = "Can not find multicast destination";
+            return false;
+        }
+        CLOG_DEBUG(kTag, "Multicast group={} port={}-{} ttl={}, url={}", target->group, target->rtpPort,
+                   target->rtcpPort, target->ttl, LogUrl());
+        udp.address = target->group;
+        udp.clientRtpPort = udp.serverRtpPort = target->rtpPort;
+        udp.clientRtcpPort = udp.serverRtcpPort = target->rtcpPort;
+        udp.multicastTtl = target->ttl;
     } else {
-        address = m_socket->ServerAddress();
-        if (!t.serverPort || !ParsePortPair(*t.serverPort, serverRtp, serverRtcp)) {
-            serverRtp = clientRtp;
-            serverRtcp = clientRtcp;
+        udp.clientRtpPort = rtp->RtpLocalPort();
+        udp.clientRtcpPort = rtp->RtcpLocalPort();
+        if (t.clientPort)
+            ParsePortPair(*t.clientPort, udp.clientRtpPort, udp.clientRtcpPort);
+        udp.address = m_socket->ServerAddress();
+        if (!t.serverPort || !ParsePortPair(*t.serverPort, udp.serverRtpPort, udp.serverRtcpPort)) {
+            udp.serverRtpPort = udp.clientRtpPort;
+            udp.serverRtcpPort = udp.clientRtcpPort;
         }
     }
+    udp.rtcpMux = udp.clientRtpPort == udp.clientRtcpPort;
     std::string error;
-    if (!rtp->SetupUdpTransport(t.multicast, clientRtp == clientRtcp, address, clientRtp, clientRtcp, serverRtp,
-                                serverRtcp, m_socket->ServerAddress(), error)) {
+    if (!rtp->SetupUdpTransport(udp, error)) {
         reply->errorDetails = error;
         return false;
     }

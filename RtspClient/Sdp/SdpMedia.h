@@ -20,6 +20,8 @@ struct SdpMedia
     int clockRate = 0;        // "a=rtpmap:" clock rate (0 when absent or not a positive number)
     int channels = 1;         // "a=rtpmap:" channel count
     uint16_t port = 0;        // second word of "m=" (before any "/")
+    std::string connectionAddress; // "c=" of the media, else of the session (before any "/")
+    int connectionTtl = 0;    // "c=IN IP4 address/ttl" (0 when absent)
     int bandwidth = 0;        // "b=AS:" in kbit/s
     float frameRate = 0;      // "a=framerate:" or "a=x-framerate:"
     int16_t width = 0;        // "a=framesize:" or "a=x-dimensions:"

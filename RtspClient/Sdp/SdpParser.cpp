@@ -120,9 +120,25 @@ bool ParseMediaLine(const std::string& line, SdpMedia& media)
     return true;
 }
 
+// "c=IN IP4 239.1.2.3/16" (the ttl follows the address for IPv4 only;
+// after an IPv6 address the number is a count of addresses).
+void ParseConnection(const std::string& line, std::string& address, int& ttl)
+{
+    const auto words = Words(line.substr(2));
+    if (words.size() < 3)
+        return;
+    const auto parts = Split(words[2], '/');
+    address = parts[0];
+    ttl = 0;
+    if (words[1] == "IP4" && parts.size() > 1)
+        ToInt(parts[1], ttl, 0, 255);
+}
+
 void ParseAttribute(const std::string& line, SdpMedia& media)
 {
-    if (StartsWith(line, "b=AS:")) {
+    if (StartsWith(line, "c=")) {
+        ParseConnection(line, media.connectionAddress, media.connectionTtl);
+    } else if (StartsWith(line, "b=AS:")) {
         ToInt(line.substr(5), media.bandwidth, 0);
     } else if (StartsWith(line, "a=rtpmap:")) {
         const auto words = Words(line.substr(9));
@@ -204,6 +220,8 @@ bool SdpParser::Parse(const std::string& text)
     m_mediaList.clear();
     bool inMedia = false;
     SdpMedia media;
+    std::string sessionAddress; // "c=" before the first "m=" holds for media without their own
+    int sessionTtl = 0;
     for (const std::string& rawLine : Split(text, '\n')) {
         // A blank line (CR alone, or nothing) ends the media section.
         const bool blank = rawLine == "\r" || rawLine.empty();
@@ -221,11 +239,15 @@ bool SdpParser::Parse(const std::string& text)
             inMedia = false;
             if (!ParseMediaLine(line, media))
                 return false;
+            media.connectionAddress = sessionAddress;
+            media.connectionTtl = sessionTtl;
             inMedia = true;
             continue;
         }
         if (inMedia)
             ParseAttribute(line, media);
+        else if (StartsWith(line, "c="))
+            ParseConnection(line, sessionAddress, sessionTtl);
     }
     if (inMedia)
         m_mediaList.push_back(std::move(media));

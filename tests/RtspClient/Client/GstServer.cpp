@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace CorvaneTest {
@@ -10,7 +11,12 @@ const std::string& RtspMediaDir()
 {
     static TempDir* dir = nullptr;
     static std::once_flag once;
+    static std::string given;
     std::call_once(once, [] {
+        if (const char* env = std::getenv(kRtspMediaDirEnv); env && *env) {
+            given = env;
+            return;
+        }
         dir = new TempDir(); // lives for the whole test run
         const std::string d = dir->path();
         const std::string video = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 4 ";
@@ -26,25 +32,37 @@ const std::string& RtspMediaDir()
         for (const auto& c : commands)
             EXPECT_EQ(RunCommand(c), 0) << c;
     });
-    return dir->path();
+    return dir ? dir->path() : given;
 }
 
 GstRtspServer::GstRtspServer(const std::string& user, const std::string& password)
+    : GstRtspServer(GstServerOptions{user, password})
+{
+}
+
+GstRtspServer::GstRtspServer(const GstServerOptions& options)
+    : m_address(options.address)
 {
     const std::string& media = RtspMediaDir();
     m_port = FreeTcpPort();
-    std::vector<std::string> argv = {"/usr/bin/python3", SourceDir() + "/tests/peers/gst_rtsp_server.py", "--port",
-                                     std::to_string(m_port), "--media-dir", media};
-    if (!user.empty()) {
-        argv.insert(argv.end(), {"--user", user, "--password", password});
-    }
-    m_process = std::make_unique<ChildProcess>(argv);
-    EXPECT_TRUE(WaitForPort("127.0.0.1", m_port, std::chrono::seconds(10))) << "GStreamer RTSP server did not start";
+    std::vector<std::string> argv = options.launcher;
+    argv.insert(argv.end(), {"/usr/bin/python3", SourceDir() + "/tests/peers/gst_rtsp_server.py", "--address",
+                             options.address, "--port", std::to_string(m_port), "--media-dir", media});
+    if (!options.user.empty())
+        argv.insert(argv.end(), {"--user", options.user, "--password", options.password});
+    if (options.multicastPort != 0)
+        argv.insert(argv.end(), {"--mcast-group", options.multicastGroup, "--mcast-port",
+                                 std::to_string(options.multicastPort)});
+    m_process = std::make_unique<ChildProcess>(argv, options.logFile);
+    if (options.started)
+        options.started(m_process->pid());
+    // Bounded but generous: Python and GStreamer start slowly on a loaded machine.
+    EXPECT_TRUE(WaitForPort(m_address, m_port, std::chrono::seconds(30))) << "GStreamer RTSP server did not start";
 }
 
 std::string GstRtspServer::Url(const std::string& mount) const
 {
-    return "rtsp://127.0.0.1:" + std::to_string(m_port) + "/" + mount;
+    return "rtsp://" + m_address + ":" + std::to_string(m_port) + "/" + mount;
 }
 
 } // namespace CorvaneTest

@@ -1,3 +1,4 @@
+#include "../Support/PrivateNetwork.h"
 #include "../Support/ScriptedPeer.h"
 #include "GstServer.h"
 
@@ -11,6 +12,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace Corvane::Rtsp;
@@ -33,11 +35,14 @@ struct ClientHarness {
     Collector<FrameInfo> frames;
     Collector<int> events;
 
-    ClientHarness(const std::string& url, int transport, int mode = 0)
+    int timeoutSec;
+
+    ClientHarness(const std::string& url, int transport, int mode = 0, int requestTimeoutSec = 5)
+        : timeoutSec(requestTimeoutSec)
     {
         pool.start();
         client = std::make_shared<RtspClient>(pool.ioContext());
-        client->Initialize(mode, url, transport, "admin", "pw", 5, "");
+        client->Initialize(mode, url, transport, "admin", "pw", requestTimeoutSec, "");
         client->SetCallbacks([this](const std::shared_ptr<RtspEvent>& e) { events.Add(e->eventType); },
                              [this](const std::shared_ptr<MediaSourceFrameBase>& f) {
                                  FrameInfo info{f->getMediaType(), 0, 0, f->frameSequence, f->dataSize};
@@ -60,7 +65,8 @@ struct ClientHarness {
     {
         Collector<std::shared_ptr<RtspResponse>> done;
         command([&done](const std::shared_ptr<RtspResponse>& r) { done.Add(r); });
-        EXPECT_TRUE(done.WaitFor(1, std::chrono::seconds(10)));
+        // Every command ends by its reply or its request time-out.
+        EXPECT_TRUE(done.WaitFor(1, std::chrono::seconds(timeoutSec + 10)));
         auto values = done.Values();
         return values.empty() ? std::make_shared<RtspResponse>() : values[0];
     }
@@ -117,6 +123,18 @@ INSTANTIATE_TEST_SUITE_P(Transports, GstTransport,
                                            TransportCase{"HttpTunnel", TransportHttp}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// True once `text` shows up in the file (a peer's log), within `timeout`.
+static bool WaitForLogLine(const std::string& path, const std::string& text, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (CorvaneTest::ReadFile(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 TEST(GstRtspClient, HttpsTunnelThroughStunnel)
 {
     CorvaneTest::GstRtspServer server;
@@ -125,21 +143,74 @@ TEST(GstRtspClient, HttpsTunnelThroughStunnel)
                                       + dir.file("key.pem") + " -out " + dir.file("cert.pem") + " 2>/dev/null"),
               0);
     const int tlsPort = CorvaneTest::FreeTcpPort();
-    CorvaneTest::WriteFile(dir.file("stunnel.conf"), "foreground = yes\npid =\n[tunnel]\naccept = 127.0.0.1:"
+    CorvaneTest::WriteFile(dir.file("stunnel.conf"), "foreground = yes\npid =\ndebug = 6\n[tunnel]\naccept = 127.0.0.1:"
                                                          + std::to_string(tlsPort) + "\nconnect = 127.0.0.1:"
                                                          + std::to_string(server.port()) + "\ncert = "
                                                          + dir.file("cert.pem") + "\nkey = " + dir.file("key.pem")
                                                          + "\n");
-    CorvaneTest::ChildProcess stunnel({"stunnel4", dir.file("stunnel.conf")}, dir.file("stunnel.log"));
-    ASSERT_TRUE(CorvaneTest::WaitForPort("127.0.0.1", tlsPort, std::chrono::seconds(5)));
+    const std::string log = dir.file("stunnel.log");
+    CorvaneTest::ChildProcess stunnel({"stunnel4", dir.file("stunnel.conf")}, log);
+    // Ready means our stunnel bound the port and serves it, not merely that
+    // something accepts connections there.
+    ASSERT_TRUE(WaitForLogLine(log, "Accepting new connections", std::chrono::seconds(20))) << CorvaneTest::ReadFile(log);
+    ASSERT_TRUE(CorvaneTest::WaitForPort("127.0.0.1", tlsPort, std::chrono::seconds(5))) << CorvaneTest::ReadFile(log);
 
-    ClientHarness h("https://127.0.0.1:" + std::to_string(tlsPort) + "/h264", TransportHttps);
+    // Each TLS connection loads the system's CA bundle inside the request
+    // time-out; under sanitizers on a loaded machine that alone can take
+    // seconds, so this test allows more than the default.
+    ClientHarness h("https://127.0.0.1:" + std::to_string(tlsPort) + "/h264", TransportHttps, 0, 20);
     auto setup = h.Run([&](ResponseCallback cb) { h.client->Setup(SetupParam{true, false, false}, cb); });
-    ASSERT_TRUE(setup->isSuccess) << setup->statusCode << " " << setup->errorDetails;
+    ASSERT_TRUE(setup->isSuccess) << setup->statusCode << " " << setup->errorDetails << "\n"
+                                  << CorvaneTest::ReadFile(log);
     ASSERT_TRUE(h.Run([&](ResponseCallback cb) { h.client->Play(std::nullopt, cb); })->isSuccess);
-    ASSERT_TRUE(h.frames.WaitFor(40, std::chrono::seconds(6)));
+    ASSERT_TRUE(h.frames.WaitFor(40, std::chrono::seconds(20))) << h.frames.Size() << " frames";
     ExpectCleanVideo(h.frames.Values(), 2, 40);
     EXPECT_TRUE(h.Run([&](ResponseCallback cb) { h.client->Teardown(cb); })->isSuccess);
+}
+
+// The server's SDP says "m=video 0"; the group's port pair is named only in
+// the SETUP reply. Runs in a network namespace of its own (multicast needs an
+// interface that carries it, and the server binds the pair exclusively), with
+// the server in a second namespace linked to it.
+TEST(GstRtspClient, MulticastReceivesOnThePortOfTheSetupReply)
+{
+    constexpr int kGroupPort = 5000; // the pool's only pair; no other test shares this namespace
+    if (!CorvaneTest::InPrivateNetwork()) {
+        std::string output;
+        const int status = CorvaneTest::RunCurrentTestInPrivateNetwork(
+            {{CorvaneTest::kRtspMediaDirEnv, CorvaneTest::RtspMediaDir()}}, output);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+    CorvaneTest::TempDir dir;
+    CorvaneTest::PeerNetwork network;
+    CorvaneTest::GstServerOptions options;
+    options.address = CorvaneTest::PeerNetwork::kPeerAddress;
+    options.multicastPort = kGroupPort;
+    options.launcher = network.Launcher();
+    options.logFile = dir.file("server.log");
+    options.started = [&network](int pid) {
+        std::string error;
+        EXPECT_TRUE(network.Link(pid, error)) << error;
+    };
+    CorvaneTest::GstRtspServer server(options);
+    ASSERT_FALSE(::testing::Test::HasFailure()) << CorvaneTest::ReadFile(dir.file("server.log"));
+
+    ClientHarness h(server.Url("h264_mcast"), TransportMulticast, 0, 15);
+    auto setup = h.Run([&](ResponseCallback cb) { h.client->Setup(SetupParam{true, false, false}, cb); });
+    ASSERT_TRUE(setup->isSuccess) << setup->statusCode << " " << setup->errorDetails;
+    // Only our sockets live in this namespace: RTP and RTCP sit on the pair
+    // of the reply.
+    const auto ports = CorvaneTest::BoundUdpPorts();
+    EXPECT_EQ(std::count(ports.begin(), ports.end(), kGroupPort), 1);
+    EXPECT_EQ(std::count(ports.begin(), ports.end(), kGroupPort + 1), 1);
+
+    ASSERT_TRUE(h.Run([&](ResponseCallback cb) { h.client->Play(std::nullopt, cb); })->isSuccess);
+    ASSERT_TRUE(h.frames.WaitFor(40, std::chrono::seconds(20))) << h.frames.Size() << " frames";
+    ExpectCleanVideo(h.frames.Values(), 2, 40);
+    EXPECT_TRUE(h.Run([&](ResponseCallback cb) { h.client->Teardown(cb); })->isSuccess);
+    EXPECT_EQ(h.events.Size(), 0u);
 }
 
 TEST(GstRtspClient, OtherCodecsOverTcp)

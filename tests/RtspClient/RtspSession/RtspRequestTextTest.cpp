@@ -187,6 +187,52 @@ TEST(RtspRequestText, TransportValue)
     EXPECT_FALSE(u.interleaved.has_value());
 }
 
+TEST(RtspRequestText, MulticastTargetFollowsReplyThenSdp)
+{
+    SdpMedia gstreamer; // "m=video 0" and "c=IN IP4 239.255.42.1/1"
+    gstreamer.connectionAddress = "239.255.42.1";
+    gstreamer.connectionTtl = 1;
+    SdpMedia announced; // a device that names its group and port in the SDP
+    announced.port = 6000;
+    announced.connectionAddress = "239.9.9.9";
+    announced.connectionTtl = 32;
+    SdpMedia muxed = announced;
+    muxed.rtcpMux = true;
+    SdpMedia unicastSdp;
+    unicastSdp.connectionAddress = "10.0.0.5";
+    struct Case {
+        const char* transport;
+        const SdpMedia& sdp;
+        std::optional<MulticastTarget> expected; // bound ports are 40000-40001
+    };
+    const Case cases[] = {
+        {"RTP/AVP;multicast;destination=239.255.42.1;ttl=1;port=5000-5001;mode=\"PLAY\"", gstreamer,
+         MulticastTarget{"239.255.42.1", 5000, 5001, 1}},
+        {"RTP/AVP;multicast;destination=239.1.1.1;port=7000-7001;ttl=4", announced,
+         MulticastTarget{"239.1.1.1", 7000, 7001, 4}},
+        {"RTP/AVP;multicast;destination=239.1.1.1;port=7000", announced, MulticastTarget{"239.1.1.1", 7000, 7000, 32}},
+        {"RTP/AVP;multicast", announced, MulticastTarget{"239.9.9.9", 6000, 6001, 32}},
+        {"RTP/AVP;multicast;ttl=0", muxed, MulticastTarget{"239.9.9.9", 6000, 6000, 32}},
+        {"RTP/AVP;multicast;destination=239.1.1.1;port=junk;ttl=300", gstreamer,
+         MulticastTarget{"239.1.1.1", 40000, 40001, 1}},
+        {"RTP/AVP;multicast;destination=239.1.1.1;client_port=5500-5501", gstreamer,
+         MulticastTarget{"239.1.1.1", 5500, 5501, 1}},
+        {"RTP/AVP;multicast;port=5000-5001", unicastSdp, std::nullopt},
+        {"RTP/AVP;multicast;destination=;port=5000-5001", SdpMedia{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transport);
+        auto target = ResolveMulticastTarget(ParseTransportValue(c.transport), c.sdp, 40000, 40001);
+        ASSERT_EQ(target.has_value(), c.expected.has_value());
+        if (!target)
+            continue;
+        EXPECT_EQ(target->group, c.expected->group);
+        EXPECT_EQ(target->rtpPort, c.expected->rtpPort);
+        EXPECT_EQ(target->rtcpPort, c.expected->rtcpPort);
+        EXPECT_EQ(target->ttl, c.expected->ttl);
+    }
+}
+
 TEST(RtspRequestText, UrlRules)
 {
     struct Case {

@@ -181,6 +181,26 @@ TEST(SdpParser, LineRules)
         {"blank line ends the section", "m=video 0 RTP/AVP 96\r\n\r\na=rtpmap:96 H264/90000\r\n", true, 1,
          [](auto& m) { EXPECT_EQ(m[0].codecName, ""); }},
         {"empty text", "", true, 0, nullptr},
+        // A multicast mount of a GStreamer server: the group and ttl in "c=",
+        // port 0 in "m=" (the pair is named only in the SETUP reply).
+        {"media connection line", "m=video 0 RTP/AVP 96\r\nc=IN IP4 239.255.42.1/1\r\n", true, 1,
+         [](auto& m) { EXPECT_EQ(m[0].connectionAddress, "239.255.42.1"); EXPECT_EQ(m[0].connectionTtl, 1); EXPECT_EQ(m[0].port, 0); }},
+        {"session connection line holds until a media has its own",
+         "c=IN IP4 224.2.1.1/127\r\nm=video 5000 RTP/AVP 96\r\nm=audio 5002 RTP/AVP 0\r\nc=IN IP4 224.2.1.2/16\r\n", true, 2,
+         [](auto& m) {
+             EXPECT_EQ(m[0].connectionAddress, "224.2.1.1");
+             EXPECT_EQ(m[0].connectionTtl, 127);
+             EXPECT_EQ(m[1].connectionAddress, "224.2.1.2");
+             EXPECT_EQ(m[1].connectionTtl, 16);
+         }},
+        {"IPv6 count is no ttl, short and junk lines", "m=video 0 RTP/AVP 96\r\nc=IN IP6 ff15::101/3\r\nm=audio 0 RTP/AVP 0\r\nc=IN IP4\r\nm=audio 0 RTP/AVP 0\r\nc=IN IP4 239.1.1.1/999\r\n",
+         true, 3, [](auto& m) {
+             EXPECT_EQ(m[0].connectionAddress, "ff15::101");
+             EXPECT_EQ(m[0].connectionTtl, 0);
+             EXPECT_EQ(m[1].connectionAddress, "");
+             EXPECT_EQ(m[2].connectionAddress, "239.1.1.1");
+             EXPECT_EQ(m[2].connectionTtl, 0);
+         }},
         {"truncated attribute lines", "m=video 0 RTP/AVP 96\r\na=rtpmap:\r\na=fmtp:\r\na=framesize:\r\na=transport:\r\na=x-dimensions:\r\n",
          true, 1, [](auto& m) { EXPECT_TRUE(m[0].hasInterleaved); }},
     };

@@ -1,0 +1,129 @@
+#include "PrivateNetwork.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace CorvaneTest {
+
+namespace {
+constexpr const char* kEnvFlag = "CORVANE_TEST_PRIVATE_NETWORK";
+constexpr const char* kOwnEnd = "cvown";
+constexpr const char* kPeerEnd = "cvpeer";
+
+std::string ReadLink(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string Quote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+} // namespace
+
+bool InPrivateNetwork()
+{
+    const char* flag = std::getenv(kEnvFlag);
+    return flag && std::string(flag) == "1";
+}
+
+int RunCurrentTestInPrivateNetwork(const std::vector<std::pair<std::string, std::string>>& env, std::string& output)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+    // Root (as in CI) gets a bare network namespace; otherwise a user
+    // namespace makes us root inside it.
+    std::string how;
+    if (RunCommand("unshare -n true 2>/dev/null") == 0)
+        how = "-n";
+    else if (RunCommand("unshare -rn true 2>/dev/null") == 0)
+        how = "-rn";
+    else {
+        output = "no network namespace can be made here (unshare -n and unshare -rn both failed)";
+        return -1;
+    }
+    std::string command = "env " + std::string(kEnvFlag) + "=1";
+    for (const auto& [name, value] : env)
+        command += " " + name + "=" + Quote(value);
+    // Bounded, so a stuck copy cannot hold the suite.
+    command += " timeout -k 5 120 unshare " + how + " " + Quote(ReadLink("/proc/self/exe"))
+               + " --gtest_filter=" + Quote(filter);
+    return RunCommand(command, &output, true);
+}
+
+PeerNetwork::PeerNetwork()
+{
+    EXPECT_EQ(RunCommand("ip link set lo up"), 0) << "ip (iproute2) is needed";
+}
+
+std::vector<std::string> PeerNetwork::Launcher() const
+{
+    const std::string script = std::string("i=0; while ! ip link show ") + kPeerEnd
+                               + " >/dev/null 2>&1; do i=$((i+1)); [ $i -le 200 ] || exit 97; sleep 0.05; done\n"
+                               + "ip link set lo up && ip addr add " + kPeerAddress + "/24 dev " + kPeerEnd
+                               + " && ip link set " + kPeerEnd + " up && ip route add 224.0.0.0/4 dev " + kPeerEnd
+                               + " && exec \"$@\"";
+    return {"unshare", "-n", "setpriv", "--pdeathsig", "KILL", "sh", "-c", script, "sh"};
+}
+
+bool PeerNetwork::Link(int pid, std::string& error)
+{
+    const std::string own = ReadLink("/proc/self/ns/net");
+    const std::string theirs = "/proc/" + std::to_string(pid) + "/ns/net";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The veth end must not land in our namespace: wait until unshare has
+    // moved the process into its own.
+    while (true) {
+        const std::string ns = ReadLink(theirs);
+        if (!ns.empty() && ns != own)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            error = "peer process " + std::to_string(pid) + " did not get a network namespace";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string commands = std::string("ip link add ") + kOwnEnd + " type veth peer name " + kPeerEnd + " netns "
+                                 + std::to_string(pid) + " && ip addr add " + kOwnAddress + "/24 dev " + kOwnEnd
+                                 + " && ip link set " + kOwnEnd + " up && ip route add 224.0.0.0/4 dev " + kOwnEnd;
+    std::string output;
+    if (RunCommand(commands, &output, true) != 0) {
+        error = "linking the peer's namespace failed: " + output;
+        return false;
+    }
+    return true;
+}
+
+std::vector<int> BoundUdpPorts()
+{
+    std::vector<int> ports;
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line); // header
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        const auto colon = local.find(':');
+        if (colon != std::string::npos)
+            ports.push_back(static_cast<int>(std::strtol(local.c_str() + colon + 1, nullptr, 16)));
+    }
+    return ports;
+}
+
+} // namespace CorvaneTest
