@@ -19,13 +19,16 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import cgi_attributes   # noqa: E402
+import cgi_devicefixture  # noqa: E402
 import cgi_emulator     # noqa: E402
 import cgi_eventstatus  # noqa: E402
+import cgi_faults       # noqa: E402
 import cgi_system       # noqa: E402
 from digestauth import DigestAuth  # noqa: E402
 from httpcore import Router, Server  # noqa: E402
 
-CGI_MODULES = [cgi_system, cgi_attributes, cgi_eventstatus, cgi_emulator]
+CGI_MODULES = [cgi_system, cgi_attributes, cgi_eventstatus, cgi_emulator, cgi_faults,
+               cgi_devicefixture]  # last: falls back to the handlers above
 
 
 def parse_args(argv):
@@ -77,6 +80,7 @@ async def main(argv):
     if options.tls_cert:
         tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         tls.load_cert_chain(options.tls_cert, options.tls_key)
+    router, auth = cgi_faults.wrap(router, auth, options)
     server = Server(options, router, auth, options.journal)
     hosts = options.host or ["127.0.0.1"]
     servers = []

@@ -1,0 +1,43 @@
+#include "cgis/IoCgi.h"
+
+#include "cgis/NameValueText.h"
+#include "cgis/ViewText.h"
+
+namespace Corvane::Device {
+
+IoAlarmOutputView::IoAlarmOutputView(std::string logPrefix, std::shared_ptr<ResponseBase> response,
+                                     bool parseOnHttpError, bool postOnParseError)
+    : BaseCommand(static_cast<IniParser*>(this), std::move(logPrefix), std::move(response),
+                  parseOnHttpError, postOnParseError)
+{
+}
+
+IoAlarmOutputView::~IoAlarmOutputView() = default;
+
+std::string IoAlarmOutputView::RequestUri()
+{
+    return "/vlk-cgi/io.cgi?msubmenu=alarmoutput&action=view";
+}
+
+std::shared_ptr<ResponseBase> IoAlarmOutputView::ProcessPost()
+{
+    return nullptr;
+}
+
+bool IoAlarmOutputView::parseIni(const NameValueText& table)
+{
+    std::int32_t index = 0;
+    std::string field;
+    for (const auto& [key, value] : table.m_valueList) {
+        if (!ViewText::SplitIndexedKey(key, "AlarmOutput", index, field))
+            continue;
+        AlarmOutputEntry& entry = m_result[index];
+        if (field == "Type")
+            entry.type = value;
+        else if (field == "IdleState")
+            entry.idleState = value;
+    }
+    return true;
+}
+
+} // namespace Corvane::Device
