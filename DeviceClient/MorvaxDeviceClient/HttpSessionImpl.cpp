@@ -160,11 +160,25 @@ void HttpSession::Impl::done(const TaskPtr& task)
         return;
     m_requestQueue.pop_front();
     CLOG_DEBUG(m_logPrefix.c_str(), "HTTP Request Done:: queue count = {}", m_requestQueue.size());
-    if (!m_requestQueue.empty()) {
-        // A copy: the request may end (and leave the queue) inside startRequest.
-        const TaskPtr next = m_requestQueue.front();
-        startRequest(next);
-    }
+    if (m_requestQueue.empty())
+        return;
+    // The next request starts in a step of its own: one that fails at once
+    // (an upload file that cannot be opened, an unusable address) must not
+    // answer before the finished request's own callback, which the caller of
+    // done() runs next.
+    const TaskPtr next = m_requestQueue.front();
+    asio::post(m_strand, [self = shared_from_this(), next] {
+        if (next->finished)
+            return;
+        if (self->m_requestQueue.empty() || self->m_requestQueue.front() != next) {
+            // The queue was cleared meanwhile; clear() leaves the head to its
+            // pending operation, and this one had none yet.
+            next->finished = true;
+            next->callback(FailureResponse(*next, asio::error::operation_aborted, 200, {}));
+            return;
+        }
+        self->startRequest(next);
+    });
 }
 
 void HttpSession::Impl::clear()

@@ -1,0 +1,319 @@
+#pragma once
+
+// The working object behind one MorvaxDeviceClient: the device's strand, its
+// six HTTP sessions, its timers and remote-access links, and the one road by
+// which every CGI command reaches the device (asyncRequest). Everything that
+// touches the client's state runs on m_strand; every posted task and every
+// session delivery holds the client weakly.
+//
+// Answers: every request answers exactly once, through its response handler,
+// its success handler or its connection-failure handler, also when the
+// client is closed, released or destroyed meanwhile (then with NetworkError).
+//
+// Blocking calls: the relay library and the partner SIP daemon may keep a
+// caller for seconds. They run on a small pool of their own (runBlocking),
+// never on the device I/O strands, and their results come back to m_strand.
+
+#include "ErrorCode.h"
+#include "Events/EventBase.h"
+#include "MorvaxDeviceClientLinks.h"
+#include "MorvaxDeviceClientUtil.h"
+#include "Records/DeviceAttributes.h"
+#include "Records/DeviceConnectionInfo.h"
+#include "Records/DeviceEnums.h"
+#include "Records/DeviceStatus.h"
+#include "RequestBase.h"
+#include "Requests/DeviceRequests.h"
+#include "ResponseBase.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Corvane::Core {
+class CloudService;
+struct DeviceConnectResponse;
+} // namespace Corvane::Core
+
+namespace Corvane::Device {
+
+class BaseCommand;
+class DeviceObjectComposer;
+class HttpSession;
+struct HttpResponse;
+class IEventStatusDispatcher;
+
+// Durations of the client's watch, injectable so tests run in simulated time.
+struct MorvaxDeviceClientTimings {
+    // Length of one second of the keep-alive timer and of its elapsed-time
+    // test (tests shorten it).
+    std::chrono::milliseconds second{1000};
+    uint64_t retrySec = 10;          // re-arm after a skip, a poll or a failure
+    uint64_t loginFailRetrySec = 60; // re-arm after an authentication failure or a blocked account
+    int64_t relayLimitSec = 300;     // longest relayed P2P link without "allowRelay"
+    // Wall clock of the relay limit, seconds since 1970; system clock when empty.
+    std::function<int64_t()> wallClockSec;
+    // Where calls that may block run; a process-wide pool of two threads when empty.
+    std::function<void(std::function<void()>)> blockingExecutor;
+};
+
+class MorvaxDeviceClientImpl : public std::enable_shared_from_this<MorvaxDeviceClientImpl>
+{
+public:
+    using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+    using ConnectionFailureHandler = std::function<void(const ErrorCode&)>;
+    using ConnectCompletion = std::function<void(const std::shared_ptr<ResponseBase>&)>;
+    // The connect sequence: runs on the strand with the connecting flag set
+    // and must call the completion exactly once, on the strand, with a
+    // DeviceConnectResponse on success (error code 0) or any response with
+    // the failure's code.
+    using ConnectSequence = std::function<void(MorvaxDeviceClientImpl& client,
+                                               const std::shared_ptr<DeviceConnectRequest>& request,
+                                               ConnectCompletion completion)>;
+
+    MorvaxDeviceClientImpl(boost::asio::io_context& deviceIoContext, boost::asio::io_context& streamIoContext,
+                           const std::string& deviceUUID, std::shared_ptr<Core::CloudService> cloudService,
+                           int64_t keepAliveTime, bool allowRelay, uint16_t z4SipDaemonPort, int z4RtspTimeout,
+                           int z4SipTimeout, MorvaxDeviceClientTimings timings = {});
+    ~MorvaxDeviceClientImpl();
+    MorvaxDeviceClientImpl(const MorvaxDeviceClientImpl&) = delete;
+    MorvaxDeviceClientImpl& operator=(const MorvaxDeviceClientImpl&) = delete;
+
+    // --- Requests -----------------------------------------------------------
+    void asyncRequest(const std::shared_ptr<HttpSession>& session, const std::shared_ptr<BaseCommand>& command,
+                      ResponseHandler responseHandler, std::function<void()> successHandler,
+                      AsyncRequestType requestType, bool ignoreConnectionStatus,
+                      ConnectionFailureHandler connectionFailureHandler, unsigned timeoutSec);
+
+    // --- Events -------------------------------------------------------------
+    void SetDeviceEventHandler(DeviceEventHandler handler);
+    void SetDeviceLatestStatusEventHandler(DeviceEventHandler handler);
+    void notifyDeviceEvent(const std::shared_ptr<DeviceEventBase>& event);
+    void notifyDeviceLatestStatusEvent(const std::shared_ptr<DeviceEventBase>& event);
+
+    // --- Sessions (on the strand) --------------------------------------------
+    void setHttpConnection(const std::shared_ptr<HttpSession>& session, const Core::DeviceConnectionInfo& info,
+                           int32_t connectTimeoutSec);
+    void startEventSession();
+    void changeConfigUri(const std::string& configUri);
+    void setAlarmOutputStatus(const std::string& outputId, bool state);
+
+    // --- Connect (the sequence itself is pluggable) ---------------------------
+    void DeviceConnect(const std::shared_ptr<DeviceConnectRequest>& request, const ResponseHandler& handler);
+    void setConnectSequence(ConnectSequence sequence);
+    // Hook of the configuration-change handling for known configuration URIs.
+    void setConfigUriHandler(std::function<void(const std::string&)> handler);
+
+    // --- Keep-alive ------------------------------------------------------------
+    void StartKeepAliveTimer(uint64_t keepAliveTime, bool isLoginFail);
+    void StopKeepAliveTimer();
+
+    // --- Release and disconnect ------------------------------------------------
+    void DeviceDisconnect(const std::shared_ptr<DeviceDisconnectRequest>& request);
+    void disconnect(Core::DeviceStatusType status); // on the strand
+    void closeAll();
+    void closeAllMediaSession(); // on the strand
+    void Release();
+    bool IsReleased() const { return m_isReleased.load(); }
+
+    // --- Entries of the other device operations (one family per file) ------
+    void DeviceMediaOpen(const std::shared_ptr<DeviceMediaOpenRequest>& request, const ResponseHandler& handler);
+    void DeviceMediaClose(const std::shared_ptr<DeviceMediaCloseRequest>& request, const ResponseHandler& handler);
+    void DeviceMediaControl(const std::shared_ptr<DeviceMediaControlRequest>& request, const ResponseHandler& handler);
+    void DeviceTalk(const std::shared_ptr<DeviceTalkRequest>& request, const ResponseHandler& handler);
+    void DeviceSendTalkData(const std::shared_ptr<DeviceSendTalkDataRequest>& request);
+    void DeviceGetOverlappedId(const std::shared_ptr<DeviceGetOverlappedIdRequest>& request, const ResponseHandler& handler);
+    void DeviceCalendarSearch(const std::shared_ptr<DeviceCalendarSearchRequest>& request, const ResponseHandler& handler);
+    void DeviceGetTimeline(const std::shared_ptr<DeviceGetTimelineRequest>& request, const ResponseHandler& handler);
+    void DeviceGetRecordingPeriod(const std::shared_ptr<DeviceGetRecordingPeriodRequest>& request, const ResponseHandler& handler);
+    void DeviceGetAllPeriodTimeline(const std::shared_ptr<DeviceGetAllPeriodTimelineRequest>& request, const ResponseHandler& handler);
+    void DeviceChangeUserPassword(const std::shared_ptr<DeviceChangeUserPasswordRequest>& request, const ResponseHandler& handler);
+    void DeviceSnapshot(const std::shared_ptr<DeviceSnapshotRequest>& request, const ResponseHandler& handler);
+    void DeviceThumbnail(const std::shared_ptr<DeviceThumbnailRequest>& request, const ResponseHandler& handler);
+    void DeviceConfigBackup(const std::shared_ptr<DeviceConfigBackupRequest>& request, const ResponseHandler& handler);
+    void DeviceConfigRestore(const std::shared_ptr<DeviceConfigRestoreRequest>& request, const ResponseHandler& handler);
+    void DeviceFirmwareUpdate(const std::shared_ptr<DeviceFirmwareUpdateRequest>& request, const ResponseHandler& handler);
+    void DeviceChannelFirmwareUpdate(const std::shared_ptr<DeviceChannelFirmwareUpdateRequest>& request, const ResponseHandler& handler);
+    void DevicePTZContinuous(const std::shared_ptr<DevicePTZContinuousRequest>& request, const ResponseHandler& handler);
+    void DevicePTZFocus(const std::shared_ptr<DevicePTZFocusRequest>& request, const ResponseHandler& handler);
+    void DeviceGetPreset(const std::shared_ptr<DeviceGetPresetRequest>& request, const ResponseHandler& handler);
+    void DevicePTZStopControl(const std::shared_ptr<DevicePTZStopRequest>& request, const ResponseHandler& handler);
+    void DeviceImageFocusMode(const std::shared_ptr<DeviceImageFocusModeRequest>& request, const ResponseHandler& handler);
+    void DeviceAddPreset(const std::shared_ptr<DeviceAddPresetRequest>& request, const ResponseHandler& handler);
+    void DeviceRemovePreset(const std::shared_ptr<DeviceRemovePresetRequest>& request, const ResponseHandler& handler);
+    void DeviceMovePreset(const std::shared_ptr<DeviceMovePresetRequest>& request, const ResponseHandler& handler);
+    void DeviceGetSwing(const std::shared_ptr<ChannelRequestBase>& request, const ResponseHandler& handler);
+    void DeviceMoveStopSwing(const std::shared_ptr<DeviceMoveStopSwingRequest>& request, const ResponseHandler& handler);
+    void DeviceGetGroup(const std::shared_ptr<ChannelRequestBase>& request, const ResponseHandler& handler);
+    void DeviceMoveGroup(const std::shared_ptr<DeviceMoveGroupRequest>& request, const ResponseHandler& handler);
+    void DeviceStopGroup(const std::shared_ptr<DeviceStopGroupRequest>& request, const ResponseHandler& handler);
+    void DeviceGetTour(const std::shared_ptr<ChannelRequestBase>& request, const ResponseHandler& handler);
+    void DeviceMoveTour(const std::shared_ptr<ChannelRequestBase>& request, const ResponseHandler& handler);
+    void DeviceStopTour(const std::shared_ptr<ChannelRequestBase>& request, const ResponseHandler& handler);
+    void DeviceGetTrace(const std::shared_ptr<ChannelRequestBase>& request, const ResponseHandler& handler);
+    void DeviceMoveTrace(const std::shared_ptr<DeviceMoveTraceRequest>& request, const ResponseHandler& handler);
+    void DeviceStopTrace(const std::shared_ptr<DeviceStopTraceRequest>& request, const ResponseHandler& handler);
+    void DevicePTZAuxControl(const std::shared_ptr<DevicePTZAuxControlRequest>& request, const ResponseHandler& handler);
+    void DeviceAreaZoom(const std::shared_ptr<DeviceAreaZoomRequest>& request, const ResponseHandler& handler);
+    void DeviceGetAutoTracking(const std::shared_ptr<ChannelRequestBase>& request, const ResponseHandler& handler);
+    void DeviceSetAutoTracking(const std::shared_ptr<DeviceSetAutoTrackingRequest>& request, const ResponseHandler& handler);
+    void DeviceSetDigitalAutoTracking(const std::shared_ptr<DeviceSetDigitalAutoTrackingRequest>& request, const ResponseHandler& handler);
+    void DeviceSetTargetLockCoodinate(const std::shared_ptr<DeviceSetTargetLockCoordinateRequest>& request, const ResponseHandler& handler);
+    void DeviceGetDefog(const std::shared_ptr<ChannelRequestBase>& request, const ResponseHandler& handler);
+    void DeviceSetDefog(const std::shared_ptr<DeviceSetDefogRequest>& request, const ResponseHandler& handler);
+    void DeviceSetAlarmOutput(const std::shared_ptr<DeviceSetAlarmOutputRequest>& request, const ResponseHandler& handler);
+    void DeviceMetaAttributeSearch(const std::shared_ptr<DeviceMetaAttributeSearchRequest>& request, const ResponseHandler& handler);
+    void DeviceOcrSearch(const std::shared_ptr<DeviceMetaAttributeSearchRequest>& request, const ResponseHandler& handler);
+    void DeviceUrlSnapShot(const std::shared_ptr<DeviceUrlSnapShotRequest>& request, const ResponseHandler& handler);
+    void DeviceSmartSearch(const std::shared_ptr<DeviceSmartSearchRequest>& request, const ResponseHandler& handler);
+    void DeviceEventSearch(const std::shared_ptr<DeviceEventSearchRequest>& request, const ResponseHandler& handler);
+    void DeviceTextSearch(const std::shared_ptr<DeviceTextSearchRequest>& request, const ResponseHandler& handler);
+    void DeviceTextPosConf(const std::shared_ptr<DeviceTextPosConfRequest>& request, const ResponseHandler& handler);
+    void DeviceStorageInfo(const std::shared_ptr<DeviceStorageInfoRequest>& request, const ResponseHandler& handler);
+    void DeviceGetPasswordExpiry(const std::shared_ptr<DeviceRequestBase>& request, const ResponseHandler& handler);
+    void DeviceExtendPasswordExpiration(const std::shared_ptr<DeviceRequestBase>& request, const ResponseHandler& handler);
+    void DeviceTryConnectingZ4DDNS(const std::shared_ptr<RequestBase>& request, const ResponseHandler& handler);
+    void DeviceAddBookmark(const std::shared_ptr<DeviceAddBookmarkRequest>& request, const ResponseHandler& handler);
+    void DeviceUpdateBookmark(const std::shared_ptr<DeviceUpdateBookmarkRequest>& request, const ResponseHandler& handler);
+    void DeviceRemoveBookmark(const std::shared_ptr<DeviceRemoveBookmarkRequest>& request, const ResponseHandler& handler);
+    void DeviceGetAllBookmark(const std::shared_ptr<DeviceGetAllBookmarkRequest>& request, const ResponseHandler& handler);
+    void DeviceNameInfo(const std::shared_ptr<DeviceNameRequest>& request, const ResponseHandler& handler);
+    // DeviceAiSearchCancel and DeviceSmartSearchCancel share this entry.
+    void DeviceSearchCancel(const std::shared_ptr<DeviceRequestBase>& request, const ResponseHandler& handler);
+
+    // Operation entries whose families are not built yet answer this way:
+    // InvalidRequest, once, on the strand, with the operation's response type.
+    template <class Response = ResponseBase>
+    void answerNotBuilt(const char* operation, const ResponseHandler& handler)
+    {
+        answerLater(operation, std::make_shared<Response>(), handler);
+    }
+
+    // --- State shared with the operation families (on the strand) ------------
+    const Strand& strand() const { return m_strand; }
+    const std::string& deviceUUID() const { return m_deviceUUID; }
+    const std::string& logPrefix() const { return m_logPrefix; }
+    Core::DeviceConnectionInfo& connectionInfo() { return m_connectionInfo; }
+    Core::DeviceStatusType deviceStatusType() const;
+    Core::DeviceStatus deviceStatus() const;
+    void setDeviceStatus(Core::DeviceStatusType status);
+    Core::DeviceAttributes& attributes();
+    // The device model; the connect sequence may replace it with a fresh one.
+    const std::shared_ptr<DeviceObjectComposer>& objectComposer() const { return m_objectComposer; }
+    void setObjectComposer(std::shared_ptr<DeviceObjectComposer> composer);
+    bool isConnecting() const { return m_isConnecting; }
+    bool hasConnected() const { return m_hasConnected; }
+    bool eventSessionRunning() const { return m_eventSessionRunning; }
+    void setHttpTimeout(unsigned seconds) { m_httpTimeout = seconds; }
+    unsigned httpTimeout() const { return m_httpTimeout; }
+    void setRemoteAccessLink(std::shared_ptr<IRemoteAccessLink> link);
+    void setPartnerSipLink(std::shared_ptr<IPartnerSipLink> link) { m_z4Sip = std::move(link); }
+    void addMediaAgent(std::shared_ptr<IMediaAgent> agent) { m_mediaAgents.push_back(std::move(agent)); }
+    std::size_t mediaAgentCount() const { return m_mediaAgents.size(); }
+    std::map<std::string, bool> alarmOutputStates() const { return m_alarmOutputStates; }
+
+    const std::shared_ptr<HttpSession>& httpConfigSession() const { return m_httpConfigSession; }
+    const std::shared_ptr<HttpSession>& httpEventSession() const { return m_httpEventSession; }
+    const std::shared_ptr<HttpSession>& httpPtzSession() const { return m_httpPtzSession; }
+    const std::shared_ptr<HttpSession>& httpUploadSession() const { return m_httpUploadSession; }
+    const std::shared_ptr<HttpSession>& httpSearchSession() const { return m_httpSearchSession; }
+    const std::shared_ptr<HttpSession>& httpUpgradeSession() const { return m_httpUpgradeSession; }
+
+    // Runs a call that may block off the device I/O strands.
+    void runBlocking(std::function<void()> work);
+
+private:
+    // asyncRequest with the number of HTTPS redirects still allowed.
+    void sendRequest(const std::shared_ptr<HttpSession>& session, const std::shared_ptr<BaseCommand>& command,
+                     ResponseHandler responseHandler, std::function<void()> successHandler,
+                     AsyncRequestType requestType, bool ignoreConnectionStatus,
+                     ConnectionFailureHandler connectionFailureHandler, unsigned timeoutSec, int redirectsLeft);
+    struct RequestContext;
+    void startOnStrand(const std::shared_ptr<RequestContext>& context);
+    void onReply(const std::shared_ptr<RequestContext>& context, const std::shared_ptr<HttpResponse>& delivery);
+    void answerLater(const char* operation, std::shared_ptr<ResponseBase> response, const ResponseHandler& handler);
+
+    void armKeepAliveTimer(uint64_t seconds);
+    void CheckKeepAlive(uint64_t threshold);
+    void checkRelayThenPoll(uint64_t threshold);
+    void continueCheckConnected(int connectionType);
+    void pollDeviceInfo();
+    void tryReconnect();
+    void ProcessKeepAliveTimer(const std::shared_ptr<ResponseBase>& response, bool fromDeviceInfo);
+    void runConnect(const std::shared_ptr<DeviceConnectRequest>& request, const ResponseHandler& handler);
+    void onEventStreamDelivery(IEventStatusDispatcher& dispatcher, uint64_t generation, const HttpResponse& delivery);
+    void finishConnect(const std::shared_ptr<ResponseBase>& response, const ResponseHandler& handler);
+    void closeBody(uint64_t releaseGeneration);
+    int64_t wallClockSec() const;
+
+    Strand m_strand;
+    boost::asio::io_context& m_deviceIoContext;
+    boost::asio::io_context& m_streamIoContext;
+    std::string m_deviceUUID;
+    std::string m_logPrefix; // strand only: the connection set-up rewrites it
+    std::string m_idPrefix;  // fixed; for lines written from other threads
+    DeviceEventHandler m_deviceEventHandler;
+    DeviceEventHandler m_deviceLatestStatusEventHandler;
+    std::shared_ptr<HttpSession> m_httpConfigSession;
+    std::shared_ptr<HttpSession> m_httpEventSession;
+    std::shared_ptr<HttpSession> m_httpPtzSession;
+    std::shared_ptr<HttpSession> m_httpUploadSession;
+    std::shared_ptr<HttpSession> m_httpSearchSession;
+    std::shared_ptr<HttpSession> m_httpUpgradeSession;
+    std::vector<std::shared_ptr<IMediaAgent>> m_mediaAgents;
+    std::shared_ptr<DeviceObjectComposer> m_objectComposer; // its status is the client's connection status
+    Core::DeviceConnectionInfo m_connectionInfo;
+    std::shared_ptr<IRemoteAccessLink> m_easyConnection;
+    std::shared_ptr<Core::CloudService> m_cloudService;
+    std::shared_ptr<IPartnerSipLink> m_z4Sip;
+    uint16_t m_z4SipDaemonPort = 0;
+    int m_z4RtspTimeout = 0;
+    int m_z4SipTimeout = 0;
+    boost::asio::steady_timer m_keepAliveTimer;
+    boost::asio::steady_timer m_changeConfigUriTimer;
+    boost::asio::steady_timer m_searchStatusTimer;
+    boost::asio::steady_timer m_channelUpdateTimer;
+    std::chrono::steady_clock::time_point m_lastResponseTime{};
+    bool m_keepEventSession = true;
+    bool m_eventSessionRunning = false;
+    bool m_isConnecting = false;
+    bool m_hasConnected = false;
+    bool m_isFirmwareUpdating = false;
+    bool m_isChannelFirmwareUpdating = false;
+    int64_t m_keepAliveTime = 10;
+    bool m_allowRelay = false;
+    std::atomic<bool> m_isSearching{false};
+    std::atomic<bool> m_isReleased{false};
+    std::atomic<int> m_loginFailRetryCount{0};
+    int64_t m_relayStartTime = 0;
+    std::map<std::string, bool> m_alarmOutputStates;
+    std::chrono::system_clock::time_point m_connectStartTime{};
+    unsigned m_httpTimeout = 10;
+
+    MorvaxDeviceClientTimings m_timings;
+    ConnectSequence m_connectSequence;
+    std::function<void(const std::string&)> m_configUriHandler;
+    // Bumped by every close body: a relay-type answer from before the close
+    // must not continue a check.
+    uint64_t m_closeGeneration = 0;
+    // Bumped by every event-stream start: only the newest stream's end
+    // clears m_eventSessionRunning.
+    uint64_t m_eventStreamGeneration = 0;
+    // Bumped by every Release: only the close body of the newest Release
+    // reports the client released.
+    std::atomic<uint64_t> m_releaseGeneration{0};
+    // Set by StopKeepAliveTimer: answers still on their way must not re-arm
+    // the watch of a released client.
+    bool m_keepAliveStopped = false;
+};
+
+} // namespace Corvane::Device

@@ -1,0 +1,104 @@
+// The facade: construction, forwarding, the operations not built yet, and
+// the P2P log hook.
+
+#include "ImplRig.h"
+
+#include "MorvaxDeviceClient.h"
+#include "P2PRelayLog.h"
+
+#include <Interfaces/DeviceOperationList.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace CorvaneTest::Impl;
+using namespace Corvane;
+using namespace Corvane::Device;
+
+namespace {
+
+struct FacadeRig {
+    FacadeRig()
+    {
+        pool.start();
+        client = std::make_shared<MorvaxDeviceClient>(pool.ioContext(), pool.ioContext(), "facade-uuid", nullptr, 10,
+                                                      false, 17987, 20, 20, FastTimings());
+    }
+    ~FacadeRig()
+    {
+        client->Release();
+        client.reset();
+        pool.stop();
+    }
+    Corvane::ThreadPool pool{2};
+    std::shared_ptr<MorvaxDeviceClient> client;
+};
+
+} // namespace
+
+TEST(MorvaxDeviceClientTest, FreshClientIsNotReleasedAndKnowsItsDevice)
+{
+    FacadeRig rig;
+    EXPECT_FALSE(rig.client->IsReleased());
+    EXPECT_EQ(rig.client->GetDeviceUUID(), "facade-uuid");
+    EXPECT_EQ(rig.client->GetIntValue(), 0);
+    EXPECT_FALSE(rig.client->GetBoolValue());
+}
+
+TEST(MorvaxDeviceClientTest, OperationsNotBuiltAnswerInvalidRequestOnceWithTheirAnswerType)
+{
+    std::atomic<int> answered{0};
+    std::vector<std::string> wrong;
+    std::mutex mutex;
+    FacadeRig rig;
+    int sent = 0;
+    // Connect, disconnect and talk data are covered elsewhere.
+#define CHECK_OPERATION(Name, Request, Answer)                                                             \
+    if (std::string(#Name) != "DeviceConnect" && std::string(#Name) != "DeviceDisconnect"                  \
+        && std::string(#Name) != "DeviceSendTalkData") {                                                   \
+        ++sent;                                                                                            \
+        rig.client->Name(std::make_shared<Request>(), [&](const std::shared_ptr<ResponseBase>& response) { \
+            std::lock_guard<std::mutex> lock(mutex);                                                       \
+            if (!std::dynamic_pointer_cast<Answer>(response) || response->errorCode != ErrorCode::InvalidRequest) \
+                wrong.push_back(#Name);                                                                    \
+            ++answered;                                                                                    \
+        });                                                                                                \
+    }
+    CORVANE_DEVICE_OPERATIONS(CHECK_OPERATION)
+#undef CHECK_OPERATION
+    EXPECT_EQ(sent, 62);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (answered < sent && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(answered, sent);
+    EXPECT_TRUE(wrong.empty()) << wrong.front();
+}
+
+TEST(MorvaxDeviceClientTest, DisconnectAndTalkDataNeverCallTheirHandler)
+{
+    EventLog events;
+    std::atomic<int> called{0};
+    FacadeRig rig;
+    rig.client->SetDeviceEventHandler(events.handler());
+    auto handler = [&](const std::shared_ptr<ResponseBase>&) { ++called; };
+    rig.client->DeviceSendTalkData(std::make_shared<DeviceSendTalkDataRequest>(), handler);
+    rig.client->DeviceDisconnect(std::make_shared<DeviceDisconnectRequest>(), handler);
+    ASSERT_TRUE(events.waitFor(1, 1)); // the disconnect's status event
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(called, 0);
+    EXPECT_TRUE(rig.client->IsReleased());
+}
+
+TEST(MorvaxDeviceClientTest, P2PLogLinesReachTheInstalledFunction)
+{
+    std::vector<std::string> lines;
+    MorvaxDeviceClient::SetP2PLogLevel(3, [&](char* line) { lines.emplace_back(line); });
+    EXPECT_EQ(P2PRelayLogLevel(), 3u);
+    P2PRelayWriteLog("relay started");
+    P2PRelayWriteLog(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"relay started"}));
+    MorvaxDeviceClient::SetP2PLogLevel(0, [](char*) {});
+}
