@@ -19,6 +19,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   stunnel4
+  python3-aiosmtpd slapd ldap-utils iproute2
 )
 
 SUDO=""

@@ -1,0 +1,285 @@
+#include "EmailManager.h"
+
+#include <Log.h>
+#include <Smtp/EmailAddress.h>
+#include <Smtp/MimeMessage.h>
+#include <Smtp/MimeText.h>
+
+#include <QCoreApplication>
+#include <QSysInfo>
+
+#include <cstdlib>
+
+namespace Corvane::Core {
+
+namespace {
+
+constexpr std::int64_t kOneDayNs = 86400000000000LL;
+
+std::int64_t ToNs(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+QString EnvironmentText(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? QString::fromLocal8Bit(value) : QString();
+}
+
+} // namespace
+
+EmailManager* EmailManager::Instance()
+{
+    static std::mutex instanceMutex;
+    static std::unique_ptr<EmailManager> instance;
+    std::lock_guard<std::mutex> lock(instanceMutex);
+    if (!instance) {
+        if (QCoreApplication::closingDown())
+            return nullptr;
+        instance = std::make_unique<EmailManager>();
+    }
+    return instance.get();
+}
+
+EmailManager::EmailManager()
+    : EmailManager(Options())
+{
+}
+
+EmailManager::EmailManager(Options options)
+    : m_options(std::move(options))
+{
+    m_userName = EnvironmentText("USER");
+    if (m_userName.isEmpty())
+        m_userName = EnvironmentText("USERNAME");
+    m_hostName = QSysInfo::machineHostName();
+    if (m_hostName.isEmpty())
+        m_hostName = QStringLiteral("unknown");
+    m_senderName = QStringLiteral("Corvane Viewer[") + m_hostName + QStringLiteral("/") + m_userName
+                   + QStringLiteral("]");
+    m_lastSentTime = ToNs(Now()) - kOneDayNs;
+}
+
+EmailManager::~EmailManager()
+{
+    Stop();
+}
+
+void EmailManager::SetDataSource(std::shared_ptr<EmailManagerDataSource> source)
+{
+    std::lock_guard<std::mutex> lock(m_sourceMutex);
+    m_source = std::move(source);
+}
+
+std::shared_ptr<EmailManagerDataSource> EmailManager::DataSource() const
+{
+    std::lock_guard<std::mutex> lock(m_sourceMutex);
+    return m_source;
+}
+
+std::chrono::steady_clock::time_point EmailManager::Now() const
+{
+    return m_options.clock ? m_options.clock() : std::chrono::steady_clock::now();
+}
+
+void EmailManager::Start()
+{
+    std::lock_guard<std::mutex> lock(m_lifecycleMutex);
+    if (m_thread || m_running)
+        return;
+    m_stopRequested = false;
+    m_running = true;
+    m_thread = std::make_shared<std::thread>([this] { WorkerLoop(); });
+}
+
+void EmailManager::Stop()
+{
+    std::lock_guard<std::mutex> lock(m_lifecycleMutex);
+    if (!m_thread)
+        return;
+    // The worker is joined, never left running: it uses this object, which
+    // may be destroyed right after Stop returns. Waking it and cutting off a
+    // send in progress bounds the wait by one step of the SMTP client.
+    m_stopRequested = true;
+    {
+        std::lock_guard<std::mutex> wakeLock(m_wakeMutex);
+        m_running = false;
+    }
+    m_wake.notify_all();
+    {
+        std::lock_guard<std::mutex> clientLock(m_clientMutex);
+        if (m_activeClient)
+            m_activeClient->abort();
+    }
+    if (m_thread->joinable())
+        m_thread->join();
+    m_thread.reset();
+}
+
+void EmailManager::WorkerLoop()
+{
+    while (m_running) {
+        try {
+            WorkerPass();
+        } catch (const std::exception& e) {
+            CLOG_ERROR(LogTag::None, "[EmailManager] worker pass failed: {}", e.what());
+        }
+        std::unique_lock<std::mutex> lock(m_wakeMutex);
+        m_wake.wait_for(lock, m_options.passPeriod, [this] { return !m_running; });
+    }
+}
+
+bool EmailManager::WorkerPass()
+{
+    const auto source = DataSource();
+    if (!source)
+        return false;
+    const auto settings = source->GetEventEmail();
+    if (!settings)
+        return false;
+
+    const std::int64_t now = ToNs(Now());
+    const std::int64_t elapsedMs = (now - m_lastSentTime) / 1000000;
+    std::map<std::string, std::vector<QString>> batch;
+    if (elapsedMs >= static_cast<std::int64_t>(settings->interval) * 1000) {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        batch.swap(m_pendingMails);
+    }
+    if (batch.empty())
+        return false;
+    m_lastSentTime = now;
+    SendEventEmails(std::move(batch));
+    return true;
+}
+
+void EmailManager::UpdateEmailMessage(const std::shared_ptr<EventLog>& record,
+                                      const std::set<EventRuleItemRecord>& items, const std::string& ruleName,
+                                      const std::string& triggerType)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!record)
+        return;
+    const auto source = DataSource();
+    if (!source)
+        return;
+    const QString dateText = source->FormatDateTime(record->serviceUtcTimeMsec);
+
+    std::string sourceText;
+    Device device;
+    if (source->FindDevice(record->deviceID, device)) {
+        sourceText = device.name + "(" + device.connectionInfo.host + ")";
+        if (record->isChannel) {
+            const auto channel = device.channels.find(record->channelID);
+            if (channel != device.channels.end())
+                sourceText += " - " + channel->second.name;
+        }
+    }
+
+    const QString ruleLine = QStringLiteral("Rule Name: ") + QString::fromStdString(ruleName);
+    const QString triggerLine = QStringLiteral("Event trigger: ") + QString::fromStdString(triggerType)
+                                + QStringLiteral(" / ") + QString::fromStdString(sourceText)
+                                + QStringLiteral(" / ") + dateText;
+    const QString mailText = ruleLine + QStringLiteral("\r\n") + triggerLine + QStringLiteral("\r\n\r\n");
+    CLOG_DEBUG(LogTag::None, "EmailManager::UpdateEmailMessage() {}, {}", ruleLine.toStdString(),
+               triggerLine.toStdString());
+
+    const std::map<std::string, User> users = source->GetUsers();
+    for (const EventRuleItemRecord& item : items) {
+        const auto user = users.find(item.deviceID);
+        if (user == users.end() || user->second.email.empty())
+            continue;
+        auto& queue = m_pendingMails[user->second.email];
+        if (queue.empty())
+            queue.push_back(QString::fromStdString(triggerType));
+        queue.push_back(mailText);
+        CLOG_DEBUG(LogTag::None, "EmailManager::UpdateEmailMessage() email:{}", user->second.email);
+    }
+}
+
+void EmailManager::SendEventEmails(std::map<std::string, std::vector<QString>> batch)
+{
+    const auto source = DataSource();
+    if (!source)
+        return;
+    const auto settings = source->GetEventEmail();
+    if (!settings)
+        return;
+    m_serverAddress = QString::fromStdString(settings->serverAddress);
+
+    bool portOk = false;
+    const int port = QString::fromStdString(settings->port).trimmed().toInt(&portOk, 10);
+    if (!portOk || port <= 0 || port > 65535) {
+        CLOG_INFO(LogTag::None, "[EmailManager] SendEventEmails - fail (invalid port)");
+        return;
+    }
+
+    for (const auto& [recipient, mails] : batch) {
+        if (m_serverAddress.isEmpty() || m_stopRequested)
+            break;
+        if (mails.size() < 2)
+            continue;
+        SendOne(*settings, port, recipient, mails);
+    }
+    // The batch goes here whatever happened: failed mails are not retried.
+}
+
+bool EmailManager::SendOne(const EventEmail& settings, int port, const std::string& recipient,
+                           const std::vector<QString>& mails)
+{
+    CLOG_DEBUG(LogTag::None, "[EmailManager] SendEventEmails - send start");
+    SmtpClient smtp(m_serverAddress, port, m_options.connectionType);
+    smtp.setUser(QString::fromStdString(settings.id));
+    smtp.setPassword(QString::fromStdString(settings.password));
+    if (!m_options.caCertificatesFile.isEmpty())
+        smtp.setCaCertificatesFile(m_options.caCertificatesFile);
+
+    MimeMessage message(true);
+    const QString address = QString::fromStdString(recipient);
+    message.setSender(EmailAddress(QString::fromStdString(settings.sender), m_senderName));
+    message.addRecipient(EmailAddress(address, address), MimeMessage::To);
+    message.setSubject(mails.front());
+    QString body;
+    for (std::size_t i = 1; i < mails.size(); ++i)
+        body += mails[i];
+    MimeText text;
+    text.setText(body);
+    message.addPart(text);
+
+    {
+        std::lock_guard<std::mutex> lock(m_clientMutex);
+        if (m_stopRequested)
+            return false;
+        m_activeClient = &smtp;
+    }
+    struct ClearActive
+    {
+        EmailManager* self;
+        ~ClearActive()
+        {
+            std::lock_guard<std::mutex> lock(self->m_clientMutex);
+            self->m_activeClient = nullptr;
+        }
+    } clearActive{this};
+
+    if (!smtp.connectToHost()) {
+        CLOG_INFO(LogTag::None, "[EmailManager] SendEventEmails - fail (connect)");
+        CLOG_DEBUG(LogTag::None, "[EmailManager] connect: {}", smtp.lastError().toStdString());
+        return false;
+    }
+    if (settings.authentication && !smtp.login()) {
+        CLOG_INFO(LogTag::None, "[EmailManager] SendEventEmails - fail (login)");
+        CLOG_DEBUG(LogTag::None, "[EmailManager] login: {}", smtp.lastError().toStdString());
+        return false;
+    }
+    if (!smtp.sendMail(message)) {
+        CLOG_INFO(LogTag::None, "[EmailManager] SendEventEmails - fail (send)");
+        CLOG_DEBUG(LogTag::None, "[EmailManager] send: {}", smtp.lastError().toStdString());
+        return false;
+    }
+    CLOG_DEBUG(LogTag::None, "[EmailManager] SendEventEmails - success !!!");
+    smtp.quit();
+    return true;
+}
+
+} // namespace Corvane::Core

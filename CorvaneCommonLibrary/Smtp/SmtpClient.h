@@ -1,0 +1,57 @@
+#pragma once
+
+#include "MimeMessage.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace Corvane {
+
+// A blocking SMTP client for one session: connect, optional login, one or
+// more messages, quit. TLS sessions verify the server's certificate chain
+// and its host name or address; an unverifiable server is a connect
+// failure, never a silent fall-back to clear text.
+class SmtpClient
+{
+public:
+    enum ConnectionType {
+        TcpConnection = 0, // clear text, chosen explicitly by the operator
+        SslConnection = 1, // TLS from the first byte (implicit TLS)
+        TlsConnection = 2, // STARTTLS; a server that refuses it is a failure
+    };
+
+    SmtpClient(const QString& host = QStringLiteral("localhost"), int port = 25,
+               ConnectionType connectionType = TcpConnection);
+    ~SmtpClient();
+    SmtpClient(const SmtpClient&) = delete;
+    SmtpClient& operator=(const SmtpClient&) = delete;
+
+    void setUser(const QString& user);
+    void setPassword(const QString& password);
+    // Extra certificate authorities (PEM file) trusted beside the system's.
+    void setCaCertificatesFile(const QString& path);
+    // Limits of the TCP connect and of each read or write.
+    void setTimeouts(std::chrono::milliseconds connectTimeout, std::chrono::milliseconds ioTimeout);
+
+    // Each returns true on success; after a failure the connection is closed
+    // and lastError() says which step failed (never with a secret in it).
+    bool connectToHost();
+    // AUTH PLAIN when the server offers it, else AUTH LOGIN.
+    bool login();
+    bool sendMail(const MimeMessage& message);
+    void quit();
+
+    // Ends a blocking connect, read or write from another thread.
+    void abort();
+
+    QString lastError() const;
+    bool isEncrypted() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Corvane

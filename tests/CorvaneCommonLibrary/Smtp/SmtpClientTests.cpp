@@ -1,0 +1,215 @@
+#include "Smtp/SmtpClient.h"
+
+#include "SmtpPeer.h"
+#include "SilentServer.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace Corvane;
+using namespace CorvaneTest;
+
+class SmtpClientTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_certDir = new TempDir();
+        s_certs = TestCertificates::Make(s_certDir->path(), "IP:127.0.0.1,DNS:localhost");
+        s_wrongHost = TestCertificates::Make(s_certDir->path(), "DNS:mail.elsewhere.test", "wronghost");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_certDir;
+        s_certDir = nullptr;
+    }
+
+    static MimeMessage Message()
+    {
+        MimeMessage message(true);
+        message.setSender(EmailAddress("viewer@example.org", QString::fromUtf8("Corvane Viewer[pc/öperator]")));
+        message.addRecipient(EmailAddress("guard@example.org", "guard@example.org"));
+        message.setSubject(QString::fromUtf8("Motion – Eingang"));
+        MimeText text;
+        text.setText(QString::fromUtf8("Rule Name: r1\r\n.leading dot\r\n..two dots\r\n\r\n"));
+        message.addPart(text);
+        return message;
+    }
+
+    TempDir m_dir;
+    static TempDir* s_certDir;
+    static TestCertificates s_certs;
+    static TestCertificates s_wrongHost;
+};
+
+TempDir* SmtpClientTest::s_certDir = nullptr;
+TestCertificates SmtpClientTest::s_certs;
+TestCertificates SmtpClientTest::s_wrongHost;
+
+TEST_F(SmtpClientTest, SendsInEverySecurityMode)
+{
+    struct Case {
+        const char* mode;
+        SmtpClient::ConnectionType type;
+        bool auth;
+        bool onlyLogin;
+        const char* mechanism;
+    };
+    const Case cases[] = {
+        {"plain", SmtpClient::TcpConnection, false, false, ""},
+        {"plain", SmtpClient::TcpConnection, true, false, "PLAIN"},
+        {"tls", SmtpClient::SslConnection, true, false, "PLAIN"},
+        {"tls", SmtpClient::SslConnection, false, false, ""},
+        {"starttls", SmtpClient::TlsConnection, true, false, "PLAIN"},
+        {"starttls", SmtpClient::TlsConnection, true, true, "LOGIN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.auth ? " auth " : " ") + c.mechanism);
+        TempDir dir;
+        SmtpPeer::Options options;
+        options.mode = c.mode;
+        options.certificates = &s_certs;
+        options.onlyLogin = c.onlyLogin;
+        if (c.auth) {
+            options.user = "mailer";
+            options.password = "s3cret pw";
+        }
+        SmtpPeer peer(dir.path(), options);
+        ASSERT_TRUE(peer.ready());
+
+        SmtpClient client("127.0.0.1", peer.port(), c.type);
+        client.setCaCertificatesFile(QString::fromStdString(s_certs.caFile));
+        client.setUser("mailer");
+        client.setPassword("s3cret pw");
+        ASSERT_TRUE(client.connectToHost()) << client.lastError().toStdString();
+        EXPECT_EQ(client.isEncrypted(), c.type != SmtpClient::TcpConnection);
+        if (c.auth)
+            ASSERT_TRUE(client.login()) << client.lastError().toStdString();
+        ASSERT_TRUE(client.sendMail(Message())) << client.lastError().toStdString();
+        client.quit();
+
+        const auto mails = peer.WaitForMails(1);
+        ASSERT_EQ(mails.size(), 1u);
+        const StoredMail& m = mails[0];
+        EXPECT_EQ(m.mailFrom, "viewer@example.org");
+        EXPECT_EQ(m.rcptTos, std::vector<std::string>{"guard@example.org"});
+        EXPECT_EQ(m.fromAddress, "viewer@example.org");
+        EXPECT_EQ(m.fromName, "Corvane Viewer[pc/öperator]");
+        EXPECT_EQ(m.to, std::vector<std::string>{"guard@example.org"});
+        EXPECT_EQ(m.subject, "Motion – Eingang");
+        // The peer removed the dot-stuffing: the text arrives as written.
+        EXPECT_EQ(m.body, "Rule Name: r1\n.leading dot\n..two dots\n\n");
+        EXPECT_FALSE(m.bareLf);
+        EXPECT_EQ(m.authenticated, c.auth);
+        EXPECT_EQ(m.encrypted, c.type != SmtpClient::TcpConnection);
+        if (c.auth)
+            EXPECT_EQ(peer.authLog(), std::string(c.mechanism) + " ok encrypted="
+                                          + (c.type == SmtpClient::TcpConnection ? "False" : "True") + "\n");
+    }
+}
+
+// A server that cannot be verified, or that will not encrypt, never sees the
+// login or the message.
+TEST_F(SmtpClientTest, RefusesUnverifiedOrUnencryptedServers)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+        SmtpClient::ConnectionType type;
+        const TestCertificates* served;
+        bool trustCa;
+    };
+    const Case cases[] = {
+        {"STARTTLS not offered", "plain", SmtpClient::TlsConnection, nullptr, true},
+        {"untrusted CA, implicit TLS", "tls", SmtpClient::SslConnection, &s_certs, false},
+        {"untrusted CA, STARTTLS", "starttls", SmtpClient::TlsConnection, &s_certs, false},
+        {"wrong host name, implicit TLS", "tls", SmtpClient::SslConnection, &s_wrongHost, true},
+        {"wrong host name, STARTTLS", "starttls-optional", SmtpClient::TlsConnection, &s_wrongHost, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        SmtpPeer::Options options;
+        options.mode = c.mode;
+        options.certificates = c.served;
+        options.user = "mailer";
+        options.password = "pw";
+        SmtpPeer peer(dir.path(), options);
+        ASSERT_TRUE(peer.ready());
+
+        SmtpClient client("127.0.0.1", peer.port(), c.type);
+        if (c.trustCa)
+            client.setCaCertificatesFile(QString::fromStdString(c.served ? c.served->caFile : s_certs.caFile));
+        client.setUser("mailer");
+        client.setPassword("pw");
+        EXPECT_FALSE(client.connectToHost());
+        EXPECT_FALSE(client.lastError().isEmpty());
+        EXPECT_FALSE(client.login());
+        EXPECT_FALSE(client.sendMail(Message()));
+        EXPECT_EQ(peer.authLog(), "");
+        EXPECT_EQ(peer.CountMails(), 0u);
+    }
+}
+
+TEST_F(SmtpClientTest, WrongPasswordFailsLogin)
+{
+    SmtpPeer::Options options;
+    options.mode = "tls";
+    options.certificates = &s_certs;
+    options.user = "mailer";
+    options.password = "right";
+    SmtpPeer peer(m_dir.path(), options);
+    SmtpClient client("127.0.0.1", peer.port(), SmtpClient::SslConnection);
+    client.setCaCertificatesFile(QString::fromStdString(s_certs.caFile));
+    client.setUser("mailer");
+    client.setPassword("wrong");
+    ASSERT_TRUE(client.connectToHost()) << client.lastError().toStdString();
+    EXPECT_FALSE(client.login());
+    EXPECT_FALSE(client.lastError().contains("wrong"));
+    EXPECT_EQ(peer.authLog(), "PLAIN bad encrypted=True\n");
+}
+
+TEST_F(SmtpClientTest, ClosedPortFailsAtOnce)
+{
+    const int port = FreeTcpPort();
+    SmtpClient client("127.0.0.1", port, SmtpClient::SslConnection);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.connectToHost());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(client.lastError().contains("cannot connect")) << client.lastError().toStdString();
+}
+
+
+TEST_F(SmtpClientTest, SilentServerTimesOutOrIsAborted)
+{
+    SilentServer server;
+    {
+        SmtpClient client("127.0.0.1", server.port(), SmtpClient::TcpConnection);
+        client.setTimeouts(std::chrono::milliseconds(500), std::chrono::milliseconds(300));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client.connectToHost());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    }
+    {
+        SmtpClient client("127.0.0.1", server.port(), SmtpClient::SslConnection);
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            client.abort();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client.connectToHost());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        stopper.join();
+    }
+}
+
+} // namespace
