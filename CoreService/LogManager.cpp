@@ -488,85 +488,60 @@ void ReadDeletedDevices(LogDatabase& database, DeletedDeviceMap& devices)
 
 } // namespace
 
-void LogManager::GetAuditLog(const std::shared_ptr<GetAuditLogRequest>& request, const ResponseHandler& handler)
+template <class Response, class List, class Read>
+void LogManager::answerQuery(const char* name, std::shared_ptr<List> Response::*list, const ResponseHandler& handler,
+                             Read read)
 {
     auto* impl = m_impl.get();
-    boost::asio::post(impl->databaseStrand, [weak = weak_from_this(), impl, request, handler] {
+    boost::asio::post(impl->databaseStrand, [weak = weak_from_this(), impl, name, list, handler, read] {
         auto self = weak.lock();
         if (!self)
             return;
-        auto response = std::make_shared<GetAuditLogResponse>();
+        auto response = std::make_shared<Response>();
+        const std::shared_ptr<List>& rows = (*response).*list;
         try {
             if (!impl->databaseOpen)
                 throw std::runtime_error("the log database is not open");
             impl->database->Run([&] {
                 ReadDeletedDevices(*impl->database, *response->deletedDevices);
-                if (request)
-                    impl->database->GetAuditLogTable().Get(request->fromTime, request->toTime, response->auditLogs);
+                read(*impl->database, rows);
             });
         } catch (const std::exception& error) {
             if (impl->databaseOpen)
                 impl->database->Rollback();
-            CLOG_ERROR(Tag, "GetAuditLog() is failed. Error={}", error.what());
-            response->auditLogs->clear();
+            CLOG_ERROR(Tag, "{}() is failed. Error={}", name, error.what());
+            rows->clear();
             response->errorCode = LogDatabaseError;
         }
         Reply(handler, response);
     });
+}
+
+void LogManager::GetAuditLog(const std::shared_ptr<GetAuditLogRequest>& request, const ResponseHandler& handler)
+{
+    answerQuery("GetAuditLog", &GetAuditLogResponse::auditLogs, handler,
+                [request](LogDatabase& database, const std::shared_ptr<std::vector<AuditLog>>& rows) {
+                    if (request)
+                        database.GetAuditLogTable().Get(request->fromTime, request->toTime, rows);
+                });
 }
 
 void LogManager::GetEventLog(const std::shared_ptr<GetEventLogRequest>& request, const ResponseHandler& handler)
 {
-    auto* impl = m_impl.get();
-    boost::asio::post(impl->databaseStrand, [weak = weak_from_this(), impl, request, handler] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        auto response = std::make_shared<GetEventLogResponse>();
-        try {
-            if (!impl->databaseOpen)
-                throw std::runtime_error("the log database is not open");
-            impl->database->Run([&] {
-                ReadDeletedDevices(*impl->database, *response->deletedDevices);
-                if (request)
-                    impl->database->GetEventLogTable().Get(request, response->eventLogs);
-            });
-        } catch (const std::exception& error) {
-            if (impl->databaseOpen)
-                impl->database->Rollback();
-            CLOG_ERROR(Tag, "GetEventLog() is failed. Error={}", error.what());
-            response->eventLogs->clear();
-            response->errorCode = LogDatabaseError;
-        }
-        Reply(handler, response);
-    });
+    answerQuery("GetEventLog", &GetEventLogResponse::eventLogs, handler,
+                [request](LogDatabase& database, const std::shared_ptr<std::vector<EventLog>>& rows) {
+                    if (request)
+                        database.GetEventLogTable().Get(request, rows);
+                });
 }
 
 void LogManager::GetSystemLog(const std::shared_ptr<GetSystemLogRequest>& request, const ResponseHandler& handler)
 {
-    auto* impl = m_impl.get();
-    boost::asio::post(impl->databaseStrand, [weak = weak_from_this(), impl, request, handler] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        auto response = std::make_shared<GetSystemLogResponse>();
-        try {
-            if (!impl->databaseOpen)
-                throw std::runtime_error("the log database is not open");
-            impl->database->Run([&] {
-                ReadDeletedDevices(*impl->database, *response->deletedDevices);
-                if (request)
-                    impl->database->GetSystemLogTable().Get(request, response->systemLogs);
-            });
-        } catch (const std::exception& error) {
-            if (impl->databaseOpen)
-                impl->database->Rollback();
-            CLOG_ERROR(Tag, "GetSystemLog() is failed. Error={}", error.what());
-            response->systemLogs->clear();
-            response->errorCode = LogDatabaseError;
-        }
-        Reply(handler, response);
-    });
+    answerQuery("GetSystemLog", &GetSystemLogResponse::systemLogs, handler,
+                [request](LogDatabase& database, const std::shared_ptr<std::vector<EventLog>>& rows) {
+                    if (request)
+                        database.GetSystemLogTable().Get(request, rows);
+                });
 }
 
 void LogManager::RemoveTo(std::int64_t limit)

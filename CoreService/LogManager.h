@@ -121,6 +121,11 @@ private:
     void commitAuditLog(std::shared_ptr<std::function<void()>> signal);
     void commitEventLog(std::shared_ptr<std::function<void()>> signal);
     void commitSystemLog(std::shared_ptr<std::function<void()>> signal);
+    // Runs one log query on the database strand and answers it; a failed
+    // read answers LogDatabaseError with an empty list.
+    template <class Response, class List, class Read>
+    void answerQuery(const char* name, std::shared_ptr<List> Response::*list, const ResponseHandler& handler,
+                     Read read);
 
     std::unique_ptr<Impl> m_impl;
 };
