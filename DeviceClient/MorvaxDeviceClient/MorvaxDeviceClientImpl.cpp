@@ -95,14 +95,13 @@ MorvaxDeviceClientImpl::MorvaxDeviceClientImpl(asio::io_context& deviceIoContext
     m_objectComposer->deviceStatus().deviceID = m_deviceUUID;
     m_logPrefix = "[MorvaxClient](" + m_deviceUUID + ") ";
     m_idPrefix = m_logPrefix;
-    // Until a connect sequence is plugged in, a connect is refused.
-    m_connectSequence = [](MorvaxDeviceClientImpl& client, const std::shared_ptr<DeviceConnectRequest>&,
-                           ConnectCompletion completion) {
-        CLOG_ERROR(client.m_logPrefix.c_str(), "DeviceConnect() :: no connect sequence");
-        auto response = std::make_shared<ResponseBase>();
-        response->errorCode = ErrorCode::InvalidRequest;
-        completion(response);
+    // The connect sequence runs on the address a connection strategy reached.
+    m_connectSequence = [](MorvaxDeviceClientImpl& client, const std::shared_ptr<DeviceConnectRequest>& request,
+                           ConnectCompletion completion, ConnectionFailureHandler failureHandler) {
+        client.DeviceConnectDeviceInfo(request, std::move(completion), std::move(failureHandler));
     };
+    // Configuration changes of a connected device (called on the strand).
+    m_configUriHandler = [this](const std::string& configUri) { collectConfigUri(configUri); };
     CLOG_DEBUG(m_logPrefix.c_str(), "Create a new MorvaxDeviceClient instance");
 }
 

@@ -37,6 +37,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Corvane::Core {
@@ -72,13 +74,55 @@ public:
     using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
     using ConnectionFailureHandler = std::function<void(const ErrorCode&)>;
     using ConnectCompletion = std::function<void(const std::shared_ptr<ResponseBase>&)>;
-    // The connect sequence: runs on the strand with the connecting flag set
-    // and must call the completion exactly once, on the strand, with a
-    // DeviceConnectResponse on success (error code 0) or any response with
-    // the failure's code.
-    using ConnectSequence = std::function<void(MorvaxDeviceClientImpl& client,
-                                               const std::shared_ptr<DeviceConnectRequest>& request,
-                                               ConnectCompletion completion)>;
+    // The connect sequence: runs on the strand with the connecting flag set,
+    // once a connection strategy has pointed connectionInfo() and the
+    // configuration session at the address it reached. It must call the
+    // completion exactly once, on the strand, with a DeviceConnectResponse
+    // on success (error code 0) or any response with the failure's code;
+    // except that when its first request fails at the HTTP level and a
+    // failure handler is given, it calls that handler with the error instead
+    // and the strategy decides what follows (its other road, or the answer).
+    // A sequence written without the failure handler (three arguments) is
+    // accepted too; it answers every failure through the completion.
+    class ConnectSequence
+    {
+    public:
+        using Run = std::function<void(MorvaxDeviceClientImpl&, const std::shared_ptr<DeviceConnectRequest>&,
+                                       ConnectCompletion, ConnectionFailureHandler)>;
+        template <class F>
+        static constexpr bool TakesFailureHandler =
+            std::is_invocable_v<F&, MorvaxDeviceClientImpl&, const std::shared_ptr<DeviceConnectRequest>&,
+                                ConnectCompletion, ConnectionFailureHandler>;
+        template <class F>
+        static constexpr bool TakesCompletionOnly =
+            std::is_invocable_v<F&, MorvaxDeviceClientImpl&, const std::shared_ptr<DeviceConnectRequest>&,
+                                ConnectCompletion>;
+
+        ConnectSequence() = default;
+        template <class F, std::enable_if_t<TakesFailureHandler<F>, int> = 0>
+        ConnectSequence(F f)
+            : m_run(std::move(f))
+        {
+        }
+        template <class F, std::enable_if_t<!TakesFailureHandler<F> && TakesCompletionOnly<F>, int> = 0>
+        ConnectSequence(F f)
+            : m_run([f = std::move(f)](MorvaxDeviceClientImpl& client,
+                                       const std::shared_ptr<DeviceConnectRequest>& request,
+                                       ConnectCompletion completion, ConnectionFailureHandler) mutable {
+                f(client, request, std::move(completion));
+            })
+        {
+        }
+        void operator()(MorvaxDeviceClientImpl& client, const std::shared_ptr<DeviceConnectRequest>& request,
+                        ConnectCompletion completion, ConnectionFailureHandler failureHandler) const
+        {
+            m_run(client, request, std::move(completion), std::move(failureHandler));
+        }
+        explicit operator bool() const { return static_cast<bool>(m_run); }
+
+    private:
+        Run m_run;
+    };
 
     MorvaxDeviceClientImpl(boost::asio::io_context& deviceIoContext, boost::asio::io_context& streamIoContext,
                            const std::string& deviceUUID, std::shared_ptr<Core::CloudService> cloudService,
@@ -112,6 +156,161 @@ public:
     void setConnectSequence(ConnectSequence sequence);
     // Hook of the configuration-change handling for known configuration URIs.
     void setConfigUriHandler(std::function<void(const std::string&)> handler);
+
+    // ---- connect ----
+    // The connect sequence (MorvaxDeviceClientConnect*.cpp): reads the
+    // device's description view by view on m_httpConfigSession, which the
+    // caller has pointed at the device, and completes the connect.
+    // First step; `reply` is the connect's completion, `failureHandler` (may
+    // be empty) takes an HTTP-level failure of this first request instead of
+    // the reply, so a strategy can try its other road.
+    void DeviceConnectDeviceInfo(const std::shared_ptr<DeviceConnectRequest>& request, ConnectCompletion reply,
+                                 ConnectionFailureHandler failureHandler);
+    // Most session-key requests one connect sends: a device that keeps
+    // returning keys already held fails the connect instead of looping.
+    static constexpr int kMaxSessionKeyRequests = 10;
+    // Test seams: the time-out of each connect step (seconds) and the
+    // configuration-change timer (arm: delay and expiry; cancel).
+    void setConnectStepTimeoutForTest(unsigned seconds) { m_connectStepTimeoutSec = seconds; }
+    using ConfigUriTimerArm = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
+    void setConfigUriTimerForTest(ConfigUriTimerArm arm, std::function<void()> cancel);
+    uint32_t configUriChangedFlags() const { return m_configUriChangedFlags; }
+
+    // Configuration changes (MorvaxDeviceClientConfigChange*.cpp).
+    void StartChangeConfigUriTimer(int milliseconds);
+    void StopChangeConfigUriTimer();
+
+private:
+    using ConnectComposer = std::shared_ptr<DeviceObjectComposer>;
+    struct ConfigUriBatch;
+    void DeviceConnectNetworkInterface(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectSystemDate(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectNetworkRtsp(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectAttributes(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectVideoSource(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectVideoProfile(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectVideoProfilePolicy(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectRecordingStorage(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectRecordingGeneral(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectAudioOutput(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectAlarmInput(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectAlarmOutput(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectEventStatusSchema(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectSessionKey(const ConnectComposer& composer, const ConnectCompletion& reply, int requestsSent);
+    void DeviceConnectCameraRegister(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectCameraUpgrade(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectNetworkAlarmInput(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectTextPosConf(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void postDeviceConnectFinal(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceConnectFinal(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void afterAttributes(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void DeviceAddProfile(const ConnectComposer& composer, const ConnectCompletion& reply);
+    void getNetworkInterface(const ConnectComposer& composer, const ConnectCompletion& reply,
+                             const std::map<std::string, std::string>& interfaces);
+    void checkRtspPort(const ConnectComposer& composer, const ConnectCompletion& reply);
+    // Sends one connect step: the answer handler answers the connect with
+    // the command's response; `next` runs on success.
+    void sendConnectStep(const std::shared_ptr<BaseCommand>& command, const ConnectCompletion& reply,
+                         std::function<void()> next, ConnectionFailureHandler failureHandler = nullptr);
+
+    void collectConfigUri(const std::string& configUri);
+    void OnChangeConfigUriTimer();
+    void rebuildObjectInformation(const std::shared_ptr<ConfigUriBatch>& batch, uint32_t flags);
+    void reloadAttribute(const std::shared_ptr<ConfigUriBatch>& batch, uint32_t flags);
+    void reloadSystemDate(const std::shared_ptr<ConfigUriBatch>& batch, uint32_t flags);
+    void reloadRecordingGeneral(const std::shared_ptr<ConfigUriBatch>& batch, uint32_t flags);
+    void reloadMediaVideoProfile(const std::shared_ptr<ConfigUriBatch>& batch, uint32_t flags);
+    void reloadMediaVideoSource(const std::shared_ptr<ConfigUriBatch>& batch, uint32_t flags);
+    void reloadMediaVideoProfilePolicy(const std::shared_ptr<ConfigUriBatch>& batch, uint32_t flags);
+    void reloadRecordingStorage(const std::shared_ptr<ConfigUriBatch>& batch, uint32_t flags);
+    void reloadNetworkRtsp(const std::shared_ptr<ConfigUriBatch>& batch, uint32_t flags);
+    // Sends one reload; `store` runs on success, then the batch goes on.
+    void sendReload(const std::shared_ptr<ConfigUriBatch>& batch, uint32_t flags,
+                    const std::shared_ptr<BaseCommand>& command, const char* failedLine, std::function<void()> store);
+
+    unsigned m_connectStepTimeoutSec = 10;
+    // Whether the caller of the running connect waits for the answer (set by
+    // the connect entry): only then is a device that is not a recorder refused.
+    bool m_connectAnswerWanted = true;
+    // Set by DeviceConnectFinal: the completion that follows must not set up
+    // the sessions again.
+    bool m_connectFinalDone = false;
+    uint32_t m_configUriChangedFlags = 0;
+    // Bumped by every arm and stop of the timer: only the newest wait starts a batch.
+    uint64_t m_configUriTimerGeneration = 0;
+    ConfigUriTimerArm m_configUriTimerArm;
+    std::function<void()> m_configUriTimerCancel;
+
+public:
+    // ---- end connect ----
+
+    // ---- strategies ----
+    // Connection strategies (MorvaxDeviceClientStrategies*.cpp): the connect
+    // entry reaches the device the way it was registered (static address,
+    // URL, the maker's DDNS or cloud P2P, the partner's DDNS or SIP), points
+    // the configuration session at the address and runs the connect
+    // sequence; a failed first request may fall back to the other road of
+    // the pair. Lookups that may block run off the strand (runBlocking).
+    void setRemoteAccessFactories(RemoteAccessFactories factories) { m_remoteAccess = std::move(factories); }
+
+private:
+    using StrategyCompletion = ConnectCompletion;
+    void DeviceConnectTask(const std::shared_ptr<DeviceConnectRequest>& request, const ResponseHandler& handler,
+                           std::chrono::system_clock::time_point startTime);
+    // Each posts its body onto the strand, holding the client weakly.
+    void DeviceConnectViaURL(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply);
+    void DeviceConnectViaDDNS(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                              int attempt);
+    void DeviceConnectViaP2P(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                             int attempt);
+    void DeviceConnectViaZ4DDNS(const std::shared_ptr<DeviceConnectRequest>& request,
+                                const StrategyCompletion& reply, int attempt);
+    void DeviceConnectViaZ4SIP(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                               int attempt);
+    void connectViaURLBody(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply);
+    void connectViaDDNSBody(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                            int attempt);
+    void connectViaP2PBody(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                           int attempt);
+    void connectViaZ4DDNSBody(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                              int attempt);
+    void connectViaZ4SIPBody(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                             int attempt);
+    void requestCloudP2PInfo(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                             const std::string& productP2PID, int attempt);
+    void continueP2P(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                     int attempt, int cloudErrorCode, const std::shared_ptr<Core::CloudP2PInfo>& p2pInfo);
+    void afterP2PRelay(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                       int attempt, bool opened, const Core::DeviceConnectionInfo& openedInfo);
+    // The fallback handlers the strategies give the connect sequence.
+    ConnectionFailureHandler ddnsFailureHandler(const std::shared_ptr<DeviceConnectRequest>& request,
+                                                const StrategyCompletion& reply, int attempt);
+    ConnectionFailureHandler p2pFailureHandler(const std::shared_ptr<DeviceConnectRequest>& request,
+                                               const StrategyCompletion& reply, int attempt);
+    ConnectionFailureHandler partnerFailureHandler(const std::shared_ptr<DeviceConnectRequest>& request,
+                                                   const StrategyCompletion& reply, int attempt, bool fromDDNS);
+    // The answer of a connect: once, on the strand, through finishConnect.
+    StrategyCompletion makeConnectCompletion(const ResponseHandler& handler);
+    // Runs the connect sequence on the reached address.
+    void runConnectSequence(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
+                            ConnectionFailureHandler failureHandler);
+    // Answers the connect with a DeviceConnectResponse carrying the error.
+    void failConnect(const StrategyCompletion& reply, ErrorCode code);
+    // The partner strategies' device identity: the MAC text, empty when the
+    // serial number does not convert.
+    static std::string partnerMac(const std::string& host);
+    void writeLookupPerformance(const char* road, bool success, int64_t elapsedMs);
+    // Runs a lookup that may block off the strand; the continuation it
+    // returns runs on the strand while the client lives, else onClientGone
+    // runs (it answers NetworkError, so every connect answers once).
+    using LookupContinuation = std::function<void(MorvaxDeviceClientImpl&)>;
+    void runLookup(std::function<void()> onClientGone, std::function<LookupContinuation()> lookup);
+    void tryConnectingZ4DDNSBody(const ResponseHandler& handler);
+
+    RemoteAccessFactories m_remoteAccess;
+
+public:
+    // ---- end strategies ----
 
     // --- Keep-alive ------------------------------------------------------------
     void StartKeepAliveTimer(uint64_t keepAliveTime, bool isLoginFail);
@@ -249,7 +448,6 @@ private:
     void pollDeviceInfo();
     void tryReconnect();
     void ProcessKeepAliveTimer(const std::shared_ptr<ResponseBase>& response, bool fromDeviceInfo);
-    void runConnect(const std::shared_ptr<DeviceConnectRequest>& request, const ResponseHandler& handler);
     void onEventStreamDelivery(IEventStatusDispatcher& dispatcher, uint64_t generation, const HttpResponse& delivery);
     void finishConnect(const std::shared_ptr<ResponseBase>& response, const ResponseHandler& handler);
     void closeBody(uint64_t releaseGeneration);

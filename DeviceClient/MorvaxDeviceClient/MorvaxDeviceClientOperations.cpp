@@ -286,11 +286,6 @@ void MorvaxDeviceClientImpl::DeviceExtendPasswordExpiration(const std::shared_pt
     answerNotBuilt<ResponseBase>("DeviceExtendPasswordExpiration", handler);
 }
 
-void MorvaxDeviceClientImpl::DeviceTryConnectingZ4DDNS(const std::shared_ptr<RequestBase>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceTryConnectingZ4DDNS", handler);
-}
-
 void MorvaxDeviceClientImpl::DeviceAddBookmark(const std::shared_ptr<DeviceAddBookmarkRequest>&, const ResponseHandler& handler)
 {
     answerNotBuilt<DeviceAddBookmarkResponse>("DeviceAddBookmark", handler);

@@ -63,7 +63,7 @@ void MorvaxDeviceClientImpl::closeBody(uint64_t releaseGeneration)
     // Queued, so they take effect after this body.
     asio::post(m_strand, weak_callback(shared_from_this(), [this] {
                    m_searchStatusTimer.cancel();
-                   m_changeConfigUriTimer.cancel();
+                   StopChangeConfigUriTimer();
                    m_channelUpdateTimer.cancel();
                }));
     CLOG_INFO(m_logPrefix.c_str(), "MorvaxDeviceClientImpl::closeAll StopChangeConfigUriTimer end");

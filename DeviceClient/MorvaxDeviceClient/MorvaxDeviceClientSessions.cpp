@@ -1,6 +1,6 @@
 // Session set-up of the device client: pointing a session at the device,
-// the event-status stream, and the connect entry around the pluggable
-// connect sequence.
+// the event-status stream, and the end of a connect (the entry and the
+// strategies are in MorvaxDeviceClientStrategies*.cpp).
 
 #include "MorvaxDeviceClientImpl.h"
 
@@ -134,79 +134,16 @@ void MorvaxDeviceClientImpl::setConnectSequence(ConnectSequence sequence)
     m_connectSequence = std::move(sequence);
 }
 
-void MorvaxDeviceClientImpl::DeviceConnect(const std::shared_ptr<DeviceConnectRequest>& request,
-                                           const ResponseHandler& handler)
-{
-    asio::post(m_strand, [weak = weak_from_this(), request, handler] {
-        auto self = weak.lock();
-        if (!self) {
-            auto response = std::make_shared<ResponseBase>();
-            response->errorCode = ErrorCode::NetworkError;
-            Reply(handler, response);
-            return;
-        }
-        self->runConnect(request, handler);
-    });
-}
-
-void MorvaxDeviceClientImpl::runConnect(const std::shared_ptr<DeviceConnectRequest>& request,
-                                        const ResponseHandler& handler)
-{
-    const auto& info = request->connectionInfo;
-    if (m_isConnecting) {
-        CLOG_ERROR(m_logPrefix.c_str(),
-                   "DeviceConnect() :: (uuid={}, host={}:{} isSSL:{}) Failed because connection is in progress.",
-                   m_deviceUUID, info.host, info.isSSL ? info.httpsPort : info.httpPort, info.isSSL);
-        auto response = std::make_shared<ResponseBase>();
-        response->errorCode = ErrorCode::InvalidRequest;
-        Reply(handler, response);
-        return;
-    }
-    m_isConnecting = true;
-    const auto status = deviceStatusType();
-    if (status == Core::DeviceStatusType::DisconnectedByService || status == Core::DeviceStatusType::Connected)
-        setDeviceStatus(Core::DeviceStatusType::DisconnectedWithError);
-    const bool partnerSip = info.connectionType == 7 || info.connectionType == 8;
-    m_httpTimeout = partnerSip && m_z4SipTimeout > 0 ? static_cast<unsigned>(m_z4SipTimeout) : 10u;
-    m_connectStartTime = std::chrono::system_clock::now();
-    m_connectionInfo = info;
-
-    // The completion may come late or (a faulty sequence) twice: it is made
-    // to run once, on the strand, and only while the client lives.
-    auto once = std::make_shared<std::atomic<bool>>(false);
-    // It holds nothing bound to the I/O context, so a sequence may keep it
-    // past the client's end.
-    ConnectCompletion completion = [weak = weak_from_this(), handler,
-                                    once](const std::shared_ptr<ResponseBase>& response) {
-        if (once->exchange(true))
-            return;
-        auto answerAlone = [&] {
-            if (response->errorCode == ErrorCode::Success)
-                response->errorCode = ErrorCode::NetworkError;
-            Reply(handler, response);
-        };
-        auto owner = weak.lock();
-        if (!owner) {
-            answerAlone();
-            return;
-        }
-        asio::post(owner->m_strand, [weak, handler, response] {
-            if (auto self = weak.lock()) {
-                self->finishConnect(response, handler);
-                return;
-            }
-            if (response->errorCode == ErrorCode::Success)
-                response->errorCode = ErrorCode::NetworkError;
-            Reply(handler, response);
-        });
-    };
-    m_connectSequence(*this, request, std::move(completion));
-}
-
 void MorvaxDeviceClientImpl::finishConnect(const std::shared_ptr<ResponseBase>& response,
                                            const ResponseHandler& handler)
 {
     m_isConnecting = false;
+    if (m_connectFinalDone) {
+        // The connect sequence has completed the connect and set up the sessions.
+        m_connectFinalDone = false;
+        Reply(handler, response);
+        return;
+    }
     if (response->errorCode == ErrorCode::Success) {
         m_hasConnected = true;
         // The sequence has composed the device model; a scripted one may

@@ -34,6 +34,23 @@ def json_part(index, pad, timestamp):
     return json.dumps(doc, indent=4).replace("\n", "\r\n").encode() + b"\r\n"
 
 
+def read_config_lines(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [line.strip() for line in f if line.strip()]
+    except OSError:
+        return []
+
+
+def config_part(uri, schema):
+    """One configuration-change announcement as the device words it."""
+    if schema:
+        doc = {"EventStatus": [{"EventName": "ConfigChange", "Time": "2024-01-01T00:00:00Z",
+                                "Source": {"ChangedConfigURI": uri}}]}
+        return json.dumps(doc).encode() + b"\r\n"
+    return ("ChangedConfigURI=%s\r\n" % uri).encode()
+
+
 class Writer:
     """Writes body bytes, optionally chunked and cut at random positions."""
 
@@ -101,6 +118,19 @@ async def handle(request):
             index += 1
             if opts.event_interval_ms:
                 await asyncio.sleep(opts.event_interval_ms / 1000.0)
+        if opts.event_config_file:
+            # Configuration changes: each line a test appends to the file
+            # goes out as one part, until the client closes the stream.
+            sent = 0
+            while not conn.reader.at_eof():
+                lines = read_config_lines(opts.event_config_file)
+                for uri in lines[sent:]:
+                    body = config_part(uri, schema)
+                    header = "--%s\r\nContent-Type: %s\r\n\r\n" % (line_boundary, part_type)
+                    await writer.send(header.encode() + body + b"\r\n")
+                sent = max(sent, len(lines))
+                await asyncio.sleep(0.02)
+            return False
         if opts.event_end == "reset":
             conn.reset()
             return False
@@ -135,6 +165,9 @@ def add_arguments(parser):
     group.add_argument("--event-boundary", default="SampleBoundary")
     group.add_argument("--event-part-length", action="store_true",
                        help="give each part a Content-Length header")
+    group.add_argument("--event-config-file",
+                       help="after the parts, send each line appended to this file as a "
+                            "ChangedConfigURI announcement (polled every 20 ms)")
     group.add_argument("--event-content-type", choices=["multipart", "no-boundary", "text"],
                        default="multipart")
 

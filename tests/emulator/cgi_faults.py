@@ -9,6 +9,15 @@ empty) before every request and applies what it names:
                             "redirectPort", or "location" verbatim)
     {"delayMs": 1500}       every /vlk-cgi/ reply comes this much later
     {"drop": true}          every connection is closed before a reply
+    {"views": {"recording.storage": {"status": 404}}}
+                            the same faults for one view only, named
+                            "<cgi>.<submenu>" ("attributes" for
+                            attributes.cgi); a view fault replaces the
+                            device-wide ones for that view
+    {"body": "Port=abc\r\n"}  every /vlk-cgi/ request answers 200 with this text
+    {"redirectPlainTo": 8443}
+                            every plain-HTTP /vlk-cgi/ request is redirected
+                            (302) to the same target over HTTPS on that port
 
 A test writes the file (atomically: write a temporary, rename) to start a
 fault and removes it to end it. Outages of the whole device are made by
@@ -74,7 +83,27 @@ class FaultRouter:
         faults = read_faults(self.options.fault_file)
         if not faults:
             return handler
-        return lambda request: faulty(request, handler, faults)
+        return lambda request: faulty(request, handler, faults_for(request, faults))
+
+
+def view_name(request):
+    cgi = request.path[len("/vlk-cgi/"):]
+    if cgi.endswith(".cgi"):
+        cgi = cgi[:-4]
+    submenu = request.query.get("msubmenu")
+    return "%s.%s" % (cgi, submenu) if submenu else cgi
+
+
+def faults_for(request, faults):
+    """The faults that apply to this request: the redirect of plain HTTP,
+    then a view's own faults, else the device-wide ones."""
+    port = faults.get("redirectPlainTo")
+    if port and not request.tls:
+        return {"status": 302, "redirectPort": int(port)}
+    views = faults.get("views") or {}
+    if view_name(request) in views:
+        return views[view_name(request)] or {}
+    return {k: v for k, v in faults.items() if k not in ("views", "redirectPlainTo")}
 
 
 async def faulty(request, handler, faults):
@@ -89,6 +118,8 @@ async def faulty(request, handler, faults):
     delay = int(faults.get("delayMs", 0))
     if delay:
         await asyncio.sleep(delay / 1000.0)
+    if "body" in faults:
+        return Reply(200, faults["body"])
     status = int(faults.get("status", 0))
     if status:
         headers = []

@@ -23,12 +23,14 @@ import cgi_devicefixture  # noqa: E402
 import cgi_emulator     # noqa: E402
 import cgi_eventstatus  # noqa: E402
 import cgi_faults       # noqa: E402
+import cgi_sessionkey   # noqa: E402
 import cgi_system       # noqa: E402
 from digestauth import DigestAuth  # noqa: E402
 from httpcore import Router, Server  # noqa: E402
 
 CGI_MODULES = [cgi_system, cgi_attributes, cgi_eventstatus, cgi_emulator, cgi_faults,
-               cgi_devicefixture]  # last: falls back to the handlers above
+               cgi_devicefixture,  # falls back to the handlers above
+               cgi_sessionkey]     # in front of the fixture's session-key view
 
 
 def parse_args(argv):
@@ -38,6 +40,11 @@ def parse_args(argv):
     parser.add_argument("--journal", help="append one JSON line per request to this file")
     parser.add_argument("--tls-cert", help="PEM certificate chain: serve HTTPS")
     parser.add_argument("--tls-key", help="PEM private key")
+    parser.add_argument("--https-port", type=int, default=0,
+                        help="also serve HTTPS on this port (same handlers and journal), "
+                             "with --https-cert and --https-key")
+    parser.add_argument("--https-cert", help="PEM certificate chain of the --https-port listener")
+    parser.add_argument("--https-key", help="PEM private key of the --https-port listener")
     parser.add_argument("--auth", choices=["digest", "none"], default="digest")
     parser.add_argument("--user", default="admin")
     parser.add_argument("--password-file", help="file holding the password (default: 'emulator')")
@@ -87,6 +94,12 @@ async def main(argv):
     for host in hosts:
         servers.append(await asyncio.start_server(server.handle, host, options.port, ssl=tls,
                                                   limit=1 << 16, reuse_address=True))
+    if options.https_port:
+        extra_tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        extra_tls.load_cert_chain(options.https_cert, options.https_key)
+        for host in hosts:
+            servers.append(await asyncio.start_server(server.handle, host, options.https_port, ssl=extra_tls,
+                                                      limit=1 << 16, reuse_address=True))
     if options.verbose:
         print("emulator listening on %s port %d" % (", ".join(hosts), options.port), flush=True)
     stop = asyncio.get_running_loop().create_future()

@@ -93,6 +93,7 @@ def handle(conn, args):
             method = head.split(" ", 1)[0]
             cseq = header(head, "CSeq") or "0"
             log("REQ %s %s" % (method, cseq))
+            log("URL %s %s" % (method, head.split("\r\n", 1)[0].split(" ")[1] if " " in head else ""))
             for line in head.split("\r\n")[1:]:
                 if not line.lower().startswith("authorization"):
                     log("HDR %s %s" % (method, line))
@@ -107,6 +108,11 @@ def handle(conn, args):
                     with lock:
                         conn.sendall(reply.encode())
                     continue
+            if method == "OPTIONS" and args.options_status != 200:
+                reply = "RTSP/1.0 %d Refused\r\nCSeq: %s\r\n\r\n" % (args.options_status, cseq)
+                with lock:
+                    conn.sendall(reply.encode())
+                continue
             if method == "TEARDOWN":
                 stop.set()
                 continue  # never answered
@@ -132,6 +138,8 @@ def handle(conn, args):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--options-status", type=int, default=200,
+                        help="status of the answer to OPTIONS (the connect-time port probe)")
     parser.add_argument("--auth", action="store_true", help="challenge the first request with two WWW-Authenticate")
     args = parser.parse_args()
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -1,0 +1,111 @@
+// The remote-access clients that stand in for the platform services: URL
+// host parsing, the P2P identifier check, and the cloud stand-in's answers.
+
+#include "remote/CloudService.h"
+#include "remote/EasyConnection.h"
+#include "remote/UmbrixDDNS.h"
+#include "remote/Z4DDNS.h"
+#include "remote/Z4Sip.h"
+
+#include <Records/DeviceConnectionInfo.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+using namespace Corvane;
+using namespace Corvane::Device;
+
+TEST(RemoteAccess, UrlHost)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"cam.example", "cam.example"},
+        {"http://cam.example", "cam.example"},
+        {"HTTPS://cam.example:8443/index.html?x=1", "cam.example"},
+        {"  http://user:pw@cam.example:80/  ", "cam.example"},
+        {"cam.example:8080", "cam.example"},
+        {"http://[fe80::1]:8080/x", "[fe80::1]"},
+        {"[2001:db8::5]", "[2001:db8::5]"},
+        {"fe80::1", "fe80::1"},
+        {"192.168.0.10/path#frag", "192.168.0.10"},
+        {"http://", ""},
+        {"", ""},
+        {"http://[fe80::1", ""},
+    };
+    for (const auto& [url, host] : cases)
+        EXPECT_EQ(UrlHost(url), host) << url;
+}
+
+TEST(RemoteAccess, BuiltInDirectoryClientResolvesUrlsOnly)
+{
+    boost::asio::io_context io;
+    UmbrixDDNS ddns(io);
+    std::string address;
+    EXPECT_TRUE(ddns.GetUrlAddress("http://127.0.0.1:8080/x", address, false));
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_TRUE(ddns.GetUrlAddress("https://[::1]/", address, true));
+    EXPECT_EQ(address, "[::1]");
+    EXPECT_FALSE(ddns.GetUrlAddress("http:///nohost", address, false));
+
+    std::string ip, productP2PID;
+    uint16_t port = 0;
+    int status = 99;
+    EXPECT_FALSE(ddns.GetAddress("my-nvr", ip, port, productP2PID, status));
+    EXPECT_EQ(status, UmbrixDDNS::StatusUnresolved);
+
+    Z4DDNS partner(io);
+    std::string peer, text;
+    uint16_t http = 0, https = 0, rtsp = 0;
+    EXPECT_FALSE(partner.Query("00163E2A3B4C", peer, http, https, rtsp, text, 0));
+    Z4Sip sip(io, Z4Sip::DefaultDaemonPort);
+    int16_t kind = 5;
+    EXPECT_FALSE(sip.GetPort("00163E2A3B4C", http, https, kind));
+    EXPECT_EQ(kind, -1);
+    EasyConnection relay("uuid");
+    Core::DeviceConnectionInfo info;
+    EXPECT_FALSE(relay.GetIpAndPortFromP2PServer(info, Core::CloudP2PInfo{}));
+    EXPECT_EQ(relay.GetConnectionType(), -1);
+}
+
+TEST(RemoteAccess, ProductP2PIdCarriesTheMark)
+{
+    EXPECT_FALSE(EasyConnection::checkProductP2PID(""));
+    EXPECT_FALSE(EasyConnection::checkProductP2PID("my-nvr.ddns"));
+    EXPECT_TRUE(EasyConnection::checkProductP2PID(std::string("X") + EasyConnection::ProductMarker + "1"));
+    EXPECT_TRUE(EasyConnection::checkProductP2PID(EasyConnection::ProductMarker));
+}
+
+TEST(RemoteAccess, CloudAnswersOnItsOwnThreadAndFailsAfterStop)
+{
+    Core::CloudService cloud;
+    std::map<std::string, std::string> settings{{"apiurl", "api.example"}, {"port", "443"}};
+    cloud.Initialize(settings, Core::CloudUser{"cloud-1", "owner", "pw"}, [](const Core::CloudUser&) {});
+    EXPECT_TRUE(cloud.isInitialized());
+    EXPECT_EQ(cloud.setting("port"), "443");
+
+    auto ask = [&cloud](const std::string& id) {
+        std::promise<std::pair<int, std::thread::id>> answered;
+        cloud.asyncGetP2PInfo({id, "admin", "secret"}, [&answered](Core::CloudErrorCode& code, Core::CloudP2PInfo&) {
+            answered.set_value({static_cast<int>(code), std::this_thread::get_id()});
+        });
+        return answered.get_future().get();
+    };
+    // No script: the cloud cannot be reached.
+    EXPECT_EQ(ask("id").first, 1);
+    cloud.setP2PInfoScript([](const Core::CloudP2PInfoRequest& request) {
+        Core::CloudP2PInfo info;
+        info.deviceID = request.productP2PID;
+        return std::make_pair(request.user == "admin" ? Core::CloudErrorCode::Success
+                                                      : Core::CloudErrorCode::Unauthorized,
+                              info);
+    });
+    const auto [code, thread] = ask("id");
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(thread, std::this_thread::get_id());
+
+    cloud.Stop();
+    const auto [stoppedCode, stoppedThread] = ask("id");
+    EXPECT_EQ(stoppedCode, 1);
+    EXPECT_EQ(stoppedThread, std::this_thread::get_id());
+}
