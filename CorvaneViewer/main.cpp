@@ -1,7 +1,6 @@
-#include "CoreServiceConfig.h"
+#include "CoreService.h"
 #include "Log.h"
 #include "Logging/LoggerSetup.h"
-#include "ThreadPool.h"
 #include "Utility/PathUtility.h"
 
 #include <QCommandLineOption>
@@ -14,7 +13,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 using Corvane::LogTag::Service;
 
@@ -70,18 +68,11 @@ int main(int argc, char** argv)
     Corvane::installQtMessageHandler(logFolder, disableFileLog);
     LogStartBanner(restart, disableFileLog);
 
-    Corvane::Core::CoreServiceConfig config;
-    config.Read(dataFolder);
-
-    // The core's pools: device I/O, stream I/O, discovery, command, log,
-    // bookmark-migration timer, log-removal timer, alarm-output timer.
-    std::vector<std::unique_ptr<Corvane::ThreadPool>> pools;
-    for (std::size_t threads : {16, 16, 2, 4, 2, 2, 1, 1})
-        pools.push_back(std::make_unique<Corvane::ThreadPool>(threads));
-    for (auto& pool : pools)
-        pool->start();
-    for (auto& pool : pools)
-        pool->stop();
+    // The core service reads its own settings from the data folder, opens
+    // the databases, starts its pools and connects the registered devices.
+    auto coreService = std::make_shared<Corvane::Core::CoreService>();
+    coreService->Start();
+    coreService->Stop();
 
     std::printf("CorvaneViewer data folder: %s\n", qPrintable(QDir::toNativeSeparators(dataFolder)));
     CLOG_INFO(Service, "=========== Corvane Viewer STOP ============");

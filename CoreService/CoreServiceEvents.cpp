@@ -1,0 +1,97 @@
+// The core's event hub. Every event the core publishes or a device client
+// reports enters through processEvent and is handled on the command strand,
+// in call order: device state goes into the database caches, device status
+// and alarms feed the rule engine, and everything but device alarms goes on
+// to the current user session.
+
+#include "CoreService.h"
+
+#include "EventRuleEngine.h"
+#include "UserSession.h"
+#include "database/DatabaseManager.h"
+
+#include <Events/ChannelStatusEvent.h>
+#include <Events/DeviceAlarmEvent.h>
+#include <Events/DeviceProfileInfoEvent.h>
+#include <Events/DeviceStatusEvent.h>
+#include <Events/Z4DeviceConnectionTypeChangeEvent.h>
+#include <Log.h>
+
+#include <exception>
+
+namespace Corvane::Core {
+
+namespace {
+
+enum DeviceEventId : int {
+    DeviceStatusEventId = 1,
+    ChannelStatusEventId = 2,
+    DeviceAlarmEventId = 4,
+    DeviceProfileInfoEventId = 6,
+    Z4DeviceConnectionTypeChangeEventId = 9,
+};
+
+} // namespace
+
+void CoreService::processEvent(const std::shared_ptr<EventBase>& event)
+{
+    if (!event)
+        return;
+    // Always posted, even from the strand itself: an event raised by a
+    // handler is processed after that handler has returned.
+    postToCommandStrand([this, event] { processEventOnStrand(event); });
+}
+
+void CoreService::processEventOnStrand(const std::shared_ptr<EventBase>& event)
+{
+    try {
+        CLOG_DEBUG(LogTag::Service, "CoreService::processEvent!! EventType={}", event->EventTypeName());
+        if (m_eventObserver)
+            m_eventObserver(event);
+
+        switch (event->EventTypeId()) {
+        case DeviceStatusEventId:
+            if (auto status = std::dynamic_pointer_cast<Corvane::Device::DeviceStatusEvent>(event)) {
+                // The rules see the status before the cache takes it.
+                m_eventRuleManager->ProcessEvent(event);
+                m_databaseManager->SaveDeviceStatus(status->deviceStatus);
+                if (status->profileInfo) {
+                    m_databaseManager->SaveDeviceProfileInfo(*status->profileInfo);
+                    // The viewer gets the stored name and channel settings,
+                    // not what the device reported; the profiles stay in the
+                    // cache.
+                    if (status->device)
+                        m_databaseManager->UpdateDeviceName(*status->device, *status->profileInfo);
+                    status->profileInfo.reset();
+                }
+            }
+            break;
+        case DeviceProfileInfoEventId:
+            if (auto profile = std::dynamic_pointer_cast<Corvane::Device::DeviceProfileInfoEvent>(event))
+                m_databaseManager->SaveDeviceProfileInfo(profile->profileInfo);
+            break;
+        case ChannelStatusEventId:
+            if (auto channels = std::dynamic_pointer_cast<Corvane::Device::ChannelStatusEvent>(event))
+                m_databaseManager->UpdateChannelStatus(channels->deviceID, channels->channelStatus);
+            break;
+        case DeviceAlarmEventId:
+            // Alarms reach the viewer only through what the rules make of them.
+            m_eventRuleManager->ProcessEvent(event);
+            return;
+        case Z4DeviceConnectionTypeChangeEventId:
+            if (auto change = std::dynamic_pointer_cast<Corvane::Device::Z4DeviceConnectionTypeChangeEvent>(event))
+                m_databaseManager->SaveDevice(change->device);
+            break;
+        default:
+            break;
+        }
+
+        if (m_userSession)
+            m_userSession->ProcessEvent(event);
+    } catch (const std::exception& e) {
+        CLOG_ERROR(LogTag::Service, "CoreService::processEvent failed. EventType={} Error={}", event->EventTypeName(),
+                   e.what());
+    }
+}
+
+} // namespace Corvane::Core

@@ -1,0 +1,27 @@
+#include "IPv6DeviceDiscovery.h"
+
+#include <Log.h>
+#include <Responses/ServiceDeviceResponses.h>
+#include <WeakCallback.h>
+
+#include <boost/asio/post.hpp>
+
+namespace Corvane::Core {
+
+IPv6DeviceDiscovery::IPv6DeviceDiscovery(boost::asio::io_context& ioContext)
+    : m_ioContext(ioContext)
+{
+}
+
+void IPv6DeviceDiscovery::StartDiscovery(const std::shared_ptr<DiscoverDevicesRequest>& request, const ResponseHandler& handler)
+{
+    boost::asio::post(m_ioContext, weak_callback(shared_from_this(), [request, handler] {
+        (void)request; // kept alive until the round is over
+        CLOG_WARN(LogTag::Service, "IPv6DeviceDiscovery::StartDiscovery: not available in this build");
+        auto response = std::make_shared<DiscoverDevicesResponse>();
+        response->errorCode = ErrorCode::InvalidRequest;
+        Reply(handler, response);
+    }));
+}
+
+} // namespace Corvane::Core

@@ -1,0 +1,27 @@
+#include "IpSetting.h"
+
+#include <Log.h>
+#include <Responses/ServiceDeviceResponses.h>
+#include <WeakCallback.h>
+
+#include <boost/asio/post.hpp>
+
+namespace Corvane::Core {
+
+IpSetting::IpSetting(boost::asio::io_context& ioContext)
+    : m_ioContext(ioContext)
+{
+}
+
+void IpSetting::StartIpSetting(const std::shared_ptr<IpSettingDeviceRequest>& request, const ResponseHandler& handler)
+{
+    boost::asio::post(m_ioContext, weak_callback(shared_from_this(), [request, handler] {
+        (void)request; // kept alive until the round is over
+        CLOG_WARN(LogTag::Service, "IpSetting::StartIpSetting: not available in this build");
+        auto response = std::make_shared<IpSettingDeviceResponse>();
+        response->errorCode = ErrorCode::InvalidRequest;
+        Reply(handler, response);
+    }));
+}
+
+} // namespace Corvane::Core

@@ -1,0 +1,231 @@
+// The core's event hub under device-alarm load against a bare strand.
+//
+// Ours: 100,000 device alarm events posted from 16 threads through
+// CoreService::processEvent, with 100 enabled rules that the rule engine
+// evaluates for every starting alarm (their sources are another device, so
+// none fires and no rule action is measured) and a logged-in session with a
+// no-op event handler. As in the field, every starting alarm (half of them)
+// still becomes an event-log entry queued to the log manager and a panel
+// event for the session. Reference: the same number of empty handlers
+// posted from 16 threads to a strand over a bare 4-thread io_context.
+//
+// Latency is from the post to the moment the strand picks the work up;
+// throughput is events over the time from the first post to the last
+// pickup. Prints both sides and the ratio of throughputs (ours / bare).
+// Run with scripts/bench.sh CoreServiceEventHub.
+
+#include "TestSupport.h"
+
+#include <CoreService.h>
+#include <EventRuleEngine.h>
+#include <UserSession.h>
+
+#include <Events/DeviceAlarmEvent.h>
+#include <Interfaces/ICoreService.h>
+
+#include <QCoreApplication>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Corvane;
+using namespace Corvane::Core;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int EventCount = 100000;
+constexpr int ThreadCount = 16;
+constexpr int RuleCount = 100;
+
+struct Result
+{
+    double seconds = 0;
+    double p99Micros = 0;
+    double eventsPerSecond() const { return EventCount / seconds; }
+};
+
+// Collects pickup latencies (written on one strand at a time) and signals
+// when all have arrived.
+class Latencies
+{
+public:
+    Latencies() { m_micros.resize(EventCount); }
+    void add(Clock::time_point posted)
+    {
+        const auto now = Clock::now();
+        const int index = m_count.fetch_add(1);
+        if (index < EventCount)
+            m_micros[index] = std::chrono::duration<double, std::micro>(now - posted).count();
+        if (index + 1 == EventCount) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_last = now;
+            m_done = true;
+            m_changed.notify_all();
+        }
+    }
+    Clock::time_point waitAll()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done; });
+        return m_last;
+    }
+    double p99()
+    {
+        std::sort(m_micros.begin(), m_micros.end());
+        return m_micros[static_cast<std::size_t>(EventCount * 0.99)];
+    }
+
+private:
+    std::vector<double> m_micros;
+    std::atomic<int> m_count{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Clock::time_point m_last;
+    bool m_done = false;
+};
+
+// Posts EventCount items from ThreadCount threads; `post(i)` posts one.
+template <class Post>
+Clock::time_point PostFromThreads(Post post)
+{
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < ThreadCount; ++t) {
+        threads.emplace_back([&, t] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = t; i < EventCount; i += ThreadCount)
+                post(i);
+        });
+    }
+    const auto start = Clock::now();
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+    return start;
+}
+
+// A device alarm that carries the moment it was posted.
+struct TimedAlarm : Corvane::Device::DeviceAlarmEvent
+{
+    Clock::time_point posted;
+};
+
+std::map<std::string, EventRule> Rules()
+{
+    std::map<std::string, EventRule> rules;
+    for (int i = 0; i < RuleCount; ++i) {
+        EventRule rule;
+        rule.eventRuleID = "rule-" + std::to_string(i);
+        rule.name = rule.eventRuleID;
+        rule.isEnabled = true;
+        EventRule::Event trigger;
+        trigger.type = "MotionDetection";
+        EventRuleItemRecord item;
+        item.isChannel = true;
+        item.deviceID = "another-device";
+        item.channelID = std::to_string(i % 16 + 1);
+        trigger.items.insert(item);
+        rule.events.push_back(trigger);
+        rules[rule.eventRuleID] = rule;
+    }
+    return rules;
+}
+
+Result Ours()
+{
+    CorvaneTest::TempDir dir;
+    CoreServiceOptions options;
+    options.dataFolder = QString::fromStdString(dir.path());
+    auto core = std::make_shared<CoreService>(options);
+    Latencies latencies;
+    core->SetEventObserverForTest([&](const std::shared_ptr<EventBase>& event) {
+        if (auto alarm = std::dynamic_pointer_cast<TimedAlarm>(event))
+            latencies.add(alarm->posted);
+    });
+    core->Start();
+    auto setup = std::make_shared<SetupServiceRequest>();
+    setup->userID = "5d0f3a52-6a53-4bd5-8f2e-6b8c2a3e9b11";
+    setup->password = "digest";
+    core->SetupService(setup, {});
+    core->RunOnCommandStrandForTest([&] {
+        auto session = std::make_shared<UserSession>(core->DatabaseManagerForTest(), core->LogManagerForTest(), "admin");
+        session->SetEventHandler([](const std::shared_ptr<EventBase>&) {});
+        core->SetUserSessionForTest(session);
+        core->EventRuleManagerForTest()->SetEventRules(Rules());
+    });
+
+    // Made ahead so that the measured part is the hub, not the allocation.
+    std::vector<std::shared_ptr<TimedAlarm>> alarms(EventCount);
+    for (int i = 0; i < EventCount; ++i) {
+        auto alarm = std::make_shared<TimedAlarm>();
+        alarm->deviceID = "bench-device";
+        alarm->channelID = std::to_string(i % 16 + 1);
+        alarm->type = "MotionDetection";
+        alarm->isChannel = true;
+        alarm->data = i % 2 == 0;
+        alarms[i] = alarm;
+    }
+    const auto start = PostFromThreads([&](int i) {
+        alarms[i]->posted = Clock::now();
+        core->processEvent(alarms[i]);
+    });
+    const auto last = latencies.waitAll();
+    core->Stop();
+    return {std::chrono::duration<double>(last - start).count(), latencies.p99()};
+}
+
+Result Bare()
+{
+    boost::asio::io_context context;
+    auto guard = boost::asio::make_work_guard(context);
+    auto strand = boost::asio::make_strand(context);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([&] { context.run(); });
+    Latencies latencies;
+    const auto start = PostFromThreads([&](int) {
+        const auto posted = Clock::now();
+        boost::asio::post(strand, [&latencies, posted] { latencies.add(posted); });
+    });
+    const auto last = latencies.waitAll();
+    guard.reset();
+    context.stop();
+    for (auto& worker : workers)
+        worker.join();
+    return {std::chrono::duration<double>(last - start).count(), latencies.p99()};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    spdlog::set_level(spdlog::level::warn); // the hub's debug line is off, as in the field
+    const Result ours = Ours();
+    const Result bare = Bare();
+    std::printf("events: %d from %d threads, %d rules\n", EventCount, ThreadCount, RuleCount);
+    std::printf("core hub:    %10.0f events/s  p99 pickup %8.1f us  (%.3f s)\n", ours.eventsPerSecond(),
+                ours.p99Micros, ours.seconds);
+    std::printf("bare strand: %10.0f events/s  p99 pickup %8.1f us  (%.3f s)\n", bare.eventsPerSecond(),
+                bare.p99Micros, bare.seconds);
+    std::printf("ratio (core / bare throughput): %.3f\n", ours.eventsPerSecond() / bare.eventsPerSecond());
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "CoreTestSupport.h"
+
+#include <UserSession.h>
+#include <database/DatabaseManager.h>
+
+#include <Events/CoreServiceEvents.h>
+#include <Events/DeviceAlarmEvent.h>
+#include <Events/DeviceStatusEvent.h>
+#include <Interfaces/ICoreService.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace CorvaneTest;
+using namespace Corvane;
+using namespace Corvane::Core;
+using Corvane::Device::DeviceAlarmEvent;
+using Corvane::Device::DeviceStatusEvent;
+
+namespace {
+
+// A started core whose current session belongs to "admin" and delivers
+// into `received`.
+class CoreEventFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_core = std::make_shared<CoreService>(ShortCoreOptions(m_dir));
+        m_core->Start();
+        auto setup = std::make_shared<SetupServiceRequest>();
+        setup->userID = "5d0f3a52-6a53-4bd5-8f2e-6b8c2a3e9b11";
+        setup->password = "digest";
+        m_core->SetupService(setup, {});
+        m_core->RunOnCommandStrandForTest([this] {
+            auto session = std::make_shared<UserSession>(m_core->DatabaseManagerForTest(), m_core->LogManagerForTest(),
+                                                         "admin");
+            session->SetEventHandler([this](const std::shared_ptr<EventBase>& event) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_received.push_back(event);
+            });
+            m_core->SetUserSessionForTest(session);
+        });
+    }
+    void TearDown() override
+    {
+        if (m_core && m_core->IsRunning())
+            m_core->Stop();
+    }
+
+    std::vector<std::shared_ptr<EventBase>> received()
+    {
+        m_core->RunOnCommandStrandForTest([] {}); // every event posted so far is processed
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
+    }
+
+    TempDir m_dir;
+    std::shared_ptr<CoreService> m_core;
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<EventBase>> m_received;
+};
+
+std::shared_ptr<DeviceStatusEvent> StatusEvent(const std::string& deviceID)
+{
+    auto event = std::make_shared<DeviceStatusEvent>();
+    event->deviceID = deviceID;
+    event->deviceStatus.deviceID = deviceID;
+    event->deviceStatus.status = 4;
+    return event;
+}
+
+} // namespace
+
+TEST_F(CoreEventFixture, DeviceAlarmsFeedOnlyTheRulesAndOtherEventsReachTheSessionInOrder)
+{
+    auto alarm = std::make_shared<DeviceAlarmEvent>();
+    alarm->deviceID = "d1";
+    alarm->type = "MotionDetection";
+    m_core->processEvent(std::make_shared<RestoreServiceEvent>());
+    m_core->processEvent(alarm);
+    m_core->processEvent(StatusEvent("d1"));
+    m_core->processEvent(std::make_shared<ResetServiceEvent>());
+
+    // The rules' own actions may add panel events; only the posted ones count.
+    const std::set<int> posted = {RestoreServiceEvent().EventTypeId(), 4, 1, ResetServiceEvent().EventTypeId()};
+    std::vector<int> ids;
+    for (const auto& event : received())
+        if (posted.count(event->EventTypeId()))
+            ids.push_back(event->EventTypeId());
+    EXPECT_EQ(ids, (std::vector<int>{RestoreServiceEvent().EventTypeId(), 1, ResetServiceEvent().EventTypeId()}));
+}
+
+TEST_F(CoreEventFixture, StatusWithProfilesReachesTheViewerWithStoredNameAndNoProfiles)
+{
+    // A registered device whose user-chosen name differs from what it reports.
+    auto registered = std::make_shared<DeviceConnectResponse>();
+    registered->device.deviceID = "d1";
+    registered->device.name = "Front door";
+    registered->device.macAddress = "00:11:22:33:44:55";
+    registered->deviceStatus.deviceID = "d1";
+    registered->deviceProfileInfo.deviceID = "d1";
+    ErrorCode stored = ErrorCode::InvalidRequest;
+    m_core->RunOnCommandStrandForTest([&] { stored = m_core->UserSessionForTest()->AddDevice(registered); });
+    ASSERT_EQ(stored, ErrorCode::Success);
+    std::string storedName;
+    m_core->RunOnCommandStrandForTest([&] { storedName = m_core->DatabaseManagerForTest()->GetDevice("d1").name; });
+    ASSERT_NE(storedName, "reported");
+
+    struct Case
+    {
+        bool withProfiles;
+        std::string expectedName;
+    };
+    for (const Case c : {Case{true, storedName}, Case{false, "reported"}}) {
+        auto event = StatusEvent("d1");
+        event->device = registered->device;
+        event->device->name = "reported";
+        if (c.withProfiles) {
+            event->profileInfo = DeviceProfileInfo{};
+            event->profileInfo->deviceID = "d1";
+            event->profileInfo->profiles["1"]["1"] = VideoProfileInfo{};
+        }
+        m_core->processEvent(event);
+        received();
+        EXPECT_FALSE(event->profileInfo.has_value()) << "withProfiles=" << c.withProfiles;
+        ASSERT_TRUE(event->device.has_value());
+        EXPECT_EQ(event->device->name, c.expectedName) << "withProfiles=" << c.withProfiles;
+    }
+
+    std::size_t cachedChannels = 0;
+    std::int32_t cachedStatus = -1;
+    m_core->RunOnCommandStrandForTest([&] {
+        auto& database = *m_core->DatabaseManagerForTest();
+        cachedChannels = database.GetDeviceProfileInfos()["d1"].profiles.size();
+        cachedStatus = database.GetDeviceStatuses()["d1"].status;
+    });
+    EXPECT_EQ(cachedChannels, 1u) << "the profiles stay in the cache";
+    EXPECT_EQ(cachedStatus, 4);
+}
