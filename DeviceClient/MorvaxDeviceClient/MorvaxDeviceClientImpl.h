@@ -267,6 +267,14 @@ private:
                                 const StrategyCompletion& reply, int attempt);
     void DeviceConnectViaZ4SIP(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
                                int attempt);
+    // The shared wrapper of the four roads that count attempts: posts `body`
+    // onto the strand, answering "client gone" when the client is gone by then.
+    using StrategyBody = void (MorvaxDeviceClientImpl::*)(const std::shared_ptr<DeviceConnectRequest>&,
+                                                           const StrategyCompletion&, int);
+    void postStrategyBody(StrategyBody body, const std::shared_ptr<DeviceConnectRequest>& request,
+                          const StrategyCompletion& reply, int attempt);
+    // The answer of a connect whose client has gone meanwhile.
+    static void answerClientGone(const StrategyCompletion& reply);
     void connectViaURLBody(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply);
     void connectViaDDNSBody(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
                             int attempt);

@@ -29,14 +29,6 @@ namespace asio = boost::asio;
 
 namespace {
 
-// The answer of a connect whose client has gone meanwhile.
-void AnswerClientGone(const MorvaxDeviceClientImpl::ConnectCompletion& reply)
-{
-    auto response = std::make_shared<DeviceConnectResponse>();
-    response->errorCode = ErrorCode::NetworkError;
-    reply(response);
-}
-
 ErrorCode CloudErrorToErrorCode(int cloudErrorCode)
 {
     switch (static_cast<Core::CloudErrorCode>(cloudErrorCode)) {
@@ -194,7 +186,7 @@ void MorvaxDeviceClientImpl::DeviceConnectViaURL(const std::shared_ptr<DeviceCon
         if (auto self = weak.lock())
             self->connectViaURLBody(request, reply);
         else
-            AnswerClientGone(reply);
+            answerClientGone(reply);
     });
 }
 
@@ -237,7 +229,7 @@ void MorvaxDeviceClientImpl::connectViaURLBody(const std::shared_ptr<DeviceConne
     case 2: {
         info.connectedType = 2;
         auto factory = m_remoteAccess.umbrixDDNS;
-        runLookup([reply] { AnswerClientGone(reply); },
+        runLookup([reply] { answerClientGone(reply); },
                   [factory, &io = m_deviceIoContext, url = info.host, isSSL = info.isSSL, reply,
                    reached]() -> LookupContinuation {
                       std::string address;
@@ -276,17 +268,32 @@ void MorvaxDeviceClientImpl::connectViaURLBody(const std::shared_ptr<DeviceConne
     }
 }
 
+// ---- Shared by the roads ----------------------------------------------------------
+
+void MorvaxDeviceClientImpl::answerClientGone(const StrategyCompletion& reply)
+{
+    auto response = std::make_shared<DeviceConnectResponse>();
+    response->errorCode = ErrorCode::NetworkError;
+    reply(response);
+}
+
+void MorvaxDeviceClientImpl::postStrategyBody(StrategyBody body, const std::shared_ptr<DeviceConnectRequest>& request,
+                                              const StrategyCompletion& reply, int attempt)
+{
+    asio::post(m_strand, [weak = weak_from_this(), body, request, reply, attempt] {
+        if (auto self = weak.lock())
+            ((*self).*body)(request, reply, attempt);
+        else
+            answerClientGone(reply);
+    });
+}
+
 // ---- The maker's DDNS --------------------------------------------------------------
 
 void MorvaxDeviceClientImpl::DeviceConnectViaDDNS(const std::shared_ptr<DeviceConnectRequest>& request,
                                                   const StrategyCompletion& reply, int attempt)
 {
-    asio::post(m_strand, [weak = weak_from_this(), request, reply, attempt] {
-        if (auto self = weak.lock())
-            self->connectViaDDNSBody(request, reply, attempt);
-        else
-            AnswerClientGone(reply);
-    });
+    postStrategyBody(&MorvaxDeviceClientImpl::connectViaDDNSBody, request, reply, attempt);
 }
 
 void MorvaxDeviceClientImpl::connectViaDDNSBody(const std::shared_ptr<DeviceConnectRequest>& request,
@@ -309,7 +316,7 @@ void MorvaxDeviceClientImpl::connectViaDDNSBody(const std::shared_ptr<DeviceConn
     }
 
     auto factory = m_remoteAccess.umbrixDDNS;
-    runLookup([reply] { AnswerClientGone(reply); },
+    runLookup([reply] { answerClientGone(reply); },
               [factory, &io = m_deviceIoContext, id = m_connectionInfo.host, request, reply, attempt,
                lookupFailed]() -> LookupContinuation {
                   std::string ip;
@@ -354,7 +361,7 @@ MorvaxDeviceClientImpl::ddnsFailureHandler(const std::shared_ptr<DeviceConnectRe
     return [weak = weak_from_this(), request, reply, attempt](const ErrorCode& error) {
         auto self = weak.lock();
         if (!self) {
-            AnswerClientGone(reply);
+            answerClientGone(reply);
             return;
         }
         CLOG_INFO(self->m_logPrefix.c_str(), "CorvaneDDNS - Not connected a device via DDNS.");
@@ -373,12 +380,7 @@ MorvaxDeviceClientImpl::ddnsFailureHandler(const std::shared_ptr<DeviceConnectRe
 void MorvaxDeviceClientImpl::DeviceConnectViaP2P(const std::shared_ptr<DeviceConnectRequest>& request,
                                                  const StrategyCompletion& reply, int attempt)
 {
-    asio::post(m_strand, [weak = weak_from_this(), request, reply, attempt] {
-        if (auto self = weak.lock())
-            self->connectViaP2PBody(request, reply, attempt);
-        else
-            AnswerClientGone(reply);
-    });
+    postStrategyBody(&MorvaxDeviceClientImpl::connectViaP2PBody, request, reply, attempt);
 }
 
 void MorvaxDeviceClientImpl::connectViaP2PBody(const std::shared_ptr<DeviceConnectRequest>& request,
@@ -411,14 +413,14 @@ void MorvaxDeviceClientImpl::requestCloudP2PInfo(const std::shared_ptr<DeviceCon
         const int cloudErrorCode = static_cast<int>(code);
         auto copy = std::make_shared<Core::CloudP2PInfo>(p2pInfo);
         if (weak.expired()) {
-            AnswerClientGone(reply);
+            answerClientGone(reply);
             return;
         }
         asio::post(strand, [weak, request, reply, attempt, cloudErrorCode, copy] {
             if (auto self = weak.lock())
                 self->continueP2P(request, reply, attempt, cloudErrorCode, copy);
             else
-                AnswerClientGone(reply);
+                answerClientGone(reply);
         });
     };
     if (!m_cloudService) {
@@ -452,7 +454,7 @@ void MorvaxDeviceClientImpl::continueP2P(const std::shared_ptr<DeviceConnectRequ
     // productP2PID already holds the identifier the cloud was asked for.
     CLOG_INFO(m_logPrefix.c_str(), "CorvaneP2P - Started to connect a device via P2P");
     auto link = m_easyConnection;
-    runLookup([reply] { AnswerClientGone(reply); },
+    runLookup([reply] { answerClientGone(reply); },
               [link, info = m_connectionInfo, p2pInfo, request, reply, attempt]() mutable -> LookupContinuation {
                   const bool opened = link && link->GetIpAndPortFromP2PServer(info, *p2pInfo);
                   return [=](MorvaxDeviceClientImpl& self) { self.afterP2PRelay(request, reply, attempt, opened, info); };
@@ -483,7 +485,7 @@ void MorvaxDeviceClientImpl::afterP2PRelay(const std::shared_ptr<DeviceConnectRe
     if (opened)
         CLOG_INFO(m_logPrefix.c_str(), "CorvaneP2P - The relay connection is not allowed.");
     auto link = m_easyConnection;
-    runLookup([reply] { AnswerClientGone(reply); },
+    runLookup([reply] { answerClientGone(reply); },
               [link, request, reply, attempt]() -> LookupContinuation {
                   if (link)
                       link->StopP2PService();
@@ -507,7 +509,7 @@ MorvaxDeviceClientImpl::p2pFailureHandler(const std::shared_ptr<DeviceConnectReq
     return [weak = weak_from_this(), request, reply, attempt](const ErrorCode& error) {
         auto self = weak.lock();
         if (!self) {
-            AnswerClientGone(reply);
+            answerClientGone(reply);
             return;
         }
         if (attempt == 2 || EasyConnection::checkProductP2PID(self->m_connectionInfo.host)) {

@@ -26,16 +26,44 @@ namespace asio = boost::asio;
 
 namespace {
 
-void AnswerClientGone(const MorvaxDeviceClientImpl::ConnectCompletion& reply)
-{
-    auto response = std::make_shared<DeviceConnectResponse>();
-    response->errorCode = ErrorCode::NetworkError;
-    reply(response);
-}
-
 int64_t ElapsedMs(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What the partner DDNS knows of a device, and how long it took to ask.
+struct Z4Answer
+{
+    bool found = false;
+    std::string peerAddress;
+    uint16_t http = 0, https = 0, rtsp = 0;
+    int64_t elapsedMs = 0;
+};
+
+// Runs on the lookup thread: the query blocks.
+Z4Answer QueryZ4DDNS(const std::function<std::unique_ptr<Z4DDNS>(boost::asio::io_context&)>& factory,
+                     boost::asio::io_context& io, const std::string& mac)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Z4Answer answer;
+    std::string text;
+    {
+        auto ddns = factory ? factory(io) : std::make_unique<Z4DDNS>(io);
+        answer.found =
+            ddns && ddns->Query(mac, answer.peerAddress, answer.http, answer.https, answer.rtsp, text, 0);
+    }
+    answer.elapsedMs = ElapsedMs(start);
+    return answer;
+}
+
+// The device is reached through the address and ports the partner DDNS gave.
+void ApplyZ4Answer(Core::DeviceConnectionInfo& info, const Z4Answer& answer)
+{
+    info.connectedType = 6;
+    info.ip = answer.peerAddress;
+    info.httpPort = answer.http;
+    info.httpsPort = answer.https;
+    info.rtspPort = answer.rtsp;
 }
 
 int64_t EpochMs(std::chrono::system_clock::time_point time)
@@ -65,12 +93,7 @@ void MorvaxDeviceClientImpl::writeLookupPerformance(const char* road, bool succe
 void MorvaxDeviceClientImpl::DeviceConnectViaZ4DDNS(const std::shared_ptr<DeviceConnectRequest>& request,
                                                     const StrategyCompletion& reply, int attempt)
 {
-    asio::post(m_strand, [weak = weak_from_this(), request, reply, attempt] {
-        if (auto self = weak.lock())
-            self->connectViaZ4DDNSBody(request, reply, attempt);
-        else
-            AnswerClientGone(reply);
-    });
+    postStrategyBody(&MorvaxDeviceClientImpl::connectViaZ4DDNSBody, request, reply, attempt);
 }
 
 void MorvaxDeviceClientImpl::connectViaZ4DDNSBody(const std::shared_ptr<DeviceConnectRequest>& request,
@@ -89,21 +112,12 @@ void MorvaxDeviceClientImpl::connectViaZ4DDNSBody(const std::shared_ptr<DeviceCo
     m_connectionInfo.macAddress = mac;
 
     auto factory = m_remoteAccess.z4DDNS;
-    runLookup([reply] { AnswerClientGone(reply); },
+    runLookup([reply] { answerClientGone(reply); },
               [factory, &io = m_deviceIoContext, mac, request, reply, attempt]() -> LookupContinuation {
-                  const auto start = std::chrono::steady_clock::now();
-                  std::string peerAddress;
-                  std::string text;
-                  uint16_t http = 0, https = 0, rtsp = 0;
-                  bool found = false;
-                  {
-                      auto ddns = factory ? factory(io) : std::make_unique<Z4DDNS>(io);
-                      found = ddns && ddns->Query(mac, peerAddress, http, https, rtsp, text, 0);
-                  }
-                  const int64_t elapsed = ElapsedMs(start);
+                  const Z4Answer answer = QueryZ4DDNS(factory, io, mac);
                   return [=](MorvaxDeviceClientImpl& self) {
-                      if (!found) {
-                          self.writeLookupPerformance("DDNS", false, elapsed);
+                      if (!answer.found) {
+                          self.writeLookupPerformance("DDNS", false, answer.elapsedMs);
                           if (attempt == 1) {
                               self.DeviceConnectViaZ4SIP(request, reply, 2);
                               return;
@@ -113,14 +127,10 @@ void MorvaxDeviceClientImpl::connectViaZ4DDNSBody(const std::shared_ptr<DeviceCo
                       }
                       CLOG_INFO(self.m_logPrefix.c_str(),
                                 "Z4DDNS Get connection info success - peerAddress:{}, http:{}, https:{}, rtsp:{}",
-                                peerAddress, http, https, rtsp);
-                      self.writeLookupPerformance("DDNS", true, elapsed);
+                                answer.peerAddress, answer.http, answer.https, answer.rtsp);
+                      self.writeLookupPerformance("DDNS", true, answer.elapsedMs);
                       auto& info = self.m_connectionInfo;
-                      info.connectedType = 6;
-                      info.ip = peerAddress;
-                      info.httpPort = http;
-                      info.httpsPort = https;
-                      info.rtspPort = rtsp;
+                      ApplyZ4Answer(info, answer);
                       self.setHttpConnection(self.m_httpConfigSession, info, static_cast<int32_t>(self.m_httpTimeout));
                       self.runConnectSequence(request, reply, self.partnerFailureHandler(request, reply, attempt, true));
                   };
@@ -132,12 +142,7 @@ void MorvaxDeviceClientImpl::connectViaZ4DDNSBody(const std::shared_ptr<DeviceCo
 void MorvaxDeviceClientImpl::DeviceConnectViaZ4SIP(const std::shared_ptr<DeviceConnectRequest>& request,
                                                    const StrategyCompletion& reply, int attempt)
 {
-    asio::post(m_strand, [weak = weak_from_this(), request, reply, attempt] {
-        if (auto self = weak.lock())
-            self->connectViaZ4SIPBody(request, reply, attempt);
-        else
-            AnswerClientGone(reply);
-    });
+    postStrategyBody(&MorvaxDeviceClientImpl::connectViaZ4SIPBody, request, reply, attempt);
 }
 
 void MorvaxDeviceClientImpl::connectViaZ4SIPBody(const std::shared_ptr<DeviceConnectRequest>& request,
@@ -164,7 +169,7 @@ void MorvaxDeviceClientImpl::connectViaZ4SIPBody(const std::shared_ptr<DeviceCon
             m_z4Sip = std::make_shared<Z4Sip>(m_deviceIoContext, m_z4SipDaemonPort);
     }
 
-    runLookup([reply] { AnswerClientGone(reply); },
+    runLookup([reply] { answerClientGone(reply); },
               [link = m_z4Sip, mac, request, reply, attempt]() -> LookupContinuation {
                   const auto start = std::chrono::steady_clock::now();
                   uint16_t http = 0, https = 0;
@@ -203,7 +208,7 @@ MorvaxDeviceClientImpl::partnerFailureHandler(const std::shared_ptr<DeviceConnec
     return [weak = weak_from_this(), request, reply, attempt, fromDDNS](const ErrorCode& error) {
         auto self = weak.lock();
         if (!self) {
-            AnswerClientGone(reply);
+            answerClientGone(reply);
             return;
         }
         const auto now = std::chrono::system_clock::now();
@@ -249,34 +254,21 @@ void MorvaxDeviceClientImpl::tryConnectingZ4DDNSBody(const ResponseHandler& hand
     auto factory = m_remoteAccess.z4DDNS;
     runLookup(answerGone, [factory, &io = m_deviceIoContext, mac = m_connectionInfo.macAddress,
                            handler]() -> LookupContinuation {
-        const auto start = std::chrono::steady_clock::now();
-        std::string peerAddress;
-        std::string text;
-        uint16_t http = 0, https = 0, rtsp = 0;
-        bool found = false;
-        {
-            auto ddns = factory ? factory(io) : std::make_unique<Z4DDNS>(io);
-            found = ddns && ddns->Query(mac, peerAddress, http, https, rtsp, text, 0);
-        }
-        const int64_t elapsed = ElapsedMs(start);
+        const Z4Answer answer = QueryZ4DDNS(factory, io, mac);
         return [=](MorvaxDeviceClientImpl& self) {
-            self.writeLookupPerformance("DDNS", found, elapsed);
-            if (!found) {
+            self.writeLookupPerformance("DDNS", answer.found, answer.elapsedMs);
+            if (!answer.found) {
                 auto response = std::make_shared<ResponseBase>();
                 response->errorCode = ErrorCode::NetworkError;
                 Reply(handler, response);
                 return;
             }
             CLOG_INFO(self.m_logPrefix.c_str(), "DeviceTryConnectingZ4DDNS() - peerAddress:{}, http:{}, https:{}, rtsp:{}",
-                      peerAddress, http, https, rtsp);
+                      answer.peerAddress, answer.http, answer.https, answer.rtsp);
 
             // A copy on a session of its own: the client's connection stays as it is.
             auto info = self.m_connectionInfo;
-            info.connectedType = 6;
-            info.ip = peerAddress;
-            info.httpPort = http;
-            info.httpsPort = https;
-            info.rtspPort = rtsp;
+            ApplyZ4Answer(info, answer);
             auto session = std::make_shared<HttpSession>(self.m_deviceIoContext);
             self.setHttpConnection(session, info, static_cast<int32_t>(self.m_httpTimeout));
 

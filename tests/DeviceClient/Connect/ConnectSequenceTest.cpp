@@ -136,6 +136,28 @@ TEST(ConnectSequence, RecorderConnectsByIPv4AndIPv6)
     }
 }
 
+TEST(ConnectSequence, RecorderConnectsByUrl)
+{
+    // A device registered by URL: the host of the URL is resolved, then the
+    // same sequence runs against the address it gave.
+    ConnectEmulator emulator("recorder16", {true, true});
+    ClientRig rig(QuietTimings());
+    auto info = StaticConnection(emulator);
+    info.connectionType = 2;
+    info.host = "http://127.0.0.1:" + std::to_string(emulator.port()) + "/";
+    ConnectAnswer answer;
+    rig.impl->DeviceConnect(ConnectRequest(info), answer.handler());
+    ASSERT_TRUE(answer.wait());
+    ASSERT_EQ(answer.code(), 0);
+    auto response = answer.connectResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->device.modelName, "CRN-1610");
+    EXPECT_EQ(response->device.channels.size(), 16u);
+    EXPECT_EQ(response->device.connectionInfo.connectedType, 2);
+    ASSERT_TRUE(Eventually([&] { return !emulator.entriesOf("eventstatus.eventstatus").empty(); }));
+    EXPECT_EQ(ConnectViews(emulator), kRecorderViews);
+}
+
 TEST(ConnectSequence, RecorderWithoutOptionalFeaturesSkipsTheirViews)
 {
     // No schema, no session keys: the sequence ends after the alarm outputs.
