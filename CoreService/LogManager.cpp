@@ -220,75 +220,50 @@ void LogManager::onTimer()
     restartTimer();
 }
 
-void LogManager::commitAuditLog(Signal signal)
+// Hands what one log buffered since the last period to the database strand.
+template <class Log, class Save>
+void LogManager::commitBuffer(Buffer<Log> Impl::*member, Save save, Signal signal)
 {
     auto* impl = m_impl.get();
     auto weak = weak_from_this();
-    boost::asio::post(impl->memoryStrand, [weak, impl, signal] {
+    boost::asio::post(impl->memoryStrand, [weak, impl, member, save, signal] {
         auto self = weak.lock();
         if (!self)
             return Notify(signal);
-        auto& buffer = impl->audit;
+        auto& buffer = impl->*member;
         // Close's flush always passes through the database strand, so it
         // completes only after every batch an earlier period handed there.
         if (buffer.entries->empty() && !buffer.retryPending && !signal)
             return;
-        auto batch = std::exchange(buffer.entries, std::make_shared<std::vector<AuditLog>>());
-        boost::asio::post(impl->databaseStrand, [weak, impl, batch, signal] {
+        auto batch = std::exchange(buffer.entries, std::make_shared<std::vector<Log>>());
+        boost::asio::post(impl->databaseStrand, [weak, impl, member, save, batch, signal] {
             if (auto self = weak.lock())
-                impl->write(impl->audit, batch, signal != nullptr,
-                            [impl](const AuditLog& log) { impl->database->GetAuditLogTable().Save(log); });
+                impl->write(impl->*member, batch, signal != nullptr, [impl, save](const Log& log) { save(*impl, log); });
             Notify(signal);
         });
     });
+}
+
+void LogManager::commitAuditLog(Signal signal)
+{
+    commitBuffer(&Impl::audit, [](Impl& impl, const AuditLog& log) { impl.database->GetAuditLogTable().Save(log); },
+                 std::move(signal));
 }
 
 void LogManager::commitEventLog(Signal signal)
 {
-    auto* impl = m_impl.get();
-    auto weak = weak_from_this();
-    boost::asio::post(impl->memoryStrand, [weak, impl, signal] {
-        auto self = weak.lock();
-        if (!self)
-            return Notify(signal);
-        auto& buffer = impl->events;
-        // Close's flush always passes through the database strand, so it
-        // completes only after every batch an earlier period handed there.
-        if (buffer.entries->empty() && !buffer.retryPending && !signal)
-            return;
-        auto batch = std::exchange(buffer.entries, std::make_shared<std::vector<std::shared_ptr<EventLog>>>());
-        boost::asio::post(impl->databaseStrand, [weak, impl, batch, signal] {
-            if (auto self = weak.lock())
-                impl->write(impl->events, batch, signal != nullptr, [impl](const std::shared_ptr<EventLog>& log) {
-                    impl->database->GetEventLogTable().Save(*log);
-                });
-            Notify(signal);
-        });
-    });
+    commitBuffer(
+        &Impl::events,
+        [](Impl& impl, const std::shared_ptr<EventLog>& log) { impl.database->GetEventLogTable().Save(*log); },
+        std::move(signal));
 }
 
 void LogManager::commitSystemLog(Signal signal)
 {
-    auto* impl = m_impl.get();
-    auto weak = weak_from_this();
-    boost::asio::post(impl->memoryStrand, [weak, impl, signal] {
-        auto self = weak.lock();
-        if (!self)
-            return Notify(signal);
-        auto& buffer = impl->systems;
-        // Close's flush always passes through the database strand, so it
-        // completes only after every batch an earlier period handed there.
-        if (buffer.entries->empty() && !buffer.retryPending && !signal)
-            return;
-        auto batch = std::exchange(buffer.entries, std::make_shared<std::vector<std::shared_ptr<EventLog>>>());
-        boost::asio::post(impl->databaseStrand, [weak, impl, batch, signal] {
-            if (auto self = weak.lock())
-                impl->write(impl->systems, batch, signal != nullptr, [impl](const std::shared_ptr<EventLog>& log) {
-                    impl->database->GetSystemLogTable().Save(*log);
-                });
-            Notify(signal);
-        });
-    });
+    commitBuffer(
+        &Impl::systems,
+        [](Impl& impl, const std::shared_ptr<EventLog>& log) { impl.database->GetSystemLogTable().Save(*log); },
+        std::move(signal));
 }
 
 void LogManager::Close()

@@ -121,6 +121,8 @@ private:
     void commitAuditLog(std::shared_ptr<std::function<void()>> signal);
     void commitEventLog(std::shared_ptr<std::function<void()>> signal);
     void commitSystemLog(std::shared_ptr<std::function<void()>> signal);
+    template <class Log, class Save>
+    void commitBuffer(Buffer<Log> Impl::*member, Save save, std::shared_ptr<std::function<void()>> signal);
     // Runs one log query on the database strand and answers it; a failed
     // read answers LogDatabaseError with an empty list.
     template <class Response, class List, class Read>
