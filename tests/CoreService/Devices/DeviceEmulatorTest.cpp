@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 using namespace Corvane;
 using namespace Corvane::Device;
@@ -110,15 +114,19 @@ TEST(DeviceEmulator, CoreConnectsAStoredRecorderAndReleasesItsClientAtStop)
     ASSERT_TRUE(answer) << emulator.log();
     EXPECT_EQ(answer->errorCode, ErrorCode::Success);
 
-    core->RunOnCommandStrandForTest([] {});
-    {
+    // The status event follows the answer on the strand; wait for it rather
+    // than for one pass of the strand, which the answer may overtake.
+    const auto connectedStatusSeen = [&] {
         std::lock_guard<std::mutex> lock(mutex);
-        auto status = std::find_if(events.begin(), events.end(), [&](const auto& event) {
+        return std::any_of(events.begin(), events.end(), [&](const auto& event) {
             auto typed = std::dynamic_pointer_cast<DeviceStatusEvent>(event);
             return typed && typed->deviceID == stored.deviceID && typed->deviceStatus.status == 4;
         });
-        EXPECT_NE(status, events.end()) << "no connected status published";
-    }
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!connectedStatusSeen() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(connectedStatusSeen()) << "no connected status published";
     EXPECT_FALSE(client->IsReleased());
 
     core->Stop();
