@@ -27,14 +27,6 @@ namespace Dev = ::Corvane::Device;
 
 namespace {
 
-constexpr std::int32_t ConnectionTypeCorvaneDDNS = 1;
-constexpr std::int32_t ConnectionTypeZ4DDNS = 4;
-constexpr std::int32_t ConnectionTypeZ4SIP = 5;
-constexpr std::int32_t ConnectedTypeCorvaneDDNS = 1;
-constexpr std::int32_t ConnectedTypeZ4DDNS = 6;
-constexpr std::int32_t ConnectedTypeZ4SIP = 7;
-constexpr std::int32_t ConnectedTypeZ4SIPRelay = 8;
-
 // Disconnection kinds handed to the rule engine for a failed connect; they
 // are the device status values of the matching "DeviceDisconnected..." event.
 constexpr std::int32_t DisconnectedWithError = 1;

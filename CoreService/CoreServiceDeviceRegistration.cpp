@@ -43,13 +43,6 @@ constexpr const char* Tag = LogTag::Service;
 constexpr std::int32_t MediaProtocolChosenAtConnect = 4;
 // Device status of a device registered without a working connection.
 constexpr std::int32_t DeviceStatusNotConnected = 3;
-// Connection types of the partner edition.
-constexpr std::int32_t ConnectionTypeZ4DDNS = 4;
-constexpr std::int32_t ConnectionTypeZ4SIP = 5;
-// How the device was reached.
-constexpr std::int32_t ConnectedTypeZ4DDNS = 6;
-constexpr std::int32_t ConnectedTypeZ4SIP = 7;
-constexpr std::int32_t ConnectedTypeZ4SIPRelay = 8;
 
 constexpr const char* FirstChannelID = "1";
 

@@ -15,6 +15,17 @@
 
 namespace Corvane::Core {
 
+// How a device is to be reached (`DeviceConnectionInfo::connectionType`) and
+// how its last connection went (`connectedType`), where the core tells them
+// apart.
+constexpr std::int32_t ConnectionTypeCorvaneDDNS = 1;
+constexpr std::int32_t ConnectionTypeZ4DDNS = 4;
+constexpr std::int32_t ConnectionTypeZ4SIP = 5;
+constexpr std::int32_t ConnectedTypeCorvaneDDNS = 1;
+constexpr std::int32_t ConnectedTypeZ4DDNS = 6;
+constexpr std::int32_t ConnectedTypeZ4SIP = 7;
+constexpr std::int32_t ConnectedTypeZ4SIPRelay = 8;
+
 struct ProfileResolution
 {
     std::int32_t width = 0;

@@ -303,47 +303,50 @@ void LogManager::Close()
     m_impl->database->Close();
 }
 
-void LogManager::SaveAuditLogInMemory(const AuditLog& log)
+namespace {
+
+bool IsMissing(const AuditLog&)
+{
+    return false;
+}
+
+bool IsMissing(const std::shared_ptr<EventLog>& log)
+{
+    return !log;
+}
+
+} // namespace
+
+// Queues one entry for the next flush; refused once the manager stopped.
+template <class Log>
+void LogManager::bufferEntry(const char* caller, Buffer<Log> Impl::*member, const Log& log)
 {
     std::lock_guard<std::recursive_mutex> lock(m_impl->apiLock);
     if (!m_impl->running) {
-        CLOG_WARN(Tag, "SaveAuditLogInMemory is canceled");
+        CLOG_WARN(Tag, "{} is canceled", caller);
         return;
     }
-    boost::asio::post(m_impl->memoryStrand, [weak = weak_from_this(), log] {
+    if (IsMissing(log))
+        return;
+    boost::asio::post(m_impl->memoryStrand, [weak = weak_from_this(), member, log] {
         if (auto self = weak.lock())
-            self->m_impl->audit.entries->push_back(log);
+            (self->m_impl.get()->*member).entries->push_back(log);
     });
+}
+
+void LogManager::SaveAuditLogInMemory(const AuditLog& log)
+{
+    bufferEntry("SaveAuditLogInMemory", &Impl::audit, log);
 }
 
 void LogManager::AddEventLog(const std::shared_ptr<EventLog>& log)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_impl->apiLock);
-    if (!m_impl->running) {
-        CLOG_WARN(Tag, "AddEventLog is canceled");
-        return;
-    }
-    if (!log)
-        return;
-    boost::asio::post(m_impl->memoryStrand, [weak = weak_from_this(), log] {
-        if (auto self = weak.lock())
-            self->m_impl->events.entries->push_back(log);
-    });
+    bufferEntry("AddEventLog", &Impl::events, log);
 }
 
 void LogManager::AddSystemLog(const std::shared_ptr<EventLog>& log)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_impl->apiLock);
-    if (!m_impl->running) {
-        CLOG_WARN(Tag, "AddSystemLog is canceled");
-        return;
-    }
-    if (!log)
-        return;
-    boost::asio::post(m_impl->memoryStrand, [weak = weak_from_this(), log] {
-        if (auto self = weak.lock())
-            self->m_impl->systems.entries->push_back(log);
-    });
+    bufferEntry("AddSystemLog", &Impl::systems, log);
 }
 
 void LogManager::addBuiltAuditLog(AuditLog log)

@@ -121,6 +121,8 @@ private:
     void commitAuditLog(std::shared_ptr<std::function<void()>> signal);
     void commitEventLog(std::shared_ptr<std::function<void()>> signal);
     void commitSystemLog(std::shared_ptr<std::function<void()>> signal);
+    template <class Log>
+    void bufferEntry(const char* caller, Buffer<Log> Impl::*member, const Log& log);
     template <class Log, class Save>
     void commitBuffer(Buffer<Log> Impl::*member, Save save, std::shared_ptr<std::function<void()>> signal);
     // Runs one log query on the database strand and answers it; a failed
