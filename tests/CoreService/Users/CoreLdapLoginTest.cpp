@@ -9,81 +9,16 @@
 
 #include <LdapManager.h>
 
+#include "Support/Slapd.h"
+
 namespace CorvaneUsersTest {
 namespace {
 
 using Corvane::ErrorCode;
 using CorvaneTest::TestCertificates;
 
-const char* const kAliceDn = "uid=alice,ou=people,dc=corvane,dc=test";
-
-const char* const kData = R"(dn: dc=corvane,dc=test
-objectClass: dcObject
-objectClass: organization
-o: Corvane Test
-dc: corvane
-
-dn: ou=people,dc=corvane,dc=test
-objectClass: organizationalUnit
-ou: people
-
-dn: uid=alice,ou=people,dc=corvane,dc=test
-objectClass: inetOrgPerson
-uid: alice
-cn: Alice Archer
-sn: Archer
-userPassword: alice-pw
-)";
-
-// One slapd on a free loopback port; with certificates it speaks StartTLS
-// and ldaps as well. It accepts unauthenticated binds (a DN with an empty
-// password), as many directories do.
-class Slapd
-{
-public:
-    Slapd(const std::string& dir, const TestCertificates* certs)
-        : m_port(CorvaneTest::FreeTcpPort())
-        , m_ldapsPort(certs ? CorvaneTest::FreeTcpPort() : 0)
-    {
-        CorvaneTest::RunCommand("mkdir -p " + dir + "/db");
-        CorvaneTest::WriteFile(dir + "/data.ldif", kData);
-        std::string conf;
-        for (const char* schema : {"core", "cosine", "inetorgperson"})
-            conf += std::string("include /etc/ldap/schema/") + schema + ".schema\n";
-        conf += "pidfile " + dir + "/slapd.pid\nargsfile " + dir + "/slapd.args\n";
-        conf += "modulepath /usr/lib/ldap\nmoduleload back_mdb\nallow bind_anon_dn\n";
-        if (certs) {
-            conf += "TLSCACertificateFile " + certs->caFile + "\nTLSCertificateFile " + certs->certFile +
-                    "\nTLSCertificateKeyFile " + certs->keyFile + "\n";
-        }
-        conf += "database mdb\nmaxsize 10485760\nsuffix \"dc=corvane,dc=test\"\n"
-                "rootdn \"cn=admin,dc=corvane,dc=test\"\nrootpw admin-pw\ndirectory " +
-                dir + "/db\n";
-        CorvaneTest::WriteFile(dir + "/slapd.conf", conf);
-        std::string output;
-        EXPECT_EQ(CorvaneTest::RunCommand("/usr/sbin/slapadd -f " + dir + "/slapd.conf -l " + dir + "/data.ldif",
-                                          &output, true),
-                  0)
-            << output;
-        std::string urls = LdapUrl() + "/";
-        if (certs)
-            urls += " " + LdapsUrl() + "/";
-        m_process = std::make_unique<CorvaneTest::ChildProcess>(
-            std::vector<std::string>{"/usr/sbin/slapd", "-d", "0", "-f", dir + "/slapd.conf", "-h", urls},
-            dir + "/slapd.log");
-        m_ready = CorvaneTest::WaitForPort("127.0.0.1", m_port, 10s) &&
-                  (!certs || CorvaneTest::WaitForPort("127.0.0.1", m_ldapsPort, 10s));
-    }
-    bool ready() const { return m_ready; }
-    std::string LdapUrl() const { return "ldap://127.0.0.1:" + std::to_string(m_port); }
-    std::string LdapsUrl() const { return "ldaps://127.0.0.1:" + std::to_string(m_ldapsPort); }
-
-private:
-    int m_port;
-    int m_ldapsPort;
-    bool m_ready = false;
-    std::unique_ptr<CorvaneTest::ChildProcess> m_process;
-};
+const char* const kAliceDn = CorvaneTest::kSlapdAliceDn;
+using CorvaneTest::Slapd;
 
 class CoreLdapLoginTest : public CoreUsersFixture
 {
