@@ -57,11 +57,14 @@ EventStatusDispatcher::~EventStatusDispatcher() = default;
 
 void EventStatusDispatcher::Dispatch(const std::string& part)
 {
+    // A time line dates the lines after it in the same delivery only; a
+    // delivery without one carries no device time.
+    int64_t deviceTime = 0;
     for (const std::string& line : Split(part, "\r\n")) {
         if (line.find('=') == std::string::npos)
             continue;
         if (line.find("Timestamp") != std::string::npos) {
-            m_deviceTime = ParseDeviceTime(Split(line, "=")[1]);
+            deviceTime = ParseDeviceTime(Split(line, "=")[1]);
             continue;
         }
         if (line.find("ChangedConfigURI") != std::string::npos) {
@@ -79,7 +82,7 @@ void EventStatusDispatcher::Dispatch(const std::string& part)
             NotifyChangedConfigUri("security.cgi?msubmenu=users");
             continue;
         }
-        DispatchEventName(m_deviceTime, tokens[0], state);
+        DispatchEventName(deviceTime, tokens[0], state);
     }
 }
 
@@ -113,13 +116,16 @@ void EventStatusDispatcher::DispatchEventName(int64_t deviceTime, const std::str
     if (t[0] == "SystemEvent") {
         eventName = "SystemEvent." + t[1];
         isDevice = true;
+        // System indices keep the device's numbering, unlike channels.
         if (n >= 3)
-            sourceParameters["SystemID"] = ToOneBasedChannel(t[2]);
+            sourceParameters["SystemID"] = t[2];
         SendLatestStatus(eventName, deviceTime, state);
     } else if (t[0] == "AlarmInput") {
         eventName = "AlarmInput";
         isDevice = true;
-        sourceParameters["SystemID"] = ToOneBasedChannel(t[1]);
+        // Alarm inputs keep the device's numbering here; only the JSON
+        // stream, which counts them from 0, raises them by one.
+        sourceParameters["SystemID"] = t[1];
     } else if (t[0] == "AlarmOutput") {
         // Alarm outputs keep the device's numbering: the alarm-output command
         // addresses them by it.

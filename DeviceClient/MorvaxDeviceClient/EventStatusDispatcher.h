@@ -5,7 +5,8 @@
 //   Channel.0.MotionDetection=True
 //   SystemEvent.HDDFail.0=True
 //   AlarmOutput.2=False
-// Channels and inputs arrive counted from 0; events carry them 1-based.
+// Channels arrive counted from 0 and events carry them 1-based; alarm-input
+// and system indices ("SystemID") are passed on as the device numbers them.
 
 #include "IEventStatusDispatcher.h"
 
@@ -43,12 +44,6 @@ private:
     std::set<std::string> m_firstEndSeen;
     // Names whose true state has arrived: their false state always ends them.
     std::set<std::string> m_startSeen;
-    // Device time of the latest time line. It stays in force across
-    // deliveries: the stream may hand one part's lines over in several
-    // deliveries, and the part's events must keep its time however the
-    // bytes were split. Each part of a stream requested with timestamps
-    // starts with its own time line.
-    int64_t m_deviceTime = 0;
 };
 
 } // namespace Corvane::Device

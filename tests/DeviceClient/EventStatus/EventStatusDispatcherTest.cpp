@@ -33,19 +33,24 @@ TEST(EventStatusDispatcher, NameValueLines)
         Lines expected;
     };
     const Case cases[] = {
-        // Device-level events: latest status first, then the alarm; indices 1-based.
+        // Device-level events: latest status first, then the alarm; system and
+        // alarm-input indices as the device numbers them.
         {"SystemEvent.HDDFail.0=True\r\n",
          {"DeviceLatestStatusEvent(8) SystemEvent.HDDFail status=1",
-          "DeviceAlarmEvent(4) SystemEvent.HDDFail device src:SystemID=1 data=1"}},
+          "DeviceAlarmEvent(4) SystemEvent.HDDFail device src:SystemID=0 data=1"}},
         {"SystemEvent.HDDFail.3=True\r\n",
          {"DeviceLatestStatusEvent(8) SystemEvent.HDDFail status=1",
-          "DeviceAlarmEvent(4) SystemEvent.HDDFail device src:SystemID=4 data=1"}},
+          "DeviceAlarmEvent(4) SystemEvent.HDDFail device src:SystemID=3 data=1"}},
+        {"SystemEvent.HDDFail.3.9=True\r\n",
+         {"DeviceLatestStatusEvent(8) SystemEvent.HDDFail status=1",
+          "DeviceAlarmEvent(4) SystemEvent.HDDFail device src:SystemID=3 data=1"}},
         {"SystemEvent.FanError=False\r\n",
          {"DeviceLatestStatusEvent(8) SystemEvent.FanError status=0",
           "DeviceAlarmEvent(4) SystemEvent.FanError device data=0"}},
-        {"AlarmInput.0=False\r\n", {"DeviceAlarmEvent(4) AlarmInput device src:SystemID=1 data=0"}},
-        {"AlarmInput.1=TRUE\r\n", {"DeviceAlarmEvent(4) AlarmInput device src:SystemID=2 data=1"}},
-        {"AlarmInput.1=false\r\n", {"DeviceAlarmEvent(4) AlarmInput device src:SystemID=2 data=1"}},
+        {"AlarmInput.1=False\r\n", {"DeviceAlarmEvent(4) AlarmInput device src:SystemID=1 data=0"}},
+        {"AlarmInput.0=False\r\n", {"DeviceAlarmEvent(4) AlarmInput device src:SystemID=0 data=0"}},
+        {"AlarmInput.1=TRUE\r\n", {"DeviceAlarmEvent(4) AlarmInput device src:SystemID=1 data=1"}},
+        {"AlarmInput.1=false\r\n", {"DeviceAlarmEvent(4) AlarmInput device src:SystemID=1 data=1"}},
         // Alarm outputs keep the device's numbering.
         {"AlarmOutput.2=True\r\n", {"output 2 on", "AlarmOutStatusEvent(3) out=2 status=1"}},
         {"Channel.0.MotionDetection=True\r\n", {"DeviceAlarmEvent(4) MotionDetection channel ch=1 data=1"}},
@@ -55,7 +60,7 @@ TEST(EventStatusDispatcher, NameValueLines)
         {"Channel.1.SDFail=True\r\n",
          {"DeviceLatestStatusEvent(8) SystemEvent.SDFail status=1",
           "DeviceAlarmEvent(4) SystemEvent.SDFail device src:ChannelID=2 data=1"}},
-        {"SystemEvent.SDFull.0=True\r\nChannel.0.SDFull=True\r\n",
+        {"SystemEvent.SDFull.1=True\r\nChannel.0.SDFull=True\r\n",
          {"DeviceLatestStatusEvent(8) SystemEvent.SDFull status=1",
           "DeviceAlarmEvent(4) SystemEvent.SDFull device src:SystemID=1 data=1",
           "DeviceLatestStatusEvent(8) SystemEvent.SDFull status=1",
@@ -104,8 +109,8 @@ TEST(EventStatusDispatcher, NameValueLines)
          {"DeviceAlarmEvent(4) MotionDetection channel ch=1 data=1"}},
         {"Timestamp=2024-03-05T19:20:30+09:00\r\nAlarmOutput.1=False\r\n",
          {"output 1 off", "AlarmOutStatusEvent(3) out=1 status=0" + T}},
-        {"Timestamp=2024-02-30T10:20:30Z\r\nAlarmInput.0=True\r\n",
-         {"DeviceAlarmEvent(4) AlarmInput device src:SystemID=1 data=1"}},
+        {"Timestamp=2024-02-30T10:20:30Z\r\nAlarmInput.2=True\r\n",
+         {"DeviceAlarmEvent(4) AlarmInput device src:SystemID=2 data=1"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Feed({c.part}), c.expected) << c.part;
@@ -121,18 +126,48 @@ TEST(EventStatusDispatcher, StartEndStateLastsForTheStream)
                             "DeviceAlarmEvent(4) Videoloss.End channel ch=1 data=0"}));
 }
 
-TEST(EventStatusDispatcher, DeviceTimeSurvivesASplitPart)
+TEST(EventStatusDispatcher, DeviceTimeLastsForOneDelivery)
 {
-    const Lines lines = Feed({"Timestamp=2024-03-05T10:20:30Z\r\n", "Channel.0.MotionDetection=True\r\n"});
-    EXPECT_EQ(lines, (Lines{"DeviceAlarmEvent(4) MotionDetection channel ch=1 data=1" + T}));
+    // Each delivery starts without a device time; a time line dates only the
+    // lines after it in its own delivery.
+    const Lines lines = Feed({"Timestamp=2024-03-05T10:20:30Z\r\nAlarmInput.1=True\r\n",
+                              "Channel.0.MotionDetection=True\r\n",
+                              "Timestamp=2024-03-05T10:20:30Z\r\n", "AlarmOutput.1=False\r\n"});
+    EXPECT_EQ(lines, (Lines{"DeviceAlarmEvent(4) AlarmInput device src:SystemID=1 data=1" + T,
+                            "DeviceAlarmEvent(4) MotionDetection channel ch=1 data=1", "output 1 off",
+                            "AlarmOutStatusEvent(3) out=1 status=0"}));
 }
 
 TEST(EventStatusDispatcher, EmptyHandlersAreSkipped)
 {
+    // Each handler left empty is skipped; the handlers that exist still get
+    // everything meant for them, in order.
+    const std::string part = "SystemEvent.HDDFail.0=True\r\nAlarmOutput.1=True\r\nChangedConfigURI=x\r\n"
+                             "SystemEvent.ConfigRestore=True\r\nChannel.0.MotionDetection=True\r\n";
     EventStatusTest::QuietLog quiet;
-    EventStatusDispatcher dispatcher("[test] ");
-    dispatcher.Dispatch("SystemEvent.HDDFail.0=True\r\nAlarmOutput.1=True\r\nChangedConfigURI=x\r\n"
-                        "SystemEvent.ConfigRestore=True\r\nChannel.0.MotionDetection=True\r\n");
+    using EventStatusTest::Describe;
+    {
+        EventStatusDispatcher dispatcher("[test] ");
+        Lines lines;
+        dispatcher.SetEventHandler(
+            [&lines](const std::shared_ptr<DeviceEventBase>& e) { lines.push_back(Describe(*e)); });
+        dispatcher.Dispatch(part);
+        EXPECT_EQ(lines, (Lines{"DeviceAlarmEvent(4) SystemEvent.HDDFail device src:SystemID=0 data=1",
+                                "AlarmOutStatusEvent(3) out=1 status=1",
+                                "DeviceAlarmEvent(4) MotionDetection channel ch=1 data=1"}));
+    }
+    {
+        EventStatusDispatcher dispatcher("[test] ");
+        Lines lines;
+        dispatcher.SetLatestStatusHandler(
+            [&lines](const std::shared_ptr<DeviceEventBase>& e) { lines.push_back(Describe(*e)); });
+        dispatcher.SetChangedConfigUriHandler([&lines](const std::string& uri) { lines.push_back("config " + uri); });
+        dispatcher.SetAlarmOutputStatusHandler(
+            [&lines](const std::string& id, bool state) { lines.push_back("output " + id + (state ? " on" : " off")); });
+        dispatcher.Dispatch(part);
+        EXPECT_EQ(lines, (Lines{"DeviceLatestStatusEvent(8) SystemEvent.HDDFail status=1", "output 1 on", "config x",
+                                "config security.cgi?msubmenu=users"}));
+    }
 }
 
 TEST(EventStatusDispatcher, TrackedNamesAreBounded)
