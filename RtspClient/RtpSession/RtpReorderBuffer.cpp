@@ -45,8 +45,16 @@ void RtpReorderBuffer::Push(const uint8_t* data, std::size_t length, Clock::time
     m_lastArrival = now;
     const uint16_t seq = static_cast<uint16_t>((data[2] << 8) | data[3]);
     if (m_haveLast && !After(seq, m_lastReleased)) {
-        ++m_dropped; // duplicate, or later than the window allowed
-        return;
+        const uint16_t behind = static_cast<uint16_t>(m_lastReleased - seq);
+        if (behind <= m_maxHeld) {
+            ++m_dropped; // duplicate, or later than the window allowed
+            return;
+        }
+        // Further back than the buffer could ever have held: no late packet,
+        // but a sender that restarted its numbering. Hand on what is held and
+        // start over with this packet instead of dropping everything until
+        // the new numbering catches up with the old.
+        Flush(deliver);
     }
     auto pos = std::find_if(m_held.begin(), m_held.end(), [seq](const Held& h) { return !After(seq, h.seq); });
     if (pos != m_held.end() && pos->seq == seq) {

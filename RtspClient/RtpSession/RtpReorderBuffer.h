@@ -3,7 +3,9 @@
 // Puts the RTP packets of one UDP stream back into sequence order. A packet
 // that continues the sequence leaves at once; a gap is waited for at most
 // one window, measured from the arrival of the held packet, so a burst or a
-// lost packet never turns into a lasting delay. Time is given by the caller.
+// lost packet never turns into a lasting delay. A packet further behind the
+// last one released than the buffer holds (`maxHeld`) means the sender
+// restarted its numbering: the buffer starts over. Time is given by the caller.
 
 #include <chrono>
 #include <cstdint>

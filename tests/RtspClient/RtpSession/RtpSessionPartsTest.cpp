@@ -99,6 +99,29 @@ TEST(RtpReorderBuffer, PauseFlushesAndStartsNewWindow)
     EXPECT_EQ(r.out.back(), 7);
 }
 
+TEST(RtpReorderBuffer, BackwardsJumpBeyondTheWindowStartsOverWithoutAPause)
+{
+    // Packets keep coming 10 ms apart (never a pause that would flush).
+    Reorder r;
+    r.Push(30000, 0ms);
+    r.Push(30001, 50ms);
+    r.Poll(101ms); // first window over
+    r.Push(30003, 110ms); // 30002 missing: held
+    ASSERT_EQ(r.out, (std::vector<uint16_t>{30000, 30001}));
+    r.Push(29990, 115ms); // a little behind: a late packet, dropped
+    EXPECT_EQ(r.buffer.dropped(), 1u);
+    r.Push(5, 120ms); // far behind: the sender restarted its numbering
+    EXPECT_EQ(r.out, (std::vector<uint16_t>{30000, 30001, 30003})) << "held packets handed on, none lost";
+    for (uint16_t s = 6; s < 16; ++s)
+        r.Push(s, std::chrono::milliseconds(120 + 10 * (s - 5)));
+    r.Poll(230ms);
+    std::vector<uint16_t> expected = {30000, 30001, 30003};
+    for (uint16_t s = 5; s < 16; ++s)
+        expected.push_back(s);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.buffer.dropped(), 1u);
+}
+
 TEST(BackChannelRtpSink, SplitsAndStampsPackets)
 {
     BackChannelRtpSink sink(0, 8000);
