@@ -185,6 +185,7 @@ void RtpUdpSocket::OnReceive(const boost::system::error_code& ec, std::size_t by
     m_consecutiveErrors = 0;
     if (m_expectedSender && Normalise(m_senderEndpoint.address()) != *m_expectedSender) {
         ++m_rejected; // not from the RTSP server
+        NoteForeignSender();
         Receive();
         return;
     }
@@ -198,6 +199,22 @@ void RtpUdpSocket::OnReceive(const boost::system::error_code& ec, std::size_t by
         m_reorder.Push(data, bytes, RtpReorderBuffer::Clock::now(), [this](uint8_t* d, std::size_t n) { Deliver(d, n); });
     }
     Receive();
+}
+
+void RtpUdpSocket::NoteForeignSender()
+{
+    // A device with several addresses may send its media from one the RTSP
+    // connection does not use: the video is then lost with no other trace.
+    // One line per interval keeps a stream of such datagrams from flooding the log.
+    ++m_rejectedSinceLog;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lastForeignLog && now - *m_lastForeignLog < kForeignSenderLogInterval)
+        return;
+    m_lastForeignLog = now;
+    CLOG_WARN(kTag, "Dropped {} datagram(s) from {} port {}: not the RTSP server {}; local port {}", m_rejectedSinceLog,
+              m_senderEndpoint.address().to_string(), m_senderEndpoint.port(), m_expectedSender->to_string(),
+              GetLocalPort());
+    m_rejectedSinceLog = 0;
 }
 
 void RtpUdpSocket::Close()

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ class RtpUdpSocket : public std::enable_shared_from_this<RtpUdpSocket>
 public:
     using Udp = boost::asio::ip::udp;
     static constexpr int kMaxConsecutiveErrors = 50;
+    // At most one log line per interval about datagrams from a foreign address.
+    static constexpr std::chrono::seconds kForeignSenderLogInterval{10};
 
     RtpUdpSocket(std::weak_ptr<IRtpPacketReceiver> owner, boost::asio::io_context& ioContext, uint16_t port,
                  bool ipv6);
@@ -66,6 +69,7 @@ private:
     void OnReceive(const boost::system::error_code& ec, std::size_t bytes);
     void ArmReorderTimer();
     void Deliver(uint8_t* data, std::size_t length);
+    void NoteForeignSender();
 
     std::weak_ptr<IRtpPacketReceiver> m_owner;
     boost::asio::io_context& m_ioContext;
@@ -84,6 +88,8 @@ private:
     std::atomic<bool> m_closed{false};
     std::atomic<std::size_t> m_rejected{0};
     int m_consecutiveErrors = 0;
+    std::size_t m_rejectedSinceLog = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_lastForeignLog;
 };
 
 } // namespace Corvane::Rtsp
