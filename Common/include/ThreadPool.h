@@ -39,7 +39,7 @@ public:
         m_running = true;
         m_workers.reserve(m_threadCount);
         for (std::size_t i = 0; i < m_threadCount; ++i)
-            m_workers.emplace_back([this] { m_ioContext.run(); });
+            m_workers.emplace_back([this] { RunWorker(); });
     }
 
     void stop()
@@ -66,6 +66,23 @@ public:
     std::size_t threadCount() const { return m_threadCount; }
 
 private:
+    // The last line of defence: an exception escaping a handler would end
+    // the program. It is logged and the worker goes on with the next handler
+    // (the io_context allows run() to be called again after such an exit).
+    void RunWorker()
+    {
+        for (;;) {
+            try {
+                m_ioContext.run();
+                return;
+            } catch (const std::exception& e) {
+                spdlog::error("[ThreadPool] exception escaped an I/O handler: {}", e.what());
+            } catch (...) {
+                spdlog::error("[ThreadPool] unknown exception escaped an I/O handler");
+            }
+        }
+    }
+
     // Declaration order matters: the destructor stops the workers before the
     // io_context they run goes away.
     std::vector<std::thread> m_workers;

@@ -177,10 +177,14 @@ bool ParseRtspUrl(const std::string& url, uint16_t defaultPort, ParsedUrl& out)
             copy.erase(pos, 7);
     }
     auto bracketPieces = SplitDropEmpty(copy, "[]");
-    if (bracketPieces.size() == 2) {
-        out.ip = "[" + bracketPieces[0] + "]";
+    // Two pieces around a bracket pair that is really there ("a[b" and
+    // "a]b" also split in two) mean a bracketed IPv6 host.
+    const std::string bracketed = bracketPieces.size() == 2 ? "[" + bracketPieces[0] + "]" : std::string();
+    const std::size_t bracketAt = bracketed.empty() ? std::string::npos : copy.find(bracketed);
+    if (bracketAt != std::string::npos) {
+        out.ip = bracketed;
         std::string rest = copy;
-        rest.erase(rest.find(out.ip), out.ip.size());
+        rest.erase(bracketAt, out.ip.size());
         auto ports = SplitDropEmpty(rest, ":/");
         CLOG_DEBUG(kTag, "ports size : {}", ports.size());
         if (!rest.empty() && rest[0] == ':' && !ports.empty()) {
@@ -200,6 +204,12 @@ bool ParseRtspUrl(const std::string& url, uint16_t defaultPort, ParsedUrl& out)
         auto pieces = SplitPath(copy);
         if (pieces.empty() || pieces[0].empty())
             return false;
+        if (pieces[0].find_first_of("[]") != std::string::npos) {
+            // Not an address a connection could be made to: refused here
+            // with a clear error rather than failing later at connect.
+            CLOG_ERROR(kTag, "Unmatched bracket in the host of RTSP URL {}", RedactUrl(url));
+            return false;
+        }
         for (std::size_t i = 1; i < pieces.size(); ++i)
             out.path += "/" + pieces[i];
         auto hostPort = SplitKeepEmpty(pieces[0], ':');

@@ -28,7 +28,8 @@ struct ParsedUrl {
     uint16_t port = 0;
     std::string path;
 };
-// Host, port and path of an "rtsp://" URL; false when there is no host part.
+// Host, port and path of an "rtsp://" URL; false when there is no host part
+// or the host has a bracket without its partner ("rtsp://a[b").
 bool ParseRtspUrl(const std::string& url, uint16_t defaultPort, ParsedUrl& out);
 
 // The URL with any credentials ("user:password@") removed, for logging.

@@ -131,6 +131,23 @@ TEST(ThreadPool, StrandKeepsOrderUnderLoadFromSeveralThreads)
     }
 }
 
+TEST(ThreadPool, ExceptionFromAHandlerIsLoggedAndTheWorkerGoesOn)
+{
+    LogCapture capture;
+    ThreadPool pool(1);
+    pool.start();
+    boost::asio::post(pool.ioContext(), [] { throw std::out_of_range("basic_string::erase"); });
+    boost::asio::post(pool.ioContext(), [] { throw 42; });
+    std::promise<void> ran;
+    boost::asio::post(pool.ioContext(), [&] { ran.set_value(); });
+    ASSERT_EQ(ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    pool.stop();
+    const std::string text = capture.text();
+    EXPECT_NE(text.find("[ThreadPool] exception escaped an I/O handler: basic_string::erase\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[ThreadPool] unknown exception escaped an I/O handler\n"), std::string::npos) << text;
+}
+
 TEST(ThreadPool, StatLoggerFallsBackToDefaultAndFindsRegisteredOne)
 {
     spdlog::drop("stat");

@@ -33,6 +33,13 @@ TEST(RtspRequestText, ParseUrlTable)
         {"rtsp://10.0.0.1//x///y", true, "10.0.0.1", 554, "/x/y"},
         {"rtsp://camera.local/x", true, "camera.local", 554, "/x"},
         {"rtsp://", false, "", 554, ""},
+        // A bracket without its partner in the host is refused, never thrown over.
+        {"rtsp://a[b", false, "", 554, ""},
+        {"rtsp://a]b:554/0/H.264/media.qmf", false, "", 554, ""},
+        {"rtsp://[::1", false, "", 554, ""},
+        {"rtsp://::1]:554/x", false, "", 554, ""},
+        {"rtsp://[fe80::1]x[y/z", false, "", 554, ""},
+        {"rtsp://10.0.0.1/a[1]", true, "10.0.0.1", 554, "/a[1]"}, // brackets in the path only
     };
     for (const auto& c : cases) {
         ParsedUrl out;
