@@ -20,6 +20,7 @@ RtspSocket::RtspSocket(asio::io_context& ioContext, std::string url, std::string
     , m_user(std::move(user))
     , m_password(std::move(password))
     , m_userAgent(kDefaultUserAgent)
+    , m_connectTimer(ioContext)
     , m_readBuffer(std::make_shared<std::array<uint8_t, 65536>>())
 {
     CLOG_DEBUG(m_tag, "RtspSocket() : {}", LogUrl());
@@ -50,6 +51,9 @@ bool RtspSocket::Open(int timeoutSec, uint16_t defaultPort, int transportMethod)
     m_ip = parsed.ip;
     m_port = parsed.port;
     m_path += parsed.path;
+    // Every request on a URL without a usable host fails with this, instead
+    // of a connect that cannot be made.
+    m_urlError = ok ? std::string() : "invalid RTSP URL: " + LogUrl();
     return ok;
 }
 
@@ -78,8 +82,13 @@ void RtspSocket::SetBackChannel(bool isBackChannel)
 
 void RtspSocket::SetRtpSession(const std::shared_ptr<IInterleavedSink>& session)
 {
-    m_rtpSessions[session->RtpChannel()] = session;
-    m_rtpSessions[session->RtcpChannel()] = session;
+    // The channel map is read for every interleaved frame on the strand;
+    // the RTSP session registers from its own strand, so the change is
+    // carried over rather than made here.
+    asio::post(OnStrand([this, session, rtp = session->RtpChannel(), rtcp = session->RtcpChannel()] {
+        m_rtpSessions[rtp] = session;
+        m_rtpSessions[rtcp] = session;
+    }));
 }
 
 bool RtspSocket::IsOpen() const
@@ -191,9 +200,35 @@ void RtspSocket::SendText(std::shared_ptr<const std::string> text)
         EnqueueWrite(std::move(text));
         return;
     }
+    if (!m_urlError.empty()) {
+        CLOG_ERROR(m_tag, "Request not sent: {}", m_urlError);
+        m_outbox.clear();
+        FailAllPending(kStatusTransportFailure, m_urlError);
+        return;
+    }
     m_outbox.push_back(std::move(text));
-    if (!m_connecting)
+    if (!m_connecting) {
+        ArmConnectTimer();
         Connect();
+    }
+}
+
+void RtspSocket::ArmConnectTimer()
+{
+    // A connect (with a tunnel's set-up) that the network never answers
+    // would otherwise hold every later request until the system gives up
+    // on it, minutes later.
+    const uint64_t attempt = ++m_connectAttempt;
+    m_connectTimer.expires_after(m_requestTimeout);
+    m_connectTimer.async_wait(OnStrand([this, attempt](const boost::system::error_code& ec) {
+        if (ec || attempt != m_connectAttempt || !m_connecting)
+            return;
+        CLOG_INFO(m_tag, "Connect did not complete within {} ms, url={}", m_requestTimeout.count(), LogUrl());
+        // No connection was lost, so no event: what waits fails, and the
+        // next request connects afresh.
+        CloseStreams();
+        FailAllPending(kStatusTimeout, "connect timed out");
+    }));
 }
 
 RtspSocket::Tcp::endpoint RtspSocket::MakeEndpoint()
@@ -267,6 +302,7 @@ void RtspSocket::OnConnected(bool startReading)
 {
     m_connecting = false;
     m_connected = true;
+    m_connectTimer.cancel();
     while (!m_outbox.empty()) {
         EnqueueWrite(std::move(m_outbox.front()));
         m_outbox.pop_front();
@@ -503,6 +539,7 @@ void RtspSocket::CloseStreams()
     }
     m_connected = false;
     m_connecting = false;
+    m_connectTimer.cancel();
     m_awaitingHttpResponse = false;
     m_writing = false;
     m_writeQueue.clear();

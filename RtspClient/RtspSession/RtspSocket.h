@@ -63,6 +63,8 @@ public:
     void SetBindIp(const std::string& bindIp);
     void SetEventCallback(RtspEventCallback callback);
     void SetBackChannel(bool isBackChannel);
+    // Routes the session's two channels to it, on the strand (any thread);
+    // frames that arrive before that are dropped as for an unknown channel.
     void SetRtpSession(const std::shared_ptr<IInterleavedSink>& session);
 
     // Queues one request; its callback is called once on the strand with the
@@ -171,6 +173,8 @@ private:
     void WriteInternal(const std::shared_ptr<RtspSocketRequest>& request);
     void SendText(std::shared_ptr<const std::string> text);
     void HandleAsyncConnect(const boost::system::error_code& ec);
+    // Bounds the connect that SendText starts by the request time-out.
+    void ArmConnectTimer();
     void OnRead(const boost::system::error_code& ec, std::size_t bytes);
     void HandleReply(RtspReply reply);
     void HandleFrame(const InterleavedFrame& frame);
@@ -180,6 +184,9 @@ private:
     void WriteNext();
     void ProtocolError(const std::string& details);
 
+    std::string m_urlError; // set by Open when the URL has no usable host
+    boost::asio::steady_timer m_connectTimer;
+    uint64_t m_connectAttempt = 0;
     std::shared_ptr<std::array<uint8_t, 65536>> m_readBuffer;
 };
 

@@ -2,9 +2,10 @@
 """Device-side RTSP for the client tests: what a general RTSP server does not
 speak. QUICKPLAY (set-up and play in one request, SDP in the reply), the
 recorder playback headers, RTP header extensions with absolute time, two
-WWW-Authenticate challenges, interleaved frames split across writes, and an
-unanswered TEARDOWN. Every request line is printed as "REQ <method> <cseq>"
-and flushed, so a test can count what arrived.
+WWW-Authenticate challenges, interleaved frames split across writes, an
+unanswered TEARDOWN, and on request faulty DESCRIBE and SETUP answers. Every
+request line is printed as "REQ <method> <cseq>" and flushed, so a test can
+count what arrived.
 
 Run on its own: python3 tests/emulator/rtsp_emulator.py --port N
 """
@@ -17,6 +18,22 @@ import time
 
 NTP_OFFSET = 2208988800
 BASE_UNIX_SECONDS = 1700000000
+
+# DESCRIBE bodies by --describe: three media for the SETUP error paths, and
+# one whose only media has a codec no client can depacketise.
+DESCRIBE_SDP = {
+    "three": (
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Emulated\r\nt=0 0\r\n"
+        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\n"
+        "a=control:trackID=0\r\n"
+        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n"
+        "m=application 0 RTP/AVP 107\r\na=rtpmap:107 vnd.onvif.metadata/90000\r\na=control:trackID=2\r\n"
+    ),
+    "unusable": (
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Emulated\r\nt=0 0\r\n"
+        "m=video 0 RTP/AVP 98\r\na=rtpmap:98 VP9/90000\r\na=control:trackID=0\r\n"
+    ),
+}
 
 SDP = (
     "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Emulated\r\nt=0 0\r\n"
@@ -85,6 +102,7 @@ def handle(conn, args):
     lock = threading.Lock()
     stop = threading.Event()
     authorised = not args.auth
+    setups = 0
     try:
         while True:
             head, buf = read_request(conn, buf)
@@ -125,6 +143,25 @@ def handle(conn, args):
                     conn.sendall(reply.encode() + body)
                 threading.Thread(target=stream, args=(conn, lock, stop, int(cseq) & 0xFF), daemon=True).start()
                 continue
+            if method == "DESCRIBE" and args.describe != "none":
+                body = DESCRIBE_SDP[args.describe].encode()
+                reply = ("RTSP/1.0 200 OK\r\nCSeq: %s\r\nContent-Type: application/sdp\r\n"
+                         "Content-Length: %d\r\n\r\n" % (cseq, len(body)))
+                with lock:
+                    conn.sendall(reply.encode() + body)
+                continue
+            if method == "SETUP":
+                setups += 1
+                if args.setup_fault == "fail-second" and setups == 2:
+                    reply = "RTSP/1.0 461 Unsupported Transport\r\nCSeq: %s\r\n\r\n" % cseq
+                elif args.setup_fault == "no-transport":
+                    reply = "RTSP/1.0 200 OK\r\nCSeq: %s\r\nSession: emu42\r\n\r\n" % cseq
+                else:
+                    reply = ("RTSP/1.0 200 OK\r\nCSeq: %s\r\nSession: emu42\r\nTransport: %s\r\n\r\n"
+                             % (cseq, header(head, "Transport") or ""))
+                with lock:
+                    conn.sendall(reply.encode())
+                continue
             reply = "RTSP/1.0 200 OK\r\nCSeq: %s\r\nSession: emu42\r\n\r\n" % cseq
             with lock:
                 conn.sendall(reply.encode())
@@ -141,6 +178,10 @@ def main():
     parser.add_argument("--options-status", type=int, default=200,
                         help="status of the answer to OPTIONS (the connect-time port probe)")
     parser.add_argument("--auth", action="store_true", help="challenge the first request with two WWW-Authenticate")
+    parser.add_argument("--describe", choices=["none", "three", "unusable"], default="none",
+                        help="SDP of the DESCRIBE answer: none, video+audio+metadata, or one unknown codec")
+    parser.add_argument("--setup-fault", choices=["none", "no-transport", "fail-second"], default="none",
+                        help="SETUP answers without Transport, or 461 to the second SETUP of a connection")
     args = parser.parse_args()
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 using namespace Corvane::Rtsp;
@@ -76,7 +82,98 @@ struct SocketFixture : ::testing::Test {
     }
 };
 
+// A loopback listener whose accept queue is full: the system drops further
+// connection requests, so a connect to it neither completes nor fails until
+// the connecting side gives up.
+class FullBacklogListener
+{
+public:
+    FullBacklogListener()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listen, 0) != 0
+            || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(m_filler, reinterpret_cast<sockaddr*>(&address), length) != 0)
+            m_port = 0;
+    }
+    ~FullBacklogListener()
+    {
+        for (int fd : {m_listen, m_filler, m_accepted})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    int port() const { return m_port; }
+    // Takes the next connection off the queue (the filler first).
+    int Accept(std::chrono::milliseconds timeout)
+    {
+        pollfd p{m_listen, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1)
+            return -1;
+        if (m_accepted >= 0)
+            ::close(m_accepted);
+        m_accepted = ::accept(m_listen, nullptr, nullptr);
+        return m_accepted;
+    }
+
+private:
+    int m_listen = -1, m_filler = -1, m_accepted = -1;
+    int m_port = 0;
+};
+
 } // namespace
+
+TEST(RtspSocketConnect, ConnectThatNeverCompletesIsBoundedByTheRequestTimeout)
+{
+    FullBacklogListener listener;
+    ASSERT_NE(listener.port(), 0);
+    Corvane::ThreadPool pool{2};
+    pool.start();
+    auto socket = std::make_shared<RtspSocket>(pool.ioContext(),
+                                               "rtsp://127.0.0.1:" + std::to_string(listener.port()) + "/s", "", "");
+    socket->Open(10, 554, TransportTcp);
+    socket->SetRequestTimeouts(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+    Collector<std::shared_ptr<RtspSocketResponse>> responses;
+    auto send = [&] {
+        socket->Write("OPTIONS", "rtsp://127.0.0.1/s", "",
+                      [&](const std::shared_ptr<RtspSocketResponse>& r) { responses.Add(r); });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    send();
+    send();
+    ASSERT_TRUE(responses.WaitFor(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    for (auto& r : responses.Values())
+        EXPECT_EQ(r->statusCode, kStatusTimeout) << r->errorDetails;
+
+    // The abandoned connect holds nothing up: once the device can take a
+    // connection, the next request makes a new one and is answered.
+    ASSERT_GE(listener.Accept(std::chrono::seconds(1)), 0); // the filler
+    send();
+    const int connection = listener.Accept(std::chrono::seconds(2));
+    ASSERT_GE(connection, 0);
+    std::string request;
+    char buffer[512];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd p{connection, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 2000), 1);
+        const ssize_t n = ::read(connection, buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        request.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::string reply = Ok(HeaderOf(request, "CSeq"));
+    ASSERT_EQ(::write(connection, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    ASSERT_TRUE(responses.WaitFor(3));
+    EXPECT_TRUE(responses.Values()[2]->isSuccess);
+    socket->Close();
+    pool.stop();
+}
 
 TEST_F(SocketFixture, CseqWrapsAfter255)
 {
@@ -215,6 +312,12 @@ TEST_F(SocketFixture, RefusedAndUnusableHosts)
     ASSERT_TRUE(responses.WaitFor(2));
     EXPECT_EQ(responses.Values()[1]->statusCode, 0);
     EXPECT_EQ(responses.Values()[1]->errorDetails, "connect exception!!");
+
+    Make("rtsp://admin:pw@a]b:554/0/H.264/media.qmf");
+    Send("OPTIONS");
+    ASSERT_TRUE(responses.WaitFor(3));
+    EXPECT_EQ(responses.Values()[2]->statusCode, 0);
+    EXPECT_EQ(responses.Values()[2]->errorDetails, "invalid RTSP URL: rtsp://a]b:554/0/H.264/media.qmf");
 }
 
 TEST_F(SocketFixture, CloseWhileWaitingNeverCallsBack)
