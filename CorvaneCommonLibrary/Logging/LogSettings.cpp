@@ -2,7 +2,11 @@
 
 #include <toml.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace Corvane {
 
@@ -56,6 +60,19 @@ void ReadSection(const toml::value& table, LogSectionSettings& section, const ch
     section.files = IntInRangeOr(table, "files", 0, kLogMaxFiles, 2);
     section.fileline = BoolOr(table, "fileline", false);
     section.level = LogLevelFromText(levelText);
+}
+
+// toml11 explains an error over several lines (the source excerpt
+// follows); the first says what is wrong.
+std::string FirstLine(const std::string& text)
+{
+    std::string line = text.substr(0, text.find('\n'));
+    const std::string prefix = "[error] ";
+    if (line.rfind(prefix, 0) == 0)
+        line.erase(0, prefix.size());
+    while (!line.empty() && (line.back() == '.' || line.back() == ' ' || line.back() == '\r'))
+        line.pop_back();
+    return line;
 }
 
 } // namespace
@@ -141,39 +158,66 @@ spdlog::level::level_enum LogLevelFromText(const std::string& text)
     return spdlog::level::info;
 }
 
-LogSettings ReadLogSettings(const std::string& path)
+LogSettings ReadLogSettings(const std::string& path, std::string* problem)
 {
     LogSettings settings = LogSettings::BuiltIn();
+    std::string unused;
+    std::string& said = problem ? *problem : unused;
+    said.clear();
+    const std::string builtIn = "; the built-in log settings are in use";
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        said = "does not exist" + builtIn;
         return settings;
+    }
+    if (std::filesystem::is_directory(path, error)) {
+        said = "is a folder, not a file" + builtIn;
+        return settings;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        said = std::string("cannot be read (") + std::strerror(errno) + ")" + builtIn;
+        return settings;
+    }
 
     toml::value root;
     try {
         root = toml::parse(in, path);
-    } catch (const std::exception&) {
+    } catch (const toml::exception& failure) {
+        said = "line " + std::to_string(failure.location().line()) + ": " + FirstLine(failure.what()) + builtIn;
+        return settings;
+    } catch (const std::exception& failure) {
+        said = FirstLine(failure.what()) + builtIn;
         return settings;
     }
-    if (!root.is_table())
+    if (!root.is_table()) {
+        said = "holds no TOML table" + builtIn;
         return settings;
+    }
 
     settings.consoleEnable = BoolOr(root, "console_enable", false);
 
     const toml::value* normal = FindKey(root, "normal");
     const toml::value* stat = FindKey(root, "stat");
     const toml::value* performance = FindKey(root, "performance");
-    if (!normal || !normal->is_table() || !stat || !stat->is_table() || !performance
-        || !performance->is_table())
-        return settings;
-
+    const std::pair<const char*, const toml::value*> sections[] = {
+        {"normal", normal}, {"stat", stat}, {"performance", performance}};
+    for (const auto& [name, table] : sections) {
+        if (!table || !table->is_table()) {
+            said = std::string("has no [") + name + "] table" + builtIn + " (console_enable excepted)";
+            return settings;
+        }
+    }
     ReadSection(*normal, settings.normal, kBuiltInPattern);
     ReadSection(*stat, settings.stat, kBuiltInPattern);
     ReadSection(*performance, settings.performance, kBuiltInPerformancePattern);
 
     const toml::value* qt = FindKey(root, "qt");
-    if (!qt || !qt->is_table())
+    if (!qt || !qt->is_table()) {
+        said = "has no [qt] table; Qt messages are not written to a file";
         return settings;
+    }
     settings.qtLogFile = BoolOr(*qt, "logfile", false);
     return settings;
 }

@@ -50,7 +50,9 @@ spdlog::level::level_enum LogLevelFromText(const std::string& text);
 // read before it is kept, the rest keeps its built-in value. A missing key or
 // a key of another type inside a table is no error; it takes its fallback
 // (level "debug", size 50, files 2, fileline false, the section's built-in
-// pattern). Never throws.
-LogSettings ReadLogSettings(const std::string& path);
+// pattern). Never throws. When `problem` is given it receives one line
+// saying what stopped the reading and what is in force instead, or is
+// cleared when the whole file was read.
+LogSettings ReadLogSettings(const std::string& path, std::string* problem = nullptr);
 
 } // namespace Corvane

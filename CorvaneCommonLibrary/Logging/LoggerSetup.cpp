@@ -80,7 +80,12 @@ void initializeLogger(const std::string& logFolder, bool disableFileLog)
     if (!std::filesystem::exists(settingsPath, error))
         WriteLogSettingsTemplate(settingsPath);
 
-    const LogSettings settings = ReadLogSettings(settingsPath);
+    // No logger exists yet to carry it, so a settings file that could not be
+    // followed is reported on standard error: one line, naming the file.
+    std::string problem;
+    const LogSettings settings = ReadLogSettings(settingsPath, &problem);
+    if (!problem.empty())
+        std::fprintf(stderr, "Log settings %s: %s\n", settingsPath.c_str(), problem.c_str());
     const bool fileEnabled = !disableFileLog;
     const bool consoleEnabled = disableFileLog || settings.consoleEnable;
 

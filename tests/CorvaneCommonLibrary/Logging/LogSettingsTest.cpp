@@ -55,51 +55,60 @@ TEST(LogSettings, ReadingStopsAtFirstStructuralError)
         const char* name;
         std::string content; // empty: no file at all
         std::function<void(LogSettings&)> expect; // changes from the built-in values
+        std::string problem;                      // the reader's one line; empty: the whole file was read
     };
     const auto errorLevels = [](LogSettings& s) {
         for (auto* section : {&s.normal, &s.stat, &s.performance})
             section->level = spdlog::level::err;
     };
     const Case cases[] = {
-        {"no file", "", [](LogSettings&) {}},
-        {"syntax error", "console_enable = true\n[normal\nlevel=", [](LogSettings&) {}},
+        {"no file", "", [](LogSettings&) {}, "does not exist; the built-in log settings are in use"},
+        {"syntax error", "console_enable = true\n[normal\nlevel=", [](LogSettings&) {},
+         "line 2: toml::parse_key: an invalid key appeared; the built-in log settings are in use"},
         {"template",
          Corvane::LogSettingsTemplate(),
          [](LogSettings& s) {
              s.normal.pattern = kSixWide;
              s.stat.pattern = kSixWide;
              s.performance.pattern = "{CurrentTime: %T.%e, %v}";
-         }},
+         },
+         ""},
         {"no qt table keeps the sections", "console_enable = true\n" + sections,
          [&](LogSettings& s) {
              s.consoleEnable = true;
              errorLevels(s);
-         }},
+         },
+         "has no [qt] table; Qt messages are not written to a file"},
         {"no stat table keeps only console_enable",
          "console_enable = true\n[normal]\nlevel = \"error\"\n[performance]\n[qt]\nlogfile = true\n",
-         [](LogSettings& s) { s.consoleEnable = true; }},
+         [](LogSettings& s) { s.consoleEnable = true; },
+         "has no [stat] table; the built-in log settings are in use (console_enable excepted)"},
         {"section that is no table", "normal = 5\n[stat]\n[performance]\n[qt]\nlogfile = true\n",
-         [](LogSettings&) {}},
-        {"qt that is no table", sections + "qt = true\n", errorLevels},
+         [](LogSettings&) {}, "has no [normal] table; the built-in log settings are in use (console_enable excepted)"},
+        {"qt that is no table", sections + "qt = true\n", errorLevels,
+         "has no [qt] table; Qt messages are not written to a file"},
         {"qt log enabled", sections + "[qt]\nlogfile = true\n",
          [&](LogSettings& s) {
              errorLevels(s);
              s.qtLogFile = true;
-         }},
+         },
+         ""},
         {"missing level is debug, unknown level is info",
          "[normal]\nsize = 7\n[stat]\nlevel = \"warn\"\n[performance]\nlevel = \"warning\"\n[qt]\n",
          [](LogSettings& s) {
              s.normal.level = spdlog::level::debug;
              s.normal.size = 7;
              s.performance.level = spdlog::level::warn;
-         }},
+         },
+         ""},
         {"wrong types take the fallbacks",
          "console_enable = \"true\"\n[normal]\nlevel = 1\npattern = 3\nsize = \"10\"\nfiles = 1.5\n"
          "fileline = \"true\"\n[stat]\n[performance]\n[qt]\nlogfile = 1\n",
          [](LogSettings& s) {
              for (auto* section : {&s.normal, &s.stat, &s.performance})
                  section->level = spdlog::level::debug;
-         }},
+         },
+         ""},
         {"sizes and counts out of range keep the built-in values",
          "[normal]\nlevel = \"info\"\nsize = 0\nfiles = -1\nfileline = true\n"
          "[stat]\nlevel = \"info\"\nsize = 2048\nfiles = 1000000\n"
@@ -108,7 +117,8 @@ TEST(LogSettings, ReadingStopsAtFirstStructuralError)
              s.normal.fileline = true;
              s.performance.size = 2047;
              s.performance.files = 0;
-         }},
+         },
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +128,16 @@ TEST(LogSettings, ReadingStopsAtFirstStructuralError)
             CorvaneTest::WriteFile(path, c.content);
         LogSettings expected = LogSettings::BuiltIn();
         c.expect(expected);
-        ExpectSettingsEq(Corvane::ReadLogSettings(path), expected);
+        std::string problem = "not cleared";
+        ExpectSettingsEq(Corvane::ReadLogSettings(path, &problem), expected);
+        EXPECT_EQ(problem, c.problem);
     }
+}
+
+TEST(LogSettings, AFolderInPlaceOfTheFileIsNamedAsSuch)
+{
+    CorvaneTest::TempDir dir;
+    std::string problem;
+    ExpectSettingsEq(Corvane::ReadLogSettings(dir.path(), &problem), LogSettings::BuiltIn());
+    EXPECT_EQ(problem, "is a folder, not a file; the built-in log settings are in use");
 }

@@ -67,7 +67,9 @@ protected:
 
 TEST_F(LoggerSetup, FirstRunWritesTemplateAndFollowsItAtOnce)
 {
+    testing::internal::CaptureStderr();
     Corvane::initializeLogger(logFolder(), false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     EXPECT_EQ(CorvaneTest::ReadFile(logFile("log_settings.conf")), Corvane::LogSettingsTemplate());
     ASSERT_NE(spdlog::get("stat"), nullptr);
@@ -94,7 +96,12 @@ TEST_F(LoggerSetup, BrokenSettingsFallBackToBuiltInValuesAndStayUntouched)
     const std::string broken = "console_enable = false\n[normal\nlevel = \"error\"\n";
     writeSettings(broken);
 
+    testing::internal::CaptureStderr();
     Corvane::initializeLogger(logFolder(), false);
+    // No logger exists yet: the reason goes to standard error, in one line.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Log settings " + logFile("log_settings.conf") +
+                  ": line 2: toml::parse_key: an invalid key appeared; the built-in log settings are in use\n");
     CLOG_INFO(Service, "still logged");
     spdlog::get("perform")->info("decode=3ms");
 
