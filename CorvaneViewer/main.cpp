@@ -1,13 +1,13 @@
 #include "CoreService.h"
 #include "Log.h"
 #include "Logging/LoggerSetup.h"
+#include "Logging/OsVersion.h"
 #include "Utility/PathUtility.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QOperatingSystemVersion>
 #include <QSysInfo>
 
 #include <cstdio>
@@ -21,15 +21,14 @@ namespace {
 void LogStartBanner(bool restart, bool disableFileLog)
 {
     const std::string rule(69, '=');
-    const auto os = QOperatingSystemVersion::current();
+    const Corvane::OsVersion os = Corvane::CurrentOsVersion();
     CLOG_INFO(Service, "");
     CLOG_CRITICAL(Service, "{}", rule);
     CLOG_CRITICAL(Service, " START CORVANE VIEWER BY TALDOR RADOVO");
     CLOG_CRITICAL(Service, " APP VER={}, ABI={}, DATE={}, PID={}, RESTART={}",
                   QCoreApplication::applicationVersion().toStdString(), QSysInfo::buildAbi().toStdString(),
                   __DATE__, QCoreApplication::applicationPid(), restart);
-    CLOG_CRITICAL(Service, " - OS = {} / {}.{}.{}, ProductName = {}", os.name().toStdString(),
-                  os.majorVersion(), os.minorVersion(), os.microVersion(),
+    CLOG_CRITICAL(Service, " - OS = {} / {}.{}.{}, ProductName = {}", os.name, os.major, os.minor, os.micro,
                   QSysInfo::prettyProductName().toStdString());
     CLOG_CRITICAL(Service, " - CPU = {}, Kernel Type = {}, Version = {}",
                   QSysInfo::currentCpuArchitecture().toStdString(), QSysInfo::kernelType().toStdString(),
