@@ -74,8 +74,8 @@ bool HttpSession::Impl::buildFormBody(const TaskPtr& task, std::string& body)
         source = ToBase64(task->body);
         break;
     }
-    // The project's one percent-encoder; the device's form reader decodes it.
-    body = BaseCommand::EncodeUriValue(source);
+    // Devices read form bodies in exactly this encoding.
+    body = BaseCommand::EncodeDeviceText(source);
     CLOG_DEBUG(m_logPrefix.c_str(), "Read encodedUpload ContentLength={}", body.size());
     return true;
 }

@@ -12,6 +12,7 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -195,15 +196,41 @@ ErrorCode BaseCommand::ErrorCodeFromDeviceCode(int deviceErrorCode)
     }
 }
 
-std::string BaseCommand::EncodeUriValue(const std::string& value)
+namespace {
+
+enum class ByteClass : unsigned char { Encoded, Kept, Structure };
+
+// What the devices' decoder expects of each byte; form bodies of several
+// megabytes pass through here, hence the table.
+const std::array<ByteClass, 256>& ByteClasses()
 {
-    static const char hex[] = "0123456789ABCDEF";
+    static const std::array<ByteClass, 256> table = [] {
+        std::array<ByteClass, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? ByteClass::Kept
+                                                                                         : ByteClass::Encoded;
+        for (const char* p = "!$,-./:@[\\]_~"; *p != '\0'; ++p)
+            t[static_cast<unsigned char>(*p)] = ByteClass::Kept;
+        for (const char* p = "&;=?"; *p != '\0'; ++p)
+            t[static_cast<unsigned char>(*p)] = ByteClass::Structure;
+        return t;
+    }();
+    return table;
+}
+
+// The one percent-encoder of device texts. keepStructure: the characters
+// that delimit a query (& ; = ?) pass unchanged, as in a whole target or a
+// form body; otherwise they are encoded, as inside one value.
+std::string PercentEncode(const std::string& text, bool keepStructure)
+{
+    static const char hex[] = "0123456789abcdef";
+    const auto& classes = ByteClasses();
     std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
+    out.reserve(text.size());
+    for (const char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
-            || u == '.' || u == '_' || u == '~') {
+        const ByteClass kind = classes[u];
+        if (kind == ByteClass::Kept || (kind == ByteClass::Structure && keepStructure)) {
             out.push_back(c);
         } else {
             out.push_back('%');
@@ -212,6 +239,18 @@ std::string BaseCommand::EncodeUriValue(const std::string& value)
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string BaseCommand::EncodeDeviceText(const std::string& text)
+{
+    return PercentEncode(text, true);
+}
+
+std::string BaseCommand::EncodeUriValue(const std::string& value)
+{
+    return PercentEncode(value, false);
 }
 
 std::ostream& BaseCommand::AppendUriParameter(std::ostream& out, const std::string& key,

@@ -59,8 +59,14 @@ public:
     const std::string& logPrefix() const { return m_logPrefix; }
     ContentKind contentKind() const { return m_contentKind; }
 
-    // RFC 3986 percent-encoding of everything outside the unreserved set
-    // (A-Z a-z 0-9 - . _ ~), upper-case hex: "a&b=c%" -> "a%26b%3Dc%25".
+    // Percent-encoding as the devices read it, and the form in which form
+    // bodies are sent: letters, digits and ! $ & , - . / : ; = ? @ [ \ ] _ ~
+    // pass unchanged; every other byte becomes "%" and two lower-case hex
+    // digits: "<a+b c/>" -> "%3ca%2bb%20c/%3e".
+    static std::string EncodeDeviceText(const std::string& text);
+    // EncodeDeviceText for one query value, which also encodes the
+    // characters that would end the value or start another parameter
+    // (& ; = ?): "a&b=c%" -> "a%26b%3dc%25".
     static std::string EncodeUriValue(const std::string& value);
     // Appends "&" key "=" value, the value encoded with EncodeUriValue; the
     // key is one of our own constants and is written as is.

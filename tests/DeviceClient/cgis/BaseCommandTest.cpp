@@ -200,18 +200,38 @@ TEST(BaseCommandTest, DefaultsAndFlags)
     EXPECT_EQ(command.ProcessPost(), response);
 }
 
-// Values are encoded exactly once when the target is built; a standard
+// Device texts (form bodies) in the devices' encoding, byte for byte:
+// lower-case hex, slashes and the structure characters of a target unchanged.
+TEST(BaseCommandTest, DeviceTextEncoding)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"AZaz09!$&,-./:;=?@[\\]_~", "AZaz09!$&,-./:;=?@[\\]_~"},
+        {" \"#%'()*+<>^`{|}", "%20%22%23%25%27%28%29%2a%2b%3c%3e%5e%60%7b%7c%7d"},
+        {std::string("\0\x1f\x7f\x80\xc3\xa9\xff", 7), "%00%1f%7f%80%c3%a9%ff"},
+        {"/vlk-cgi/a.cgi?msubmenu=x&value=a b+c/d", "/vlk-cgi/a.cgi?msubmenu=x&value=a%20b%2bc/d"},
+        // The configuration-restore text: angle brackets %3c and %3e, slashes and padding kept.
+        {"<DecryptionKey>ayZ5<DecryptionKey><ConfigFile>AAE8Y29uZmlnLz7+/w==</ConfigFile>",
+         "%3cDecryptionKey%3eayZ5%3cDecryptionKey%3e%3cConfigFile%3eAAE8Y29uZmlnLz7%2b/w==%3c/ConfigFile%3e"},
+        {"", ""},
+    };
+    for (const auto& [text, encoded] : cases) {
+        EXPECT_EQ(BaseCommand::EncodeDeviceText(text), encoded) << text;
+        EXPECT_EQ(QByteArray::fromPercentEncoding(QByteArray::fromStdString(encoded)).toStdString(), text);
+    }
+}
+
+// Values are encoded exactly once when the target is built, with the same
+// encoder, so that no value can end itself or add a parameter; a standard
 // decoder gives each value back unchanged.
 TEST(BaseCommandTest, UriParametersEncodedOnce)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"abcXYZ019-._~", "abcXYZ019-._~"},
-        {"!", "%21"},
-        {"a&b=c?d%e", "a%26b%3Dc%3Fd%25e"},
+        {"abcXYZ019-._~!/:@", "abcXYZ019-._~!/:@"},
+        {"a&b=c?d%e;f#g", "a%26b%3dc%3fd%25e%3bf%23g"},
         {"%21", "%2521"},
-        {"a b+c/d", "a%20b%2Bc%2Fd"},
-        {"\xc3\xa9", "%C3%A9"},
-        {std::string("\0\r\n", 3), "%00%0D%0A"},
+        {"a b+c/d", "a%20b%2bc/d"},
+        {"\xc3\xa9", "%c3%a9"},
+        {std::string("\0\r\n", 3), "%00%0d%0a"},
         {"", ""},
     };
     for (const auto& [value, encoded] : cases) {
@@ -223,5 +243,5 @@ TEST(BaseCommandTest, UriParametersEncodedOnce)
     target << "/vlk-cgi/user.cgi?msubmenu=user&action=update";
     BaseCommand::AppendUriParameter(target, "UserID", "a&b");
     BaseCommand::AppendUriParameter(target, "Password", "p=w?%!");
-    EXPECT_EQ(target.str(), "/vlk-cgi/user.cgi?msubmenu=user&action=update&UserID=a%26b&Password=p%3Dw%3F%25%21");
+    EXPECT_EQ(target.str(), "/vlk-cgi/user.cgi?msubmenu=user&action=update&UserID=a%26b&Password=p%3dw%3f%25!");
 }

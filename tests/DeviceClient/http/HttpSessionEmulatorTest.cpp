@@ -127,8 +127,8 @@ TEST_P(HttpSessionEmulatorTest, PostProbesEmptyThenSendsFormBodyWithCredentials)
     EXPECT_EQ(Header(journal[0], "Content-Length"), "0");
     EXPECT_TRUE(Header(journal[0], "Authorization").isEmpty());
     EXPECT_EQ(Header(journal[1], "Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
-    // Base64 of the body ("a2V5/ysv"), percent-encoded once.
-    EXPECT_EQ(journal[1]["body"].toString(), "a2V5%2Fysv");
+    // Base64 of the body ("a2V5/ysv") in the devices' encoding: the slash stays.
+    EXPECT_EQ(journal[1]["body"].toString(), "a2V5/ysv");
     EXPECT_FALSE(Header(journal[1], "Authorization").isEmpty());
 }
 
@@ -284,9 +284,10 @@ TEST_P(HttpSessionEmulatorTest, ConfigRestoreAndEncodedUploadBodies)
     EXPECT_EQ(byId[3].errorCode, boost::beast::http::error::bad_method);
     const auto restore = emulator->requestsTo("/vlk-cgi/system.cgi").back();
     EXPECT_EQ(restore["restoreKey"].toString(), "k&y");
-    EXPECT_TRUE(restore["body"].toString().startsWith("%3CDecryptionKey%3E"));
-    EXPECT_TRUE(restore["body"].toString().contains("%3C%2FConfigFile%3E"));
-    EXPECT_EQ(emulator->requestsTo("/emulator/echo").back()["body"].toString(), "AAE8Y29uZmlnLz7%2B%2Fw%3D%3D");
+    // Byte for byte as the devices read them (Base64 of "k&y" is "ayZ5").
+    EXPECT_EQ(restore["body"].toString().toStdString(),
+              "%3cDecryptionKey%3eayZ5%3cDecryptionKey%3e%3cConfigFile%3eAAE8Y29uZmlnLz7%2b/w==%3c/ConfigFile%3e");
+    EXPECT_EQ(emulator->requestsTo("/emulator/echo").back()["body"].toString(), "AAE8Y29uZmlnLz7%2b/w==");
 }
 
 TEST_P(HttpSessionEmulatorTest, CloseAbortsTheRequestInFlightAndAnswersTheQueuedOnes)
