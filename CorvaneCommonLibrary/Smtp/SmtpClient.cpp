@@ -1,76 +1,31 @@
 #include "SmtpClient.h"
 
-#include "SmtpEncoding.h"
-#include "SmtpReplyReader.h"
-
 #include <QSysInfo>
 
-#include <openssl/err.h>
+#include <curl/curl.h>
 #include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace Corvane {
 
 namespace {
 
-// TLS writes go through write(2), which raises SIGPIPE when the server has
-// gone. Block it on this thread for the write and swallow a pending one, so
-// a vanished server is an error, not the end of the process.
-class SigpipeGuard
+// libcurl's global set-up is not thread-safe in every build; a function
+// static runs it once, whichever thread sends the first mail. It is never
+// undone: clients may live until the process ends.
+bool CurlReady()
 {
-public:
-    SigpipeGuard()
-    {
-        sigset_t pipeSet;
-        sigemptyset(&pipeSet);
-        sigaddset(&pipeSet, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipeSet, &m_old);
-    }
-    ~SigpipeGuard()
-    {
-        if (!m_wasPending) {
-            sigset_t pipeSet;
-            sigemptyset(&pipeSet);
-            sigaddset(&pipeSet, SIGPIPE);
-            const timespec zero{0, 0};
-            while (sigtimedwait(&pipeSet, nullptr, &zero) > 0) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-
-private:
-    sigset_t m_old{};
-    bool m_wasPending = false;
-};
-
-std::string OpenSslErrorText()
-{
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0)
-        return "TLS error";
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return text;
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
 }
 
 // A name for EHLO: the host name when it is a plain domain, else a literal.
@@ -88,14 +43,28 @@ std::string HeloName()
     return name.toStdString();
 }
 
-bool IsIpLiteral(const std::string& host)
+long CeilSeconds(std::chrono::milliseconds ms)
 {
-    unsigned char buffer[sizeof(in6_addr)];
-    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+    return std::max<long>(1, static_cast<long>((ms.count() + 999) / 1000));
 }
+
+struct SlistDeleter
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 } // namespace
 
+// libcurl runs the SMTP dialogue (greeting, EHLO, STARTTLS, AUTH, MAIL,
+// RCPT, DATA with dot-stuffing, QUIT) one transfer at a time; this class
+// keeps the step-by-step interface on top of it. libcurl logs in only while
+// it sets up a connection, so connectToHost() checks the server with a NOOP
+// on a connection without credentials, login() opens a second connection
+// that authenticates, and sendMail() goes over whichever of the two matches
+// (libcurl reuses a cached connection only for the same credentials). The
+// multi handle holds at most one idle connection, so the first one is
+// closed once the logged-in one is kept.
 struct SmtpClient::Impl
 {
     std::string host;
@@ -107,13 +76,18 @@ struct SmtpClient::Impl
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds ioTimeout{30000};
 
-    std::mutex fdMutex; // guards fd against abort() from another thread
-    int fd = -1;
     std::atomic<bool> aborted{false};
-    SSL_CTX* ctx = nullptr;
-    SSL* ssl = nullptr;
-    SmtpReplyReader reader;
-    std::vector<std::string> extensions; // EHLO lines after the greeting line
+    std::mutex mutex; // guards multi and sockets against abort() from another thread
+    CURLM* multi = nullptr;
+    std::set<curl_socket_t> sockets;
+
+    CURL* easy = nullptr;
+    bool connected = false;
+    bool loggedIn = false;
+    bool authSent = false; // an AUTH command went out in the current transfer
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    QByteArray upload;
+    qsizetype uploaded = 0;
     QString lastError;
 
     ~Impl() { close(); }
@@ -125,230 +99,207 @@ struct SmtpClient::Impl
         return false;
     }
 
+    // Closes every connection (a cached one says QUIT first, bounded by the
+    // reply time-out, or at once after abort() shut its socket down).
     void close()
     {
-        if (ssl) {
-            SSL_free(ssl);
-            ssl = nullptr;
+        CURLM* oldMulti = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            std::swap(oldMulti, multi);
         }
-        if (ctx) {
-            SSL_CTX_free(ctx);
-            ctx = nullptr;
+        if (oldMulti)
+            curl_multi_cleanup(oldMulti);
+        if (easy) {
+            curl_easy_cleanup(easy);
+            easy = nullptr;
         }
-        std::lock_guard<std::mutex> lock(fdMutex);
+        connected = false;
+        loggedIn = false;
+        upload.clear();
+    }
+
+    std::string where() const { return host + ":" + std::to_string(port); }
+
+    std::string describe(CURLcode code) const
+    {
+        if (code == CURLE_ABORTED_BY_CALLBACK || aborted)
+            return "aborted";
+        return errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
+    }
+
+    static curl_socket_t OpenSocket(void* clientp, curlsocktype, curl_sockaddr* address)
+    {
+        auto* d = static_cast<Impl*>(clientp);
+        if (d->aborted)
+            return CURL_SOCKET_BAD;
+        const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
         if (fd >= 0) {
-            ::close(fd);
-            fd = -1;
+            std::lock_guard<std::mutex> lock(d->mutex);
+            d->sockets.insert(fd);
         }
-        reader = SmtpReplyReader();
-        extensions.clear();
+        return fd;
     }
 
-    bool connectTcp()
+    static int CloseSocket(void* clientp, curl_socket_t fd)
     {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* result = nullptr;
-        const std::string service = std::to_string(port);
-        const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
-        if (rc != 0 || !result)
-            return fail("cannot resolve " + host + ": " + gai_strerror(rc));
-        std::string error = "no address";
-        for (addrinfo* ai = result; ai; ai = ai->ai_next) {
-            const int s = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
-            if (s < 0) {
-                error = std::strerror(errno);
-                continue;
-            }
-            {
-                std::lock_guard<std::mutex> lock(fdMutex);
-                fd = s;
-            }
-            if (waitConnected(s, ai, error))
+        auto* d = static_cast<Impl*>(clientp);
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->sockets.erase(fd);
+        return ::close(fd);
+    }
+
+    static size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+    static size_t ReadBody(char* buffer, size_t size, size_t count, void* userdata)
+    {
+        auto* d = static_cast<Impl*>(userdata);
+        const size_t n = std::min(size * count, static_cast<size_t>(d->upload.size() - d->uploaded));
+        std::memcpy(buffer, d->upload.constData() + d->uploaded, n);
+        d->uploaded += static_cast<qsizetype>(n);
+        return n;
+    }
+
+    // Sees which commands go out, only to learn whether AUTH was sent;
+    // nothing is logged (the line carries the credentials).
+    static int Trace(CURL*, curl_infotype type, char* data, size_t size, void* userp)
+    {
+        if (type == CURLINFO_HEADER_OUT && size >= 5 && strncasecmp(data, "AUTH ", 5) == 0)
+            static_cast<Impl*>(userp)->authSent = true;
+        return 0;
+    }
+
+    // Extra authorities are added to the store libcurl already filled with
+    // the system's, so that both are trusted.
+    static CURLcode AddCaFile(CURL*, void* sslCtx, void* userp)
+    {
+        const QByteArray path = static_cast<Impl*>(userp)->caFile.toLocal8Bit();
+        if (SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(sslCtx), path.constData(), nullptr) != 1)
+            return CURLE_SSL_CACERT_BADFILE;
+        return CURLE_OK;
+    }
+
+    std::string url(std::string& error) const
+    {
+        CURLU* u = curl_url();
+        if (!u) {
+            error = "out of memory";
+            return {};
+        }
+        // The host goes in as a host only: a stored value cannot add a
+        // user, a path or another port to the URL.
+        const std::string hostPart = host.find(':') != std::string::npos && host.front() != '['
+                                         ? "[" + host + "]" : host;
+        const std::string portText = std::to_string(port);
+        const std::string path = "/" + HeloName(); // libcurl's EHLO name
+        char* full = nullptr;
+        if (curl_url_set(u, CURLUPART_SCHEME, type == SslConnection ? "smtps" : "smtp", 0) != CURLUE_OK
+            || curl_url_set(u, CURLUPART_HOST, hostPart.c_str(), 0) != CURLUE_OK
+            || curl_url_set(u, CURLUPART_PORT, portText.c_str(), 0) != CURLUE_OK
+            || curl_url_set(u, CURLUPART_PATH, path.c_str(), CURLU_URLENCODE) != CURLUE_OK
+            || curl_url_get(u, CURLUPART_URL, &full, 0) != CURLUE_OK)
+            error = "invalid server address " + host;
+        std::string result = full ? full : "";
+        curl_free(full);
+        curl_url_cleanup(u);
+        return result;
+    }
+
+    bool setUp()
+    {
+        if (!CurlReady())
+            return fail("cannot initialise libcurl");
+        std::string error;
+        const std::string address = url(error);
+        if (!error.empty())
+            return fail(error);
+        easy = curl_easy_init();
+        CURLM* newMulti = curl_multi_init();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            multi = newMulti;
+        }
+        if (!easy || !multi)
+            return fail("cannot initialise libcurl");
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+
+        CURL* e = easy;
+        curl_easy_setopt(e, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+        curl_easy_setopt(e, CURLOPT_PROXY, ""); // mail goes straight to the server
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Discard);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
+        curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Trace);
+        curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(e, CURLOPT_SASL_IR, 1L);
+
+        // Implicit TLS comes from the smtps scheme; STARTTLS must succeed or
+        // the session ends before anything else is said in clear text.
+        curl_easy_setopt(e, CURLOPT_USE_SSL, type == TcpConnection ? CURLUSESSL_NONE : CURLUSESSL_ALL);
+        curl_easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile.isEmpty()) {
+            curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L); // the store is changed per connection
+            curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &AddCaFile);
+            curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this);
+        }
+
+        // The TCP connect and the whole greeting, TLS and login exchange
+        // fit in the connect limit plus one reply; each later reply in the
+        // reply limit; an upload that stalls for that long ends too.
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>((connectTimeout + ioTimeout).count()));
+        curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, CeilSeconds(ioTimeout));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, CeilSeconds(ioTimeout));
+        return true;
+    }
+
+    void setCredentials(bool on)
+    {
+        const QByteArray u = user.toUtf8();
+        const QByteArray p = password.toUtf8();
+        curl_easy_setopt(easy, CURLOPT_USERNAME, on ? u.constData() : nullptr);
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, on ? p.constData() : nullptr);
+    }
+
+    // Runs one transfer to its end, checking for abort() between waits.
+    CURLcode perform()
+    {
+        errorBuffer[0] = '\0';
+        authSent = false;
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode result = CURLE_FAILED_INIT;
+        for (;;) {
+            if (aborted) {
+                result = CURLE_ABORTED_BY_CALLBACK;
                 break;
-            std::lock_guard<std::mutex> lock(fdMutex);
-            ::close(fd);
-            fd = -1;
-        }
-        freeaddrinfo(result);
-        if (fd < 0)
-            return fail("cannot connect to " + host + ":" + service + ": " + error);
-        const int flags = fcntl(fd, F_GETFL);
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-        timeval tv{};
-        tv.tv_sec = static_cast<time_t>(ioTimeout.count() / 1000);
-        tv.tv_usec = static_cast<suseconds_t>((ioTimeout.count() % 1000) * 1000);
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-        return true;
-    }
-
-    bool waitConnected(int s, const addrinfo* ai, std::string& error)
-    {
-        if (::connect(s, ai->ai_addr, ai->ai_addrlen) == 0)
-            return true;
-        if (errno != EINPROGRESS) {
-            error = std::strerror(errno);
-            return false;
-        }
-        // Short slices so that abort() is seen while connecting.
-        auto left = connectTimeout;
-        while (left.count() > 0 && !aborted) {
-            const auto slice = std::min(left, std::chrono::milliseconds(100));
-            pollfd p{s, POLLOUT, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(slice.count()));
-            if (n > 0) {
-                int soError = 0;
-                socklen_t len = sizeof soError;
-                getsockopt(s, SOL_SOCKET, SO_ERROR, &soError, &len);
-                if (soError == 0)
-                    return true;
-                error = std::strerror(soError);
-                return false;
             }
-            if (n < 0 && errno != EINTR) {
-                error = std::strerror(errno);
-                return false;
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK)
+                break;
+            bool done = false;
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                    result = message->data.result;
+                    done = true;
+                }
             }
-            left -= slice;
+            if (done || running == 0)
+                break;
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
-        error = aborted ? "aborted" : "connect timed out";
-        return false;
-    }
-
-    bool startTls()
-    {
-        ERR_clear_error();
-        ctx = SSL_CTX_new(TLS_client_method());
-        if (!ctx)
-            return fail(OpenSslErrorText());
-        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_default_verify_paths(ctx);
-        if (!caFile.isEmpty()
-            && SSL_CTX_load_verify_locations(ctx, caFile.toLocal8Bit().constData(), nullptr) != 1)
-            return fail("cannot load trusted certificates: " + OpenSslErrorText());
-        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-        ssl = SSL_new(ctx);
-        if (!ssl)
-            return fail(OpenSslErrorText());
-        if (IsIpLiteral(host)) {
-            X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
-        } else {
-            SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-            SSL_set1_host(ssl, host.c_str());
-            SSL_set_tlsext_host_name(ssl, host.c_str());
-        }
-        SSL_set_fd(ssl, fd);
-        SigpipeGuard guard;
-        if (SSL_connect(ssl) != 1) {
-            const long verify = SSL_get_verify_result(ssl);
-            if (verify != X509_V_OK)
-                return fail(std::string("server certificate rejected: ") + X509_verify_cert_error_string(verify));
-            return fail("TLS handshake failed: " + OpenSslErrorText());
-        }
-        return true;
-    }
-
-    bool writeAll(const QByteArray& data)
-    {
-        SigpipeGuard guard;
-        int offset = 0;
-        while (offset < data.size()) {
-            const int left = data.size() - offset;
-            int n;
-            if (ssl) {
-                n = SSL_write(ssl, data.constData() + offset, left);
-            } else {
-                n = static_cast<int>(::send(fd, data.constData() + offset, static_cast<size_t>(left), MSG_NOSIGNAL));
-                if (n < 0 && errno == EINTR)
-                    continue;
-            }
-            if (n <= 0)
-                return fail(aborted ? "aborted" : "write failed (connection lost or timed out)");
-            offset += n;
-        }
-        return true;
-    }
-
-    bool readReply(SmtpReply& reply)
-    {
-        char buffer[4096];
-        while (!reader.pull(reply)) {
-            if (reader.failed())
-                return fail("malformed reply from server");
-            int n;
-            if (ssl) {
-                n = SSL_read(ssl, buffer, sizeof buffer);
-            } else {
-                n = static_cast<int>(::recv(fd, buffer, sizeof buffer, 0));
-                if (n < 0 && errno == EINTR)
-                    continue;
-            }
-            if (n <= 0)
-                return fail(aborted ? "aborted" : "connection closed or timed out while waiting for a reply");
-            reader.push(buffer, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    // Sends one command line (empty: only read) and expects one of the codes.
-    // `shown` replaces the line in error texts (credentials).
-    bool command(const QByteArray& line, std::initializer_list<int> expected, const char* shown = nullptr,
-                 SmtpReply* out = nullptr)
-    {
-        if (fd < 0)
-            return fail("not connected");
-        if (!line.isEmpty() && !writeAll(line + "\r\n"))
-            return false;
-        SmtpReply reply;
-        if (!readReply(reply))
-            return false;
-        if (out)
-            *out = reply;
-        for (const int code : expected)
-            if (reply.code == code)
-                return true;
-        const std::string what = shown ? shown : (line.isEmpty() ? "greeting" : line.left(40).toStdString());
-        return fail(what + ": server answered " + std::to_string(reply.code) + " "
-                    + (reply.lines.empty() ? std::string() : reply.lines.front().substr(0, 200)));
-    }
-
-    bool hello()
-    {
-        const QByteArray name = QByteArray::fromStdString(HeloName());
-        SmtpReply reply;
-        extensions.clear();
-        if (!writeAll("EHLO " + name + "\r\n") || !readReply(reply))
-            return false;
-        if (reply.code == 250) {
-            extensions.assign(reply.lines.begin() + (reply.lines.empty() ? 0 : 1), reply.lines.end());
-            return true;
-        }
-        return command("HELO " + name, {250});
-    }
-
-    bool hasExtension(const std::string& keyword) const
-    {
-        for (const std::string& line : extensions) {
-            const std::string upper = QString::fromStdString(line).toUpper().toStdString();
-            if (upper == keyword || upper.rfind(keyword + " ", 0) == 0)
-                return true;
-        }
-        return false;
-    }
-
-    bool offersAuth(const std::string& mechanism) const
-    {
-        for (const std::string& line : extensions) {
-            const QString upper = QString::fromStdString(line).toUpper();
-            if (!upper.startsWith(QLatin1String("AUTH ")) && !upper.startsWith(QLatin1String("AUTH=")))
-                continue;
-            const QStringList words = upper.mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (words.contains(QString::fromStdString(mechanism)))
-                return true;
-        }
-        return false;
+        // Removing a transfer still under way drops its connection unsaid.
+        curl_multi_remove_handle(multi, easy);
+        return result;
     }
 };
 
@@ -381,94 +332,92 @@ bool SmtpClient::connectToHost()
         return d.fail("aborted");
     if (d.host.empty() || d.port <= 0 || d.port > 65535)
         return d.fail("invalid server address or port");
-    if (!d.connectTcp())
+    if (!d.setUp())
         return false;
-    if (d.type == SslConnection && !d.startTls())
-        return false;
-    if (!d.command({}, {220}) || !d.hello())
-        return false;
-    if (d.type == TlsConnection) {
-        // Going on in clear text would expose the login and the mail.
-        if (!d.hasExtension("STARTTLS"))
-            return d.fail("server does not offer STARTTLS");
-        if (!d.command("STARTTLS", {220}) || !d.startTls() || !d.hello())
-            return false;
-    }
+    d.setCredentials(false);
+    curl_easy_setopt(d.easy, CURLOPT_CUSTOMREQUEST, "NOOP");
+    const CURLcode result = d.perform();
+    if (result != CURLE_OK)
+        return d.fail("cannot connect to " + d.where() + ": " + d.describe(result));
+    d.connected = true;
     return true;
 }
 
 bool SmtpClient::login()
 {
     Impl& d = *m_impl;
-    if (d.fd < 0)
+    if (!d.connected)
         return d.fail("not connected");
-    if (!d.ssl && d.type != TcpConnection)
-        return d.fail("refusing to send credentials without encryption");
-    const QByteArray user = d.user.toUtf8();
-    const QByteArray password = d.password.toUtf8();
-    if (d.offersAuth("PLAIN")) {
-        const QByteArray token = (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64();
-        return d.command("AUTH PLAIN " + token, {235}, "AUTH PLAIN");
-    }
-    if (d.offersAuth("LOGIN")) {
-        return d.command("AUTH LOGIN", {334}) && d.command(user.toBase64(), {334}, "AUTH LOGIN user")
-               && d.command(password.toBase64(), {235}, "AUTH LOGIN password");
-    }
-    return d.fail("server offers no supported AUTH mechanism (PLAIN, LOGIN)");
+    d.setCredentials(true);
+    curl_easy_setopt(d.easy, CURLOPT_CUSTOMREQUEST, "NOOP");
+    const CURLcode result = d.perform();
+    if (result != CURLE_OK)
+        return d.fail("login to " + d.where() + " failed: " + d.describe(result));
+    // libcurl skips AUTH when the server offers none; that is no login.
+    if (!d.authSent)
+        return d.fail("server offers no login (AUTH)");
+    d.loggedIn = true;
+    return true;
 }
 
 bool SmtpClient::sendMail(const MimeMessage& message)
 {
     Impl& d = *m_impl;
-    if (d.fd < 0)
+    if (!d.connected)
         return d.fail("not connected");
     const std::vector<EmailAddress> recipients = message.getAllRecipients();
     if (!message.getSender().isValid())
         return d.fail("invalid sender address");
     if (recipients.empty())
         return d.fail("no recipient");
-    for (const EmailAddress& recipient : recipients)
+    Slist rcpt;
+    for (const EmailAddress& recipient : recipients) {
         if (!recipient.isValid())
             return d.fail("invalid recipient address");
-
-    if (!d.command("MAIL FROM:<" + message.getSender().getAddress().toUtf8() + ">", {250}))
-        return false;
-    for (const EmailAddress& recipient : recipients)
-        if (!d.command("RCPT TO:<" + recipient.getAddress().toUtf8() + ">", {250, 251}))
-            return false;
-    if (!d.command("DATA", {354}))
-        return false;
-    const QByteArray body = SmtpEncoding::DotStuff(SmtpEncoding::NormalizeLineEnds(message.toString()));
-    if (!d.writeAll(body))
-        return false;
-    return d.command(".", {250}, "end of data");
-}
-
-void SmtpClient::quit()
-{
-    Impl& d = *m_impl;
-    if (d.fd >= 0) {
-        SmtpReply reply;
-        if (d.writeAll("QUIT\r\n"))
-            d.readReply(reply);
-        if (d.ssl) {
-            SigpipeGuard guard;
-            SSL_shutdown(d.ssl);
-        }
+        curl_slist* grown = curl_slist_append(rcpt.get(), ("<" + recipient.getAddress().toStdString() + ">").c_str());
+        if (!grown)
+            return d.fail("out of memory");
+        rcpt.release();
+        rcpt.reset(grown);
     }
-    d.close();
+    const std::string from = "<" + message.getSender().getAddress().toStdString() + ">";
+
+    // The message already has CRLF line ends; libcurl adds the dot-stuffing
+    // and the final "." line.
+    d.upload = message.toString();
+    d.uploaded = 0;
+    CURL* e = d.easy;
+    d.setCredentials(d.loggedIn);
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(e, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &Impl::ReadBody);
+    curl_easy_setopt(e, CURLOPT_READDATA, &d);
+    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(d.upload.size()));
+    const CURLcode result = d.perform();
+    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, nullptr);
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
+    d.upload.clear();
+    if (result != CURLE_OK)
+        return d.fail("sending to " + d.where() + " failed: " + d.describe(result));
+    return true;
 }
+
+void SmtpClient::quit() { m_impl->close(); }
 
 void SmtpClient::abort()
 {
     m_impl->aborted = true;
-    std::lock_guard<std::mutex> lock(m_impl->fdMutex);
-    if (m_impl->fd >= 0)
-        ::shutdown(m_impl->fd, SHUT_RDWR);
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    for (const curl_socket_t fd : m_impl->sockets)
+        ::shutdown(fd, SHUT_RDWR);
+    if (m_impl->multi)
+        curl_multi_wakeup(m_impl->multi);
 }
 
 QString SmtpClient::lastError() const { return m_impl->lastError; }
 
-bool SmtpClient::isEncrypted() const { return m_impl->ssl != nullptr; }
+bool SmtpClient::isEncrypted() const { return m_impl->connected && m_impl->type != TcpConnection; }
 
 } // namespace Corvane

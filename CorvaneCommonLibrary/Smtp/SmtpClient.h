@@ -9,10 +9,12 @@
 
 namespace Corvane {
 
-// A blocking SMTP client for one session: connect, optional login, one or
-// more messages, quit. TLS sessions verify the server's certificate chain
-// and its host name or address; an unverifiable server is a connect
-// failure, never a silent fall-back to clear text.
+// A blocking SMTP client carried by libcurl: connect, optional login, one
+// or more messages, quit. TLS sessions verify the server's certificate
+// chain and its host name or address; an unverifiable server, or one that
+// will not start TLS when asked to, is a connect failure, never a silent
+// fall-back to clear text. Credentials travel in clear only on a
+// TcpConnection, which the operator chose.
 class SmtpClient
 {
 public:
@@ -32,13 +34,16 @@ public:
     void setPassword(const QString& password);
     // Extra certificate authorities (PEM file) trusted beside the system's.
     void setCaCertificatesFile(const QString& path);
-    // Limits of the TCP connect and of each read or write.
+    // connectTimeout bounds the TCP connect; the greeting, TLS and login
+    // exchange get one ioTimeout more. ioTimeout bounds each later reply
+    // and a stalled upload.
     void setTimeouts(std::chrono::milliseconds connectTimeout, std::chrono::milliseconds ioTimeout);
 
     // Each returns true on success; after a failure the connection is closed
     // and lastError() says which step failed (never with a secret in it).
     bool connectToHost();
-    // AUTH PLAIN when the server offers it, else AUTH LOGIN.
+    // The strongest mechanism both sides know (PLAIN before LOGIN); a server
+    // that offers no AUTH fails the login.
     bool login();
     bool sendMail(const MimeMessage& message);
     void quit();

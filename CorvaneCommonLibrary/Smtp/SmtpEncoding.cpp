@@ -116,21 +116,4 @@ QByteArray EncodeMailbox(const QString& name, const QString& address)
     return EncodedWords(utf8) + " " + addr;
 }
 
-QByteArray DotStuff(const QByteArray& message)
-{
-    QByteArray out;
-    out.reserve(message.size() + 64);
-    bool lineStart = true;
-    for (int i = 0; i < message.size(); ++i) {
-        const char c = message[i];
-        if (lineStart && c == '.')
-            out += '.';
-        out += c;
-        lineStart = (c == '\n');
-    }
-    if (!out.endsWith("\r\n"))
-        out += "\r\n";
-    return out;
-}
-
 } // namespace Corvane::SmtpEncoding

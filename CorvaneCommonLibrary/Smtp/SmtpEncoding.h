@@ -25,9 +25,4 @@ QByteArray EncodeHeaderText(const QString& text);
 // any other name as encoded words; no name gives "<address>".
 QByteArray EncodeMailbox(const QString& name, const QString& address);
 
-// Transparency of the DATA phase (RFC 5321 section 4.5.2): a line that
-// starts with "." gets a second one. Input must already have CRLF line ends;
-// the result ends in CRLF.
-QByteArray DotStuff(const QByteArray& message);
-
 } // namespace Corvane::SmtpEncoding

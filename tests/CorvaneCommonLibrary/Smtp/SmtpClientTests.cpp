@@ -92,8 +92,9 @@ TEST_F(SmtpClientTest, SendsInEverySecurityMode)
         client.setPassword("s3cret pw");
         ASSERT_TRUE(client.connectToHost()) << client.lastError().toStdString();
         EXPECT_EQ(client.isEncrypted(), c.type != SmtpClient::TcpConnection);
-        if (c.auth)
+        if (c.auth) {
             ASSERT_TRUE(client.login()) << client.lastError().toStdString();
+        }
         ASSERT_TRUE(client.sendMail(Message())) << client.lastError().toStdString();
         client.quit();
 
@@ -111,9 +112,10 @@ TEST_F(SmtpClientTest, SendsInEverySecurityMode)
         EXPECT_FALSE(m.bareLf);
         EXPECT_EQ(m.authenticated, c.auth);
         EXPECT_EQ(m.encrypted, c.type != SmtpClient::TcpConnection);
-        if (c.auth)
+        if (c.auth) {
             EXPECT_EQ(peer.authLog(), std::string(c.mechanism) + " ok encrypted="
                                           + (c.type == SmtpClient::TcpConnection ? "False" : "True") + "\n");
+        }
     }
 }
 
@@ -176,6 +178,52 @@ TEST_F(SmtpClientTest, WrongPasswordFailsLogin)
     EXPECT_FALSE(client.login());
     EXPECT_FALSE(client.lastError().contains("wrong"));
     EXPECT_EQ(peer.authLog(), "PLAIN bad encrypted=True\n");
+}
+
+// Without an AUTH offer (here: none before TLS) the library would go on
+// unauthenticated; the operator asked for a login, so that is a failed login.
+TEST_F(SmtpClientTest, LoginFailsWhereTheServerOffersNoAuth)
+{
+    SmtpPeer::Options options;
+    options.user = "mailer";
+    options.password = "pw";
+    options.authOnlyTls = true;
+    SmtpPeer peer(m_dir.path(), options);
+    ASSERT_TRUE(peer.ready());
+    SmtpClient client("127.0.0.1", peer.port(), SmtpClient::TcpConnection);
+    client.setUser("mailer");
+    client.setPassword("pw");
+    ASSERT_TRUE(client.connectToHost()) << client.lastError().toStdString();
+    EXPECT_FALSE(client.login());
+    EXPECT_TRUE(client.lastError().contains("AUTH")) << client.lastError().toStdString();
+    EXPECT_FALSE(client.sendMail(Message()));
+    EXPECT_EQ(peer.authLog(), "");
+    EXPECT_EQ(peer.CountMails(), 0u);
+}
+
+// The stored server name becomes the host of a URL and nothing else: it
+// cannot bring its own port, user or path.
+TEST_F(SmtpClientTest, ServerNameIsOnlyEverAHost)
+{
+    SmtpPeer peer(m_dir.path(), SmtpPeer::Options{});
+    ASSERT_TRUE(peer.ready());
+    const std::string port = std::to_string(peer.port());
+    struct Case { std::string host; const char* error; };
+    const Case cases[] = {
+        {"127.0.0.1:" + port, "invalid server address"},
+        {"mailer@127.0.0.1", "invalid server address"},
+        {"127.0.0.1/x", "invalid server address"},
+        {"127.0.0.1 x", "invalid server address"},
+        {"", "invalid server address"},
+        {"::1", "cannot connect"}, // an IPv6 literal is a host; nothing listens there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        SmtpClient client(QString::fromStdString(c.host), FreeTcpPort(), SmtpClient::TcpConnection);
+        EXPECT_FALSE(client.connectToHost());
+        EXPECT_TRUE(client.lastError().contains(c.error)) << client.lastError().toStdString();
+    }
+    EXPECT_EQ(peer.CountMails(), 0u);
 }
 
 TEST_F(SmtpClientTest, ClosedPortFailsAtOnce)

@@ -47,6 +47,7 @@ public:
         std::string user;           // empty: no AUTH offered
         std::string password;
         bool onlyLogin = false;
+        bool authOnlyTls = false; // no AUTH offered before TLS
         const TestCertificates* certificates = nullptr;
     };
 
@@ -66,6 +67,8 @@ public:
             argv.insert(argv.end(), {"--user", options.user, "--password", options.password});
         if (options.onlyLogin)
             argv.push_back("--only-login");
+        if (options.authOnlyTls)
+            argv.push_back("--auth-only-tls");
         m_process = std::make_unique<ChildProcess>(argv, folder + "/peer.log");
         m_ready = WaitForPort("127.0.0.1", m_port, std::chrono::seconds(10));
         EXPECT_TRUE(m_ready) << ReadFile(folder + "/peer.log");

@@ -22,6 +22,7 @@ args.add_argument("--key")
 args.add_argument("--user")
 args.add_argument("--password")
 args.add_argument("--only-login", action="store_true", help="offer AUTH LOGIN only")
+args.add_argument("--auth-only-tls", action="store_true", help="offer no AUTH before TLS")
 args.add_argument("--out", required=True)
 opts = args.parse_args()
 
@@ -62,7 +63,7 @@ class Store:
 
 
 def factory():
-    kwargs = {"hostname": "peer.test", "auth_require_tls": False}
+    kwargs = {"hostname": "peer.test", "auth_require_tls": opts.auth_only_tls}
     if opts.user is not None:
         kwargs["authenticator"] = authenticator
         kwargs["auth_required"] = True
