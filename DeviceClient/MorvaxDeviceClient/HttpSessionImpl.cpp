@@ -5,6 +5,8 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 
+#include <openssl/ssl.h>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -284,10 +286,16 @@ void HttpSession::Impl::asyncConnect(const TaskPtr& task)
 {
     if (m_isSSL) {
         if (!m_tlsContext) {
-            // The system's OpenSSL defaults (TLS 1.2 and later); the device
-            // certificate is judged by the advisory certificate check, not here.
+            // TLS 1.0 and later: devices with old firmware speak nothing
+            // newer, and the handshake still settles on the highest version
+            // both sides speak. OpenSSL's default security level refuses
+            // TLS 1.0/1.1 and their SHA-1 signatures, so device sessions run
+            // at level 0. The device certificate is judged by the advisory
+            // certificate check, not here.
             m_tlsContext.emplace(asio::ssl::context::tls_client);
             m_tlsContext->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_compression);
+            SSL_CTX_set_min_proto_version(m_tlsContext->native_handle(), TLS1_VERSION);
+            SSL_CTX_set_security_level(m_tlsContext->native_handle(), 0);
             m_tlsContext->set_verify_mode(asio::ssl::verify_none);
             boost::system::error_code ignored;
             m_tlsContext->set_default_verify_paths(ignored);

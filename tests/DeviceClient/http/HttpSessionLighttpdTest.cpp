@@ -159,23 +159,31 @@ TEST(HttpSessionTls, ClientCertificateDemandIsRecognisedByReasonCode)
     EXPECT_FALSE(Corvane::Device::HttpSession::IsCertificateRequiredError(boost::asio::ssl::error::stream_truncated));
 }
 
-TEST(HttpSessionTls, TlsOlderThan12IsRefusedAndTls12Works)
+// Devices with old firmware speak only TLS 1.0, newer ones TLS 1.3: the
+// session reaches each version and settles on the highest the peer speaks
+// (s_server's status page names it). The server runs at security level 0
+// too, which TLS 1.0 and 1.1 need.
+TEST(HttpSessionTls, ReachesEveryVersionFromTls10Up)
 {
-    {
-        SServer server({"-tls1_2", "-www"});
+    struct Case {
+        const char* serverOption; // the one version the server speaks; empty: all it can
+        const char* negotiated;
+    };
+    const Case cases[] = {
+        {"-tls1", "TLSv1"}, {"-tls1_1", "TLSv1.1"}, {"-tls1_2", "TLSv1.2"}, {"-tls1_3", "TLSv1.3"}, {"", "TLSv1.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serverOption);
+        std::vector<std::string> options = {"-cipher", "DEFAULT:@SECLEVEL=0", "-www"};
+        if (*c.serverOption != '\0')
+            options.push_back(c.serverOption);
+        SServer server(options);
         SessionRig rig("127.0.0.1", server.port(), true);
         Deliveries d;
         rig.session->requestGet("/", false, d.callback(), 5);
         ASSERT_TRUE(d.waitFinal());
-        EXPECT_FALSE(d.final().isFailed) << d.final().errorCode.message();
-        EXPECT_NE(d.final().body.find("Ciphers"), std::string::npos);
-    }
-    {
-        SServer server({"-tls1", "-cipher", "DEFAULT:@SECLEVEL=0", "-www"});
-        SessionRig rig("127.0.0.1", server.port(), true);
-        Deliveries d;
-        rig.session->requestGet("/", false, d.callback(), 5);
-        ASSERT_TRUE(d.waitFinal());
-        EXPECT_TRUE(d.final().isFailed);
+        ASSERT_FALSE(d.final().isFailed) << d.final().errorCode.message();
+        EXPECT_NE(d.final().body.find(std::string("Protocol  : ") + c.negotiated + "\n"), std::string::npos)
+            << d.final().body;
     }
 }
