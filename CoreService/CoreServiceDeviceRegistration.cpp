@@ -413,26 +413,12 @@ ErrorCode CoreService::RearrangeDeviceChannels(const std::shared_ptr<DeviceConne
         return result;
     }
 
-    // The device keeps its record, so every group mapping, layout item,
-    // user-group right and bookmark of the channels it kept stays valid.
-    // The names the user gave stay too; the profiles are the ones just
-    // chosen for the new channel set.
-    device.name = stored.name;
-    for (auto& [channelID, channel] : device.channels) {
-        auto kept = stored.channels.find(channelID);
-        if (kept != stored.channels.end())
-            channel.name = kept->second.name;
-        else if (channel.name.empty())
-            channel.name = channel.deviceChannelName;
-    }
-    const ErrorCode result = m_databaseManager->SaveDevice(device);
+    // The device keeps its record; the session saves it in place and
+    // audits the channels it gained.
+    const ErrorCode result = m_userSession->SaveGrownDevice(answer, stored);
     CLOG_WARN(Tag, "DeviceConnect(), rearrange keep device :{}, channels {} -> {}", static_cast<int>(result),
               stored.channels.size(), device.channels.size());
-    if (result != ErrorCode::Success)
-        return result;
-    m_databaseManager->SaveDeviceStatus(answer->deviceStatus);
-    m_databaseManager->SaveDeviceProfileInfo(answer->deviceProfileInfo);
-    return ErrorCode::Success;
+    return result;
 }
 
 } // namespace Corvane::Core

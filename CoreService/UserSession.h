@@ -198,6 +198,13 @@ public:
     ErrorCode AddDevice(const std::shared_ptr<DeviceConnectResponse>& response);
     // A later successful connect of a registered device; nothing audited.
     ErrorCode ConnectDevice(const std::shared_ptr<DeviceConnectResponse>& response);
+    // A registered device that now reports more channels and still every
+    // stored one: the record is saved in place, so the group mappings,
+    // layout items, rights and bookmarks of the kept channels stay valid.
+    // The device and the kept channels keep the names the user gave; each
+    // channel the device gained is audited "Added", as a registration audits
+    // its channels. The store's code.
+    ErrorCode SaveGrownDevice(const std::shared_ptr<DeviceConnectResponse>& response, const Device& stored);
     // Update of settings or of credentials: one "Device Settings" Updated
     // entry per device on success.
     std::shared_ptr<ResponseBase> SaveDevices(const std::vector<Device>& devices);
@@ -251,6 +258,8 @@ private:
     void auditDeviceStatus(const EventBase& event);
     // Stores the connect result's status and profile info in the caches.
     void storeConnectState(const DeviceConnectResponse& response);
+    // One "Channel Settings" Added entry.
+    void auditChannelAdded(const std::string& deviceID, const std::string& channelID);
 
     std::shared_ptr<DatabaseManager> m_databaseManager;
     std::shared_ptr<LogManager> m_logManager;

@@ -77,9 +77,40 @@ ErrorCode UserSession::AddDevice(const std::shared_ptr<DeviceConnectResponse>& r
     m_logManager->AddDeviceStatusAuditLog(GetSessionID(), GetUserName(), GetHost(),
                                           static_cast<int>(AuditOperationType::Connect), device.deviceID);
     for (const auto& [channelID, channel] : device.channels)
-        m_logManager->AddChannelAuditLog(GetSessionID(), GetUserName(), GetHost(),
-                                         static_cast<int>(AuditOperationType::Added), device.deviceID, channelID);
+        auditChannelAdded(device.deviceID, channelID);
     return ErrorCode::Success;
+}
+
+ErrorCode UserSession::SaveGrownDevice(const std::shared_ptr<DeviceConnectResponse>& response, const Device& stored)
+{
+    if (!response)
+        return ErrorCode::InvalidRequest;
+    Device& device = response->device;
+    device.name = stored.name;
+    std::vector<std::string> gained;
+    for (auto& [channelID, channel] : device.channels) {
+        auto kept = stored.channels.find(channelID);
+        if (kept != stored.channels.end()) {
+            channel.name = kept->second.name;
+            continue;
+        }
+        if (channel.name.empty())
+            channel.name = channel.deviceChannelName;
+        gained.push_back(channelID);
+    }
+    const ErrorCode result = m_databaseManager->SaveDevice(device);
+    if (result != ErrorCode::Success)
+        return result;
+    storeConnectState(*response);
+    for (const std::string& channelID : gained)
+        auditChannelAdded(device.deviceID, channelID);
+    return ErrorCode::Success;
+}
+
+void UserSession::auditChannelAdded(const std::string& deviceID, const std::string& channelID)
+{
+    m_logManager->AddChannelAuditLog(GetSessionID(), GetUserName(), GetHost(),
+                                     static_cast<int>(AuditOperationType::Added), deviceID, channelID);
 }
 
 ErrorCode UserSession::ConnectDevice(const std::shared_ptr<DeviceConnectResponse>& response)

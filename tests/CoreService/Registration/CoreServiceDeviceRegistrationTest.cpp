@@ -4,10 +4,15 @@
 
 #include "Handlers/HandlersTestSupport.h"
 
+#include <database/AuditLogTable.h>
+#include <database/LogDatabase.h>
+
 #include <Events/Z4DeviceConnectionTypeChangeEvent.h>
 #include <Requests/DeviceConnectRequests.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +51,27 @@ protected:
             if (client->GetDeviceUUID() == deviceID)
                 return client;
         return nullptr;
+    }
+
+    // The channel audit entries of dev-2 as "<channel> <operation>", oldest
+    // first. Stops the core: the log manager writes its last rows then.
+    std::vector<std::string> ChannelAudits()
+    {
+        m_core->Stop();
+        LogDatabase database;
+        EXPECT_TRUE(database.Open(QString::fromStdString(m_dir.path())));
+        auto logs = std::make_shared<std::vector<AuditLog>>();
+        database.Run([&] { database.GetAuditLogTable().Get(INT64_MIN, INT64_MAX, logs); });
+        database.Close();
+        std::vector<std::string> lines;
+        for (auto log = logs->rbegin(); log != logs->rend(); ++log) {
+            if (log->actionType != "Channel Settings" || log->parentID != "dev-2")
+                continue;
+            std::string action = log->action;
+            action.erase(std::remove_if(action.begin(), action.end(), ::isspace), action.end());
+            lines.push_back(log->itemID + " " + action);
+        }
+        return lines;
     }
 
     bool Stored(const std::string& deviceID)
@@ -460,6 +486,10 @@ TEST_F(RegistrationTest, ADeviceThatGrowsKeepsWhatReferredToItsFirstChannel)
                                      "SELECT count(*) FROM T_BOOKMARK WHERE BOOKMARK_ID='bm-3';"
                                      "SELECT count(*) FROM T_LAYOUT_ITEM WHERE PARENT_ID='dev-2';");
     EXPECT_EQ(rows, "4\n1\n1\n1");
+    // The channels it gained are audited as a registration audits its
+    // channels; the kept one was neither removed nor added.
+    EXPECT_EQ(ChannelAudits(), (Steps{R"(2 {"operationType":"Added"})", R"(3 {"operationType":"Added"})",
+                                      R"(4 {"operationType":"Added"})"}));
 }
 
 // A stored channel the device no longer reports cannot be kept: the record
@@ -476,4 +506,6 @@ TEST_F(RegistrationTest, ADeviceThatLostItsStoredChannelIsRebuilt)
         EXPECT_EQ(device.channels.count("1"), 0u);
         EXPECT_EQ(database.GetBookmarks().count("bm-3"), 0u);
     });
+    EXPECT_EQ(ChannelAudits(), (Steps{R"(1 {"operationType":"Removed"})", R"(2 {"operationType":"Added"})",
+                                      R"(3 {"operationType":"Added"})"}));
 }
