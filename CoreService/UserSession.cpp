@@ -44,11 +44,12 @@ UserSession::UserSession(std::shared_ptr<DatabaseManager> databaseManager, std::
             }
         }
     }
-    if (!m_user)
-        CLOG_ERROR(LogTag::Service, "Can not find user info in DB, user={}", m_loginID);
-
+    // The session without a login id stands for "nobody logged in" (at
+    // start and after a logout): having no user is no error then.
     if (m_loginID.empty())
         return;
+    if (!m_user)
+        CLOG_ERROR(LogTag::Service, "Can not find user info in DB, user={}", m_loginID);
     const std::int64_t createTime = now();
     m_loginSuccess = true;
     m_loginStartUtcTimeMsec = createTime;

@@ -40,6 +40,8 @@ public:
     CoreLogCapture& operator=(const CoreLogCapture&) = delete;
 
     std::vector<std::string> lines() const { return m_sink->lines(); }
+    // The lines written at error level or above.
+    std::vector<std::string> errors() const { return m_sink->errors(); }
     bool contains(const std::string& line) const
     {
         const auto all = lines();
@@ -84,18 +86,26 @@ private:
             std::lock_guard<std::mutex> lock(this->mutex_);
             return m_lines;
         }
+        std::vector<std::string> errors()
+        {
+            std::lock_guard<std::mutex> lock(this->mutex_);
+            return m_errors;
+        }
 
     protected:
         void sink_it_(const spdlog::details::log_msg& msg) override
         {
             std::string line = msg.source.funcname ? msg.source.funcname : "";
             line.append(msg.payload.data(), msg.payload.size());
+            if (msg.level >= spdlog::level::err)
+                m_errors.push_back(line);
             m_lines.push_back(std::move(line));
         }
         void flush_() override {}
 
     private:
         std::vector<std::string> m_lines;
+        std::vector<std::string> m_errors;
     };
 
     std::shared_ptr<spdlog::logger> m_previous;

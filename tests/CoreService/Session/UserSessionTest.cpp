@@ -4,6 +4,8 @@
 
 #include "SessionTestSupport.h"
 
+#include "Core/CoreTestSupport.h"
+
 #include <Events/CoreUserEvents.h>
 #include <Events/DeviceLatestStatusEvent.h>
 #include <Events/DeviceStatusEvent.h>
@@ -99,8 +101,10 @@ TEST_F(UserSessionTest, ReplacedSessionCompletesItsEntryAndTheAnonymousOneWrites
     h.clock = LoginTime;
     auto session = Login("admin");
     h.clock = LoginTime + 5000;
+    CoreLogCapture log;
     session = Login(""); // logout: the core puts an anonymous session in place
     EXPECT_FALSE(session->HasUser());
+    EXPECT_TRUE(log.errors().empty()) << "nobody logged in is no error: " << log.errors().front();
     EXPECT_EQ(session->GetSessionID(), "");
     session.reset();
 
@@ -112,8 +116,10 @@ TEST_F(UserSessionTest, ReplacedSessionCompletesItsEntryAndTheAnonymousOneWrites
 
 TEST_F(UserSessionTest, UnknownLoginIdStillWritesItsEntryButGetsNoEvents)
 {
+    CoreLogCapture log;
     auto session = Login("nobody");
     EXPECT_FALSE(session->HasUser());
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{"[SERVICE] Can not find user info in DB, user=nobody"}));
     int delivered = 0;
     session->SetEventHandler([&](const std::shared_ptr<EventBase>&) { ++delivered; });
     session->ProcessEvent(std::make_shared<RemoveUsersEvent>());
