@@ -17,6 +17,7 @@
 #include "MorvaxDeviceClient.h"
 #include "remote/CloudService.h"
 
+#include <Crypto/AesCipher.h>
 #include <Http/DeviceCertificateCheck.h>
 #include <Log.h>
 #include <Utility/PathUtility.h>
@@ -32,6 +33,17 @@
 namespace Corvane::Core {
 
 namespace {
+
+// An installation may keep its own cipher passphrase in a file of the data
+// folder. The stored device, cloud and e-mail passwords are read and written
+// under the process's default passphrase, and the management database's
+// table objects key their ciphers when the database manager is made: so the
+// file is read here, before that, and never later. Returns its argument.
+const QString& withInstallationPassphrase(const QString& dataFolder)
+{
+    AesCipher::LoadDefaultPassphrase(dataFolder.isEmpty() ? GetAppDocumentsPath() : dataFolder);
+    return dataFolder;
+}
 
 DatabaseManager::Options databaseOptions(const QString& dataFolder)
 {
@@ -68,7 +80,8 @@ CoreService::CoreService(CoreServiceOptions options)
     , m_ipv6DeviceDiscovery(std::make_shared<IPv6DeviceDiscovery>(m_discoveryIoContextPool->ioContext()))
     , m_ipSetting(std::make_shared<IpSetting>(m_discoveryIoContextPool->ioContext()))
     , m_initPassword(std::make_shared<InitPassword>(m_discoveryIoContextPool->ioContext()))
-    , m_databaseManager(std::make_shared<DatabaseManager>(databaseOptions(options.dataFolder)))
+    , m_databaseManager(
+          std::make_shared<DatabaseManager>(databaseOptions(withInstallationPassphrase(options.dataFolder))))
     , m_logManager(std::make_shared<LogManager>(m_logContextPool->ioContext(), logManagerOptions(options.dataFolder)))
     , m_eventRuleManager(std::make_shared<EventRuleManager>(ScheduleCacheLookup(m_databaseManager->GetEventSchedules())))
     , m_ptzLogManager(std::make_shared<PTZLogManager>(m_logManager, m_logContextPool->ioContext()))

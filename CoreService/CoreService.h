@@ -74,7 +74,8 @@ struct CoreServiceTimings
 
 struct CoreServiceOptions
 {
-    // Folder of the databases and of "coreservice_settings.conf"; empty:
+    // Folder of the databases, of "coreservice_settings.conf" and of the
+    // optional cipher passphrase file (read when the core is made); empty:
     // the program's data folder (GetAppDocumentsPath).
     QString dataFolder;
     CoreServiceTimings timings;

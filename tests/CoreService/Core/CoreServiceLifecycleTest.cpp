@@ -1,16 +1,22 @@
 #include "CoreTestSupport.h"
 
 #include "Support/FakeDeviceClient.h"
+#include "database/ManagementDatabaseTestSupport.h"
+
+#include <Crypto/AesCipher.h>
+#include <database/DatabaseManager.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
 
 using namespace CorvaneTest;
+using Corvane::AesCipher;
 using Corvane::Core::CoreService;
 using FakeDeviceClient = Corvane::Device::Testing::FakeDeviceClient;
 
@@ -131,6 +137,55 @@ TEST(CoreServiceLifecycle, StartGoesOnWhenTheManagementDatabaseCannotOpen)
     EXPECT_TRUE(core->IsRunning());
     core->Stop();
     EXPECT_TRUE(log.contains(Tag + "<------------------STOP CORE SERVICE------------------->"));
+}
+
+// An installation's own cipher passphrase, kept in a file of the data
+// folder, is in force for the stored passwords from the first start on.
+TEST(CoreServiceLifecycle, StoredPasswordsUseThePassphraseOfTheDataFolder)
+{
+    struct RestoreBuiltIn
+    {
+        ~RestoreBuiltIn() { AesCipher::SetDefaultPassphrase(AesCipher::BuiltInPassphrase()); }
+    } restore;
+    TempDir dir;
+    const QString own = QStringLiteral("site-passphrase-0123456789");
+    const std::string passphraseFile = dir.file(AesCipher::PassphraseFileName);
+    WriteFile(passphraseFile, own.toStdString() + "\n");
+    std::filesystem::permissions(passphraseFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    Corvane::Core::Device device;
+    device.deviceID = "dev-p";
+    device.macAddress = "00:16:6C:00:00:77";
+    device.connectionInfo.password = "door-secret";
+    {
+        auto core = std::make_shared<CoreService>(ShortCoreOptions(dir));
+        core->Start();
+        core->RunOnCommandStrandForTest([&] {
+            EXPECT_EQ(core->DatabaseManagerForTest()->SaveDevice(device), Corvane::ErrorCode::Success);
+        });
+        core->Stop();
+    }
+
+    // The file holds the password under the installation's passphrase only.
+    const QByteArray stored = QByteArray::fromHex(QByteArray::fromStdString(
+        Sqlite3(ManagementPath(dir), "SELECT hex(PASSWORD) FROM T_DEVICE WHERE DEVICE_ID='dev-p';")));
+    AesCipher ownCipher;
+    ASSERT_EQ(ownCipher.SetKey(own), 0);
+    EXPECT_EQ(ownCipher.Decrypt(stored), QStringLiteral("door-secret"));
+    AesCipher builtInCipher;
+    ASSERT_EQ(builtInCipher.SetKey(AesCipher::BuiltInPassphrase()), 0);
+    EXPECT_NE(builtInCipher.Decrypt(stored), QStringLiteral("door-secret"));
+
+    // A later start, in a process that begins with the built-in value,
+    // reads it back.
+    AesCipher::SetDefaultPassphrase(AesCipher::BuiltInPassphrase());
+    auto core = std::make_shared<CoreService>(ShortCoreOptions(dir));
+    core->Start();
+    std::string password;
+    core->RunOnCommandStrandForTest(
+        [&] { password = core->DatabaseManagerForTest()->GetDevices().at("dev-p").connectionInfo.password; });
+    core->Stop();
+    EXPECT_EQ(password, "door-secret");
 }
 
 TEST(CoreServiceLifecycle, StopWaitsBoundedForAClientThatNeverReleases)
