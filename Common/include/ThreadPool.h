@@ -5,7 +5,6 @@
 #include <spdlog/spdlog.h>
 
 #include <cstddef>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -87,7 +86,7 @@ private:
     // io_context they run goes away.
     std::vector<std::thread> m_workers;
     boost::asio::io_context m_ioContext;
-    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_workGuard;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_workGuard;
     bool m_running = false;
     std::size_t m_threadCount;
 };
