@@ -1,5 +1,9 @@
 #include "Http/HttpDigest.h"
 
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -19,43 +23,10 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-char ToLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = ToLower(c);
-    return s;
-}
-
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return s;
-}
-
-bool IEquals(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (ToLower(a[i]) != ToLower(b[i]))
-            return false;
-    return i == a.size() && !b[i];
-}
-
+// Optional white space of HTTP header values (line breaks of folded lines included).
 std::string Trim(const std::string& s)
 {
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b]))
-        ++b;
-    while (e > b && IsSpace(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
+    return boost::algorithm::trim_copy_if(s, IsSpace);
 }
 
 struct Challenge {
@@ -98,7 +69,7 @@ public:
                 SkipSpaces();
                 std::string value = Value();
                 if (!out.empty())
-                    out.back().params.emplace_back(Lower(word), std::move(value));
+                    out.back().params.emplace_back(boost::algorithm::to_lower_copy(word), std::move(value));
                 continue; // a parameter before any scheme is ignored
             }
             out.push_back(Challenge{word, {}});
@@ -163,16 +134,9 @@ private:
 // qop is a comma-separated list ("auth, auth-int"); we speak only "auth".
 bool QopOffersAuth(const std::string& list)
 {
-    std::size_t begin = 0;
-    while (begin <= list.size()) {
-        std::size_t end = list.find(',', begin);
-        if (end == std::string::npos)
-            end = list.size();
-        if (Trim(list.substr(begin, end - begin)) == "auth")
-            return true;
-        begin = end + 1;
-    }
-    return false;
+    std::vector<std::string> offers;
+    boost::algorithm::split(offers, list, [](char c) { return c == ','; });
+    return std::any_of(offers.begin(), offers.end(), [](const std::string& offer) { return Trim(offer) == "auth"; });
 }
 
 // Writes text without control characters, so that no value taken from a
@@ -221,16 +185,16 @@ bool HttpDigestAuth::parseAuthenticate(const std::string& challenge, const std::
         return false;
 
     for (const Challenge& c : ChallengeLexer(challenge).Read()) {
-        if (!IEquals(c.scheme, "Digest"))
+        if (!boost::algorithm::iequals(c.scheme, "Digest"))
             continue;
 
         std::string alg = "MD5";
         if (const std::string* v = c.find("algorithm"))
             alg = Trim(*v);
         bool md5;
-        if (IEquals(alg, "MD5"))
+        if (boost::algorithm::iequals(alg, "MD5"))
             md5 = true;
-        else if (IEquals(alg, "SHA-256"))
+        else if (boost::algorithm::iequals(alg, "SHA-256"))
             md5 = false;
         else
             continue; // -sess variants and other hashes are not served
@@ -249,7 +213,7 @@ bool HttpDigestAuth::parseAuthenticate(const std::string& challenge, const std::
 
         // Every field comes from this one challenge: a stale-nonce challenge
         // that omits opaque must not leave the previous opaque behind.
-        algorithm = Upper(alg);
+        algorithm = boost::algorithm::to_upper_copy(alg);
         isMD5 = md5;
         qop = q;
         realm = field("realm");

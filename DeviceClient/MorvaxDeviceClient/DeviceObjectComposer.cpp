@@ -4,6 +4,8 @@
 #include "Records/DeviceEnums.h"
 #include "Utility/FisheyeModel.h"
 
+#include <boost/algorithm/string/trim.hpp>
+
 #include <chrono>
 #include <cstdlib>
 
@@ -27,23 +29,13 @@ std::int64_t SystemNowMsec()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string Trim(const std::string& text)
-{
-    const char* blanks = " \t\r\n\v\f";
-    const std::size_t begin = text.find_first_not_of(blanks);
-    if (begin == std::string::npos)
-        return {};
-    const std::size_t end = text.find_last_not_of(blanks);
-    return text.substr(begin, end - begin + 1);
-}
-
 // "-2x" -> -2.0; a text that is not a number gives -1.
 float PlaybackSpeedValue(std::string text)
 {
     const std::size_t x = text.find('x');
     if (x != std::string::npos)
         text.erase(x, 1);
-    text = Trim(text);
+    boost::algorithm::trim(text);
     if (text.empty())
         return -1.0f;
     char* end = nullptr;

@@ -5,6 +5,11 @@
 #include "Events/DeviceLatestStatusEvent.h"
 #include "Log.h"
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/join.hpp>
+#include <boost/algorithm/string/split.hpp>
+#include <boost/range/iterator_range.hpp>
+
 #include <vector>
 
 namespace Corvane::Device {
@@ -14,27 +19,13 @@ namespace {
 std::vector<std::string> Split(const std::string& text, const char* separators)
 {
     std::vector<std::string> pieces;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = text.find_first_of(separators, begin);
-        if (end == std::string::npos) {
-            pieces.push_back(text.substr(begin));
-            return pieces;
-        }
-        pieces.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
+    boost::algorithm::split(pieces, text, boost::algorithm::is_any_of(separators));
+    return pieces;
 }
 
 std::string Join(const std::vector<std::string>& pieces, std::size_t from, std::size_t to)
 {
-    std::string out;
-    for (std::size_t i = from; i < to; ++i) {
-        if (i > from)
-            out.push_back('.');
-        out += pieces[i];
-    }
-    return out;
+    return boost::algorithm::join(boost::make_iterator_range(pieces.begin() + from, pieces.begin() + to), ".");
 }
 
 bool IsChannelStorageEvent(const std::string& name)

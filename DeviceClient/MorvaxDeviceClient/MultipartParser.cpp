@@ -1,5 +1,9 @@
 #include "MultipartParser.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/range/iterator_range.hpp>
+
 #include <algorithm>
 #include <cctype>
 
@@ -14,24 +18,8 @@ bool IsSpace(char c)
 
 std::string_view Trim(std::string_view text)
 {
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view needle)
-{
-    auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-    return it != text.end();
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && ContainsNoCase(a, b);
+    const auto kept = boost::algorithm::trim_copy_if(boost::make_iterator_range(text.begin(), text.end()), IsSpace);
+    return text.substr(static_cast<std::size_t>(kept.begin() - text.begin()), kept.size());
 }
 
 // "Name: value" with an HTTP token as name.
@@ -217,13 +205,13 @@ void MultipartParser::handleHeaderLine(std::string_view line)
     std::string_view name;
     std::string_view value;
     if (!line.empty() && SplitHeader(line, name, value)) {
-        if (EqualsNoCase(name, "Content-Type"))
+        if (boost::algorithm::iequals(name, "Content-Type"))
             m_contentType.assign(value.data(), value.size());
-        else if (EqualsNoCase(name, "Content-Length"))
+        else if (boost::algorithm::iequals(name, "Content-Length"))
             m_partLengthText.assign(value.data(), value.size());
         return;
     }
-    const bool json = ContainsNoCase(m_contentType, "json");
+    const bool json = boost::algorithm::icontains(m_contentType, "json");
     if (line.empty()) {
         if (!m_partLengthText.empty()) {
             std::size_t length = 0;

@@ -1,19 +1,8 @@
 #include "RtspPortProbe.h"
 
-#include <algorithm>
-#include <cctype>
+#include <boost/algorithm/string/case_conv.hpp>
 
 namespace Corvane::Device {
-namespace {
-
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-} // namespace
 
 std::string RtspProbeUrl(const std::string& ip, std::uint16_t rtspPort, bool isRecorder, std::int32_t maxChannel)
 {
@@ -33,7 +22,7 @@ std::int32_t MediaProtocolAfterProbe(bool isSuccess)
 
 bool CertificateMacMatches(const NetworkInterfaceMap& interfaces, const std::string& certificateMac)
 {
-    const std::string wanted = Upper(certificateMac);
+    const std::string wanted = boost::algorithm::to_upper_copy(certificateMac);
     // No certificate address proves nothing, even against an interface the
     // device listed without one.
     if (wanted.empty())
@@ -43,7 +32,7 @@ bool CertificateMacMatches(const NetworkInterfaceMap& interfaces, const std::str
         for (const char c : mac)
             if (c != ':')
                 plain.push_back(c);
-        if (Upper(plain) == wanted)
+        if (boost::algorithm::to_upper_copy(plain) == wanted)
             return true;
     }
     return false;

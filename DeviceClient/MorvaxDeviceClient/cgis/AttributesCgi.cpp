@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <boost/algorithm/string/split.hpp>
 #include <pugixml.hpp>
 
 #include <sstream>
@@ -38,16 +39,8 @@ std::string Text(const pugi::xml_node& parent, const char* capability, const cha
 std::vector<std::string> SplitKeepEmpty(const std::string& text)
 {
     std::vector<std::string> pieces;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', begin);
-        if (comma == std::string::npos) {
-            pieces.push_back(text.substr(begin));
-            return pieces;
-        }
-        pieces.push_back(text.substr(begin, comma - begin));
-        begin = comma + 1;
-    }
+    boost::algorithm::split(pieces, text, [](char c) { return c == ','; });
+    return pieces;
 }
 
 // Channel elements of a category that carry a "number", in document order.

@@ -7,6 +7,9 @@
 #include "cgis/JsonParser.h"
 #include "cgis/XmlParser.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/tokenizer.hpp>
 #include <pugixml.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -36,55 +39,26 @@ std::string Snippet(const std::string& text, std::size_t keep = 64)
     return out;
 }
 
-bool IsCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string Trim(const std::string& s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsCSpace(s[b]))
-        ++b;
-    while (e > b && IsCSpace(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
 // Pieces of text between any of the separators, empty pieces dropped.
 std::vector<std::string> SplitDropEmpty(const std::string& text, const char* separators)
 {
-    std::vector<std::string> out;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        std::size_t end = text.find_first_of(separators, begin);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > begin)
-            out.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return out;
-}
-
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
+    const boost::tokenizer<boost::char_separator<char>> pieces(text, boost::char_separator<char>(separators));
+    return {pieces.begin(), pieces.end()};
 }
 
 // A name=value reply "NG\r\nError Code: <n>\r\nError Details\r\n<text>\r\n".
 // Returns true (and fills the result as a failure) for an error reply.
 bool CheckTextErrorReply(const std::string& body, ParseContentResult& result)
 {
-    if (body.size() < 4 || !(StartsWith(body, "NG\n") || StartsWith(body, "NG\r\n")))
+    if (body.size() < 4 || !(boost::starts_with(body, "NG\n") || boost::starts_with(body, "NG\r\n")))
         return false;
 
     const std::vector<std::string> lines = SplitDropEmpty(body, "\r\n");
     if (lines.size() == 4) {
         const std::vector<std::string> pieces = SplitDropEmpty(lines[1], ":");
-        if (pieces.size() == 2 && Trim(pieces[0]) == "Error Code")
-            tryStoi(Trim(pieces[1]), result.deviceErrorCode, 600);
-        if (StartsWith(lines[2], "Error Details"))
+        if (pieces.size() == 2 && boost::trim_copy(pieces[0]) == "Error Code")
+            tryStoi(boost::trim_copy(pieces[1]), result.deviceErrorCode, 600);
+        if (boost::starts_with(lines[2], "Error Details"))
             result.errorDetails = lines[3];
     }
     result.errorCode = BaseCommand::ErrorCodeFromDeviceCode(result.deviceErrorCode);

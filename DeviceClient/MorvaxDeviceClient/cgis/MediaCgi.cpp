@@ -3,23 +3,11 @@
 #include "cgis/NameValueText.h"
 #include "cgis/ViewText.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include <sstream>
 
 namespace Corvane::Device {
-namespace {
-
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- audio output
 
@@ -139,7 +127,7 @@ bool MediaCameraUpgradeView::parseIni(const NameValueText& table)
         if (field == "CurrentVersion")
             entry.currentVersion = value;
         else if (field == "Upgradeable")
-            entry.upgradeable = EqualsNoCase(value, "TRUE");
+            entry.upgradeable = boost::algorithm::iequals(value, "TRUE");
     }
     return true;
 }

@@ -2,42 +2,16 @@
 
 #include "Log.h"
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/trim.hpp>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 
 namespace Corvane::Device {
 namespace {
-
-// White space of the classic "C" classification.
-bool IsCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string Trim(const std::string& s, std::size_t begin, std::size_t end)
-{
-    while (begin < end && IsCSpace(s[begin]))
-        ++begin;
-    while (end > begin && IsCSpace(s[end - 1]))
-        --end;
-    return s.substr(begin, end - begin);
-}
-
-bool IEqualsTrue(const std::string& value)
-{
-    static const char word[] = "true";
-    if (value.size() != 4)
-        return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        char c = value[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != word[i])
-            return false;
-    }
-    return true;
-}
 
 // Comment lines are reply content: log only a short prefix.
 constexpr std::size_t kLoggedPrefix = 64;
@@ -46,9 +20,8 @@ constexpr std::size_t kLoggedPrefix = 64;
 
 bool tryStoi(const std::string& text, int& value, int defaultValue)
 {
-    std::size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
+    const auto firstNonBlank = std::find_if_not(text.begin(), text.end(), boost::algorithm::is_space());
+    auto i = static_cast<std::size_t>(firstNonBlank - text.begin());
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -86,8 +59,10 @@ bool NameValueText::parse(const std::string& text)
         } else {
             const std::size_t eq = text.find('=', begin);
             if (eq != std::string::npos && eq < end) {
-                std::string key = Trim(text, begin, eq);
-                std::string value = Trim(text, eq + 1, end);
+                std::string key = text.substr(begin, eq - begin);
+                std::string value = text.substr(eq + 1, end - eq - 1);
+                boost::trim(key);
+                boost::trim(value);
                 m_valueMap.emplace(key, value); // the first line of a key wins
                 m_valueList.emplace_back(std::move(key), std::move(value));
             }
@@ -113,7 +88,7 @@ std::optional<bool> NameValueText::getBoolOptional(const std::string& key) const
     auto it = m_valueMap.find(key);
     if (it == m_valueMap.end())
         return std::nullopt;
-    return IEqualsTrue(it->second);
+    return boost::iequals(it->second, "true");
 }
 
 int NameValueText::getInt(const std::string& key) const

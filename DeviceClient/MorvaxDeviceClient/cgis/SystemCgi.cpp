@@ -3,7 +3,9 @@
 #include "Log.h"
 #include "cgis/NameValueText.h"
 
-#include <cctype>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/split.hpp>
+
 #include <vector>
 
 namespace Corvane::Device {
@@ -11,29 +13,12 @@ namespace {
 
 constexpr const char* DeviceInfoUri = "/vlk-cgi/system.cgi?msubmenu=deviceinfo&action=view";
 
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == '\0';
-}
-
 // Pieces between full stops, a run of full stops counting as one separator;
 // a leading or trailing full stop still leaves an empty piece at that end.
 std::vector<std::string> SplitVersion(const std::string& text)
 {
-    std::vector<std::string> pieces(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '.') {
-            pieces.back().push_back(text[i]);
-            continue;
-        }
-        while (i + 1 < text.size() && text[i + 1] == '.')
-            ++i;
-        pieces.emplace_back();
-    }
+    std::vector<std::string> pieces;
+    boost::algorithm::split(pieces, text, [](char c) { return c == '.'; }, boost::algorithm::token_compress_on);
     return pieces;
 }
 
@@ -41,11 +26,12 @@ std::vector<std::string> SplitVersion(const std::string& text)
 
 DeviceCategory DeviceCategoryFromText(const std::string& text)
 {
-    if (EqualsNoCase(text, "NWC"))
+    using boost::algorithm::iequals;
+    if (iequals(text, "NWC"))
         return DeviceCategory::Camera;
-    if (EqualsNoCase(text, "Encoder"))
+    if (iequals(text, "Encoder"))
         return DeviceCategory::Encoder;
-    if (EqualsNoCase(text, "NVR") || EqualsNoCase(text, "DVR") || EqualsNoCase(text, "Hybrid"))
+    if (iequals(text, "NVR") || iequals(text, "DVR") || iequals(text, "Hybrid"))
         return DeviceCategory::Recorder;
     return DeviceCategory::Unknown;
 }

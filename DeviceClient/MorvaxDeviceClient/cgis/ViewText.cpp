@@ -2,36 +2,21 @@
 
 #include "cgis/NameValueText.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/split.hpp>
+
 namespace Corvane::Device::ViewText {
 
 std::vector<std::string> SplitKey(const std::string& key, char separator)
 {
     std::vector<std::string> parts;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = key.find(separator, begin);
-        if (end == std::string::npos) {
-            parts.push_back(key.substr(begin));
-            return parts;
-        }
-        parts.push_back(key.substr(begin, end - begin));
-        begin = end + 1;
-    }
+    boost::algorithm::split(parts, key, [separator](char c) { return c == separator; });
+    return parts;
 }
 
 bool IsTrue(const std::string& text)
 {
-    static const char word[] = "true";
-    if (text.size() != 4)
-        return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != word[i])
-            return false;
-    }
-    return true;
+    return boost::algorithm::iequals(text, "true");
 }
 
 std::int32_t NumberOr(const std::string& text, std::int32_t fallback)

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
 #include <algorithm>
@@ -11,13 +12,6 @@ namespace Corvane::Device {
 
 namespace {
 constexpr const char* Tag = "[UmbrixDDNS] ";
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 } // namespace
 
 UmbrixDDNS::UmbrixDDNS(boost::asio::io_context& ioContext)
@@ -75,7 +69,7 @@ std::string UrlHost(const std::string& url)
 
     const auto scheme = rest.find("://");
     if (scheme != std::string::npos) {
-        const std::string name = Lower(rest.substr(0, scheme));
+        const std::string name = boost::algorithm::to_lower_copy(rest.substr(0, scheme));
         const bool plainName = !name.empty()
             && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
         if (plainName)
