@@ -4,7 +4,8 @@
 // - bookmark migration: bookmarks that older versions kept in the
 //   management database move onto the devices' own bookmark lists (60 s
 //   after start, then hourly until none is left);
-// - log removal: entries older than the retention go (every 60 s);
+// - log removal: entries older than the retention go (every 60 s), and
+//   none before a retention was loaded;
 // - alarm-output step: timed alarm outputs are counted down (every 1 s).
 //
 // A migrated bookmark leaves the database only once its device has
@@ -144,10 +145,19 @@ void CoreService::bookmarkMigrationJob()
 
 void CoreService::logAutoRemoveJob()
 {
-    const std::int64_t limit = utcNowMsec() - m_databaseManager->GetLogRetentionTimeMsec();
-    CLOG_DEBUG(LogTag::Service, "Remove To {} in log database.", limit);
-    if (m_logManager)
-        m_logManager->RemoveTo(limit);
+    // The retention is 0 until the management database has loaded one (at
+    // least a day once loaded). Without it nothing is removed: "now minus
+    // nothing" would wipe every audit, event and system entry after a start
+    // whose management database did not open.
+    const std::int64_t retention = m_databaseManager->GetLogRetentionTimeMsec();
+    if (retention <= 0) {
+        CLOG_WARN(LogTag::Service, "No log retention loaded; the log database keeps every entry.");
+    } else {
+        const std::int64_t limit = utcNowMsec() - retention;
+        CLOG_DEBUG(LogTag::Service, "Remove To {} in log database.", limit);
+        if (m_logManager)
+            m_logManager->RemoveTo(limit);
+    }
     restartLogAutoRemoveTimer();
 }
 
