@@ -1,11 +1,16 @@
 #include "EventRuleEngine.h"
 
+#include "LogRecordID.h"
+
 #include <Events/DeviceAlarmEvent.h>
 #include <Events/DeviceStatusEvent.h>
 #include <Log.h>
 
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
 
 namespace Corvane::Core {
 
@@ -15,12 +20,6 @@ constexpr int DeviceStatusEventId = 1;
 constexpr int DeviceAlarmEventId = 4;
 // A status that reports no connection change.
 constexpr std::int32_t UnprocessedDeviceStatus = 5;
-
-std::string NewRecordID()
-{
-    thread_local boost::uuids::random_generator generator;
-    return boost::uuids::to_string(generator());
-}
 
 } // namespace
 
@@ -47,6 +46,7 @@ void EventRuleManager::SaveEventRule(const EventRule& rule)
     runner->m_layoutChangeActionHandler = m_layoutChangeActionHandler;
     runner->m_emailActionHandler = m_emailActionHandler;
     m_runners[rule.eventRuleID] = std::move(runner);
+    m_index.reset();
 }
 
 void EventRuleManager::RemoveEventRule(const std::vector<std::string>& ruleIDs)
@@ -54,12 +54,79 @@ void EventRuleManager::RemoveEventRule(const std::vector<std::string>& ruleIDs)
     CLOG_DEBUG(LogTag::Service, "EventRuleManager::RemoveEventRule - size = {}", ruleIDs.size());
     for (const auto& id : ruleIDs)
         m_runners.erase(id);
+    m_index.reset();
+}
+
+std::shared_ptr<const EventRuleManager::RuleIndex> EventRuleManager::index()
+{
+    if (m_index)
+        return m_index;
+    auto built = std::make_shared<RuleIndex>();
+    for (const auto& [id, runner] : m_runners) {
+        const EventRule& rule = runner->Rule();
+        // A disabled rule turns every record away.
+        if (!rule.isEnabled)
+            continue;
+        // The record types any trigger of the rule matches, each once.
+        std::set<std::string> types;
+        for (const auto& trigger : rule.events)
+            for (auto& type : EventRuleTriggerTable::TypesOfTrigger(trigger.type))
+                types.insert(std::move(type));
+        for (const auto& type : types) {
+            TypeRules& rules = (*built)[type];
+            auto slot = std::find(rules.scheduleIDs.begin(), rules.scheduleIDs.end(), rule.scheduleID);
+            if (slot == rules.scheduleIDs.end())
+                slot = rules.scheduleIDs.insert(slot, rule.scheduleID);
+            rules.rules.push_back({runner, static_cast<std::size_t>(slot - rules.scheduleIDs.begin())});
+        }
+    }
+    m_index = std::move(built);
+    return m_index;
 }
 
 void EventRuleManager::offer(const std::shared_ptr<EventLog>& record)
 {
-    for (const auto& [id, runner] : m_runners)
-        runner->ProcessEvent(record);
+    const auto current = index();
+    const auto found = current->find(record->type);
+    if (found == current->end())
+        return;
+    const TypeRules& rules = found->second;
+
+    // Each schedule these rules use is looked up once. Rule sets use a
+    // handful of schedules; beyond what the array holds, a schedule is
+    // decided again for each of its rules.
+    constexpr std::size_t Remembered = 16;
+    std::array<bool, Remembered> inside{};
+    int weekHour = -2; // -2: not computed yet
+    const auto decide = [&](std::size_t slot) {
+        const std::string& scheduleID = rules.scheduleIDs[slot];
+        std::optional<std::string> schedule;
+        if (m_schedules)
+            schedule = m_schedules(scheduleID);
+        if (!schedule) {
+            // A schedule id that is not stored never fires: a rule must not
+            // act around the clock because its schedule went missing.
+            CLOG_DEBUG(LogTag::Service, "EventRuleManager::offer - no schedule({}) for type({})", scheduleID,
+                       record->type);
+            return false;
+        }
+        if (weekHour == -2)
+            weekHour = EventRuleRunner::WeekHourIndex(record->serviceUtcTimeMsec);
+        return EventRuleRunner::ScheduleActive(*schedule, weekHour);
+    };
+    bool any = rules.scheduleIDs.size() > Remembered;
+    for (std::size_t slot = 0; slot < rules.scheduleIDs.size() && slot < Remembered; ++slot) {
+        inside[slot] = decide(slot);
+        any = any || inside[slot];
+    }
+    // Every rule watching this type is outside its schedule.
+    if (!any)
+        return;
+    for (const auto& entry : rules.rules) {
+        const bool active = entry.schedule < Remembered ? inside[entry.schedule] : decide(entry.schedule);
+        if (active)
+            entry.runner->ProcessInSchedule(record);
+    }
 }
 
 void EventRuleManager::ProcessEvent(const std::shared_ptr<EventBase>& event)
@@ -73,7 +140,7 @@ void EventRuleManager::ProcessEvent(const std::shared_ptr<EventBase>& event)
         if (!alarm.data && alarm.type != "Videoloss.End" && alarm.type != "Tracking.End")
             return;
         auto record = std::make_shared<EventLog>();
-        record->eventLogID = NewRecordID();
+        record->eventLogID = NewLogRecordID();
         record->serviceUtcTimeMsec = alarm.serviceUtcTimeMsec;
         record->deviceUtcTimeMsec = alarm.deviceUtcTimeMsec;
         record->type = alarm.type;
@@ -94,7 +161,7 @@ void EventRuleManager::ProcessEvent(const std::shared_ptr<EventBase>& event)
         if (status.deviceStatus.status == UnprocessedDeviceStatus)
             return;
         auto record = std::make_shared<EventLog>();
-        record->eventLogID = NewRecordID();
+        record->eventLogID = NewLogRecordID();
         record->serviceUtcTimeMsec = m_clock();
         record->deviceUtcTimeMsec = 0;
         record->type = DeviceStatusRecordType(status.deviceStatus.status);

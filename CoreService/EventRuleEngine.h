@@ -5,6 +5,15 @@
 // it to one runner per rule, in rule-id order. Every call but SetEventRules
 // comes on the core's command strand (SetEventRules runs once at start,
 // before any device is connected), so nothing here takes a lock.
+//
+// Device alarms arrive by the thousand while most rules watch other event
+// types or sleep outside their schedule, so a record is not walked through
+// every runner: an index (rebuilt after any rule change) lists, per record
+// type, the enabled rules with a trigger of that type, in rule-id order, and
+// the distinct schedules they use. Each schedule is looked up once per
+// record; only the rules inside it see the record. A rule the index leaves
+// out would have turned the record away without any effect, so what fires,
+// and in which order, is what a walk through every runner gives.
 
 #include "EventRuleEngineRunner.h"
 #include "EventRuleEngineTypes.h"
@@ -15,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Corvane::Core {
@@ -42,9 +52,29 @@ public:
     std::size_t RunnerCount() const { return m_runners.size(); }
 
 private:
+    // The enabled rules that have a trigger of one record type.
+    struct TypeRules
+    {
+        // Distinct schedule ids of these rules.
+        std::vector<std::string> scheduleIDs;
+        // Rule-id order; `schedule` indexes scheduleIDs.
+        struct Entry
+        {
+            std::shared_ptr<EventRuleRunner> runner;
+            std::size_t schedule = 0;
+        };
+        std::vector<Entry> rules;
+    };
+    using RuleIndex = std::unordered_map<std::string, TypeRules>;
+
     void offer(const std::shared_ptr<EventLog>& record);
+    // The current index, built first when a rule changed since.
+    std::shared_ptr<const RuleIndex> index();
 
     std::map<std::string, std::shared_ptr<EventRuleRunner>> m_runners;
+    // Shared so that a handler that changes the rules while a record is
+    // offered does not pull the index (or a runner) from under the loop.
+    std::shared_ptr<const RuleIndex> m_index;
     EventScheduleLookup m_schedules;
     EventRuleClock m_clock;
     AlertAlarmActionHandler m_alertAlarmActionHandler;

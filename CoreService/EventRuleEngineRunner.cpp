@@ -37,8 +37,12 @@ bool EventRuleRunner::containSchedule(const EventLog& record) const
                    m_eventRule.scheduleID, m_eventRule.eventRuleID);
         return false;
     }
-    const int index = WeekHourIndex(record.serviceUtcTimeMsec);
-    return index >= 0 && static_cast<std::size_t>(index) < schedule->size() && (*schedule)[index] == '1';
+    return ScheduleActive(*schedule, WeekHourIndex(record.serviceUtcTimeMsec));
+}
+
+bool EventRuleRunner::ScheduleActive(const std::string& schedule, int weekHour)
+{
+    return weekHour >= 0 && static_cast<std::size_t>(weekHour) < schedule.size() && schedule[weekHour] == '1';
 }
 
 bool EventRuleRunner::ProcessEvent(const std::shared_ptr<EventLog>& record)
@@ -47,7 +51,13 @@ bool EventRuleRunner::ProcessEvent(const std::shared_ptr<EventLog>& record)
         return false;
     if (!containSchedule(*record))
         return false;
+    return ProcessInSchedule(record);
+}
 
+bool EventRuleRunner::ProcessInSchedule(const std::shared_ptr<EventLog>& record)
+{
+    if (!record)
+        return false;
     std::string matchedType;
     if (!containEvent(*record, matchedType))
         return false;

@@ -25,6 +25,10 @@ public:
 
     // True when the rule fired.
     bool ProcessEvent(const std::shared_ptr<EventLog>& record);
+    // The rest of ProcessEvent for a caller that has already found the rule
+    // enabled and the record inside the rule's schedule (the manager decides
+    // that once per schedule, not once per rule).
+    bool ProcessInSchedule(const std::shared_ptr<EventLog>& record);
 
     bool containEvent(const EventLog& record, std::string& matchedType) const;
     static bool containItem(const EventRuleTrigger& trigger, const EventLog& record);
@@ -33,6 +37,8 @@ public:
     // schedule. A schedule id that is not stored never fires: a rule must not
     // act around the clock because its schedule went missing.
     bool containSchedule(const EventLog& record) const;
+    // Whether hour `weekHour` (WeekHourIndex) is active in a weekly mask.
+    static bool ScheduleActive(const std::string& schedule, int weekHour);
 
     // Hour of the week (Monday 00:00-00:59 is 0, Sunday 23:00-23:59 is 167)
     // of a UTC time in the local time zone.

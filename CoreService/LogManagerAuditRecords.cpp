@@ -1,19 +1,17 @@
 #include "LogManagerAuditRecords.h"
 
+#include "LogRecordID.h"
+
 #include <Json/AuditLogRecords.h>
 #include <Json/JsonReader.h>
 #include <Json/JsonWriter.h>
 
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
 
 namespace Corvane::Core {
 
 std::string NewAuditLogID()
 {
-    // Draws from the operating system's random source.
-    thread_local boost::uuids::random_generator generator;
-    return boost::uuids::to_string(generator());
+    return NewLogRecordID();
 }
 
 std::string AuditOperationWord(int operationType)

@@ -20,6 +20,9 @@ const QString CreateStatement = QStringLiteral(
 
 AuditLogTable::AuditLogTable(QSqlDatabase* database)
     : m_database(database)
+    , m_insert(database, QStringLiteral(
+          "INSERT OR REPLACE INTO [T_AUDIT_LOG] (AUDIT_LOG_ID,SESSION_ID,USERNAME,HOST,ACTION_TYPE,"
+          "CREATE_TIME,ITEM_TYPE,ITEM_ID,PARENT_ID,ACTION) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
 {
 }
 
@@ -65,10 +68,8 @@ void AuditLogTable::RemoveBefore(std::int64_t limit)
 
 void AuditLogTable::Save(const AuditLog& log)
 {
-    QSqlQuery query(*m_database);
-    Prepare(query, QStringLiteral(
-        "INSERT OR REPLACE INTO [T_AUDIT_LOG] (AUDIT_LOG_ID,SESSION_ID,USERNAME,HOST,ACTION_TYPE,"
-        "CREATE_TIME,ITEM_TYPE,ITEM_ID,PARENT_ID,ACTION) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // Kept prepared: the log writer saves entries by the thousand.
+    QSqlQuery& query = m_insert.Query();
     query.addBindValue(Text(log.auditLogID));
     query.addBindValue(Text(log.sessionID));
     query.addBindValue(Text(log.userName));

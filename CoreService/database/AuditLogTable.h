@@ -2,6 +2,8 @@
 
 // T_AUDIT_LOG of the log database: who did what, from where and when.
 
+#include "LogSqlStatement.h"
+
 #include <Records/AuditLog.h>
 
 #include <cstdint>
@@ -28,6 +30,7 @@ public:
 
 private:
     QSqlDatabase* m_database;
+    LogSqlStatement m_insert;
 };
 
 } // namespace Corvane::Core

@@ -27,6 +27,9 @@ const QString CreateStatement = QStringLiteral(
 
 EventLogTable::EventLogTable(QSqlDatabase* database)
     : m_database(database)
+    , m_insert(database, QStringLiteral(
+          "INSERT INTO [T_EVENT_LOG] (EVENT_LOG_ID,CREATE_TIME,DEVICE_TIME,TYPE,DEVICE_ID,CHANNEL_ID,"
+          "IS_START,PARAMETERS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
 {
 }
 
@@ -78,10 +81,8 @@ void EventLogTable::RemoveBefore(std::int64_t limit)
 
 void EventLogTable::Save(const EventLog& log)
 {
-    QSqlQuery query(*m_database);
-    Prepare(query, QStringLiteral(
-        "INSERT INTO [T_EVENT_LOG] (EVENT_LOG_ID,CREATE_TIME,DEVICE_TIME,TYPE,DEVICE_ID,CHANNEL_ID,"
-        "IS_START,PARAMETERS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    // Kept prepared: the log writer saves entries by the thousand.
+    QSqlQuery& query = m_insert.Query();
     query.addBindValue(Text(log.eventLogID));
     query.addBindValue(QVariant::fromValue<qlonglong>(log.serviceUtcTimeMsec));
     query.addBindValue(QVariant::fromValue<qlonglong>(log.deviceUtcTimeMsec));

@@ -3,6 +3,8 @@
 // T_EVENT_LOG of the log database: events that devices report for their
 // channels, with their start and end.
 
+#include "LogSqlStatement.h"
+
 #include <Records/EventLog.h>
 
 #include <cstdint>
@@ -32,6 +34,7 @@ public:
 
 private:
     QSqlDatabase* m_database;
+    LogSqlStatement m_insert;
 };
 
 } // namespace Corvane::Core

@@ -27,6 +27,9 @@ const QString CreateStatement = QStringLiteral(
 
 SystemLogTable::SystemLogTable(QSqlDatabase* database)
     : m_database(database)
+    , m_insert(database, QStringLiteral(
+          "INSERT INTO [T_SYSTEM_LOG] (SYSTEM_LOG_ID,CREATE_TIME,DEVICE_TIME,TYPE,IS_SERVICE,DEVICE_ID,"
+          "IS_START,PARAMETERS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
 {
 }
 
@@ -84,10 +87,8 @@ void SystemLogTable::RemoveBefore(std::int64_t limit)
 
 void SystemLogTable::Save(const EventLog& log)
 {
-    QSqlQuery query(*m_database);
-    Prepare(query, QStringLiteral(
-        "INSERT INTO [T_SYSTEM_LOG] (SYSTEM_LOG_ID,CREATE_TIME,DEVICE_TIME,TYPE,IS_SERVICE,DEVICE_ID,"
-        "IS_START,PARAMETERS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    // Kept prepared: the log writer saves entries by the thousand.
+    QSqlQuery& query = m_insert.Query();
     query.addBindValue(Text(log.eventLogID));
     query.addBindValue(QVariant::fromValue<qlonglong>(log.serviceUtcTimeMsec));
     query.addBindValue(QVariant::fromValue<qlonglong>(log.deviceUtcTimeMsec));

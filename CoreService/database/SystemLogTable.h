@@ -3,6 +3,8 @@
 // T_SYSTEM_LOG of the log database: system events of the devices and of the
 // service itself.
 
+#include "LogSqlStatement.h"
+
 #include <Records/EventLog.h>
 
 #include <cstdint>
@@ -33,6 +35,7 @@ public:
 
 private:
     QSqlDatabase* m_database;
+    LogSqlStatement m_insert;
 };
 
 } // namespace Corvane::Core
