@@ -1,11 +1,15 @@
 #include "LogSettings.h"
 
+#include "Utility/Utf8Text.h"
+
 #include <toml.hpp>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <utility>
 
 namespace Corvane {
@@ -181,9 +185,18 @@ LogSettings ReadLogSettings(const std::string& path, std::string* problem)
         return settings;
     }
 
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The TOML reader must only see UTF-8: it reads out of bounds on some
+    // malformed sequences.
+    if (const std::size_t bad = FirstNonUtf8Byte(text); bad != std::string::npos) {
+        said = "is not UTF-8 text (byte " + std::to_string(bad) + ")" + builtIn;
+        return settings;
+    }
+
     toml::value root;
     try {
-        root = toml::parse(in, path);
+        std::istringstream stream(text);
+        root = toml::parse(stream, path);
     } catch (const toml::exception& failure) {
         said = "line " + std::to_string(failure.location().line()) + ": " + FirstLine(failure.what()) + builtIn;
         return settings;

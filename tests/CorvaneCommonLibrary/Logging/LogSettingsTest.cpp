@@ -85,6 +85,8 @@ TEST(LogSettings, ReadingStopsAtFirstStructuralError)
          "has no [stat] table; the built-in log settings are in use (console_enable excepted)"},
         {"section that is no table", "normal = 5\n[stat]\n[performance]\n[qt]\nlogfile = true\n",
          [](LogSettings&) {}, "has no [normal] table; the built-in log settings are in use (console_enable excepted)"},
+        {"not UTF-8 text", "console_enable = true\n[normal]\npattern = '\xdf'\n", [](LogSettings&) {},
+         "is not UTF-8 text (byte 42); the built-in log settings are in use"},
         {"qt that is no table", sections + "qt = true\n", errorLevels,
          "has no [qt] table; Qt messages are not written to a file"},
         {"qt log enabled", sections + "[qt]\nlogfile = true\n",
