@@ -179,8 +179,19 @@ void CoreService::DeviceTryConnectingZ4DDNS(const std::shared_ptr<RequestBase>& 
 {
     // Callers of the core address a device, so they send a DeviceRequestBase;
     // only the core's own retry after a partner-SIP connect sends a bare
-    // request, and that goes to the client directly, never through here.
-    auto addressed = std::static_pointer_cast<Dev::DeviceRequestBase>(request);
+    // request, and that goes to the client directly, never through here. A
+    // request of another type names no device: it is refused, never read as
+    // one. (No request at all goes to the null device, which refuses it too.)
+    auto addressed = std::dynamic_pointer_cast<Dev::DeviceRequestBase>(request);
+    if (request && !addressed) {
+        CLOG_ERROR(LogTag::Service, "DeviceTryConnectingZ4DDNS(), the request names no device");
+        postToCommandStrand([handler] {
+            auto response = std::make_shared<ResponseBase>();
+            response->errorCode = ErrorCode::InvalidRequest;
+            Reply(handler, response);
+        });
+        return;
+    }
     CLOG_DEBUG(LogTag::Service, "DeviceTryConnectingZ4DDNS(), deviceUUID={}", DeviceIdOf(addressed));
     postToCommandStrand([this, request, addressed, handler]() {
         auto client = deviceClientOf(DeviceIdOf(addressed));

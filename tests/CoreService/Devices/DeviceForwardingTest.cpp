@@ -1,6 +1,7 @@
 #include "DeviceTestSupport.h"
 
 #include <Interfaces/DeviceOperationList.h>
+#include <Requests/ServiceAccountRequests.h>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,24 @@ TEST_F(DeviceForwardingTest, UnknownOrWrongCaseIdGetsInvalidRequestOfTheOperatio
             Drain();
             EXPECT_EQ(answers.count(), 1u);
         }
+    }
+    EXPECT_TRUE(client->Calls().empty());
+}
+
+// The partner-DDNS test takes a bare request type: one that names no device
+// is refused, not read as a device request.
+TEST_F(DeviceForwardingTest, PartnerDdnsTestWithARequestThatNamesNoDeviceIsRefused)
+{
+    auto client = Register("dev-A");
+    for (const auto& request : {std::make_shared<RequestBase>(),
+                                std::static_pointer_cast<RequestBase>(std::make_shared<Corvane::Core::LogoutRequest>())}) {
+        AnswerBox answers;
+        m_core->DeviceTryConnectingZ4DDNS(request, answers.handler());
+        auto answer = answers.wait();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->errorCode, ErrorCode::InvalidRequest);
+        Drain();
+        EXPECT_EQ(answers.count(), 1u);
     }
     EXPECT_TRUE(client->Calls().empty());
 }
