@@ -3,6 +3,7 @@
 #include "AutoStartEntry.h"
 #include "Locale/LanguageTable.h"
 #include "Log.h"
+#include "Utility/PathUtility.h"
 #include "Utility/VersionManager.h"
 
 #include <QCoreApplication>
@@ -217,6 +218,11 @@ void QLocalSettings::registerSettingsTypes()
     });
     // Again on every call: whoever registered stream operators last wins.
     QMetaType::registerStreamOperators(listsType, SaveStringLists, LoadStringLists);
+}
+
+QString QLocalSettings::DefaultFilePath()
+{
+    return GetAppDocumentsPath() + QLatin1Char('/') + QLatin1String(FileName);
 }
 
 QString QLocalSettings::DefaultRecordingFolder()

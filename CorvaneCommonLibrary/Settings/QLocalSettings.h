@@ -57,6 +57,8 @@ public:
     // constructor calls it; start-up calls it instead of registering them
     // itself (a later registration would replace the careful reader).
     static void registerSettingsTypes();
+    // The settings file of this user: the data folder + "/viewer_settings.ini".
+    static QString DefaultFilePath();
     // Default folder of local recordings: "<public>/Videos" when the
     // environment variable "public" is set, else the documents folder.
     static QString DefaultRecordingFolder();

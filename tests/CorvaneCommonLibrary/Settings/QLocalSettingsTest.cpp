@@ -106,14 +106,17 @@ TEST_F(QLocalSettingsTest, FreshComputerGivesDefaultsAndLoadWritesNothing)
     EXPECT_FALSE(QFile::exists(settingsPath()));
 }
 
-TEST_F(QLocalSettingsTest, RecordingFolderFollowsThePublicVariable)
+TEST_F(QLocalSettingsTest, FileAndRecordingFolderFollowThePublicVariable)
 {
     {
         ScopedEnv shared("public", "C:\\Users\\Public");
+        EXPECT_EQ(QLocalSettings::DefaultFilePath(), "C:/Users/Public/Documents/CorvaneTests/viewer_settings.ini");
         EXPECT_EQ(QLocalSettings::DefaultRecordingFolder(), "C:/Users/Public/Videos");
     }
     for (const char* value : {static_cast<const char*>(nullptr), ""}) {
         ScopedEnv shared("public", value);
+        EXPECT_EQ(QLocalSettings::DefaultFilePath(),
+                  QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/viewer_settings.ini");
         EXPECT_EQ(QLocalSettings::DefaultRecordingFolder(),
                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     }
