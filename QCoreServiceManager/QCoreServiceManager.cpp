@@ -1,0 +1,245 @@
+#include "QCoreServiceManager.h"
+
+#include "CoreEventNotificationFilter.h"
+#include "CoreEventSettings.h"
+#include "QCoreServiceRequestor.h"
+
+#include <CoreService.h>
+#include <Log.h>
+#include <Utility/PathUtility.h>
+
+#include <Requests/ServiceAccountRequests.h>
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QUuid>
+
+#include <atomic>
+
+using Corvane::EventBase;
+using Corvane::ResponseBase;
+using Corvane::ResponseHandler;
+using Corvane::Core::ICoreService;
+using Corvane::LogTag::QServiceManager;
+
+namespace {
+
+// The process-wide bridge. `created` stays set after Release, so a released
+// bridge is never made again and late requests find it missing.
+std::atomic<bool> s_created{false};
+std::atomic<QCoreServiceManager*> s_instance{nullptr};
+std::shared_ptr<QCoreServiceManager> s_instanceOwner;
+
+void RegisterMetaTypes()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<QCoreServiceReplyPtr>("QCoreServiceReplyPtr");
+        qRegisterMetaType<QCoreServiceEventPtr>("QCoreServiceEventPtr");
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+QCoreServiceManager* QCoreServiceManager::Instance()
+{
+    if (!s_created.exchange(true)) {
+        s_instanceOwner = std::make_shared<QCoreServiceManager>();
+        s_instance = s_instanceOwner.get();
+    }
+    return s_instance.load();
+}
+
+void QCoreServiceManager::Release()
+{
+    if (!s_created.load())
+        return;
+    s_instance = nullptr;
+    s_instanceOwner.reset();
+}
+
+bool QCoreServiceManager::IsReleased()
+{
+    return s_created.load() && !s_instance.load();
+}
+
+QCoreServiceManager::QCoreServiceManager()
+    : QCoreServiceManager(std::make_shared<Corvane::Core::CoreService>())
+{
+}
+
+QCoreServiceManager::QCoreServiceManager(std::shared_ptr<ICoreService> core)
+    : QObject(nullptr)
+    , m_core(std::move(core))
+    , m_lifeline(std::make_shared<Lifeline>())
+{
+    m_lifeline->bridge = this;
+    CLOG_INFO(QServiceManager, "QCoreServiceManager::QCoreServiceManager()");
+    RegisterMetaTypes();
+}
+
+QCoreServiceManager::~QCoreServiceManager()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lifeline->mutex);
+        m_lifeline->bridge = nullptr;
+    }
+    m_core.reset();
+}
+
+void QCoreServiceManager::SetEventSettings(std::shared_ptr<const CoreEventSettings> settings)
+{
+    std::lock_guard<std::mutex> lock(m_settingsMutex);
+    m_eventSettings = std::move(settings);
+}
+
+std::shared_ptr<const CoreEventSettings> QCoreServiceManager::EventSettings() const
+{
+    std::lock_guard<std::mutex> lock(m_settingsMutex);
+    return m_eventSettings;
+}
+
+void QCoreServiceManager::Start()
+{
+    CLOG_INFO(QServiceManager, "Start QCoreServiceManager");
+    m_startTime = static_cast<std::int32_t>(QDateTime::currentSecsSinceEpoch());
+    if (m_core)
+        m_core->Start();
+}
+
+void QCoreServiceManager::Stop()
+{
+    CLOG_INFO(QServiceManager, "Stop QCoreServiceManager instance");
+    if (m_core)
+        m_core->Stop();
+}
+
+std::string QCoreServiceManager::LoginID() const
+{
+    std::lock_guard<std::mutex> lock(m_loginMutex);
+    return m_loginID;
+}
+
+QSharedPointer<QCoreServiceRequestor> QCoreServiceManager::MakeRequestor(QObject* receiver, Callback callback)
+{
+    QSharedPointer<QCoreServiceRequestor> requestor(new QCoreServiceRequestor());
+    if (callback) {
+        if (!receiver) {
+            // Qt needs a context object for a queued call; without one the
+            // answer has nowhere to go.
+            CLOG_WARN(QServiceManager, "Request without a receiver: its answer is dropped");
+        } else {
+            QObject::connect(requestor.data(), &QCoreServiceRequestor::Completed, receiver, std::move(callback),
+                             Qt::QueuedConnection);
+        }
+    }
+    return requestor;
+}
+
+ResponseHandler QCoreServiceManager::ResponseHandlerFor(QSharedPointer<QCoreServiceRequestor> requestor)
+{
+    return [requestor = std::move(requestor)](const std::shared_ptr<ResponseBase>& response) {
+        CLOG_DEBUG(QServiceManager, "CoreService response isSuccess={}", response && response->isSuccess());
+        CompleteRequest(requestor, response);
+    };
+}
+
+void QCoreServiceManager::CompleteRequest(const QSharedPointer<QCoreServiceRequestor>& requestor,
+                                          const std::shared_ptr<ResponseBase>& response)
+{
+    QCoreServiceReplyPtr reply(new QCoreServiceReply());
+    reply->response = response;
+    reply->requestor = requestor;
+    // Queued: Qt copies the reply into the event posted to the receiver.
+    emit requestor->Completed(reply);
+}
+
+void QCoreServiceManager::Login(const QString& id, const QString& password, bool hashPassword, QObject* receiver,
+                                Callback callback)
+{
+    auto request = std::make_shared<Corvane::Core::LoginRequest>();
+    request->userName = id.toStdString();
+    request->password = password.toStdString();
+    request->isHashed = hashPassword;
+    {
+        std::lock_guard<std::mutex> lock(m_loginMutex);
+        m_loginID = request->userName;
+    }
+    if (!m_core)
+        return;
+    auto requestor = MakeRequestor(receiver, std::move(callback));
+    std::shared_ptr<Lifeline> lifeline = m_lifeline;
+    m_core->Login(request, [lifeline, requestor](const std::shared_ptr<ResponseBase>& response) {
+        std::lock_guard<std::recursive_mutex> lock(lifeline->mutex);
+        if (lifeline->bridge)
+            lifeline->bridge->OnLoginResponse(requestor, response);
+        else
+            CompleteRequest(requestor, response);
+    });
+}
+
+void QCoreServiceManager::OnLoginResponse(const QSharedPointer<QCoreServiceRequestor>& requestor,
+                                          const std::shared_ptr<ResponseBase>& response)
+{
+    const bool failed = !response || response->isFailed();
+    CLOG_DEBUG(QServiceManager, "CoreService Login response isFailed={}", failed);
+    // The caller hears of the login before the first event can arrive.
+    CompleteRequest(requestor, response);
+    if (failed || !m_core)
+        return;
+    auto start = std::make_shared<Corvane::Core::StartEventServiceRequest>();
+    std::shared_ptr<Lifeline> lifeline = m_lifeline;
+    start->eventHandler = [lifeline](const std::shared_ptr<EventBase>& event) {
+        std::lock_guard<std::recursive_mutex> lock(lifeline->mutex);
+        if (lifeline->bridge)
+            lifeline->bridge->onCoreServiceEvent(event);
+    };
+    m_core->StartEventService(start, {});
+}
+
+void QCoreServiceManager::Logout()
+{
+    auto request = std::make_shared<Corvane::Core::LogoutRequest>();
+    request->userName = LoginID();
+    if (m_core)
+        m_core->Logout(request, {});
+}
+
+QString QCoreServiceManager::newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+std::string QCoreServiceManager::newUuidStd()
+{
+    return newUuid().toStdString();
+}
+
+QString QCoreServiceManager::SettingsFilePath()
+{
+    return Corvane::GetAppDocumentsPath() + QStringLiteral("/viewer_settings.ini");
+}
+
+void QCoreServiceManager::onCoreServiceEvent(const std::shared_ptr<EventBase>& event)
+{
+    if (!event)
+        return;
+    auto wrapper = QCoreServiceEventPtr(new QCoreServiceEvent(event));
+    if (!isNotifiable(wrapper))
+        return;
+    emit coreServiceEventTriggered(wrapper);
+}
+
+bool QCoreServiceManager::isNotifiable(const QCoreServiceEventPtr& event) const
+{
+    if (!event)
+        return true;
+    const auto settings = EventSettings();
+    return CoreEventNotificationFilter::IsNotifiable(event->eventData.get(), settings.get());
+}
+
+void QCoreServiceManager::Emit(std::shared_ptr<EventBase> event)
+{
+    emit coreServiceEventTriggered(QCoreServiceEventPtr(new QCoreServiceEvent(std::move(event))));
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "QCoreServiceEvent.h"
+#include "QCoreServiceReply.h"
+
+#include <Interfaces/ICoreService.h>
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+
+class CoreEventSettings;
+class QCoreServiceRequestor;
+
+// The one road from the Qt side to the core service. It owns the
+// process-wide core, stamps the login id into every request, and delivers
+// each answer as a QCoreServiceReplyPtr into the thread of the object that
+// asked, through a queued call that Qt drops when that object is gone first.
+// Core events reach the screens through coreServiceEventTriggered.
+//
+// Threads: made, used and released on the GUI thread; the core answers and
+// delivers events on its own threads. The bridge has no thread of its own.
+class QCoreServiceManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Callback = std::function<void(const QCoreServiceReplyPtr&)>;
+
+    // The process-wide bridge, made on the first call with the real core.
+    // Null after Release: a released bridge is never made again.
+    static QCoreServiceManager* Instance();
+    static void Release();
+
+    // A bridge over the real core service (not started yet).
+    QCoreServiceManager();
+    // A bridge over the given core (tests give a stand-in).
+    explicit QCoreServiceManager(std::shared_ptr<Corvane::Core::ICoreService> core);
+    ~QCoreServiceManager() override;
+
+    // What event delivery reads of the local settings; none: nothing is
+    // filtered and bookmarks are fetched.
+    void SetEventSettings(std::shared_ptr<const CoreEventSettings> settings);
+
+    // Opens the databases and starts the core's pools / stops them all.
+    void Start();
+    void Stop();
+    // Seconds since the epoch at Start; 0 before.
+    std::int32_t StartTime() const { return m_startTime; }
+
+    // Sends a request to one core operation and calls `callback` with the
+    // answer in `receiver`'s thread; never when `receiver` is destroyed
+    // first. An empty callback sends the request and drops the answer.
+    template <class Service, class Request, class Given>
+    void RequestToCoreService(void (Service::*operation)(const std::shared_ptr<Request>&,
+                                                         const Corvane::ResponseHandler&),
+                              QObject* receiver, const std::shared_ptr<Given>& request, Callback callback = {})
+    {
+        static_assert(std::is_base_of<Service, Corvane::Core::ICoreService>::value,
+                      "an operation of the core service");
+        static_assert(std::is_base_of<Request, Given>::value, "the operation's request type");
+        if (IsReleased() || !request || !m_core)
+            return;
+        request->userName = LoginID();
+        const std::shared_ptr<Corvane::Core::ICoreService> core = m_core;
+        Service& service = *core;
+        (service.*operation)(request, ResponseHandlerFor(MakeRequestor(receiver, std::move(callback))));
+    }
+
+    // Logs in to the core; on success the core's event service is started
+    // after the callback's answer was queued. `password` is the stored digest
+    // when hashPassword is set.
+    void Login(const QString& id, const QString& password, bool hashPassword, QObject* receiver, Callback callback);
+    void Logout();
+    // The id of the last Login call (empty before any), stamped into requests.
+    std::string LoginID() const;
+
+    // A new random identifier: 36 lower-case characters, no braces.
+    static QString newUuid();
+    static std::string newUuidStd();
+    // "viewer_settings.ini" in the program's data folder.
+    static QString SettingsFilePath();
+
+    // The event handler given to the core; runs on a core thread.
+    void onCoreServiceEvent(const std::shared_ptr<Corvane::EventBase>& event);
+    // False for a panel notification the user switched off.
+    bool isNotifiable(const QCoreServiceEventPtr& event) const;
+
+signals:
+    void coreServiceEventTriggered(QCoreServiceEventPtr event);
+
+private:
+    // The bridge as the core's handlers see it: cleared (under its lock)
+    // when the bridge goes, so a late answer or event never reaches freed
+    // memory. Recursive: a core may answer or deliver an event from inside
+    // a call the bridge makes while handling one.
+    struct Lifeline
+    {
+        std::recursive_mutex mutex;
+        QCoreServiceManager* bridge = nullptr;
+    };
+
+    static bool IsReleased();
+    static QSharedPointer<QCoreServiceRequestor> MakeRequestor(QObject* receiver, Callback callback);
+    static Corvane::ResponseHandler ResponseHandlerFor(QSharedPointer<QCoreServiceRequestor> requestor);
+    static void CompleteRequest(const QSharedPointer<QCoreServiceRequestor>& requestor,
+                                const std::shared_ptr<Corvane::ResponseBase>& response);
+    void OnLoginResponse(const QSharedPointer<QCoreServiceRequestor>& requestor,
+                         const std::shared_ptr<Corvane::ResponseBase>& response);
+    std::shared_ptr<const CoreEventSettings> EventSettings() const;
+    void Emit(std::shared_ptr<Corvane::EventBase> event);
+
+    std::shared_ptr<Corvane::Core::ICoreService> m_core;
+    std::shared_ptr<Lifeline> m_lifeline;
+    // Written by Login on the GUI thread, read by requests made on core
+    // threads too. The password is not kept: only the login request holds it.
+    mutable std::mutex m_loginMutex;
+    std::string m_loginID;
+    mutable std::mutex m_settingsMutex;
+    std::shared_ptr<const CoreEventSettings> m_eventSettings;
+    std::int32_t m_startTime = 0;
+};

@@ -1,0 +1,5 @@
+#include "QCoreServiceRequestor.h"
+
+QCoreServiceRequestor::QCoreServiceRequestor() = default;
+
+QCoreServiceRequestor::~QCoreServiceRequestor() = default;
