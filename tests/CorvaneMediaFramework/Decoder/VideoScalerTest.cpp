@@ -1,0 +1,145 @@
+#include "Decoder/CorvaneVideoBuffer.h"
+#include "Decoder/VideoScaler.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <memory>
+
+using namespace Corvane::Media;
+
+namespace {
+
+struct FrameDeleter
+{
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+FramePtr makePicture(int width, int height, AVPixelFormat format)
+{
+    FramePtr frame(av_frame_alloc());
+    frame->width = width;
+    frame->height = height;
+    frame->format = format;
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return {};
+    for (int p = 0; p < 4 && frame->data[p]; ++p)
+        for (int y = 0; y < (p == 0 ? height : height / 2); ++y)
+            for (int x = 0; x < frame->linesize[p]; ++x)
+                frame->data[p][y * frame->linesize[p] + x] = static_cast<uint8_t>(x + y + p * 40);
+    return frame;
+}
+
+} // namespace
+
+TEST(VideoScaler, SizeRules)
+{
+    struct Case
+    {
+        int srcW, srcH;
+        VideoOutputParam param;
+        int outW, outH;
+    };
+    const Case cases[] = {
+        {1920, 1080, {false, 640, 360, 0, VideoOutputFormat::Auto}, 640, 360},
+        {1920, 1080, {false, 1600, 900, 0, VideoOutputFormat::Auto}, 1920, 1080}, // 1600 >= 0.8 * 1920
+        {1080, 1920, {false, 640, 360, 1280, VideoOutputFormat::Auto}, 720, 1280},
+        {1280, 720, {false, 500, 300, 0, VideoOutputFormat::Auto}, 512, 288},
+        {1920, 1080, {true, 640, 360, 0, VideoOutputFormat::Auto}, 1920, 1080},
+        {1920, 1080, {false, 0, 360, 0, VideoOutputFormat::Auto}, 1920, 1080},
+    };
+    VideoScaler scaler;
+    for (const auto& c : cases) {
+        auto picture = makePicture(c.srcW, c.srcH, AV_PIX_FMT_YUV420P);
+        ASSERT_TRUE(picture);
+        auto out = scaler.scale(picture.get(), c.param);
+        ASSERT_TRUE(out) << c.srcW << "x" << c.srcH;
+        EXPECT_EQ(out->width, c.outW) << c.srcW << "x" << c.srcH << " want " << c.param.width;
+        EXPECT_EQ(out->height, c.outH) << c.srcW << "x" << c.srcH << " want " << c.param.width;
+        EXPECT_EQ(out->pixelFormat, AV_PIX_FMT_YUV420P);
+        EXPECT_EQ(out->planeCount, 3);
+    }
+}
+
+TEST(VideoScaler, PixelFormatRules)
+{
+    struct Case
+    {
+        AVPixelFormat source;
+        VideoOutputFormat wanted;
+        AVPixelFormat out;
+        QVideoFrame::PixelFormat qt;
+    };
+    const Case cases[] = {
+        {AV_PIX_FMT_YUVJ420P, VideoOutputFormat::Auto, AV_PIX_FMT_YUVJ420P, QVideoFrame::Format_YUV420P},
+        {AV_PIX_FMT_YUV422P, VideoOutputFormat::Auto, AV_PIX_FMT_YUV420P, QVideoFrame::Format_YUV420P},
+        {AV_PIX_FMT_YUV420P, VideoOutputFormat::NV12, AV_PIX_FMT_NV12, QVideoFrame::Format_NV12},
+        {AV_PIX_FMT_YUV420P, VideoOutputFormat::BGRA, AV_PIX_FMT_BGRA, QVideoFrame::Format_BGRA32},
+    };
+    VideoScaler scaler;
+    for (const auto& c : cases) {
+        auto picture = makePicture(320, 240, c.source);
+        ASSERT_TRUE(picture);
+        auto out = scaler.scale(picture.get(), VideoOutputParam{true, 0, 0, 0, c.wanted});
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->pixelFormat, c.out);
+        EXPECT_EQ(CorvaneVideoBuffer::toQtPixelFormat(out->pixelFormat), c.qt);
+    }
+    EXPECT_EQ(CorvaneVideoBuffer::toQtPixelFormat(AV_PIX_FMT_YUV444P), QVideoFrame::Format_Invalid);
+}
+
+TEST(VideoScaler, CopyFullKeepsTheSourceSizeAndPlane4IsNull)
+{
+    VideoScaler scaler;
+    auto picture = makePicture(640, 480, AV_PIX_FMT_YUV420P);
+    auto out = scaler.copyFull(picture.get(), VideoOutputParam{false, 320, 240, 0, VideoOutputFormat::Auto});
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->width, 640);
+    EXPECT_EQ(out->height, 480);
+    EXPECT_EQ(out->data(0)[5], picture->data[0][5]);
+    EXPECT_EQ(out->data(4), nullptr);
+    EXPECT_EQ(out->dataSize(), 640 * 480 * 3 / 2);
+}
+
+TEST(VideoScaler, ImpossibleAllocationGivesAnEmptyResult)
+{
+    // A size av_image_alloc refuses: the scaler answers empty instead of
+    // scaling into null planes.
+    EXPECT_FALSE(VideoOutputFrame::allocate(1 << 30, 1 << 30, AV_PIX_FMT_YUV420P));
+}
+
+TEST(CorvaneVideoBuffer, SetFrameTakesThePlanesOverWithoutACopy)
+{
+    auto frame = VideoOutputFrame::allocate(64, 32, AV_PIX_FMT_YUV420P);
+    ASSERT_TRUE(frame);
+    frame->timestamp = 1234;
+    uint8_t* const plane0 = frame->planes[0];
+    uint8_t* const plane2 = frame->planes[2];
+    auto* buffer = new CorvaneVideoBuffer();
+    buffer->setFrame(frame);
+    EXPECT_EQ(frame->planes[0], nullptr);
+    QVideoFrame video(buffer, QSize(64, 32), buffer->pixelFormat());
+    ASSERT_TRUE(video.map(QAbstractVideoBuffer::ReadOnly));
+    EXPECT_EQ(video.bits(0), plane0);
+    EXPECT_EQ(video.bits(2), plane2);
+    EXPECT_EQ(video.planeCount(), 3);
+    EXPECT_EQ(video.mappedBytes(), 64 * 32 * 3 / 2);
+    video.unmap();
+    EXPECT_EQ(buffer->timestamp(), 1234);
+
+    auto kept = VideoOutputFrame::allocate(64, 32, AV_PIX_FMT_YUV420P);
+    kept->planes[0][7] = 99;
+    CorvaneVideoBuffer copy;
+    copy.copyFrame(kept);
+    EXPECT_NE(kept->planes[0], nullptr);
+    int bytes = 0;
+    int lines[4] = {};
+    uchar* data[4] = {};
+    EXPECT_EQ(copy.map(QAbstractVideoBuffer::ReadOnly, &bytes, lines, data), 3);
+    EXPECT_NE(data[0], kept->planes[0]);
+    EXPECT_EQ(data[0][7], 99);
+}
