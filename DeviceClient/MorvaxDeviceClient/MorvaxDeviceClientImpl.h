@@ -49,7 +49,9 @@ struct DeviceConnectResponse;
 namespace Corvane::Device {
 
 class BaseCommand;
+class DeviceMediaSessions;
 class DeviceObjectComposer;
+class DeviceTalkSessions;
 class HttpSession;
 struct HttpResponse;
 class IEventStatusDispatcher;
@@ -426,6 +428,13 @@ public:
     void setPartnerSipLink(std::shared_ptr<IPartnerSipLink> link) { m_z4Sip = std::move(link); }
     void addMediaAgent(std::shared_ptr<IMediaAgent> agent) { m_mediaAgents.push_back(std::move(agent)); }
     std::size_t mediaAgentCount() const { return m_mediaAgents.size(); }
+    // The media streams and talk back channels of the device (media/), made
+    // on first use; strand only.
+    DeviceMediaSessions& mediaSessions();
+    DeviceTalkSessions& talkSessions();
+    boost::asio::io_context& streamIoContext() { return m_streamIoContext; }
+    int z4RtspTimeout() const { return m_z4RtspTimeout; }
+    bool isFirmwareUpdating() const { return m_isFirmwareUpdating; }
     std::map<std::string, bool> alarmOutputStates() const { return m_alarmOutputStates; }
 
     const std::shared_ptr<HttpSession>& httpConfigSession() const { return m_httpConfigSession; }
@@ -476,6 +485,8 @@ private:
     std::shared_ptr<HttpSession> m_httpSearchSession;
     std::shared_ptr<HttpSession> m_httpUpgradeSession;
     std::vector<std::shared_ptr<IMediaAgent>> m_mediaAgents;
+    std::shared_ptr<DeviceMediaSessions> m_mediaSessions;
+    std::shared_ptr<DeviceTalkSessions> m_talkSessions;
     std::shared_ptr<DeviceObjectComposer> m_objectComposer; // its status is the client's connection status
     Core::DeviceConnectionInfo m_connectionInfo;
     std::shared_ptr<IRemoteAccessLink> m_easyConnection;

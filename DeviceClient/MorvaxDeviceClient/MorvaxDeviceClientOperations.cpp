@@ -10,32 +10,6 @@
 
 namespace Corvane::Device {
 
-void MorvaxDeviceClientImpl::DeviceSendTalkData(const std::shared_ptr<DeviceSendTalkDataRequest>&)
-{
-    // Talk data has no answer; without a talk session it is dropped.
-    CLOG_DEBUG(m_logPrefix.c_str(), "DeviceSendTalkData() :: no talk session");
-}
-
-void MorvaxDeviceClientImpl::DeviceMediaOpen(const std::shared_ptr<DeviceMediaOpenRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceMediaOpen", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceMediaClose(const std::shared_ptr<DeviceMediaCloseRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceMediaClose", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceMediaControl(const std::shared_ptr<DeviceMediaControlRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceMediaControl", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceTalk(const std::shared_ptr<DeviceTalkRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceTalk", handler);
-}
-
 void MorvaxDeviceClientImpl::DeviceGetOverlappedId(const std::shared_ptr<DeviceGetOverlappedIdRequest>&, const ResponseHandler& handler)
 {
     answerNotBuilt<DeviceGetOverlappedIdResponse>("DeviceGetOverlappedId", handler);

@@ -2,6 +2,7 @@
 // publish the new status) or wholly (Release, before the core stops).
 
 #include "MorvaxDeviceClientImpl.h"
+#include "media/DeviceMediaSessions.h"
 
 #include "Events/DeviceStatusEvent.h"
 #include "HttpSession.h"
@@ -103,6 +104,8 @@ void MorvaxDeviceClientImpl::closeAllMediaSession()
     for (auto& agent : m_mediaAgents)
         agent->close();
     m_mediaAgents.clear();
+    if (m_mediaSessions)
+        m_mediaSessions->closeAll();
 }
 
 void MorvaxDeviceClientImpl::Release()

@@ -54,10 +54,12 @@ TEST(MorvaxDeviceClientTest, OperationsNotBuiltAnswerInvalidRequestOnceWithTheir
     std::mutex mutex;
     FacadeRig rig;
     int sent = 0;
-    // Connect, disconnect, talk data and the partner DDNS test are covered elsewhere.
+    // Connect, disconnect, the media and talk operations and the partner DDNS
+    // test are covered elsewhere.
 #define CHECK_OPERATION(Name, Request, Answer)                                                             \
     if (std::string(#Name) != "DeviceConnect" && std::string(#Name) != "DeviceDisconnect"                  \
-        && std::string(#Name) != "DeviceSendTalkData" && std::string(#Name) != "DeviceTryConnectingZ4DDNS") { \
+        && std::string(#Name) != "DeviceSendTalkData" && std::string(#Name) != "DeviceTryConnectingZ4DDNS" \
+        && std::string(#Name).rfind("DeviceMedia", 0) != 0 && std::string(#Name) != "DeviceTalk") {       \
         ++sent;                                                                                            \
         rig.client->Name(std::make_shared<Request>(), [&](const std::shared_ptr<ResponseBase>& response) { \
             std::lock_guard<std::mutex> lock(mutex);                                                       \
@@ -68,7 +70,7 @@ TEST(MorvaxDeviceClientTest, OperationsNotBuiltAnswerInvalidRequestOnceWithTheir
     }
     CORVANE_DEVICE_OPERATIONS(CHECK_OPERATION)
 #undef CHECK_OPERATION
-    EXPECT_EQ(sent, 61);
+    EXPECT_EQ(sent, 57);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (answered < sent && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
