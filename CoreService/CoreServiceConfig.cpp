@@ -1,6 +1,7 @@
 #include "CoreServiceConfig.h"
 
 #include "Log.h"
+#include "Utility/Utf8Text.h"
 
 #include <QDir>
 
@@ -9,6 +10,8 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <utility>
 
 namespace Corvane::Core {
@@ -140,7 +143,13 @@ bool CoreServiceConfig::Read(const QString& folder)
         std::ifstream in(path, std::ios::binary);
         if (!in)
             throw std::runtime_error("cannot open the file for reading");
-        root = toml::parse(in, path);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // The TOML reader must only see UTF-8: it reads out of bounds on
+        // some malformed sequences.
+        if (const std::size_t bad = FirstNonUtf8Byte(text); bad != std::string::npos)
+            throw std::runtime_error("the file is not UTF-8 text (byte " + std::to_string(bad) + ")");
+        std::istringstream stream(text);
+        root = toml::parse(stream, path);
     } catch (const std::exception& error) {
         CLOG_ERROR(Service, "Failed to read a coreservice_settings.conf. Path={}, Exception={}", path,
                    error.what());

@@ -153,6 +153,8 @@ TEST(CoreServiceConfig, EachTableIsReadOnItsOwn)
          "Successfully read"},
         {"syntax error", cloud + easy + device + "[broken\n", false, kApi, "443", 0, 10, false, 20,
          "Failed to read a coreservice_settings.conf. Path="},
+        {"not UTF-8 text", "[cloud]\nport = '\xdf'\n" + easy + device, false, kApi, "443", 0, 10, false, 20,
+         "Exception=the file is not UTF-8 text (byte 16)"},
         {"missing cloud keeps the other tables", easy + device, false, kApi, "443", 32, 30, true, 6,
          "Failed to read a cloud section in a coreservice_settings.conf."},
         {"missing easyconnection", cloud + device, false, "api.example", "8443", 0, 30, true, 6,
