@@ -1,0 +1,151 @@
+#include "DecoderManager/DecoderManager.h"
+
+#include "../Support/FakeHardware.h"
+
+#include <gtest/gtest.h>
+
+using namespace Corvane::Media;
+using CorvaneMediaTest::FakeProbe;
+using CorvaneMediaTest::RecordingLogSink;
+using Query = IHardwareProbe::DriverQuery;
+
+namespace {
+constexpr int k1080p = 1920 * 1080;
+
+std::unique_ptr<DecoderManager> makeManager(std::set<int> paths, bool useHardware = true)
+{
+    auto manager = std::make_unique<DecoderManager>(std::make_shared<FakeProbe>(std::move(paths)), nullptr);
+    manager->setUseHardwareDecoding(useHardware);
+    // Start-up defaults of the local settings.
+    manager->setCudaChannelCount(16);
+    manager->setQsvChannelCount(8);
+    manager->setToolboxChannelCount(0);
+    return manager;
+}
+} // namespace
+
+TEST(DecoderManager, BudgetsGrantHardwareToTheirLimitsThenSoftware)
+{
+    auto manager = makeManager({DecodeQSV, DecodeCUVID, DecodeToolbox});
+    EXPECT_TRUE(manager->supportsHardwareDecoding());
+    std::vector<int> granted;
+    for (int i = 0; i < 25; ++i)
+        granted.push_back(manager->GetAvaliableCodecMethod(k1080p, DecodeSW, false));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(granted[i], DecodeCUVID) << i;
+    for (int i = 16; i < 24; ++i)
+        EXPECT_EQ(granted[i], DecodeQSV) << i;
+    EXPECT_EQ(granted[24], DecodeSW);
+    EXPECT_EQ(manager->totalPixel(), 25 * k1080p);
+
+    // A small picture never gets Quick Sync.
+    auto qsvOnly = makeManager({DecodeQSV});
+    EXPECT_EQ(qsvOnly->GetAvaliableCodecMethod(640 * 480, DecodeSW, false), DecodeSW);
+    EXPECT_EQ(qsvOnly->GetAvaliableCodecMethod(1280 * 720, DecodeSW, false), DecodeQSV);
+
+    // Closing gives the pixels back and a later decoder gets the path again.
+    manager->DecoderClosed(DecodeCUVID, k1080p, false);
+    EXPECT_EQ(manager->GetAvaliableCodecMethod(k1080p, DecodeSW, false), DecodeCUVID);
+
+    auto noHardware = makeManager({DecodeQSV, DecodeCUVID}, false);
+    EXPECT_EQ(noHardware->GetAvaliableCodecMethod(k1080p, DecodeSW, false), DecodeSW);
+    EXPECT_FALSE(makeManager({DecodeToolbox})->supportsHardwareDecoding());
+}
+
+TEST(DecoderManager, HardwareFailureShrinksThatPathsBudget)
+{
+    auto manager = makeManager({DecodeCUVID});
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(manager->GetAvaliableCodecMethod(k1080p, DecodeSW, false), DecodeCUVID);
+    // The sixth failed and closed (5 in use); its re-open excludes CUVID.
+    manager->DecoderClosed(DecodeCUVID, k1080p, false);
+    EXPECT_EQ(manager->GetAvaliableCodecMethod(k1080p, DecodeCUVID, false), DecodeSW);
+    EXPECT_EQ(manager->totalPixels(DecodeCUVID), 3 * DecoderManager::kPixelsPerChannel);
+    EXPECT_EQ(manager->GetAvaliableCodecMethod(k1080p, DecodeSW, false), DecodeSW); // 5 used > 3 allowed
+}
+
+TEST(DecoderManager, SequenceDecodersUseBudgetsButNotTheLoadTotal)
+{
+    auto manager = makeManager({DecodeCUVID});
+    EXPECT_EQ(manager->GetAvaliableCodecMethod(k1080p, DecodeSW, true), DecodeCUVID);
+    EXPECT_EQ(manager->usedPixels(DecodeCUVID), k1080p);
+    EXPECT_EQ(manager->totalPixel(), 0);
+    manager->DecoderClosed(DecodeCUVID, k1080p, true);
+    EXPECT_EQ(manager->usedPixels(DecodeCUVID), 0);
+}
+
+TEST(DecoderManager, CudaEncoderNeedsTheSwitchAndANewEnoughDriver)
+{
+    struct Case
+    {
+        Query query;
+        unsigned version;
+        bool useHardware;
+        bool expected;
+    };
+    const Case cases[] = {
+        {Query::Ok, 52741, true, true},      {Query::Ok, 52740, true, false},
+        {Query::Ok, 53000, false, false},    {Query::NotInitialised, 0, true, false},
+        {Query::Failed, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        DecoderManager manager(std::make_shared<FakeProbe>(std::set<int>{DecodeCUVID}, c.query, c.version), nullptr);
+        manager.setUseHardwareDecoding(c.useHardware);
+        EXPECT_EQ(manager.useCudaEncoder(), c.expected) << c.version;
+    }
+    // The real probe on a machine without NVIDIA's interface.
+    unsigned version = 1;
+    EXPECT_EQ(FFmpegHardwareProbe().nvidiaDriverVersion(version), Query::NotInitialised);
+}
+
+TEST(DecoderManager, SustainedLoadSwitchesToIFrameModeAndRecoveryFollowsTheProcessShare)
+{
+    auto manager = makeManager({});
+    auto sink = std::make_shared<RecordingLogSink>();
+    manager->setSystemLogSink(sink);
+    manager->GetAvaliableCodecMethod(k1080p, DecodeSW, false);
+
+    for (int i = 0; i < 19; ++i)
+        manager->checkCpuUsage(95, 0, 0, 30);
+    EXPECT_FALSE(manager->isIFrameMode()) << "needs 20 samples";
+    manager->checkCpuUsage(95, 0, 0, 30);
+    ASSERT_TRUE(manager->isIFrameMode());
+    ASSERT_EQ(sink->types(), std::vector<std::string>{"SystemEvent.IFrameMode"});
+    EXPECT_EQ(sink->entries[0].sourceParameters.at("CPU"), "95.0");
+    EXPECT_TRUE(sink->entries[0].isService);
+    EXPECT_TRUE(sink->entries[0].deviceID.empty());
+
+    // 150 samples at 80 with the process at 20 now and 30 at overload:
+    // 80 - 20 + 30 = 90, stays.
+    for (int i = 0; i < 160; ++i)
+        manager->checkCpuUsage(80, 0, 0, 20);
+    EXPECT_TRUE(manager->isIFrameMode());
+    // At 55: 55 - 20 + 30 = 65 < 70, back to full frames.
+    for (int i = 0; i < 151 && manager->isIFrameMode(); ++i)
+        manager->checkCpuUsage(55, 0, 0, 20);
+    EXPECT_FALSE(manager->isIFrameMode());
+    EXPECT_EQ(sink->types(), (std::vector<std::string>{"SystemEvent.IFrameMode", "SystemEvent.FullFrameMode"}));
+    EXPECT_TRUE(sink->entries[1].sourceParameters.empty());
+}
+
+TEST(DecoderManager, IFrameModeEndsWhenThePixelTotalFallsOrOnRequest)
+{
+    auto manager = makeManager({});
+    auto sink = std::make_shared<RecordingLogSink>();
+    manager->setSystemLogSink(sink);
+    manager->GetAvaliableCodecMethod(k1080p, DecodeSW, false);
+    manager->GetAvaliableCodecMethod(k1080p, DecodeSW, false);
+    for (int i = 0; i < 20; ++i)
+        manager->checkCpuUsage(90, 0, 0, 10);
+    ASSERT_TRUE(manager->isIFrameMode());
+    manager->DecoderClosed(DecodeSW, k1080p, false); // below the pixels at overload
+    EXPECT_FALSE(manager->isIFrameMode());
+
+    for (int i = 0; i < 20; ++i)
+        manager->checkCpuUsage(90, 0, 0, 10);
+    ASSERT_TRUE(manager->isIFrameMode());
+    manager->switchFullFrameMode();
+    EXPECT_FALSE(manager->isIFrameMode());
+    manager->switchFullFrameMode(); // already off: no second entry
+    EXPECT_EQ(sink->types().size(), 4u);
+}
