@@ -119,7 +119,7 @@ TEST(ResourceMonitor, EmitsEverySampleAndEveryFifthAsLongTerm)
                      [&](double cpu, qlonglong, qlonglong) { longterm.push_back(cpu); });
     QElapsedTimer timer;
     timer.start();
-    while (normal.size() < 10 && timer.elapsed() < 10000)
+    while ((normal.size() < 10 || longterm.size() < 2) && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(normal.size(), 10u);
     EXPECT_EQ(normal.front(), 0.0);
