@@ -2,9 +2,11 @@
 
 #include "CoreEventNotificationFilter.h"
 #include "CoreEventSettings.h"
+#include "QCoreServiceDatabase.h"
 #include "QCoreServiceRequestor.h"
 
 #include <CoreService.h>
+#include <EmailManager.h>
 #include <Log.h>
 #include <Utility/PathUtility.h>
 
@@ -71,6 +73,7 @@ QCoreServiceManager::QCoreServiceManager()
 
 QCoreServiceManager::QCoreServiceManager(std::shared_ptr<ICoreService> core)
     : QObject(nullptr)
+    , m_cache(new QCoreServiceDatabase())
     , m_core(std::move(core))
     , m_lifeline(std::make_shared<Lifeline>())
 {
@@ -86,6 +89,16 @@ QCoreServiceManager::~QCoreServiceManager()
         m_lifeline->bridge = nullptr;
     }
     m_core.reset();
+}
+
+QPointer<QCoreServiceDatabase> QCoreServiceManager::DB() const
+{
+    return m_cache.data();
+}
+
+void QCoreServiceManager::InstallEmailDataSource(Corvane::Core::EmailManager& manager) const
+{
+    manager.SetDataSource(QCoreServiceDatabase::EmailDataSource(m_cache));
 }
 
 void QCoreServiceManager::SetEventSettings(std::shared_ptr<const CoreEventSettings> settings)
@@ -166,6 +179,8 @@ void QCoreServiceManager::Login(const QString& id, const QString& password, bool
         std::lock_guard<std::mutex> lock(m_loginMutex);
         m_loginID = request->userName;
     }
+    if (m_cache)
+        m_cache->SetLoginUserID(request->userName);
     if (!m_core)
         return;
     auto requestor = MakeRequestor(receiver, std::move(callback));
@@ -219,27 +234,4 @@ std::string QCoreServiceManager::newUuidStd()
 QString QCoreServiceManager::SettingsFilePath()
 {
     return Corvane::GetAppDocumentsPath() + QStringLiteral("/viewer_settings.ini");
-}
-
-void QCoreServiceManager::onCoreServiceEvent(const std::shared_ptr<EventBase>& event)
-{
-    if (!event)
-        return;
-    auto wrapper = QCoreServiceEventPtr(new QCoreServiceEvent(event));
-    if (!isNotifiable(wrapper))
-        return;
-    emit coreServiceEventTriggered(wrapper);
-}
-
-bool QCoreServiceManager::isNotifiable(const QCoreServiceEventPtr& event) const
-{
-    if (!event)
-        return true;
-    const auto settings = EventSettings();
-    return CoreEventNotificationFilter::IsNotifiable(event->eventData.get(), settings.get());
-}
-
-void QCoreServiceManager::Emit(std::shared_ptr<EventBase> event)
-{
-    emit coreServiceEventTriggered(QCoreServiceEventPtr(new QCoreServiceEvent(std::move(event))));
 }

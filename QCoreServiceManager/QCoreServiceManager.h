@@ -6,6 +6,7 @@
 #include <Interfaces/ICoreService.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 
@@ -17,7 +18,12 @@
 #include <type_traits>
 
 class CoreEventSettings;
+class QCoreServiceDatabase;
 class QCoreServiceRequestor;
+
+namespace Corvane::Core {
+class EmailManager;
+}
 
 // The one road from the Qt side to the core service. It owns the
 // process-wide core, stamps the login id into every request, and delivers
@@ -44,6 +50,13 @@ public:
     // A bridge over the given core (tests give a stand-in).
     explicit QCoreServiceManager(std::shared_ptr<Corvane::Core::ICoreService> core);
     ~QCoreServiceManager() override;
+
+    // The object cache: the GUI's copy of the core's objects, kept current
+    // by the core's events before the screens hear of them.
+    QPointer<QCoreServiceDatabase> DB() const;
+    // Makes the object cache the e-mail sender's source of settings, users
+    // and device names (the sender keeps the cache alive while it reads).
+    void InstallEmailDataSource(Corvane::Core::EmailManager& manager) const;
 
     // What event delivery reads of the local settings; none: nothing is
     // filtered and bookmarks are fetched.
@@ -88,10 +101,15 @@ public:
     // "viewer_settings.ini" in the program's data folder.
     static QString SettingsFilePath();
 
-    // The event handler given to the core; runs on a core thread.
+    // The event handler given to the core; runs on a core thread. Updates
+    // the cache, filters, emits, then starts the follow-ups some events need.
     void onCoreServiceEvent(const std::shared_ptr<Corvane::EventBase>& event);
     // False for a panel notification the user switched off.
     bool isNotifiable(const QCoreServiceEventPtr& event) const;
+    // Asks a connected device for all its bookmarks when bookmarks are on,
+    // the login role may play back and the device has channels; the answer
+    // updates the cache and is announced as bookmark events (GUI thread).
+    void deviceGetAllBookmark(std::string deviceId);
 
 signals:
     void coreServiceEventTriggered(QCoreServiceEventPtr event);
@@ -116,7 +134,12 @@ private:
                          const std::shared_ptr<Corvane::ResponseBase>& response);
     std::shared_ptr<const CoreEventSettings> EventSettings() const;
     void Emit(std::shared_ptr<Corvane::EventBase> event);
+    void FollowUp(const Corvane::EventBase& event);
+    void AnnounceRemovedDeviceBookmarks(const std::string& deviceId);
+    void onDeviceGetAllBookmarkReply(const std::string& deviceId, const QCoreServiceReplyPtr& reply);
 
+    // Shared, not a Qt child: the e-mail sender may hold it past the bridge.
+    QSharedPointer<QCoreServiceDatabase> m_cache;
     std::shared_ptr<Corvane::Core::ICoreService> m_core;
     std::shared_ptr<Lifeline> m_lifeline;
     // Written by Login on the GUI thread, read by requests made on core
