@@ -1,0 +1,579 @@
+#include "Decoder/VideoDecoder.h"
+
+#include "DecoderManager/DecoderManager.h"
+#include "Log.h"
+#include "Media/VideoSourceFrame.h"
+#include "ThreadPool.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+#include <libavutil/hwcontext.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <string>
+
+namespace Corvane::Media {
+namespace {
+constexpr const char* kTag = "[FFMPEG-HWV] ";
+
+std::string errorText(int code)
+{
+    char text[64] = {};
+    av_strerror(code, text, sizeof(text));
+    return text;
+}
+
+const char* codecName(int codecId)
+{
+    return avcodec_get_name(static_cast<AVCodecID>(codecId));
+}
+} // namespace
+
+VideoDecoder::VideoDecoder(QObject* parent, bool lowDelay, bool isSequence)
+    : VideoDecoder(parent, lowDelay, isSequence, nullptr, nullptr)
+{
+}
+
+VideoDecoder::VideoDecoder(QObject* parent, bool lowDelay, bool isSequence, DecoderManager* manager,
+                           std::shared_ptr<IVideoDecoderBackend> backend)
+    : BaseVideoDecoder(parent)
+    , m_manager(manager ? manager : DecoderManager::instance())
+    , m_backend(backend ? std::move(backend) : std::make_shared<FFmpegVideoDecoderBackend>())
+    , m_lowDelay(lowDelay)
+    , m_isSequence(isSequence)
+{
+    CLOG_DEBUG(kTag, "VideoDecoder()");
+    m_maskPainter.setMosaicCellSize(32);
+}
+
+VideoDecoder::~VideoDecoder()
+{
+    CLOG_DEBUG(kTag, "~VideoDecoder()");
+    release();
+}
+
+int VideoDecoder::toAVCodecId(int videoCodec)
+{
+    switch (static_cast<VideoCodecType>(videoCodec)) {
+    case VideoCodecType::H265: return AV_CODEC_ID_HEVC;
+    case VideoCodecType::H264: return AV_CODEC_ID_H264;
+    case VideoCodecType::MJPEG: return AV_CODEC_ID_MJPEG;
+    case VideoCodecType::MPEG4: return AV_CODEC_ID_MPEG4;
+    case VideoCodecType::VP8: return AV_CODEC_ID_VP8;
+    case VideoCodecType::VP9: return AV_CODEC_ID_VP9;
+    case VideoCodecType::AV1: return AV_CODEC_ID_AV1;
+    default: return AV_CODEC_ID_NONE;
+    }
+}
+
+int VideoDecoder::threadCountFor(int codecId, int64_t pixels, bool lowDelay)
+{
+    if (lowDelay)
+        return 1;
+    if (codecId == AV_CODEC_ID_HEVC)
+        return pixels < 2000000 ? 1 : pixels < 5000000 ? 2 : pixels < 8000000 ? 4 : pixels < 16000000 ? 6 : 8;
+    return pixels < 2000000    ? 1
+        : pixels < 8000000     ? 2
+        : pixels < 12000000    ? 3
+        : pixels < 16000000    ? 4
+        : pixels < 24000000    ? 5
+                               : 6;
+}
+
+int VideoDecoder::threadCount() const
+{
+    return m_codecContext ? m_codecContext->thread_count : 0;
+}
+
+int VideoDecoder::openWithFFmpegCodecParam(const std::shared_ptr<AVCodecParameters>& parameters)
+{
+    CLOG_DEBUG(kTag, "openWithFFmpegCodecParam(), mediaName={}", mediaName);
+    if (!parameters)
+        return DecodeOpenFailed;
+    return openInternal(nullptr, parameters, -1) < 0 ? DecodeOpenFailed : DecodeSuccess;
+}
+
+void VideoDecoder::giveBackPixels()
+{
+    if (m_pixelsRegistered && m_manager)
+        m_manager->DecoderClosed(m_method, m_width * m_height, m_isSequence);
+    m_pixelsRegistered = false;
+}
+
+void VideoDecoder::release()
+{
+    giveBackPixels();
+    avcodec_free_context(&m_codecContext);
+    av_frame_free(&m_frame);
+    av_frame_free(&m_swFrame);
+    av_packet_free(&m_packet);
+    av_buffer_unref(&m_hwDevice);
+    m_width = m_height = m_codec = 0;
+    m_output.reset();
+    m_method = DecodeSW;
+    m_hwQueue.clear();
+}
+
+void VideoDecoder::flush()
+{
+    if (m_codecContext)
+        avcodec_flush_buffers(m_codecContext);
+}
+
+const AVCodec* VideoDecoder::initAvCodec(int codecId, int width, int height, int excludedMethod)
+{
+    const AVCodec* plain = avcodec_find_decoder(static_cast<AVCodecID>(codecId));
+    if (!plain) {
+        CLOG_WARN(kTag, "Unavailable video codec, codecID={}/{}", codecId, codecName(codecId));
+        return nullptr;
+    }
+    CLOG_DEBUG(kTag, "initAvCodec() START, codec={}, res={}x{}", codecName(codecId), width, height);
+    const int pixels = width * height;
+    m_method = DecodeSW;
+    m_pixelsRegistered = false;
+    if (!m_lowDelay
+        && (codecId == AV_CODEC_ID_H264 || codecId == AV_CODEC_ID_HEVC || codecId == AV_CODEC_ID_MJPEG) && m_manager) {
+        m_method = m_manager->GetAvaliableCodecMethod(pixels, excludedMethod, m_isSequence);
+        m_pixelsRegistered = true;
+    }
+    // A path that cannot be used hands its hardware pixels back; the load
+    // total keeps counting the decoder, which goes on in software.
+    auto fallBackToSoftware = [&] {
+        if (m_method != DecodeSW && m_manager)
+            m_manager->DecoderClosed(m_method, pixels, true);
+        m_method = DecodeSW;
+    };
+    if (m_method == DecodeCUVID || m_method == DecodeToolbox) {
+        const char* typeName = m_method == DecodeCUVID ? "CUVID" : "VIDEOTOOLBOX";
+        const int ret = m_backend->createDevice(m_method, &m_hwDevice);
+        if (ret >= 0) {
+            CLOG_INFO(kTag, "Create hardware device context, mediaName={}, hwdeviceType={}", mediaName, typeName);
+        } else {
+            CLOG_INFO(kTag,
+                      "Can not create hardware device context, use s/w decoding. mediaName={}, hwdeviceType={}, ret={}/{}",
+                      mediaName, typeName, ret, errorText(ret));
+            av_buffer_unref(&m_hwDevice);
+            fallBackToSoftware();
+        }
+    }
+    const AVCodec* decoder = m_backend->findDecoder(m_method, codecId);
+    if (!decoder && m_method != DecodeSW) {
+        CLOG_WARN(kTag, "avcodec_find_decoder_by_name() faield, codecName={}", codecName(codecId));
+        av_buffer_unref(&m_hwDevice);
+        fallBackToSoftware();
+        decoder = m_backend->findDecoder(DecodeSW, codecId);
+    }
+    if (!decoder) {
+        CLOG_WARN(kTag, "Unavailable video codec, codecID={}/{}", codecId, codecName(codecId));
+        return nullptr;
+    }
+    m_codecContext = avcodec_alloc_context3(decoder);
+    if (!m_codecContext) {
+        CLOG_INFO(kTag, "Failed to allocate the video codec context.");
+        return nullptr;
+    }
+    if (m_hwDevice) {
+        m_codecContext->hw_device_ctx = av_buffer_ref(m_hwDevice);
+        m_codecContext->get_format = avcodec_default_get_format;
+    }
+    if (m_method == DecodeCUVID) {
+        int outW = width;
+        int outH = height;
+        const bool larger = outParam.maxLength > 0 ? outParam.maxLength < std::max(width, height)
+                                                   : (outParam.width < width && outParam.height < height);
+        if (!outParam.keepSourceSize && larger
+            && VideoScaler::scaledSize(width, height, outParam, outW, outH, false)) {
+            const std::string size = std::to_string(outW) + "x" + std::to_string(outH);
+            const int ret = av_opt_set(m_codecContext->priv_data, "resize", size.c_str(), 0);
+            CLOG_DEBUG(kTag, "set resize option::{}, ret={}", size, ret);
+        } else {
+            CLOG_DEBUG(kTag, "no need to set resize option::src={}x{}, dst={}x{}", width, height, outParam.width,
+                       outParam.height);
+        }
+    }
+    m_delayedCodec = (decoder->capabilities & AV_CODEC_CAP_DELAY) != 0;
+    if (m_lowDelay) {
+        CLOG_DEBUG(kTag, "Force low delay if possible!");
+        m_codecContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    }
+    CLOG_DEBUG(kTag, "initAvCodec(), codecName={}", decoder->name);
+    return decoder;
+}
+
+int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared_ptr<AVCodecParameters>& parameters,
+                               int excludedMethod)
+{
+    CLOG_DEBUG(kTag, "openInternal(), mediaName={}", mediaName);
+    if (m_codecContext) {
+        CLOG_DEBUG(kTag, "openInternal() release opened decoder context first.");
+        release();
+    }
+    int width = 0;
+    int height = 0;
+    int codec = 0;
+    if (parameters) {
+        m_parameters = parameters;
+        m_openedFromParameters = true;
+        width = parameters->width;
+        height = parameters->height;
+        codec = parameters->codec_id;
+    } else if (source) {
+        m_openedFromParameters = false;
+        width = source->width;
+        height = source->height;
+        codec = toAVCodecId(source->videoCodec);
+    }
+    m_frame = av_frame_alloc();
+    m_swFrame = av_frame_alloc();
+    if (!m_frame || !m_swFrame || codec == 0) {
+        CLOG_WARN(kTag, !m_frame ? "Could not allocate frame" : !m_swFrame ? "Could not allocate swFrame" : "unknown codecID");
+        release();
+        return -1;
+    }
+    // The size the manager was told, so that the close gives back the same.
+    m_width = width;
+    m_height = height;
+    const AVCodec* decoder = initAvCodec(codec, width, height, excludedMethod);
+    if (!decoder) {
+        release();
+        return -1;
+    }
+    if (parameters) {
+        const int ret = avcodec_parameters_to_context(m_codecContext, parameters.get());
+        if (ret < 0) {
+            CLOG_WARN(kTag, "Failed to copy video codec parameters to decoder context, ret={}", ret);
+            release();
+            return ret;
+        }
+    }
+    m_codecContext->thread_count = threadCountFor(codec, static_cast<int64_t>(width) * height, m_lowDelay);
+    CLOG_DEBUG(kTag, "Try with thread_count={}", m_codecContext->thread_count);
+    const int ret = avcodec_open2(m_codecContext, decoder, nullptr);
+    if (ret >= 0) {
+        m_packet = av_packet_alloc();
+        m_codec = codec;
+        CLOG_INFO(kTag,
+                  "Success to open video decoder, name={}, codec={}, thread_count={}, res={}x{}, low_delay={}, "
+                  "delayedCodec={}, decodeMethod={}",
+                  mediaName, codecName(codec), m_codecContext->thread_count, width, height, m_lowDelay, m_delayedCodec,
+                  decodeMethodName(m_method));
+        return 0;
+    }
+    const int failedMethod = m_method;
+    CLOG_WARN(kTag, "Failed to open video codec decoder, ret={}, error decoder={}", ret, decoder->name);
+    release();
+    if (failedMethod == DecodeQSV || failedMethod == DecodeCUVID) {
+        CLOG_INFO(kTag, "Try to open video codec decoder again, error decoder={}", decoder->name);
+        return openInternal(source, parameters, failedMethod);
+    }
+    return ret;
+}
+
+std::shared_ptr<VideoOutputFrame> VideoDecoder::scalePicture(const AVFrame* picture)
+{
+    auto out = m_scaler.scale(picture, outParam);
+    if (!out)
+        return {};
+    paintMasks(*out, picture->pts);
+    out->timestamp = picture->pts;
+    return out;
+}
+
+int VideoDecoder::decodeInternalSw(bool lowDelay, bool keyFrame, bool& gotPicture)
+{
+    if (!m_codecContext) {
+        CLOG_ERROR(kTag, "decodeInternalSw():: m_codecContext is null!!");
+        return -1;
+    }
+    bool retried = false;
+    for (;;) {
+        int ret = m_backend->sendPacket(m_method, m_codecContext, m_packet);
+        if (ret < 0) {
+            CLOG_DEBUG(kTag, "avcodec_send_packet(SW) FAILED, error={}/{}", ret, errorText(ret));
+            return ret;
+        }
+        ret = m_backend->receiveFrame(m_method, m_codecContext, m_frame);
+        if (ret >= 0) {
+            m_output = scalePicture(m_frame);
+            if (!m_output)
+                return -1;
+            gotPicture = true;
+            return 0;
+        }
+        if (ret == AVERROR_EOF) {
+            CLOG_DEBUG(kTag, "decodeInternalSw():: VIDEO DECODE EOF, SHOULD NOT HAPPEN");
+            return 0;
+        }
+        if (ret == AVERROR(EAGAIN)) {
+            if (!gotPicture && lowDelay && keyFrame && !retried) {
+                CLOG_DEBUG(kTag, "decodeInternalSw:: VIDEO DECODE EAGAIN, TRY just one onmore time");
+                retried = true;
+                continue;
+            }
+            return 0;
+        }
+        CLOG_DEBUG(kTag, "avcodec_receive_frame(SW) failed::ret={}/{}", ret, errorText(ret));
+        return ret;
+    }
+}
+
+int VideoDecoder::decodeInternalHw(bool& gotPicture)
+{
+    if (!m_codecContext) {
+        CLOG_ERROR(kTag, "decodeInternalHw():: m_hwCodecContext is null!!");
+        return -1;
+    }
+    int result = 0;
+    auto drain = [&]() -> int {
+        for (;;) {
+            int ret = m_backend->receiveFrame(m_method, m_codecContext, m_frame);
+            if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+                return ret;
+            if (ret < 0) {
+                CLOG_DEBUG(kTag, "avcodec_receive_frame(H/W) decoding failed:: ret={}/{}", ret, errorText(ret));
+                return ret;
+            }
+            const AVFrame* picture = m_frame;
+            if (m_hwDevice && m_frame->hw_frames_ctx) {
+                av_frame_unref(m_swFrame);
+                ret = av_hwframe_transfer_data(m_swFrame, m_frame, 0);
+                if (ret < 0) {
+                    CLOG_DEBUG(kTag, "av_hwframe_transfer_data() failed, ret={}/{}", ret, errorText(ret));
+                    return ret;
+                }
+                m_swFrame->pts = m_frame->pts;
+                picture = m_swFrame;
+            }
+            auto out = scalePicture(picture);
+            if (!out)
+                return -1;
+            if (picture == m_frame) {
+                // Keep the picture for getLastOriginalVideoImage.
+                av_frame_unref(m_swFrame);
+                av_frame_move_ref(m_swFrame, m_frame);
+            }
+            m_hwQueue.push_back(std::move(out));
+        }
+    };
+    for (int loopCount = 0;; ++loopCount) {
+        int ret = m_backend->sendPacket(m_method, m_codecContext, m_packet);
+        if (ret == AVERROR(EAGAIN)) {
+            ret = drain();
+            if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
+                result = ret;
+                break;
+            }
+            continue;
+        }
+        if (ret < 0) {
+            CLOG_ERROR(kTag, "avcodec_send_packet(HW) fail:: loopCount={} ret={}/{}", loopCount, ret, errorText(ret));
+            result = ret;
+            break;
+        }
+        ret = drain();
+        result = (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) ? 0 : ret;
+        break;
+    }
+    if (!m_hwQueue.empty()) {
+        m_output = m_hwQueue.front();
+        m_hwQueue.pop_front();
+        if (result == AVERROR(EAGAIN) || result == 0 || result == -1)
+            result = 0;
+    }
+    gotPicture = m_output != nullptr;
+    return result;
+}
+
+int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, std::shared_ptr<VideoOutputFrame>& output,
+                              bool keepSourceSize, int width, int height, bool lowDelay, std::string& errorMessage)
+{
+    const auto start = std::chrono::steady_clock::now();
+    int result = -1;
+    bool gotPicture = false;
+    if (!source) {
+        writeStatistics(start);
+        return DecodeFailed;
+    }
+    const bool keyFrame = source->frameType == static_cast<int>(VideoFrameType::KeyFrame);
+    if (!source->masks.empty()) {
+        outParam.format = VideoOutputFormat::YUV420P;
+        m_pendingMaskFrames.append(source);
+    }
+    bool outSizeChanged = false;
+    if (!(m_method == DecodeCUVID && !keyFrame)) {
+        outSizeChanged = outParam.width != width || outParam.height != height || outParam.keepSourceSize != keepSourceSize;
+        outParam.width = width;
+        outParam.height = height;
+        outParam.keepSourceSize = keepSourceSize;
+        if (outSizeChanged)
+            m_maskPainter.setScale(keepSourceSize || source->width <= 0
+                                       ? 1.0f
+                                       : static_cast<float>(width) / static_cast<float>(source->width));
+    }
+
+    auto reopen = [&]() -> bool {
+        const int ret = m_openedFromParameters ? openInternal(nullptr, m_parameters, -1)
+                                               : openInternal(source.get(), nullptr, -1);
+        if (ret < 0) {
+            errorMessage = "openInternal() failed";
+            return false;
+        }
+        return true;
+    };
+
+    bool proceed = true;
+    if (!m_codecContext || !m_frame) {
+        if (m_openedFromParameters) {
+            CLOG_DEBUG(kTag, "decodeStart() codec context or frame is nullptr");
+            proceed = false;
+        } else if (keyFrame) {
+            proceed = reopen();
+            outSizeChanged = false;
+        } else {
+            CLOG_DEBUG(kTag, "Not ready to init with key frame.. skip it.");
+            proceed = false;
+        }
+    } else {
+        if (!m_openedFromParameters) {
+            const int codec = toAVCodecId(source->videoCodec);
+            bool changed = false;
+            if (codec != m_codec) {
+                CLOG_INFO(kTag, "video codec changed. name={}, codec={}, {}", mediaName, codecName(codec), codecName(m_codec));
+                changed = true;
+            } else if (source->width != m_width || source->height != m_height) {
+                CLOG_INFO(kTag, "video resolution changed. name={}, new={}x{}, before={}x{}", mediaName, source->width,
+                          source->height, m_width, m_height);
+                changed = true;
+            }
+            if (changed) {
+                CLOG_INFO(kTag, "Video Frame is changed, reset decoder!, isKeyFrame={}", keyFrame);
+                if (keyFrame) {
+                    proceed = reopen();
+                    outSizeChanged = false;
+                } else {
+                    release(); // wait for the next key frame
+                    proceed = false;
+                }
+            }
+        }
+        if (proceed && ((outSizeChanged && m_method == DecodeCUVID) || (lowDelay != m_lowDelay && keyFrame))) {
+            CLOG_INFO(kTag, "reset decoder for outsize changes or delay option chagnes, lowDelay={}/{}, outSizeChanged={}",
+                      m_lowDelay, lowDelay, outSizeChanged);
+            m_lowDelay = lowDelay;
+            proceed = reopen();
+        }
+    }
+
+    if (proceed) {
+        m_packet->size = static_cast<int>(source->dataSize);
+        m_packet->data = source->data.get();
+        m_packet->pts = source->timestampMsec;
+        m_packet->flags = keyFrame ? AV_PKT_FLAG_KEY : 0;
+        m_output.reset();
+        if (!(m_manager && m_manager->isIFrameMode() && !keyFrame)) {
+            if (m_method != DecodeSW) {
+                const int ret = decodeInternalHw(gotPicture);
+                if (ret == AVERROR_EXTERNAL || ret == -17) {
+                    const int failed = m_method;
+                    CLOG_ERROR(kTag, "decodeInternalHw() failed ret={}", ret);
+                    release();
+                    const int reopened = m_openedFromParameters ? openInternal(nullptr, m_parameters, failed)
+                                                                : openInternal(source.get(), nullptr, failed);
+                    if (reopened < 0)
+                        errorMessage = "openInternal() failed";
+                    result = reopened < 0 ? reopened : ret;
+                } else {
+                    result = ret;
+                }
+            } else {
+                result = decodeInternalSw(lowDelay, keyFrame, gotPicture);
+            }
+            if (result == 0 && gotPicture && m_output)
+                output = m_output;
+        }
+        if (m_packet) {
+            m_packet->data = nullptr; // never owned: the source frame keeps the bytes
+            m_packet->size = 0;
+        }
+    }
+    if (gotPicture && m_output)
+        result = 0;
+    writeStatistics(start);
+    return result == 0 && gotPicture ? DecodeSuccess : (result == 0 ? DecodeSuccess : DecodeFailed);
+}
+
+void VideoDecoder::writeStatistics(std::chrono::steady_clock::time_point start)
+{
+    const int64_t elapsed
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    m_statMaxMs = std::max(m_statMaxMs, elapsed);
+    m_statTotalMs += elapsed;
+    if (++m_statCount >= kStatPeriod) {
+        auto* logger = statLogger();
+        if (logger && logger->should_log(spdlog::level::debug))
+            logger->debug("Decoding/Scaling {} frames avg elapsed MediaName={}, AVG={:.2f} / MAX={} ms, CODEC={}, RES={}x{}",
+                          kStatPeriod, mediaName, static_cast<float>(m_statTotalMs) / m_statCount, m_statMaxMs,
+                          codecName(m_codec), m_width, m_height);
+        m_statCount = 0;
+        m_statTotalMs = 0;
+        m_statMaxMs = 0;
+    }
+}
+
+void VideoDecoder::paintMasks(VideoOutputFrame& frame, int64_t pts)
+{
+    if (m_pendingMaskFrames.isEmpty())
+        return;
+    QList<QRect> fixed;
+    QList<QRect> perFrame;
+    bool solid = false;
+    for (int i = m_pendingMaskFrames.size() - 1; i >= 0; --i) {
+        const auto& maskFrame = m_pendingMaskFrames[i];
+        if (maskFrame->timestampMsec != pts || maskFrame->masks.empty())
+            continue;
+        solid = maskFrame->masks.front().flag == 0;
+        for (const auto& mask : maskFrame->masks) {
+            const QRect rect(static_cast<int>(mask.x * frame.width), static_cast<int>(mask.y * frame.height),
+                             static_cast<int>(mask.width * frame.width), static_cast<int>(mask.height * frame.height));
+            if (mask.type == 0)
+                fixed.append(rect);
+            else if (mask.type == 1)
+                perFrame.append(rect);
+        }
+    }
+    while (m_pendingMaskFrames.size() > 10)
+        m_pendingMaskFrames.removeFirst();
+    if (fixed.isEmpty() && perFrame.isEmpty())
+        return;
+    if (solid) {
+        m_maskPainter.setPaintType(1);
+        m_maskPainter.setColor(15, 171, 0);
+        m_maskPainter.paint(frame, perFrame);
+        m_maskPainter.setColor(7, 56, 241);
+        m_maskPainter.paint(frame, fixed);
+    } else {
+        m_maskPainter.setPaintType(0);
+        m_maskPainter.paint(frame, fixed + perFrame);
+    }
+}
+
+std::shared_ptr<VideoOutputFrame> VideoDecoder::getLastOriginalVideoImage()
+{
+    const AVFrame* picture = m_method != DecodeSW ? m_swFrame : m_frame;
+    if (!picture || picture->width <= 0 || !picture->data[0])
+        return {};
+    CLOG_DEBUG(kTag, m_method != DecodeSW ? "getLastOriginalVideoImage() m_swFrame width={}, height={}"
+                                          : "getLastOriginalVideoImage() m_frame width={}, height={}",
+               picture->width, picture->height);
+    auto out = m_scaler.copyFull(picture, outParam);
+    if (out) {
+        out->timestamp = picture->pts;
+        paintMasks(*out, picture->pts);
+    }
+    return out;
+}
+
+} // namespace Corvane::Media

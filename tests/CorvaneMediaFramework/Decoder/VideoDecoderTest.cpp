@@ -1,0 +1,251 @@
+#include "Decoder/VideoDecoder.h"
+#include "DecoderManager/DecoderManager.h"
+
+#include "../Support/FakeHardware.h"
+#include "../Support/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <atomic>
+
+using namespace Corvane::Media;
+using namespace CorvaneMediaTest;
+
+namespace {
+
+const std::string kSource = "-f lavfi -i testsrc=size=320x240:rate=25:duration=2 -pix_fmt yuv420p ";
+
+std::string h264Fixture()
+{
+    return Fixture("h264.h264", kSource + "-c:v libx264 -bf 0 -g 25");
+}
+
+std::unique_ptr<DecoderManager> softwareManager()
+{
+    return std::make_unique<DecoderManager>(std::make_shared<FakeProbe>(std::set<int>{}), nullptr);
+}
+
+// A stand-in "hardware" decoder: FFmpeg's software decoder underneath, but
+// it counts the packets each path sees and fails with AVERROR_EXTERNAL on
+// demand, as a lost device does.
+class FakeHardwareBackend : public FFmpegVideoDecoderBackend
+{
+public:
+    int createDevice(int, AVBufferRef** device) override
+    {
+        *device = nullptr; // no device: pictures arrive in system memory
+        return 0;
+    }
+    const AVCodec* findDecoder(int, int codecId) override
+    {
+        return avcodec_find_decoder(static_cast<AVCodecID>(codecId));
+    }
+    int sendPacket(int method, AVCodecContext* context, const AVPacket* packet) override
+    {
+        if (method != DecodeSW) {
+            ++hardwarePackets;
+            if (failHardware)
+                return AVERROR_EXTERNAL;
+        } else {
+            ++softwarePackets;
+        }
+        return avcodec_send_packet(context, packet);
+    }
+    std::atomic<bool> failHardware{false};
+    int hardwarePackets = 0;
+    int softwarePackets = 0;
+};
+
+struct Decoded
+{
+    std::vector<std::string> sums;
+    std::vector<int> results;
+};
+
+Decoded decodeAll(VideoDecoder& decoder, const std::vector<std::shared_ptr<VideoSourceFrame>>& packets,
+                  bool keep = true, int width = 0, int height = 0)
+{
+    Decoded decoded;
+    for (const auto& packet : packets) {
+        std::shared_ptr<VideoOutputFrame> out;
+        std::string error;
+        decoded.results.push_back(decoder.decodeStart(packet, out, keep, width, height, false, error));
+        if (out)
+            decoded.sums.push_back(Md5Hex(out->planes[0], static_cast<size_t>(out->bufferSize)));
+    }
+    return decoded;
+}
+
+} // namespace
+
+TEST(VideoDecoder, SoftwareDecodeOfEveryCodecEqualsFfmpeg)
+{
+    struct Case
+    {
+        const char* file;
+        std::string arguments;
+    };
+    const Case cases[] = {
+        {"h264.h264", kSource + "-c:v libx264 -bf 0 -g 25"},
+        {"h265.hevc", kSource + "-c:v libx265 -x265-params bframes=0:log-level=error"},
+        {"mjpeg.avi", kSource + "-c:v mjpeg -pix_fmt yuvj420p"},
+        {"mpeg4.avi", kSource + "-c:v mpeg4 -bf 0"},
+        {"vp8.webm", kSource + "-c:v libvpx -b:v 500k"},
+        {"vp9.webm", kSource + "-c:v libvpx-vp9 -b:v 500k -deadline realtime -cpu-used 8"},
+        {"av1.mkv", kSource + "-c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 300k"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = Fixture(c.file, c.arguments);
+        ASSERT_FALSE(path.empty());
+        const auto expected = FrameMd5(path);
+        ASSERT_EQ(expected.size(), 50u);
+        auto manager = softwareManager();
+        VideoDecoder decoder(nullptr, false, false, manager.get(), nullptr);
+        const Decoded decoded = decodeAll(decoder, VideoPackets(path));
+        ASSERT_FALSE(decoded.sums.empty());
+        // Pictures still inside a decoder with a delay stay there; every
+        // picture handed out equals ffmpeg's, in order.
+        EXPECT_GE(decoded.sums.size(), expected.size() - 2);
+        for (size_t i = 0; i < decoded.sums.size(); ++i)
+            ASSERT_EQ(decoded.sums[i], expected[i]) << "frame " << i;
+    }
+}
+
+TEST(VideoDecoder, LeadingNonKeyFramesWaitForTheFirstKeyFrame)
+{
+    auto packets = VideoPackets(h264Fixture());
+    ASSERT_GE(packets.size(), 30u);
+    auto manager = softwareManager();
+    VideoDecoder decoder(nullptr, false, false, manager.get(), nullptr);
+    // Start in the middle of the first group of pictures.
+    std::vector<std::shared_ptr<VideoSourceFrame>> tail(packets.begin() + 5, packets.end());
+    const Decoded decoded = decodeAll(decoder, tail);
+    for (size_t i = 0; i < 20; ++i) // frames 5..24 precede the key frame 25
+        EXPECT_EQ(decoded.results[i], DecodeFailed) << i;
+    EXPECT_EQ(decoded.results[20], DecodeSuccess);
+    EXPECT_EQ(decoded.sums.size(), 25u);
+}
+
+TEST(VideoDecoder, SizeChangeOnANonKeyFrameClosesUntilTheNextKeyFrame)
+{
+    auto packets = VideoPackets(h264Fixture());
+    auto manager = softwareManager();
+    VideoDecoder decoder(nullptr, false, false, manager.get(), nullptr);
+    std::shared_ptr<VideoOutputFrame> out;
+    std::string error;
+    ASSERT_EQ(decoder.decodeStart(packets[0], out, true, 0, 0, false, error), DecodeSuccess);
+    ASSERT_TRUE(out);
+
+    auto resized = std::make_shared<VideoSourceFrame>(packets[1]->data.get(), packets[1]->dataSize);
+    resized->videoCodec = packets[1]->videoCodec;
+    resized->frameType = 2;
+    resized->width = 640;
+    resized->height = 480;
+    out.reset();
+    EXPECT_EQ(decoder.decodeStart(resized, out, true, 0, 0, false, error), DecodeFailed);
+    EXPECT_FALSE(decoder.isOpen());
+    EXPECT_FALSE(out);
+    EXPECT_EQ(decoder.decodeStart(packets[2], out, true, 0, 0, false, error), DecodeFailed);
+    EXPECT_EQ(decoder.decodeStart(packets[25], out, true, 0, 0, false, error), DecodeSuccess);
+    EXPECT_TRUE(decoder.isOpen());
+}
+
+TEST(VideoDecoder, ScalesToTheWantedSize)
+{
+    auto packets = VideoPackets(h264Fixture());
+    auto manager = softwareManager();
+    VideoDecoder decoder(nullptr, false, false, manager.get(), nullptr);
+    std::shared_ptr<VideoOutputFrame> out;
+    std::string error;
+    ASSERT_EQ(decoder.decodeStart(packets[0], out, false, 160, 120, false, error), DecodeSuccess);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->width, 160);
+    EXPECT_EQ(out->height, 120);
+    auto original = decoder.getLastOriginalVideoImage();
+    ASSERT_TRUE(original);
+    EXPECT_EQ(original->width, 320);
+}
+
+TEST(VideoDecoder, ThreadCountsFollowPictureSize)
+{
+    struct Case
+    {
+        AVCodecID codec;
+        int64_t pixels;
+        bool lowDelay;
+        int threads;
+    };
+    const Case cases[] = {
+        {AV_CODEC_ID_HEVC, 3840 * 2160, false, 6}, {AV_CODEC_ID_H264, 3840 * 2160, false, 3},
+        {AV_CODEC_ID_H264, 1920 * 1080, false, 2}, {AV_CODEC_ID_H264, 1280 * 720, false, 1}, {AV_CODEC_ID_HEVC, 2560 * 1440, false, 2},
+        {AV_CODEC_ID_HEVC, 3840 * 2160, true, 1},  {AV_CODEC_ID_H264, 7680 * 4320, false, 6},
+        {AV_CODEC_ID_HEVC, 7680 * 4320, false, 8}, {AV_CODEC_ID_H264, 4096 * 3000, false, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VideoDecoder::threadCountFor(c.codec, c.pixels, c.lowDelay), c.threads) << c.pixels;
+}
+
+TEST(VideoDecoder, FailingHardwareFallsBackToSoftwareAndKeepsDecoding)
+{
+    const std::string path = h264Fixture();
+    auto packets = VideoPackets(path);
+    const auto expected = FrameMd5(path);
+    DecoderManager manager(std::make_shared<FakeProbe>(std::set<int>{DecodeCUVID}), nullptr);
+    manager.setUseHardwareDecoding(true);
+    manager.setCudaChannelCount(16);
+    auto backend = std::make_shared<FakeHardwareBackend>();
+    VideoDecoder decoder(nullptr, false, false, &manager, backend);
+
+    std::vector<std::string> sums;
+    std::vector<int> methods;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        if (i == 10)
+            backend->failHardware = true;
+        std::shared_ptr<VideoOutputFrame> out;
+        std::string error;
+        decoder.decodeStart(packets[i], out, true, 0, 0, false, error);
+        methods.push_back(decoder.method());
+        if (out)
+            sums.push_back(Md5Hex(out->planes[0], static_cast<size_t>(out->bufferSize)));
+    }
+    EXPECT_EQ(methods[0], DecodeCUVID);
+    EXPECT_EQ(methods[9], DecodeCUVID);
+    EXPECT_EQ(methods[10], DecodeSW);
+    EXPECT_EQ(backend->hardwarePackets, 11);
+    EXPECT_GT(backend->softwarePackets, 0);
+    // The CUVID budget shrank to two channels below its use (none left).
+    EXPECT_LE(manager.totalPixels(DecodeCUVID), 0);
+    // Hardware pictures before the failure, software pictures from the next
+    // key frame on, all equal to ffmpeg's.
+    ASSERT_EQ(sums.size(), 10u + 25u);
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(sums[i], expected[i]);
+    for (size_t i = 0; i < 25; ++i)
+        EXPECT_EQ(sums[10 + i], expected[25 + i]);
+    decoder.release();
+    EXPECT_EQ(manager.usedPixels(DecodeCUVID), 0);
+    EXPECT_EQ(manager.totalPixel(), 0);
+}
+
+TEST(VideoDecoder, IFrameModeDecodesKeyFramesOnly)
+{
+    auto packets = VideoPackets(h264Fixture());
+    auto manager = softwareManager();
+    VideoDecoder decoder(nullptr, false, false, manager.get(), nullptr);
+    std::shared_ptr<VideoOutputFrame> out;
+    std::string error;
+    ASSERT_EQ(decoder.decodeStart(packets[0], out, true, 0, 0, false, error), DecodeSuccess);
+    for (int i = 0; i < 20; ++i)
+        manager->checkCpuUsage(99, 0, 0, 50);
+    ASSERT_TRUE(manager->isIFrameMode());
+    out.reset();
+    EXPECT_EQ(decoder.decodeStart(packets[1], out, true, 0, 0, false, error), DecodeFailed);
+    EXPECT_FALSE(out);
+    EXPECT_EQ(decoder.decodeStart(packets[25], out, true, 0, 0, false, error), DecodeSuccess);
+    EXPECT_TRUE(out);
+}
