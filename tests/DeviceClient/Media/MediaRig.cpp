@@ -49,7 +49,7 @@ bool RtspEmulator::waitCount(const std::string& prefix, std::size_t n, std::chro
     return false;
 }
 
-MediaRig::MediaRig(const RtspEmulator& emulator, DeviceShape shape, std::chrono::milliseconds rtspTimeout)
+MediaRig::MediaRig(int rtspPort, DeviceShape shape, std::chrono::milliseconds rtspTimeout)
 {
     onStrand([&] {
         auto composer = impl->objectComposer();
@@ -66,7 +66,7 @@ MediaRig::MediaRig(const RtspEmulator& emulator, DeviceShape shape, std::chrono:
             composer->setSessionKey({"K" + std::to_string(i), std::string()});
         auto& connection = impl->connectionInfo();
         connection.host = "127.0.0.1";
-        connection.rtspPort = static_cast<uint16_t>(emulator.port());
+        connection.rtspPort = static_cast<uint16_t>(rtspPort);
         connection.user = "admin";
         connection.password = "pw";
         connection.mediaProtocolType = shape.mediaProtocolType;

@@ -50,7 +50,11 @@ struct MediaRig : Impl::ClientRig {
     // Points the client at the emulator with that shape; RTSP request
     // time-outs shortened to `rtspTimeout`.
     MediaRig(const RtspEmulator& emulator, DeviceShape shape,
-             std::chrono::milliseconds rtspTimeout = std::chrono::milliseconds(3000));
+             std::chrono::milliseconds rtspTimeout = std::chrono::milliseconds(3000))
+        : MediaRig(emulator.port(), shape, rtspTimeout)
+    {
+    }
+    MediaRig(int rtspPort, DeviceShape shape, std::chrono::milliseconds rtspTimeout);
     std::shared_ptr<Corvane::Device::DeviceMediaOpenRequest>
     openRequest(const std::string& mediaID, int streamType, const std::string& channel = "1",
                 const std::string& profile = "1", const std::string& session = "");

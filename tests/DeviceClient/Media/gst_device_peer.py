@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""A camera's or recorder's live streams on GStreamer's RTSP server, for the
+device client's media tests: H.264 video (encoded once by ffmpeg, looped) and
+PCMU sound on each mount given with --mount, RTP over TCP and UDP, and the
+ONVIF audio back channel: PCMU the client sends is depayloaded and appended
+to --backchannel-file, so a test can count the bytes that arrived.
+
+Mounts are the device URL paths themselves (for example
+/profile1/media.qmf or /LiveChannel/0/media.qmf/profile=1&session=K0).
+Prints "READY <port>" once listening.
+"""
+import argparse
+import sys
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+gi.require_version("GstRtsp", "1.0")
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--video", required=True, help="H.264 in Matroska, looped")
+    parser.add_argument("--mount", action="append", required=True)
+    parser.add_argument("--backchannel-file", required=True)
+    parser.add_argument("--user", default="")
+    parser.add_argument("--password", default="")
+    args = parser.parse_args()
+
+    Gst.init(None)
+    server = GstRtspServer.RTSPOnvifServer()
+    server.set_address("127.0.0.1")
+    server.set_service(str(args.port))
+    mounts = server.get_mount_points()
+    if args.user:
+        auth = GstRtspServer.RTSPAuth()
+        auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+        token = GstRtspServer.RTSPToken()
+        token.set_string("media.factory.role", "user")
+        auth.add_digest(args.user, args.password, token)
+        server.set_auth(auth)
+
+    for path in args.mount:
+        factory = GstRtspServer.RTSPOnvifMediaFactory()
+        # Without the ONVIF media type the factory makes no media at all
+        # (the Python constructor skips what the C one sets).
+        factory.set_media_gtype(GstRtspServer.RTSPOnvifMedia)
+        factory.set_launch(
+            "( multifilesrc location=%s loop=true ! matroskademux ! h264parse config-interval=-1 "
+            "! rtph264pay name=pay0 pt=96 "
+            "audiotestsrc is-live=true wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc "
+            "! rtppcmupay name=pay1 pt=0 )" % args.video)
+        factory.set_backchannel_launch(
+            "( capsfilter caps=\"application/x-rtp,media=audio,payload=0,clock-rate=8000,encoding-name=PCMU\" "
+            "name=depay_backchannel ! rtppcmudepay ! filesink sync=false buffer-mode=unbuffered location=%s )"
+            % args.backchannel_file)
+        factory.set_shared(True)
+        factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP | GstRtsp.RTSPLowerTrans.UDP)
+        if args.user:
+            permissions = GstRtspServer.RTSPPermissions()
+            permissions.add_permission_for_role("user", "media.factory.access", True)
+            permissions.add_permission_for_role("user", "media.factory.construct", True)
+            factory.set_permissions(permissions)
+        mounts.add_factory(path, factory)
+
+    if server.attach(None) == 0:
+        print("cannot listen", file=sys.stderr)
+        return 1
+    print("READY %d" % args.port, flush=True)
+    GLib.MainLoop().run()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
