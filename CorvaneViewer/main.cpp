@@ -1,7 +1,8 @@
-#include "CoreService.h"
+#include "EmailManager.h"
 #include "Log.h"
 #include "Logging/LoggerSetup.h"
 #include "Logging/OsVersion.h"
+#include "QCoreServiceManager.h"
 #include "Utility/PathUtility.h"
 
 #include <QCommandLineOption>
@@ -67,11 +68,19 @@ int main(int argc, char** argv)
     Corvane::installQtMessageHandler(logFolder, disableFileLog);
     LogStartBanner(restart, disableFileLog);
 
-    // The core service reads its own settings from the data folder, opens
-    // the databases, starts its pools and connects the registered devices.
-    auto coreService = std::make_shared<Corvane::Core::CoreService>();
-    coreService->Start();
-    coreService->Stop();
+    // The bridge owns the core service, which reads its own settings from
+    // the data folder, opens the databases, starts its pools and connects
+    // the registered devices. The core's event e-mails take their settings,
+    // recipients and device names from the bridge's object cache.
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    Corvane::Core::EmailManager* email = Corvane::Core::EmailManager::Instance();
+    if (email)
+        bridge->InstallEmailDataSource(*email);
+    bridge->Start();
+    bridge->Stop();
+    QCoreServiceManager::Release();
+    if (email)
+        email->SetDataSource({});
 
     std::printf("CorvaneViewer data folder: %s\n", qPrintable(QDir::toNativeSeparators(dataFolder)));
     CLOG_INFO(Service, "=========== Corvane Viewer STOP ============");
