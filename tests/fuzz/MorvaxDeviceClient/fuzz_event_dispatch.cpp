@@ -17,6 +17,10 @@ using namespace Corvane::Device;
 
 namespace {
 
+// The name=value dispatcher passes the device's own system ids through as
+// text; only the JSON dispatcher turns its numbers into one-based ids.
+bool g_numericSystemIds = false;
+
 bool IsDecimal(const std::string& text)
 {
     if (text.empty())
@@ -38,7 +42,7 @@ void CheckEvent(const std::shared_ptr<DeviceEventBase>& event)
         if (alarm->type.empty() || (!alarm->channelID.empty() && !IsDecimal(alarm->channelID)))
             std::abort();
         const auto systemId = alarm->sourceParameters.find("SystemID");
-        if (alarm->isDevice && systemId != alarm->sourceParameters.end() && !IsDecimal(systemId->second))
+        if (g_numericSystemIds && alarm->isDevice && systemId != alarm->sourceParameters.end() && !IsDecimal(systemId->second))
             std::abort();
     } else if (!dynamic_cast<AlarmOutputStatusEvent*>(event.get())) {
         std::abort();
@@ -74,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::unique_ptr<IEventStatusDispatcher> dispatcher;
+    g_numericSystemIds = (selector & 1) != 0;
     if (selector & 1)
         dispatcher = std::make_unique<SchemaBasedEventStatusDispatcher>("[fuzz] ");
     else
