@@ -9,7 +9,7 @@
 // separate process) per received stream frame of each receiver and the
 // ratio agent/bare. The aim is that fan-out adds under 10 %.
 //
-//   bench_MediaFanOutBench [--seconds 20] [--viewers 16]
+//   bench_MediaFanOutBench [--seconds 20] [--viewers 16] [--passes 3]
 
 #include "media/MediaAgent.h"
 
@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -176,11 +177,14 @@ int main(int argc, char** argv)
 {
     double seconds = 20;
     int viewers = 16;
+    int passes = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--seconds"))
             seconds = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--viewers"))
             viewers = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--passes"))
+            passes = std::max(1, std::atoi(argv[i + 1]));
     }
     spdlog::set_level(spdlog::level::warn);
     TempDir dir;
@@ -219,15 +223,37 @@ int main(int argc, char** argv)
                     agent.MsPerStreamFrame(), agent.finished, ratio, agent.delivered);
         std::fflush(stdout);
     };
-    // Bare and agent alternate, twice, so drift of the machine's load hits both.
-    for (int pass = 0; pass < 2; ++pass) {
-        const RunResult bareShared = RunBare(server, 1, frames, allowance);
-        const RunResult agentShared = RunAgents(server, 1, viewers, frames, allowance);
+    // Bare and agent alternate, and swap places every pass, so drift of the
+    // machine's load (other processes share it) hits both alike; the median
+    // of the passes is the figure.
+    std::vector<double> shared, own;
+    auto ratioOf = [](const RunResult& bare, const RunResult& agent) {
+        return bare.MsPerStreamFrame() > 0 ? agent.MsPerStreamFrame() / bare.MsPerStreamFrame() : 0.0;
+    };
+    for (int pass = 0; pass < passes; ++pass) {
+        RunResult bareShared, agentShared, bareOwn, agentOwn;
+        if (pass % 2 == 0) {
+            bareShared = RunBare(server, 1, frames, allowance);
+            agentShared = RunAgents(server, 1, viewers, frames, allowance);
+            bareOwn = RunBare(server, viewers, frames, allowance);
+            agentOwn = RunAgents(server, viewers, 1, frames, allowance);
+        } else {
+            agentShared = RunAgents(server, 1, viewers, frames, allowance);
+            bareShared = RunBare(server, 1, frames, allowance);
+            agentOwn = RunAgents(server, viewers, 1, frames, allowance);
+            bareOwn = RunBare(server, viewers, frames, allowance);
+        }
         row("1 stream, all viewers on it", bareShared, agentShared);
-        const RunResult bareOwn = RunBare(server, viewers, frames, allowance);
-        const RunResult agentOwn = RunAgents(server, viewers, 1, frames, allowance);
         row("one stream per viewer", bareOwn, agentOwn);
+        shared.push_back(ratioOf(bareShared, agentShared));
+        own.push_back(ratioOf(bareOwn, agentOwn));
     }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
     std::printf("(n) = streams that received all their frames; ratio = agent / bare CPU per stream frame\n");
+    std::printf("median ratio over %d passes: one stream, %d viewers %.3f; %d streams, one viewer each %.3f\n",
+                passes, viewers, median(shared), viewers, median(own));
     return 0;
 }

@@ -3,7 +3,9 @@
 device client's media tests: H.264 video (encoded once by ffmpeg, looped) and
 PCMU sound on each mount given with --mount, RTP over TCP and UDP, and the
 ONVIF audio back channel: PCMU the client sends is depayloaded and appended
-to --backchannel-file, so a test can count the bytes that arrived.
+to --backchannel-file. (A session that sets up only the back channel stops
+GStreamer's media with "not-linked" on the other streams, so talk tests
+count packets with the RTSP emulator instead.)
 
 Mounts are the device URL paths themselves (for example
 /profile1/media.qmf or /LiveChannel/0/media.qmf/profile=1&session=K0).
@@ -24,7 +26,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--video", required=True, help="H.264 in Matroska, looped")
-    parser.add_argument("--mount", action="append", required=True)
+    parser.add_argument("--mount", action="append", default=[])
     parser.add_argument("--backchannel-file", required=True)
     parser.add_argument("--user", default="")
     parser.add_argument("--password", default="")
@@ -43,16 +45,16 @@ def main():
         auth.add_digest(args.user, args.password, token)
         server.set_auth(auth)
 
-    for path in args.mount:
+    video = ("multifilesrc location=%s loop=true ! matroskademux ! h264parse config-interval=-1 "
+             "! rtph264pay name=pay0 pt=96 " % args.video)
+    sound = "audiotestsrc is-live=true wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay name=pay%d pt=0"
+    launches = [(path, "( " + video + sound % 1 + " )") for path in args.mount]
+    for path, launch in launches:
         factory = GstRtspServer.RTSPOnvifMediaFactory()
         # Without the ONVIF media type the factory makes no media at all
         # (the Python constructor skips what the C one sets).
         factory.set_media_gtype(GstRtspServer.RTSPOnvifMedia)
-        factory.set_launch(
-            "( multifilesrc location=%s loop=true ! matroskademux ! h264parse config-interval=-1 "
-            "! rtph264pay name=pay0 pt=96 "
-            "audiotestsrc is-live=true wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc "
-            "! rtppcmupay name=pay1 pt=0 )" % args.video)
+        factory.set_launch(launch)
         factory.set_backchannel_launch(
             "( capsfilter caps=\"application/x-rtp,media=audio,payload=0,clock-rate=8000,encoding-name=PCMU\" "
             "name=depay_backchannel ! rtppcmudepay ! filesink sync=false buffer-mode=unbuffered location=%s )"
