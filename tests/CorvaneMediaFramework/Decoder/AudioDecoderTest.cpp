@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace Corvane::Media;
@@ -75,8 +76,14 @@ TEST(AudioDecoder, AacPlanarFloatBecomes32BitInterleavedPcm)
     EXPECT_EQ(decoder.audioFormat().sampleRate(), 48000);
     ASSERT_FALSE(pcm.empty());
     ASSERT_EQ(pcm.size(), expected.size());
-    // Open: the samples differ from ffmpeg's s32le output (signal energy
-    // about 0.77 of it); only format and length are checked here so far.
+    // Same float decoder and the same float -> s32 conversion as the tool:
+    // allow one LSB of rounding, which in practice is not needed.
+    const auto* ours = reinterpret_cast<const int32_t*>(pcm.data());
+    const auto* theirs = reinterpret_cast<const int32_t*>(expected.data());
+    size_t mismatches = 0;
+    for (size_t i = 0; i < pcm.size() / 4; ++i)
+        mismatches += std::llabs(int64_t(ours[i]) - int64_t(theirs[i])) > 1;
+    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(AudioDecoder, Codec3IsRefusedAndParameterChangesReopen)

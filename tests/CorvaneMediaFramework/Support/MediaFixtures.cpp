@@ -92,13 +92,26 @@ std::vector<std::shared_ptr<VideoSourceFrame>> VideoPackets(const std::string& p
 std::vector<std::shared_ptr<AudioSourceFrame>> AudioPackets(const std::string& path, int audioCodec)
 {
     std::vector<std::shared_ptr<AudioSourceFrame>> frames;
+    // A device announces its audio parameters once (in the SDP); the ADTS
+    // demuxer instead refines its bit-rate estimate while reading, and a
+    // changed bit rate re-opens the decoder. Keep the first packet's values.
+    struct
+    {
+        int channels = 0, sampleRate = 0, bitsPerSample = 0, bitrate = 0;
+    } first;
     readPackets(path, AVMEDIA_TYPE_AUDIO, [&](AVStream* stream, AVPacket* packet) {
+        if (frames.empty()) {
+            first.channels = stream->codecpar->ch_layout.nb_channels;
+            first.sampleRate = stream->codecpar->sample_rate;
+            first.bitsPerSample = stream->codecpar->bits_per_coded_sample;
+            first.bitrate = static_cast<int>(stream->codecpar->bit_rate);
+        }
         auto frame = std::make_shared<AudioSourceFrame>(packet->data, packet->size);
         frame->audioCodec = audioCodec;
-        frame->channels = stream->codecpar->ch_layout.nb_channels;
-        frame->sampleRate = stream->codecpar->sample_rate;
-        frame->bitsPerSample = stream->codecpar->bits_per_coded_sample;
-        frame->bitrate = static_cast<int>(stream->codecpar->bit_rate);
+        frame->channels = first.channels;
+        frame->sampleRate = first.sampleRate;
+        frame->bitsPerSample = first.bitsPerSample;
+        frame->bitrate = first.bitrate;
         frame->timestampMsec = av_rescale_q(packet->pts, stream->time_base, AVRational{1, 1000});
         frames.push_back(frame);
     });
