@@ -35,8 +35,9 @@ struct OldUser
 
 // The clear text of an enciphered password, or nothing when the bytes are
 // not the cipher text of a UTF-8 text under our key. Storing the digest of
-// a failed decryption would lock the user out (or let in whoever types the
-// empty password), so such a row stops the migration instead.
+// a failed decryption would let in whoever types what the garbage happened
+// to decipher to (the empty password, often), so such a user gets no
+// usable password instead (see MigrateToVersion4).
 std::optional<std::string> Decipher(AesCipher& cipher, const QByteArray& stored)
 {
     if (stored.isEmpty())
@@ -144,12 +145,19 @@ void ManagementDatabaseMigration::MigrateToVersion4()
             user.email = select.value(7).toString().toStdString();
             const std::optional<std::string> plain =
                 Decipher(*m_cipher, select.value(2).toByteArray());
-            if (!plain)
-                throw ManagementDatabaseException(
-                    "Query:" + select.lastQuery().toStdString() +
-                    ", Error:the stored password of user " + user.userID +
-                    " cannot be deciphered; the passwords are left as they are.");
-            user.password = PasswordDigest(user.userID, *plain);
+            if (plain) {
+                user.password = PasswordDigest(user.userID, *plain);
+            } else {
+                // One unreadable row must not keep the whole file from
+                // opening. The empty text matches no digest, so nobody logs
+                // in with this password (the login check refuses an empty
+                // stored digest); an administrator sets a new one.
+                CLOG_ERROR(LogTag::Service,
+                           "[LocalService] The stored password of login id \"{}\" cannot be deciphered; "
+                           "it can no longer be used to log in until an administrator sets a new one.",
+                           user.loginID);
+                user.password.clear();
+            }
             users[user.userID] = std::move(user);
         }
     }

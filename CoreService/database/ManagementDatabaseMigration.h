@@ -34,9 +34,10 @@ public:
     ManagementDatabaseMigration(const ManagementDatabaseMigration&) = delete;
     ManagementDatabaseMigration& operator=(const ManagementDatabaseMigration&) = delete;
 
-    // Runs the steps from `version` to the last. A failed statement, or a
-    // stored password that does not decipher, throws
-    // ManagementDatabaseException and runs no further step.
+    // Runs the steps from `version` to the last. A failed statement throws
+    // ManagementDatabaseException and runs no further step. A stored user
+    // password that does not decipher becomes the empty text (no login
+    // accepts it) and is logged with the user's login id.
     void Migrate(int version);
 
     void MigrateToVersion1();

@@ -20,7 +20,7 @@ const QString CreateStatement = QStringLiteral(
     ",[LAYOUT_OPEN_COUNT] INTEGER NOT NULL "
     ",[CHANNEL_OPEN_COUNT] INTEGER NOT NULL "
     ",[MEDIA_OPEN_COUNT] INTEGER NOT NULL "
-    ",[AVERAGE_RESPONSE_TIME] INTEGER NOT NULL )");
+    ",[AVERAGE_RESPONSE_TIME] INTEGER NOT NULL)");
 } // namespace
 
 StatisticsTable::StatisticsTable(QSqlDatabase* database, Clock clock, MachineIdSource machineId)

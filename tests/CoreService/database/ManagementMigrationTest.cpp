@@ -2,7 +2,10 @@
 // to the current version, and failed migrations that must leave the file as
 // it was.
 
+#include "DatabaseManagerTestSupport.h"
 #include "ManagementDatabaseTestSupport.h"
+
+#include "Core/CoreTestSupport.h"
 
 #include <database/DeviceTable.h>
 #include <database/LayoutItemTable.h>
@@ -13,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
+#include <vector>
 
 using namespace Corvane;
 using namespace Corvane::Core;
@@ -56,6 +62,19 @@ std::map<std::string, std::string> Columns(const std::string& path)
     return columns;
 }
 
+// Every table's stored creation text (sqlite_master.sql).
+std::map<std::string, std::string> CreateTexts(const std::string& path)
+{
+    std::map<std::string, std::string> texts;
+    std::istringstream rows(Sqlite3(path, "SELECT name, replace(sql, char(10), ' ') FROM sqlite_master "
+                                          "WHERE type='table' ORDER BY name;"));
+    for (std::string row; std::getline(rows, row);) {
+        const auto bar = row.find('|');
+        texts[row.substr(0, bar)] = row.substr(bar + 1);
+    }
+    return texts;
+}
+
 std::string FreshPath(const TempDir& dir)
 {
     ManagementDatabase db(FixedEnvironment());
@@ -83,7 +102,7 @@ TEST_P(MigrationTest, FixtureReachesTheCurrentSchemaInOneRun)
         ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
         // Rows of before are read by position through the table classes.
         std::list<LayoutItem> items;
-        std::map<std::string, Device> devices;
+        std::map<std::string, Core::Device> devices;
         db.Run([&] {
             db.GetLayoutItemTable().Get("layout-1", items);
             db.GetDeviceTable().GetAll(devices);
@@ -133,6 +152,36 @@ TEST_P(MigrationTest, FixtureReachesTheCurrentSchemaInOneRun)
     replace(fresh["T_USER"], "7|EMAIL|VARCHAR(256)|0||0", "7|EMAIL|VARCHAR(100)|0||0");
     replace(fresh["T_USER"], "8|LDAP|BOOL|0|FALSE|0", "8|LDAP|BOOL|0||0");
     EXPECT_EQ(migrated, fresh);
+
+    // The stored creation texts. A table that no step alters has the very
+    // text of a new file's, T_STATISTICS (made by step 5) included. ALTER
+    // TABLE appends ", [COLUMN] TYPE" to the text, so an altered table's
+    // text equals a new file's but for spaces and the three declarations
+    // above.
+    std::map<std::string, std::string> freshTexts = CreateTexts(ManagementPath(freshDir));
+    std::map<std::string, std::string> migratedTexts = CreateTexts(path);
+    freshTexts.erase("T_FILE");
+    ASSERT_EQ(migratedTexts.size(), freshTexts.size());
+    auto withoutSpaces = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    };
+    const std::set<std::string> altered = {"T_BOOKMARK", "T_CHANNEL",     "T_DEVICE",
+                                           "T_EMAIL",    "T_LAYOUT_ITEM", "T_USER"};
+    for (auto& [table, text] : freshTexts) {
+        if (!altered.count(table)) {
+            EXPECT_EQ(migratedTexts[table], text) << table;
+            continue;
+        }
+        text = withoutSpaces(text);
+        if (table == "T_DEVICE")
+            replace(text, "[USAGE_DTLS_MODE]BOOLEANNULLDEFAULT1", "[USAGE_DTLS_MODE]BOOLEAN");
+        if (table == "T_USER") {
+            replace(text, "[EMAIL]VARCHAR(256)", "[EMAIL]VARCHAR(100)");
+            replace(text, "[LDAP]BOOLDEFAULTFALSE", "[LDAP]BOOL");
+        }
+        EXPECT_EQ(withoutSpaces(migratedTexts[table]), text) << table;
+    }
     EXPECT_EQ(Sqlite3(path, "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
                             "WHERE type='index' ORDER BY name);"),
               Sqlite3(ManagementPath(freshDir), "SELECT group_concat(name) FROM (SELECT name FROM "
@@ -141,6 +190,62 @@ TEST_P(MigrationTest, FixtureReachesTheCurrentSchemaInOneRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOldVersion, MigrationTest, ::testing::Range(0, 6));
+
+TEST(MigrationPasswordTest, AnUndecipherablePasswordLocksOnlyItsUserUntilANewOneIsSet)
+{
+    TempDir dir;
+    LoadFixture(dir, "management_v3.sql");
+    AddOldUser(dir, "good", "good-login", CipherHex("fine"));
+    AddOldUser(dir, "bad", "bad-login", "00112233445566778899AABBCCDDEEFF");
+    AddOldUser(dir, "cut", "cut-login", CipherHex("fine").substr(0, 16));
+    AddOldUser(dir, "empty", "empty-login", "");
+    CoreLogCapture log;
+    {
+        ManagementDatabase db(FixedEnvironment());
+        ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
+    }
+    const std::string path = ManagementPath(dir);
+    EXPECT_EQ(Sqlite3(path, "SELECT VER FROM T_VER;"), "6");
+    EXPECT_EQ(Sqlite3(path, "SELECT PASSWORD FROM T_USER WHERE USER_ID='good';"), PasswordDigest("good", "fine"));
+    std::vector<std::string> errors = log.errors();
+    for (const char* user : {"bad", "cut", "empty"}) {
+        EXPECT_EQ(Sqlite3(path, std::string("SELECT typeof(PASSWORD), length(PASSWORD) FROM T_USER WHERE USER_ID='") +
+                                    user + "';"),
+                  "text|0")
+            << user;
+        const std::string login = std::string(user) + "-login";
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [&](const std::string& line) {
+                                    return line.find("\"" + login + "\"") != std::string::npos;
+                                }),
+                  1)
+            << login;
+    }
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& line) {
+                                return line.find("cannot be deciphered") != std::string::npos;
+                            }),
+              3);
+
+    // No password opens the locked account, the empty one and an empty
+    // digest included; the others log in as before.
+    auto manager = MakeManager(dir);
+    ASSERT_TRUE(manager->Open());
+    std::string userID;
+    for (const char* password : {"", "fine", "00112233445566778899AABBCCDDEEFF"}) {
+        EXPECT_EQ(manager->Login(userID, "bad-login", password, false), ErrorCode::AuthenticationFailed) << password;
+        EXPECT_EQ(manager->Login(userID, "bad-login", password, true), ErrorCode::AuthenticationFailed) << password;
+    }
+    EXPECT_EQ(manager->Login(userID, "bad-login", PasswordDigest("bad", ""), true), ErrorCode::AuthenticationFailed);
+    EXPECT_EQ(manager->Login(userID, "good-login", "fine", false), ErrorCode::Success);
+
+    // An administrator gives the account a new password.
+    User user = manager->GetUsers().at("bad");
+    user.password = PasswordDigest("bad", "new-password");
+    ASSERT_EQ(manager->SaveUser(user), ErrorCode::Success);
+    EXPECT_EQ(manager->Login(userID, "bad-login", "new-password", false), ErrorCode::Success);
+    EXPECT_EQ(userID, "bad");
+}
 
 TEST(MigrationFailureTest, AFailedRunLeavesTheFileByteForByte)
 {
@@ -156,13 +261,6 @@ TEST(MigrationFailureTest, AFailedRunLeavesTheFileByteForByte)
     const std::string stopVersionUpdate =
         "CREATE TRIGGER stop BEFORE UPDATE ON T_VER BEGIN SELECT RAISE(ABORT, 'stop'); END;";
     const Case cases[] = {
-        {"password that does not decipher", "management_v3.sql",
-         [](const TempDir& dir) {
-             AddOldUser(dir, "good", "good", CipherHex("fine"));
-             AddOldUser(dir, "bad", "bad", "00112233445566778899AABBCCDDEEFF");
-         }},
-        {"empty password column", "management_v1.sql",
-         [](const TempDir& dir) { AddOldUser(dir, "empty", "empty", ""); }},
         {"T_VER holding 0", "management_v0.sql",
          sql("CREATE TABLE [T_VER]([VER]INTEGER); INSERT INTO T_VER VALUES(0);")},
         {"version-0 file without T_CHANNEL", "management_v0.sql", sql("DROP TABLE T_CHANNEL;")},
