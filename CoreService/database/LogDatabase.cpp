@@ -11,6 +11,7 @@
 
 #include <Log.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -73,7 +74,7 @@ bool LogDatabase::OpenOnThread(const QString& directory)
         CloseOnThread();
 
     m_path = directory + "/" + FileName;
-    const bool isNew = !QFileInfo::exists(m_path);
+    bool isNew = !QFileInfo::exists(m_path);
     if (isNew)
         CLOG_INFO(LogTag::None, "[LocalService] Need to create a log database. Path:{}", m_path.toStdString());
 
@@ -89,10 +90,64 @@ bool LogDatabase::OpenOnThread(const QString& directory)
         return false;
     }
 
-    const bool ok = isNew ? (ApplyPragmas(), CreateTables()) : CheckVersion();
-    if (!ok)
-        RemoveConnection();
-    return ok;
+    if (!isNew) {
+        // Read before anything is written, so that a file this program must
+        // refuse stays exactly as it was.
+        const std::optional<QStringList> tables = ReadTableNames();
+        if (!tables) {
+            RemoveConnection();
+            return false;
+        }
+        // A file without any table holds nothing: a first start that was
+        // stopped before its creation committed (or a 0-byte file). Build
+        // it as a new one.
+        if (tables->isEmpty()) {
+            CLOG_INFO(LogTag::None, "[LocalService] The log database holds no table; it is created anew. path={}",
+                      m_path.toStdString());
+            isNew = true;
+        } else if (!CheckVersion(tables->contains(QStringLiteral("T_VER"), Qt::CaseSensitive))) {
+            RemoveConnection();
+            return false;
+        } else {
+            return true;
+        }
+    }
+
+    ApplyPragmas();
+    if (CreateTables())
+        return true;
+    // A file left without tables would be taken for a version-0 file at the
+    // next start and "migrated" into a file with no log tables: remove what
+    // this call made, so that the next start creates it afresh.
+    RemoveConnection();
+    RemoveFailedNewFile();
+    return false;
+}
+
+std::optional<QStringList> LogDatabase::ReadTableNames()
+{
+    // Through a statement of our own: Qt's table list is empty for a file
+    // that cannot be read at all, which would pass for "no version table".
+    QSqlQuery query(*m_database);
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+        const QSqlError error = query.lastError();
+        CLOG_ERROR(LogTag::None,
+                   "[LocalService] The log database cannot be read; it is left as it is. path={} Message={}({})",
+                   m_path.toStdString(), ErrorText(error), NativeCode(error));
+        return std::nullopt;
+    }
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+void LogDatabase::RemoveFailedNewFile()
+{
+    // The companions first: a write-ahead log left beside a later, fresh
+    // file would be replayed into it.
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""})
+        QFile::remove(m_path + QString::fromLatin1(suffix));
 }
 
 void LogDatabase::Close()
@@ -206,9 +261,9 @@ void LogDatabase::CreateVersionTable()
     LogSql::Exec(insert);
 }
 
-std::optional<std::int32_t> LogDatabase::ReadVersion()
+std::optional<std::int32_t> LogDatabase::ReadVersion(bool hasVersionTable)
 {
-    if (!m_database->tables(QSql::Tables).contains(QStringLiteral("T_VER"), Qt::CaseSensitive)) {
+    if (!hasVersionTable) {
         CLOG_INFO(LogTag::None, "[LocalService] database version(0) for the log database.");
         return 0;
     }
@@ -228,11 +283,11 @@ std::optional<std::int32_t> LogDatabase::ReadVersion()
     return version;
 }
 
-bool LogDatabase::CheckVersion()
+bool LogDatabase::CheckVersion(bool hasVersionTable)
 {
     // The version is read before anything is written (the journal pragma
     // included), so that a refused file stays exactly as it was.
-    const std::optional<std::int32_t> version = ReadVersion();
+    const std::optional<std::int32_t> version = ReadVersion(hasVersionTable);
     if (!version)
         return false;
     if (*version > CurrentVersion || *version < 0) {

@@ -28,6 +28,7 @@
 #include "ManagementDatabaseThread.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -58,7 +59,9 @@ public:
 
     // Opens or creates directory/log.sqlite and creates or migrates its
     // schema. A file written by a newer program (T_VER above CurrentVersion)
-    // is refused and left untouched. On false the object is closed.
+    // or one that cannot be read is refused and left untouched; a file
+    // without any table is created anew, and one whose creation failed is
+    // removed again. On false the object is closed.
     bool Open(const QString& directory);
     void Close();
     bool IsOpen() const;
@@ -97,12 +100,17 @@ private:
     void VacuumOnThread();
     bool CreateTables();
     void CreateVersionTable();
-    bool CheckVersion();
+    bool CheckVersion(bool hasVersionTable);
     // The stored version: 0 without T_VER; nothing when T_VER is unreadable
     // or empty (logged).
-    std::optional<std::int32_t> ReadVersion();
+    std::optional<std::int32_t> ReadVersion(bool hasVersionTable);
+    // Names of the file's tables; nothing (logged) when the file cannot be
+    // read, for example when it is no database at all.
+    std::optional<QStringList> ReadTableNames();
     void ApplyPragmas();
     void RemoveConnection();
+    // Removes the file and its companions after its creation failed.
+    void RemoveFailedNewFile();
 
     QString m_path;
     std::unique_ptr<QSqlDatabase> m_database;

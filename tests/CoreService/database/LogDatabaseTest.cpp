@@ -1,5 +1,7 @@
 #include "SqliteTestConnection.h"
 
+#include "Core/CoreTestSupport.h"
+
 #include <database/AuditLogTable.h>
 #include <database/EventLogTable.h>
 #include <database/LogDatabase.h>
@@ -7,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -38,6 +42,14 @@ std::string FreshSchemaWithoutVersion()
     database.Close();
     return Sqlite3(LogFile(dir), "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
                                  "AND name <> 'T_VER' ORDER BY name;");
+}
+
+bool Logged(const CorvaneTest::CoreLogCapture& log, const std::string& text)
+{
+    for (const std::string& line : log.lines())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
 }
 
 void LoadFixture(const TempDir& dir, const std::string& fixture)
@@ -129,6 +141,78 @@ TEST(LogDatabaseTest, RefusesFilesItCannotRead)
         EXPECT_FALSE(database.IsOpen()) << c.name;
         EXPECT_EQ(CorvaneTest::ReadFile(LogFile(dir)), before) << c.name;
         EXPECT_EQ(Sqlite3(LogFile(dir), "PRAGMA journal_mode;"), "delete") << c.name;
+    }
+}
+
+TEST(LogDatabaseTest, FileThatIsNoDatabaseIsReportedUnreadableAndNotMigrated)
+{
+    const std::string contents[] = {
+        "not a database at all\n",
+        std::string("SQLite format 3") + std::string(1, '\0') + std::string(200, 'x'),
+        std::string(4096, '\x5a'),
+    };
+    for (const std::string& content : contents) {
+        TempDir dir;
+        CorvaneTest::WriteFile(LogFile(dir), content);
+        CorvaneTest::CoreLogCapture log;
+        {
+            LogDatabase database;
+            EXPECT_FALSE(database.Open(Dir(dir)));
+            EXPECT_FALSE(database.IsOpen());
+        }
+        EXPECT_EQ(CorvaneTest::ReadFile(LogFile(dir)), content);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(LogFile(dir) + "-wal")));
+        EXPECT_TRUE(Logged(log, "[LocalService] The log database cannot be read; it is left as it is."));
+        EXPECT_FALSE(Logged(log, "version("));
+        EXPECT_FALSE(Logged(log, "Start migration"));
+    }
+}
+
+TEST(LogDatabaseTest, FailedCreationIsRemovedAndTheNextOpenCreatesTheFile)
+{
+    TempDir dir;
+    // Journals that cannot be made: the creation's writes fail.
+    for (const char* suffix : {"-wal", "-journal"})
+        ASSERT_TRUE(QDir().mkdir(QString::fromStdString(LogFile(dir) + suffix)));
+    {
+        LogDatabase database;
+        EXPECT_FALSE(database.Open(Dir(dir)));
+        EXPECT_FALSE(database.IsOpen());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(LogFile(dir))));
+    for (const char* suffix : {"-wal", "-journal"})
+        ASSERT_TRUE(QDir().rmdir(QString::fromStdString(LogFile(dir) + suffix)));
+
+    LogDatabase database;
+    ASSERT_TRUE(database.Open(Dir(dir)));
+    database.Close();
+    EXPECT_EQ(Sqlite3(LogFile(dir), "SELECT VER FROM T_VER;"), "2");
+    EXPECT_EQ(Sqlite3(LogFile(dir), SchemaQuery), [] {
+        TempDir fresh;
+        LogDatabase other;
+        EXPECT_TRUE(other.Open(Dir(fresh)));
+        other.Close();
+        return Sqlite3(LogFile(fresh), SchemaQuery);
+    }());
+}
+
+TEST(LogDatabaseTest, FileWithoutAnyTableIsCreatedAnew)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0 bytes", nullptr},
+        {"header only, WAL", "PRAGMA journal_mode=WAL;"},
+    };
+    for (const auto& [name, script] : cases) {
+        TempDir dir;
+        if (script)
+            Sqlite3(LogFile(dir), script);
+        else
+            CorvaneTest::WriteFile(LogFile(dir), "");
+        LogDatabase database;
+        ASSERT_TRUE(database.Open(Dir(dir))) << name;
+        database.Close();
+        EXPECT_EQ(Sqlite3(LogFile(dir), "SELECT VER FROM T_VER;"), "2") << name;
+        EXPECT_EQ(Sqlite3(LogFile(dir), "SELECT count(*) FROM sqlite_master WHERE type='table';"), "6") << name;
     }
 }
 
