@@ -126,7 +126,7 @@ bool ManagementDatabase::OpenOnThread(const QString& directory)
     if (m_connection->isValid())
         CloseOnThread();
     m_path = directory + QStringLiteral("/") + QString::fromUtf8(FileName);
-    const bool isNew = !QFileInfo::exists(m_path);
+    bool isNew = !QFileInfo::exists(m_path);
     if (isNew)
         CLOG_INFO(LogTag::None, "[LocalService] Need to create a manaement database. Path:{}",
                   Utf8(m_path));
@@ -143,10 +143,34 @@ bool ManagementDatabase::OpenOnThread(const QString& directory)
         return false;
     }
 
+    // The table list and the version are read before the pragmas, which may
+    // rewrite the file's header: a file this program must refuse stays byte
+    // for byte as it was.
+    std::optional<QStringList> tables;
+    if (!isNew) {
+        tables = ReadTableNames();
+        if (!tables) {
+            CloseOnThread();
+            return false;
+        }
+        // A file without any table holds nothing: a first start stopped
+        // before its creation committed (the creation is one transaction,
+        // so a stop leaves all tables or none), or a 0-byte file. It is not
+        // a version-0 file, whose tables the migration needs.
+        if (tables->isEmpty()) {
+            CLOG_INFO(LogTag::None,
+                      "[LocalService] The management database holds no table; it is created anew. path={}",
+                      Utf8(m_path));
+            isNew = true;
+        }
+    }
+
     if (isNew) {
         ApplyPragmas(*m_connection);
-        if (CreateTables())
+        if (CreateTables()) {
+            CreateIndexes();
             return true;
+        }
         // A file without tables would be taken for a version-0 file on the
         // next start; remove what this call made.
         CloseOnThread();
@@ -154,9 +178,8 @@ bool ManagementDatabase::OpenOnThread(const QString& directory)
         return false;
     }
 
-    // The version is read before the pragmas, which may rewrite the file's
-    // header: a file this program must refuse stays byte for byte as it was.
-    const std::optional<int> version = ReadVersion();
+    const std::optional<int> version =
+        ReadVersion(tables->contains(QStringLiteral("T_VER"), Qt::CaseSensitive));
     if (!version) {
         CloseOnThread();
         return false;
@@ -173,17 +196,39 @@ bool ManagementDatabase::OpenOnThread(const QString& directory)
     ApplyPragmas(*m_connection);
     if (*version == CurrentVersion) {
         CLOG_INFO(LogTag::None, "[LocalService] a Management database is latest version.");
+        CreateIndexes();
         return true;
     }
-    if (Migrate(*version))
+    if (Migrate(*version)) {
+        CreateIndexes();
         return true;
+    }
     CloseOnThread();
     return false;
 }
 
+void ManagementDatabase::CreateIndexes()
+{
+    // The start-up load reads the items of every layout by LAYOUT_ID. An
+    // index is an object of its own: the tables' creation texts stay as
+    // they are, and builds that do not know it simply do not use it. A
+    // failure costs speed only, so it is logged and the file stays open.
+    QSqlQuery query(*m_connection);
+    if (!query.exec(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS [IDX_T_LAYOUT_ITEM_LAYOUT_ID] ON [T_LAYOUT_ITEM]([LAYOUT_ID])"))) {
+        const QSqlError error = query.lastError();
+        CLOG_ERROR(LogTag::None,
+                   "[LocalService] Failed to create the layout item index of a management database. path={} "
+                   "Message={}({})",
+                   Utf8(m_path), Utf8(error.text()), Utf8(error.nativeErrorCode()));
+    }
+}
+
 void ManagementDatabase::RemoveNewFile()
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    // The companions first: a write-ahead log left beside a later, fresh
+    // file would be replayed into it.
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""})
         QFile::remove(m_path + QString::fromLatin1(suffix));
 }
 
@@ -237,27 +282,37 @@ void ManagementDatabase::CreateVersionTable()
     ExecOrThrow(insert);
 }
 
-std::optional<int> ManagementDatabase::ReadVersion()
+std::optional<QStringList> ManagementDatabase::ReadTableNames()
 {
-    auto failed = [this](const QSqlError& error) {
+    // Through a statement of our own: Qt's table list is empty for a file
+    // that is no database at all, which would pass for version 0.
+    QSqlQuery tables(*m_connection);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+        const QSqlError error = tables.lastError();
+        CLOG_ERROR(LogTag::None,
+                   "[LocalService] The management database cannot be read; it is left as it is. path={} "
+                   "Message={}({})",
+                   Utf8(m_path), Utf8(error.text()), Utf8(error.nativeErrorCode()));
+        return std::nullopt;
+    }
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    return names;
+}
+
+std::optional<int> ManagementDatabase::ReadVersion(bool hasVersionTable)
+{
+    if (!hasVersionTable)
+        return 0;
+    QSqlQuery query(*m_connection);
+    if (!query.exec(QStringLiteral("SELECT * FROM [T_VER]"))) {
+        const QSqlError error = query.lastError();
         CLOG_ERROR(LogTag::None,
                    "[LocalService] Failed to query from a management database.path={} Message={}({})",
                    Utf8(m_path), Utf8(error.text()), Utf8(error.nativeErrorCode()));
         return std::nullopt;
-    };
-    // The table list is read through a statement of our own so that a file
-    // that is no database at all shows as a failure, not as version 0.
-    QSqlQuery tables(*m_connection);
-    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-        return failed(tables.lastError());
-    bool hasVersionTable = false;
-    while (tables.next())
-        hasVersionTable = hasVersionTable || tables.value(0).toString() == QStringLiteral("T_VER");
-    if (!hasVersionTable)
-        return 0;
-    QSqlQuery query(*m_connection);
-    if (!query.exec(QStringLiteral("SELECT * FROM [T_VER]")))
-        return failed(query.lastError());
+    }
     if (!query.next()) {
         CLOG_ERROR(LogTag::None, "[LocalService] Failed to query a version.");
         return std::nullopt;

@@ -25,6 +25,7 @@
 #include "ManagementDatabaseThread.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -73,7 +74,9 @@ public:
     // Opens or creates directory/management.sqlite and creates or migrates
     // its schema. False on any failure, and the object is then closed: a new
     // file whose creation failed is removed again, and a file written by a
-    // newer program (or with an unreadable version) is left untouched.
+    // newer program (or with an unreadable version) is left untouched. A
+    // file without any table (a first start that was stopped, a 0-byte
+    // file) is created as a new one.
     bool Open(const QString& directory);
     void Close();
     bool IsOpen() const;
@@ -133,9 +136,15 @@ private:
     void CloseOnThread();
     bool CreateTables();
     void CreateVersionTable();
+    // Names of the file's tables; nothing (logged) when the file cannot be
+    // read, for example when it is no database at all.
+    std::optional<QStringList> ReadTableNames();
     // The stored version: 0 without T_VER; nothing when T_VER cannot be
     // read or holds no row (logged).
-    std::optional<int> ReadVersion();
+    std::optional<int> ReadVersion(bool hasVersionTable);
+    // Indexes that are not part of any table's creation text; created when
+    // missing at every open.
+    void CreateIndexes();
     bool Migrate(int version);
     void RemoveNewFile();
     // Clears the device credentials on `connection` in one transaction of

@@ -3,6 +3,8 @@
 
 #include "ManagementDatabaseTestSupport.h"
 
+#include "Core/CoreTestSupport.h"
+
 #include <database/DeviceTable.h>
 #include <database/ManagementDatabaseException.h>
 #include <database/UserTable.h>
@@ -11,6 +13,7 @@
 
 #include <QFileInfo>
 
+#include <functional>
 #include <thread>
 
 using namespace Corvane::Core;
@@ -21,6 +24,14 @@ namespace {
 bool Exists(const std::string& path)
 {
     return QFileInfo::exists(QString::fromStdString(path));
+}
+
+bool Logged(const CoreLogCapture& log, const std::string& text)
+{
+    for (const std::string& line : log.lines())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
 }
 
 TEST(ManagementDatabaseTest, NewFileIsWalAtVersion6WithEveryTableAndDefaultRows)
@@ -133,6 +144,86 @@ TEST(ManagementDatabaseTest, FailedCreationLeavesNoFileBehind)
         EXPECT_FALSE(Exists(ManagementPath(dir) + suffix)) << suffix;
     ManagementDatabase db(FixedEnvironment());
     EXPECT_TRUE(db.Open(QString::fromStdString(dir.path())));
+}
+
+TEST(ManagementDatabaseTest, FileWithoutAnyTableIsCreatedAnew)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"0 bytes", [](const std::string& path) { WriteFile(path, ""); }},
+        // What a first start leaves when it is stopped between switching the
+        // journal and committing the tables.
+        {"header only, WAL", [](const std::string& path) { Sqlite3(path, "PRAGMA journal_mode=WAL;"); }},
+        {"header only, rollback journal",
+         [](const std::string& path) { Sqlite3(path, "CREATE TABLE x(a); DROP TABLE x;"); }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        c.make(ManagementPath(dir));
+        {
+            ManagementDatabase db(FixedEnvironment());
+            ASSERT_TRUE(db.Open(QString::fromStdString(dir.path()))) << c.name;
+        }
+        EXPECT_EQ(Sqlite3(ManagementPath(dir), "SELECT VER FROM T_VER;"), "6") << c.name;
+        EXPECT_EQ(Sqlite3(ManagementPath(dir), "SELECT KEY FROM T_SERVICE_SETTINGS;"), "LOG_RETENTION_TIME_DAY")
+            << c.name;
+        EXPECT_EQ(Sqlite3(ManagementPath(dir), "PRAGMA integrity_check;"), "ok") << c.name;
+    }
+}
+
+TEST(ManagementDatabaseTest, FileThatIsNoDatabaseIsRefusedAsUnreadableAndKept)
+{
+    const std::string contents[] = {
+        "not a database at all\n",
+        std::string("SQLite format 3") + std::string(1, '\0') + std::string(200, 'x'),
+        std::string(4096, '\x5a'),
+    };
+    for (const std::string& content : contents) {
+        TempDir dir;
+        WriteFile(ManagementPath(dir), content);
+        CoreLogCapture log;
+        {
+            ManagementDatabase db(FixedEnvironment());
+            EXPECT_FALSE(db.Open(QString::fromStdString(dir.path())));
+            EXPECT_FALSE(db.IsOpen());
+        }
+        EXPECT_EQ(ReadFile(ManagementPath(dir)), content);
+        EXPECT_FALSE(Exists(ManagementPath(dir) + "-wal"));
+        EXPECT_TRUE(Logged(log, "[LocalService] The management database cannot be read"));
+        EXPECT_FALSE(Logged(log, "database version("));
+        EXPECT_FALSE(Logged(log, "Start migration"));
+    }
+}
+
+TEST(ManagementDatabaseTest, LayoutItemIndexIsMadeAtEveryOpenWhenMissing)
+{
+    TempDir dir;
+    const std::string path = ManagementPath(dir);
+    const char* indexQuery = "SELECT name, tbl_name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL;";
+    const std::string expected = "IDX_T_LAYOUT_ITEM_LAYOUT_ID|T_LAYOUT_ITEM|CREATE INDEX [IDX_T_LAYOUT_ITEM_LAYOUT_ID] "
+                                 "ON [T_LAYOUT_ITEM]([LAYOUT_ID])";
+    {
+        ManagementDatabase db(FixedEnvironment());
+        ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
+    }
+    EXPECT_EQ(Sqlite3(path, indexQuery), expected);
+    const std::string table = Sqlite3(path, "SELECT sql FROM sqlite_master WHERE name='T_LAYOUT_ITEM';");
+    // A file from a build that made no index gets it at the next open, and
+    // the loads use it.
+    Sqlite3(path, "DROP INDEX IDX_T_LAYOUT_ITEM_LAYOUT_ID;");
+    {
+        ManagementDatabase db(FixedEnvironment());
+        ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
+    }
+    EXPECT_EQ(Sqlite3(path, indexQuery), expected);
+    EXPECT_EQ(Sqlite3(path, "SELECT sql FROM sqlite_master WHERE name='T_LAYOUT_ITEM';"), table);
+    EXPECT_NE(Sqlite3(path, "EXPLAIN QUERY PLAN SELECT * FROM [T_LAYOUT_ITEM] WHERE LAYOUT_ID='x';")
+                  .find("USING INDEX IDX_T_LAYOUT_ITEM_LAYOUT_ID"),
+              std::string::npos);
 }
 
 TEST(ManagementDatabaseTest, MissingDirectoryFailsToOpen)
