@@ -11,8 +11,11 @@
 //
 // Latency is from the post to the moment the strand picks the work up;
 // throughput is events over the time from the first post to the last
-// pickup. Prints both sides and the ratio of throughputs (ours / bare).
-// Run with scripts/bench.sh CoreServiceEventHub.
+// pickup. The two sides run in turn for a number of rounds (first argument,
+// default 5; a fresh core each round) so that a busy machine moves both
+// alike; each round prints both sides, and the end prints the medians: the
+// ratio of throughputs (ours / bare, aim at least 0.5) and our p99 pickup
+// latency (aim at most 20 ms). Run with scripts/bench.sh CoreServiceEventHub.
 
 #include "TestSupport.h"
 
@@ -37,6 +40,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -213,19 +217,36 @@ Result Bare()
     return {std::chrono::duration<double>(last - start).count(), latencies.p99()};
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     spdlog::set_level(spdlog::level::warn); // the hub's debug line is off, as in the field
-    const Result ours = Ours();
-    const Result bare = Bare();
-    std::printf("events: %d from %d threads, %d rules\n", EventCount, ThreadCount, RuleCount);
-    std::printf("core hub:    %10.0f events/s  p99 pickup %8.1f us  (%.3f s)\n", ours.eventsPerSecond(),
-                ours.p99Micros, ours.seconds);
-    std::printf("bare strand: %10.0f events/s  p99 pickup %8.1f us  (%.3f s)\n", bare.eventsPerSecond(),
-                bare.p99Micros, bare.seconds);
-    std::printf("ratio (core / bare throughput): %.3f\n", ours.eventsPerSecond() / bare.eventsPerSecond());
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::printf("events: %d from %d threads, %d rules, %d rounds\n", EventCount, ThreadCount, RuleCount, rounds);
+    std::vector<double> ratios;
+    std::vector<double> ourP99;
+    std::vector<double> bareP99;
+    for (int round = 1; round <= rounds; ++round) {
+        const Result ours = Ours();
+        const Result bare = Bare();
+        std::printf("round %d: core hub %9.0f events/s p99 %8.1f ms | bare strand %9.0f events/s p99 %8.1f ms | "
+                    "ratio %.3f\n",
+                    round, ours.eventsPerSecond(), ours.p99Micros / 1000, bare.eventsPerSecond(),
+                    bare.p99Micros / 1000, ours.eventsPerSecond() / bare.eventsPerSecond());
+        ratios.push_back(ours.eventsPerSecond() / bare.eventsPerSecond());
+        ourP99.push_back(ours.p99Micros / 1000);
+        bareP99.push_back(bare.p99Micros / 1000);
+    }
+    std::printf("median ratio (core / bare throughput): %.3f (aim >= 0.5)\n", Median(ratios));
+    std::printf("median p99 pickup latency: core %.1f ms (aim <= 20 ms), bare %.1f ms\n", Median(ourP99),
+                Median(bareP99));
     return 0;
 }
