@@ -1,26 +1,46 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project builds, runs or tests with.
-# The one list of packages: add new ones here and nowhere else.
+# Installs the Debian packages the project needs. The one file of package
+# lists: add new ones here and nowhere else.
+#
+#   bash scripts/deps.sh          what the program needs to build and run
+#   bash scripts/deps.sh --tests  that, and the tools and peers the tests and
+#                                 benchmarks use
+#
+# Some test peers (lighttpd, slapd, stunnel4) come as Debian packages that
+# enable a system service. The tests never use those services: each test
+# starts its own peer on a free loopback port with a configuration of its
+# own, so the services may be stopped and disabled.
 set -euo pipefail
 
-PACKAGES=(
-  # build
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
-  # libraries
-  qtbase5-dev libqt5sql5-sqlite
-  libssl-dev libboost1.81-dev
+# Build and run the program.
+PROGRAM_PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qtbase5-dev libqt5sql5-sqlite qtmultimedia5-dev
+  libssl-dev libboost1.81-dev libcurl4-openssl-dev
   libspdlog-dev libfmt-dev libtoml11-dev libpugixml-dev rapidjson-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
   libldap-dev
-  # tests and benchmarks
+)
+
+# Tests, fuzzing and benchmarks: GoogleTest, clang for libFuzzer, and the peers
+# and oracles the tests start themselves.
+TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  sqlite3 openssl python3 lighttpd lighttpd-mod-openssl curl ffmpeg
+  clang libclang-rt-14-dev
+  sqlite3 openssl python3 curl ffmpeg iproute2
+  lighttpd lighttpd-mod-openssl stunnel4
   gir1.2-gst-rtsp-server-1.0 python3-gi gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
-  stunnel4
-  python3-aiosmtpd slapd ldap-utils iproute2
+  python3-aiosmtpd slapd ldap-utils
 )
+
+PACKAGES=("${PROGRAM_PACKAGES[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
