@@ -5,7 +5,7 @@
 # exits non-zero when any target failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 SECONDS_EACH=${1:-60}
 FILTER=${2:-}
 BUILD_DIR=${BUILD_DIR:-build/fuzz}
