@@ -41,6 +41,7 @@ QCoreServiceDatabase::QCoreServiceDatabase(QObject* parent)
     , m_eventEmail(std::make_shared<EventEmail>())
 {
     CLOG_DEBUG(Tag, "Create a new QCoreServiceDatabase instance");
+    UpdateResourceFilterLocked(); // nobody else can see the object yet
 }
 
 QCoreServiceDatabase::~QCoreServiceDatabase()
@@ -122,8 +123,10 @@ bool QCoreServiceDatabase::FindDevice(const std::string& deviceID, Device& out) 
     DevicePtr device;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!FindIn(m_devices, deviceID, device))
+        const DeviceSlot* slot = SlotLocked(deviceID);
+        if (!slot || !slot->device)
             return false;
+        device = slot->device;
     }
     out = *device; // the record is immutable: copy it outside the lock
     return true;
@@ -135,8 +138,10 @@ bool QCoreServiceDatabase::FindChannel(const std::string& deviceID, const std::s
     DevicePtr device;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!FindIn(m_devices, deviceID, device))
+        const DeviceSlot* slot = SlotLocked(deviceID);
+        if (!slot || !slot->device)
             return false;
+        device = slot->device;
     }
     return FindIn(device->channels, channelID, out);
 }
@@ -149,15 +154,19 @@ bool QCoreServiceDatabase::FindChannel(const QString& deviceID, const QString& c
 bool QCoreServiceDatabase::FindDeviceStatus(const std::string& deviceID, DeviceStatus& out) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return FindIn(m_devicesStatus, deviceID, out);
+    const DeviceSlot* slot = SlotLocked(deviceID);
+    if (!slot || !slot->status)
+        return false;
+    out = *slot->status;
+    return true;
 }
 
 bool QCoreServiceDatabase::FindChannelStatus(const std::string& deviceID, const std::string& channelID,
                                              ChannelStatus& out) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto status = m_devicesStatus.find(deviceID);
-    return status != m_devicesStatus.end() && FindIn(status->second.channelStatuses, channelID, out);
+    const DeviceSlot* slot = SlotLocked(deviceID);
+    return slot && slot->status && FindIn(slot->status->channelStatuses, channelID, out);
 }
 
 bool QCoreServiceDatabase::FindDeviceLatestStatus(const std::string& deviceID, LatestStatus& out) const
@@ -222,10 +231,14 @@ bool QCoreServiceDatabase::FindUserGroup(const std::string& userGroupID, UserGro
 std::vector<std::string> QCoreServiceDatabase::GetDeviceIDs() const
 {
     std::vector<std::string> ids;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ids.reserve(m_devices.size());
-    for (const auto& entry : m_devices)
-        ids.push_back(entry.first);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ids.reserve(m_devices.size());
+        for (const auto& [id, slot] : m_devices)
+            if (slot.device)
+                ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
@@ -237,6 +250,12 @@ std::vector<std::string> QCoreServiceDatabase::GetDeviceBookmarkIDs(const std::s
         if (bookmark.deviceID == deviceID)
             ids.push_back(id);
     return ids;
+}
+
+const QCoreServiceDatabase::DeviceSlot* QCoreServiceDatabase::SlotLocked(const std::string& deviceID) const
+{
+    auto it = m_devices.find(deviceID);
+    return it == m_devices.end() ? nullptr : &it->second;
 }
 
 // --- Whole-map copies ---------------------------------------------------------
@@ -319,8 +338,12 @@ std::map<std::string, QCoreServiceDatabase::Device> QCoreServiceDatabase::GetDev
     std::vector<std::pair<std::string, DevicePtr>> shared;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        shared.assign(m_devices.begin(), m_devices.end());
+        shared.reserve(m_devices.size());
+        for (const auto& [id, slot] : m_devices)
+            if (slot.device)
+                shared.emplace_back(id, slot.device);
     }
+    std::sort(shared.begin(), shared.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::map<std::string, Device> devices;
     for (auto& [id, device] : shared)
         devices.emplace_hint(devices.end(), std::move(id), *device);
@@ -329,8 +352,12 @@ std::map<std::string, QCoreServiceDatabase::Device> QCoreServiceDatabase::GetDev
 
 std::map<std::string, QCoreServiceDatabase::DeviceStatus> QCoreServiceDatabase::GetDevicesStatus() const
 {
+    std::map<std::string, DeviceStatus> statuses;
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_devicesStatus;
+    for (const auto& [id, slot] : m_devices)
+        if (slot.status)
+            statuses.emplace(id, *slot.status);
+    return statuses;
 }
 
 std::map<std::string, QCoreServiceDatabase::LatestStatus> QCoreServiceDatabase::GetDevicesLatestStatus() const
@@ -370,8 +397,8 @@ bool QCoreServiceDatabase::IsRegisteredAddress(const std::string& host, int port
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     return std::any_of(m_devices.begin(), m_devices.end(), [&](const auto& entry) {
-        const auto& info = entry.second->connectionInfo;
-        return info.host == host && info.httpPort == port;
+        const DevicePtr& device = entry.second.device;
+        return device && device->connectionInfo.host == host && device->connectionInfo.httpPort == port;
     });
 }
 
@@ -379,14 +406,18 @@ bool QCoreServiceDatabase::IsRegisteredMac(const std::string& macAddress) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return std::any_of(m_devices.begin(), m_devices.end(),
-                       [&](const auto& entry) { return entry.second->macAddress == macAddress; });
+                       [&](const auto& entry) {
+                           return entry.second.device && entry.second.device->macAddress == macAddress;
+                       });
 }
 
 QSet<QString> QCoreServiceDatabase::ObjectDetectionTypesLocked() const
 {
     QSet<QString> types;
     for (const auto& entry : m_devices) {
-        for (const std::string& name : entry.second->capability.dynamicEventNames) {
+        if (!entry.second.device)
+            continue;
+        for (const std::string& name : entry.second.device->capability.dynamicEventNames) {
             if (name == "ObjectDetection") {
                 types.insert(QStringLiteral("ObjectDetection.Person"));
                 types.insert(QStringLiteral("ObjectDetection.Face"));
@@ -411,8 +442,9 @@ QSet<QString> QCoreServiceDatabase::GetDeviceEventTypes() const
     QSet<QString> types;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& entry : m_devices)
-        for (const std::string& name : entry.second->capability.eventSearchResultTypes)
-            types.insert(QString::fromStdString(name));
+        if (entry.second.device)
+            for (const std::string& name : entry.second.device->capability.eventSearchResultTypes)
+                types.insert(QString::fromStdString(name));
     return types;
 }
 
@@ -464,34 +496,17 @@ void QCoreServiceDatabase::AllResourcesInGroup(const QString& groupID, GroupReso
                 CLOG_DEBUG(Tag, "  >> channel={}", *key);
         }
 
-        const bool everything = m_loginUser.userType != 2 || m_loginUserRole.accessAllResource;
-        if (!everything && !m_loginUserRole.resources)
+        if (m_resourceFilter == ResourceFilter::Nothing)
             return;
-        const Corvane::Core::UserGroupResource* allowed = everything ? nullptr : &*m_loginUserRole.resources;
-        // Entries come group by group in key order, so one device's channels
-        // follow each other: remember the last device looked up.
-        std::string device;
-        const std::set<std::string>* deviceChannels = nullptr;
+        const bool everything = m_resourceFilter == ResourceFilter::Everything;
         for (const auto* entry : entries) {
             const std::string& key = entry->first;
             if (entry->second.itemType == 0) {
-                if (allowed) {
-                    std::string_view deviceID, channelID;
-                    if (!QCoreServiceDatabaseGroupIndex::SplitChannelKey(key, deviceID, channelID))
-                        continue;
-                    if (deviceID != device || device.empty()) {
-                        device.assign(deviceID);
-                        auto found = allowed->devices.find(device);
-                        deviceChannels = found == allowed->devices.end() ? nullptr : &found->second;
-                    }
-                    if (!deviceChannels || deviceChannels->find(std::string(channelID)) == deviceChannels->end())
-                        continue;
-                }
-                channels.push_back(key);
+                if (everything || m_allowedChannelKeys.count(key) != 0)
+                    channels.push_back(key);
             } else if (entry->second.itemType == 1) {
-                if (allowed && std::find(allowed->webpages.begin(), allowed->webpages.end(), key) == allowed->webpages.end())
-                    continue;
-                webpages.push_back(key);
+                if (everything || m_allowedWebpages.count(key) != 0)
+                    webpages.push_back(key);
             }
         }
     }
@@ -499,6 +514,33 @@ void QCoreServiceDatabase::AllResourcesInGroup(const QString& groupID, GroupReso
         result.channels.insert(std::move(key));
     for (std::string& key : webpages)
         result.webpages.insert(std::move(key));
+}
+
+// Users of type 2 whose role lacks all-resource access see the channels and
+// web pages their role lists; a channel key counts only in the form
+// "<device>_<channel>" with one "_", so a listed id that holds "_" itself
+// never matches.
+void QCoreServiceDatabase::UpdateResourceFilterLocked()
+{
+    m_allowedChannelKeys.clear();
+    m_allowedWebpages.clear();
+    if (m_loginUser.userType != 2 || m_loginUserRole.accessAllResource) {
+        m_resourceFilter = ResourceFilter::Everything;
+        return;
+    }
+    if (!m_loginUserRole.resources) {
+        m_resourceFilter = ResourceFilter::Nothing;
+        return;
+    }
+    m_resourceFilter = ResourceFilter::Listed;
+    for (const auto& [deviceID, channelIDs] : m_loginUserRole.resources->devices) {
+        if (deviceID.find('_') != std::string::npos)
+            continue;
+        for (const std::string& channelID : channelIDs)
+            if (channelID.find('_') == std::string::npos)
+                m_allowedChannelKeys.insert(deviceID + "_" + channelID);
+    }
+    m_allowedWebpages.insert(m_loginUserRole.resources->webpages.begin(), m_loginUserRole.resources->webpages.end());
 }
 
 bool QCoreServiceDatabase::ItemName(int itemTypeId, const QString& itemId, const QString& subId, QString& name) const
@@ -513,11 +555,11 @@ bool QCoreServiceDatabase::ItemNameLocked(int itemTypeId, const QString& itemId,
     const std::string id = itemId.toStdString();
     switch (itemTypeId) {
     case 0: {
-        auto device = m_devices.find(id);
-        if (device == m_devices.end())
+        const DeviceSlot* slot = SlotLocked(id);
+        if (!slot || !slot->device)
             return false;
-        auto channel = device->second->channels.find(subId.toStdString());
-        if (channel == device->second->channels.end())
+        auto channel = slot->device->channels.find(subId.toStdString());
+        if (channel == slot->device->channels.end())
             return false;
         name = QString::fromStdString(channel->second.name);
         return true;

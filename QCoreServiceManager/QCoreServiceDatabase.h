@@ -33,7 +33,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Corvane::Core {
@@ -183,10 +186,23 @@ private:
     using DevicePtr = std::shared_ptr<const Device>;
     using LayoutPtr = std::shared_ptr<const Layout>;
 
+    // A device and its connection status under one id. Either may be missing
+    // (a channel saved for an unknown device makes a device without status);
+    // a slot with neither does not exist. Slots are found by id on every
+    // status event and every media open, so they are hashed, and one look-up
+    // serves both; the queries that hand them out whole sort them by id.
+    struct DeviceSlot
+    {
+        DevicePtr device;
+        std::optional<DeviceStatus> status;
+    };
+
+    const DeviceSlot* SlotLocked(const std::string& deviceID) const;
     bool ItemNameLocked(int itemTypeId, const QString& itemId, const QString& subId, QString& name) const;
     QSet<QString> ObjectDetectionTypesLocked() const;
     bool IsOwnLayoutLocked(const Layout& layout) const;
     void PickLoginRoleLocked();
+    void UpdateResourceFilterLocked();
     void LoadFullInfo(const Corvane::Core::FullInfoEvent& event);
     void ApplyLocked(const Corvane::EventBase& event);
     void ApplyChannelStatusLocked(const Corvane::EventBase& event);
@@ -207,10 +223,17 @@ private:
     LdapSetting m_ldapSetting;
     Statistics m_statistics;
     SessionStatistics m_sessionStatistics;
-    std::map<std::string, DevicePtr> m_devices;
-    std::map<std::string, DeviceStatus> m_devicesStatus;
+    std::unordered_map<std::string, DeviceSlot> m_devices;
     std::map<std::string, LatestStatus> m_devicesLatestStatus;
     User m_loginUser;
     UserGroup m_loginUserRole;
     std::string m_loginUserID;
+
+    // What AllResourcesInGroup lets through for the login user and role,
+    // worked out whenever either changes: a group walk then costs one hash
+    // look-up per resource instead of splitting keys and searching the role.
+    enum class ResourceFilter { Everything, Listed, Nothing };
+    ResourceFilter m_resourceFilter = ResourceFilter::Nothing;
+    std::unordered_set<std::string> m_allowedChannelKeys; // "<device id>_<channel id>"
+    std::unordered_set<std::string> m_allowedWebpages;
 };

@@ -120,8 +120,9 @@ void QCoreServiceDatabase::UpdateByEvent(const std::shared_ptr<EventBase>& event
         if (const auto* e = As<AddDeviceEvent>(event)) {
             auto device = std::make_shared<const Device>(e->device);
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_devices.insert_or_assign(e->device.deviceID, std::move(device));
-            m_devicesStatus.insert_or_assign(e->device.deviceID, e->deviceStatus);
+            DeviceSlot& slot = m_devices[e->device.deviceID];
+            slot.device = std::move(device);
+            slot.status = e->deviceStatus;
         }
         return;
     case 10024:
@@ -138,19 +139,19 @@ void QCoreServiceDatabase::UpdateByEvent(const std::shared_ptr<EventBase>& event
             devices.push_back(std::make_shared<const Device>(device));
         std::lock_guard<std::mutex> lock(m_mutex);
         for (DevicePtr& device : devices)
-            m_devices.insert_or_assign(device->deviceID, std::move(device));
+            m_devices[device->deviceID].device = std::move(device);
         return;
     }
     case 1:
         if (const auto* e = As<DeviceEvents::DeviceStatusEvent>(event)) {
             DevicePtr device = e->device ? std::make_shared<const Device>(*e->device) : nullptr;
             std::lock_guard<std::mutex> lock(m_mutex);
-            auto status = m_devicesStatus.find(e->deviceID);
-            if (status == m_devicesStatus.end())
+            auto slot = m_devices.find(e->deviceID);
+            if (slot == m_devices.end() || !slot->second.status)
                 return;
-            status->second = e->deviceStatus;
+            slot->second.status = e->deviceStatus;
             if (device)
-                m_devices.insert_or_assign(e->deviceID, std::move(device));
+                slot->second.device = std::move(device);
         }
         return;
     case 9:
@@ -159,9 +160,9 @@ void QCoreServiceDatabase::UpdateByEvent(const std::shared_ptr<EventBase>& event
                        e->device.connectionInfo.connectionType, e->device.connectionInfo.connectedType);
             auto device = std::make_shared<const Device>(e->device);
             std::lock_guard<std::mutex> lock(m_mutex);
-            auto stored = m_devices.find(e->device.deviceID);
-            if (stored != m_devices.end())
-                stored->second = std::move(device);
+            auto slot = m_devices.find(e->device.deviceID);
+            if (slot != m_devices.end() && slot->second.device)
+                slot->second.device = std::move(device);
         }
         return;
     default:
@@ -179,8 +180,10 @@ void QCoreServiceDatabase::ApplyLocked(const EventBase& event)
         if (const auto* e = As<SaveUserGroupEvent>(event)) {
             m_userGroups.insert_or_assign(e->userGroup.userGroupID, e->userGroup);
             // A right changed mid-session takes effect at once.
-            if (!m_loginUser.userID.empty() && e->userGroup.userGroupID == m_loginUser.userGroupID)
+            if (!m_loginUser.userID.empty() && e->userGroup.userGroupID == m_loginUser.userGroupID) {
                 m_loginUserRole = e->userGroup;
+                UpdateResourceFilterLocked();
+            }
         }
         break;
     case 10003:
@@ -224,7 +227,6 @@ void QCoreServiceDatabase::ApplyLocked(const EventBase& event)
         if (const auto* e = As<RemoveDevicesEvent>(event)) {
             for (const std::string& id : e->deviceIDs) {
                 m_devices.erase(id);
-                m_devicesStatus.erase(id);
                 m_groupIndex.RemoveDeviceResources(id);
             }
         }
@@ -303,25 +305,25 @@ void QCoreServiceDatabase::ApplyChannelStatusLocked(const EventBase& event)
     const auto* e = As<DeviceEvents::ChannelStatusEvent>(event);
     if (!e)
         return;
-    auto device = m_devices.find(e->deviceID);
-    if (device == m_devices.end()) {
+    auto slot = m_devices.find(e->deviceID);
+    if (slot == m_devices.end() || !slot->second.device) {
         CLOG_WARN(Tag, "UpdateChannelsStatus, can not find deviceID in db, id={}", e->deviceID);
         return;
     }
-    auto status = m_devicesStatus.find(e->deviceID);
-    if (status == m_devicesStatus.end())
+    if (!slot->second.status)
         return;
+    DeviceStatus& status = *slot->second.status;
     std::shared_ptr<Device> changed; // one copy of the device for all its changed channels
     for (const auto& [channelID, channelStatus] : e->channelStatus) {
         if (channelStatus.channel) {
             if (!changed)
-                changed = std::make_shared<Device>(*device->second);
+                changed = std::make_shared<Device>(*slot->second.device);
             changed->channels.insert_or_assign(channelStatus.channel->channelID, *channelStatus.channel);
         }
-        status->second.channelStatuses.insert_or_assign(channelID, channelStatus);
+        status.channelStatuses.insert_or_assign(channelID, channelStatus);
     }
     if (changed)
-        device->second = std::move(changed);
+        slot->second.device = std::move(changed);
 }
 
 void QCoreServiceDatabase::ApplySaveChannelsLocked(const EventBase& event)
@@ -333,15 +335,16 @@ void QCoreServiceDatabase::ApplySaveChannelsLocked(const EventBase& event)
     for (const DeviceChannel& channel : e->channels) {
         auto& copy = changed[channel.deviceID];
         if (!copy) {
-            auto stored = m_devices.find(channel.deviceID);
-            copy = stored != m_devices.end() ? std::make_shared<Device>(*stored->second) : std::make_shared<Device>();
+            auto slot = m_devices.find(channel.deviceID);
+            copy = slot != m_devices.end() && slot->second.device ? std::make_shared<Device>(*slot->second.device)
+                                                                  : std::make_shared<Device>();
         }
         copy->channels.insert_or_assign(channel.channelID, channel);
         if (!channel.use)
             m_groupIndex.RemoveResource(channel.deviceID + "_" + channel.channelID);
     }
     for (auto& [deviceID, device] : changed)
-        m_devices.insert_or_assign(deviceID, std::move(device));
+        m_devices[deviceID].device = std::move(device);
 }
 
 void QCoreServiceDatabase::ApplyBookmarkEventLocked(const EventBase& event)
@@ -368,6 +371,7 @@ void QCoreServiceDatabase::PickLoginRoleLocked()
     // The role follows the user; a role the cache does not hold grants nothing.
     auto role = m_userGroups.find(m_loginUser.userGroupID);
     m_loginUserRole = role != m_userGroups.end() ? role->second : UserGroup{};
+    UpdateResourceFilterLocked();
 }
 
 void QCoreServiceDatabase::LoadFullInfo(const FullInfoEvent& event)
@@ -380,7 +384,6 @@ void QCoreServiceDatabase::LoadFullInfo(const FullInfoEvent& event)
     auto webpages = event.webpages;
     auto eventRules = event.eventRules;
     auto eventSchedules = event.eventSchedules;
-    auto devicesStatus = event.devicesStatus;
     auto devicesLatestStatus = event.devicesLatestStatus;
     auto eventEmail = event.eventEmail;
     auto ldapSetting = event.ldapSetting;
@@ -388,9 +391,12 @@ void QCoreServiceDatabase::LoadFullInfo(const FullInfoEvent& event)
     std::map<std::string, LayoutPtr> layouts;
     for (const auto& [id, layout] : event.layouts)
         layouts.emplace_hint(layouts.end(), id, std::make_shared<const Layout>(layout));
-    std::map<std::string, DevicePtr> devices;
+    std::unordered_map<std::string, DeviceSlot> devices;
+    devices.reserve(event.devices.size());
     for (const auto& [id, device] : event.devices)
-        devices.emplace_hint(devices.end(), id, std::make_shared<const Device>(device));
+        devices[id].device = std::make_shared<const Device>(device);
+    for (const auto& [id, status] : event.devicesStatus)
+        devices[id].status = status;
     QCoreServiceDatabaseGroupIndex groupIndex;
     groupIndex.Load(event.groups, event.groupMappings);
     std::map<std::string, DeviceBookmark> bookmarks; // emptied: refilled device by device
@@ -407,7 +413,6 @@ void QCoreServiceDatabase::LoadFullInfo(const FullInfoEvent& event)
         m_eventRules.swap(eventRules);
         m_eventSchedules.swap(eventSchedules);
         m_devices.swap(devices);
-        m_devicesStatus.swap(devicesStatus);
         m_devicesLatestStatus.swap(devicesLatestStatus);
         m_eventEmail.swap(eventEmail);
         std::swap(m_ldapSetting, ldapSetting);
@@ -423,6 +428,7 @@ void QCoreServiceDatabase::LoadFullInfo(const FullInfoEvent& event)
         auto role = m_userGroups.find(m_loginUser.userGroupID);
         if (role != m_userGroups.end())
             m_loginUserRole = role->second;
+        UpdateResourceFilterLocked();
 
         userGroupCount = m_userGroups.size();
         userCount = m_users.size();

@@ -507,3 +507,51 @@ TEST(QCoreServiceDatabaseEvents, SyncDeviceBookmarksReportsAddedChangedAndRemove
     cache->UpdateByEvent(remove);
     EXPECT_TRUE(cache->GetBookmarks().empty());
 }
+
+TEST(QCoreServiceDatabaseEvents, DeviceAndStatusAreKeptApart)
+{
+    // The core may name a status without its device, and a saved channel
+    // makes a device without a status.
+    auto event = MakeFullInfo();
+    event->devicesStatus["dev-s"] = MakeStatus("dev-s");
+    QCoreServiceDatabase cache;
+    cache.UpdateByEvent(event);
+    auto channels = Make<SaveChannelsEvent>();
+    channels->channels = {MakeDevice("dev-c", 1).channels.at("1")};
+    cache.UpdateByEvent(channels);
+
+    Device device;
+    DeviceStatus status;
+    EXPECT_FALSE(cache.FindDevice("dev-s", device));
+    EXPECT_TRUE(cache.FindDeviceStatus("dev-s", status));
+    EXPECT_TRUE(cache.FindDevice("dev-c", device));
+    EXPECT_FALSE(cache.FindDeviceStatus("dev-c", status));
+    EXPECT_EQ(KeysOf(cache.GetDevices()), (std::set<std::string>{"dev-a", "dev-b", "dev-c"}));
+    EXPECT_EQ(KeysOf(cache.GetDevicesStatus()), (std::set<std::string>{"dev-a", "dev-b", "dev-s"}));
+    EXPECT_EQ(cache.GetDeviceIDs(), (std::vector<std::string>{"dev-a", "dev-b", "dev-c"}));
+
+    // A channel status needs both; a device status event needs the status.
+    auto channelStatus = Make<Dev::ChannelStatusEvent>();
+    channelStatus->deviceID = "dev-s";
+    channelStatus->channelStatus["1"].status = 1;
+    cache.UpdateByEvent(channelStatus);
+    channelStatus->deviceID = "dev-c";
+    cache.UpdateByEvent(channelStatus);
+    ChannelStatus channel;
+    EXPECT_FALSE(cache.FindChannelStatus("dev-s", "1", channel));
+    EXPECT_FALSE(cache.FindChannelStatus("dev-c", "1", channel));
+    auto deviceStatus = Make<Dev::DeviceStatusEvent>();
+    deviceStatus->deviceID = "dev-s";
+    deviceStatus->deviceStatus = MakeStatus("dev-s", 5);
+    deviceStatus->device = MakeDevice("dev-s", 1);
+    cache.UpdateByEvent(deviceStatus);
+    EXPECT_TRUE(cache.FindDevice("dev-s", device));
+    ASSERT_TRUE(cache.FindDeviceStatus("dev-s", status));
+    EXPECT_EQ(status.status, 5);
+
+    auto removed = Make<RemoveDevicesEvent>();
+    removed->deviceIDs = {"dev-s", "dev-c"};
+    cache.UpdateByEvent(removed);
+    EXPECT_EQ(cache.GetDevices().size(), 2u);
+    EXPECT_EQ(cache.GetDevicesStatus().size(), 2u);
+}
