@@ -174,6 +174,24 @@ const std::vector<EventCase>& Cases()
          }},
         {"UpdateLdapSetting", Event<UpdateLdapSettingEvent>([](auto& e) { e.ldapSetting.serverUrl = "ldaps://127.0.0.2"; }),
          [](const Cache& c) { EXPECT_EQ(c.GetLdapSetting().serverUrl, "ldaps://127.0.0.2"); }},
+        {"SaveGroup moves a group and its contents to a new parent",
+         Event<SaveGroupEvent>([](auto& e) { e.group = MakeGroup("grandchild", "root", {"web-2"}); }),
+         [](const Cache& c) {
+             auto relations = c.GetGroupRelations();
+             EXPECT_EQ(relations["root"].subGroups, (std::set<std::string>{"child", "grandchild"}));
+             EXPECT_EQ(relations["child"].subGroups, (std::set<std::string>{}));
+             EXPECT_EQ(relations["grandchild"].parentGroupID, "root");
+             Group group;
+             ASSERT_TRUE(c.FindGroup("grandchild", group));
+             EXPECT_EQ(KeysOf(group.mappings), (std::set<std::string>{"web-2"}));
+         }},
+        {"RemoveGroups drops the sub-tree from the index, not the sub-groups' records",
+         Event<RemoveGroupsEvent>([](auto& e) { e.groupIDs = {"child"}; }),
+         [](const Cache& c) {
+             EXPECT_EQ(KeysOf(c.GetGroups()), (std::set<std::string>{"grandchild", "root"}));
+             EXPECT_EQ(KeysOf(c.GetGroupRelations()), (std::set<std::string>{"", "root"}));
+             EXPECT_EQ(c.GetGroupMappings().count("dev-a_2"), 1u); // mappings stay
+         }},
         {"AddGroupMapping keeps an existing mapping but adds the entry",
          Event<AddGroupMappingEvent>([](auto& e) {
              e.groupID = "grandchild";
