@@ -3,6 +3,7 @@
 #include "Logging/LoggerSetup.h"
 #include "Logging/OsVersion.h"
 #include "QCoreServiceManager.h"
+#include "Settings/QLocalSettings.h"
 #include "Utility/PathUtility.h"
 
 #include <QCommandLineOption>
@@ -73,6 +74,10 @@ int main(int argc, char** argv)
     // the registered devices. The core's event e-mails take their settings,
     // recipients and device names from the bridge's object cache.
     QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    if (const QPointer<Corvane::QLocalSettings> settings = bridge->Settings()) {
+        settings->loadSetting();
+        bridge->ApplyLocalEventSettings();
+    }
     Corvane::Core::EmailManager* email = Corvane::Core::EmailManager::Instance();
     if (email)
         bridge->InstallEmailDataSource(*email);

@@ -2,12 +2,14 @@
 
 #include "CoreEventNotificationFilter.h"
 #include "CoreEventSettings.h"
+#include "CoreEventSettingsSnapshot.h"
 #include "QCoreServiceDatabase.h"
 #include "QCoreServiceRequestor.h"
 
 #include <CoreService.h>
 #include <EmailManager.h>
 #include <Log.h>
+#include <Settings/QLocalSettings.h>
 #include <Utility/PathUtility.h>
 
 #include <Requests/ServiceAccountRequests.h>
@@ -78,6 +80,7 @@ QCoreServiceManager::QCoreServiceManager(std::shared_ptr<ICoreService> core)
     , m_lifeline(std::make_shared<Lifeline>())
 {
     m_lifeline->bridge = this;
+    m_settings = new Corvane::QLocalSettings(SettingsFilePath(), QSettings::IniFormat, this);
     CLOG_INFO(QServiceManager, "QCoreServiceManager::QCoreServiceManager()");
     RegisterMetaTypes();
 }
@@ -99,6 +102,17 @@ QPointer<QCoreServiceDatabase> QCoreServiceManager::DB() const
 void QCoreServiceManager::InstallEmailDataSource(Corvane::Core::EmailManager& manager) const
 {
     manager.SetDataSource(QCoreServiceDatabase::EmailDataSource(m_cache));
+}
+
+QPointer<Corvane::QLocalSettings> QCoreServiceManager::Settings() const
+{
+    return m_settings;
+}
+
+void QCoreServiceManager::ApplyLocalEventSettings()
+{
+    if (m_settings)
+        SetEventSettings(CoreEventSettingsSnapshot::Of(*m_settings));
 }
 
 void QCoreServiceManager::SetEventSettings(std::shared_ptr<const CoreEventSettings> settings)

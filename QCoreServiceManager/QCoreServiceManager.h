@@ -21,6 +21,9 @@ class CoreEventSettings;
 class QCoreServiceDatabase;
 class QCoreServiceRequestor;
 
+namespace Corvane {
+class QLocalSettings;
+}
 namespace Corvane::Core {
 class EmailManager;
 }
@@ -57,6 +60,13 @@ public:
     // Makes the object cache the e-mail sender's source of settings, users
     // and device names (the sender keeps the cache alive while it reads).
     void InstallEmailDataSource(Corvane::Core::EmailManager& manager) const;
+
+    // The viewer's local settings ("viewer_settings.ini" in the data
+    // folder): made with the bridge, loaded by the start-up code.
+    QPointer<Corvane::QLocalSettings> Settings() const;
+    // Hands event delivery a fresh copy of the local settings it reads;
+    // called after the settings were loaded or saved.
+    void ApplyLocalEventSettings();
 
     // What event delivery reads of the local settings; none: nothing is
     // filtered and bookmarks are fetched.
@@ -142,6 +152,7 @@ private:
     QSharedPointer<QCoreServiceDatabase> m_cache;
     std::shared_ptr<Corvane::Core::ICoreService> m_core;
     std::shared_ptr<Lifeline> m_lifeline;
+    QPointer<Corvane::QLocalSettings> m_settings;
     // Written by Login on the GUI thread, read by requests made on core
     // threads too. The password is not kept: only the login request holds it.
     mutable std::mutex m_loginMutex;
