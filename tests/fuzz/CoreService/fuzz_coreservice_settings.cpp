@@ -83,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         spdlog::set_level(spdlog::level::off);
         const std::string name = "/tmp/fuzz_coreservice_settings." + std::to_string(getpid());
         std::filesystem::create_directories(name);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all("/tmp/fuzz_coreservice_settings." + std::to_string(getpid()), ignored);
+        });
         return name;
     }();
     static const std::string path = folder + "/" + CoreServiceConfig::FileName;
