@@ -1,6 +1,7 @@
 // The actions of event rules. The rule engine does not act itself: when a
 // rule fires it calls the handlers installed here at start. Each handler
-// copies its arguments and posts the action onto the command strand, bound
+// but the event log's copies its arguments and posts the action onto the
+// command strand, bound
 // weakly to the core, so the engine never waits for an action and an action
 // posted before the core went away does nothing. Events raised by actions go
 // straight to the current session: they are notifications for the viewer,
@@ -77,8 +78,13 @@ void CoreService::SetAlarmOutputAction()
 void CoreService::SetEventLogAction()
 {
     auto self = shared_from_this();
+    // The rule engine calls this on the command strand while it handles the
+    // alarm, so the record is logged and shown right there instead of in a
+    // strand job of its own: one post fewer per alarm halves the strand's
+    // load under an alarm storm. The panel event still reaches the session
+    // before any action of a rule the alarm fires, as those are posted.
     m_eventRuleManager->SetEventLogHandler(weak_callback(self, [this](const std::shared_ptr<EventLog>& record) {
-        postToCommandStrand([this, record] { RunGuarded("EventLog", [&] { runEventLogAction(record); }); });
+        RunGuarded("EventLog", [&] { runEventLogAction(record); });
     }));
 }
 

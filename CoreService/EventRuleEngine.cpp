@@ -129,31 +129,42 @@ void EventRuleManager::offer(const std::shared_ptr<EventLog>& record)
     }
 }
 
+std::shared_ptr<EventLog> EventRuleManager::AlarmRecord(const ::Corvane::Device::DeviceAlarmEvent& alarm)
+{
+    // An alarm that ends is of no interest, except the two whose end is an
+    // event of its own.
+    if (!alarm.data && alarm.type != "Videoloss.End" && alarm.type != "Tracking.End")
+        return nullptr;
+    auto record = std::make_shared<EventLog>();
+    record->eventLogID = NewLogRecordID();
+    record->serviceUtcTimeMsec = alarm.serviceUtcTimeMsec;
+    record->deviceUtcTimeMsec = alarm.deviceUtcTimeMsec;
+    record->type = alarm.type;
+    record->deviceID = alarm.deviceID;
+    record->channelID = alarm.channelID;
+    record->isStart = alarm.data;
+    record->isDevice = alarm.isDevice;
+    record->isChannel = alarm.isChannel;
+    record->sourceParameters = alarm.sourceParameters;
+    record->dataParameters = alarm.dataParameters;
+    return record;
+}
+
+void EventRuleManager::ProcessAlarmRecord(const std::shared_ptr<EventLog>& record)
+{
+    if (!record)
+        return;
+    if (m_eventLogHandler)
+        m_eventLogHandler(record);
+    offer(record);
+}
+
 void EventRuleManager::ProcessEvent(const std::shared_ptr<EventBase>& event)
 {
     if (!event)
         return;
     if (event->EventTypeId() == DeviceAlarmEventId) {
-        const auto& alarm = static_cast<const ::Corvane::Device::DeviceAlarmEvent&>(*event);
-        // An alarm that ends is of no interest, except the two whose end is
-        // an event of its own.
-        if (!alarm.data && alarm.type != "Videoloss.End" && alarm.type != "Tracking.End")
-            return;
-        auto record = std::make_shared<EventLog>();
-        record->eventLogID = NewLogRecordID();
-        record->serviceUtcTimeMsec = alarm.serviceUtcTimeMsec;
-        record->deviceUtcTimeMsec = alarm.deviceUtcTimeMsec;
-        record->type = alarm.type;
-        record->deviceID = alarm.deviceID;
-        record->channelID = alarm.channelID;
-        record->isStart = alarm.data;
-        record->isDevice = alarm.isDevice;
-        record->isChannel = alarm.isChannel;
-        record->sourceParameters = alarm.sourceParameters;
-        record->dataParameters = alarm.dataParameters;
-        if (m_eventLogHandler)
-            m_eventLogHandler(record);
-        offer(record);
+        ProcessAlarmRecord(AlarmRecord(static_cast<const ::Corvane::Device::DeviceAlarmEvent&>(*event)));
         return;
     }
     if (event->EventTypeId() == DeviceStatusEventId) {

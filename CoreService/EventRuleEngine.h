@@ -27,6 +27,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Corvane::Device {
+struct DeviceAlarmEvent;
+}
+
 namespace Corvane::Core {
 
 class EventRuleManager
@@ -42,6 +46,13 @@ public:
     // Device status (1) and device alarm (4) events; every other id is
     // ignored.
     void ProcessEvent(const std::shared_ptr<EventBase>& event);
+    // What ProcessEvent does with a device alarm, in two steps: AlarmRecord
+    // builds the alarm's event-log record (empty when the alarm is of no
+    // interest) and may run on any thread, so that the core builds it on
+    // the device's thread, off the strand; ProcessAlarmRecord hands the
+    // record to the event-log handler and the rules, on the strand.
+    static std::shared_ptr<EventLog> AlarmRecord(const ::Corvane::Device::DeviceAlarmEvent& alarm);
+    void ProcessAlarmRecord(const std::shared_ptr<EventLog>& record);
 
     void SetAlertAlarmActionHandler(AlertAlarmActionHandler handler);
     void SetAlarmOutputActionHandler(AlarmOutputActionHandler handler);

@@ -45,8 +45,11 @@ void Notify(const Signal& signal)
 
 } // namespace
 
-// One log's entries on their way to the database. `entries` belongs to the
-// memory strand; `retry` and `attempts` to the database strand.
+// One log's entries on their way to the database. `entries` is guarded by
+// `entriesLock`: callers append under it directly rather than through a job
+// on the memory strand, since waking a log thread for every entry cost more
+// than the entry itself under an alarm storm. `retry` and `attempts` belong
+// to the database strand.
 template <class Log>
 struct LogManager::Buffer
 {
@@ -55,6 +58,7 @@ struct LogManager::Buffer
     {
     }
     const char* name;
+    std::mutex entriesLock;
     std::shared_ptr<std::vector<Log>> entries = std::make_shared<std::vector<Log>>();
     std::vector<Log> retry;
     int attempts = 0;
@@ -231,11 +235,16 @@ void LogManager::commitBuffer(Buffer<Log> Impl::*member, Save save, Signal signa
         if (!self)
             return Notify(signal);
         auto& buffer = impl->*member;
-        // Close's flush always passes through the database strand, so it
-        // completes only after every batch an earlier period handed there.
-        if (buffer.entries->empty() && !buffer.retryPending && !signal)
-            return;
-        auto batch = std::exchange(buffer.entries, std::make_shared<std::vector<Log>>());
+        auto fresh = std::make_shared<std::vector<Log>>();
+        std::shared_ptr<std::vector<Log>> batch;
+        {
+            std::lock_guard<std::mutex> entriesLock(buffer.entriesLock);
+            // Close's flush always passes through the database strand, so it
+            // completes only after every batch an earlier period handed there.
+            if (buffer.entries->empty() && !buffer.retryPending && !signal)
+                return;
+            batch = std::exchange(buffer.entries, std::move(fresh));
+        }
         boost::asio::post(impl->databaseStrand, [weak, impl, member, save, batch, signal] {
             if (auto self = weak.lock())
                 impl->write(impl->*member, batch, signal != nullptr, [impl, save](const Log& log) { save(*impl, log); });
@@ -328,10 +337,9 @@ void LogManager::bufferEntry(const char* caller, Buffer<Log> Impl::*member, cons
     }
     if (IsMissing(log))
         return;
-    boost::asio::post(m_impl->memoryStrand, [weak = weak_from_this(), member, log] {
-        if (auto self = weak.lock())
-            (self->m_impl.get()->*member).entries->push_back(log);
-    });
+    auto& buffer = m_impl.get()->*member;
+    std::lock_guard<std::mutex> entriesLock(buffer.entriesLock);
+    buffer.entries->push_back(log);
 }
 
 void LogManager::SaveAuditLogInMemory(const AuditLog& log)
@@ -356,10 +364,8 @@ void LogManager::addBuiltAuditLog(AuditLog log)
         CLOG_WARN(Tag, "LogManager is stopped.");
         return;
     }
-    boost::asio::post(m_impl->memoryStrand, [weak = weak_from_this(), log = std::move(log)] {
-        if (auto self = weak.lock())
-            self->m_impl->audit.entries->push_back(log);
-    });
+    std::lock_guard<std::mutex> entriesLock(m_impl->audit.entriesLock);
+    m_impl->audit.entries->push_back(std::move(log));
 }
 
 void LogManager::AddDeviceAuditLog(const std::string& sessionID, const std::string& userName,

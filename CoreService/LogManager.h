@@ -2,21 +2,21 @@
 
 // LogManager owns "log.sqlite": the audit, event and system logs and the
 // records of removed devices. Writers never touch the database: each entry
-// is appended to an in-memory buffer on the memory strand, and every flush
+// is appended to an in-memory buffer under that buffer's lock, and every flush
 // period the buffers are written in one transaction per log on the database
 // strand. Queries, retention and removed-device writes run on the database
 // strand too, so a slow query never blocks the core's command strand.
 //
 // Durability rules:
 // - A buffer is never emptied in place: a flush swaps in a new vector on the
-//   memory strand and hands the old one to the database strand, so appends
-//   never wait for the database.
+//   memory strand (under the buffer's lock) and hands the old one to the
+//   database strand, so appends never wait for the database.
 // - A batch whose write fails is kept (database strand only) and written
 //   with the next period's batch in one transaction, for a bounded number
 //   of periods; what is dropped after that is logged with its count.
 // - Close refuses new entries first, then flushes each log and waits for
-//   that write, bounded per log. An entry accepted before Close was posted
-//   to the memory strand before Close's flush, so that flush writes it.
+//   that write, bounded per log. An entry accepted before Close is in its
+//   buffer before Close's flush takes it, so that flush writes it.
 // - Timer operations run on the memory strand only.
 
 #include "LogManagerQueries.h"
