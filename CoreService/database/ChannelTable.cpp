@@ -47,26 +47,49 @@ void ChannelTable::CreateTable()
     CreateTableIfMissing(m_database, TableName, CreateStatement);
 }
 
+namespace {
+DeviceChannel ReadChannel(const QSqlQuery& query)
+{
+    DeviceChannel channel;
+    channel.deviceID = Text(query.value(0));
+    channel.channelID = Text(query.value(1));
+    channel.use = query.value(2).toBool();
+    channel.name = Text(query.value(3));
+    channel.highProfileID = Text(query.value(4));
+    channel.lowProfileID = Text(query.value(5));
+    channel.fisheyeEnable = query.value(6).toBool();
+    channel.ptzEnable = query.value(7).toBool();
+    channel.fisheyeMount = query.value(8).toInt();
+    channel.fisheyeLensType = Text(query.value(9));
+    channel.fisheyeRollAngle = query.value(10).toFloat();
+    return channel;
+}
+} // namespace
+
 void ChannelTable::Get(const std::string& deviceID, std::map<std::string, DeviceChannel>& channels)
 {
     QSqlQuery query(*m_database);
+    query.setForwardOnly(true);
     PrepareOrThrow(query, QStringLiteral("SELECT * FROM [T_CHANNEL] WHERE DEVICE_ID=?"));
     query.addBindValue(Text(deviceID));
     ExecOrThrow(query);
     while (query.next()) {
-        DeviceChannel channel;
-        channel.deviceID = Text(query.value(0));
-        channel.channelID = Text(query.value(1));
-        channel.use = query.value(2).toBool();
-        channel.name = Text(query.value(3));
-        channel.highProfileID = Text(query.value(4));
-        channel.lowProfileID = Text(query.value(5));
-        channel.fisheyeEnable = query.value(6).toBool();
-        channel.ptzEnable = query.value(7).toBool();
-        channel.fisheyeMount = query.value(8).toInt();
-        channel.fisheyeLensType = Text(query.value(9));
-        channel.fisheyeRollAngle = query.value(10).toFloat();
-        channels.emplace(channel.channelID, std::move(channel));
+        DeviceChannel channel = ReadChannel(query);
+        const std::string channelID = channel.channelID;
+        channels.emplace(channelID, std::move(channel));
+    }
+}
+
+void ChannelTable::GetAll(std::map<std::string, std::map<std::string, DeviceChannel>>& byDevice)
+{
+    QSqlQuery query(*m_database);
+    query.setForwardOnly(true);
+    PrepareOrThrow(query, QStringLiteral("SELECT * FROM [T_CHANNEL]"));
+    ExecOrThrow(query);
+    while (query.next()) {
+        DeviceChannel channel = ReadChannel(query);
+        const std::string channelID = channel.channelID;
+        byDevice[channel.deviceID].emplace(channelID, std::move(channel));
     }
 }
 

@@ -20,6 +20,10 @@ public:
     void CreateTable();
     // Adds the device's stored channels not yet in the map.
     void Get(const std::string& deviceID, std::map<std::string, DeviceChannel>& channels);
+    // Every stored channel in one statement, by device and channel id (for
+    // loads of all devices, where one statement per device costs more than
+    // the rows).
+    void GetAll(std::map<std::string, std::map<std::string, DeviceChannel>>& byDevice);
     // Deletes every channel row of the device.
     void Remove(const std::string& deviceID);
     // Adds or replaces one channel row.

@@ -240,8 +240,14 @@ bool DatabaseManager::Load()
             db.GetCloudTable().Get(cloud);
             db.GetServiceTable().Get(service);
             db.GetDeviceTable().GetAll(devices);
+            // The child tables are read with one statement each and handed
+            // to their parents: one statement per device or layout costs
+            // more than the rows it reads.
+            std::map<std::string, std::map<std::string, DeviceChannel>> channels;
+            db.GetChannelTable().GetAll(channels);
             for (auto& [deviceID, device] : devices) {
-                db.GetChannelTable().Get(deviceID, device.channels);
+                if (auto found = channels.find(deviceID); found != channels.end())
+                    device.channels.merge(found->second);
                 DeviceStatus status;
                 status.deviceID = deviceID;
                 status.status = 0;
@@ -270,8 +276,11 @@ bool DatabaseManager::Load()
                     group.mappings = std::move(found->second);
             }
             db.GetLayoutTable().GetAll(layouts);
+            std::map<std::string, std::list<LayoutItem>> layoutItems;
+            db.GetLayoutItemTable().GetAll(layoutItems);
             for (auto& [id, layout] : layouts)
-                db.GetLayoutItemTable().Get(id, layout.items);
+                if (auto found = layoutItems.find(id); found != layoutItems.end())
+                    layout.items.splice(layout.items.end(), found->second);
             db.GetSequenceTable().GetAll(sequences);
             for (auto& [id, sequence] : sequences)
                 db.GetSequenceItemTable().Get(id, sequence.items);

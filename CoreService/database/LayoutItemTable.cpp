@@ -185,57 +185,94 @@ void LayoutItemTable::Save(const std::string& layoutID, const LayoutItem& item)
     ExecOrThrow(query);
 }
 
+LayoutItem LayoutItemTable::ReadRow(const QSqlQuery& query, PositionsMemo& memo)
+{
+    LayoutItem item;
+    item.layoutItemID = Text(query, 0);
+    item.itemType = query.value(2).toInt();
+    switch (item.itemType) {
+    case 0:
+    case 3:
+        item.channelID = Text(query, 3);
+        item.deviceID = Text(query, 4);
+        break;
+    case 1:
+        item.webpageID = Text(query, 3);
+        break;
+    case 2:
+    case 4:
+        item.localResource = Text(query, 3);
+        break;
+    default:
+        break;
+    }
+    item.column = query.value(5).toInt();
+    item.columnCount = query.value(6).toInt();
+    item.row = query.value(7).toInt();
+    item.rowCount = query.value(8).toInt();
+    item.rotation = query.value(9).toInt();
+    item.displayInfo = query.value(10).toBool();
+    item.zoomTargetNX = query.value(11).toFloat();
+    item.zoomTargetNY = query.value(12).toFloat();
+    item.zoomTargetNWidth = query.value(13).toFloat();
+    item.zoomTargetNHeight = query.value(14).toFloat();
+    item.zoomTargetID = Text(query, 15);
+    item.brightness = query.value(16).toFloat();
+    item.contrast = query.value(17).toFloat();
+    item.imageBackground = query.value(18).toBool();
+    item.imageOpacity = query.value(19).toFloat();
+    item.fillMode = query.value(20).toInt();
+    item.streamProfile = query.value(21).toInt();
+    item.fisheyeDewarpEnable = query.value(22).toBool();
+    item.fisheyeViewMode = query.value(23).toInt();
+    // Most items hold the same document (no positions, mostly), and
+    // building it is the dearest part of a row: parse a text only when it
+    // differs from the last one.
+    std::string positions = Text(query, 24);
+    if (!memo.valid || positions != memo.json) {
+        memo.positions = PositionsFromJson(positions);
+        memo.json = std::move(positions);
+        memo.valid = true;
+    }
+    item.fisheyePositions = memo.positions;
+    item.fisheyeFileEnable = query.value(25).toBool();
+    item.fisheyeFileLensType = Text(query, 26);
+    item.fisheyeFileLocation = query.value(27).toInt();
+    item.fisheyeFileRollAngle = query.value(28).toFloat();
+    return item;
+}
+
 void LayoutItemTable::Get(const std::string& layoutID, std::list<LayoutItem>& items)
 {
     QSqlQuery query(*m_database);
+    query.setForwardOnly(true);
     PrepareOrThrow(query, QStringLiteral("SELECT * FROM [T_LAYOUT_ITEM] WHERE LAYOUT_ID=?"));
     query.addBindValue(ToText(layoutID));
     ExecOrThrow(query);
+    PositionsMemo memo;
+    while (query.next())
+        items.push_back(ReadRow(query, memo));
+}
+
+void LayoutItemTable::GetAll(std::map<std::string, std::list<LayoutItem>>& byLayout)
+{
+    // One pass in row order, so each layout's list is in the order Get
+    // gives; a layout's rows usually follow each other, so the map is
+    // searched only when the layout changes.
+    QSqlQuery query(*m_database);
+    query.setForwardOnly(true);
+    PrepareOrThrow(query, QStringLiteral("SELECT * FROM [T_LAYOUT_ITEM] ORDER BY rowid"));
+    ExecOrThrow(query);
+    std::string layoutID;
+    std::list<LayoutItem>* items = nullptr;
+    PositionsMemo memo;
     while (query.next()) {
-        LayoutItem item;
-        item.layoutItemID = Text(query, 0);
-        item.itemType = query.value(2).toInt();
-        switch (item.itemType) {
-        case 0:
-        case 3:
-            item.channelID = Text(query, 3);
-            item.deviceID = Text(query, 4);
-            break;
-        case 1:
-            item.webpageID = Text(query, 3);
-            break;
-        case 2:
-        case 4:
-            item.localResource = Text(query, 3);
-            break;
-        default:
-            break;
+        std::string rowLayoutID = Text(query, 1);
+        if (!items || rowLayoutID != layoutID) {
+            layoutID = std::move(rowLayoutID);
+            items = &byLayout[layoutID];
         }
-        item.column = query.value(5).toInt();
-        item.columnCount = query.value(6).toInt();
-        item.row = query.value(7).toInt();
-        item.rowCount = query.value(8).toInt();
-        item.rotation = query.value(9).toInt();
-        item.displayInfo = query.value(10).toBool();
-        item.zoomTargetNX = query.value(11).toFloat();
-        item.zoomTargetNY = query.value(12).toFloat();
-        item.zoomTargetNWidth = query.value(13).toFloat();
-        item.zoomTargetNHeight = query.value(14).toFloat();
-        item.zoomTargetID = Text(query, 15);
-        item.brightness = query.value(16).toFloat();
-        item.contrast = query.value(17).toFloat();
-        item.imageBackground = query.value(18).toBool();
-        item.imageOpacity = query.value(19).toFloat();
-        item.fillMode = query.value(20).toInt();
-        item.streamProfile = query.value(21).toInt();
-        item.fisheyeDewarpEnable = query.value(22).toBool();
-        item.fisheyeViewMode = query.value(23).toInt();
-        item.fisheyePositions = PositionsFromJson(Text(query, 24));
-        item.fisheyeFileEnable = query.value(25).toBool();
-        item.fisheyeFileLensType = Text(query, 26);
-        item.fisheyeFileLocation = query.value(27).toInt();
-        item.fisheyeFileRollAngle = query.value(28).toFloat();
-        items.push_back(std::move(item));
+        items->push_back(ReadRow(query, memo));
     }
 }
 

@@ -6,10 +6,13 @@
 #include <Records/LayoutItem.h>
 
 #include <list>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace Corvane::Core {
 
@@ -24,6 +27,10 @@ public:
     void Save(const std::string& layoutID, const LayoutItem& item);
     // Appends the layout's items in row order.
     void Get(const std::string& layoutID, std::list<LayoutItem>& items);
+    // Appends every layout's items, by layout id, each list in row order as
+    // Get gives it, in one statement (for loads of all layouts, where one
+    // statement per layout costs more than the rows).
+    void GetAll(std::map<std::string, std::list<LayoutItem>>& byLayout);
     void RemoveByLayout(const std::string& layoutID);
     // The collecting removals add the ids of the layouts that lose items and
     // delete when the set is then not empty.
@@ -37,6 +44,15 @@ public:
     static std::vector<FisheyePosition> PositionsFromJson(const std::string& json);
 
 private:
+    // The last FISHEYE_VIEW_PARAM text read and what it holds.
+    struct PositionsMemo
+    {
+        bool valid = false;
+        std::string json;
+        std::vector<FisheyePosition> positions;
+    };
+    static LayoutItem ReadRow(const QSqlQuery& query, PositionsMemo& memo);
+
     QSqlDatabase* m_database;
 };
 

@@ -2,8 +2,10 @@
 // library, loaded at run time), on one large generated file (500 devices
 // with 16 channels each, 2,000 layouts with 16 items each, WAL):
 //  1. Open + Load: the manager's start-up against reading the same tables,
-//     with the same per-device, per-group, per-layout and per-sequence
-//     queries, into rows of strings.
+//     (a) with the same per-device, per-group, per-layout and per-sequence
+//     queries, into rows of strings, and (b) the fastest way: one SELECT
+//     per table, ordered by the key the caches group the rows by. (a) pays
+//     what we pay, so a missing index hides in it; (b) shows it.
 //  2. 1,000 SaveLayout calls of 36 items each against the same
 //     transactions (delete the items, replace the layout, insert the items,
 //     commit) through prepared statements that are reused.
@@ -224,6 +226,25 @@ public:
         return rows;
     }
 
+    std::size_t LoadOrdered()
+    {
+        std::size_t rows = 0;
+        for (const char* sql :
+             {"SELECT * FROM [T_CLOUD]", "SELECT * FROM [T_SERVICE]", "SELECT * FROM [T_USER]",
+              "SELECT * FROM [T_WEBPAGE]", "SELECT * FROM [T_BOOKMARK]", "SELECT * FROM [T_EVENT_RULE]",
+              "SELECT * FROM [T_EVENT_SCHEDULE]", "SELECT * FROM [T_EMAIL]", "SELECT * FROM [T_SERVICE_SETTINGS]",
+              "SELECT * FROM [T_LDAP]", "SELECT * FROM [T_STATISTICS]", "SELECT * FROM [T_GROUP]",
+              "SELECT * FROM [T_GROUP_MAPPING]", "SELECT * FROM [T_DEVICE] ORDER BY DEVICE_ID",
+              "SELECT * FROM [T_CHANNEL] ORDER BY DEVICE_ID, CHANNEL_ID",
+              "SELECT * FROM [T_USER_GROUP] ORDER BY USER_GROUP_ID",
+              "SELECT * FROM [T_USER_GROUP_RESOURCE] ORDER BY USER_GROUP_ID",
+              "SELECT * FROM [T_LAYOUT] ORDER BY LAYOUT_ID", "SELECT * FROM [T_LAYOUT_ITEM] ORDER BY LAYOUT_ID",
+              "SELECT * FROM [T_SEQUENCE] ORDER BY SEQUENCE_ID",
+              "SELECT * FROM [T_SEQUENCE_ITEM] ORDER BY SEQUENCE_ID"})
+            rows += Select(sql).size();
+        return rows;
+    }
+
     void SaveLayout(const Layout& layout)
     {
         m_api.exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
@@ -327,7 +348,7 @@ int main(int argc, char** argv)
     options.dataDirectory = QString::fromStdString(ours.path());
     auto manager = std::make_shared<DatabaseManager>(options);
 
-    double oursLoad = 1e9, theirsLoad = 1e9;
+    double oursLoad = 1e9, theirsLoad = 1e9, orderedLoad = 1e9;
     std::size_t theirRows = 0;
     for (int round = 0; round < Rounds; ++round) {
         auto start = Clock::now();
@@ -341,6 +362,12 @@ int main(int argc, char** argv)
             theirRows = direct.LoadAll();
         }
         theirsLoad = std::min(theirsLoad, Seconds(start));
+        start = Clock::now();
+        {
+            Direct direct(api, theirsFile);
+            direct.LoadOrdered();
+        }
+        orderedLoad = std::min(orderedLoad, Seconds(start));
     }
 
     if (!manager->Open())
@@ -372,6 +399,8 @@ int main(int argc, char** argv)
     std::printf("open + load:   DatabaseManager %.3f s, direct SQLite %.3f s (%zu rows; best of %d)\n", oursLoad,
                 theirsLoad, theirRows, Rounds);
     std::printf("ratio open + load (ours / direct): %.2f\n", oursLoad / theirsLoad);
+    std::printf("open + load, direct SQLite with one ordered SELECT per table: %.3f s\n", orderedLoad);
+    std::printf("ratio open + load (ours / direct ordered): %.2f (aim <= 1.5)\n", oursLoad / orderedLoad);
     std::printf("%d x SaveLayout(%d items): DatabaseManager %.3f s, direct SQLite %.3f s\n", Saves, ItemsPerSave,
                 oursSave, theirsSave);
     std::printf("ratio SaveLayout (ours / direct): %.2f\n", oursSave / theirsSave);

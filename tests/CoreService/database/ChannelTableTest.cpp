@@ -62,6 +62,21 @@ TEST(ChannelTableTest, ChannelsRoundTripPerDevice)
     EXPECT_FALSE(read.supportLive);
     EXPECT_EQ(read.channelFirmwareVersion, "-");
 
+    // All devices in one read give what the reads per device give.
+    std::map<std::string, std::map<std::string, DeviceChannel>> byDevice;
+    byDevice["B"]["1"].name = "held";
+    table.GetAll(byDevice);
+    ASSERT_EQ(byDevice.size(), 2u);
+    std::map<std::string, DeviceChannel> a;
+    table.Get("A", a);
+    ASSERT_EQ(byDevice["A"].size(), a.size());
+    for (const auto& [id, channel] : a) {
+        EXPECT_EQ(byDevice["A"][id].name, channel.name) << id;
+        EXPECT_EQ(byDevice["A"][id].use, channel.use) << id;
+        EXPECT_FLOAT_EQ(byDevice["A"][id].fisheyeRollAngle, channel.fisheyeRollAngle) << id;
+    }
+    EXPECT_EQ(byDevice["B"]["1"].name, "held");
+
     std::map<std::string, DeviceChannel> none;
     table.Get("A' OR '1'='1", none);
     EXPECT_TRUE(none.empty());

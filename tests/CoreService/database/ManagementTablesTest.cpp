@@ -586,6 +586,46 @@ TEST_F(LayoutTablesTest, PositionsJsonAsStoredAndDamagedDocuments)
     }
 }
 
+TEST_F(LayoutTablesTest, GetAllGivesEachLayoutWhatGetGives)
+{
+    // Layouts saved interleaved, with documents that repeat, change and
+    // come back, so the memo of the last document is exercised both ways.
+    const std::vector<std::vector<FisheyePosition>> documents = {
+        {}, {{1, 2, 3}}, {{1, 2, 3}}, {}, {{4, 5, 6}, {7, 8, 9}}, {{1, 2, 3}}, {}};
+    const char* owners[] = {"L1", "L2", "L1", "L3", "L1", "L2", "L2"};
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        LayoutItem item = MakeItem("item" + std::to_string(i), static_cast<int>(i % 5));
+        item.fisheyePositions = documents[i];
+        items.Save(owners[i], item);
+    }
+    auto view = [](const std::list<LayoutItem>& list) {
+        std::string text;
+        for (const LayoutItem& item : list) {
+            text += item.layoutItemID + ":" + item.channelID + item.webpageID + item.localResource + ":";
+            for (const FisheyePosition& p : item.fisheyePositions)
+                text += std::to_string(p.pan) + "," + std::to_string(p.tilt) + "," + std::to_string(p.zoom) + ";";
+            text += "\n";
+        }
+        return text;
+    };
+    std::map<std::string, std::list<LayoutItem>> all;
+    all["L3"].push_back(MakeItem("held", 0));
+    items.GetAll(all);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(view(all["L1"]), view(Read("L1")));
+    EXPECT_EQ(view(all["L2"]), view(Read("L2")));
+    std::list<LayoutItem> l3 = Read("L3");
+    l3.push_front(MakeItem("held", 0));
+    EXPECT_EQ(view(all["L3"]), view(l3));
+    EXPECT_EQ(view(all["L1"]).substr(0, 6), "item0:");
+
+    LayoutItemTable emptyTable(db.database());
+    db.Sql("DELETE FROM T_LAYOUT_ITEM;");
+    std::map<std::string, std::list<LayoutItem>> none;
+    emptyTable.GetAll(none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST_F(LayoutTablesTest, UnknownTypeAndDuplicateIdAreRefused)
 {
     EXPECT_THROW(items.Save("L1", MakeItem("bad", 5)), ManagementDatabaseException);
