@@ -91,7 +91,7 @@ TEST(VideoDecoder, SoftwareDecodeOfEveryCodecEqualsFfmpeg)
     };
     const Case cases[] = {
         {"h264.h264", kSource + "-c:v libx264 -bf 0 -g 25"},
-        {"h265.hevc", kSource + "-c:v libx265 -x265-params bframes=0:log-level=error"},
+        {"h265.hevc", kSource + "-c:v libx265 -x265-params pools=1:bframes=0:log-level=error"},
         {"mjpeg.avi", kSource + "-c:v mjpeg -pix_fmt yuvj420p"},
         {"mpeg4.avi", kSource + "-c:v mpeg4 -bf 0"},
         {"vp8.webm", kSource + "-c:v libvpx -b:v 500k"},

@@ -24,6 +24,14 @@ namespace {
 
 constexpr const char* DeviceInfo = "/vlk-cgi/system.cgi?msubmenu=deviceinfo";
 
+// Bounds for events that do come: generous, so that a busy machine running
+// the sanitized tests in parallel does not fail them. Only the waits that
+// show something does not happen are fixed.
+constexpr std::chrono::seconds Generous{60};
+// Time-out of the scripted connect's request, in real seconds: a reply that
+// is merely slow must not turn into a failed reconnect.
+constexpr unsigned RequestTimeoutSec = 30;
+
 // A connect sequence for tests: one device-information request on the
 // configuration session; success makes the device connected.
 struct ScriptedConnect {
@@ -34,7 +42,7 @@ struct ScriptedConnect {
         return [this](MorvaxDeviceClientImpl& client, const std::shared_ptr<DeviceConnectRequest>& request,
                       MorvaxDeviceClientImpl::ConnectCompletion completion) {
             ++calls;
-            client.setHttpConnection(client.httpConfigSession(), request->connectionInfo, 2);
+            client.setHttpConnection(client.httpConfigSession(), request->connectionInfo, RequestTimeoutSec);
             auto failed = std::make_shared<ResponseBase>();
             auto command = std::make_shared<SystemDeviceInfoViewTry>(client.logPrefix(), failed);
             client.asyncRequest(
@@ -48,7 +56,7 @@ struct ScriptedConnect {
                     response->deviceStatus.status = static_cast<int32_t>(Core::DeviceStatusType::Connected);
                     completion(response);
                 },
-                AsyncRequestType::Get, true, nullptr, 2);
+                AsyncRequestType::Get, true, nullptr, RequestTimeoutSec);
         };
     }
 };
@@ -69,7 +77,7 @@ void Connect(ClientRig& rig, const ImplEmulator& emulator)
     request->connectionInfo = ConnectionTo(emulator);
     Answers answers;
     rig.impl->DeviceConnect(request, answers.response());
-    ASSERT_TRUE(answers.waitCount(1));
+    ASSERT_TRUE(answers.waitCount(1, Generous));
     ASSERT_EQ(answers.all(), (std::vector<std::string>{"response:0"}));
 }
 
@@ -106,8 +114,8 @@ TEST(KeepAliveTest, PollsAnIdleDeviceAndRestartsADroppedEventStream)
     rig.impl->setConnectSequence(connect.sequence());
     Connect(rig, emulator);
     rig.impl->SetDeviceEventHandler(events.handler());
-    ASSERT_TRUE(rig.waitUntil([&](auto&) { return emulator.answeredTo(DeviceInfo) >= 3; }));
-    ASSERT_TRUE(rig.waitUntil([&](auto&) { return emulator.answeredTo("/vlk-cgi/eventstatus.cgi") >= 3; }));
+    ASSERT_TRUE(rig.waitUntil([&](auto&) { return emulator.answeredTo(DeviceInfo) >= 3; }, Generous));
+    ASSERT_TRUE(rig.waitUntil([&](auto&) { return emulator.answeredTo("/vlk-cgi/eventstatus.cgi") >= 3; }, Generous));
     EXPECT_EQ(rig.status(), Core::DeviceStatusType::Connected);
     EXPECT_TRUE(StatusesOf(events).empty()); // nothing to report while all is well
     EXPECT_GT(events.all().size(), 0u);      // the stream's events reached the handler
@@ -125,19 +133,20 @@ TEST(KeepAliveTest, AuthenticationFailureDisconnectsThenWaitsLongerAndReconnects
     rig.impl->SetDeviceEventHandler(events.handler());
 
     emulator.setFaults(R"({"password": "changed-on-the-device"})");
-    ASSERT_TRUE(events.waitFor(1, 1));
+    ASSERT_TRUE(events.waitFor(1, 1, Generous));
     const auto unauthorizedAt = std::chrono::steady_clock::now();
     EXPECT_EQ(StatusesOf(events), (std::vector<int>{3}));
     EXPECT_EQ(rig.status(), Core::DeviceStatusType::Unauthorized);
 
     // Re-armed with the long interval: the next try is a reconnect.
-    ASSERT_TRUE(rig.waitUntil([&](auto&) { return connect.calls >= 2; }));
+    ASSERT_TRUE(rig.waitUntil([&](auto&) { return connect.calls >= 2; }, Generous));
     EXPECT_GE(std::chrono::steady_clock::now() - unauthorizedAt, std::chrono::milliseconds(1200));
     EXPECT_EQ(rig.status(), Core::DeviceStatusType::Unauthorized); // still refused, no second event
     EXPECT_EQ(StatusesOf(events).size(), 1u);
 
+    // Once the password is right again, a later reconnect succeeds.
     emulator.setFaults("");
-    ASSERT_TRUE(events.waitFor(1, 2));
+    ASSERT_TRUE(events.waitFor(1, 2, Generous));
     EXPECT_EQ(StatusesOf(events), (std::vector<int>{3, 4}));
     auto reconnected = std::dynamic_pointer_cast<DeviceStatusEvent>(events.all().back());
     ASSERT_TRUE(reconnected && reconnected->device);
@@ -156,14 +165,14 @@ TEST(KeepAliveTest, ReconnectsAfterAnOutage)
     rig.impl->SetDeviceEventHandler(events.handler());
 
     emulator.stop();
-    ASSERT_TRUE(events.waitFor(1, 1));
+    ASSERT_TRUE(events.waitFor(1, 1, Generous));
     EXPECT_EQ(StatusesOf(events), (std::vector<int>{1}));
-    ASSERT_TRUE(rig.waitUntil([&](auto&) { return connect.calls >= 3; })); // tried again and again
+    ASSERT_TRUE(rig.waitUntil([&](auto&) { return connect.calls >= 3; }, Generous)); // tried again and again
     emulator.start();
-    ASSERT_TRUE(events.waitFor(1, 2));
+    ASSERT_TRUE(events.waitFor(1, 2, Generous));
     EXPECT_EQ(StatusesOf(events), (std::vector<int>{1, 4}));
     EXPECT_EQ(rig.status(), Core::DeviceStatusType::Connected);
-    EXPECT_TRUE(rig.waitUntil([](auto& c) { return c.eventSessionRunning(); }));
+    EXPECT_TRUE(rig.waitUntil([](auto& c) { return c.eventSessionRunning(); }, Generous));
 }
 
 TEST(KeepAliveTest, ChecksDuringARunningConnectOnlyWait)
@@ -180,19 +189,19 @@ TEST(KeepAliveTest, ChecksDuringARunningConnectOnlyWait)
     rig.connectTo(emulator, false);
     rig.onStrand([&] { rig.impl->setDeviceStatus(Core::DeviceStatusType::DisconnectedWithError); });
     rig.impl->SetDeviceEventHandler([](const std::shared_ptr<DeviceEventBase>&) {});
-    ASSERT_TRUE(rig.waitUntil([&](auto&) { return calls == 1; }));
+    ASSERT_TRUE(rig.waitUntil([&](auto&) { return calls == 1; }, Generous));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(calls, 1);
     Answers second;
     rig.impl->DeviceConnect(std::make_shared<DeviceConnectRequest>(), second.response());
-    ASSERT_TRUE(second.waitCount(1));
+    ASSERT_TRUE(second.waitCount(1, Generous));
     EXPECT_EQ(second.all(), (std::vector<std::string>{"response:2"})); // refused while one runs
     rig.onStrand([&] {
         auto failed = std::make_shared<ResponseBase>();
         failed->errorCode = ErrorCode::NetworkError;
         held(failed);
     });
-    EXPECT_TRUE(rig.waitUntil([&](auto&) { return calls >= 2; }));
+    EXPECT_TRUE(rig.waitUntil([&](auto&) { return calls >= 2; }, Generous));
 }
 
 TEST(KeepAliveTest, RelayedLinkEndsAtItsLimitUnlessRelayIsAllowed)
@@ -213,19 +222,21 @@ TEST(KeepAliveTest, RelayedLinkEndsAtItsLimitUnlessRelayIsAllowed)
         rig.impl->SetDeviceEventHandler(events.handler());
 
         // The first connected check records the start and polls.
-        ASSERT_TRUE(rig.waitUntil([&](auto&) { return emulator.answeredTo(DeviceInfo) >= 2; }));
+        ASSERT_TRUE(rig.waitUntil([&](auto&) { return emulator.answeredTo(DeviceInfo) >= 2; }, Generous));
         now += 299;
         const auto before = emulator.answeredTo(DeviceInfo);
-        ASSERT_TRUE(rig.waitUntil([&](auto&) { return emulator.answeredTo(DeviceInfo) >= before + 2; }));
+        ASSERT_TRUE(rig.waitUntil([&](auto&) { return emulator.answeredTo(DeviceInfo) >= before + 2; }, Generous));
         EXPECT_TRUE(StatusesOf(events).empty());
         now += 1;
         if (allowRelay) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            // Two more polls past the limit: the link was checked and kept.
+            const auto atLimit = emulator.answeredTo(DeviceInfo);
+            ASSERT_TRUE(rig.waitUntil([&](auto&) { return emulator.answeredTo(DeviceInfo) >= atLimit + 2; }, Generous));
             EXPECT_TRUE(StatusesOf(events).empty());
             EXPECT_EQ(rig.status(), Core::DeviceStatusType::Connected);
             continue;
         }
-        ASSERT_TRUE(events.waitFor(1, 1));
+        ASSERT_TRUE(events.waitFor(1, 1, Generous));
         EXPECT_EQ(StatusesOf(events), (std::vector<int>{2}));
         EXPECT_EQ(rig.status(), Core::DeviceStatusType::DisconnectedWithRestriction);
         // The watch ends there: no polls, no reconnects.

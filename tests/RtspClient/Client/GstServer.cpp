@@ -22,7 +22,9 @@ const std::string& RtspMediaDir()
         const std::string video = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 4 ";
         const std::vector<std::string> commands = {
             video + "-c:v libx264 -preset ultrafast -g 25 -bf 0 " + d + "/h264.mkv",
-            video + "-c:v libx265 -preset ultrafast -x265-params keyint=25:bframes=0:log-level=error " + d + "/h265.mkv",
+            // One thread pool: x265's CPU-topology probe fails where /sys is not readable.
+            video + "-c:v libx265 -preset ultrafast -x265-params pools=1:keyint=25:bframes=0:log-level=error " + d
+                + "/h265.mkv",
             video + "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p " + d + "/mjpeg.mkv",
             "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=16000 -t 4 -c:a aac -b:a 32k " + d
                 + "/aac.mkv",

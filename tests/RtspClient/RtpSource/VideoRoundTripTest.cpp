@@ -28,7 +28,8 @@ Stream MakeH26x(const CorvaneTest::TempDir& dir, bool h265, const std::string& s
 {
     Stream stream;
     stream.path = dir.file(h265 ? "source.h265" : "source.h264");
-    const std::string codec = h265 ? "-c:v libx265 -x265-params log-level=error:keyint=3:min-keyint=3" + extra +
+    // pools=1: x265's CPU-topology probe fails where /sys is not readable.
+    const std::string codec = h265 ? "-c:v libx265 -x265-params pools=1:log-level=error:keyint=3:min-keyint=3" + extra +
                                          " -bsf:v hevc_metadata=aud=insert -f hevc"
                                    : "-c:v libx264 -g 3 -x264-params " + extra +
                                          " -bsf:v h264_metadata=aud=insert -f h264";
