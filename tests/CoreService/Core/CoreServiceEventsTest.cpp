@@ -117,7 +117,7 @@ TEST_F(CoreEventFixture, StatusWithProfilesReachesTheViewerWithStoredNameAndNoPr
         bool withProfiles;
         std::string expectedName;
     };
-    for (const Case c : {Case{true, storedName}, Case{false, "reported"}}) {
+    for (const Case& c : {Case{true, storedName}, Case{false, "reported"}}) {
         auto event = StatusEvent("d1");
         event->device = registered->device;
         event->device->name = "reported";

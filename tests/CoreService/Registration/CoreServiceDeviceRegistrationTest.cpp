@@ -163,8 +163,9 @@ TEST_F(RegistrationTest, EachRegistrationModeDecidesWhichFailedConnectionsStillR
         EXPECT_EQ(Stored(id), registered) << label;
         EXPECT_EQ(client->ReleaseCount(), registered ? 0 : 1) << label;
         EXPECT_EQ(EventsOf<AddDeviceEvent>().size(), addedBefore + (registered ? 1 : 0)) << label;
-        if (registered)
+        if (registered) {
             EXPECT_TRUE(std::dynamic_pointer_cast<DeviceConnectResponse>(reply)) << label;
+        }
         if (!registered || c.connect == ErrorCode::Success)
             continue;
 

@@ -227,8 +227,9 @@ TEST(ConfigChange, AnnouncementsThatStartNoReload)
             c.rig.impl->changeConfigUri(k.uri);
         });
         EXPECT_EQ(timer.armCount(), k.arms ? 1u : 0u);
-        if (k.arms)
+        if (k.arms) {
             EXPECT_TRUE(timer.fire());
+        }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(ViewsAfterStream(c.emulator).empty());

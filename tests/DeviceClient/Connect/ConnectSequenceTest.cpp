@@ -23,6 +23,15 @@ using Impl::FastTimings;
 
 namespace {
 
+// A recorder that offers session keys, with or without JSON event parts.
+FixtureOptions RecorderOptions(bool schemaBased = true)
+{
+    FixtureOptions options;
+    options.sessionKeys = true;
+    options.schemaBased = schemaBased;
+    return options;
+}
+
 using Strings = std::vector<std::string>;
 
 // Keep-alive far away unless a test wants it.
@@ -90,7 +99,7 @@ TEST(ConnectSequence, RecorderConnectsByIPv4AndIPv6)
 {
     for (const std::string host : {"127.0.0.1", "::1"}) {
         SCOPED_TRACE(host);
-        ConnectEmulator emulator("recorder16", {true, true}, {}, host);
+        ConnectEmulator emulator("recorder16", RecorderOptions(), {}, host);
         ClientRig rig(QuietTimings()); // the client's own entry and static-address strategy
         ConnectAnswer answer;
         rig.impl->DeviceConnect(ConnectRequest(StaticConnection(emulator)), answer.handler());
@@ -140,7 +149,7 @@ TEST(ConnectSequence, RecorderConnectsByUrl)
 {
     // A device registered by URL: the host of the URL is resolved, then the
     // same sequence runs against the address it gave.
-    ConnectEmulator emulator("recorder16", {true, true});
+    ConnectEmulator emulator("recorder16", RecorderOptions());
     ClientRig rig(QuietTimings());
     auto info = StaticConnection(emulator);
     info.connectionType = 2;
@@ -267,7 +276,7 @@ TEST(ConnectSequence, FailuresOfSingleViews)
         {R"({"views": {"recording.posconf": {"status": 500}, "io.alarmoutput": {"drop": true}}})", 0},
         {R"({"views": {"media.sessionkey": {"body": "SessionKey=\r\n"}}})", 2}, // an empty key
     };
-    ConnectEmulator emulator("recorder16", {true, false}); // every view of the sequence is reached
+    ConnectEmulator emulator("recorder16", RecorderOptions(false)); // every view of the sequence is reached
     for (const auto& c : cases) {
         SCOPED_TRACE(c.faults);
         emulator.setFaults(c.faults);
@@ -337,7 +346,7 @@ TEST(ConnectSequence, SecondConnectWhileOneRunsAnswersInvalidRequest)
 
 TEST(ConnectSequence, RepeatedSessionKeysEndTheConnect)
 {
-    ConnectEmulator emulator("recorder16", {true, false}, {"--session-keys", "repeat"});
+    ConnectEmulator emulator("recorder16", RecorderOptions(false), {"--session-keys", "repeat"});
     ClientRig rig(QuietTimings());
     ConnectAnswer answer;
     rig.impl->DeviceConnect(ConnectRequest(StaticConnection(emulator)), answer.handler());

@@ -107,8 +107,9 @@ void CheckEverySplit(const std::vector<std::string>& bodies, const char* content
         ASSERT_TRUE(SameEvents(got, expected, timeMayDrop)) << "cut at " << cut;
         timesDropped += got != expected;
     }
-    if (timeMayDrop)
+    if (timeMayDrop) {
         EXPECT_GT(timesDropped, 0u) << "some cut separates a line from its part's time line";
+    }
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
         std::vector<std::size_t> cuts;

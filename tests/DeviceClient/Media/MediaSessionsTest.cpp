@@ -189,8 +189,9 @@ TEST(DeviceMediaSessions, RecorderClaimsTheHighestFreeMiddleKeyAndReleasesIt)
     for (int i = 0; i < 100; ++i) {
         const std::string id = "x" + std::to_string(i);
         rig.impl->DeviceMediaOpen(rig.openRequest(id, 3, "1", "", "L" + std::to_string(i % 3)), loop.response());
-        if (i % 2)
+        if (i % 2) {
             ASSERT_TRUE(loop.waitCount(static_cast<std::size_t>(2 * i + 1)));
+        }
         rig.impl->DeviceMediaClose(CloseRequest(id), loop.response());
     }
     ASSERT_TRUE(loop.waitCount(200, std::chrono::seconds(30)));

@@ -62,8 +62,9 @@ TEST(DeviceMediaStress, NoFrameReachesAPlayerAfterItsCloseWasAnswered)
     ASSERT_TRUE(answers.waitCount(expected, std::chrono::seconds(30)));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (const auto& p : players)
-        if (p)
+        if (p) {
             EXPECT_EQ(p->late, 0);
+        }
     EXPECT_GT(keeper.count(), 0u);
     EXPECT_EQ(rig.agentCount(), 1u); // the keeper's
 }

@@ -234,8 +234,9 @@ TEST(ConnectionStrategies, EachRoadAndFallbackEndsAsRegistered)
             connectedTypes.push_back(call.info.connectedType);
         EXPECT_EQ(connectedTypes, c.connectedTypes);
         EXPECT_EQ(rig.script->calls(), c.calls);
-        if (!c.expectedIp.empty() && !rig.sequence.calls().empty())
+        if (!c.expectedIp.empty() && !rig.sequence.calls().empty()) {
             EXPECT_EQ(rig.sequence.calls().back().info.ip, c.expectedIp);
+        }
         EXPECT_FALSE(rig.onStrand([&] { return rig.impl->isConnecting(); }));
     }
 }

@@ -149,12 +149,15 @@ TEST(EventStreamEndings, RepliesOfOtherShapes)
         ASSERT_TRUE(d.waitFinal(1, std::chrono::seconds(10)));
         const auto last = d.all().back().second;
         EXPECT_EQ(last.isFailed, c.failed) << last.errorCode.message();
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(last.errorCode, c.error);
-        if (!c.lastBody.empty())
+        }
+        if (!c.lastBody.empty()) {
             EXPECT_EQ(last.body.substr(0, c.lastBody.size()), c.lastBody);
-        if (c.failed)
+        }
+        if (c.failed) {
             EXPECT_NE(last.body, "Status=EndResponse\r\n");
+        }
         if (!c.failed && c.lastBody == "Status=EndResponse\r\n") {
             std::size_t bytes = 0;
             const auto seq = SeqNumbers(d.all(), false, &bytes);

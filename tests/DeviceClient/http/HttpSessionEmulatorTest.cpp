@@ -91,8 +91,9 @@ TEST_P(HttpSessionEmulatorTest, QueuedGetsShareOneConnectionAndTargetsArriveUnch
     EXPECT_EQ(Header(journal[1], "User-Agent"), "Corvane Morvax Agent(Boost.Beast/347)");
     const bool v6 = std::string(GetParam().host) == "::1";
     EXPECT_EQ(Header(journal[1], "Host").toStdString(), SessionHost(GetParam().host) + ":" + std::to_string(emulator->port()));
-    if (v6)
+    if (v6) {
         EXPECT_EQ(Header(journal[1], "Accept"), "*/*");
+    }
 }
 
 TEST_P(HttpSessionEmulatorTest, ServerClosedKeepAliveReconnectsSilently)

@@ -38,7 +38,12 @@ const std::string& RtspMediaDir()
 }
 
 GstRtspServer::GstRtspServer(const std::string& user, const std::string& password)
-    : GstRtspServer(GstServerOptions{user, password})
+    : GstRtspServer([&] {
+          GstServerOptions options;
+          options.user = user;
+          options.password = password;
+          return options;
+      }())
 {
 }
 

@@ -81,8 +81,9 @@ void ExpectCleanVideo(const std::vector<FrameInfo>& frames, int codec, std::size
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].codec, codec);
         keyFrames += frames[i].frameType == 1;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(frames[i].sequence, frames[i - 1].sequence + 1) << "frame lost before " << i;
+        }
     }
     EXPECT_GE(keyFrames, 1);
 }
@@ -233,8 +234,9 @@ TEST(GstRtspClient, OtherCodecsOverTcp)
         ASSERT_FALSE(frames.empty()) << c.mount;
         EXPECT_EQ(frames[0].mediaType, c.mediaType) << c.mount;
         EXPECT_EQ(frames[0].codec, c.codec) << c.mount;
-        if (c.mediaType == 1)
+        if (c.mediaType == 1) {
             EXPECT_EQ(frames[0].frameType, 1) << c.mount;
+        }
     }
 }
 

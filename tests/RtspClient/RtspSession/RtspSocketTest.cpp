@@ -180,8 +180,9 @@ TEST_F(SocketFixture, CseqWrapsAfter255)
     std::vector<std::string> seen;
     for (int i = 0; i < 257; ++i) {
         Send("OPTIONS");
-        if (i == 0)
+        if (i == 0) {
             ASSERT_TRUE(peer.Accept());
+        }
         std::string request = peer.ReadRequest();
         ASSERT_FALSE(request.empty()) << i;
         seen.push_back(HeaderOf(request, "CSeq"));
