@@ -1,3 +1,5 @@
+include(CorvaneBuildSpeed)
+
 # corvane_library(NAME <target> [DEPS ...]): one static library made of every
 # .cpp below the calling folder. A folder without sources yet becomes an
 # INTERFACE library so that its dependants already link against it.
@@ -12,6 +14,7 @@ function(corvane_library)
     target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INCLUDE})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
     set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+    corvane_speed_up(${ARG_NAME})
   else()
     add_library(${ARG_NAME} INTERFACE)
     target_include_directories(${ARG_NAME} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INCLUDE})
@@ -20,7 +23,8 @@ function(corvane_library)
 endfunction()
 
 # corvane_test(NAME <target> DIR <folder> DEPS ...): one GoogleTest executable
-# of every .cpp below DIR, registered with CTest test by test.
+# of every .cpp below DIR, registered with CTest test by test. It links the
+# libraries under test; no library source is compiled again for it.
 function(corvane_test)
   cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
@@ -33,6 +37,7 @@ function(corvane_test)
   add_executable(${ARG_NAME} ${_sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} CorvaneTestSupport GTest::gtest GTest::gmock)
   set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
+  corvane_speed_up(${ARG_NAME})
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
