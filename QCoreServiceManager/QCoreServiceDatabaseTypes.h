@@ -2,21 +2,11 @@
 
 // Small value types handed out by the viewer's object cache.
 
+#include <Define/UserPermission.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
-
-// The rights of the logged-in user's role, in the role's order.
-struct UserPermission
-{
-    bool playback = false;
-    bool exportVideo = false;
-    bool ptzControl = false;
-    bool deviceControl = false;
-    bool captureLocalRecording = false;
-    bool audio = false;
-    bool mic = false;
-};
 
 // What a resource group and its sub-groups hold that the login user may see.
 // Only ever added to, so several groups can be gathered into one.

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <Define/UserPermission.h>
+#include <Events/EventBase.h>
+#include <Interfaces/ICoreService.h>
+#include <Records/ChannelStatus.h>
+#include <Records/Device.h>
+#include <Records/DeviceChannel.h>
+#include <RequestBase.h>
+#include <ResponseBase.h>
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QObject;
+
+namespace Corvane {
+class QLocalSettings;
+}
+
+namespace Corvane::Media {
+
+// What the media framework needs of the core service: sending requests,
+// hearing core events, and reading the object cache, the login user's rights
+// and the local settings. The viewer supplies one over its bridge; the
+// stand-alone player runs no core and supplies none, so every user of a link
+// accepts a null one and then offers only what needs no core.
+//
+// Threads: every member is called on the GUI thread; replies and events are
+// delivered there too.
+class IMediaCoreLink
+{
+public:
+    // The core's answer (its error code first); null when the core gave none.
+    using Reply = std::function<void(const std::shared_ptr<ResponseBase>& response)>;
+    using EventHandler = std::function<void(const std::shared_ptr<EventBase>& event)>;
+
+    virtual ~IMediaCoreLink() = default;
+
+    // Sends `request` to one core operation. The link stamps the login id into
+    // it; `reply` runs later in `receiver`'s thread, and never once `receiver`
+    // is destroyed. An empty reply sends the request and drops the answer.
+    template <class Request, class Given>
+    void Send(void (Core::ICoreService::*operation)(const std::shared_ptr<Request>&, const ResponseHandler&),
+              QObject* receiver, const std::shared_ptr<Given>& request, Reply reply = {})
+    {
+        static_assert(std::is_base_of<Request, Given>::value, "the operation's request type");
+        if (!request)
+            return;
+        std::shared_ptr<Request> typed = request;
+        SendRequest(
+            receiver, typed,
+            [operation, typed](Core::ICoreService& core, const ResponseHandler& handler) {
+                (core.*operation)(typed, handler);
+            },
+            std::move(reply));
+    }
+
+    // Calls `handler` in `receiver`'s thread with every core and device event
+    // until `receiver` is destroyed or the connection is broken.
+    virtual QMetaObject::Connection SubscribeEvents(QObject* receiver, EventHandler handler) = 0;
+
+    // The object cache; false when the object is not known (or no cache).
+    virtual bool FindDevice(const std::string& deviceId, Core::Device& out) const = 0;
+    virtual bool FindChannel(const std::string& deviceId, const std::string& channelId, Core::DeviceChannel& out) const = 0;
+    virtual bool FindChannelStatus(const std::string& deviceId, const std::string& channelId,
+                                   Core::ChannelStatus& out) const = 0;
+    // The logged-in user's rights (none when nobody is logged in).
+    virtual UserPermission GetUserPermission() const = 0;
+    // Statistics of one media open and its time to the first frame.
+    virtual void AddMediaResponseTime(int milliseconds) = 0;
+    // The viewer's local settings; null when there are none.
+    virtual QPointer<QLocalSettings> Settings() const = 0;
+
+protected:
+    using CoreCall = std::function<void(Core::ICoreService& core, const ResponseHandler& handler)>;
+    // Stamps the login id into `request`, runs `call` against the core and
+    // delivers its answer as Send describes.
+    virtual void SendRequest(QObject* receiver, const std::shared_ptr<RequestBase>& request, CoreCall call,
+                             Reply reply) = 0;
+};
+
+} // namespace Corvane::Media
