@@ -19,6 +19,14 @@ void MediaSourceFrameQueue::push(const std::shared_ptr<MediaSourceFrameBase>& fr
     std::lock_guard<std::mutex> lock(m_mutex);
     countLocked(frame.get(), 1);
     m_frames.push_back(frame);
+    if (m_frames.size() == 1 && m_wakeHandler)
+        m_wakeHandler();
+}
+
+void MediaSourceFrameQueue::setWakeHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wakeHandler = std::move(handler);
 }
 
 bool MediaSourceFrameQueue::pop(std::shared_ptr<MediaSourceFrameBase>& out)

@@ -3,6 +3,7 @@
 #include "Media/MediaSourceFrameBase.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +26,12 @@ public:
     size_t audioCount() const;
     size_t metaCount() const;
 
+    // Called when a push makes the queue non-empty, so that a consumer that
+    // sleeps while the queue is empty can be woken. Runs under the queue's
+    // lock: once setWakeHandler({}) returns, the old handler is not running
+    // and will not run again. It must not touch the queue.
+    void setWakeHandler(std::function<void()> handler);
+
     // Counters match the queued frames (tests call this after every step).
     bool checkInvariants() const;
 
@@ -36,6 +43,7 @@ private:
     size_t m_videoCount = 0;
     size_t m_audioCount = 0;
     size_t m_metaCount = 0;
+    std::function<void()> m_wakeHandler;
 };
 
 } // namespace Corvane::Media
