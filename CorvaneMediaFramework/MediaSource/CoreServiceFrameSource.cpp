@@ -320,6 +320,7 @@ void CoreServiceFrameSource::updateChannel(const Core::DeviceChannel& channel)
     emit fisheyeParamChanged();
     std::lock_guard<std::mutex> lock(m_requestMutex);
     m_workerName = mediaNameUtf8();
+    m_nameChanged = true;
 }
 
 // --- worker -----------------------------------------------------------------
@@ -382,7 +383,12 @@ int64_t CoreServiceFrameSource::step(int64_t now)
 void CoreServiceFrameSource::processRequests(int64_t now)
 {
     std::lock_guard<std::mutex> lock(m_requestMutex);
-    m_pacer.setName(m_workerName);
+    if (m_nameChanged) {
+        // The decoder and the pacer log with the name; both belong to this thread.
+        m_nameChanged = false;
+        m_pacer.setName(m_workerName);
+        m_videoDecoder->mediaName = m_workerName;
+    }
     const bool audioRequested = enableAudioOut();
     if (audioRequested != m_audioEnabled) {
         CLOG_DEBUG(kTag, "Audio Enable Status Changed, Name={}, before={}, now={}", m_workerName, m_audioEnabled,

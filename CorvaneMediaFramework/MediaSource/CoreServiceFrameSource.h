@@ -206,6 +206,7 @@ private:
     int m_requestedLiveTimeoutMsec = -1;
     int m_requestedPlayTimeoutMsec = -1;
     std::string m_workerName; // the stream's name for the worker's log lines
+    bool m_nameChanged = false;
     std::string m_workerDeviceId;
     std::string m_workerChannelId;
     std::string m_workerMacAddress;

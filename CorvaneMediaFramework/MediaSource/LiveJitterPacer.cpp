@@ -34,7 +34,7 @@ bool LiveJitterPacer::isDue(uint32_t rtpMsec, size_t queuedVideo, int64_t nowNs,
                    m_bufferingUsec / 1000);
         if (dueNs)
             *dueNs = nowNs + m_bufferingUsec * 1000;
-        return false; // (the log line has always said "return true")
+        return false;
     }
     if (ts >= m_lastTimestamp + kMaxJumpMsec || ts < m_lastTimestamp) {
         // A jump forward or backwards (the 32-bit wrap too): restart pacing
