@@ -49,6 +49,8 @@ struct DeviceConnectResponse;
 namespace Corvane::Device {
 
 class BaseCommand;
+class DeviceChannelFirmwareUpdater;
+class DeviceFirmwareUpdater;
 class DeviceMediaSessions;
 class DeviceObjectComposer;
 class DeviceTalkSessions;
@@ -435,6 +437,18 @@ public:
     boost::asio::io_context& streamIoContext() { return m_streamIoContext; }
     int z4RtspTimeout() const { return m_z4RtspTimeout; }
     bool isFirmwareUpdating() const { return m_isFirmwareUpdating; }
+    // Firmware updates of the device and of a recorder's cameras
+    // (DeviceFirmwareUpdate*.cpp, DeviceChannelFirmwareUpdate*.cpp), made on
+    // first use; strand only.
+    DeviceFirmwareUpdater& firmwareUpdater();
+    DeviceChannelFirmwareUpdater& channelFirmwareUpdater();
+    void setFirmwareUpdating(bool updating) { m_isFirmwareUpdating = updating; }
+    // Closes the event session and keeps the keep-alive watch from starting
+    // it again, while the device is busy with an update.
+    void stopEventSession();
+    boost::asio::steady_timer& channelUpdateTimer() { return m_channelUpdateTimer; }
+    // Raises the device alarm "SystemEvent.CoreService.FirmwareUpgrade".
+    void NotifyFirmwareUpgradeEvent();
     std::map<std::string, bool> alarmOutputStates() const { return m_alarmOutputStates; }
 
     const std::shared_ptr<HttpSession>& httpConfigSession() const { return m_httpConfigSession; }
@@ -487,6 +501,8 @@ private:
     std::vector<std::shared_ptr<IMediaAgent>> m_mediaAgents;
     std::shared_ptr<DeviceMediaSessions> m_mediaSessions;
     std::shared_ptr<DeviceTalkSessions> m_talkSessions;
+    std::shared_ptr<DeviceFirmwareUpdater> m_firmwareUpdater;
+    std::shared_ptr<DeviceChannelFirmwareUpdater> m_channelFirmwareUpdater;
     std::shared_ptr<DeviceObjectComposer> m_objectComposer; // its status is the client's connection status
     Core::DeviceConnectionInfo m_connectionInfo;
     std::shared_ptr<IRemoteAccessLink> m_easyConnection;

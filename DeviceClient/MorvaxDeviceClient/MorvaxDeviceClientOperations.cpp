@@ -60,16 +60,6 @@ void MorvaxDeviceClientImpl::DeviceConfigRestore(const std::shared_ptr<DeviceCon
     answerNotBuilt<ResponseBase>("DeviceConfigRestore", handler);
 }
 
-void MorvaxDeviceClientImpl::DeviceFirmwareUpdate(const std::shared_ptr<DeviceFirmwareUpdateRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceFirmwareUpdateResponse>("DeviceFirmwareUpdate", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceChannelFirmwareUpdate(const std::shared_ptr<DeviceChannelFirmwareUpdateRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceChannelFirmwareUpdateResponse>("DeviceChannelFirmwareUpdate", handler);
-}
-
 void MorvaxDeviceClientImpl::DeviceSetAlarmOutput(const std::shared_ptr<DeviceSetAlarmOutputRequest>&, const ResponseHandler& handler)
 {
     answerNotBuilt<ResponseBase>("DeviceSetAlarmOutput", handler);

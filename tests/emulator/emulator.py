@@ -31,6 +31,7 @@ from httpcore import Router, Server  # noqa: E402
 CGI_MODULES = [cgi_system, cgi_attributes, cgi_eventstatus, cgi_emulator, cgi_faults,
                cgi_devicefixture,  # falls back to the handlers above
                cgi_sessionkey]     # in front of the fixture's session-key view
+CGI_MODULES.append(__import__("cgi_firmware"))  # firmware upload, camera upgrade: in front of both
 CGI_MODULES.append(__import__("cgi_ptz"))  # PTZ and image CGIs; wraps the fixture's eventsources.cgi
 
 
