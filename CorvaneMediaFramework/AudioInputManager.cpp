@@ -221,6 +221,7 @@ void AudioInputManager::loopTask()
             m_encoder = std::make_unique<PcmuEncoder>();
         std::shared_ptr<AudioSourceFrame> encoded;
         if (m_encoder->encode(reinterpret_cast<const uint8_t*>(block.constData()), block.size(), encoded)) {
+            ++m_encodedBlocks;
             // The link is used on the manager's own thread; the hop is dropped
             // when the manager is gone.
             QMetaObject::invokeMethod(

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "MediaSource/TalkChannels.h"
 #include "Runnable/MediaRunnable.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QObject>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,7 +31,7 @@ struct AudioSourceFrame;
 // nothing is sent. Threads: everything but the worker runs on the thread the
 // manager lives on (the GUI thread), which is also where the link is used;
 // the worker encodes on the media pool and hands each block back.
-class AudioInputManager : public QObject, public MediaRunnable
+class AudioInputManager : public QObject, public MediaRunnable, public ITalkChannels
 {
     Q_OBJECT
     Q_PROPERTY(bool enable READ enable WRITE setEnable NOTIFY enableChanged)
@@ -59,10 +61,22 @@ public:
     bool setStatus(const std::string& deviceId, const std::string& channelId, bool on);
     bool getStatus(const std::string& deviceId, const std::string& channelId) const;
 
+    // The same, as device frame sources see the microphone.
+    bool isTalking(const std::string& deviceId, const std::string& channelId) override
+    {
+        return getStatus(deviceId, channelId);
+    }
+    bool setTalking(const std::string& deviceId, const std::string& channelId, bool on) override
+    {
+        return setStatus(deviceId, channelId, on);
+    }
+
     bool enable() const { return m_enable; }
 
-    // Read-out for tests: bytes captured and not yet sent.
+    // Read-outs for tests: bytes captured and not yet cut into a block, and
+    // blocks encoded so far.
     int pendingBytes() const;
+    int encodedBlocks() const { return m_encodedBlocks.load(); }
 
 signals:
     void enableChanged();
@@ -101,6 +115,7 @@ private:
 
     // Worker only.
     std::unique_ptr<PcmuEncoder> m_encoder;
+    std::atomic<int> m_encodedBlocks{0};
 };
 
 } // namespace Corvane::Media

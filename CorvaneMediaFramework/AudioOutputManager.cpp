@@ -129,8 +129,12 @@ void AudioOutputManager::loopTask()
 
     // One write per frame: when the output is full the rest of the frame is
     // dropped rather than letting the sound fall behind the picture.
-    if (m_device && frame->buffer && frame->size > 0)
-        m_device->write(reinterpret_cast<const char*>(frame->buffer), frame->size);
+    if (m_device && frame->buffer && frame->size > 0) {
+        const qint64 written = m_device->write(reinterpret_cast<const char*>(frame->buffer), frame->size);
+        if (written < frame->size)
+            CLOG_DEBUG(kTag, "audio output full, dropped {} of {} bytes, source={}",
+                       frame->size - std::max<qint64>(written, 0), frame->size, m_sourceId.toStdString());
+    }
 
     if (m_appliedVolume != m_volume.load() || m_appliedEnable != m_enable.load())
         applyVolume();

@@ -33,6 +33,7 @@ TEST_PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   python3-aiosmtpd slapd ldap-utils
+  pulseaudio pulseaudio-utils libqt5multimedia5-plugins
 )
 
 PACKAGES=("${PROGRAM_PACKAGES[@]}")
