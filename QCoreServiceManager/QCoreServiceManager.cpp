@@ -182,6 +182,16 @@ void QCoreServiceManager::CompleteRequest(const QSharedPointer<QCoreServiceReque
     emit requestor->Completed(reply);
 }
 
+void QCoreServiceManager::RequestToCoreServiceBy(const CoreCall& call, QObject* receiver,
+                                                 const std::shared_ptr<Corvane::RequestBase>& request, Callback callback)
+{
+    if (IsReleased() || !request || !m_core || !call)
+        return;
+    request->userName = LoginID();
+    const std::shared_ptr<ICoreService> core = m_core;
+    call(*core, ResponseHandlerFor(MakeRequestor(receiver, std::move(callback))));
+}
+
 void QCoreServiceManager::Login(const QString& id, const QString& password, bool hashPassword, QObject* receiver,
                                 Callback callback)
 {

@@ -97,6 +97,14 @@ public:
         (service.*operation)(request, ResponseHandlerFor(MakeRequestor(receiver, std::move(callback))));
     }
 
+    // The same road for a caller that holds the core operation as a call
+    // rather than as a member pointer (the media framework's link to the
+    // core): stamps the login id into `request`, runs `call` against the
+    // core and answers as RequestToCoreService does.
+    using CoreCall = std::function<void(Corvane::Core::ICoreService& core, const Corvane::ResponseHandler& handler)>;
+    void RequestToCoreServiceBy(const CoreCall& call, QObject* receiver,
+                                const std::shared_ptr<Corvane::RequestBase>& request, Callback callback = {});
+
     // Logs in to the core; on success the core's event service is started
     // after the callback's answer was queued. `password` is the stored digest
     // when hashPassword is set.

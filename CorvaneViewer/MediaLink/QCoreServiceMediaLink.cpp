@@ -1,0 +1,82 @@
+#include "QCoreServiceMediaLink.h"
+
+#include <QCoreServiceDatabase.h>
+#include <QCoreServiceManager.h>
+#include <Settings/QLocalSettings.h>
+
+#include <utility>
+
+namespace Corvane::Viewer {
+
+QCoreServiceMediaLink::QCoreServiceMediaLink(QCoreServiceManager* bridge)
+    : m_bridge(bridge)
+{
+}
+
+QCoreServiceMediaLink::~QCoreServiceMediaLink() = default;
+
+void QCoreServiceMediaLink::SendRequest(QObject* receiver, const std::shared_ptr<RequestBase>& request, CoreCall call,
+                                        Reply reply)
+{
+    if (!m_bridge)
+        return;
+    QCoreServiceManager::Callback callback;
+    if (reply) {
+        callback = [reply = std::move(reply)](const QCoreServiceReplyPtr& answer) {
+            reply(answer ? answer->response : nullptr);
+        };
+    }
+    m_bridge->RequestToCoreServiceBy(call, receiver, request, std::move(callback));
+}
+
+QMetaObject::Connection QCoreServiceMediaLink::SubscribeEvents(QObject* receiver, EventHandler handler)
+{
+    if (!m_bridge || !receiver || !handler)
+        return {};
+    // The receiver is the context: Qt queues into its thread and breaks the
+    // connection when it is destroyed.
+    return QObject::connect(m_bridge.data(), &QCoreServiceManager::coreServiceEventTriggered, receiver,
+                            [handler = std::move(handler)](const QCoreServiceEventPtr& event) {
+                                if (event && event->eventData)
+                                    handler(event->eventData);
+                            });
+}
+
+bool QCoreServiceMediaLink::FindDevice(const std::string& deviceId, Core::Device& out) const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache && cache->FindDevice(deviceId, out);
+}
+
+bool QCoreServiceMediaLink::FindChannel(const std::string& deviceId, const std::string& channelId,
+                                        Core::DeviceChannel& out) const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache && cache->FindChannel(deviceId, channelId, out);
+}
+
+bool QCoreServiceMediaLink::FindChannelStatus(const std::string& deviceId, const std::string& channelId,
+                                              Core::ChannelStatus& out) const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache && cache->FindChannelStatus(deviceId, channelId, out);
+}
+
+UserPermission QCoreServiceMediaLink::GetUserPermission() const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache ? cache->GetUserPermission() : UserPermission{};
+}
+
+void QCoreServiceMediaLink::AddMediaResponseTime(int milliseconds)
+{
+    if (const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr)
+        cache->AddMediaResponseTime(milliseconds);
+}
+
+QPointer<QLocalSettings> QCoreServiceMediaLink::Settings() const
+{
+    return m_bridge ? m_bridge->Settings() : nullptr;
+}
+
+} // namespace Corvane::Viewer

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <CoreLink/IMediaCoreLink.h>
+
+#include <QPointer>
+
+class QCoreServiceManager;
+
+namespace Corvane::Viewer {
+
+// The viewer's link from the media framework to the core: requests go
+// through the Qt bridge (which stamps the login id and answers in the
+// asking object's thread), events come from the bridge's signal, and the
+// cache, rights and settings are the bridge's. When the bridge is gone the
+// link sends nothing and knows no object.
+class QCoreServiceMediaLink : public Media::IMediaCoreLink
+{
+public:
+    explicit QCoreServiceMediaLink(QCoreServiceManager* bridge);
+    ~QCoreServiceMediaLink() override;
+
+    QMetaObject::Connection SubscribeEvents(QObject* receiver, EventHandler handler) override;
+    bool FindDevice(const std::string& deviceId, Core::Device& out) const override;
+    bool FindChannel(const std::string& deviceId, const std::string& channelId,
+                     Core::DeviceChannel& out) const override;
+    bool FindChannelStatus(const std::string& deviceId, const std::string& channelId,
+                           Core::ChannelStatus& out) const override;
+    UserPermission GetUserPermission() const override;
+    void AddMediaResponseTime(int milliseconds) override;
+    QPointer<QLocalSettings> Settings() const override;
+
+protected:
+    void SendRequest(QObject* receiver, const std::shared_ptr<RequestBase>& request, CoreCall call,
+                     Reply reply) override;
+
+private:
+    QPointer<QCoreServiceManager> m_bridge;
+};
+
+} // namespace Corvane::Viewer

@@ -1,0 +1,51 @@
+// The local recording's Matroska file, checked with ffprobe: it begins at
+// the first key frame, keeps every picture after it, and carries the sound.
+
+#include "../Support/MediaFixtures.h"
+
+#include <MediaControl/MkvRecordingWriter.h>
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace CorvaneMediaTest;
+using Corvane::Media::MkvRecordingWriter;
+
+TEST(MkvRecordingWriter, StartsAtAKeyFrameAndKeepsPicturesAndSound)
+{
+    const std::string video = Fixture("mkv-writer.h264", "-f lavfi -i testsrc=size=320x240:rate=30 -t 2 "
+                                                         "-c:v libx264 -preset ultrafast -g 30 -bf 0 -f h264");
+    const std::string sound = Fixture("mkv-writer.wav", "-f lavfi -i sine=frequency=440:sample_rate=8000:duration=2 "
+                                                        "-c:a pcm_mulaw -ac 1");
+    ASSERT_FALSE(video.empty());
+    ASSERT_FALSE(sound.empty());
+    auto pictures = VideoPackets(video);
+    auto samples = AudioPackets(sound, 1);
+    ASSERT_EQ(pictures.size(), 60u);
+    ASSERT_FALSE(samples.empty());
+
+    CorvaneTest::TempDir dir;
+    const std::string path = dir.file("clip(Lobby).mkv");
+    {
+        MkvRecordingWriter writer(QString::fromStdString(path));
+        // The recording starts mid-group: frames 5..29 come before the next
+        // key frame and cannot be shown, so they are not written.
+        std::vector<std::shared_ptr<Corvane::Media::MediaSourceFrameBase>> frames(pictures.begin() + 5,
+                                                                                   pictures.end());
+        frames.insert(frames.end(), samples.begin(), samples.end());
+        std::stable_sort(frames.begin(), frames.end(),
+                         [](const auto& a, const auto& b) { return a->timestampMsec < b->timestampMsec; });
+        for (const auto& frame : frames)
+            writer.write(frame);
+    }
+    std::string probe;
+    ASSERT_EQ(CorvaneTest::RunCommand("ffprobe -v error -count_packets -show_entries stream=codec_name,nb_read_packets "
+                                      "-of csv=p=0 '" + path + "'",
+                                      &probe),
+              0);
+    EXPECT_NE(probe.find("h264,30"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("pcm_mulaw,"), std::string::npos) << probe;
+}
