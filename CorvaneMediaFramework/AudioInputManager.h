@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MediaSource/TalkChannels.h"
 #include "Runnable/MediaRunnable.h"
 
 #include <QBuffer>
@@ -31,7 +30,7 @@ struct AudioSourceFrame;
 // nothing is sent. Threads: everything but the worker runs on the thread the
 // manager lives on (the GUI thread), which is also where the link is used;
 // the worker encodes on the media pool and hands each block back.
-class AudioInputManager : public QObject, public MediaRunnable, public ITalkChannels
+class AudioInputManager : public QObject, public MediaRunnable
 {
     Q_OBJECT
     Q_PROPERTY(bool enable READ enable WRITE setEnable NOTIFY enableChanged)
@@ -60,16 +59,6 @@ public:
     // usable microphone, or the user lacks the microphone right.
     bool setStatus(const std::string& deviceId, const std::string& channelId, bool on);
     bool getStatus(const std::string& deviceId, const std::string& channelId) const;
-
-    // The same, as device frame sources see the microphone.
-    bool isTalking(const std::string& deviceId, const std::string& channelId) override
-    {
-        return getStatus(deviceId, channelId);
-    }
-    bool setTalking(const std::string& deviceId, const std::string& channelId, bool on) override
-    {
-        return setStatus(deviceId, channelId, on);
-    }
 
     bool enable() const { return m_enable; }
 

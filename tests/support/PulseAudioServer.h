@@ -120,6 +120,7 @@ private:
         m_daemon = std::make_unique<ChildProcess>(
             std::vector<std::string>{"pulseaudio", "--daemonize=no", "--system=no", "-n", "-F",
                                      m_dir.file("daemon.pa"), "--exit-idle-time=20", "--use-pid-file=no",
+                                     "--realtime=no", "--high-priority=no",
                                      "--disable-shm=yes", "--log-target=stderr", "-v"},
             m_dir.file("daemon.log"));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
