@@ -121,6 +121,7 @@ void CoreServiceFrameSource::open()
         std::lock_guard<std::mutex> lock(m_requestMutex);
         m_reqOpen = true;
         m_reqClose = false;
+        m_statusAtOpen = status();
         m_requestedBufferingMsec = buffering;
         m_requestedLiveTimeoutMsec = liveTimeout;
         m_requestedPlayTimeoutMsec = playTimeout;
@@ -403,6 +404,12 @@ void CoreServiceFrameSource::processRequests(int64_t now)
     }
     m_keepOriginal = m_requestedKeepOriginal;
 
+    if (m_reqOpen && m_reqClose) {
+        // Closed again before the worker came to it (a refused open): the
+        // open never happened, and the status the control set for the
+        // failure must not turn back into Loading.
+        m_reqOpen = false;
+    }
     if (m_reqOpen) {
         m_reqOpen = false;
         openNow(now);
@@ -487,7 +494,9 @@ void CoreServiceFrameSource::openNow(int64_t now)
     m_pendingPicture.reset();
     resetStatistics(now);
     m_waitMsec = kFirstFrameWaitMsec;
-    setStatus(Loading);
+    // Loading, unless the control has given the status another value since
+    // it asked for the open (a refused open it reported meanwhile).
+    replaceStatus(m_statusAtOpen, Loading);
     m_lastFrameNs = now;
     CLOG_DEBUG(kTag, "_open() finished, name={}, isLive={}, bufferingUsec={}, playTimeoutMsec={}", m_workerName,
                m_isLive, m_bufferingUsec, m_playTimeoutMsec);

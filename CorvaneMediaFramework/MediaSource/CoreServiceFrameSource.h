@@ -205,6 +205,7 @@ private:
     int m_requestedBufferingMsec = -1;
     int m_requestedLiveTimeoutMsec = -1;
     int m_requestedPlayTimeoutMsec = -1;
+    int m_statusAtOpen = NoMedia; // the status when open() was asked
     std::string m_workerName; // the stream's name for the worker's log lines
     bool m_nameChanged = false;
     std::string m_workerDeviceId;

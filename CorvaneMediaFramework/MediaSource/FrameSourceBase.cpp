@@ -88,6 +88,15 @@ void FrameSourceBase::setStatus(int value)
         emit statusChanged();
 }
 
+bool FrameSourceBase::replaceStatus(int expected, int value)
+{
+    if (!m_status.compare_exchange_strong(expected, value))
+        return false;
+    if (expected != value)
+        emit statusChanged();
+    return true;
+}
+
 void FrameSourceBase::setKeepLastVideoOutput(bool value)
 {
     if (m_keepLastVideoOutput.exchange(value) != value)

@@ -331,6 +331,9 @@ protected:
     // The status without statusChanged (a reset waits quietly for its first
     // frame).
     void setStatusQuietly(int value) { m_status = value; }
+    // Sets the status only if it still is `expected` (a writer on another
+    // thread may have set it since); signals when it changed.
+    bool replaceStatus(int expected, int value);
 
     // Stores a value and emits its signal when it changed.
     template <class T, class Signal>

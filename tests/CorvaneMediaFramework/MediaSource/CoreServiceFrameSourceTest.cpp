@@ -362,3 +362,23 @@ TEST(CoreServiceFrameSource, SeekWaitsQuietlyThenLoads)
 }
 
 } // namespace
+
+namespace {
+
+// The control reports a refused open through the status and closes at once;
+// whenever the worker comes to the open, the reported status stays.
+TEST(CoreServiceFrameSource, RefusedOpenKeepsTheControlsStatus)
+{
+    for (int round = 0; round < 20; ++round) {
+        Rig rig(0);
+        rig.source->setStreamType(1);
+        rig.source->open();
+        rig.source->setStatus(FrameSourceBase::Failed_SessionFull);
+        rig.source->close();
+        ASSERT_TRUE(rig.clock->waitSettled());
+        EXPECT_EQ(rig.source->status(), FrameSourceBase::Failed_SessionFull);
+        EXPECT_TRUE(rig.source->isClosed());
+    }
+}
+
+} // namespace
