@@ -2,6 +2,7 @@
 
 #include "DecoderManager/DecoderManager.h"
 #include "Media/MediaSourceFrameQueue.h"
+#include "Runnable/MediaThreadPool.h"
 #include "MediaSource/PtzPresetItemModel.h"
 
 #include "../Support/FakeHardware.h"
@@ -28,6 +29,7 @@ struct DeviceRig
 {
     DeviceRig()
     {
+        MediaThreadPool::Initialize(); // a worker thread for every source, as at start-up
         CoreServiceFrameSource::Services services;
         services.link = &link;
         services.talk = talk;

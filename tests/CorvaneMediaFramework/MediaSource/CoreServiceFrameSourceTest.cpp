@@ -2,6 +2,7 @@
 
 #include "DecoderManager/DecoderManager.h"
 #include "Media/MediaSourceFrameQueue.h"
+#include "Runnable/MediaThreadPool.h"
 #include "Media/MetadataSourceFrame.h"
 #include "Media/SubtitleSourceFrame.h"
 
@@ -62,6 +63,7 @@ struct Rig
 {
     explicit Rig(int bufferingMsec, bool withLink = true)
     {
+        MediaThreadPool::Initialize(); // a worker thread for every source, as at start-up
         link.settings().setLiveBufferLength(bufferingMsec);
         CoreServiceFrameSource::Services services;
         services.link = withLink ? &link : nullptr;
