@@ -3,6 +3,7 @@
 // the core.
 
 #include "AudioInputManager.h"
+#include "AudioOutputManager.h"
 #include "CoreLink/IMediaCoreLink.h"
 #include "Media/AudioSourceFrame.h"
 #include "Requests/DeviceMediaRequests.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -247,4 +249,51 @@ TEST_F(AudioInputManagerTest, PulseAudiosNullMonitorCountsAsNoMicrophone)
     }));
     EXPECT_TRUE(m_manager.setStatus("cam", "1", true));
     EXPECT_TRUE(m_manager.setStatus("cam", "1", false));
+}
+
+// Run only by NoSoundServerMeansNoMicrophone, in a process of its own whose
+// Qt audio has no sound server to reach.
+TEST(AudioInputManagerWithoutServer, DISABLED_TalkIsRefusedAndSoundDroppedWithoutACrash)
+{
+    // The speaker's output cannot start: its frames are dropped.
+    AudioOutputManager speaker;
+    QAudioFormat format;
+    format.setSampleRate(8000);
+    format.setChannelCount(1);
+    format.setSampleSize(16);
+    format.setCodec("audio/pcm");
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setSampleType(QAudioFormat::SignedInt);
+    speaker.setEnable(true);
+    speaker.onNewAudioFrame(std::make_shared<AudioOutputFrame>(format, 320));
+    speaker.onNewAudioFrame(std::make_shared<AudioOutputFrame>(format, 320));
+    EXPECT_TRUE(WaitFor([&] { return speaker.queuedFrames() == 0; }));
+    EXPECT_EQ(speaker.resetCount(), 1);
+
+    AudioInputManager manager;
+    auto link = std::make_shared<RecordingLink>();
+    link->permission = WithMic(true);
+    manager.setCoreLink(link);
+    EXPECT_FALSE(manager.setStatus("cam", "1", true));
+    EXPECT_FALSE(manager.getStatus("cam", "1"));
+    EXPECT_FALSE(manager.enable());
+    EXPECT_TRUE(manager.setStatus("cam", "1", false));
+    EXPECT_TRUE(link->sent.empty());
+}
+
+TEST(AudioInputManager, NoSoundServerMeansNoMicrophone)
+{
+    // Qt connects to the sound server once per process, so the case runs in
+    // a fresh one pointed at a server that does not exist.
+    CorvaneTest::TempDir dir;
+    CorvaneTest::WriteFile(dir.file("client.conf"), "autospawn = no\n");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string output;
+    const int code = CorvaneTest::RunCommand(
+        "PULSE_SERVER='unix:" + dir.file("missing") + "' PULSE_CLIENTCONFIG='" + dir.file("client.conf") +
+            "' PULSE_RUNTIME_PATH='" + dir.path() + "' '" + self +
+            "' --gtest_also_run_disabled_tests --gtest_filter='AudioInputManagerWithoutServer.*'",
+        &output, true);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
