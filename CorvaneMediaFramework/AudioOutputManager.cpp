@@ -103,14 +103,12 @@ AudioOutputFrameSharedPtr AudioOutputManager::takeFrame()
 
 void AudioOutputManager::loopTask()
 {
-    {
+    if (m_shutdownRequested.load()) {
         std::lock_guard<std::mutex> lock(m_shutdownMutex);
-        if (m_shutdownRequested) {
-            if (!m_outputReleased) {
-                releaseOutput();
-                m_outputReleased = true;
-                m_shutdownCond.notify_all();
-            }
+        if (!m_outputReleased) {
+            releaseOutput();
+            m_outputReleased = true;
+            m_shutdownCond.notify_all();
         }
     }
     if (m_outputReleased) {

@@ -97,8 +97,8 @@ private:
     // Shutdown hand-shake: the output must die on the thread that made it.
     std::mutex m_shutdownMutex;
     std::condition_variable m_shutdownCond;
-    bool m_shutdownRequested = false;
-    bool m_outputReleased = false;
+    std::atomic<bool> m_shutdownRequested{false};
+    bool m_outputReleased = false; // under m_shutdownMutex once requested
 };
 
 } // namespace Corvane::Media
