@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "MorvaxDeviceClientImpl.h"
 #include "WeakCallback.h"
+#include "cgis/MediaCameraUpgradeCgi.h"
 #include "cgis/SystemFirmwareUpdateCgi.h"
 
 #include <boost/asio/post.hpp>
@@ -48,6 +49,15 @@ void DeviceFirmwareUpdater::Run(const std::shared_ptr<DeviceFirmwareUpdateReques
         m_isFwUpdateCanceling = true;
         // Breaks a running upload; its failure reaches onResponse.
         m_client.httpUploadSession()->close();
+        return;
+    }
+    // The device stores the image under its file name: one that could leave
+    // its folder is not sent, and nothing of the device is touched.
+    if (FirmwareFileName(request->firmwarePath).empty()) {
+        CLOG_ERROR(prefix, "DeviceFirmwareUpdate refused :: no usable file name in path={}", request->firmwarePath);
+        auto refused = std::make_shared<DeviceFirmwareUpdateResponse>();
+        refused->errorCode = ErrorCode::InvalidRequest;
+        Reply(handler, refused);
         return;
     }
     CLOG_INFO(prefix, "DeviceFirmwareUpdate start");

@@ -11,7 +11,8 @@
 // InCompatibleFile, the transport's code, or FwupdateCanceled) and starts the
 // event session again. A successful one stays in the updating state until
 // the client disconnects or connects anew: the device restarts with its new
-// firmware.
+// firmware. An image whose file name could leave the device's folder
+// (FirmwareFileName) is refused with InvalidRequest before anything changes.
 //
 // Strand only. Replies of an upload that a later start has replaced are
 // dropped, so the broken old upload cannot end the new update.

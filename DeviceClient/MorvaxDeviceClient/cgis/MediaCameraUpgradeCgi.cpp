@@ -2,34 +2,14 @@
 
 #include "ErrorCodeText.h"
 #include "Log.h"
+#include "cgis/CgiUri.h"
 #include "cgis/NameValueText.h"
 
 #include <rapidjson/document.h>
 
 #include <exception>
-#include <sstream>
 
 namespace Corvane::Device {
-
-std::string EncodeUnreservedOnly(const std::string& value)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-            || u == '-' || u == '.' || u == '_' || u == '~';
-        if (unreserved) {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[u >> 4]);
-            out.push_back(hex[u & 0x0f]);
-        }
-    }
-    return out;
-}
 
 std::string FirmwareFileName(const std::string& path)
 {
@@ -39,17 +19,10 @@ std::string FirmwareFileName(const std::string& path)
         return {};
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f)
+        if (u < 0x20 || u == 0x7f || c == '"')
             return {};
     }
     return name;
-}
-
-int RecorderChannelIndex(const std::string& channelID)
-{
-    int number = 1;
-    tryStoi(channelID, number, 1);
-    return number - 1;
 }
 
 // --- token -------------------------------------------------------------------
@@ -65,7 +38,7 @@ MediaCameraUpgradeRequestTokenControl::~MediaCameraUpgradeRequestTokenControl() 
 
 std::string MediaCameraUpgradeRequestTokenControl::RequestUri()
 {
-    return "/vlk-cgi/media.cgi?msubmenu=cameraupgrade&action=control&Mode=Start";
+    return CgiUri("media", "cameraupgrade", "control").addWord("Mode", "Start").str();
 }
 
 bool MediaCameraUpgradeRequestTokenControl::parseIni(const NameValueText& table)
@@ -108,16 +81,15 @@ std::string MediaChannelFirmwareUpdateControl::RequestUri()
     CLOG_DEBUG(m_logPrefix.c_str(), "MediaChannelFirmwareUpdateControl : m_request->firmwareUpdatingList[m_currentIndex].channelID = {}",
                item.channelID);
     const bool extra = valid && static_cast<std::size_t>(m_currentIndex) + 1 < list.size();
-    std::ostringstream uri;
-    uri << "/vlk-cgi/media.cgi?msubmenu=cameraupgrade&action=set"
-        << "&Mode=Start"
-        << "&Channel=" << RecorderChannelIndex(item.channelID)
-        << "&downloadFromServer=" << (m_downloadFromServer ? "True" : "False")
-        << "&UpgradeToken=" << EncodeUnreservedOnly(m_token)
-        << "&Extra=" << (extra ? "True" : "False")
-        << "&IgnoreMultipartResponse=True"
-        << "&FileName=" << EncodeUnreservedOnly(FirmwareFileName(item.fwPath));
-    return uri.str();
+    return CgiUri("media", "cameraupgrade", "set")
+        .addWord("Mode", "Start")
+        .channel(item.channelID)
+        .addBool("downloadFromServer", m_downloadFromServer)
+        .addText("UpgradeToken", m_token)
+        .addBool("Extra", extra)
+        .addBool("IgnoreMultipartResponse", true)
+        .addText("FileName", FirmwareFileName(item.fwPath))
+        .str();
 }
 
 std::string MediaChannelFirmwareUpdateControl::RequestFilePath()
@@ -183,8 +155,10 @@ MediaCameraUpgradeRecorderStatusView::~MediaCameraUpgradeRecorderStatusView() = 
 
 std::string MediaCameraUpgradeRecorderStatusView::RequestUri()
 {
-    return "/vlk-cgi/media.cgi?msubmenu=cameraupgrade&action=view&SkipUpgradeServerCheck=True&UpgradeToken="
-        + EncodeUnreservedOnly(m_token);
+    return CgiUri("media", "cameraupgrade", "view")
+        .addBool("SkipUpgradeServerCheck", true)
+        .addText("UpgradeToken", m_token)
+        .str();
 }
 
 bool MediaCameraUpgradeRecorderStatusView::parseJson(const rapidjson::Document& document)
@@ -205,7 +179,7 @@ bool MediaCameraUpgradeRecorderStatusView::parseJson(const rapidjson::Document& 
     if (data == document.MemberEnd() || !data->value.IsArray() || !m_request)
         return true;
     for (const auto& item : m_request->firmwareUpdatingList) {
-        const int channel = RecorderChannelIndex(item.channelID);
+        const int channel = CgiUri::ChannelIndex(item.channelID);
         for (const auto& entry : data->value.GetArray()) {
             if (!entry.IsObject())
                 continue;
@@ -243,8 +217,7 @@ MediaRenewUpgradeTokenControl::~MediaRenewUpgradeTokenControl() = default;
 
 std::string MediaRenewUpgradeTokenControl::RequestUri()
 {
-    return "/vlk-cgi/media.cgi?msubmenu=cameraupgrade&action=control&Mode=Renew&UpgradeToken="
-        + EncodeUnreservedOnly(m_token);
+    return CgiUri("media", "cameraupgrade", "control").addWord("Mode", "Renew").addText("UpgradeToken", m_token).str();
 }
 
 std::shared_ptr<ResponseBase> MediaRenewUpgradeTokenControl::ProcessPost()

@@ -5,9 +5,7 @@
 // image per channel under that token (renewing it while the uploads run),
 // then reads the recorder's upgrade status until it reports "DONE".
 //
-// Token and file name go into the query percent-encoded byte by byte: every
-// byte other than the unreserved characters of RFC 3986 (letters, digits,
-// "-" "." "_" "~") is written as "%" and two upper-case hex digits.
+// Token and file name go into the query as outside text (CgiUri::addText).
 
 #include "cgis/BaseCommand.h"
 #include "cgis/IniParser.h"
@@ -24,19 +22,13 @@
 
 namespace Corvane::Device {
 
-// Strict RFC 3986 percent-encoding of one query value.
-std::string EncodeUnreservedOnly(const std::string& value);
-
-// The name under which a camera image is announced to the recorder, which
+// The name under which a firmware image is announced to the device, which
 // stores it under that name: the last component of the local path, "/" and
 // "\" both counting as separators. Empty when that component could leave
-// the recorder's folder or is no usable name (empty, "." or "..", control
-// characters); such an image is not uploaded.
+// the device's folder or is no usable name (empty, "." or "..", control
+// characters, or a double quote, which would end the name in the upload's
+// part header); such an image is not uploaded.
 std::string FirmwareFileName(const std::string& path);
-
-// The recorder's channel index for a channel id counted from 1 (an id that
-// does not begin with a number counts as 1).
-int RecorderChannelIndex(const std::string& channelID);
 
 class MediaCameraUpgradeRequestTokenControl : public BaseCommand, public IniParser
 {

@@ -102,6 +102,7 @@ TEST(FirmwareCgi, FileNameStaysInsideItsFolder)
         {"", ""},
         {"a\nb.img", ""},
         {"a\x7f.img", ""},
+        {"a\".img", ""},
         {"caf\xc3\xa9.img", "caf\xc3\xa9.img"},
     };
     for (const auto& [path, name] : cases)

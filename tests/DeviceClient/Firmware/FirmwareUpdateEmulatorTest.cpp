@@ -158,6 +158,19 @@ TEST(FirmwareUpdateEmulator, FailureIsReportedOnceAndRestartsTheEventSession)
     EXPECT_TRUE(f.rig.onStrand([&] { return f.rig.impl->eventSessionRunning(); }));
 }
 
+TEST(FirmwareUpdateEmulator, UnusableFileNameIsRefusedWithoutTraffic)
+{
+    FirmwareRig f("fw.img");
+    ASSERT_TRUE(f.rig.waitUntil([](auto& impl) { return impl.eventSessionRunning(); }));
+    f.image = f.dir.file("..");
+    f.start();
+    ASSERT_TRUE(f.progress.waitFor([](const auto& all) { return !all.empty(); }));
+    EXPECT_EQ(f.progress.all()[0].errorCode, ErrorCode::InvalidRequest);
+    EXPECT_TRUE(f.emulator.requestsTo("/vlk-cgi/system.cgi").empty());
+    EXPECT_FALSE(f.rig.onStrand([&] { return f.rig.impl->isFirmwareUpdating(); }));
+    EXPECT_TRUE(f.rig.onStrand([&] { return f.rig.impl->eventSessionRunning(); }));
+}
+
 TEST(FirmwareUpdateEmulator, StopCancelsAndMediaIsRefusedMeanwhile)
 {
     FirmwareRig f("hold.img");

@@ -71,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto parsed = status.ParseContent("application/json", input);
     if (parsed.isSuccess && !status.ProcessPost())
         std::abort();
-    (void)FirmwareFileName(input);
+    // Caller texts in the target: whatever they hold, the target keeps to
+    // the query's own characters.
+    auto odd = std::make_shared<DeviceChannelFirmwareUpdateRequest>();
+    odd->firmwareUpdatingList = {{input, input}};
+    const std::string target = MediaChannelFirmwareUpdateControl("[fuzz] ", odd, input, 0).RequestUri();
+    for (const char c : target)
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f || c == '#')
+            std::abort();
     return 0;
 }
