@@ -450,6 +450,7 @@ public:
     // Raises the device alarm "SystemEvent.CoreService.FirmwareUpgrade".
     void NotifyFirmwareUpgradeEvent();
     std::map<std::string, bool> alarmOutputStates() const { return m_alarmOutputStates; }
+    std::map<std::string, bool>& alarmOutputStatesOnStrand() { return m_alarmOutputStates; }
 
     const std::shared_ptr<HttpSession>& httpConfigSession() const { return m_httpConfigSession; }
     const std::shared_ptr<HttpSession>& httpEventSession() const { return m_httpEventSession; }

@@ -35,36 +35,6 @@ void MorvaxDeviceClientImpl::DeviceGetAllPeriodTimeline(const std::shared_ptr<De
     answerNotBuilt<DeviceGetAllPeriodTimelineResponse>("DeviceGetAllPeriodTimeline", handler);
 }
 
-void MorvaxDeviceClientImpl::DeviceChangeUserPassword(const std::shared_ptr<DeviceChangeUserPasswordRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceChangeUserPassword", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceSnapshot(const std::shared_ptr<DeviceSnapshotRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceSnapshotResponse>("DeviceSnapshot", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceThumbnail(const std::shared_ptr<DeviceThumbnailRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceThumbnailResponse>("DeviceThumbnail", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceConfigBackup(const std::shared_ptr<DeviceConfigBackupRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceConfigBackup", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceConfigRestore(const std::shared_ptr<DeviceConfigRestoreRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceConfigRestore", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceSetAlarmOutput(const std::shared_ptr<DeviceSetAlarmOutputRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceSetAlarmOutput", handler);
-}
-
 void MorvaxDeviceClientImpl::DeviceMetaAttributeSearch(const std::shared_ptr<DeviceMetaAttributeSearchRequest>&, const ResponseHandler& handler)
 {
     answerNotBuilt<DeviceMetaAttributeSearchResponse>("DeviceMetaAttributeSearch", handler);
@@ -100,21 +70,6 @@ void MorvaxDeviceClientImpl::DeviceTextPosConf(const std::shared_ptr<DeviceTextP
     answerNotBuilt<DeviceTextPosConfResponse>("DeviceTextPosConf", handler);
 }
 
-void MorvaxDeviceClientImpl::DeviceStorageInfo(const std::shared_ptr<DeviceStorageInfoRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceStorageInfoResponse>("DeviceStorageInfo", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceGetPasswordExpiry(const std::shared_ptr<DeviceRequestBase>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceGetPasswordExpiryResponse>("DeviceGetPasswordExpiry", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceExtendPasswordExpiration(const std::shared_ptr<DeviceRequestBase>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceExtendPasswordExpiration", handler);
-}
-
 void MorvaxDeviceClientImpl::DeviceAddBookmark(const std::shared_ptr<DeviceAddBookmarkRequest>&, const ResponseHandler& handler)
 {
     answerNotBuilt<DeviceAddBookmarkResponse>("DeviceAddBookmark", handler);
@@ -133,11 +88,6 @@ void MorvaxDeviceClientImpl::DeviceRemoveBookmark(const std::shared_ptr<DeviceRe
 void MorvaxDeviceClientImpl::DeviceGetAllBookmark(const std::shared_ptr<DeviceGetAllBookmarkRequest>&, const ResponseHandler& handler)
 {
     answerNotBuilt<DeviceGetAllBookmarkResponse>("DeviceGetAllBookmark", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceNameInfo(const std::shared_ptr<DeviceNameRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceNameResponse>("DeviceNameInfo", handler);
 }
 
 void MorvaxDeviceClientImpl::DeviceSearchCancel(const std::shared_ptr<DeviceRequestBase>&, const ResponseHandler& handler)

@@ -53,6 +53,8 @@ void MorvaxDeviceClientImpl::closeBody(uint64_t releaseGeneration)
     m_eventSessionRunning = false;
     m_keepEventSession = false;
     m_isFirmwareUpdating = false;
+    // A device may reboot while we are away: its outputs' states are unknown.
+    m_alarmOutputStates.clear();
     m_httpEventSession->close();
     CLOG_INFO(m_logPrefix.c_str(), "MorvaxDeviceClientImpl::closeAll m_httpEventSession Close");
     m_httpConfigSession->close();

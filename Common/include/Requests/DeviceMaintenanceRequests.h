@@ -11,6 +11,9 @@ namespace Corvane::Device {
 struct DeviceChangeUserPasswordRequest : DeviceRequestBase
 {
     std::string password; // the new password
+    // The operator agreed that, when the device offers no usable key, the
+    // password may go unencrypted over plain HTTP; otherwise it is refused.
+    bool unencryptedConfirmed = false;
 };
 
 struct DeviceSnapshotRequest : ChannelRequestBase

@@ -40,4 +40,27 @@ bool IoAlarmOutputView::parseIni(const NameValueText& table)
     return true;
 }
 
+IoAlarmOutputControl::IoAlarmOutputControl(std::string logPrefix,
+                                           std::shared_ptr<DeviceSetAlarmOutputRequest> request)
+    : BaseCommand(nullptr, std::move(logPrefix), std::make_shared<ResponseBase>())
+    , m_request(std::move(request))
+{
+}
+
+IoAlarmOutputControl::~IoAlarmOutputControl() = default;
+
+std::string IoAlarmOutputControl::RequestUri()
+{
+    // The output number sits inside the key; encoded, it cannot start
+    // another parameter.
+    return "/vlk-cgi/io.cgi?msubmenu=alarmoutput&action=control&AlarmOutput."
+        + EncodeUriValue(m_request->alarmOutputID) + ".State=" + (m_request->on ? "On" : "Off");
+}
+
+std::shared_ptr<ResponseBase> IoAlarmOutputControl::ProcessPost()
+{
+    m_response->errorCode = ErrorCode::Success;
+    return m_response;
+}
+
 } // namespace Corvane::Device

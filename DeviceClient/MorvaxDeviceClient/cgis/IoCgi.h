@@ -1,9 +1,12 @@
 #pragma once
 
-// io.cgi alarm-output view read at connect.
+// io.cgi: the alarm-output view read at connect, and the switch of one
+// alarm output (relay).
 
 #include "cgis/BaseCommand.h"
 #include "cgis/IniParser.h"
+
+#include <Requests/DeviceMaintenanceRequests.h>
 
 #include <cstdint>
 #include <map>
@@ -32,6 +35,20 @@ public:
 
 private:
     AlarmOutputMap m_result;
+};
+
+// Switches one output on or off; the reply carries nothing to read.
+class IoAlarmOutputControl : public BaseCommand
+{
+public:
+    IoAlarmOutputControl(std::string logPrefix, std::shared_ptr<DeviceSetAlarmOutputRequest> request);
+    ~IoAlarmOutputControl() override;
+
+    std::string RequestUri() override;
+    std::shared_ptr<ResponseBase> ProcessPost() override;
+
+private:
+    std::shared_ptr<DeviceSetAlarmOutputRequest> m_request;
 };
 
 } // namespace Corvane::Device

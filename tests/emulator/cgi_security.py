@@ -1,0 +1,112 @@
+"""security.cgi: the device's RSA public key, its user list, the password
+update of one user and the password expiry.
+
+RSA key: --rsa-key FILE names a PEM private key the test made with the
+openssl tool; the public half (PKCS#1 "RSA PUBLIC KEY") is derived from it
+with the same tool at start. --rsa-mode shapes the key view:
+    key     {"PublicKey": "<PEM>"}                     (default)
+    none    {} (a device that hands out no key)
+    fail    {"Response": "Fail", ...}
+    spki    the key in the SubjectPublicKeyInfo form, which clients refuse
+
+Users: index 0 is the emulator's --user, index 3 "operator". The update
+takes its password from the POST body (form-encoded Base64, as every form
+body): RSA-decrypted with the private key when the target says
+IsPasswordEncrypted=True, as it is otherwise. Journal: "passwordUpdate" =
+{"index", "userId", "encrypted", "password"} with the password recovered
+(the device's side of the exchange), or "decryptFailed".
+
+Password expiry: view answers PasswordExpired=False and 3 months; set
+records "passwordExpirySet" = the ExpiryDurationSettingInMonths value."""
+
+import base64
+import json
+import subprocess
+import urllib.parse
+
+from cgi_system import ng_reply
+from httpcore import Reply
+
+
+def add_arguments(parser):
+    parser.add_argument("--rsa-key", help="PEM private key of the device (made by openssl)")
+    parser.add_argument("--rsa-mode", choices=["key", "none", "fail", "spki"], default="key")
+
+
+def public_key(options, form):
+    if not options.rsa_key:
+        return None
+    flag = "-RSAPublicKey_out" if form == "pkcs1" else "-pubout"
+    result = subprocess.run(["openssl", "rsa", "-in", options.rsa_key, flag], capture_output=True, check=True)
+    return result.stdout.decode("ascii")
+
+
+def form_bytes(request):
+    """The bytes of a form-encoded Base64 body."""
+    return base64.b64decode(urllib.parse.unquote_to_bytes(request.body.decode("latin-1")))
+
+
+def rsa_decrypt(options, cipher):
+    """The plain text of cipher bytes, or None when they do not decrypt."""
+    if not options.rsa_key:
+        return None
+    result = subprocess.run(["openssl", "pkeyutl", "-decrypt", "-inkey", options.rsa_key,
+                             "-pkeyopt", "rsa_padding_mode:pkcs1"], input=cipher, capture_output=True)
+    return result.stdout if result.returncode == 0 else None
+
+
+def register(router, options):
+    keys = {"pkcs1": public_key(options, "pkcs1"), "spki": public_key(options, "spki")}
+    users = {options.user: "0", "operator": "3"}
+
+    def rsa(request):
+        mode = options.rsa_mode
+        if mode == "fail" or (mode in ("key", "spki") and keys["pkcs1"] is None):
+            return Reply(200, json.dumps({"Response": "Fail", "Error": {"Code": 608, "Details": "No key"}}),
+                         content_type="application/json")
+        body = {} if mode == "none" else {"PublicKey": keys["spki" if mode == "spki" else "pkcs1"]}
+        return Reply(200, json.dumps(body), content_type="application/json")
+
+    def users_view(request):
+        lines = ["Users.%s=%s/%s/True" % (index, user, "Administrator" if index == "0" else "Operator")
+                 for user, index in users.items()]
+        return Reply(200, "".join(line + "\r\n" for line in lines))
+
+    def users_update(request):
+        if request.method != "POST":
+            return ng_reply(600, "POST required")
+        user = request.query.get("UserID", "")
+        index = request.query.get("Index", "")
+        if users.get(user) != index:
+            return ng_reply(600, "No such user at that index")
+        encrypted = request.query.get("IsPasswordEncrypted") == "True"
+        data = form_bytes(request)
+        if encrypted:
+            data = rsa_decrypt(options, data)
+            if data is None:
+                request.journal["decryptFailed"] = True
+                return ng_reply(600, "Password does not decrypt")
+        request.journal["passwordUpdate"] = {"index": index, "userId": user, "encrypted": encrypted,
+                                             "password": data.decode("latin-1")}
+        return Reply(200, "OK\r\n")
+
+    def password_expiry(request):
+        if request.query.get("action") == "set":
+            request.journal["passwordExpirySet"] = request.query.get("ExpiryDurationSettingInMonths")
+            return Reply(200, "OK\r\n")
+        return Reply(200, "PasswordExpired=False\r\nDefaultExpiryDurationSettingInMonths=3\r\n")
+
+    async def handle(request):
+        submenu = request.query.get("msubmenu", "")
+        action = request.query.get("action", "")
+        if submenu == "rsa" and action == "view":
+            return rsa(request)
+        if submenu == "users" and action == "view":
+            return users_view(request)
+        if submenu == "users" and action == "update":
+            return users_update(request)
+        if submenu == "passwordexpiry" and action in ("view", "set"):
+            return password_expiry(request)
+        return ng_reply(608, "Unknown submenu")
+
+    router.add("/vlk-cgi/security.cgi", handle)
