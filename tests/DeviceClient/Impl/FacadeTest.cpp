@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 using namespace CorvaneTest::Impl;
@@ -47,8 +48,35 @@ TEST(MorvaxDeviceClientTest, FreshClientIsNotReleasedAndKnowsItsDevice)
     EXPECT_FALSE(rig.client->GetBoolValue());
 }
 
+namespace {
+
+// Operation families built since; their own tests cover them (an unconnected
+// client answers NetworkError without traffic: DevicePTZEmulatorTest).
+bool BuiltElsewhere(const std::string& name)
+{
+    static const std::set<std::string> built = {
+        // PTZ, image, auto tracking, defog
+        "DevicePTZContinuous", "DevicePTZFocus", "DeviceGetPreset", "DevicePTZStopControl", "DeviceImageFocusMode",
+        "DeviceAddPreset", "DeviceRemovePreset", "DeviceMovePreset", "DeviceGetSwing", "DeviceMoveStopSwing",
+        "DeviceGetGroup", "DeviceMoveGroup", "DeviceStopGroup", "DeviceGetTour", "DeviceMoveTour", "DeviceStopTour",
+        "DeviceGetTrace", "DeviceMoveTrace", "DeviceStopTrace", "DevicePTZAuxControl", "DeviceAreaZoom",
+        "DeviceGetAutoTracking", "DeviceSetAutoTracking", "DeviceSetDigitalAutoTracking",
+        "DeviceSetTargetLockCoodinate", "DeviceGetDefog", "DeviceSetDefog",
+        // snapshots, alarm outputs, storage, password expiry, names, password, configuration
+        "DeviceSnapshot", "DeviceThumbnail", "DeviceSetAlarmOutput", "DeviceStorageInfo", "DeviceGetPasswordExpiry",
+        "DeviceExtendPasswordExpiration", "DeviceNameInfo", "DeviceChangeUserPassword", "DeviceConfigBackup",
+        "DeviceConfigRestore",
+        // firmware of the device and of a recorder's cameras (DeviceFirmwareUpdateEmulator tests)
+        "DeviceFirmwareUpdate", "DeviceChannelFirmwareUpdate",
+    };
+    return built.count(name) != 0;
+}
+
+} // namespace
+
 TEST(MorvaxDeviceClientTest, OperationsNotBuiltAnswerInvalidRequestOnceWithTheirAnswerType)
 {
+    int builtElsewhere = 0;
     std::atomic<int> answered{0};
     std::vector<std::string> wrong;
     std::mutex mutex;
@@ -59,7 +87,8 @@ TEST(MorvaxDeviceClientTest, OperationsNotBuiltAnswerInvalidRequestOnceWithTheir
 #define CHECK_OPERATION(Name, Request, Answer)                                                             \
     if (std::string(#Name) != "DeviceConnect" && std::string(#Name) != "DeviceDisconnect"                  \
         && std::string(#Name) != "DeviceSendTalkData" && std::string(#Name) != "DeviceTryConnectingZ4DDNS" \
-        && std::string(#Name).rfind("DeviceMedia", 0) != 0 && std::string(#Name) != "DeviceTalk") {       \
+        && std::string(#Name).rfind("DeviceMedia", 0) != 0 && std::string(#Name) != "DeviceTalk"          \
+        && !(BuiltElsewhere(#Name) && ++builtElsewhere)) {                                                  \
         ++sent;                                                                                            \
         rig.client->Name(std::make_shared<Request>(), [&](const std::shared_ptr<ResponseBase>& response) { \
             std::lock_guard<std::mutex> lock(mutex);                                                       \
@@ -70,7 +99,7 @@ TEST(MorvaxDeviceClientTest, OperationsNotBuiltAnswerInvalidRequestOnceWithTheir
     }
     CORVANE_DEVICE_OPERATIONS(CHECK_OPERATION)
 #undef CHECK_OPERATION
-    EXPECT_EQ(sent, 57);
+    EXPECT_EQ(sent + builtElsewhere, 57);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (answered < sent && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
