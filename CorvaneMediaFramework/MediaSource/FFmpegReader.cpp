@@ -78,6 +78,18 @@ int64_t seekFd(void* opaque, int64_t offset, int whence)
     return result < 0 ? AVERROR(errno) : static_cast<int64_t>(result);
 }
 
+// Demuxers whose input names other files or URLs to play.
+bool opensOtherFiles(const char* formatName)
+{
+    static const char* const kLists[] = {"concat", "hls", "dash", "imf"};
+    if (!formatName)
+        return true;
+    for (const char* name : kLists)
+        if (std::strcmp(formatName, name) == 0)
+            return true;
+    return false;
+}
+
 // Playlists (HLS, DASH) and lists of files (concat) open further resources
 // through this hook; a local file is played on its own, so every such open
 // is refused.
@@ -375,9 +387,19 @@ void FFmpegReader::openNow()
     m_format->pb = m_io;
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     m_format->io_open = refuseNestedOpen;
+    // Lists of other files (concat, IMF) open them with a demuxer of their
+    // own, past the hook above: such formats are refused before they start.
+    const AVInputFormat* format = nullptr;
+    int result = av_probe_input_buffer2(m_io, &format, m_path.c_str(), nullptr, 0, 0);
+    if (result < 0 || !format || opensOtherFiles(format->name)) {
+        CLOG_ERROR(kTag, "Can not open media file, path={}, format={}", m_path,
+                   format && format->name ? format->name : "unknown");
+        fail(MediaControlBase::FormatError);
+        return;
+    }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int result = avformat_open_input(&m_format, m_path.c_str(), nullptr, &options);
+    result = avformat_open_input(&m_format, m_path.c_str(), format, &options);
     av_dict_free(&options);
     if (result < 0) {
         // avformat_open_input freed the context on failure.

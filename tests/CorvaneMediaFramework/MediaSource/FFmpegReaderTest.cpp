@@ -1,0 +1,138 @@
+// The file reader on its own, in real time: what it refuses to open, and the
+// payload rule for packets that get the stream's header in front.
+
+#include "MediaSource/FFmpegReader.h"
+
+#include "../Support/MediaFixtures.h"
+#include "TestSupport.h"
+
+#include "Media/MediaSourceFrameQueue.h"
+#include "Runnable/MediaThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace {
+using namespace Corvane::Media;
+
+constexpr int kNoAnswer = -1;
+
+// Opens `path` on a running reader and returns the open result.
+int openResultOf(const std::string& path, size_t* queuedAfter = nullptr)
+{
+    MediaThreadPool::Initialize();
+    FFmpegReader reader;
+    std::atomic<int> result{kNoAnswer};
+    QObject::connect(
+        &reader, &FFmpegReader::openResult, &reader,
+        [&](MediaControlBase::Error error) { result = static_cast<int>(error); }, Qt::DirectConnection);
+    reader.start();
+    reader.open(QString::fromStdString(path));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (result.load() == kNoAnswer && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (queuedAfter) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // give a wrongly opened file time to be read
+        *queuedAfter = reader.frameQueue()->size();
+    }
+    return result.load();
+}
+
+TEST(FFmpegReader, PrependedPayloadDropsPacketsShorterThanTheBytesItSkips)
+{
+    const uint8_t header[] = {0xA, 0xB};
+    const uint8_t packet[] = {1, 2, 3, 4, 5};
+    struct Case
+    {
+        int size;
+        bool prepend;
+        bool queued;
+        std::vector<uint8_t> payload;
+    };
+    const Case cases[] = {
+        {5, false, true, {1, 2, 3, 4, 5}},
+        {5, true, true, {0xA, 0xB, 4, 5}},
+        {3, true, true, {0xA, 0xB}},
+        {2, true, false, {}},
+        {1, true, false, {}},
+        {2, false, true, {1, 2}},
+        {0, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> payload;
+        EXPECT_EQ(FFmpegReader::buildVideoPayload(header, 2, packet, c.size, c.prepend, payload), c.queued)
+            << c.size << (c.prepend ? " prepended" : "");
+        EXPECT_EQ(payload, c.payload) << c.size << (c.prepend ? " prepended" : "");
+    }
+}
+
+TEST(FFmpegReader, OpensOnlyRegularFilesAndNothingTheyName)
+{
+    CorvaneTest::TempDir dir;
+    const std::string target = CorvaneMediaTest::Fixture(
+        "reader-target.ts", "-f lavfi -i testsrc=size=160x120:rate=25 -t 2 -c:v libx264 -g 25 -pix_fmt yuv420p");
+    ASSERT_FALSE(target.empty());
+    ASSERT_EQ(openResultOf(target), MediaControlBase::NoError); // the file itself plays
+
+    // Lists that name the playable file: an HLS playlist and a concat list.
+    const std::string playlist = dir.file("list.m3u8");
+    CorvaneTest::WriteFile(playlist, "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" + target
+                                         + "\n#EXT-X-ENDLIST\n");
+    const std::string concat = dir.file("list.ffconcat");
+    CorvaneTest::WriteFile(concat, "ffconcat version 1.0\nfile '" + target + "'\n");
+    const std::string relativeConcat = dir.file("relative.txt");
+    std::string copy = dir.file("segment.ts");
+    CorvaneTest::WriteFile(copy, CorvaneTest::ReadFile(target));
+    CorvaneTest::WriteFile(relativeConcat, "ffconcat version 1.0\nfile 'segment.ts'\n");
+    const std::string fifo = dir.file("pipe.mp4");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    struct Case
+    {
+        std::string path;
+        bool resourceError; // else any refusal
+    };
+    const Case cases[] = {
+        {playlist, false}, {concat, false}, {relativeConcat, false}, {fifo, true},
+        {dir.path(), true}, {dir.file("missing.mp4"), true}, {"", true}, {"/dev/zero", true},
+    };
+    for (const Case& c : cases) {
+        size_t queued = 0;
+        const int result = openResultOf(c.path, &queued);
+        EXPECT_NE(result, kNoAnswer) << c.path;
+        EXPECT_NE(result, MediaControlBase::NoError) << c.path;
+        if (c.resourceError) {
+            EXPECT_EQ(result, MediaControlBase::ResourceError) << c.path;
+        }
+        EXPECT_EQ(queued, 0u) << c.path;
+    }
+}
+
+TEST(FFmpegReader, AudioOnlyFileOpensWithoutDuration)
+{
+    const std::string path = CorvaneMediaTest::Fixture(
+        "reader-audio.m4a", "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 2 -c:a aac");
+    ASSERT_FALSE(path.empty());
+    MediaThreadPool::Initialize();
+    FFmpegReader reader;
+    std::atomic<int> result{kNoAnswer};
+    QObject::connect(
+        &reader, &FFmpegReader::openResult, &reader,
+        [&](MediaControlBase::Error error) { result = static_cast<int>(error); }, Qt::DirectConnection);
+    reader.start();
+    reader.open(QString::fromStdString(path));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (reader.frameQueue()->audioCount() < 5 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(result.load(), MediaControlBase::NoError);
+    EXPECT_EQ(reader.duration(), 0);
+    EXPECT_GE(reader.frameQueue()->audioCount(), 5u);
+    EXPECT_EQ(reader.frameQueue()->videoCount(), 0u);
+}
+
+} // namespace
