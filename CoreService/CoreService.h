@@ -59,6 +59,7 @@ class LdapManager;
 class LogManager;
 class PTZLogManager;
 class UserSession;
+enum class UserRight; // UserSession.h
 struct Layout;
 struct UserGroup;
 
@@ -311,6 +312,24 @@ private:
                               const std::shared_ptr<Request>& request, const ResponseHandler& handler);
     // Queues the "PTZ Control" audit of one PTZ command.
     void postPTZAudit(const std::string& deviceID, const std::string& channelID);
+    // ForwardDeviceRequest for an operation that needs a right of the
+    // session's user: without it the caller gets PermissionDenied (as an
+    // Answer) and the device sees nothing.
+    template <typename Answer, typename Request>
+    void ForwardGuardedDeviceRequest(UserRight right,
+                                     void (Corvane::Device::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
+                                                                                       const ResponseHandler&),
+                                     const std::shared_ptr<Request>& request, const ResponseHandler& handler);
+    // The hand-over to the device's client, on the strand.
+    template <typename Request>
+    void forwardOnStrand(void (Corvane::Device::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
+                                                                           const ResponseHandler&),
+                         const std::shared_ptr<Request>& request, const ResponseHandler& handler);
+    // Whether the session's user holds `right`. Strand only.
+    bool sessionHolds(UserRight right) const;
+    // The alarm-output switch of an event rule: the rule acts for the
+    // installation, not for whoever is logged in, so no right is checked.
+    void switchAlarmOutputForRule(const std::shared_ptr<Corvane::Device::DeviceSetAlarmOutputRequest>& request);
     void onDeviceMediaOpen(const std::shared_ptr<Corvane::Device::DeviceMediaOpenRequest>& request,
                            const ResponseHandler& handler);
     // Fills the profile id of a live open from the stored channel; false

@@ -50,6 +50,19 @@ const std::string& ChannelIdOf(const std::shared_ptr<Request>& request)
         return none;
 }
 
+const char* RightName(UserRight right)
+{
+    switch (right) {
+    case UserRight::PtzControl:
+        return "PTZ control";
+    case UserRight::DeviceControl:
+        return "device control";
+    case UserRight::Microphone:
+        return "microphone";
+    }
+    return "unknown";
+}
+
 } // namespace
 
 std::shared_ptr<Dev::BaseDeviceClient> CoreService::deviceClientOf(const std::string& deviceID) const
@@ -61,26 +74,61 @@ std::shared_ptr<Dev::BaseDeviceClient> CoreService::deviceClientOf(const std::st
 }
 
 template <typename Request>
+void CoreService::forwardOnStrand(void (Dev::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
+                                                                          const ResponseHandler&),
+                                  const std::shared_ptr<Request>& request, const ResponseHandler& handler)
+{
+    auto client = deviceClientOf(DeviceIdOf(request));
+    if (!client)
+        return;
+    // The answer goes straight to the caller on the client's thread.
+    ResponseHandler reply = weak_callback(shared_from_this(), [handler](const std::shared_ptr<ResponseBase>& response) {
+        Reply(handler, response);
+    });
+    ((*client).*operation)(request, reply);
+}
+
+template <typename Request>
 void CoreService::ForwardDeviceRequest(void (Dev::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
                                                                                const ResponseHandler&),
                                        const std::shared_ptr<Request>& request, const ResponseHandler& handler)
 {
-    postToCommandStrand([this, operation, request, handler]() {
-        auto client = deviceClientOf(DeviceIdOf(request));
-        if (!client)
-            return;
-        // The answer goes straight to the caller on the client's thread.
-        ResponseHandler reply = weak_callback(shared_from_this(), [handler](const std::shared_ptr<ResponseBase>& response) {
+    postToCommandStrand([this, operation, request, handler]() { forwardOnStrand(operation, request, handler); });
+}
+
+bool CoreService::sessionHolds(UserRight right) const
+{
+    return m_userSession && m_userSession->HasRight(right);
+}
+
+// The one place where the core enforces the rights of device operations:
+// the viewer hides controls the user may not use, but any caller of the core
+// is refused here, on the strand where the session lives, before the device
+// client sees the request.
+template <typename Answer, typename Request>
+void CoreService::ForwardGuardedDeviceRequest(UserRight right,
+                                              void (Dev::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
+                                                                                      const ResponseHandler&),
+                                              const std::shared_ptr<Request>& request, const ResponseHandler& handler)
+{
+    postToCommandStrand([this, right, operation, request, handler]() {
+        if (!sessionHolds(right)) {
+            CLOG_WARN(LogTag::Service, "Device operation refused: the user lacks the {} right, deviceUUID={}",
+                      RightName(right), DeviceIdOf(request));
+            auto response = std::make_shared<Answer>();
+            response->errorCode = ErrorCode::PermissionDenied;
             Reply(handler, response);
-        });
-        ((*client).*operation)(request, reply);
+            return;
+        }
+        forwardOnStrand(operation, request, handler);
     });
 }
 
 void CoreService::postPTZAudit(const std::string& deviceID, const std::string& channelID)
 {
     postToCommandStrand([this, deviceID, channelID]() {
-        if (!m_userSession || !m_ptzLogManager)
+        // A refused command moved nothing: no audit.
+        if (!m_userSession || !m_ptzLogManager || !sessionHolds(UserRight::PtzControl))
             return;
         const AuditLog login = m_userSession->GetLoginAuditLog();
         m_ptzLogManager->AddLog(login.sessionID, login.userName, login.host, deviceID, channelID);
@@ -96,66 +144,82 @@ void CoreService::postPTZAudit(const std::string& deviceID, const std::string& c
         ForwardDeviceRequest(&Dev::IDeviceClient::Operation, request, handler);                               \
     }
 
-// Operations that write no entry line.
-#define CORVANE_FORWARD_QUIET(Operation, Request)                                                             \
+// Operations that need a right of the session's user (see
+// ForwardGuardedDeviceRequest); Answer is the type a refusal is given as.
+#define CORVANE_FORWARD_GUARDED(Operation, Request, Answer, Right)                                            \
     void CoreService::Operation(const std::shared_ptr<Dev::Request>& request, const ResponseHandler& handler) \
     {                                                                                                         \
-        ForwardDeviceRequest(&Dev::IDeviceClient::Operation, request, handler);                               \
+        CLOG_DEBUG(LogTag::Service, #Operation "(), deviceUUID={}", DeviceIdOf(request));                     \
+        ForwardGuardedDeviceRequest<Answer>(UserRight::Right, &Dev::IDeviceClient::Operation, request,        \
+                                            handler);                                                         \
     }
 
-// PTZ commands that are audited as "PTZ Control".
+// The PTZ, image, auto-tracking and defog operations: they need the PTZ
+// right; a refused one is not audited.
+#define CORVANE_FORWARD_PTZ_RIGHT(Operation, Request, Answer) \
+    CORVANE_FORWARD_GUARDED(Operation, Request, Answer, PtzControl)
+
+// PTZ-right operations that write no entry line.
+#define CORVANE_FORWARD_PTZ_QUIET(Operation, Request)                                                             \
+    void CoreService::Operation(const std::shared_ptr<Dev::Request>& request, const ResponseHandler& handler)     \
+    {                                                                                                             \
+        ForwardGuardedDeviceRequest<ResponseBase>(UserRight::PtzControl, &Dev::IDeviceClient::Operation, request, \
+                                                  handler);                                                       \
+    }
+
+// PTZ commands that are audited as "PTZ Control" (once forwarded).
 #define CORVANE_FORWARD_PTZ(Operation, Request)                                                                   \
     void CoreService::Operation(const std::shared_ptr<Dev::Request>& request, const ResponseHandler& handler)     \
     {                                                                                                             \
         CLOG_DEBUG(LogTag::Service, #Operation "(), deviceUUID={},channelID={}", DeviceIdOf(request),              \
                    ChannelIdOf(request));                                                                         \
-        ForwardDeviceRequest(&Dev::IDeviceClient::Operation, request, handler);                                   \
+        ForwardGuardedDeviceRequest<ResponseBase>(UserRight::PtzControl, &Dev::IDeviceClient::Operation, request, \
+                                                  handler);                                                       \
         postPTZAudit(DeviceIdOf(request), ChannelIdOf(request));                                                  \
     }
 
 CORVANE_FORWARD(DeviceDisconnect, DeviceDisconnectRequest)
-CORVANE_FORWARD(DeviceTalk, DeviceTalkRequest)
-CORVANE_FORWARD_QUIET(DeviceSendTalkData, DeviceSendTalkDataRequest)
+CORVANE_FORWARD_GUARDED(DeviceTalk, DeviceTalkRequest, ResponseBase, Microphone)
 CORVANE_FORWARD(DeviceGetOverlappedId, DeviceGetOverlappedIdRequest)
 CORVANE_FORWARD(DeviceCalendarSearch, DeviceCalendarSearchRequest)
 CORVANE_FORWARD(DeviceGetTimeline, DeviceGetTimelineRequest)
 CORVANE_FORWARD(DeviceGetRecordingPeriod, DeviceGetRecordingPeriodRequest)
 CORVANE_FORWARD(DeviceGetAllPeriodTimeline, DeviceGetAllPeriodTimelineRequest)
-CORVANE_FORWARD(DeviceChangeUserPassword, DeviceChangeUserPasswordRequest)
+CORVANE_FORWARD_GUARDED(DeviceChangeUserPassword, DeviceChangeUserPasswordRequest, ResponseBase, DeviceControl)
 CORVANE_FORWARD(DeviceSnapshot, DeviceSnapshotRequest)
 CORVANE_FORWARD(DeviceThumbnail, DeviceThumbnailRequest)
 CORVANE_FORWARD(DeviceConfigBackup, DeviceConfigBackupRequest)
-CORVANE_FORWARD(DeviceConfigRestore, DeviceConfigRestoreRequest)
-CORVANE_FORWARD(DeviceFirmwareUpdate, DeviceFirmwareUpdateRequest)
-CORVANE_FORWARD(DeviceChannelFirmwareUpdate, DeviceChannelFirmwareUpdateRequest)
+CORVANE_FORWARD_GUARDED(DeviceConfigRestore, DeviceConfigRestoreRequest, ResponseBase, DeviceControl)
+CORVANE_FORWARD_GUARDED(DeviceFirmwareUpdate, DeviceFirmwareUpdateRequest, Dev::DeviceFirmwareUpdateResponse, DeviceControl)
+CORVANE_FORWARD_GUARDED(DeviceChannelFirmwareUpdate, DeviceChannelFirmwareUpdateRequest, Dev::DeviceChannelFirmwareUpdateResponse, DeviceControl)
 CORVANE_FORWARD_PTZ(DevicePTZContinuous, DevicePTZContinuousRequest)
-CORVANE_FORWARD(DevicePTZFocus, DevicePTZFocusRequest)
-CORVANE_FORWARD(DeviceGetPreset, DeviceGetPresetRequest)
+CORVANE_FORWARD_PTZ_RIGHT(DevicePTZFocus, DevicePTZFocusRequest, ResponseBase)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceGetPreset, DeviceGetPresetRequest, Dev::DeviceGetPresetResponse)
 CORVANE_FORWARD_PTZ(DevicePTZStopControl, DevicePTZStopRequest)
-CORVANE_FORWARD(DeviceImageFocusMode, DeviceImageFocusModeRequest)
-CORVANE_FORWARD(DeviceAddPreset, DeviceAddPresetRequest)
-CORVANE_FORWARD(DeviceRemovePreset, DeviceRemovePresetRequest)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceImageFocusMode, DeviceImageFocusModeRequest, ResponseBase)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceAddPreset, DeviceAddPresetRequest, ResponseBase)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceRemovePreset, DeviceRemovePresetRequest, ResponseBase)
 CORVANE_FORWARD_PTZ(DeviceMovePreset, DeviceMovePresetRequest)
-CORVANE_FORWARD(DeviceGetSwing, ChannelRequestBase)
-CORVANE_FORWARD_QUIET(DeviceMoveStopSwing, DeviceMoveStopSwingRequest)
-CORVANE_FORWARD(DeviceGetGroup, ChannelRequestBase)
-CORVANE_FORWARD_QUIET(DeviceMoveGroup, DeviceMoveGroupRequest)
-CORVANE_FORWARD_QUIET(DeviceStopGroup, DeviceStopGroupRequest)
-CORVANE_FORWARD(DeviceGetTour, ChannelRequestBase)
-CORVANE_FORWARD_QUIET(DeviceMoveTour, ChannelRequestBase)
-CORVANE_FORWARD_QUIET(DeviceStopTour, ChannelRequestBase)
-CORVANE_FORWARD(DeviceGetTrace, ChannelRequestBase)
-CORVANE_FORWARD(DeviceMoveTrace, DeviceMoveTraceRequest)
-CORVANE_FORWARD(DeviceStopTrace, DeviceStopTraceRequest)
-CORVANE_FORWARD(DevicePTZAuxControl, DevicePTZAuxControlRequest)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceGetSwing, ChannelRequestBase, Dev::DeviceGetSwingResponse)
+CORVANE_FORWARD_PTZ_QUIET(DeviceMoveStopSwing, DeviceMoveStopSwingRequest)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceGetGroup, ChannelRequestBase, Dev::DeviceGetGroupResponse)
+CORVANE_FORWARD_PTZ_QUIET(DeviceMoveGroup, DeviceMoveGroupRequest)
+CORVANE_FORWARD_PTZ_QUIET(DeviceStopGroup, DeviceStopGroupRequest)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceGetTour, ChannelRequestBase, Dev::DeviceGetTourResponse)
+CORVANE_FORWARD_PTZ_QUIET(DeviceMoveTour, ChannelRequestBase)
+CORVANE_FORWARD_PTZ_QUIET(DeviceStopTour, ChannelRequestBase)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceGetTrace, ChannelRequestBase, Dev::DeviceGetTraceResponse)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceMoveTrace, DeviceMoveTraceRequest, ResponseBase)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceStopTrace, DeviceStopTraceRequest, ResponseBase)
+CORVANE_FORWARD_PTZ_RIGHT(DevicePTZAuxControl, DevicePTZAuxControlRequest, ResponseBase)
 CORVANE_FORWARD_PTZ(DeviceAreaZoom, DeviceAreaZoomRequest)
-CORVANE_FORWARD(DeviceGetAutoTracking, ChannelRequestBase)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceGetAutoTracking, ChannelRequestBase, Dev::DeviceGetAutoTrackingResponse)
 CORVANE_FORWARD_PTZ(DeviceSetAutoTracking, DeviceSetAutoTrackingRequest)
-CORVANE_FORWARD(DeviceSetDigitalAutoTracking, DeviceSetDigitalAutoTrackingRequest)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceSetDigitalAutoTracking, DeviceSetDigitalAutoTrackingRequest, ResponseBase)
 CORVANE_FORWARD_PTZ(DeviceSetTargetLockCoodinate, DeviceSetTargetLockCoordinateRequest)
-CORVANE_FORWARD(DeviceGetDefog, ChannelRequestBase)
-CORVANE_FORWARD(DeviceSetDefog, DeviceSetDefogRequest)
-CORVANE_FORWARD(DeviceSetAlarmOutput, DeviceSetAlarmOutputRequest)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceGetDefog, ChannelRequestBase, Dev::DeviceGetDefogResponse)
+CORVANE_FORWARD_PTZ_RIGHT(DeviceSetDefog, DeviceSetDefogRequest, ResponseBase)
+CORVANE_FORWARD_GUARDED(DeviceSetAlarmOutput, DeviceSetAlarmOutputRequest, ResponseBase, DeviceControl)
 CORVANE_FORWARD(DeviceMetaAttributeSearch, DeviceMetaAttributeSearchRequest)
 CORVANE_FORWARD(DeviceAiSearchCancel, DeviceRequestBase)
 CORVANE_FORWARD(DeviceOcrSearch, DeviceMetaAttributeSearchRequest)
@@ -172,8 +236,27 @@ CORVANE_FORWARD(DeviceGetAllBookmark, DeviceGetAllBookmarkRequest)
 CORVANE_FORWARD(DeviceNameInfo, DeviceNameRequest)
 
 #undef CORVANE_FORWARD
-#undef CORVANE_FORWARD_QUIET
 #undef CORVANE_FORWARD_PTZ
+#undef CORVANE_FORWARD_PTZ_RIGHT
+#undef CORVANE_FORWARD_PTZ_QUIET
+#undef CORVANE_FORWARD_GUARDED
+
+// Talk audio runs ten times a second: refused without a line, and without
+// an answer (nobody waits for one).
+void CoreService::DeviceSendTalkData(const std::shared_ptr<Dev::DeviceSendTalkDataRequest>& request,
+                                     const ResponseHandler& handler)
+{
+    postToCommandStrand([this, request, handler]() {
+        if (sessionHolds(UserRight::Microphone))
+            forwardOnStrand(&Dev::IDeviceClient::DeviceSendTalkData, request, handler);
+    });
+}
+
+void CoreService::switchAlarmOutputForRule(const std::shared_ptr<Dev::DeviceSetAlarmOutputRequest>& request)
+{
+    CLOG_DEBUG(LogTag::Service, "DeviceSetAlarmOutput() by an event rule, deviceUUID={}", DeviceIdOf(request));
+    ForwardDeviceRequest(&Dev::IDeviceClient::DeviceSetAlarmOutput, request, ResponseHandler());
+}
 
 void CoreService::DeviceTryConnectingZ4DDNS(const std::shared_ptr<RequestBase>& request, const ResponseHandler& handler)
 {

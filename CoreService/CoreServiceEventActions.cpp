@@ -177,7 +177,7 @@ void CoreService::runAlarmOutputSwitch(const std::string& deviceID, const std::s
               alarmOutputID, on);
     // Not awaited: a device that refuses leaves its output as it is, and the
     // countdown still ends the action in time.
-    DeviceSetAlarmOutput(request, ResponseHandler());
+    switchAlarmOutputForRule(request);
 }
 
 void CoreService::runLayoutChangeAction(const EventRule::LayoutChangeAction& action)

@@ -177,7 +177,7 @@ void CoreService::switchOffTimedAlarmOutputs()
         request->deviceID = deviceID;
         request->alarmOutputID = alarmOutputID;
         request->on = false;
-        DeviceSetAlarmOutput(request, ResponseHandler());
+        switchAlarmOutputForRule(request);
     }
 }
 

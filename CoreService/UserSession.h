@@ -91,6 +91,9 @@ struct GetAuditLogRequest;
 struct GetEventLogRequest;
 struct GetSystemLogRequest;
 
+// The rights of a role that the core itself enforces on device operations.
+enum class UserRight { PtzControl, DeviceControl, Microphone };
+
 class UserSession : public std::enable_shared_from_this<UserSession>
 {
 public:
@@ -130,6 +133,13 @@ public:
     const std::string& GetHost() const { return m_loginAuditLog.host; }
     const AuditLog& GetLoginAuditLog() const { return m_loginAuditLog; }
     bool IsClosed() const { return m_closed; }
+
+    // ---- rights ----------------------------------------------------------
+    // Whether the user's role grants `right`, read from the cached role at
+    // each call (a right changed mid-session counts at once). An anonymous
+    // session, a user whose role is not stored and a role without the flag
+    // grant nothing.
+    bool HasRight(UserRight right) const;
 
     // ---- events ----------------------------------------------------------
     void SetEventHandler(EventHandler handler);

@@ -370,6 +370,24 @@ TEST_F(EventActionsTest, TimedAlarmOutputsSwitchOnAndOffThroughTheDevice)
     EXPECT_EQ(Switches(), (std::vector<std::string>{"dev-1/1 on", "dev-1/1 off", "dev-2/4 on", "dev-2/4 off"}));
 }
 
+// The rule switches for the installation: the logged-in user's rights (here
+// none: an anonymous session) do not stop it, on or off.
+TEST_F(EventActionsTest, RuleAlarmOutputsNeedNoRightOfTheLoggedInUser)
+{
+    m_core->RunOnCommandStrandForTest([this] {
+        m_core->SetUserSessionForTest(
+            std::make_shared<UserSession>(m_core->DatabaseManagerForTest(), m_core->LogManagerForTest()));
+    });
+    EventRule rule = MotionRule("rule-1");
+    rule.alarmOutputAction = Outputs(1, {Item("dev-1", "", "1")});
+    SaveRule(rule);
+    Fire(Alarm("MotionDetection", true));
+    EXPECT_EQ(Switches(), (std::vector<std::string>{"dev-1/1 on"}));
+    for (int i = 0; i < 3 && Switches().size() < 2; ++i)
+        Step();
+    EXPECT_EQ(Switches(), (std::vector<std::string>{"dev-1/1 on", "dev-1/1 off"}));
+}
+
 TEST_F(EventActionsTest, SharedAlarmOutputStaysOnUntilTheLastRuleEnds)
 {
     EventRule shortRule = MotionRule("rule-short");

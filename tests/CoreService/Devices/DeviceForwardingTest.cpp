@@ -72,7 +72,17 @@ bool NeverAnswered(const std::string& operation)
 
 } // namespace
 
-using DeviceForwardingTest = CoreDeviceFixture;
+// The user holds every device right: what the core refuses without them
+// is covered in DeviceRightsTest.
+class DeviceForwardingTest : public CoreDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        CoreDeviceFixture::SetUp();
+        LogInWithRights(true, true, true);
+    }
+};
 
 TEST_F(DeviceForwardingTest, EveryOperationReachesTheRegisteredClientAndItsAnswerTheCaller)
 {

@@ -229,6 +229,7 @@ TEST_F(DeviceMediaTest, SeekWhoseSessionClosedMeanwhileStillAnswers)
 TEST_F(DeviceMediaTest, PtzCommandsOfOneBurstMakeOneAuditEntry)
 {
     auto client = Register("dev-A");
+    LogInWithRights(true, false, false);
     auto continuous = std::make_shared<DevicePTZContinuousRequest>();
     continuous->deviceID = "dev-A";
     continuous->channelID = "1";

@@ -137,6 +137,32 @@ protected:
         return device;
     }
 
+    // Logs in user "op" whose role (re-saved on every call) grants exactly
+    // the device rights named: PTZ control, device control, microphone.
+    void LogInWithRights(bool ptzControl, bool deviceControl, bool microphone)
+    {
+        m_core->RunOnCommandStrandForTest([&] {
+            auto db = m_core->DatabaseManagerForTest();
+            Corvane::Core::UserGroup role;
+            role.userGroupID = "role-op";
+            role.name = "operators";
+            role.playback = role.exportVideo = role.audio = role.captureLocalRecording = true;
+            role.ptzControl = ptzControl;
+            role.deviceControl = deviceControl;
+            role.mic = microphone;
+            role.accessAllResource = true;
+            role.resources.emplace();
+            ASSERT_EQ(db->SaveUserGroup(role), Corvane::ErrorCode::Success);
+            Corvane::Core::User user;
+            user.userID = "user-op";
+            user.loginID = "op";
+            user.userGroupID = role.userGroupID;
+            ASSERT_EQ(db->SaveUser(user), Corvane::ErrorCode::Success);
+            m_core->SetUserSessionForTest(
+                std::make_shared<Corvane::Core::UserSession>(db, m_core->LogManagerForTest(), "op"));
+        });
+    }
+
     // Waits until everything queued on the strand so far has run.
     void Drain() { m_core->RunOnCommandStrandForTest([] {}); }
 
