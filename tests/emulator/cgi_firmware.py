@@ -3,7 +3,7 @@ a slow multipart stream of progress parts) and media.cgi cameraupgrade (a
 recorder updating the cameras on its channels: token, renewal, one upload
 per channel, status view).
 
-Device firmware upload, shaped by the uploaded file's name:
+Device firmware upload (Type=Normal), shaped by the uploaded file's name:
     default         parts Uploading 50, DownloadAck 100, Alive, OK/Kernel, End
                     (overall 12, 50, -, 60, 100 %)
     "fail" in name  Uploading 50, Fail, Fail, End
@@ -21,7 +21,7 @@ Camera upgrade (journal: "cameraUpgrade" = token|renew|upload|status, and
                           until --fw-renewals-before-upload-reply renewals
                           arrived in all (journal: "upload-held" at once),
                           then answers "Status=Done" without a Progress key
-    view                  {"Status": {"UpgradeStatus": "UPGRADING"|"DONE"},
+    view with a token     {"Status": {"UpgradeStatus": "UPGRADING"|"DONE"},
                           "Data": [{"Channel": n, "Status": ...}]}; "DONE"
                           from poll number --fw-polls-before-done + 1 on
 A wrong token is answered with NG 604. The uploaded file name is checked the
@@ -164,7 +164,9 @@ def register(router, options):
     previous_system = router.routes.get(system_path)
 
     async def system(request):
-        if request.query.get("msubmenu") == "firmwareupdate":
+        # The client's update names its type; a bare upload (HTTP session
+        # tests) gets the plain answer of cgi_system.
+        if request.query.get("msubmenu") == "firmwareupdate" and request.query.get("Type") == "Normal":
             return firmware_update(request)
         if previous_system is not None:
             return await previous_system(request)
@@ -176,7 +178,9 @@ def register(router, options):
     previous_media = router.routes.get(media_path)
 
     async def media(request):
-        if request.query.get("msubmenu") == "cameraupgrade":
+        # The connect-time view of the cameras' firmware carries no token.
+        query = request.query
+        if query.get("msubmenu") == "cameraupgrade" and (query.get("action") != "view" or "UpgradeToken" in query):
             return await camera_upgrade(request)
         if previous_media is not None:
             return await previous_media(request)
