@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 
 #include "Media/MediaSourceFrameQueue.h"
+#include "Media/VideoSourceFrame.h"
+#include "MediaSource/FFmpegCodecParam.h"
 #include "Runnable/MediaThreadPool.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,13 @@
 #include <chrono>
 #include <thread>
 
+#include <random>
+
 #include <sys/stat.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace {
 using namespace Corvane::Media;
@@ -133,6 +141,90 @@ TEST(FFmpegReader, AudioOnlyFileOpensWithoutDuration)
     EXPECT_EQ(reader.duration(), 0);
     EXPECT_GE(reader.frameQueue()->audioCount(), 5u);
     EXPECT_EQ(reader.frameQueue()->videoCount(), 0u);
+}
+
+// Waits until the reader has queued `count` frames (real time, generous bound).
+bool waitQueued(FFmpegReader& reader, size_t count)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (reader.frameQueue()->size() < count && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return reader.frameQueue()->size() >= count;
+}
+
+TEST(FFmpegReader, UnsupportedVideoCodecIsAFormatError)
+{
+    const std::string path = CorvaneMediaTest::Fixture(
+        "reader-mpeg2.mkv", "-f lavfi -i testsrc=size=160x120:rate=25 -t 1 -c:v mpeg2video");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(openResultOf(path), MediaControlBase::FormatError);
+}
+
+// MPEG-4 part 2 in Matroska: the first video frame carries the stream's
+// header in front, later ones do not.
+TEST(FFmpegReader, FirstMpeg4FrameCarriesTheStreamHeader)
+{
+    const std::string path = CorvaneMediaTest::Fixture(
+        "reader-mpeg4.mkv", "-f lavfi -i testsrc=size=160x120:rate=25 -t 1 -c:v mpeg4 -g 10");
+    ASSERT_FALSE(path.empty());
+    MediaThreadPool::Initialize();
+    FFmpegReader reader;
+    reader.start();
+    reader.open(QString::fromStdString(path));
+    ASSERT_TRUE(waitQueued(reader, 3));
+    reader.pause(0); // keep the queue as it is
+    std::shared_ptr<MediaSourceFrameBase> frame;
+    ASSERT_TRUE(reader.frameQueue()->pop(frame));
+    auto parameters = std::dynamic_pointer_cast<FFmpegCodecParam>(frame);
+    ASSERT_TRUE(parameters && parameters->parameters());
+    const AVCodecParameters* codec = parameters->parameters().get();
+    ASSERT_GT(codec->extradata_size, 0);
+    const std::string header(reinterpret_cast<const char*>(codec->extradata), codec->extradata_size);
+    std::vector<std::string> payloads;
+    while (reader.frameQueue()->pop(frame))
+        if (frame->getMediaType() == static_cast<int>(MediaType::Video))
+            payloads.emplace_back(reinterpret_cast<const char*>(frame->data.get()), frame->dataSize);
+    ASSERT_GE(payloads.size(), 2u);
+    EXPECT_EQ(payloads[0].compare(0, header.size(), header), 0);
+    EXPECT_NE(payloads[1].compare(0, header.size(), header), 0);
+}
+
+// Files damaged at random places are read (or refused) without harm.
+TEST(FFmpegReader, DamagedFilesDoNotCrash)
+{
+    CorvaneTest::TempDir dir;
+    MediaThreadPool::Initialize();
+    for (const char* suffix : {"mp4", "mkv"}) {
+        const std::string source = CorvaneMediaTest::Fixture(
+            std::string("reader-damaged.") + suffix,
+            "-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 2 "
+            "-c:v libx264 -g 10 -pix_fmt yuv420p -c:a aac");
+        const std::string whole = CorvaneTest::ReadFile(source);
+        ASSERT_FALSE(whole.empty());
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            std::mt19937 random(seed);
+            std::string bytes = whole;
+            for (int i = 0; i < 40; ++i)
+                bytes[random() % bytes.size()] = static_cast<char>(random());
+            const std::string path = dir.file("damaged-" + std::to_string(seed) + "." + suffix);
+            CorvaneTest::WriteFile(path, bytes);
+            FFmpegReader reader;
+            std::atomic<int> result{kNoAnswer};
+            QObject::connect(
+                &reader, &FFmpegReader::openResult, &reader,
+                [&](MediaControlBase::Error error) { result = static_cast<int>(error); }, Qt::DirectConnection);
+            reader.start();
+            reader.open(QString::fromStdString(path));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (result.load() == kNoAnswer && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            EXPECT_NE(result.load(), kNoAnswer) << path;
+            if (result.load() == MediaControlBase::NoError) {
+                reader.seek(1000, 1);
+                waitQueued(reader, 20);
+            }
+        }
+    }
 }
 
 } // namespace
