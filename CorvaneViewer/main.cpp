@@ -1,8 +1,10 @@
+#include "AudioInputManager.h"
 #include "EmailManager.h"
 #include "Log.h"
 #include "Logging/LoggerSetup.h"
 #include "Logging/OsVersion.h"
 #include "QCoreServiceManager.h"
+#include "QCoreServiceMediaLink.h"
 #include "Settings/QLocalSettings.h"
 #include "Utility/PathUtility.h"
 
@@ -82,6 +84,20 @@ int main(int argc, char** argv)
     if (email)
         bridge->InstallEmailDataSource(*email);
     bridge->Start();
+    // The media framework reaches the core only through this link; the
+    // microphone sends the operator's talk audio to devices through it.
+    auto mediaLink = std::make_shared<Corvane::Viewer::QCoreServiceMediaLink>(bridge);
+    Corvane::Media::AudioInputManager::ensureInstance();
+    if (Corvane::Media::AudioInputManager* microphone = Corvane::Media::AudioInputManager::instance())
+        microphone->setCoreLink(mediaLink);
+
+    // The microphone stops and the link goes before the bridge it leads to:
+    // nothing may send through it while the core stops.
+    if (Corvane::Media::AudioInputManager* microphone = Corvane::Media::AudioInputManager::instance()) {
+        microphone->setEnable(false);
+        microphone->setCoreLink(nullptr);
+    }
+    mediaLink.reset();
     bridge->Stop();
     QCoreServiceManager::Release();
     if (email)
