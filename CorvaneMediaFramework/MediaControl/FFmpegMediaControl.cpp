@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 
 namespace Corvane::Media {
 
@@ -63,6 +64,7 @@ void FFmpegMediaControl::open()
     if (!m_reader)
         return;
     m_path = localPathOf(m_mediaParam.localResource);
+    renewMediaId(QUuid::createUuid().toString(QUuid::WithoutBraces)); // every open is a new session
     if (m_frameSource) {
         m_frameSource->setMediaName(QFileInfo(m_path).fileName());
         m_frameSource->setPlaybackState(PlayingState);

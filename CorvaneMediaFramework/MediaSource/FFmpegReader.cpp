@@ -238,7 +238,7 @@ void FFmpegReader::loopTask()
         wait(waitNs);
 }
 
-bool FFmpegReader::applyRequests()
+void FFmpegReader::applyRequests()
 {
     std::lock_guard<std::mutex> lock(m_requestMutex);
     if (m_reqOpen) {
@@ -292,7 +292,6 @@ bool FFmpegReader::applyRequests()
             }
         }
     }
-    return seekDue;
 }
 
 int64_t FFmpegReader::readOnce()

@@ -87,7 +87,7 @@ protected:
 
 private:
     // Worker side.
-    bool applyRequests(); // true when a request needs the pass to go on at once
+    void applyRequests();
     int64_t readOnce();   // the pass's wait in ns (0: none), IMediaClock::kNoDeadline: until a request
     void openNow();
     void closeNow();

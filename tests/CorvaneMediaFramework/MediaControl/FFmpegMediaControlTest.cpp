@@ -124,6 +124,11 @@ struct SpeedCase
     int64_t spacingMs;
 };
 
+void PrintTo(const SpeedCase& c, std::ostream* out)
+{
+    *out << c.suffix << " at " << c.speed << "x";
+}
+
 class FileControlSpeed : public ::testing::TestWithParam<SpeedCase>
 {
 };
