@@ -1,0 +1,139 @@
+// The viewer's link from the media framework to the core over the Qt
+// bridge (with the bridge's stand-in core): requests carry the login id and
+// are answered in the asking object's thread, never after it is gone; events
+// reach subscribers; a missing bridge answers nothing and knows nothing.
+
+#include "../../QCoreServiceManager/FakeCoreService.h"
+
+#include <QCoreServiceMediaLink.h>
+
+#include <QCoreServiceDatabase.h>
+#include <QCoreServiceManager.h>
+
+#include <Events/MediaDisconnectedEvent.h>
+#include <Requests/DeviceMediaRequests.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace BridgeTest;
+using Corvane::Viewer::QCoreServiceMediaLink;
+
+namespace {
+
+class MediaLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_core = std::make_shared<FakeCoreService>();
+        m_bridge = std::make_unique<QCoreServiceManager>(m_core);
+        m_link = std::make_unique<QCoreServiceMediaLink>(m_bridge.get());
+    }
+
+    std::shared_ptr<FakeCoreService> m_core;
+    std::unique_ptr<QCoreServiceManager> m_bridge;
+    std::unique_ptr<QCoreServiceMediaLink> m_link;
+};
+
+std::shared_ptr<DeviceMediaOpenRequest> OpenRequest()
+{
+    auto request = std::make_shared<DeviceMediaOpenRequest>();
+    request->deviceID = "dev-1";
+    request->channelID = "2";
+    request->mediaID = "m-1";
+    return request;
+}
+
+} // namespace
+
+TEST_F(MediaLinkTest, RequestCarriesTheLoginAndIsAnsweredInTheReceiversThread)
+{
+    m_bridge->Login(QStringLiteral("operator"), QStringLiteral("pw"), false, nullptr, {});
+    m_core->SetErrorCode("DeviceMediaOpen", ErrorCode::UserFull);
+    QObject receiver;
+    std::shared_ptr<ResponseBase> got;
+    bool answered = false;
+    m_link->Send<DeviceMediaOpenRequest>(&ICoreService::DeviceMediaOpen, &receiver, OpenRequest(),
+                                         [&](const std::shared_ptr<ResponseBase>& response) {
+                                             EXPECT_EQ(QThread::currentThread(), receiver.thread());
+                                             got = response;
+                                             answered = true;
+                                         });
+    ASSERT_TRUE(WaitFor([&] { return answered; }));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->errorCode, ErrorCode::UserFull);
+    const auto calls = m_core->CallsOf("DeviceMediaOpen");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].userName, "operator");
+    auto sent = std::dynamic_pointer_cast<DeviceMediaOpenRequest>(calls[0].request);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->mediaID, "m-1");
+}
+
+TEST_F(MediaLinkTest, NoAnswerReachesAReceiverThatIsGoneAndAnEmptyReplyStillSends)
+{
+    bool answered = false;
+    {
+        QObject receiver;
+        m_link->Send<DeviceMediaCloseRequest>(&ICoreService::DeviceMediaClose, &receiver,
+                                              std::make_shared<DeviceMediaCloseRequest>(),
+                                              [&](const std::shared_ptr<ResponseBase>&) { answered = true; });
+    }
+    m_link->Send<DeviceMediaControlRequest>(&ICoreService::DeviceMediaControl, nullptr,
+                                            std::make_shared<DeviceMediaControlRequest>());
+    m_core->Drain();
+    ASSERT_TRUE(WaitFor([&] { return m_core->CallsOf("DeviceMediaControl").size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(m_core->CallsOf("DeviceMediaClose").size(), 1u);
+}
+
+TEST_F(MediaLinkTest, SubscribersHearEventsUntilTheyAreGone)
+{
+    int heard = 0;
+    auto receiver = std::make_unique<QObject>();
+    m_link->SubscribeEvents(receiver.get(), [&](const std::shared_ptr<EventBase>& event) {
+        EXPECT_EQ(event->EventTypeId(), 7);
+        ++heard;
+    });
+    auto event = std::make_shared<MediaDisconnectedEvent>();
+    event->deviceID = "dev-1";
+    event->mediaID = "m-1";
+    m_bridge->onCoreServiceEvent(event);
+    ASSERT_TRUE(WaitFor([&] { return heard == 1; }));
+    receiver.reset();
+    m_bridge->onCoreServiceEvent(event);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 1);
+}
+
+TEST_F(MediaLinkTest, CacheSettingsAndRightsComeFromTheBridge)
+{
+    EXPECT_EQ(m_link->Settings(), m_bridge->Settings());
+    Core::Device device;
+    EXPECT_FALSE(m_link->FindDevice("nobody", device));
+    Core::ChannelStatus status;
+    EXPECT_FALSE(m_link->FindChannelStatus("nobody", "1", status));
+    // Nobody is logged in: no rights.
+    EXPECT_FALSE(m_link->GetUserPermission().playback);
+    m_link->AddMediaResponseTime(120);
+}
+
+TEST(MediaLinkWithoutBridge, SendsNothingAndKnowsNothing)
+{
+    auto bridge = std::make_unique<QCoreServiceManager>(std::make_shared<FakeCoreService>());
+    QCoreServiceMediaLink link(bridge.get());
+    bridge.reset();
+    QObject receiver;
+    bool answered = false;
+    link.Send<DeviceMediaOpenRequest>(&ICoreService::DeviceMediaOpen, &receiver, OpenRequest(),
+                                      [&](const std::shared_ptr<ResponseBase>&) { answered = true; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
+    Core::DeviceChannel channel;
+    EXPECT_FALSE(link.FindChannel("dev-1", "1", channel));
+    EXPECT_FALSE(link.Settings());
+    EXPECT_FALSE(link.SubscribeEvents(&receiver, [](const std::shared_ptr<EventBase>&) {}));
+}
