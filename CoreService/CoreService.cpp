@@ -270,13 +270,16 @@ void CoreService::runOnCommandStrandAndWait(const std::function<void()>& job)
     }
     std::promise<void> done;
     std::future<void> finished = done.get_future();
-    boost::asio::post(m_commandStrand, [&job, &done] {
-        try {
-            job();
-            done.set_value();
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
+    // Through the event inbox, which keeps jobs and events in call order.
+    m_eventInbox.PostJob([&] {
+        boost::asio::post(m_commandStrand, [&job, &done] {
+            try {
+                job();
+                done.set_value();
+            } catch (...) {
+                done.set_exception(std::current_exception());
+            }
+        });
     });
     finished.get();
 }

@@ -14,6 +14,7 @@
 // The member functions are spread over several files, each owning one
 // topic; the marked blocks below list what each of them adds.
 
+#include "CoreEventInbox.h"
 #include "CoreServiceConfig.h"
 #include "LoginLockout.h"
 
@@ -263,11 +264,16 @@ private:
     template <class Body>
     void postToCommandStrand(Body&& body)
     {
-        boost::asio::post(m_commandStrand, weak_callback(shared_from_this(), std::forward<Body>(body)));
+        auto job = weak_callback(shared_from_this(), std::forward<Body>(body));
+        // Through the event inbox, which keeps jobs and events in call order.
+        m_eventInbox.PostJob([&] { boost::asio::post(m_commandStrand, std::move(job)); });
     }
 
     // ---- event hub (CoreServiceEvents.cpp) ---------------------------------------
+    // The strand job that handles what the inbox holds.
+    void drainEvents();
     void processEventOnStrand(const std::shared_ptr<EventBase>& event);
+    void processAlarmOnStrand(const std::shared_ptr<EventBase>& event, const std::shared_ptr<EventLog>& record);
 
     // ---- devices (CoreServiceDeviceOperations.cpp, CoreServiceDeviceClients.cpp) ----
     // Posts the connection of every registered device (Start calls it).
@@ -575,6 +581,9 @@ private:
     CoreServiceTimings m_timings;
     QString m_dataFolder;
     EventObserver m_eventObserver; // tests only; set before Start
+    // Events posted by processEvent, waiting for the strand; every post to
+    // the strand goes through it (CoreEventInbox.h).
+    CoreEventInbox m_eventInbox;
 };
 
 } // namespace Corvane::Core

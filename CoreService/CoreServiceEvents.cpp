@@ -2,7 +2,8 @@
 // reports enters through processEvent and is handled on the command strand,
 // in call order: device state goes into the database caches, device status
 // and alarms feed the rule engine, and everything but device alarms goes on
-// to the current user session.
+// to the current user session. Events wait in an inbox that one strand job
+// drains at a time (CoreEventInbox.h), not in a strand job each.
 
 #include "CoreService.h"
 
@@ -41,46 +42,55 @@ void CoreService::processEvent(const std::shared_ptr<EventBase>& event)
 {
     if (!event)
         return;
-    // Bound through the weak pointer the core already keeps: a strong copy
-    // per event would bounce the core's reference count between the device
-    // threads that post at once.
-    auto owner = weak_from_this();
-    if (owner.expired())
-        throw std::bad_weak_ptr();
-    const auto post = [&](auto job) {
-        boost::asio::post(m_commandStrand, weak_callback_details<std::shared_ptr<CoreService>, decltype(job)>{
-                                               std::move(owner), std::move(job)});
-    };
-    // Always posted, even from the strand itself: an event raised by a
-    // handler is processed after that handler has returned.
-    if (event->EventTypeId() != DeviceAlarmEventId) {
-        post([this, event] { processEventOnStrand(event); });
-        return;
-    }
     // A device alarm's event-log record (and its id) is built here, on the
     // device's thread, so that an alarm storm spreads that work over the
     // device threads instead of queueing it on the strand.
     std::shared_ptr<EventLog> record;
-    try {
-        record = EventRuleManager::AlarmRecord(static_cast<const Corvane::Device::DeviceAlarmEvent&>(*event));
-    } catch (const std::exception& e) {
-        CLOG_ERROR(LogTag::Service, "CoreService::processEvent failed. EventType={} Error={}", event->EventTypeName(),
-                   e.what());
-        return;
-    }
-    post([this, event, record = std::move(record)] {
+    if (event->EventTypeId() == DeviceAlarmEventId) {
         try {
-            CLOG_DEBUG(LogTag::Service, "CoreService::processEvent!! EventType={}", event->EventTypeName());
-            if (m_eventObserver)
-                m_eventObserver(event);
-            // Alarms reach the viewer only through what the rules make of
-            // them.
-            m_eventRuleManager->ProcessAlarmRecord(record);
+            record = EventRuleManager::AlarmRecord(static_cast<const Corvane::Device::DeviceAlarmEvent&>(*event));
         } catch (const std::exception& e) {
             CLOG_ERROR(LogTag::Service, "CoreService::processEvent failed. EventType={} Error={}",
                        event->EventTypeName(), e.what());
+            return;
         }
+    }
+    // Always queued, even from the strand itself: an event raised by a
+    // handler is processed after that handler has returned. Only an event
+    // that finds no drain open posts one (CoreEventInbox.h).
+    m_eventInbox.Push({event, std::move(record)}, [this] {
+        auto owner = weak_from_this();
+        if (owner.expired())
+            throw std::bad_weak_ptr();
+        auto drain = [this] { drainEvents(); };
+        boost::asio::post(m_commandStrand, weak_callback_details<std::shared_ptr<CoreService>, decltype(drain)>{
+                                               std::move(owner), drain});
     });
+}
+
+void CoreService::drainEvents()
+{
+    m_eventInbox.Drain([this](CoreEventInbox::Entry& entry) {
+        if (entry.event->EventTypeId() == DeviceAlarmEventId)
+            processAlarmOnStrand(entry.event, entry.record);
+        else
+            processEventOnStrand(entry.event);
+    });
+}
+
+void CoreService::processAlarmOnStrand(const std::shared_ptr<EventBase>& event,
+                                       const std::shared_ptr<EventLog>& record)
+{
+    try {
+        CLOG_DEBUG(LogTag::Service, "CoreService::processEvent!! EventType={}", event->EventTypeName());
+        if (m_eventObserver)
+            m_eventObserver(event);
+        // Alarms reach the viewer only through what the rules make of them.
+        m_eventRuleManager->ProcessAlarmRecord(record);
+    } catch (const std::exception& e) {
+        CLOG_ERROR(LogTag::Service, "CoreService::processEvent failed. EventType={} Error={}", event->EventTypeName(),
+                   e.what());
+    }
 }
 
 void CoreService::processEventOnStrand(const std::shared_ptr<EventBase>& event)

@@ -245,8 +245,11 @@ int main(int argc, char** argv)
         ourP99.push_back(ours.p99Micros / 1000);
         bareP99.push_back(bare.p99Micros / 1000);
     }
-    std::printf("median ratio (core / bare throughput): %.3f (aim >= 0.5)\n", Median(ratios));
-    std::printf("median p99 pickup latency: core %.1f ms (aim <= 20 ms), bare %.1f ms\n", Median(ourP99),
-                Median(bareP99));
+    const auto [minRatio, maxRatio] = std::minmax_element(ratios.begin(), ratios.end());
+    const auto [minP99, maxP99] = std::minmax_element(ourP99.begin(), ourP99.end());
+    std::printf("median ratio (core / bare throughput): %.3f (aim >= 0.5), rounds %.3f-%.3f\n", Median(ratios),
+                *minRatio, *maxRatio);
+    std::printf("median p99 pickup latency: core %.1f ms (aim <= 20 ms), rounds %.1f-%.1f ms; bare %.1f ms\n",
+                Median(ourP99), *minP99, *maxP99, Median(bareP99));
     return 0;
 }

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace CorvaneTest;
@@ -142,4 +145,70 @@ TEST_F(CoreEventFixture, StatusWithProfilesReachesTheViewerWithStoredNameAndNoPr
     });
     EXPECT_EQ(cachedChannels, 1u) << "the profiles stay in the cache";
     EXPECT_EQ(cachedStatus, 4);
+}
+
+// Events from several device threads at once, and one raised on the strand
+// while the hub handles another: every one is handled, each thread's in the
+// order it posted them.
+TEST(CoreEventHubTest, EventsFromManyThreadsAndFromTheStrandAreAllHandledInCallOrder)
+{
+    constexpr int Threads = 4;
+    constexpr int PerThread = 500;
+    TempDir dir;
+    auto core = std::make_shared<CoreService>(ShortCoreOptions(dir));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::vector<int>> seen(Threads);
+    bool raisedSeen = false;
+    core->SetEventObserverForTest([&](const std::shared_ptr<EventBase>& event) {
+        if (event->EventTypeId() == ResetServiceEvent().EventTypeId()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            raisedSeen = true;
+            changed.notify_all();
+            return;
+        }
+        auto alarm = std::dynamic_pointer_cast<DeviceAlarmEvent>(event);
+        if (!alarm)
+            return;
+        const int thread = std::stoi(alarm->deviceID);
+        const int index = std::stoi(alarm->channelID);
+        // Raised from the strand, in the middle of handling the others.
+        if (thread == 0 && index == PerThread / 2)
+            core->processEvent(std::make_shared<ResetServiceEvent>());
+        std::lock_guard<std::mutex> lock(mutex);
+        seen[thread].push_back(index);
+        changed.notify_all();
+    });
+    core->Start();
+
+    std::vector<std::thread> posters;
+    for (int t = 0; t < Threads; ++t) {
+        posters.emplace_back([&core, t] {
+            for (int i = 0; i < PerThread; ++i) {
+                auto alarm = std::make_shared<DeviceAlarmEvent>();
+                alarm->deviceID = std::to_string(t);
+                alarm->channelID = std::to_string(i);
+                alarm->type = "MotionDetection";
+                alarm->data = i % 2 == 0;
+                core->processEvent(alarm);
+            }
+        });
+    }
+    for (auto& poster : posters)
+        poster.join();
+
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const auto complete = [](const std::vector<int>& s) { return s.size() == static_cast<std::size_t>(PerThread); };
+        const bool all = changed.wait_for(lock, std::chrono::seconds(30), [&] {
+            return raisedSeen && std::all_of(seen.begin(), seen.end(), complete);
+        });
+        EXPECT_TRUE(all);
+        EXPECT_TRUE(raisedSeen);
+        for (int t = 0; t < Threads; ++t) {
+            ASSERT_EQ(seen[t].size(), static_cast<std::size_t>(PerThread)) << "thread " << t;
+            EXPECT_TRUE(std::is_sorted(seen[t].begin(), seen[t].end())) << "thread " << t;
+        }
+    }
+    core->Stop();
 }
