@@ -1,21 +1,36 @@
 # What keeps a cold build of every library and test short on a small
-# machine (CI has two cores). The sanitized build spends its time generating
-# and instrumenting code, not parsing headers, so:
+# machine (CI has two cores). The sanitized build spends most of its time
+# generating and instrumenting code, so:
+#  - fmt's formatting engine is used from the shared libfmt instead of being
+#    instantiated in every unit that logs (pch/FmtExternTemplates.h, included
+#    first in every unit of every target that calls corvane_speed_up);
 #  - unity builds (CORVANE_UNITY_BUILD, on in scripts/test.sh): a target's
 #    sources are compiled in batches, so the Asio/Beast templates and the
 #    inline code of the records and requests they share are instantiated,
 #    optimised and instrumented once per batch instead of once per file;
+#  - precompiled headers (CORVANE_PRECOMPILED_HEADERS, on in scripts/test.sh):
+#    each target with several sources precompiles the library headers
+#    (Boost, Qt, GoogleTest, spdlog/fmt, the standard library) that at least
+#    two of its files include, so a batch loads them instead of parsing them;
 #  - code that only starts and drives peers (test support, launchers of
 #    slapd, GStreamer's RTSP server, the scripted RTSP peer) is not
 #    instrumented by the sanitizers: it is not under test.
-# Precompiled headers were tried and left out: with batches they made the
-# build slower (loading a header image that holds Asio, Beast, Qt and
-# GoogleTest costs each unit more than parsing what it includes).
+
+option(CORVANE_PRECOMPILED_HEADERS "Precompile each target's most included library headers" OFF)
+set(CORVANE_FMT_EXTERN_HEADER ${CMAKE_CURRENT_LIST_DIR}/pch/FmtExternTemplates.h)
+# Library headers worth precompiling: they are large and their users many.
+set(CORVANE_PCH_HEADER_REGEX "^(boost/|gtest/|gmock/|spdlog/|fmt/|rapidjson/|toml|pugixml|Q[A-Za-z]+$|Qt[A-Za-z]+/|[a-z_]+$)")
+if(CORVANE_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  # ccache only caches units that use a precompiled header with this
+  # sloppiness (the header's own compile is cached as well).
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
 
 option(CORVANE_UNITY_BUILD "Compile each target's sources in batches (unity build)" OFF)
 set(CORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 set(_corvane_unity_groups_script ${CMAKE_CURRENT_LIST_DIR}/unity_groups.py)
-if(CORVANE_UNITY_BUILD)
+if(CORVANE_UNITY_BUILD OR CORVANE_PRECOMPILED_HEADERS)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_corvane_unity_groups_script})
 endif()
 # Where the scan finds the project's headers that sources include with <>.
@@ -24,14 +39,95 @@ set(CORVANE_UNITY_INCLUDE_ROOTS
   ${PROJECT_SOURCE_DIR}/DeviceClient/MorvaxDeviceClient ${PROJECT_SOURCE_DIR}/CoreService
   ${PROJECT_SOURCE_DIR}/QCoreServiceManager ${PROJECT_SOURCE_DIR}/tests/support)
 
-# corvane_speed_up(<target>): when CORVANE_UNITY_BUILD is set, compiles the
-# target's sources in batches.
+# corvane_speed_up(<target>): fmt's engine from the library for every unit;
+# for a target of several sources also unity batches (CORVANE_UNITY_BUILD)
+# and a precompiled header (CORVANE_PRECOMPILED_HEADERS).
 function(corvane_speed_up target)
-  if(CORVANE_UNITY_BUILD)
-    # At the end of the folder's CMakeLists.txt, once every source property
-    # and include folder of the target is known.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL _corvane_unity_groups [[${target}]])")
+  # At the end of the folder's CMakeLists.txt, once every source property
+  # and include folder of the target is known.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _corvane_speed_up [[${target}]])")
+endfunction()
+
+function(_corvane_speed_up target)
+  if(NOT Python3_EXECUTABLE)
+    find_package(Python3 COMPONENTS Interpreter)
   endif()
+  get_target_property(_sources ${target} SOURCES)
+  set(_cpp ${_sources})
+  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+  list(LENGTH _cpp _count)
+  if(_count LESS 2 OR NOT CORVANE_PRECOMPILED_HEADERS)
+    # Without a precompiled header that includes it first, the header is
+    # put in front of each unit (units with options of their own as well).
+    target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
+  else()
+    _corvane_precompile(${target})
+  endif()
+  if(CORVANE_UNITY_BUILD AND _count GREATER 1)
+    _corvane_unity_groups(${target})
+  endif()
+endfunction()
+
+# The precompiled header of a target: the fmt declarations, then every
+# library header matching CORVANE_PCH_HEADER_REGEX that two or more of its
+# sources include, directly or through the project's headers (Qt's last, so
+# that its keyword macros reach no other library's header). Sources with
+# options of their own skip it and get the fmt declarations on their own.
+function(_corvane_precompile target)
+  get_target_property(_sources ${target} SOURCES)
+  set(_cpp "")
+  foreach(_source ${_sources})
+    if(NOT _source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(_skip ${_source} SKIP_PRECOMPILE_HEADERS)
+    if(_skip)
+      get_source_file_property(_options ${_source} COMPILE_OPTIONS)
+      if(NOT _options)
+        set(_options "")
+      endif()
+      set_source_files_properties(${_source} PROPERTIES COMPILE_OPTIONS "${_options};-include${CORVANE_FMT_EXTERN_HEADER}")
+      continue()
+    endif()
+    get_filename_component(_path ${_source} ABSOLUTE)
+    list(APPEND _cpp ${_path})
+  endforeach()
+  set(_first "")
+  set(_qt "")
+  _corvane_scan_roots(${target} _roots)
+  if(Python3_EXECUTABLE)
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${_corvane_unity_groups_script} --pch "${CORVANE_PCH_HEADER_REGEX}" ${_roots} ${_cpp}
+                    OUTPUT_VARIABLE _lines RESULT_VARIABLE _rc)
+    if(_rc EQUAL 0)
+      string(REPLACE "\n" ";" _lines "${_lines}")
+      foreach(_header ${_lines})
+        if(_header MATCHES "^Q")
+          list(APPEND _qt "<${_header}>")
+        elseif(_header)
+          list(APPEND _first "<${_header}>")
+        endif()
+      endforeach()
+    endif()
+  endif()
+  if(NOT _first AND NOT _qt)
+    # Nothing worth precompiling: the fmt declarations alone are quicker to
+    # read than a precompiled header is to make.
+    target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${CORVANE_FMT_EXTERN_HEADER} ${_first} ${_qt})
+endfunction()
+
+# The include folders the scans in unity_groups.py resolve project headers in.
+function(_corvane_scan_roots target out)
+  set(_roots "")
+  get_target_property(_includes ${target} INCLUDE_DIRECTORIES)
+  foreach(_root ${_includes} ${CORVANE_UNITY_INCLUDE_ROOTS})
+    if(_root AND NOT _root MATCHES "^\\$<")
+      list(APPEND _roots -I ${_root})
+    endif()
+  endforeach()
+  set(${out} ${_roots} PARENT_SCOPE)
 endfunction()
 
 # Batches of at most CORVANE_UNITY_BATCH_SIZE sources, chosen by
@@ -61,13 +157,7 @@ function(_corvane_unity_groups target)
     get_filename_component(_path ${_source} ABSOLUTE)
     list(APPEND _cpp ${_path})
   endforeach()
-  set(_roots "")
-  get_target_property(_includes ${target} INCLUDE_DIRECTORIES)
-  foreach(_root ${_includes} ${CORVANE_UNITY_INCLUDE_ROOTS})
-    if(NOT _root MATCHES "^\\$<")
-      list(APPEND _roots -I ${_root})
-    endif()
-  endforeach()
+  _corvane_scan_roots(${target} _roots)
   execute_process(COMMAND ${Python3_EXECUTABLE} ${_corvane_unity_groups_script} ${CORVANE_UNITY_BATCH_SIZE} ${_roots} ${_cpp}
                   OUTPUT_VARIABLE _lines RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)

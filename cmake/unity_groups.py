@@ -4,6 +4,11 @@
 Usage: unity_groups.py <batch-size> [-I <include-root>]... <source>...
 Prints one "<group> <source>" line per source that may join a batch.
 
+       unity_groups.py --pch <regex> [-I <include-root>]... <source>...
+Prints the library headers (those matching <regex>) that two or more of the
+sources include, directly or through the project's headers: the candidates
+for the target's precompiled header.
+
 A unity batch is one translation unit, so two of its files clash when
  - both define the same internal name (an anonymous-namespace helper `Trim`,
    a constant `kTag`),
@@ -165,7 +170,46 @@ def header_names(path, raw):
     return names, spaces
 
 
+def library_includes(path, raw):
+    """Library headers a source includes, directly or through project headers."""
+    found = set()
+    todo, seen = [(path, raw)], {path}
+    while todo:
+        here, text = todo.pop()
+        for quote, include in re.findall(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^">]+)[">]', text, flags=re.M):
+            header = resolve(include, quote == '"', os.path.dirname(here))
+            if header is None:
+                if quote == '<':
+                    found.add(include)
+            elif header not in seen:
+                seen.add(header)
+                todo.append((header, open(header, encoding='utf-8', errors='replace').read()))
+    return found
+
+
+def pch_main(args):
+    wanted = re.compile(args[0])
+    args = args[1:]
+    while args and args[0] == '-I':
+        INCLUDE_ROOTS.append(args[1])
+        args = args[2:]
+    count = {}
+    for path in args:
+        try:
+            raw = open(path, encoding='utf-8', errors='replace').read()
+        except OSError:
+            continue
+        for header in library_includes(path, raw):
+            if wanted.search(header):
+                count[header] = count.get(header, 0) + 1
+    for header in sorted(h for h, n in count.items() if n >= 2):
+        print(header)
+
+
 def main():
+    if sys.argv[1] == '--pch':
+        pch_main(sys.argv[2:])
+        return
     batch = max(1, int(sys.argv[1]))
     args = sys.argv[2:]
     while args and args[0] == '-I':

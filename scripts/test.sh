@@ -15,12 +15,14 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
-# Unity batches: a cold build compiles with about a quarter less CPU time.
+# Unity batches and precompiled headers keep a cold build short
+# (cmake/CorvaneBuildSpeed.cmake).
 cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANE_SANITIZE=ON \
   -DCORVANE_BUILD_TESTS=ON \
-  -DCORVANE_UNITY_BUILD=ON
+  -DCORVANE_UNITY_BUILD=ON \
+  -DCORVANE_PRECOMPILED_HEADERS=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
