@@ -1,0 +1,468 @@
+#pragma once
+
+#include "CorvaneMediaParam.h"
+#include "Decoder/AudioOutputFrame.h"
+#include "Decoder/MetaFrame.h"
+#include "MediaControl/MediaControlBase.h"
+#include "MediaSource/FrameSourceBase.h"
+#include "Player/MediaControlChoice.h"
+#include "Player/VideoFrameMailbox.h"
+
+#include <QAbstractVideoSurface>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QQmlListProperty>
+#include <QRectF>
+#include <QSize>
+#include <QUrl>
+#include <QVariantList>
+#include <QVideoFrame>
+#include <QVideoSurfaceFormat>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Corvane::Media {
+
+class IMediaCoreLink;
+class PtzPresetItemModel;
+
+// The object behind every video tile: it chooses and owns the media control
+// for what it is asked to open, republishes the frame source's state to QML,
+// presents the source's frames on the surface QML's VideoOutput hands it, and
+// forwards playback, PTZ and talk commands. A zoom target owns no control and
+// borrows another player's source (a reference player).
+//
+// The class is split by concern: CorvaneMediaPlayer.cpp (object and source
+// read-outs), CorvaneMediaPlayerSession.cpp (open, close, stream switches),
+// CorvaneMediaPlayerPresentation.cpp (frames to the surface),
+// CorvaneMediaPlayerCommands.cpp (playback, PTZ and talk forwarders).
+//
+// Threads: GUI thread only. Source signals arrive queued; frames arrive
+// through a one-frame mailbox so that a superseded frame is dropped.
+class CorvaneMediaPlayer : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QAbstractVideoSurface* videoSurface READ videoSurface WRITE setVideoSurface)
+    Q_PROPERTY(Corvane::Media::FrameSourceBase* mediaSource READ mediaSource NOTIFY mediaSourceChanged)
+    Q_PROPERTY(Corvane::Media::CorvaneMediaParam* mediaParam READ mediaParam CONSTANT)
+    Q_PROPERTY(QString mediaName READ mediaName NOTIFY mediaNameChanged)
+    Q_PROPERTY(bool supportVideoIn READ supportVideoIn NOTIFY supportVideoInChanged)
+    Q_PROPERTY(bool supportAudioIn READ supportAudioIn NOTIFY supportAudioInChanged)
+    Q_PROPERTY(bool supportAudioOut READ supportAudioOut NOTIFY supportAudioOutChanged)
+    Q_PROPERTY(bool supportDualStreamLive READ supportDualStreamLive NOTIFY supportDualStreamLiveChanged)
+    Q_PROPERTY(bool supportDualStreamPlayback READ supportDualStreamPlayback NOTIFY supportDualStreamPlaybackChanged)
+    Q_PROPERTY(bool supportPanTilt READ supportPanTilt NOTIFY supportPanTiltChanged)
+    Q_PROPERTY(bool supportZoom READ supportZoom NOTIFY supportZoomChanged)
+    Q_PROPERTY(bool supportZoom1x READ supportZoom1x NOTIFY supportZoom1xChanged)
+    Q_PROPERTY(bool supportAreaZoom READ supportAreaZoom NOTIFY supportAreaZoomChanged)
+    Q_PROPERTY(bool supportPtzHome READ supportPtzHome NOTIFY supportPtzHomeChanged)
+    Q_PROPERTY(bool supportPreset READ supportPreset NOTIFY supportPresetChanged)
+    Q_PROPERTY(bool supportSwing READ supportSwing NOTIFY supportSwingChanged)
+    Q_PROPERTY(bool supportGroup READ supportGroup NOTIFY supportGroupChanged)
+    Q_PROPERTY(bool supportTour READ supportTour NOTIFY supportTourChanged)
+    Q_PROPERTY(bool supportTrace READ supportTrace NOTIFY supportTraceChanged)
+    Q_PROPERTY(bool supportDefog READ supportDefog NOTIFY supportDefogChanged)
+    Q_PROPERTY(bool supportSimpleFocus READ supportSimpleFocus NOTIFY supportSimpleFocusChanged)
+    Q_PROPERTY(bool supportAutoFocus READ supportAutoFocus NOTIFY supportAutoFocusChanged)
+    Q_PROPERTY(bool supportResetFocus READ supportResetFocus NOTIFY supportResetFocusChanged)
+    Q_PROPERTY(bool supportFocus READ supportFocus NOTIFY supportFocusChanged)
+    Q_PROPERTY(bool supportIris READ supportIris NOTIFY supportIrisChanged)
+    Q_PROPERTY(bool supportDuration READ supportDuration NOTIFY supportDurationChanged)
+    Q_PROPERTY(bool supportTimeline READ supportTimeline NOTIFY supportTimelineChanged)
+    Q_PROPERTY(bool supportSmartSearch READ supportSmartSearch NOTIFY supportSmartSearchChanged)
+    Q_PROPERTY(bool supportSmartSearchFilter READ supportSmartSearchFilter NOTIFY supportSmartSearchFilterChanged)
+    Q_PROPERTY(bool enablePtz READ enablePtz NOTIFY enablePtzChanged)
+    Q_PROPERTY(bool permissionPlayback READ permissionPlayback NOTIFY permissionPlaybackChanged)
+    Q_PROPERTY(bool permissionLocalRecording READ permissionLocalRecording NOTIFY permissionLocalRecordingChanged)
+    Q_PROPERTY(bool permissionPtzControl READ permissionPtzControl NOTIFY permissionPtzControlChanged)
+    Q_PROPERTY(bool permissionAudioIn READ permissionAudioIn NOTIFY permissionAudioInChanged)
+    Q_PROPERTY(bool permissionMic READ permissionMic NOTIFY permissionMicChanged)
+    Q_PROPERTY(bool supportMic READ supportMic NOTIFY supportMicChanged)
+    Q_PROPERTY(ItemProfile itemProfile READ itemProfile WRITE setItemProfile NOTIFY itemProfileChanged)
+    Q_PROPERTY(int maxPtzPresets READ maxPtzPresets NOTIFY maxPtzPresetsChanged)
+    Q_PROPERTY(QQmlListProperty<Corvane::Media::PtzPresetItemModel> ptzPresets READ ptzPresets NOTIFY ptzPresetsChanged)
+    Q_PROPERTY(int swingType READ swingType NOTIFY swingTypeChanged)
+    Q_PROPERTY(int swingPanStartPreset READ swingPanStartPreset NOTIFY swingPanStartPresetChanged)
+    Q_PROPERTY(int swingPanEndPreset READ swingPanEndPreset NOTIFY swingPanEndPresetChanged)
+    Q_PROPERTY(int swingTiltStartPreset READ swingTiltStartPreset NOTIFY swingTiltStartPresetChanged)
+    Q_PROPERTY(int swingTiltEndPreset READ swingTiltEndPreset NOTIFY swingTiltEndPresetChanged)
+    Q_PROPERTY(int swingPanTiltStartPreset READ swingPanTiltStartPreset NOTIFY swingPanTiltStartPresetChanged)
+    Q_PROPERTY(int swingPanTiltEndPreset READ swingPanTiltEndPreset NOTIFY swingPanTiltEndPresetChanged)
+    Q_PROPERTY(QVariantMap groupPresets READ groupPresets NOTIFY groupPresetsChanged)
+    Q_PROPERTY(QList<int> tourPresets READ tourPresets NOTIFY tourPresetsChanged)
+    Q_PROPERTY(QList<int> tracePresets READ tracePresets NOTIFY tracePresetsChanged)
+    Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
+    Q_PROPERTY(qint64 positionSeconds READ positionSeconds NOTIFY positionSecondsChanged)
+    Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(float speed READ speed WRITE setSpeed NOTIFY speedChanged)
+    Q_PROPERTY(bool seekable READ seekable NOTIFY seekableChanged)
+    Q_PROPERTY(bool keepOriginalSize READ keepOriginalSize WRITE setKeepOriginalSize NOTIFY keepOriginalSizeChanged)
+    Q_PROPERTY(PlaybackState playbackState READ playbackState WRITE setPlaybackState NOTIFY playbackStateChanged)
+    Q_PROPERTY(PlayStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QRectF viewPort READ viewPort WRITE setViewPort NOTIFY viewPortChanged)
+    Q_PROPERTY(bool enableAudioOut READ enableAudioOut WRITE setEnableAudioOut NOTIFY enableAudioOutChanged)
+    Q_PROPERTY(bool micStatus READ micStatus NOTIFY micStatusChanged)
+    Q_PROPERTY(QSize videoSize READ videoSize NOTIFY videoSizeChanged)
+    Q_PROPERTY(QSize videoOutSize READ videoOutSize NOTIFY videoOutSizeChanged)
+    Q_PROPERTY(QString videoCodec READ videoCodec NOTIFY videoCodecChanged)
+    Q_PROPERTY(QString audioCodec READ audioCodec NOTIFY audioCodecChanged)
+    Q_PROPERTY(float videoKbps READ videoKbps NOTIFY videoKbpsChanged)
+    Q_PROPERTY(float videoFps READ videoFps NOTIFY videoFpsChanged)
+    Q_PROPERTY(QString videoProfile READ videoProfile NOTIFY videoProfileChanged)
+    Q_PROPERTY(int videoBufferingCount READ videoBufferingCount NOTIFY videoBufferingCountChanged)
+    Q_PROPERTY(Corvane::Media::CorvaneMediaParam::StreamType streamType READ streamType NOTIFY streamTypeChanged)
+    Q_PROPERTY(QString mediaId READ mediaId NOTIFY mediaIdChanged)
+    Q_PROPERTY(bool isSequence READ isSequence WRITE setIsSequence NOTIFY isSequenceChanged)
+    Q_PROPERTY(bool deviceUsingSetup READ deviceUsingSetup NOTIFY deviceUsingSetupChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+    Q_PROPERTY(bool isAutoHighProfile READ isAutoHighProfile WRITE setIsAutoHighProfile)
+    Q_PROPERTY(QString localResourcePassword READ localResourcePassword CONSTANT)
+
+public:
+    enum Error {
+        NoError = 0,
+        FormatError = 1,
+        ResourceError = 2,
+        StreamTypeError = 3,
+        PermissonError = 4, // spelled so: QML compares against this name
+        SessionFullError = 5,
+        PasswordRequired = 6,
+    };
+    Q_ENUM(Error)
+    enum PlaybackState { PlayingState = 0, PausedState = 1 };
+    Q_ENUM(PlaybackState)
+    enum PlayStatus {
+        NoMedia = 0,
+        Loading = 1,
+        Loaded = 2,
+        ReadyToLoaded = 3,
+        Failed_InvalidMedia = 4,
+        Failed_ChannelDisconnected = 5,
+        Failed_MediaDisconnected = 6,
+        Failed_InvalidFormat = 7,
+        Failed_NoPermission = 8,
+        Failed_SessionFull = 9,
+        Failed_PasswordRequired = 10,
+        Failed_Timedout = 11,
+        Failed_FirmwareUpdating = 12,
+        EndOfMedia = 13,
+    };
+    Q_ENUM(PlayStatus)
+    enum ItemProfile { Auto = 0, High = 1, Low = 2 };
+    Q_ENUM(ItemProfile)
+
+    // Makes the control of one kind; null when the kind cannot be made.
+    using ControlFactory = std::function<MediaControlBase*(MediaControlChoice::Kind kind, QObject* parent, bool isSequence)>;
+
+    explicit CorvaneMediaPlayer(QObject* parent = nullptr);
+    ~CorvaneMediaPlayer() override;
+
+    // The viewer's link to the core, used by every device control made
+    // afterwards; the stand-alone player sets none (device tiles then open
+    // nothing). Process-wide, set on the GUI thread at start-up.
+    static void setCoreLink(std::shared_ptr<IMediaCoreLink> link);
+    static std::shared_ptr<IMediaCoreLink> coreLink();
+
+    // Replaces how controls are made (tests give them simulated clocks).
+    void setControlFactory(ControlFactory factory);
+
+    // Auto stream types resolved against the tile's profile.
+    static CorvaneMediaParam::StreamType resolveStreamType(int asked, ItemProfile profile);
+
+    QAbstractVideoSurface* videoSurface() const { return m_videoSurface; }
+    void setVideoSurface(QAbstractVideoSurface* surface);
+    FrameSourceBase* mediaSource() const { return m_mediaSource.data(); }
+    CorvaneMediaParam* mediaParam() const { return m_mediaParam; }
+    MediaControlBase* mediaControl() const { return m_mediaControl.data(); }
+
+    QString mediaName() const;
+    bool supportVideoIn() const;
+    bool supportAudioIn() const;
+    bool supportAudioOut() const;
+    bool supportDualStreamLive() const;
+    bool supportDualStreamPlayback() const;
+    bool supportPanTilt() const;
+    bool supportZoom() const;
+    bool supportZoom1x() const;
+    bool supportAreaZoom() const;
+    bool supportPtzHome() const;
+    bool supportPreset() const;
+    bool supportSwing() const;
+    bool supportGroup() const;
+    bool supportTour() const;
+    bool supportTrace() const;
+    bool supportDefog() const;
+    bool supportSimpleFocus() const;
+    bool supportAutoFocus() const;
+    bool supportResetFocus() const;
+    bool supportFocus() const;
+    bool supportIris() const;
+    bool supportDuration() const;
+    bool supportTimeline() const;
+    bool supportSmartSearch() const;
+    bool supportSmartSearchFilter() const;
+    bool enablePtz() const;
+    bool permissionPlayback() const;
+    bool permissionLocalRecording() const;
+    bool permissionPtzControl() const;
+    bool permissionAudioIn() const;
+    bool permissionMic() const;
+    bool supportMic() const;
+
+    ItemProfile itemProfile() const { return m_itemProfile; }
+    void setItemProfile(ItemProfile profile);
+    int maxPtzPresets() const;
+    QQmlListProperty<PtzPresetItemModel> ptzPresets();
+    int swingType() const { return 0; } // the device source does not fill it
+    int swingPanStartPreset() const;
+    int swingPanEndPreset() const;
+    int swingTiltStartPreset() const;
+    int swingTiltEndPreset() const;
+    int swingPanTiltStartPreset() const;
+    int swingPanTiltEndPreset() const;
+    QVariantMap groupPresets() const;
+    QList<int> tourPresets() const;
+    QList<int> tracePresets() const;
+
+    qint64 position() const { return m_position; }
+    qint64 positionSeconds() const { return m_positionSeconds; }
+    qint64 duration() const;
+    float speed() const;
+    void setSpeed(float speed);
+    bool seekable() const { return m_seekable; }
+    bool keepOriginalSize() const { return m_keepOriginalSize; }
+    void setKeepOriginalSize(bool keep);
+    PlaybackState playbackState() const;
+    void setPlaybackState(PlaybackState state);
+    PlayStatus status() const;
+    QRectF viewPort() const { return m_viewPort; }
+    void setViewPort(const QRectF& rect);
+    bool enableAudioOut() const { return m_enableAudioOut; }
+    void setEnableAudioOut(bool enable);
+    bool micStatus() const { return m_micStatus; }
+    QSize videoSize() const;
+    QSize videoOutSize() const;
+    QString videoCodec() const;
+    QString audioCodec() const;
+    float videoKbps() const;
+    float videoFps() const;
+    QString videoProfile() const;
+    int videoBufferingCount() const;
+    CorvaneMediaParam::StreamType streamType() const;
+    QString mediaId() const;
+    bool isSequence() const { return m_isSequence; }
+    void setIsSequence(bool value);
+    bool deviceUsingSetup() const { return false; }
+    QString subtitle() const;
+    bool isAutoHighProfile() const { return m_isAutoHighProfile; }
+    void setIsAutoHighProfile(bool value);
+    QString localResourcePassword() const { return m_localResourcePassword; }
+
+    // The recorded periods of an open local file (start ms -> end ms).
+    QMap<qint64, qint64> localResourceTimeline() const;
+
+    // Read-outs of presentation, for tests and the performance log.
+    QVideoSurfaceFormat surfaceFormat() const { return m_surfaceFormat; }
+    quint64 droppedFrames() const { return m_mailbox->droppedFrames(); }
+    int surfaceStarts() const { return m_surfaceStarts; }
+
+signals:
+    void mediaSourceChanged();
+    void mediaNameChanged();
+    void supportVideoInChanged();
+    void supportAudioInChanged();
+    void supportAudioOutChanged();
+    void supportDualStreamLiveChanged();
+    void supportDualStreamPlaybackChanged();
+    void supportPanTiltChanged();
+    void supportZoomChanged();
+    void supportZoom1xChanged();
+    void supportAreaZoomChanged();
+    void supportPtzHomeChanged();
+    void supportPresetChanged();
+    void supportSwingChanged();
+    void supportGroupChanged();
+    void supportTourChanged();
+    void supportTraceChanged();
+    void supportDefogChanged();
+    void supportSimpleFocusChanged();
+    void supportAutoFocusChanged();
+    void supportResetFocusChanged();
+    void supportFocusChanged();
+    void supportIrisChanged();
+    void supportDurationChanged();
+    void supportTimelineChanged();
+    void supportSmartSearchChanged();
+    void supportSmartSearchFilterChanged();
+    void enablePtzChanged();
+    void permissionPlaybackChanged();
+    void permissionLocalRecordingChanged();
+    void permissionPtzControlChanged();
+    void permissionAudioInChanged();
+    void permissionMicChanged();
+    void supportMicChanged();
+    void supportFisheyeDewarpChanged();
+    void fisheyeLocationChanged();
+    void fisheyeLensTypeChanged();
+    void itemProfileChanged();
+    void maxPtzPresetsChanged();
+    void ptzPresetsChanged();
+    void swingTypeChanged();
+    void swingPanStartPresetChanged();
+    void swingPanEndPresetChanged();
+    void swingTiltStartPresetChanged();
+    void swingTiltEndPresetChanged();
+    void swingPanTiltStartPresetChanged();
+    void swingPanTiltEndPresetChanged();
+    void groupPresetsChanged();
+    void tourPresetsChanged();
+    void tracePresetsChanged();
+    void positionChanged();
+    void positionSecondsChanged();
+    void durationChanged();
+    void speedChanged();
+    void seekableChanged();
+    void keepOriginalSizeChanged();
+    void playbackStateChanged();
+    void statusChanged();
+    void viewPortChanged();
+    void enableAudioOutChanged();
+    void micStatusChanged();
+    void videoSizeChanged();
+    void videoOutSizeChanged();
+    void videoCodecChanged();
+    void audioCodecChanged();
+    void videoKbpsChanged();
+    void videoFpsChanged();
+    void videoProfileChanged();
+    void videoBufferingCountChanged();
+    void streamTypeChanged();
+    void mediaIdChanged();
+    void isSequenceChanged(bool isSequence);
+    void deviceUsingSetupChanged();
+    void subtitleChanged();
+
+    void openResult(Corvane::Media::MediaControlBase::Error error);
+    void closed();
+    void playbackTimeChanged();
+    void firstVideoFrame();
+    void requestVideoOutputUpdate();
+    void talkErrorResult(int errorCode);
+
+public slots:
+    // --- open and close ---------------------------------------------------
+    void setCameraType(Corvane::Media::CorvaneMediaParam::StreamType streamType, QString serviceId, QString deviceId,
+                       QString channelId, QString sessionId = QString(), QString profileId = QString(),
+                       qlonglong startTime = 0, qlonglong endTime = 0, int trackId = -1, float speed = 1.0f,
+                       bool paused = false, QString posId = QString(), bool isPosPlayback = false);
+    void setLocalResourceType(QUrl localResource);
+    void setRefSourceType(Corvane::Media::FrameSourceBase* mediaSource, QUrl localResource);
+    void open();
+    void close();
+    void connectToSource();
+    void checkPassword(QString password);
+    void changeCameraStream(Corvane::Media::CorvaneMediaParam::StreamType streamType, QString profileId = QString(),
+                            qlonglong startTime = 0, qlonglong endTime = 0, int trackId = -1, float speed = 1.0f,
+                            bool paused = false);
+    void checkDualStream();
+    bool hasControl() const { return !m_mediaControl.isNull(); }
+
+    // --- presentation -----------------------------------------------------
+    void onNewVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace);
+    void onFilteredNewVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace);
+    void onVideoSizeChanged();
+    void onVideoOutSizeChanged();
+    void updateSurfaceViewPort(QRectF normalizedRect);
+    void updateOutputParam(double screenPixelRatio, int width, int height);
+
+    // --- playback ---------------------------------------------------------
+    void play();
+    void pause();
+    void seek(qlonglong playbackTimeMsec);
+    void step(bool isForward);
+    void updatePlaybackStatus(Corvane::Media::CorvaneMediaPlayer::PlaybackState state, float speed, int trackId,
+                              bool playWait);
+    void sleep(bool isOn);
+    void onOpenResult(Corvane::Media::MediaControlBase::Error error);
+    void onNewAudioFrame(Corvane::Media::AudioOutputFrameSharedPtr audioFrame);
+    void onNewMetaFrame(Corvane::Media::MetaFrameSharedPtr metaFrame);
+    QString getDateTime24h(qlonglong utcTimeMsec) const;
+
+    // --- PTZ and talk -----------------------------------------------------
+    void devicePtzContinuous(int pan, int tilt, int zoom);
+    void devicePtzStop();
+    void devicePtzPresetGet();
+    void devicePtzPresetMove(int presetNumber);
+    void devicePtzPresetDelete(int presetNumber);
+    void devicePtzPresetAdd(int presetNumber, QString presetName);
+    void devicePtzSwingGet();
+    void devicePtzSwingMoveStop(int actionType);
+    void devicePtzGroupGet();
+    void devicePtzGroupMove(int groupNumber);
+    void devicePtzGroupStop(int groupNumber);
+    void devicePtzTourGet();
+    void devicePtzTourMove();
+    void devicePtzTourStop();
+    void devicePtzTraceGet();
+    void devicePtzTraceMove(int traceNumber);
+    void devicePtzTraceStop(int traceNumber);
+    void deviceFocusContinuous(int command);
+    void deviceFocusModeControl(int focusMode);
+    void deviceTalk(bool on);
+    void setMicStatus(bool enable);
+    void onTalkResult(bool on, bool result, int errorCode);
+    void onMicStatusChanged();
+    void onMicUnavilable();
+    QList<int> getGroupKeyList() const;
+    QList<int> getGroupPresetList(int groupNumberKey) const;
+
+private:
+    MediaControlBase* makeControl(MediaControlChoice::Kind kind);
+    void disconnectSource();
+    void updateSeekable();
+    void deliverMailbox();
+    void presentVideoFrame(const QVideoFrame& frame, qlonglong playbackTimeMsec, bool jpegColorSpace);
+    // Starts the surface for `frame` when its format changed; may replace the
+    // frame by one of a format the surface accepts. False: nothing to show.
+    bool checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSpace);
+    bool startSurface(const QVideoSurfaceFormat& format);
+    void applyViewPort(QVideoSurfaceFormat& format, const QSize& frameSize) const;
+
+    QAbstractVideoSurface* m_videoSurface = nullptr;
+    QVideoSurfaceFormat m_surfaceFormat{QSize(1, 1), QVideoFrame::Format_YUV420P};
+    // Formats the surface refused, and what they became instead.
+    QVideoFrame::PixelFormat m_refusedFormat = QVideoFrame::Format_Invalid;
+    QPointer<MediaControlBase> m_mediaControl;
+    QPointer<FrameSourceBase> m_mediaSource;
+    std::vector<QMetaObject::Connection> m_sourceConnections;
+    VideoFrameMailboxPtr m_mailbox;
+    CorvaneMediaParam* m_mediaParam = nullptr;
+    ControlFactory m_controlFactory;
+    bool m_isRefSource = false;
+    qint64 m_position = 0;
+    qint64 m_positionSeconds = 0;
+    bool m_seekable = false;
+    int m_outputWidth = 1920;
+    int m_outputHeight = 1080;
+    double m_screenPixelRatio = 1.0;
+    QRectF m_viewPort{0, 0, 1, 1};
+    int m_requestedStreamType = 0;
+    ItemProfile m_itemProfile = Auto;
+    bool m_enableAudioOut = false;
+    bool m_keepOriginalSize = false;
+    QVideoFrame m_lastVideoFrame;
+    bool m_firstVideoFrame = true;
+    bool m_micStatus = false;
+    bool m_isSequence = false;
+    QString m_localResourcePassword;
+    bool m_isAutoHighProfile = true;
+    // A file the player cannot open yet reads as this status until close.
+    int m_unsupportedStatus = NoMedia;
+    int m_surfaceStarts = 0;
+};
+
+} // namespace Corvane::Media

@@ -1,0 +1,322 @@
+// Open, close and stream switches of the player.
+
+#include "Player/CorvaneMediaPlayer.h"
+
+#include "CoreLink/IMediaCoreLink.h"
+#include "Log.h"
+
+namespace Corvane::Media {
+
+namespace {
+
+constexpr const char* kTag = "[MediaPlayer] ";
+
+using SourceSignal = void (FrameSourceBase::*)();
+using PlayerSignal = void (CorvaneMediaPlayer::*)();
+
+// Source change signals the player republishes under the same name.
+const std::pair<SourceSignal, PlayerSignal> kRelays[] = {
+    {&FrameSourceBase::statusChanged, &CorvaneMediaPlayer::statusChanged},
+    {&FrameSourceBase::mediaNameChanged, &CorvaneMediaPlayer::mediaNameChanged},
+    {&FrameSourceBase::durationChanged, &CorvaneMediaPlayer::durationChanged},
+    {&FrameSourceBase::speedChanged, &CorvaneMediaPlayer::speedChanged},
+    {&FrameSourceBase::playbackStateChanged, &CorvaneMediaPlayer::playbackStateChanged},
+    {&FrameSourceBase::streamTypeChanged, &CorvaneMediaPlayer::streamTypeChanged},
+    {&FrameSourceBase::subtitleChanged, &CorvaneMediaPlayer::subtitleChanged},
+    {&FrameSourceBase::supportVideoInChanged, &CorvaneMediaPlayer::supportVideoInChanged},
+    {&FrameSourceBase::supportAudioInChanged, &CorvaneMediaPlayer::supportAudioInChanged},
+    {&FrameSourceBase::supportAudioOutChanged, &CorvaneMediaPlayer::supportAudioOutChanged},
+    {&FrameSourceBase::supportDualStreamLiveChanged, &CorvaneMediaPlayer::supportDualStreamLiveChanged},
+    {&FrameSourceBase::supportDualStreamPlaybackChanged, &CorvaneMediaPlayer::supportDualStreamPlaybackChanged},
+    {&FrameSourceBase::supportPanTiltChanged, &CorvaneMediaPlayer::supportPanTiltChanged},
+    {&FrameSourceBase::supportZoomChanged, &CorvaneMediaPlayer::supportZoomChanged},
+    {&FrameSourceBase::supportZoom1xChanged, &CorvaneMediaPlayer::supportZoom1xChanged},
+    {&FrameSourceBase::supportAreaZoomChanged, &CorvaneMediaPlayer::supportAreaZoomChanged},
+    {&FrameSourceBase::supportPtzHomeChanged, &CorvaneMediaPlayer::supportPtzHomeChanged},
+    {&FrameSourceBase::supportPresetChanged, &CorvaneMediaPlayer::supportPresetChanged},
+    {&FrameSourceBase::supportSwingChanged, &CorvaneMediaPlayer::supportSwingChanged},
+    {&FrameSourceBase::supportGroupChanged, &CorvaneMediaPlayer::supportGroupChanged},
+    {&FrameSourceBase::supportTourChanged, &CorvaneMediaPlayer::supportTourChanged},
+    {&FrameSourceBase::supportTraceChanged, &CorvaneMediaPlayer::supportTraceChanged},
+    {&FrameSourceBase::supportDefogChanged, &CorvaneMediaPlayer::supportDefogChanged},
+    {&FrameSourceBase::supportSimpleFocusChanged, &CorvaneMediaPlayer::supportSimpleFocusChanged},
+    {&FrameSourceBase::supportAutoFocusChanged, &CorvaneMediaPlayer::supportAutoFocusChanged},
+    {&FrameSourceBase::supportResetFocusChanged, &CorvaneMediaPlayer::supportResetFocusChanged},
+    {&FrameSourceBase::supportFocusChanged, &CorvaneMediaPlayer::supportFocusChanged},
+    {&FrameSourceBase::supportIrisChanged, &CorvaneMediaPlayer::supportIrisChanged},
+    {&FrameSourceBase::supportDurationChanged, &CorvaneMediaPlayer::supportDurationChanged},
+    {&FrameSourceBase::supportTimelineChanged, &CorvaneMediaPlayer::supportTimelineChanged},
+    {&FrameSourceBase::supportSmartSearchChanged, &CorvaneMediaPlayer::supportSmartSearchChanged},
+    {&FrameSourceBase::supportSmartSearchFilterChanged, &CorvaneMediaPlayer::supportSmartSearchFilterChanged},
+    {&FrameSourceBase::ptzPresetsChanged, &CorvaneMediaPlayer::ptzPresetsChanged},
+    {&FrameSourceBase::maxPtzPresetsChanged, &CorvaneMediaPlayer::maxPtzPresetsChanged},
+    {&FrameSourceBase::swingPanStartPresetChanged, &CorvaneMediaPlayer::swingPanStartPresetChanged},
+    {&FrameSourceBase::groupPresetsChanged, &CorvaneMediaPlayer::groupPresetsChanged},
+    {&FrameSourceBase::tourPresetsChanged, &CorvaneMediaPlayer::tourPresetsChanged},
+    {&FrameSourceBase::tracePresetsChanged, &CorvaneMediaPlayer::tracePresetsChanged},
+    {&FrameSourceBase::enablePtzChanged, &CorvaneMediaPlayer::enablePtzChanged},
+    {&FrameSourceBase::supportMicChanged, &CorvaneMediaPlayer::supportMicChanged},
+    {&FrameSourceBase::deviceUsingSetupChanged, &CorvaneMediaPlayer::deviceUsingSetupChanged},
+    {&FrameSourceBase::videoCodecChanged, &CorvaneMediaPlayer::videoCodecChanged},
+    {&FrameSourceBase::audioCodecChanged, &CorvaneMediaPlayer::audioCodecChanged},
+    {&FrameSourceBase::videoKbpsChanged, &CorvaneMediaPlayer::videoKbpsChanged},
+    {&FrameSourceBase::videoFpsChanged, &CorvaneMediaPlayer::videoFpsChanged},
+    {&FrameSourceBase::videoProfileChanged, &CorvaneMediaPlayer::videoProfileChanged},
+    {&FrameSourceBase::videoBufferingCountChanged, &CorvaneMediaPlayer::videoBufferingCountChanged},
+    {&FrameSourceBase::permissionPlaybackChanged, &CorvaneMediaPlayer::permissionPlaybackChanged},
+    {&FrameSourceBase::permissionLocalRecordingChanged, &CorvaneMediaPlayer::permissionLocalRecordingChanged},
+    {&FrameSourceBase::permissionPtzControlChanged, &CorvaneMediaPlayer::permissionPtzControlChanged},
+    {&FrameSourceBase::permissionAudioInChanged, &CorvaneMediaPlayer::permissionAudioInChanged},
+    {&FrameSourceBase::permissionMicChanged, &CorvaneMediaPlayer::permissionMicChanged},
+    {&FrameSourceBase::supportFisheyeDewarpChanged, &CorvaneMediaPlayer::supportFisheyeDewarpChanged},
+    {&FrameSourceBase::fisheyeLocationChanged, &CorvaneMediaPlayer::fisheyeLocationChanged},
+    {&FrameSourceBase::fisheyeLensTypeChanged, &CorvaneMediaPlayer::fisheyeLensTypeChanged},
+};
+
+} // namespace
+
+void CorvaneMediaPlayer::updateSeekable()
+{
+    const int type = m_mediaParam->streamType();
+    const bool seekable = type == CorvaneMediaParam::PlaybackAuto || type == CorvaneMediaParam::PlaybackLow
+                          || type == CorvaneMediaParam::PlaybackHigh;
+    if (seekable == m_seekable)
+        return;
+    m_seekable = seekable;
+    emit seekableChanged();
+}
+
+void CorvaneMediaPlayer::setCameraType(CorvaneMediaParam::StreamType streamType, QString serviceId, QString deviceId,
+                                       QString channelId, QString sessionId, QString profileId, qlonglong startTime,
+                                       qlonglong endTime, int trackId, float speed, bool paused, QString posId,
+                                       bool isPosPlayback)
+{
+    m_requestedStreamType = streamType;
+    CorvaneMediaParam* p = m_mediaParam;
+    p->setSourceType(CorvaneMediaParam::Camera);
+    p->setStreamType(resolveStreamType(streamType, m_itemProfile));
+    p->setServiceId(serviceId);
+    p->setDeviceId(deviceId);
+    p->setChannelId(channelId);
+    p->setSessionId(sessionId);
+    p->setProfileId(profileId);
+    p->setStartTime(startTime);
+    p->setEndTime(endTime);
+    p->setTrackId(trackId);
+    p->setSpeed(static_cast<double>(speed));
+    p->paused = paused;
+    p->setPosId(posId);
+    if (streamType == CorvaneMediaParam::PlaybackAuto)
+        p->setPosPlayback(isPosPlayback);
+    updateSeekable();
+}
+
+void CorvaneMediaPlayer::setLocalResourceType(QUrl localResource)
+{
+    m_mediaParam->setSourceType(CorvaneMediaParam::LocalResource);
+    m_mediaParam->setStreamType(CorvaneMediaParam::PlaybackHigh);
+    m_mediaParam->setLocalResource(localResource);
+    updateSeekable();
+}
+
+void CorvaneMediaPlayer::setRefSourceType(FrameSourceBase* mediaSource, QUrl localResource)
+{
+    CLOG_DEBUG(kTag, "setRefSourceType() {}", static_cast<const void*>(mediaSource));
+    if (m_mediaControl) {
+        CLOG_WARN(kTag, "setRefSourceType() ignored since already has it's own source!!");
+        return;
+    }
+    if (mediaSource == m_mediaSource.data())
+        return;
+    m_mediaParam->setSourceType(CorvaneMediaParam::RefSource);
+    m_isRefSource = true;
+    m_mediaParam->setLocalResource(localResource);
+    disconnectSource();
+    m_mediaSource = mediaSource;
+    if (mediaSource) {
+        m_sourceConnections.push_back(connect(mediaSource, &QObject::destroyed, this, [this] {
+            CLOG_DEBUG(kTag, "setRefSourceType():: destroyed refSource target!!");
+            m_mediaSource.clear();
+        }));
+        connectToSource();
+    }
+    emit mediaSourceChanged();
+    emit mediaNameChanged();
+    emit statusChanged();
+    emit streamTypeChanged();
+    if (m_mediaSource && m_mediaSource->playbackState() == PausedState)
+        m_mediaSource->requestLastVideoFrame();
+}
+
+void CorvaneMediaPlayer::disconnectSource()
+{
+    for (const auto& connection : m_sourceConnections)
+        QObject::disconnect(connection);
+    m_sourceConnections.clear();
+    m_mailbox->clear();
+}
+
+void CorvaneMediaPlayer::connectToSource()
+{
+    FrameSourceBase* source = m_mediaSource.data();
+    if (!source)
+        return;
+    auto& out = m_sourceConnections;
+    // Frames go through the mailbox (connected directly on the worker's
+    // thread), so a frame that is superseded before the GUI thread gets to
+    // it is dropped instead of queued behind the newer one.
+    VideoFrameMailboxPtr mailbox = m_mailbox;
+    out.push_back(connect(
+        source, &FrameSourceBase::newVideoFrame, source,
+        [mailbox](const QVideoFrame& frame, qlonglong timeMsec, bool jpeg) { mailbox->post(frame, timeMsec, jpeg); },
+        Qt::DirectConnection));
+    out.push_back(connect(source, &FrameSourceBase::newAudioFrame, this, &CorvaneMediaPlayer::onNewAudioFrame,
+                          Qt::QueuedConnection));
+    for (const auto& relay : kRelays)
+        out.push_back(connect(source, relay.first, this, relay.second, Qt::QueuedConnection));
+    out.push_back(connect(source, &FrameSourceBase::videoSizeChanged, this, &CorvaneMediaPlayer::onVideoSizeChanged,
+                          Qt::QueuedConnection));
+    out.push_back(connect(source, &FrameSourceBase::videoOutSizeChanged, this,
+                          &CorvaneMediaPlayer::onVideoOutSizeChanged, Qt::QueuedConnection));
+    out.push_back(connect(source, &FrameSourceBase::micStatusChanged, this, &CorvaneMediaPlayer::onMicStatusChanged,
+                          Qt::QueuedConnection));
+    out.push_back(connect(source, &FrameSourceBase::deviceTalkResult, this, &CorvaneMediaPlayer::onTalkResult,
+                          Qt::QueuedConnection));
+}
+
+void CorvaneMediaPlayer::open()
+{
+    if (m_mediaSource || m_mediaControl) {
+        CLOG_DEBUG(kTag, "open(), it would be refsource, do nothing!");
+    } else {
+        CLOG_DEBUG(kTag,
+                   "open(), create new media source, type={}, deviceId={}, channelId={}, outRes={}x{}, screenRatio={}, "
+                   "isAutoHighProfile={}",
+                   static_cast<int>(m_mediaParam->sourceType()), m_mediaParam->deviceId().toStdString(),
+                   m_mediaParam->channelId().toStdString(), m_outputWidth, m_outputHeight, m_screenPixelRatio,
+                   m_isAutoHighProfile);
+        const auto kind = MediaControlChoice::choose(m_mediaParam->sourceType(), m_mediaParam->localResource());
+        if (kind == MediaControlChoice::Kind::None)
+            return;
+        if (!MediaControlChoice::isSupported(kind)) {
+            // These files have their own containers, whose readers are not
+            // built yet: say so once and lastingly instead of guessing.
+            CLOG_WARN(kTag, "open(), {} files are not supported yet: {}", MediaControlChoice::nameOf(kind),
+                      m_mediaParam->localResource().toDisplayString().toStdString());
+            m_unsupportedStatus = Failed_InvalidFormat;
+            emit statusChanged();
+            QMetaObject::invokeMethod(
+                this, [this] { emit openResult(MediaControlBase::FormatError); }, Qt::QueuedConnection);
+            return;
+        }
+        MediaControlBase* control = makeControl(kind);
+        if (!control)
+            return;
+        m_mediaControl = control;
+        m_unsupportedStatus = NoMedia;
+        m_mediaSource = control->source();
+        if (m_mediaSource)
+            m_mediaSource->setEnableAudioOut(m_enableAudioOut);
+        connectToSource();
+        connect(control, &MediaControlBase::openResult, this, &CorvaneMediaPlayer::onOpenResult,
+                Qt::QueuedConnection);
+        connect(control, &MediaControlBase::mediaIdChanged, this, &CorvaneMediaPlayer::mediaIdChanged,
+                Qt::QueuedConnection);
+        std::string mac;
+        if (const auto link = coreLink(); link && !m_mediaParam->deviceId().isEmpty()) {
+            Core::Device device;
+            if (link->FindDevice(m_mediaParam->deviceId().toStdString(), device))
+                mac = device.macAddress;
+        }
+        control->setMacAddress(mac);
+        control->setMediaParam(m_mediaParam);
+        control->updateOutputParam(m_screenPixelRatio, m_outputWidth, m_outputHeight);
+        control->setKeepOriginalSize(m_keepOriginalSize);
+        control->open();
+        emit mediaSourceChanged();
+    }
+    if (m_mediaParam->isPosPlayback())
+        CLOG_WARN(kTag, "pos open(), POS playback is not supported yet, deviceId={}, posId={}",
+                  m_mediaParam->deviceId().toStdString(), m_mediaParam->posId().toStdString());
+}
+
+void CorvaneMediaPlayer::close()
+{
+    const bool hadUnsupported = m_unsupportedStatus != NoMedia;
+    m_unsupportedStatus = NoMedia;
+    if (m_mediaControl) {
+        CLOG_DEBUG(kTag, "close(), deviceId={}, channelId={}", m_mediaParam->deviceId().toStdString(),
+                   m_mediaParam->channelId().toStdString());
+        disconnectSource();
+        MediaControlBase* control = m_mediaControl.data();
+        control->close();
+        m_mediaControl.clear();
+        m_mediaSource.clear();
+        delete control;
+        m_lastVideoFrame = QVideoFrame();
+        emit statusChanged();
+        emit closed();
+        if (m_videoSurface && m_videoSurface->isActive())
+            m_videoSurface->stop();
+    } else {
+        CLOG_DEBUG(kTag, "close(), no mediaControl");
+        if (hadUnsupported)
+            emit statusChanged();
+    }
+}
+
+void CorvaneMediaPlayer::changeCameraStream(CorvaneMediaParam::StreamType streamType, QString profileId,
+                                            qlonglong startTime, qlonglong endTime, int trackId, float speed,
+                                            bool paused)
+{
+    CLOG_DEBUG(kTag, "changeCameraStream(), streamType={}, before={}", static_cast<int>(streamType),
+               static_cast<int>(m_mediaParam->streamType()));
+    if (!m_mediaControl) {
+        CLOG_INFO(kTag, "changeCameraStream(), invalid media control");
+        return;
+    }
+    m_requestedStreamType = streamType;
+    const auto resolved = resolveStreamType(streamType, m_itemProfile);
+    if (resolved == m_mediaParam->streamType() && trackId == m_mediaParam->trackId()) {
+        CLOG_INFO(kTag, "same stream type change request, do nothing!, {}/{},{}", static_cast<int>(streamType),
+                  static_cast<int>(resolved), static_cast<int>(m_mediaParam->streamType()));
+        return;
+    }
+    CorvaneMediaParam* p = m_mediaParam;
+    p->setSourceType(CorvaneMediaParam::Camera);
+    p->setStreamType(resolved);
+    p->setProfileId(profileId);
+    p->setStartTime(startTime);
+    p->setEndTime(endTime);
+    p->setTrackId(trackId);
+    p->setSpeed(static_cast<double>(speed));
+    p->paused = paused;
+    m_mediaControl->switchingOpen(p);
+    updateSeekable();
+}
+
+void CorvaneMediaPlayer::checkDualStream()
+{
+    if (!m_mediaControl || m_mediaParam->sourceType() != CorvaneMediaParam::Camera)
+        return;
+    const auto resolved = resolveStreamType(m_requestedStreamType, m_itemProfile);
+    const auto before = m_mediaParam->streamType();
+    if (resolved != before) {
+        m_mediaParam->setStreamType(resolved);
+        if (m_mediaControl->changeStreamType(resolved))
+            CLOG_DEBUG(kTag, "checkDualStream(), change streamType, new:{}, before:{}", static_cast<int>(resolved),
+                       static_cast<int>(before));
+    } else if (resolved == CorvaneMediaParam::LiveAuto || resolved == CorvaneMediaParam::PlaybackAuto) {
+        if (m_mediaControl->checkDualStream())
+            CLOG_DEBUG(kTag, "checkDualStream(), change auto stream, streamType={}", static_cast<int>(resolved));
+    }
+}
+
+void CorvaneMediaPlayer::checkPassword(QString password)
+{
+    m_localResourcePassword = password;
+    if (m_mediaControl)
+        m_mediaControl->checkPassword(password);
+}
+
+} // namespace Corvane::Media

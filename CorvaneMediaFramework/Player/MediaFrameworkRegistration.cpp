@@ -1,0 +1,60 @@
+#include "Player/MediaFrameworkRegistration.h"
+
+#include "AudioInputManager.h"
+#include "AudioOutputManager.h"
+#include "CorvaneMediaParam.h"
+#include "MediaControl/MediaControlBase.h"
+#include "MediaSource/PtzPresetItemModel.h"
+#include "Player/CorvaneMediaPlayer.h"
+#include "Runnable/MediaThreadPool.h"
+
+#include <QVideoFrame>
+#include <QtQml>
+
+namespace Corvane::Media {
+
+namespace {
+constexpr const char* kUri = "CorvaneMediaFramework";
+}
+
+void registerMediaFrameworkTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+
+    // Linux timers already wake in 1 ms steps; there is no timer resolution
+    // to raise here.
+
+    qmlRegisterType<CorvaneMediaPlayer>(kUri, 1, 0, "CorvaneMediaPlayer");
+    qmlRegisterType<CorvaneMediaParam>(kUri, 1, 0, "CorvaneMediaParam");
+    qmlRegisterType<PtzPresetItemModel>(kUri, 1, 0, "PtzPresetItemModel");
+    // The audio managers are process-wide objects; QML reaches them as
+    // uncreatable types for their enumerations and through context
+    // properties for the instances.
+    qmlRegisterUncreatableType<AudioOutputManager>(kUri, 1, 0, "AudioOutputManager",
+                                                   QStringLiteral("AudioOutputManager is process-wide"));
+    qmlRegisterUncreatableType<AudioInputManager>(kUri, 1, 0, "AudioInputManager",
+                                                  QStringLiteral("AudioInputManager is process-wide"));
+
+    qRegisterMetaType<CorvaneMediaParam::SourceType>("CorvaneMediaParam::SourceType");
+    qRegisterMetaType<CorvaneMediaParam::StreamType>("CorvaneMediaParam::StreamType");
+    qRegisterMetaType<MediaControlBase::Error>("MediaControlBase::Error");
+    qRegisterMetaType<MediaControlBase::Error>("Corvane::Media::MediaControlBase::Error");
+    qRegisterMetaType<CorvaneMediaPlayer::Error>("CorvaneMediaPlayer::Error");
+    qRegisterMetaType<CorvaneMediaPlayer::PlaybackState>("CorvaneMediaPlayer::PlaybackState");
+    qRegisterMetaType<CorvaneMediaPlayer::PlayStatus>("CorvaneMediaPlayer::PlayStatus");
+    qRegisterMetaType<AudioOutputFrameSharedPtr>("AudioOutputFrameSharedPtr");
+    qRegisterMetaType<AudioOutputFrameSharedPtr>("Corvane::Media::AudioOutputFrameSharedPtr");
+    qRegisterMetaType<MetaFrameSharedPtr>("MetaFrameSharedPtr");
+    qRegisterMetaType<MetaFrameSharedPtr>("Corvane::Media::MetaFrameSharedPtr");
+    qRegisterMetaType<QVideoFrame>("QVideoFrame");
+
+    MediaThreadPool::Initialize();
+
+    AudioOutputManager::ensureInstance();
+    AudioInputManager::ensureInstance();
+}
+
+} // namespace Corvane::Media

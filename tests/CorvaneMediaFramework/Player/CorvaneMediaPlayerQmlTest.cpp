@@ -1,0 +1,67 @@
+// The player as QML sees it after the framework's registration.
+
+#include "Player/CorvaneMediaPlayer.h"
+#include "Player/MediaFrameworkRegistration.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+using namespace Corvane::Media;
+
+TEST(MediaPlayerQml, CreatesAPlayerAndReadsItsEnumerations)
+{
+    registerMediaFrameworkTypes();
+    registerMediaFrameworkTypes(); // a second call changes nothing
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQml 2.15
+        import CorvaneMediaFramework 1.0
+        QtObject {
+            property CorvaneMediaPlayer player: CorvaneMediaPlayer {}
+            property int loaded: CorvaneMediaPlayer.Loaded
+            property int endOfMedia: CorvaneMediaPlayer.EndOfMedia
+            property int paused: CorvaneMediaPlayer.PausedState
+            property int permission: CorvaneMediaPlayer.PermissonError
+            property int low: CorvaneMediaPlayer.Low
+            property int liveHigh: CorvaneMediaParam.LiveHigh
+            property int localResource: CorvaneMediaParam.LocalResource
+            property int status: player.status
+            property string codec: player.videoCodec
+            property int playbackState: player.playbackState
+            property real speed: player.speed
+            property int streamType: player.streamType
+            property bool live: player.mediaParam.isLive
+        })",
+                      QUrl(QStringLiteral("qrc:/PlayerTest.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+
+    EXPECT_EQ(root->property("loaded").toInt(), 2);
+    EXPECT_EQ(root->property("endOfMedia").toInt(), 13);
+    EXPECT_EQ(root->property("paused").toInt(), 1);
+    EXPECT_EQ(root->property("permission").toInt(), 4);
+    EXPECT_EQ(root->property("low").toInt(), 2);
+    EXPECT_EQ(root->property("liveHigh").toInt(), 3);
+    EXPECT_EQ(root->property("localResource").toInt(), 2);
+    // A new player: nothing open.
+    EXPECT_EQ(root->property("status").toInt(), CorvaneMediaPlayer::NoMedia);
+    EXPECT_EQ(root->property("codec").toString(), QStringLiteral("None"));
+    EXPECT_EQ(root->property("playbackState").toInt(), CorvaneMediaPlayer::PausedState);
+    EXPECT_DOUBLE_EQ(root->property("speed").toDouble(), 1.0);
+    EXPECT_EQ(root->property("streamType").toInt(), CorvaneMediaParam::PlaybackHigh);
+    EXPECT_TRUE(root->property("live").toBool()); // LiveAuto by default
+
+    auto* player = qvariant_cast<CorvaneMediaPlayer*>(root->property("player"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->isAutoHighProfile());
+    EXPECT_TRUE(player->mediaId().isEmpty());
+}
+
+} // namespace
