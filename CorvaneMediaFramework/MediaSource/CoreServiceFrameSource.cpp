@@ -2,7 +2,6 @@
 
 #include "CoreLink/IMediaCoreLink.h"
 #include "Decoder/AudioDecoder.h"
-#include "Decoder/CorvaneVideoBuffer.h"
 #include "Decoder/VideoDecoder.h"
 #include "DecoderManager/DecodeMethod.h"
 #include "Log.h"
@@ -10,10 +9,6 @@
 #include "Media/MediaSourceFrameQueue.h"
 #include "Media/VideoSourceFrame.h"
 #include "Settings/QLocalSettings.h"
-
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -28,12 +23,6 @@ constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kDecodeErrorLogPeriodNs = 5001000000;
 constexpr int64_t kReadyToLoadingMs = 500;
-
-bool isJpegRange(int pixelFormat)
-{
-    return pixelFormat == AV_PIX_FMT_YUVJ420P || pixelFormat == AV_PIX_FMT_YUVJ422P
-        || pixelFormat == AV_PIX_FMT_YUVJ444P || pixelFormat == AV_PIX_FMT_YUVJ440P;
-}
 
 spdlog::logger* performLogger()
 {
@@ -468,11 +457,13 @@ void CoreServiceFrameSource::processRequests(int64_t now)
     }
     if (m_reqLastVideoFrame) {
         m_reqLastVideoFrame = false;
+        CLOG_DEBUG(kTag, "Last Video Frame requested!");
         outputLastVideoFrame();
     }
     if (m_reqLastOriginalImage) {
         m_reqLastOriginalImage = false;
-        outputLastOriginalVideoImage();
+        outputLastOriginalVideoImage(m_videoDecoder, m_auxVideoDecoder, m_lastDecodeMethod, m_keyFrameGroup,
+                                     m_outputSize);
     }
 }
 
@@ -685,72 +676,6 @@ void CoreServiceFrameSource::handleMetaFrame(const std::shared_ptr<MediaSourceFr
     const size_t length = size ? strnlen(bytes, size) : 0;
     emit newMetaFrame(std::make_shared<MetaFrame>(std::string(bytes ? bytes : "", length),
                                                   static_cast<int64_t>(size)));
-}
-
-void CoreServiceFrameSource::outputVideoFrame(const std::shared_ptr<VideoOutputFrame>& picture)
-{
-    const bool keep = keepLastVideoOutput();
-    auto* buffer = new CorvaneVideoBuffer();
-    if (keep)
-        buffer->copyFrame(picture);
-    else
-        buffer->setFrame(picture);
-    const QVideoFrame::PixelFormat format = buffer->pixelFormat();
-    const int64_t timestamp = buffer->timestamp();
-    QVideoFrame frame(buffer, QSize(picture->width, picture->height), format);
-    m_lastVideoFrame = frame;
-    m_lastPlaybackTimeMsec = timestamp;
-    m_lastJpegColorSpace = isJpegRange(picture->pixelFormat);
-    if (keep) {
-        m_lastDecodedPicture = picture;
-        m_lastImage = frame.image();
-    }
-    emit newVideoFrame(frame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
-    setVideoOutSize(QSize(picture->width, picture->height));
-}
-
-void CoreServiceFrameSource::outputLastVideoFrame()
-{
-    CLOG_DEBUG(kTag, "Last Video Frame requested!");
-    if (keepLastVideoOutput() && m_lastDecodedPicture) {
-        auto* buffer = new CorvaneVideoBuffer();
-        buffer->copyFrame(m_lastDecodedPicture);
-        QVideoFrame frame(buffer, QSize(m_lastDecodedPicture->width, m_lastDecodedPicture->height),
-                          buffer->pixelFormat());
-        if (frame.isValid()) {
-            emit newVideoFrame(frame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
-            return;
-        }
-    }
-    if (m_lastVideoFrame.isValid())
-        emit newVideoFrame(m_lastVideoFrame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
-}
-
-void CoreServiceFrameSource::outputLastOriginalVideoImage()
-{
-    std::shared_ptr<VideoOutputFrame> picture;
-    if (m_lastDecodeMethod == DecodeCUVID) {
-        for (const auto& frame : m_keyFrameGroup) {
-            std::shared_ptr<VideoOutputFrame> out;
-            std::string error;
-            if (m_auxVideoDecoder->decodeStart(frame, out, true, m_outputSize.width(), m_outputSize.height(), true,
-                                               error)
-                    == DecodeSuccess
-                && out)
-                picture = out;
-        }
-        m_auxVideoDecoder->flush();
-    } else {
-        picture = m_videoDecoder->getLastOriginalVideoImage();
-    }
-    if (!picture) {
-        emit lastOriginalVideoImage(QImage());
-        return;
-    }
-    auto* buffer = new CorvaneVideoBuffer();
-    buffer->setFrame(picture);
-    QVideoFrame frame(buffer, QSize(picture->width, picture->height), buffer->pixelFormat());
-    emit lastOriginalVideoImage(frame.image());
 }
 
 } // namespace Corvane::Media

@@ -154,9 +154,6 @@ private:
     void handleAudioFrame(const std::shared_ptr<AudioSourceFrame>& frame);
     void handleMetaFrame(const std::shared_ptr<MediaSourceFrameBase>& frame);
     void updateVideoInfo(const VideoSourceFrame& frame, int64_t now, int method);
-    void outputVideoFrame(const std::shared_ptr<VideoOutputFrame>& picture);
-    void outputLastVideoFrame();
-    void outputLastOriginalVideoImage();
     void resetStatistics(int64_t now);
     void raiseRequest();
 

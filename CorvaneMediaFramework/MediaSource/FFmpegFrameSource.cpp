@@ -1,7 +1,6 @@
 #include "MediaSource/FFmpegFrameSource.h"
 
 #include "Decoder/AudioDecoder.h"
-#include "Decoder/CorvaneVideoBuffer.h"
 #include "Decoder/VideoDecoder.h"
 #include "DecoderManager/DecodeMethod.h"
 #include "Log.h"
@@ -9,10 +8,6 @@
 #include "Media/MediaSourceFrameQueue.h"
 #include "Media/VideoSourceFrame.h"
 #include "MediaSource/FFmpegCodecParam.h"
-
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -27,12 +22,6 @@ constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kNsPerUs = 1000;
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kDecodeErrorLogPeriodNs = 5001000000;
-
-bool isJpegRange(int pixelFormat)
-{
-    return pixelFormat == AV_PIX_FMT_YUVJ420P || pixelFormat == AV_PIX_FMT_YUVJ422P
-        || pixelFormat == AV_PIX_FMT_YUVJ444P || pixelFormat == AV_PIX_FMT_YUVJ440P;
-}
 
 spdlog::logger* statisticsLogger()
 {
@@ -367,11 +356,13 @@ void FFmpegFrameSource::processRequests(int64_t now)
     }
     if (m_reqLastVideoFrame) {
         m_reqLastVideoFrame = false;
+        CLOG_DEBUG(kTag, "Last Video Frame requested!");
         outputLastVideoFrame();
     }
     if (m_reqLastOriginalImage) {
         m_reqLastOriginalImage = false;
-        outputLastOriginalVideoImage();
+        outputLastOriginalVideoImage(m_videoDecoder, m_auxVideoDecoder, m_lastDecodeMethod, m_keyFrameGroup,
+                                     m_outputSize);
     }
 }
 
@@ -455,7 +446,10 @@ bool FFmpegFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<Vide
         }
     } else if (picture) {
         setStatus(Loaded);
+        const QSize outSizeBefore = videoOutSize();
         outputVideoFrame(picture);
+        if (videoOutSize() != outSizeBefore)
+            CLOG_DEBUG(kTag, "setVideoOutSize(), width={}x{}", picture->width, picture->height);
     }
     if (m_lastDecodeMethod == DecodeCUVID) {
         if (frame->frameType == static_cast<int32_t>(VideoFrameType::KeyFrame))
@@ -517,76 +511,6 @@ void FFmpegFrameSource::handleSubtitleFrame(const std::shared_ptr<MediaSourceFra
     const size_t size = bytes ? frame->dataSize : 0;
     const size_t length = size ? strnlen(bytes, size) : 0;
     setSubtitle(QString::fromUtf8(bytes ? bytes : "", static_cast<int>(length)));
-}
-
-void FFmpegFrameSource::outputVideoFrame(const std::shared_ptr<VideoOutputFrame>& picture)
-{
-    const bool keep = keepLastVideoOutput();
-    auto* buffer = new CorvaneVideoBuffer();
-    if (keep)
-        buffer->copyFrame(picture);
-    else
-        buffer->setFrame(picture);
-    const QVideoFrame::PixelFormat format = buffer->pixelFormat();
-    const int64_t timestamp = buffer->timestamp();
-    QVideoFrame frame(buffer, QSize(picture->width, picture->height), format);
-    m_lastVideoFrame = frame;
-    m_lastPlaybackTimeMsec = timestamp;
-    m_lastJpegColorSpace = isJpegRange(picture->pixelFormat);
-    if (keep) {
-        m_lastDecodedPicture = picture;
-        m_lastImage = frame.image();
-    }
-    emit newVideoFrame(frame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
-    const QSize size(picture->width, picture->height);
-    if (size != videoOutSize()) {
-        CLOG_DEBUG(kTag, "setVideoOutSize(), width={}x{}", size.width(), size.height());
-        setVideoOutSize(size);
-    }
-}
-
-void FFmpegFrameSource::outputLastVideoFrame()
-{
-    CLOG_DEBUG(kTag, "Last Video Frame requested!");
-    if (keepLastVideoOutput() && m_lastDecodedPicture) {
-        auto* buffer = new CorvaneVideoBuffer();
-        buffer->copyFrame(m_lastDecodedPicture);
-        QVideoFrame frame(buffer, QSize(m_lastDecodedPicture->width, m_lastDecodedPicture->height),
-                          buffer->pixelFormat());
-        if (frame.isValid()) {
-            emit newVideoFrame(frame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
-            return;
-        }
-    }
-    if (m_lastVideoFrame.isValid())
-        emit newVideoFrame(m_lastVideoFrame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
-}
-
-void FFmpegFrameSource::outputLastOriginalVideoImage()
-{
-    std::shared_ptr<VideoOutputFrame> picture;
-    if (m_lastDecodeMethod == DecodeCUVID) {
-        for (const auto& frame : m_keyFrameGroup) {
-            std::shared_ptr<VideoOutputFrame> out;
-            std::string error;
-            if (m_auxVideoDecoder->decodeStart(frame, out, true, m_outputSize.width(), m_outputSize.height(), true,
-                                               error)
-                    == DecodeSuccess
-                && out)
-                picture = out;
-        }
-        m_auxVideoDecoder->flush();
-    } else {
-        picture = m_videoDecoder->getLastOriginalVideoImage();
-    }
-    if (!picture) {
-        emit lastOriginalVideoImage(QImage());
-        return;
-    }
-    auto* buffer = new CorvaneVideoBuffer();
-    buffer->setFrame(picture);
-    QVideoFrame frame(buffer, QSize(picture->width, picture->height), buffer->pixelFormat());
-    emit lastOriginalVideoImage(frame.image());
 }
 
 } // namespace Corvane::Media

@@ -61,7 +61,7 @@ public:
     void step(bool isForward, uint8_t seekSerial);
     void sleep(bool isOn);
     // GUI thread: the name shown and logged; a file can always be played back.
-    void setMediaName(const QString& name);
+    void setMediaName(const QString& name) override;
 
     void requestLastVideoFrame() override;
     void requestLastOriginalVideoImage() override;
@@ -89,9 +89,6 @@ private:
     void handleMetaFrame(const std::shared_ptr<MediaSourceFrameBase>& frame);
     void handleSubtitleFrame(const std::shared_ptr<MediaSourceFrameBase>& frame);
     void updateVideoInfo(const VideoSourceFrame& frame, int method);
-    void outputVideoFrame(const std::shared_ptr<VideoOutputFrame>& picture);
-    void outputLastVideoFrame();
-    void outputLastOriginalVideoImage();
     void resetStatistics(int64_t now);
     void raise();
 

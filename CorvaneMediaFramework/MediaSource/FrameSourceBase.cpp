@@ -1,12 +1,28 @@
 #include "MediaSource/FrameSourceBase.h"
 
+#include "Decoder/CorvaneVideoBuffer.h"
+#include "Decoder/VideoDecoder.h"
 #include "DecoderManager/DecodeMethod.h"
 #include "Log.h"
+#include "Media/VideoSourceFrame.h"
 #include "MediaSource/PtzPresetItemModel.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
 
 #include <QUuid>
 
 namespace Corvane::Media {
+
+namespace {
+// Full-range (JPEG) YUV: the player converts these with other coefficients.
+bool isJpegRange(int pixelFormat)
+{
+    return pixelFormat == AV_PIX_FMT_YUVJ420P || pixelFormat == AV_PIX_FMT_YUVJ422P
+        || pixelFormat == AV_PIX_FMT_YUVJ444P || pixelFormat == AV_PIX_FMT_YUVJ440P;
+}
+} // namespace
 
 FrameSourceBase::FrameSourceBase(QObject* parent)
     : QObject(parent)
@@ -383,6 +399,73 @@ void FrameSourceBase::setSubtitle(const QString& value)
 void FrameSourceBase::setMaxPtzPresets(int value)
 {
     assign<int>(m_maxPtzPresets, value, &FrameSourceBase::maxPtzPresetsChanged);
+}
+
+void FrameSourceBase::outputVideoFrame(const std::shared_ptr<VideoOutputFrame>& picture)
+{
+    const bool keep = keepLastVideoOutput();
+    auto* buffer = new CorvaneVideoBuffer();
+    if (keep)
+        buffer->copyFrame(picture);
+    else
+        buffer->setFrame(picture);
+    const QVideoFrame::PixelFormat format = buffer->pixelFormat();
+    const int64_t timestamp = buffer->timestamp();
+    QVideoFrame frame(buffer, QSize(picture->width, picture->height), format);
+    m_lastVideoFrame = frame;
+    m_lastPlaybackTimeMsec = timestamp;
+    m_lastJpegColorSpace = isJpegRange(picture->pixelFormat);
+    if (keep) {
+        m_lastDecodedPicture = picture;
+        m_lastImage = frame.image();
+    }
+    emit newVideoFrame(frame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
+    setVideoOutSize(QSize(picture->width, picture->height));
+}
+
+void FrameSourceBase::outputLastVideoFrame()
+{
+    if (keepLastVideoOutput() && m_lastDecodedPicture) {
+        auto* buffer = new CorvaneVideoBuffer();
+        buffer->copyFrame(m_lastDecodedPicture);
+        QVideoFrame frame(buffer, QSize(m_lastDecodedPicture->width, m_lastDecodedPicture->height),
+                          buffer->pixelFormat());
+        if (frame.isValid()) {
+            emit newVideoFrame(frame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
+            return;
+        }
+    }
+    if (m_lastVideoFrame.isValid())
+        emit newVideoFrame(m_lastVideoFrame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
+}
+
+void FrameSourceBase::outputLastOriginalVideoImage(VideoDecoder* videoDecoder, VideoDecoder* auxVideoDecoder,
+                                                   int lastDecodeMethod,
+                                                   const QList<std::shared_ptr<VideoSourceFrame>>& keyFrameGroup,
+                                                   QSize outputSize)
+{
+    std::shared_ptr<VideoOutputFrame> picture;
+    if (lastDecodeMethod == DecodeCUVID) {
+        for (const auto& frame : keyFrameGroup) {
+            std::shared_ptr<VideoOutputFrame> out;
+            std::string error;
+            if (auxVideoDecoder->decodeStart(frame, out, true, outputSize.width(), outputSize.height(), true, error)
+                    == DecodeSuccess
+                && out)
+                picture = out;
+        }
+        auxVideoDecoder->flush();
+    } else {
+        picture = videoDecoder->getLastOriginalVideoImage();
+    }
+    if (!picture) {
+        emit lastOriginalVideoImage(QImage());
+        return;
+    }
+    auto* buffer = new CorvaneVideoBuffer();
+    buffer->setFrame(picture);
+    QVideoFrame frame(buffer, QSize(picture->width, picture->height), buffer->pixelFormat());
+    emit lastOriginalVideoImage(frame.image());
 }
 
 } // namespace Corvane::Media

@@ -19,6 +19,8 @@
 namespace Corvane::Media {
 
 class PtzPresetItemModel;
+class VideoDecoder;
+struct VideoSourceFrame;
 
 // What one player shows about its stream, and the operations the player may
 // ask of it. The two frame sources (device streams and local files) derive
@@ -99,7 +101,9 @@ public:
 
     const QString& mediaName() const { return m_mediaName; }
     const std::string& mediaNameUtf8() const { return m_mediaNameUtf8; }
-    void setMediaName(const QString& name);
+    // GUI thread. Virtual so that a source that also keeps the name for its
+    // worker is told of every change, whoever sets it.
+    virtual void setMediaName(const QString& name);
 
     bool supportVideoIn() const { return m_supportVideoIn; }
     bool supportAudioIn() const { return m_supportAudioIn; }
@@ -344,6 +348,19 @@ protected:
         member = value;
         emit(this->*signal)();
     }
+
+    // Worker thread. Hands a decoded picture to the player and keeps it as the
+    // last one; when the last output is kept the picture is copied, since the
+    // decoder reuses its buffers.
+    void outputVideoFrame(const std::shared_ptr<VideoOutputFrame>& picture);
+    // Worker thread. Sends the last picture again (a fresh copy when kept).
+    void outputLastVideoFrame();
+    // Worker thread. Sends the last picture at its original size: decoded
+    // again from the key-frame group by the auxiliary decoder when hardware
+    // decoding (which keeps no original) is in use, else the main decoder's.
+    void outputLastOriginalVideoImage(VideoDecoder* videoDecoder, VideoDecoder* auxVideoDecoder, int lastDecodeMethod,
+                                      const QList<std::shared_ptr<VideoSourceFrame>>& keyFrameGroup,
+                                      QSize outputSize);
 
     // The last picture handed out (written by the worker that emits it).
     QVideoFrame m_lastVideoFrame;

@@ -1,5 +1,6 @@
 // The file frame source fed by hand, in simulated time: frames of another
-// seek serial never reach the player.
+// seek serial never reach the player. A name given through the base class
+// reaches the file source too.
 
 #include "MediaSource/FFmpegFrameSource.h"
 
@@ -92,6 +93,23 @@ TEST(FFmpegFrameSource, DropsFramesOfAnotherSerial)
     ASSERT_EQ(shown.size(), 2 * packets.size());
     for (size_t i = packets.size(); i < shown.size(); ++i)
         EXPECT_GE(shown[i], 20000) << i;
+}
+
+// Whoever names the source (the control holds it as the base class), the file
+// source learns of it: the name is shown and a file can be played back.
+TEST(FFmpegFrameSource, NameGivenThroughTheBaseClassReachesTheFileSource)
+{
+    auto manager
+        = std::make_unique<DecoderManager>(std::make_shared<CorvaneMediaTest::FakeProbe>(std::set<int>{}), nullptr);
+    FFmpegFrameSource::Services services;
+    services.decoderManager = manager.get();
+    FFmpegFrameSource source(std::make_shared<MediaSourceFrameQueue>(), false, services);
+    ASSERT_FALSE(source.supportPlayback());
+
+    FrameSourceBase& base = source;
+    base.setMediaName(QStringLiteral("clip.mp4"));
+    EXPECT_EQ(source.mediaName(), QStringLiteral("clip.mp4"));
+    EXPECT_TRUE(source.supportPlayback());
 }
 
 } // namespace
