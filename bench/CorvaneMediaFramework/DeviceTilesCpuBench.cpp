@@ -1,0 +1,161 @@
+// CPU cost of live device tiles: --tiles media controls open 1080p30 H.264
+// live streams of an emulated recorder through the real core (device
+// client, RTSP/RTP), the viewer's link, the device media control and its
+// frame source, which decodes every frame (software decoder) and signals
+// each picture. The CPU seconds of this whole process over --seconds
+// (after --warmup) are compared with as many
+//   gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 ! fakesink sync=true
+// reading the same streams from the same RTSP server over the same window.
+// The server runs in its own process and is counted for neither side.
+// Prints both, pictures per second per tile, and the ratio ours / peer.
+//
+//   bench_DeviceTilesCpuBench [--seconds 60] [--warmup 5] [--tiles 16] [--tile 1920x1080]
+
+#include "DeviceTilesRig.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <spdlog/spdlog.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using namespace BenchRig;
+using Corvane::Media::FrameSourceBase;
+
+namespace {
+
+void RunEventsFor(int msec)
+{
+    QEventLoop loop;
+    QTimer::singleShot(msec, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// utime + stime of a child from /proc, in seconds.
+double ChildCpuSeconds(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0.0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int seconds = 60;
+    int warmup = 5;
+    int tiles = kChannels;
+    int tileWidth = 1920;
+    int tileHeight = 1080;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--seconds"))
+            seconds = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--warmup"))
+            warmup = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--tiles"))
+            tiles = std::max(1, std::min(kChannels, std::atoi(argv[i + 1])));
+        else if (!std::strcmp(argv[i], "--tile"))
+            std::sscanf(argv[i + 1], "%dx%d", &tileWidth, &tileHeight);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    spdlog::set_level(spdlog::level::warn);
+    av_log_set_level(AV_LOG_ERROR);
+
+    Rig rig;
+    if (!rig.start()) {
+        std::fprintf(stderr, "set-up failed: %s\n%s\n", rig.error.c_str(), rig.logs().c_str());
+        return 1;
+    }
+
+    std::vector<std::unique_ptr<Corvane::Media::CoreServiceMediaControl>> controls;
+    std::vector<std::unique_ptr<std::atomic<int>>> pictures;
+    for (int t = 0; t < tiles; ++t) {
+        controls.push_back(rig.makeControl(t + 1, QSize(tileWidth, tileHeight)));
+        pictures.push_back(std::make_unique<std::atomic<int>>(0));
+        QObject::connect(
+            controls.back()->frameSource(), &FrameSourceBase::newVideoFrame, rig.receiver(),
+            [count = pictures.back().get()](const QVideoFrame&, qlonglong, bool) { ++*count; },
+            Qt::DirectConnection);
+        controls.back()->open();
+    }
+    const bool flowing = WaitFor(
+        [&] {
+            for (auto& count : pictures)
+                if (count->load() == 0)
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(60));
+    if (!flowing) {
+        std::fprintf(stderr, "not every tile showed a picture\n%s\n", rig.logs().c_str());
+        return 1;
+    }
+    RunEventsFor(warmup * 1000);
+    int before = 0;
+    for (auto& count : pictures)
+        before += count->load();
+    const double ourStart = ProcessCpuSeconds();
+    RunEventsFor(seconds * 1000);
+    const double ours = ProcessCpuSeconds() - ourStart;
+    int shown = -before;
+    for (auto& count : pictures)
+        shown += count->load();
+    controls.clear();
+    RunEventsFor(1000);
+
+    // The peer: one gst-launch per tile on the same streams.
+    CorvaneTest::TempDir logs;
+    std::vector<std::unique_ptr<CorvaneTest::ChildProcess>> peers;
+    for (int t = 0; t < tiles; ++t)
+        peers.push_back(std::make_unique<CorvaneTest::ChildProcess>(
+            std::vector<std::string>{"gst-launch-1.0", "-q", "rtspsrc", "location=" + rig.rtspUrl(t + 1),
+                                     "protocols=tcp", "user-id=" + std::string(kDeviceUser),
+                                     "user-pw=" + std::string(kDevicePassword), "!", "rtph264depay", "!",
+                                     "avdec_h264", "!", "fakesink", "sync=true"},
+            logs.file("peer" + std::to_string(t) + ".log")));
+    RunEventsFor((warmup + 2) * 1000);
+    std::vector<double> peerStart;
+    for (auto& peer : peers)
+        peerStart.push_back(ChildCpuSeconds(peer->pid()));
+    RunEventsFor(seconds * 1000);
+    double peer = 0.0;
+    int peersAlive = 0;
+    for (size_t p = 0; p < peers.size(); ++p) {
+        const double now = ChildCpuSeconds(peers[p]->pid());
+        peersAlive += now > 0.0 ? 1 : 0;
+        peer += std::max(0.0, now - peerStart[p]);
+    }
+    peers.clear();
+    rig.stop();
+
+    std::printf("live tiles: %d x 1080p30 H.264 (tile %dx%d), window: %d s after %d s warm-up\n", tiles, tileWidth,
+                tileHeight, seconds, warmup);
+    std::printf("ours: %.2f CPU s (%.2f cores), %.1f pictures/s per tile\n", ours, ours / seconds,
+                static_cast<double>(shown) / seconds / tiles);
+    std::printf("peer: %.2f CPU s (%.2f cores), %d of %d gst-launch running\n", peer, peer / seconds, peersAlive,
+                tiles);
+    std::printf("ratio ours / peer: %.3f\n", peer > 0 ? ours / peer : 0.0);
+    return 0;
+}
