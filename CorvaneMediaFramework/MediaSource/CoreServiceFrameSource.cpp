@@ -462,8 +462,7 @@ void CoreServiceFrameSource::processRequests(int64_t now)
     }
     if (m_reqLastOriginalImage) {
         m_reqLastOriginalImage = false;
-        outputLastOriginalVideoImage(m_videoDecoder, m_auxVideoDecoder, m_lastDecodeMethod, m_keyFrameGroup,
-                                     m_outputSize);
+        outputLastOriginalVideoImage(m_videoDecoder, m_auxVideoDecoder, m_lastDecodeMethod, m_outputSize);
     }
 }
 
@@ -624,13 +623,7 @@ bool CoreServiceFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr
         outputVideoFrame(m_pendingPicture);
         m_pendingPicture.reset();
     }
-    // Only the CUDA path cannot hand out its last picture cheaply; keep the
-    // key-frame group so the original picture can be rebuilt.
-    if (m_lastDecodeMethod == DecodeCUVID) {
-        if (frame->frameType == static_cast<int32_t>(VideoFrameType::KeyFrame))
-            m_keyFrameGroup.clear();
-        m_keyFrameGroup.append(frame);
-    }
+    keepForOriginalImage(frame, m_lastDecodeMethod);
     return true;
 }
 

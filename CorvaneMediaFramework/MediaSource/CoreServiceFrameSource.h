@@ -9,7 +9,6 @@
 #include <Define/UserPermission.h>
 #include <Records/DeviceChannel.h>
 
-#include <QList>
 #include <QSize>
 
 #include <atomic>
@@ -223,7 +222,6 @@ private:
     LiveJitterPacer m_pacer;
     int64_t m_lastStepNs = 0;
     std::shared_ptr<VideoOutputFrame> m_pendingPicture;
-    QList<std::shared_ptr<VideoSourceFrame>> m_keyFrameGroup;
     int m_lastVideoCodec = -1;
     int m_lastDecodeMethod = -1;
     int m_lastAudioCodec = -1;

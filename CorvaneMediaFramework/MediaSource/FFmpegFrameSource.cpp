@@ -361,8 +361,7 @@ void FFmpegFrameSource::processRequests(int64_t now)
     }
     if (m_reqLastOriginalImage) {
         m_reqLastOriginalImage = false;
-        outputLastOriginalVideoImage(m_videoDecoder, m_auxVideoDecoder, m_lastDecodeMethod, m_keyFrameGroup,
-                                     m_outputSize);
+        outputLastOriginalVideoImage(m_videoDecoder, m_auxVideoDecoder, m_lastDecodeMethod, m_outputSize);
     }
 }
 
@@ -451,11 +450,7 @@ bool FFmpegFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<Vide
         if (videoOutSize() != outSizeBefore)
             CLOG_DEBUG(kTag, "setVideoOutSize(), width={}x{}", picture->width, picture->height);
     }
-    if (m_lastDecodeMethod == DecodeCUVID) {
-        if (frame->frameType == static_cast<int32_t>(VideoFrameType::KeyFrame))
-            m_keyFrameGroup.clear();
-        m_keyFrameGroup.append(frame);
-    }
+    keepForOriginalImage(frame, m_lastDecodeMethod);
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "MediaSource/WakeSignal.h"
 #include "Runnable/MediaRunnable.h"
 
-#include <QList>
 #include <QSize>
 
 #include <atomic>
@@ -135,7 +134,6 @@ private:
     int64_t m_lastTimestamp = kInvalidTimestamp;
     int64_t m_lastClockNs = 0;
     int64_t m_carryUsec = 0;
-    QList<std::shared_ptr<VideoSourceFrame>> m_keyFrameGroup;
     int m_lastVideoCodec = -1;
     int m_lastDecodeMethod = -1;
     int m_lastAudioCodec = -1;

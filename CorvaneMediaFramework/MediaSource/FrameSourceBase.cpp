@@ -439,14 +439,21 @@ void FrameSourceBase::outputLastVideoFrame()
         emit newVideoFrame(m_lastVideoFrame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
 }
 
+void FrameSourceBase::keepForOriginalImage(const std::shared_ptr<VideoSourceFrame>& frame, int decodeMethod)
+{
+    if (decodeMethod != DecodeCUVID)
+        return;
+    if (frame->frameType == static_cast<int32_t>(VideoFrameType::KeyFrame))
+        m_keyFrameGroup.clear();
+    m_keyFrameGroup.append(frame);
+}
+
 void FrameSourceBase::outputLastOriginalVideoImage(VideoDecoder* videoDecoder, VideoDecoder* auxVideoDecoder,
-                                                   int lastDecodeMethod,
-                                                   const QList<std::shared_ptr<VideoSourceFrame>>& keyFrameGroup,
-                                                   QSize outputSize)
+                                                   int lastDecodeMethod, QSize outputSize)
 {
     std::shared_ptr<VideoOutputFrame> picture;
     if (lastDecodeMethod == DecodeCUVID) {
-        for (const auto& frame : keyFrameGroup) {
+        for (const auto& frame : m_keyFrameGroup) {
             std::shared_ptr<VideoOutputFrame> out;
             std::string error;
             if (auxVideoDecoder->decodeStart(frame, out, true, outputSize.width(), outputSize.height(), true, error)

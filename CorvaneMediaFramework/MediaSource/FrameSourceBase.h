@@ -355,11 +355,14 @@ protected:
     void outputVideoFrame(const std::shared_ptr<VideoOutputFrame>& picture);
     // Worker thread. Sends the last picture again (a fresh copy when kept).
     void outputLastVideoFrame();
+    // Worker thread. Keeps the frames since the last key frame while the CUDA
+    // decoder is in use: it cannot hand out its last picture cheaply, so the
+    // original picture is rebuilt from them.
+    void keepForOriginalImage(const std::shared_ptr<VideoSourceFrame>& frame, int decodeMethod);
     // Worker thread. Sends the last picture at its original size: decoded
-    // again from the key-frame group by the auxiliary decoder when hardware
-    // decoding (which keeps no original) is in use, else the main decoder's.
+    // again from the kept key-frame group by the auxiliary decoder when the
+    // CUDA decoder is in use, else the main decoder's.
     void outputLastOriginalVideoImage(VideoDecoder* videoDecoder, VideoDecoder* auxVideoDecoder, int lastDecodeMethod,
-                                      const QList<std::shared_ptr<VideoSourceFrame>>& keyFrameGroup,
                                       QSize outputSize);
 
     // The last picture handed out (written by the worker that emits it).
@@ -368,6 +371,8 @@ protected:
     bool m_lastJpegColorSpace = false;
     std::shared_ptr<VideoOutputFrame> m_lastDecodedPicture;
     QImage m_lastImage;
+    // See keepForOriginalImage (worker thread).
+    QList<std::shared_ptr<VideoSourceFrame>> m_keyFrameGroup;
 
 private:
     QString m_sourceId;
