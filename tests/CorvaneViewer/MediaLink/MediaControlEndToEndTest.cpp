@@ -5,6 +5,7 @@
 
 #include "../../QCoreServiceManager/FakeCoreService.h" // WaitFor
 
+#include <DecoderManager/DecoderManager.h>
 #include <MediaControl/CoreServiceMediaControl.h>
 #include <QCoreServiceMediaLink.h>
 #include <MediaSource/MediaClock.h>
@@ -33,13 +34,17 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace BridgeTest;
 using Corvane::Media::CoreServiceFrameSource;
 using Corvane::Media::CoreServiceMediaControl;
 using Corvane::Media::CorvaneMediaParam;
+using Corvane::Media::DecoderManager;
+using Corvane::Media::FFmpegHardwareProbe;
 using Corvane::Media::FrameSourceBase;
 using Corvane::Media::IMediaClock;
 using Corvane::Media::MediaControlBase;
@@ -79,12 +84,23 @@ private:
     std::atomic<int64_t> m_offset{0};
 };
 
-// The viewer's link, noting when the first video frame of each open arrives.
+// The viewer's link, noting when the first video frame of each open arrives
+// and the RTP time of each video frame's presentation time.
 class TimingLink : public QCoreServiceMediaLink
 {
 public:
     using QCoreServiceMediaLink::QCoreServiceMediaLink;
     std::atomic<std::int64_t> firstFrameMsec{0};
+
+    // The stream's own clock: the presentation time moves onto the sender's
+    // wall clock when its first RTCP report comes (a step of a few hundred
+    // ms a couple of seconds in), the RTP time never does.
+    std::int64_t rtpMsecOf(std::int64_t timestampMsec)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_rtpMsec.find(timestampMsec);
+        return it == m_rtpMsec.end() ? -1 : it->second;
+    }
 
 protected:
     void SendRequest(QObject* receiver, const std::shared_ptr<RequestBase>& request, CoreCall call,
@@ -94,14 +110,21 @@ protected:
             auto inner = open->mediaRequestInfo.mediaStreamHandler;
             open->mediaRequestInfo.mediaStreamHandler = [this, inner](const auto& frame) {
                 std::int64_t none = 0;
-                if (frame && frame->getMediaType() == 1)
+                if (frame && frame->getMediaType() == 1) {
                     firstFrameMsec.compare_exchange_strong(none, SteadyMsec());
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_rtpMsec[frame->timestampMsec] = frame->rtpTimestampMsec;
+                }
                 if (inner)
                     inner(frame);
             };
         }
         QCoreServiceMediaLink::SendRequest(receiver, request, std::move(call), std::move(reply));
     }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::int64_t, std::int64_t> m_rtpMsec;
 };
 
 class Peers
@@ -110,8 +133,12 @@ public:
     Peers()
     {
         const std::string video = m_dir.file("h264.mkv");
-        EXPECT_EQ(CorvaneTest::RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=640x360:rate=30 -t 20 "
-                                          "-c:v libx264 -preset ultrafast -g 30 -bf 0 " + video),
+        // 4:2:0 as cameras send it; a minute long, so that no test reaches
+        // the peer's loop back to the start of the file, which restarts the
+        // timestamps.
+        EXPECT_EQ(CorvaneTest::RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=640x360:rate=30 -t 60 "
+                                          "-pix_fmt yuv420p -c:v libx264 -preset ultrafast -tune zerolatency -g 30 "
+                                          "-bf 0 " + video),
                   0);
         const int gstPort = CorvaneTest::FreeTcpPort();
         std::vector<std::string> gst{"/usr/bin/python3",
@@ -263,6 +290,7 @@ protected:
     {
         CoreServiceFrameSource::Services services;
         services.clock = std::move(clock);
+        services.decoderManager = m_decoders.get();
         auto control = std::make_unique<CoreServiceMediaControl>(nullptr, false, m_link, services);
         CorvaneMediaParam param;
         param.setSourceType(CorvaneMediaParam::Camera);
@@ -287,6 +315,11 @@ protected:
 
     Peers m_peers;
     TempDir m_dir;
+    // Decoders without the processor watch: the process-wide manager goes to
+    // key frames only while the whole machine is above 70 % (other builds
+    // and tests), which is not what these tests are about.
+    std::unique_ptr<DecoderManager> m_decoders
+        = std::make_unique<DecoderManager>(std::make_shared<FFmpegHardwareProbe>(), nullptr);
     std::shared_ptr<CoreService> m_core;
     std::unique_ptr<QCoreServiceManager> m_bridge;
     std::shared_ptr<TimingLink> m_link;
@@ -311,19 +344,23 @@ TEST_F(MediaControlEndToEnd, LiveStreamGivesThirtyPicturesASecondAfterItsBuffer)
     EXPECT_GE(buffered, 280);
     EXPECT_LE(buffered, 800);
 
-    // Then the pictures of three seconds of stream time are counted: the
-    // stream's 30 a second. On a quiet machine
-    // that is 30 ± 1 signals a second; the sanitized build on a loaded
-    // machine falls behind and the source drops late frames, so the bound
-    // asserted here is looser and both rates are recorded.
-    ASSERT_TRUE(WaitFor([&] { return m_pictures.size() >= 150; }, std::chrono::seconds(60)));
-    const std::int64_t start = m_pictureTimes[30];
-    const auto inWindow = std::count_if(m_pictureTimes.begin(), m_pictureTimes.end(), [&](std::int64_t t) {
+    // Then one picture for each of the stream's 30 frames a second: over
+    // three seconds of stream time, 30 ± 1 signals a second, none lost or
+    // repeated. (The wall-clock rate is recorded too; under the sanitizers
+    // on a loaded machine it wanders, so it is not asserted here.)
+    ASSERT_TRUE(WaitFor([&] { return m_pictures.size() >= 150; }, std::chrono::seconds(30)));
+    std::vector<std::int64_t> rtpTimes;
+    for (const std::int64_t t : m_pictureTimes)
+        rtpTimes.push_back(m_link->rtpMsecOf(t));
+    const std::int64_t start = rtpTimes[30];
+    ASSERT_GE(start, 0);
+    const auto inWindow = std::count_if(rtpTimes.begin(), rtpTimes.end(), [&](std::int64_t t) {
         return t >= start && t < start + 3000;
     });
     const double streamRate = inWindow / 3.0;
-    EXPECT_GE(streamRate, 20.0);
-    EXPECT_LE(streamRate, 31.0);
+    EXPECT_NEAR(streamRate, 30.0, 1.0);
+    EXPECT_TRUE(std::is_sorted(m_pictureTimes.begin(), m_pictureTimes.end()));
+    EXPECT_EQ(std::adjacent_find(m_pictureTimes.begin(), m_pictureTimes.end()), m_pictureTimes.end());
     RecordProperty("picturesPerStreamSecond", std::to_string(streamRate));
     const double wallRate = 119.0 * 1000.0 / static_cast<double>(m_pictures[149] - m_pictures[30]);
     RecordProperty("picturesPerSecondWallClock", std::to_string(wallRate));
