@@ -128,9 +128,12 @@ public:
                                      "--port", std::to_string(m_rtspPort), "--video", m_clip, "--backchannel-file",
                                      m_dir.file("backchannel.ulaw"), "--user", kDeviceUser, "--password",
                                      kDevicePassword};
+        // Every live URL of every channel, whatever profile the client picks,
+        // with the first session keys the emulator hands out.
         for (int channel = 0; channel < kChannels; ++channel)
             for (int profile = 1; profile <= 6; ++profile)
-                gst.insert(gst.end(), {"--mount", mountPath(channel, profile)});
+                for (int key = 1; key <= 3; ++key)
+                    gst.insert(gst.end(), {"--mount", mountPath(channel, profile, key)});
         m_gst = std::make_unique<CorvaneTest::ChildProcess>(gst, m_dir.file("gst.log"));
         if (!CorvaneTest::WaitForPort("127.0.0.1", m_rtspPort, std::chrono::seconds(30)))
             return fail("the RTSP server did not start");
@@ -170,7 +173,7 @@ public:
             std::vector<std::string>{"/usr/bin/python3", CorvaneTest::SourceDir() + "/tests/emulator/emulator.py",
                                      "--host", "127.0.0.1", "--port", std::to_string(httpPort), "--user",
                                      kDeviceUser, "--password-file", m_dir.file("password"), "--device-fixture",
-                                     fixture, "--session-keys", "repeat"},
+                                     fixture, "--session-keys", "unique"},
             m_dir.file("emulator.log"));
         if (!CorvaneTest::WaitForPort("127.0.0.1", httpPort, std::chrono::seconds(15)))
             return fail("the emulator did not start");
@@ -199,6 +202,8 @@ public:
             auto& entry = stored.channels[std::to_string(channel)];
             entry.deviceID = stored.deviceID;
             entry.channelID = std::to_string(channel);
+            entry.highProfileID = "2"; // H.264 1080p30, as in the profile policy
+            entry.lowProfileID = "1";
         }
         auto registration = std::make_shared<Core::DeviceConnectResponse>();
         registration->device = stored;
@@ -287,10 +292,10 @@ public:
     QObject* receiver() { return &m_receiver; }
 
 private:
-    static std::string mountPath(int channel, int profile)
+    static std::string mountPath(int channel, int profile, int key = 1)
     {
         return "/LiveChannel/" + std::to_string(channel) + "/media.qmf/profile=" + std::to_string(profile)
-            + "&session=EMUKEY-SAME";
+            + "&session=EMUKEY-" + std::to_string(key);
     }
     bool fail(const std::string& why)
     {
