@@ -36,6 +36,9 @@ std::shared_ptr<Response> Run(View& view, const std::string& contentType, const 
     Check(result.isSuccess == (result.errorCode == ErrorCode::Success));
     auto answer = std::dynamic_pointer_cast<Response>(result.isSuccess ? view.ProcessPost() : view.response());
     Check(answer != nullptr);
+    // The client stamps a failed parse's code into the answer it sends on.
+    if (!result.isSuccess)
+        answer->errorCode = result.errorCode;
     return answer;
 }
 
