@@ -167,6 +167,8 @@ TEST(DeviceMediaSessions, RecorderClaimsTheHighestFreeMiddleKeyAndReleasesIt)
     EXPECT_EQ(held[1].second, "S3");
     EXPECT_EQ(held[0].second, "");
     EXPECT_EQ(held[4].second, "");
+    // The emulator may write its log line after its answer went out.
+    ASSERT_TRUE(emulator.waitCount("URL DESCRIBE", 4));
     const auto urls = emulator.lines("URL DESCRIBE");
     ASSERT_GE(urls.size(), 4u);
     EXPECT_NE(urls[0].find("/PlaybackChannel/0/media.qmf/session=K3"), std::string::npos) << urls[0];
@@ -175,6 +177,7 @@ TEST(DeviceMediaSessions, RecorderClaimsTheHighestFreeMiddleKeyAndReleasesIt)
     rig.impl->DeviceMediaOpen(rig.openRequest("live", 1, "1", "2"), answers.response());
     rig.impl->DeviceMediaOpen(rig.openRequest("backup", 6, "1", "", "B"), answers.response());
     ASSERT_TRUE(answers.waitCount(7));
+    ASSERT_TRUE(emulator.waitCount("URL DESCRIBE", 6));
     EXPECT_NE(emulator.log().find("/LiveChannel/0/media.qmf/profile=2&session=K0"), std::string::npos);
     EXPECT_NE(emulator.log().find("/BackupChannel/0/media.qmf/session=K4"), std::string::npos);
 
