@@ -70,8 +70,15 @@ def free_even_udp_port():
     return 40000
 
 
+LOG_LOCK = threading.Lock()
+
+
 def log(text):
-    print(text, flush=True)
+    # One write per line under a lock: print() writes the text and its
+    # newline apart, so two connection threads could run lines together.
+    with LOG_LOCK:
+        sys.stdout.write(text + "\n")
+        sys.stdout.flush()
 
 
 def take_interleaved(buf):
