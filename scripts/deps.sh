@@ -20,6 +20,12 @@ PROGRAM_PACKAGES=(
   libspdlog-dev libfmt-dev libtoml11-dev libpugixml-dev rapidjson-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
   libldap-dev
+  qtquickcontrols2-5-dev qtwebengine5-dev qttools5-dev-tools
+  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
+  qml-module-qtquick-controls2 qml-module-qtquick-templates2 qml-module-qtquick-dialogs
+  qml-module-qtqml-models2 qml-module-qtmultimedia qml-module-qtwebengine
+  qml-module-qtgraphicaleffects qml-module-qt-labs-platform libqt5svg5
+  fonts-noto-core fonts-noto-cjk
 )
 
 # Tests, fuzzing and benchmarks: GoogleTest, clang for libFuzzer, and the peers
@@ -34,6 +40,7 @@ TEST_PACKAGES=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   python3-aiosmtpd slapd ldap-utils
   pulseaudio pulseaudio-utils libqt5multimedia5-plugins
+  xvfb xauth libgl1-mesa-dri qml-module-qttest
 )
 
 PACKAGES=("${PROGRAM_PACKAGES[@]}")
