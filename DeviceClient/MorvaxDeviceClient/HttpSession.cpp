@@ -1,6 +1,7 @@
 #include "HttpSession.h"
 
 #include "HttpSessionImpl.h"
+#include "cgis/CgiUri.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -18,6 +19,7 @@ TaskPtr MakeTask(RequestMethod method, const std::string& url, HttpCallback call
     auto task = std::make_shared<HttpRequestTask>();
     task->method = method;
     task->url = url;
+    task->logUrl = CgiUri::Redacted(url);
     task->callback = std::move(callback);
     task->timeoutSec = timeoutSec;
     return task;

@@ -218,7 +218,7 @@ bool HttpSession::Impl::isStale(const TaskPtr& task, uint64_t generation, const 
     if (head)
         done(task);
     const auto reported = error && error != beast::error::timeout ? error : asio::error::operation_aborted;
-    CLOG_DEBUG(m_logPrefix.c_str(), "Failed a HTTP request :: uri={}, ec={}, status={}, socketClosed={}/{}", task->url,
+    CLOG_DEBUG(m_logPrefix.c_str(), "Failed a HTTP request :: uri={}, ec={}, status={}, socketClosed={}/{}", task->logUrl,
                reported.message(), 200, false, false);
     task->callback(FailureResponse(*task, asio::error::operation_aborted, 200, {}));
     return true;
@@ -244,10 +244,10 @@ void HttpSession::Impl::startRequest(const TaskPtr& task)
     }
     const bool open = socketOpen();
     if (!open) {
-        CLOG_DEBUG(m_logPrefix.c_str(), "startRequest()::asyncResolve() :: uri={}, is_open={}", task->url, open);
+        CLOG_DEBUG(m_logPrefix.c_str(), "startRequest()::asyncResolve() :: uri={}, is_open={}", task->logUrl, open);
         asyncResolve(task);
     } else {
-        CLOG_DEBUG(m_logPrefix.c_str(), "startRequest()::asyncWrite() :: uri={}, is_open={}", task->url, open);
+        CLOG_DEBUG(m_logPrefix.c_str(), "startRequest()::asyncWrite() :: uri={}, is_open={}", task->logUrl, open);
         asyncWrite(task, true);
     }
 }
@@ -269,7 +269,7 @@ void HttpSession::Impl::asyncResolve(const TaskPtr& task)
         if (self->isStale(task, generation, ec))
             return;
         if (ec) {
-            CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed async_resolve() :: uri={}, ec={}", task->url, ec.message());
+            CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed async_resolve() :: uri={}, ec={}", task->logUrl, ec.message());
             self->failed(task, ec, 200);
             return;
         }
@@ -314,7 +314,7 @@ void HttpSession::Impl::asyncConnect(const TaskPtr& task)
         if (self->isStale(task, generation, ec))
             return;
         if (ec) {
-            CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed async_connect() :: uri={}, ec={}", task->url, ec.message());
+            CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed async_connect() :: uri={}, ec={}", task->logUrl, ec.message());
             self->failed(task, ec, 200);
             return;
         }
@@ -350,7 +350,7 @@ void HttpSession::Impl::onConnected(const TaskPtr& task)
             if (self->isStale(task, generation, ec))
                 return;
             if (ec) {
-                CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed async_handshake() :: uri={}, ec={}", task->url,
+                CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed async_handshake() :: uri={}, ec={}", task->logUrl,
                            ec.message());
                 self->failed(task, ec, 200);
                 return;
@@ -438,7 +438,7 @@ void HttpSession::Impl::asyncWrite(const TaskPtr& task, bool reconnect)
             const bool wasClosed = IsClosedConnectionError(ec);
             const bool closed = !open || wasClosed;
             CLOG_DEBUG(self->m_logPrefix.c_str(),
-                       "http_async_write() failed :: uri={}, ec={}, open={}, wasClosed={}, ovClosed={}", task->url,
+                       "http_async_write() failed :: uri={}, ec={}, open={}, wasClosed={}, ovClosed={}", task->logUrl,
                        ec.message(), open, wasClosed, closed);
             if (closed && reconnect)
                 self->asyncConnect(task);
@@ -471,7 +471,7 @@ void HttpSession::Impl::asyncRead(const TaskPtr& task)
             return;
         }
         if (ec) {
-            CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed async_read() :: uri={}, ec={}", task->url, ec.message());
+            CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed async_read() :: uri={}, ec={}", task->logUrl, ec.message());
             self->failed(task, ec, 200);
             return;
         }
@@ -527,7 +527,7 @@ bool HttpSession::Impl::resendAfterProbe(const TaskPtr& task, int status, bool k
         return false;
     // The device accepted the empty POST without a challenge: it asks for no
     // credentials, so the body goes out now instead of being silently lost.
-    CLOG_DEBUG(m_logPrefix.c_str(), "POST answered without challenge, sending its body :: uri={}", task->url);
+    CLOG_DEBUG(m_logPrefix.c_str(), "POST answered without challenge, sending its body :: uri={}", task->logUrl);
     task->probe = false;
     task->sendBodyWithoutAuth = true;
     if (keepAlive) {
@@ -551,7 +551,7 @@ std::string HttpSession::Impl::logBody(const std::string& body) const
 void HttpSession::Impl::success(const TaskPtr& task, const std::string& contentType, std::string body, bool more,
                                 bool keepAlive)
 {
-    CLOG_DEBUG(m_logPrefix.c_str(), "HTTP request returned OK :: contentType={}, uri={}", contentType, task->url);
+    CLOG_DEBUG(m_logPrefix.c_str(), "HTTP request returned OK :: contentType={}, uri={}", contentType, task->logUrl);
     auto response = std::make_shared<HttpResponse>();
     response->url = task->url;
     response->statusCode = 200;
@@ -577,7 +577,7 @@ void HttpSession::Impl::failed(const TaskPtr& task, boost::system::error_code er
                                const std::string& location)
 {
     const bool closedError = IsClosedConnectionError(error);
-    CLOG_DEBUG(m_logPrefix.c_str(), "Failed a HTTP request :: uri={}, ec={}, status={}, socketClosed={}/{}", task->url,
+    CLOG_DEBUG(m_logPrefix.c_str(), "Failed a HTTP request :: uri={}, ec={}, status={}, socketClosed={}/{}", task->logUrl,
                error.message(), status, closedError, error == http::error::end_of_stream);
     if (closedError) {
         closeInternal(false);

@@ -32,6 +32,7 @@ struct HttpRequestTask {
     RequestMethod method = RequestMethod::get;
     uint32_t authStatus = 200; // 401 once a challenge was answered for it
     std::string url;
+    std::string logUrl; // url with its secrets masked, for log lines
     uint32_t timeoutSec = 10;
     int32_t retryCount = 0; // 1 once the one retry after a broken connection was used
     bool acceptJson = false;

@@ -19,7 +19,7 @@ void HttpSession::Impl::asyncReadHeader(const TaskPtr& task)
         if (self->isStale(task, generation, ec))
             return;
         if (ec) {
-            CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed asyncReadHeader() :: uri={}, ec={}", task->url, ec.message());
+            CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed asyncReadHeader() :: uri={}, ec={}", task->logUrl, ec.message());
             self->failed(task, ec, 200);
             return;
         }
@@ -30,7 +30,7 @@ void HttpSession::Impl::asyncReadHeader(const TaskPtr& task)
         }
         const std::string boundary = MultipartParser::BoundaryFromContentType(contentType);
         if (boundary.empty()) {
-            CLOG_WARN(self->m_logPrefix.c_str(), "Can't find boundary ; uri={}, ContentType={}", task->url, contentType);
+            CLOG_WARN(self->m_logPrefix.c_str(), "Can't find boundary ; uri={}, ContentType={}", task->logUrl, contentType);
             self->failed(task, http::error::bad_transfer_encoding, 200);
             return;
         }
@@ -60,7 +60,7 @@ void HttpSession::Impl::asyncReadAll(const TaskPtr& task)
         if (self->isStale(task, generation, ec))
             return;
         if (ec) {
-            CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed asyncReadAll() :: uri={}, ec={}", task->url, ec.message());
+            CLOG_DEBUG(self->m_logPrefix.c_str(), "Failed asyncReadAll() :: uri={}, ec={}", task->logUrl, ec.message());
             self->failed(task, ec, 200);
             return;
         }

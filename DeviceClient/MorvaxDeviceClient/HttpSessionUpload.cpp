@@ -116,7 +116,7 @@ void HttpSession::Impl::asyncFileUploadHeader(const TaskPtr& task)
         if (self->isStale(task, generation, ec))
             return;
         if (ec) {
-            CLOG_ERROR(self->m_logPrefix.c_str(), "http_async_write_header() failed :: uri={}, ec={}", task->url,
+            CLOG_ERROR(self->m_logPrefix.c_str(), "http_async_write_header() failed :: uri={}, ec={}", task->logUrl,
                        ec.message());
             self->failed(task, ec, 200);
             return;
@@ -135,7 +135,7 @@ void HttpSession::Impl::asyncFileUploadHeader(const TaskPtr& task)
                 return;
             if (ec) {
                 CLOG_ERROR(self->m_logPrefix.c_str(), "http_async_write()-content header failed :: uri={}, ec={}",
-                           task->url, ec.message());
+                           task->logUrl, ec.message());
                 self->failed(task, ec, 200);
                 return;
             }
@@ -186,7 +186,7 @@ void HttpSession::Impl::asyncFileUploadContent(const TaskPtr& task)
             return;
         if (ec) {
             CLOG_ERROR(self->m_logPrefix.c_str(), "asyncFileUplaodContent() failed :: uri={}, ec={} timeout={}",
-                       task->url, ec.message(), task->timeoutSec);
+                       task->logUrl, ec.message(), task->timeoutSec);
             self->failed(task, ec, 200);
             return;
         }
@@ -212,7 +212,7 @@ void HttpSession::Impl::asyncFileUploadContent(const TaskPtr& task)
 void HttpSession::Impl::deliverDownload(const TaskPtr& task, HttpResponse& response)
 {
     if (response.contentType.find("octet-stream") == std::string::npos) {
-        CLOG_INFO(m_logPrefix.c_str(), "HttpSession::success RequestMethod::download={}", task->url);
+        CLOG_INFO(m_logPrefix.c_str(), "HttpSession::success RequestMethod::download={}", task->logUrl);
         return;
     }
     std::ofstream out(task->filePath, std::ios::binary | std::ios::trunc);

@@ -1,4 +1,5 @@
 #include "MorvaxDeviceClientImpl.h"
+#include "cgis/CgiUri.h"
 
 #include "DeviceObjectComposer.h"
 #include "HttpSession.h"
@@ -30,6 +31,7 @@ struct MorvaxDeviceClientImpl::RequestContext {
     unsigned timeoutSec = 10;
     int redirectsLeft = 1;
     std::string uri;
+    std::string logUri; // uri with its secrets masked
 };
 
 namespace {
@@ -256,11 +258,12 @@ void MorvaxDeviceClientImpl::startOnStrand(const std::shared_ptr<RequestContext>
 {
     auto& command = context->command;
     context->uri = command->RequestUri();
+    context->logUri = CgiUri::Redacted(context->uri);
     const auto status = deviceStatusType();
     const bool connected = status == Core::DeviceStatusType::Connected
         || status == Core::DeviceStatusType::ConnectedAfterConfigChange;
     if (!context->ignoreConnectionStatus && !connected) {
-        CLOG_ERROR(m_logPrefix.c_str(), "Already disconnected :: url={})", context->uri);
+        CLOG_ERROR(m_logPrefix.c_str(), "Already disconnected :: url={})", context->logUri);
         if (command->response())
             command->response()->errorCode = ErrorCode::NetworkError;
         Reply(context->responseHandler, command->response());
@@ -283,7 +286,7 @@ void MorvaxDeviceClientImpl::startOnStrand(const std::shared_ptr<RequestContext>
 
     const auto sessionPtr = context->session.lock();
     if (!sessionPtr) {
-        CLOG_ERROR(m_logPrefix.c_str(), "No HTTP session :: url={})", context->uri);
+        CLOG_ERROR(m_logPrefix.c_str(), "No HTTP session :: url={})", context->logUri);
         if (command->response())
             command->response()->errorCode = ErrorCode::NetworkError;
         Reply(context->responseHandler, command->response());
@@ -296,7 +299,7 @@ void MorvaxDeviceClientImpl::startOnStrand(const std::shared_ptr<RequestContext>
     case AsyncRequestType::GetMultipart: {
         auto* parser = dynamic_cast<BaseParser*>(command.get());
         const bool acceptJson = parser && parser->parserType == ParserType::Json;
-        CLOG_DEBUG(m_logPrefix.c_str(), "MorvaxDeviceClientImpl::asyncRequest :: (url={}) timeout={}", context->uri,
+        CLOG_DEBUG(m_logPrefix.c_str(), "MorvaxDeviceClientImpl::asyncRequest :: (url={}) timeout={}", context->logUri,
                    timeout);
         session.requestGet(context->uri, acceptJson, std::move(onDelivery), timeout,
                            context->requestType == AsyncRequestType::GetMultipart);
@@ -323,7 +326,7 @@ void MorvaxDeviceClientImpl::startOnStrand(const std::shared_ptr<RequestContext>
                                      std::move(onDelivery), 60);
         break;
     default:
-        CLOG_ERROR(m_logPrefix.c_str(), "Unkown AsyncRequestType :: (url={})", context->uri);
+        CLOG_ERROR(m_logPrefix.c_str(), "Unkown AsyncRequestType :: (url={})", context->logUri);
         if (command->response())
             command->response()->errorCode = ErrorCode::InvalidRequest;
         Reply(context->responseHandler, command->response());
@@ -351,7 +354,7 @@ void MorvaxDeviceClientImpl::onReply(const std::shared_ptr<RequestContext>& cont
             }
             if (processed->errorCode != ErrorCode::Success) {
                 CLOG_ERROR(m_logPrefix.c_str(), "Failed to process PostProcessing:: (url={}, error={}, status={})",
-                           context->uri, parsed.errorDetails, parsed.deviceErrorCode);
+                           context->logUri, parsed.errorDetails, parsed.deviceErrorCode);
                 Reply(context->responseHandler, command->response());
                 return;
             }
@@ -360,7 +363,7 @@ void MorvaxDeviceClientImpl::onReply(const std::shared_ptr<RequestContext>& cont
                 context->successHandler();
             return;
         }
-        CLOG_ERROR(m_logPrefix.c_str(), "Failed to find a value:: (url={}, error={}, status={})", context->uri,
+        CLOG_ERROR(m_logPrefix.c_str(), "Failed to find a value:: (url={}, error={}, status={})", context->logUri,
                    parsed.errorDetails, parsed.deviceErrorCode);
         if (command->response())
             command->response()->errorCode = parsed.errorCode;
@@ -385,7 +388,7 @@ void MorvaxDeviceClientImpl::onReply(const std::shared_ptr<RequestContext>& cont
         return;
     }
 
-    CLOG_ERROR(m_logPrefix.c_str(), "Failed to request a command:: (url={}, error={}, status={})", context->uri,
+    CLOG_ERROR(m_logPrefix.c_str(), "Failed to request a command:: (url={}, error={}, status={})", context->logUri,
                delivery->errorCode.message(), delivery->statusCode);
     if (context->failureHandler) {
         CLOG_INFO(m_logPrefix.c_str(), "Proceed with additional actions for connection failure");

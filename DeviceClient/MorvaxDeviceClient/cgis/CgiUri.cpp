@@ -2,6 +2,8 @@
 
 #include "cgis/NameValueText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
 
 namespace Corvane::Device {
@@ -23,6 +25,34 @@ int CgiUri::ChannelIndex(const std::string& channelID)
     tryStoi(channelID, number, 1);
     // INT_MIN cannot go one lower; no device has such a channel anyway.
     return number == std::numeric_limits<int>::min() ? number : number - 1;
+}
+
+std::string CgiUri::Redacted(const std::string& uri)
+{
+    const auto query = uri.find('?');
+    if (query == std::string::npos)
+        return uri;
+    std::string out = uri.substr(0, query + 1);
+    std::size_t at = query + 1;
+    while (at <= uri.size()) {
+        std::size_t end = uri.find('&', at);
+        if (end == std::string::npos)
+            end = uri.size();
+        const std::string pair = uri.substr(at, end - at);
+        const auto equals = pair.find('=');
+        std::string key = pair.substr(0, equals);
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const bool secret = key.find("token") != std::string::npos || key.find("password") != std::string::npos
+                            || key.find("passwd") != std::string::npos || key.find("pwd") != std::string::npos
+                            || key.find("secret") != std::string::npos || key == "key";
+        out += secret && equals != std::string::npos ? pair.substr(0, equals + 1) + "***" : pair;
+        if (end == uri.size())
+            break;
+        out += '&';
+        at = end + 1;
+    }
+    return out;
 }
 
 std::string CgiUri::EncodeQueryComponent(const std::string& text)

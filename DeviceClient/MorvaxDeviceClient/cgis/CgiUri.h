@@ -24,6 +24,9 @@ public:
     // RFC 3986 query component: A-Z a-z 0-9 - . _ ~ kept, other bytes "%XX"
     // (upper-case hex).
     static std::string EncodeQueryComponent(const std::string& text);
+    // The URI as it may be logged: the values of query keys that carry a
+    // secret (tokens, passwords, keys) replaced by "***".
+    static std::string Redacted(const std::string& uri);
 
     CgiUri& channel(const std::string& channelID);
     CgiUri& add(const char* key, int value);
