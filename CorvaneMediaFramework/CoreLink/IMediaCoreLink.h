@@ -6,14 +6,20 @@
 #include <Records/ChannelStatus.h>
 #include <Records/Device.h>
 #include <Records/DeviceChannel.h>
+#include <Records/Layout.h>
+#include <Records/Webpage.h>
 #include <RequestBase.h>
 #include <ResponseBase.h>
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 class QObject;
@@ -75,6 +81,31 @@ public:
     virtual void AddMediaResponseTime(int milliseconds) = 0;
     // The viewer's local settings; null when there are none.
     virtual QPointer<QLocalSettings> Settings() const = 0;
+
+    // What the layout models read of the object cache. A link without a
+    // cache knows no layout, web page, group or name, and no login user.
+    virtual bool FindLayout(const std::string& /*layoutId*/, Core::Layout& /*out*/) const { return false; }
+    virtual bool FindWebpage(const std::string& /*webpageId*/, Core::Webpage& /*out*/) const { return false; }
+    // The login id of the logged-in user (empty when nobody is) and whether
+    // that user's role is the administrator role.
+    virtual std::string GetLoginId() const { return {}; }
+    virtual bool IsLoginUserAdmin() const { return false; }
+    // Adds the channel keys ("<device id>_<channel id>") and web page ids of
+    // the group and its sub-groups that the login user may see.
+    virtual void AllResourcesInGroup(const std::string& /*groupId*/, std::set<std::string>& /*channels*/,
+                                     std::set<std::string>& /*webpages*/) const
+    {
+    }
+    // The display name of a drop-list entry (0 channel, 1 web page, 3 layout);
+    // false, `name` untouched, for other kinds or unknown records.
+    virtual bool ItemName(int /*itemTypeId*/, const QString& /*itemId*/, const QString& /*subId*/,
+                          QString& /*name*/) const
+    {
+        return false;
+    }
+    // A copy of the signature verifier's results (file key -> result code);
+    // none when there is no verifier.
+    virtual std::optional<std::map<std::string, int>> SignatureVerifyResults() const { return std::nullopt; }
 
 protected:
     using CoreCall = std::function<void(Core::ICoreService& core, const ResponseHandler& handler)>;

@@ -79,4 +79,47 @@ QPointer<QLocalSettings> QCoreServiceMediaLink::Settings() const
     return m_bridge ? m_bridge->Settings() : nullptr;
 }
 
+bool QCoreServiceMediaLink::FindLayout(const std::string& layoutId, Core::Layout& out) const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache && cache->FindLayout(layoutId, out);
+}
+
+bool QCoreServiceMediaLink::FindWebpage(const std::string& webpageId, Core::Webpage& out) const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache && cache->FindWebpage(webpageId, out);
+}
+
+std::string QCoreServiceMediaLink::GetLoginId() const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache ? cache->GetLoginUser().loginID : std::string();
+}
+
+bool QCoreServiceMediaLink::IsLoginUserAdmin() const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache && cache->GetLoginUserRole().isAdminGroup;
+}
+
+void QCoreServiceMediaLink::AllResourcesInGroup(const std::string& groupId, std::set<std::string>& channels,
+                                                std::set<std::string>& webpages) const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    if (!cache)
+        return;
+    GroupResources found;
+    cache->AllResourcesInGroup(QString::fromStdString(groupId), found);
+    channels.insert(found.channels.begin(), found.channels.end());
+    webpages.insert(found.webpages.begin(), found.webpages.end());
+}
+
+bool QCoreServiceMediaLink::ItemName(int itemTypeId, const QString& itemId, const QString& subId,
+                                     QString& name) const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache && cache->ItemName(itemTypeId, itemId, subId, name);
+}
+
 } // namespace Corvane::Viewer

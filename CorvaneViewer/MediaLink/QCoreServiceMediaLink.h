@@ -28,6 +28,13 @@ public:
     UserPermission GetUserPermission() const override;
     void AddMediaResponseTime(int milliseconds) override;
     QPointer<QLocalSettings> Settings() const override;
+    bool FindLayout(const std::string& layoutId, Core::Layout& out) const override;
+    bool FindWebpage(const std::string& webpageId, Core::Webpage& out) const override;
+    std::string GetLoginId() const override;
+    bool IsLoginUserAdmin() const override;
+    void AllResourcesInGroup(const std::string& groupId, std::set<std::string>& channels,
+                             std::set<std::string>& webpages) const override;
+    bool ItemName(int itemTypeId, const QString& itemId, const QString& subId, QString& name) const override;
 
 protected:
     void SendRequest(QObject* receiver, const std::shared_ptr<RequestBase>& request, CoreCall call,
