@@ -32,10 +32,29 @@ std::string UploadFileName(const std::string& path)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The file name inside the quoted header value, encoded as browsers do
+// (quote and line breaks percent-encoded), so no name ends the value or the
+// header early.
+std::string QuotedHeaderFileName(const std::string& fileName)
+{
+    std::string out;
+    for (char c : fileName) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string MakeUploadPartHeader(const std::string& fileName)
 {
     return "--" + UploadBoundary + "\r\n" + "Content-Disposition: form-data; name=\"UploadedFile\"; filename=\""
-        + fileName + "\"\r\n" + "Content-Type: application/octet-stream\r\n\r\n";
+        + QuotedHeaderFileName(fileName) + "\"\r\n" + "Content-Type: application/octet-stream\r\n\r\n";
 }
 
 bool ReadWholeFile(HttpRequestTask& task, std::string& out)

@@ -197,18 +197,24 @@ TEST_P(HttpSessionEmulatorTest, MultipartUploadSizesAndProgress)
     struct UploadCase {
         std::size_t size;
         std::vector<std::string> progress;
+        std::string name = "";  // on disk; "fw-<size>.img" when empty
+        std::string sent = "";  // in the part header
     };
     const std::vector<UploadCase> cases = {
         {2 * 512000 + 1000, {"49", "99", "100"}}, // two full pieces, then the rest with the closing line
         {1024000, {"50", "100", "100"}},          // the last piece holds only the closing line
         {0, {"100"}},
+        // Quotes and line breaks cannot end the header's file name early.
+        {10, {"100"}, "fw\"a\r\nX-Injected: 1.img", "fw%22a%0D%0AX-Injected: 1.img"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         std::string content(c.size, '\0');
         for (std::size_t i = 0; i < c.size; ++i)
             content[i] = static_cast<char>((i * 31) >> 3);
-        const std::string path = dir.file("fw-" + std::to_string(c.size) + ".img");
+        const std::string name = c.name.empty() ? "fw-" + std::to_string(c.size) + ".img" : c.name;
+        const std::string sent = c.sent.empty() ? name : c.sent;
+        const std::string path = dir.file(name);
         WriteFile(path, content);
         const auto before = emulator->journal().size();
         Deliveries d;
@@ -227,11 +233,10 @@ TEST_P(HttpSessionEmulatorTest, MultipartUploadSizesAndProgress)
         const auto& upload = journal.back();
         EXPECT_GT(journal.size(), before);
         EXPECT_EQ(upload["upload"].toObject()["fileLength"].toInt(), static_cast<int>(c.size));
-        EXPECT_EQ(upload["upload"].toObject()["fileName"].toString().toStdString(),
-                  "fw-" + std::to_string(c.size) + ".img");
+        EXPECT_EQ(upload["upload"].toObject()["fileName"].toString().toStdString(), sent);
         const std::string partHeader = "--+=================nywvqe_rhorrcd_jaqald==+\r\n"
-                                       "Content-Disposition: form-data; name=\"UploadedFile\"; filename=\"fw-"
-            + std::to_string(c.size) + ".img\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+                                       "Content-Disposition: form-data; name=\"UploadedFile\"; filename=\""
+            + sent + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
         const std::size_t closing = std::string("\r\n--+=================nywvqe_rhorrcd_jaqald==+--\r\n").size();
         EXPECT_EQ(Header(upload, "Content-Length").toULongLong(), partHeader.size() + c.size + closing);
     }
