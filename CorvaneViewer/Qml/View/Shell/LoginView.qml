@@ -1,0 +1,123 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Corvane.Shell 1.0
+
+// The login screen: id, password, "Save ID", "Auto login", and the error
+// dialog of a refused login. Reads loginViewModel.
+Rectangle {
+    id: root
+    objectName: "loginView"
+    color: "#1e2228"
+    implicitWidth: 800
+    implicitHeight: 600
+
+    property bool busy: false
+
+    function login() {
+        if (busy || idField.text.length === 0)
+            return
+        busy = true
+        loginViewModel.loginExecute(idField.text, passwordField.text, saveIdCheck.checked, autoLoginCheck.checked)
+    }
+
+    Component.onCompleted: idField.text = loginViewModel.id
+
+    Connections {
+        target: loginViewModel
+        function onLoginFinished() { root.busy = false }
+        function onResetPassword() { passwordField.text = "" }
+        function onIdChanged() { idField.text = loginViewModel.id }
+        function onOpenErrorMessageDialog(errorCode, lockedSeconds) {
+            errorText.text = ShellTexts.loginErrorText(errorCode, lockedSeconds)
+            errorDialog.open()
+        }
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: 320
+        spacing: 12
+
+        Label {
+            text: "Corvane Viewer"
+            color: "#ffffff"
+            font.pixelSize: 26
+            font.bold: true
+            Layout.alignment: Qt.AlignHCenter
+        }
+        TextField {
+            id: idField
+            objectName: "loginIdField"
+            Layout.fillWidth: true
+            placeholderText: qsTranslate("CorvaneLinguist", "ID")
+            onAccepted: passwordField.forceActiveFocus()
+        }
+        TextField {
+            id: passwordField
+            objectName: "loginPasswordField"
+            Layout.fillWidth: true
+            echoMode: TextInput.Password
+            placeholderText: qsTranslate("CorvaneLinguist", "Password")
+            onAccepted: root.login()
+        }
+        RowLayout {
+            CheckBox {
+                id: saveIdCheck
+                objectName: "saveIdCheckBox"
+                text: qsTranslate("CorvaneLinguist", "Save ID")
+                checked: loginViewModel.savePasswordChecked
+                contentItem: Text { text: saveIdCheck.text; color: "#ffffff"; leftPadding: saveIdCheck.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
+            }
+            CheckBox {
+                id: autoLoginCheck
+                objectName: "autoLoginCheckBox"
+                text: qsTranslate("CorvaneLinguist", "Auto login")
+                checked: loginViewModel.autologinChecked
+                contentItem: Text { text: autoLoginCheck.text; color: "#ffffff"; leftPadding: autoLoginCheck.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
+            }
+        }
+        Button {
+            objectName: "loginButton"
+            Layout.fillWidth: true
+            text: qsTranslate("CorvaneLinguist", "Login")
+            enabled: !root.busy && idField.text.length > 0
+            onClicked: root.login()
+        }
+        BusyIndicator {
+            objectName: "loginBusyIndicator"
+            Layout.alignment: Qt.AlignHCenter
+            running: root.busy
+            visible: root.busy
+        }
+    }
+
+    Popup {
+        id: errorDialog
+        objectName: "loginErrorDialog"
+        modal: true
+        anchors.centerIn: parent
+        width: 360
+        padding: 16
+        closePolicy: Popup.NoAutoClose
+        background: Rectangle { color: "#2a2f37"; border.color: "#3d444f" }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 12
+            Text {
+                id: errorText
+                objectName: "loginErrorText"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                color: "#ffffff"
+            }
+            Button {
+                objectName: "loginErrorCloseButton"
+                Layout.alignment: Qt.AlignRight
+                text: qsTranslate("CorvaneLinguist", "Close")
+                onClicked: errorDialog.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCoreServiceEvent.h>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class LayoutTabListModel;
+class QCoreServiceManager;
+
+// A window's model of its tab bar of open layouts and sequences: opens,
+// adds and closes tabs, lists a sequence's layouts with their dwell times,
+// and keeps tabs in step with layouts and sequences renamed or removed
+// elsewhere. The bar is never left empty by a close. One per window,
+// published as "layoutNavigationViewModel". GUI thread only.
+class LayoutNavigationViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(LayoutTabListModel* layoutTabModel READ layoutTabModel NOTIFY layoutChangedEvent)
+
+public:
+    explicit LayoutNavigationViewModel(QCoreServiceManager* bridge, QObject* parent = nullptr);
+    ~LayoutNavigationViewModel() override;
+
+    LayoutTabListModel* layoutTabModel() const { return m_tabs; }
+
+    Q_INVOKABLE QList<QString> closeAllButThis(QString layoutId);
+    // One map per layout of the sequence, in stored order: "layoutId",
+    // "delayMs" (the dwell time in seconds) and "order".
+    Q_INVOKABLE QVariantList getLayoutListOfSequence(QString sequenceId);
+    // The tabs' uuids in tab order that name stored layouts (new layouts
+    // and sequences are left out): what the window arrangement keeps.
+    QStringList getLayoutTabList() const;
+
+public slots:
+    void makeNewTab();
+    void addTab(int type, QString name, QString uuid);
+    void saveTab(QString name);
+    void closeTab(QString layoutId);
+    void coreServiceEventTriggered(QCoreServiceEventPtr event);
+    void closeAll();
+
+signals:
+    void layoutChangedEvent(LayoutTabListModel* arg);
+    void mediaOpen(int type, QString itemId, QString channelNumber);
+    void gridItemsMediaOpen(QVariantList items);
+    void layoutNameChanged(QString layoutId, QString layoutName);
+    void sequenceOpen(QString sequenceId, QString sequenceName);
+
+private:
+    void closeEveryTab(const QString& id);
+
+    QPointer<QCoreServiceManager> m_bridge;
+    LayoutTabListModel* m_tabs;
+};

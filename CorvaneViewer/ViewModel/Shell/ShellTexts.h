@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The interface texts the shell's screens show for a value: titles and
+// messages of system alarm types, the verdicts of the password rules and
+// the login errors. One place for each conversion, so the screens show the
+// same words and tests can read them without a window. Sources of the
+// translation context "CorvaneLinguist". Registered for QML as the
+// singleton ShellTexts of "Corvane.Shell".
+class ShellTexts : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ShellTexts(QObject* parent = nullptr);
+
+    // An unknown alarm type shows its type text for both.
+    Q_INVOKABLE static QString alarmTitle(const QString& alarmType);
+    Q_INVOKABLE static QString alarmMessage(const QString& alarmType);
+    // What the first-run screen shows for a rating of the standard or the
+    // Z4 rules; a rating without its own text shows "This password is
+    // available.".
+    Q_INVOKABLE static QString passwordRatingText(int rating, bool z4Edition = false);
+    // What the login screen shows for a CorvaneLoginErrorCode value.
+    Q_INVOKABLE static QString loginErrorText(int loginErrorCode, int lockedSeconds = 0);
+};
