@@ -1,24 +1,52 @@
 #include "AudioInputManager.h"
+#include "DataFolderMigration.h"
+#include "DecoderManager/DecoderManager.h"
 #include "EmailManager.h"
+#include "LanguageSetup.h"
+#include "Locale/LanguageManager.h"
 #include "Log.h"
 #include "Logging/LoggerSetup.h"
 #include "Logging/OsVersion.h"
+#include "MultiWindowHandler.h"
+#include "ProcessModel.h"
 #include "QCoreServiceManager.h"
 #include "QCoreServiceMediaLink.h"
+#include "RestartHelper.h"
 #include "Settings/QLocalSettings.h"
+#include "SingleInstance.h"
 #include "Utility/PathUtility.h"
+#include "Utility/VersionManager.h"
+#include "ViewerRegistration.h"
+#include "WindowsTestEventFilter.h"
+
+#ifdef CORVANE_HAVE_VIEWING_GRID
+#include "ViewingGridRegistration.h"
+#endif
+#ifdef CORVANE_HAVE_RESOURCE_TREE
+#include "ResourceTreeRegistration.h"
+#endif
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QOperatingSystemVersion>
+#include <QQmlApplicationEngine>
+#include <QSharedMemory>
 #include <QSysInfo>
+#include <QThread>
+#include <QtWebEngine>
 
-#include <cstdio>
+#include <openssl/provider.h>
+
 #include <memory>
 #include <string>
 
 using Corvane::LogTag::Service;
+namespace Viewer = Corvane::Viewer;
 
 namespace {
 
@@ -42,17 +70,101 @@ void LogStartBanner(bool restart, bool disableFileLog)
     CLOG_INFO(Service, "Log initialize, flag={}", disableFileLog);
 }
 
+// The objects other parts of the program provide to the windows' QML, where
+// those parts are built into this program.
+void RegisterProvidedTypes()
+{
+#ifdef CORVANE_HAVE_VIEWING_GRID
+    Corvane::Media::RegisterViewingGridTypes();
+#endif
+#ifdef CORVANE_HAVE_RESOURCE_TREE
+    registerResourceTreeTypes();
+#endif
+}
+
+// The "already running" dialog of a second instance; its event loop's
+// result, or -1 when it cannot be shown.
+int ShowAlreadyRunningDialog(QGuiApplication& app)
+{
+    QQmlApplicationEngine engine;
+    for (const char* path : {"qrc:/", "qrc:/CorvaneStyle/", "qrc:/MediaController/", "qrc:/CorvaneLanguage/"})
+        engine.addImportPath(QString::fromLatin1(path));
+    engine.load(QUrl(QStringLiteral("qrc:/Qml/View/AlreadyRunningDialog.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        CLOG_INFO(Service, "engine load failed");
+        return -1;
+    }
+    return app.exec();
+}
+
+std::unique_ptr<Viewer::MultiWindowHandler> startFirstWindow()
+{
+    auto handler = std::make_unique<Viewer::MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    return handler;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    CLOG_INFO(Service, "CORVANE VIEWER MAIN STARTS, PID={}", QCoreApplication::applicationPid());
+    Corvane::VersionManager::Instance()->setZ4Support(0);
+
     // Qt derives the writable data locations from these names, so they are
     // set before anything asks for a path.
     QCoreApplication::setOrganizationName(QStringLiteral("Taldor Radovo"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("taldor-radovo.example"));
     QCoreApplication::setApplicationName(QStringLiteral("CorvaneViewer"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.05.00"));
+    const QString version = QStringLiteral("1.05.00");
 
-    QCoreApplication app(argc, argv);
+    // The bridge owns the core service, which reads its own settings from the
+    // data folder, opens the databases, starts its pools and connects the
+    // registered devices.
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    const QPointer<Corvane::QLocalSettings> settings = bridge->Settings();
+    Corvane::Media::DecoderManager* decoders = Corvane::Media::DecoderManager::instance();
+    if (settings) {
+        settings->loadSetting();
+        bridge->ApplyLocalEventSettings();
+        if (settings->useOpenGLES()) {
+            qDebug() << "AA_UseOpenGLES";
+            QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+        }
+        if (decoders) {
+            decoders->setUseHardwareDecoding(settings->useHwDecoding());
+            decoders->setQsvChannelCount(settings->intelQuickSync());
+            decoders->setCudaChannelCount(settings->nvidiaCuvid());
+            decoders->setToolboxChannelCount(settings->videoToolbox());
+        }
+    }
+    // Budgets the decoder manager lowers at run time go back to the file.
+    if (decoders && settings) {
+        QObject::connect(decoders, &Corvane::Media::DecoderManager::cudaChannelCountChanged, settings.data(),
+                         &Corvane::QLocalSettings::saveCudaChannelCount);
+        QObject::connect(decoders, &Corvane::Media::DecoderManager::qsvChannelCountChanged, settings.data(),
+                         &Corvane::QLocalSettings::saveQsvChannelCount);
+        QObject::connect(decoders, &Corvane::Media::DecoderManager::toolboxChannelCountChanged, settings.data(),
+                         &Corvane::QLocalSettings::saveToolboxChannelCount);
+    }
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    if (settings && settings->dpiPassThrough())
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.connections=false"));
+    QCoreApplication::setApplicationVersion(version);
+
+    Viewer::registerViewerTypes();
+    RegisterProvidedTypes();
+    Viewer::registerShellWindowObjects();
+
+    Viewer::migrateDataLocation();
+    Viewer::checkTaldorRadovoPathChanged();
+
+    QtWebEngine::initialize();
+
+    QGuiApplication app(argc, argv);
+    Viewer::WindowsTestEventFilter eventFilter;
+    app.installNativeEventFilter(&eventFilter);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -69,17 +181,40 @@ int main(int argc, char** argv)
     const std::string logFolder =
         QDir::toNativeSeparators(dataFolder + QStringLiteral("/logs")).toLocal8Bit().toStdString();
     Corvane::installQtMessageHandler(logFolder, disableFileLog);
+
+    Viewer::chooseStartupLanguage(settings.data(), dataFolder);
+    Viewer::setupFontFamily(app, Corvane::LanguageManager::getInstance()->language());
+
+    QSharedMemory memory(QString::fromLatin1(Viewer::SingleInstance::Key));
+    QString status = QString::fromLatin1(Viewer::SingleInstance::StatusUnknown);
+    switch (Viewer::decideStart(memory, status, restart, [] { QThread::sleep(1); })) {
+    case Viewer::StartDecision::Proceed:
+        break;
+    case Viewer::StartDecision::RunRestartHelper: {
+        CLOG_INFO(Service, "The program was not exited normally yet. Call ProcessModel::runRestartBatch.");
+        Viewer::ProcessModel process;
+        process.runRestartBatch();
+        CLOG_INFO(Service, "After runRestartBatch return -1");
+        return -1;
+    }
+    case Viewer::StartDecision::AlreadyRunning:
+        return ShowAlreadyRunningDialog(app);
+    }
+
+    CLOG_DEBUG(Service, "OSSL_PROVIDER_set_default_search_path: {}",
+               QCoreApplication::applicationDirPath().toStdString());
+    OSSL_PROVIDER_set_default_search_path(nullptr, QCoreApplication::applicationDirPath().toLocal8Bit().constData());
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    if (!legacy)
+        CLOG_INFO(Service, "OSSL_PROVIDER_load(legacy) failed");
+    OSSL_PROVIDER* defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
+    if (!defaultProvider)
+        CLOG_INFO(Service, "OSSL_PROVIDER_load(default) failed");
+
     LogStartBanner(restart, disableFileLog);
 
-    // The bridge owns the core service, which reads its own settings from
-    // the data folder, opens the databases, starts its pools and connects
-    // the registered devices. The core's event e-mails take their settings,
-    // recipients and device names from the bridge's object cache.
-    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
-    if (const QPointer<Corvane::QLocalSettings> settings = bridge->Settings()) {
-        settings->loadSetting();
-        bridge->ApplyLocalEventSettings();
-    }
+    // The core's event e-mails take their settings, recipients and device
+    // names from the bridge's object cache.
     Corvane::Core::EmailManager* email = Corvane::Core::EmailManager::Instance();
     if (email)
         bridge->InstallEmailDataSource(*email);
@@ -91,6 +226,14 @@ int main(int argc, char** argv)
     if (Corvane::Media::AudioInputManager* microphone = Corvane::Media::AudioInputManager::instance())
         microphone->setCoreLink(mediaLink);
 
+    Viewer::writeSharedMemoryStatus(memory, QString::fromLatin1(Viewer::SingleInstance::StatusRunning));
+    Viewer::writePidFile();
+
+    std::unique_ptr<Viewer::MultiWindowHandler> windows = startFirstWindow();
+    const int exitCode = app.exec();
+
+    CLOG_INFO(Service, "=========== Corvane Viewer STOP ============");
+    Viewer::writeSharedMemoryStatus(memory, Viewer::exitStatusText(exitCode));
     // The microphone stops and the link goes before the bridge it leads to:
     // nothing may send through it while the core stops.
     if (Corvane::Media::AudioInputManager* microphone = Corvane::Media::AudioInputManager::instance()) {
@@ -102,8 +245,16 @@ int main(int argc, char** argv)
     QCoreServiceManager::Release();
     if (email)
         email->SetDataSource({});
-
-    std::printf("CorvaneViewer data folder: %s\n", qPrintable(QDir::toNativeSeparators(dataFolder)));
-    CLOG_INFO(Service, "=========== Corvane Viewer STOP ============");
-    return 0;
+    if (legacy)
+        OSSL_PROVIDER_unload(legacy);
+    if (defaultProvider)
+        OSSL_PROVIDER_unload(defaultProvider);
+    if (exitCode == Viewer::RestartExitCode) {
+        CLOG_INFO(Service, "===========Corvane Viewer RESTART=========== PID={}", QCoreApplication::applicationPid());
+        Viewer::startRestartedProgram(QCoreApplication::arguments().value(0));
+    }
+    windows.reset();
+    // A restart leaves the process with 0: the exit status keeps only 8
+    // bits, and the new instance is already on its way.
+    return exitCode == Viewer::RestartExitCode ? 0 : exitCode;
 }

@@ -1,0 +1,374 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
+import QtQuick.Layouts 1.15
+import CorvaneLanguage 1.0
+
+// One viewer window: a frameless window with its own header and borders
+// that shows one of four views on request of its mainViewModel (end-user
+// agreement, first-run password, login, monitoring), keeps its display
+// settings in step with mainViewModel so the window manager can save and
+// restore them, and asks before it closes. Every view is loaded from the
+// resources of the part that builds it; a view that is not there leaves its
+// area empty.
+ApplicationWindow {
+    id: corvaneViewerMainWindow
+    objectName: "corvaneViewerMainWindow"
+
+    width: 1280
+    height: 720
+    minimumWidth: 1280
+    minimumHeight: 720
+    visible: true
+    visibility: Window.Windowed
+    flags: Qt.FramelessWindowHint | Qt.Window
+    title: CorvaneLinguist.corvaneViewer
+    color: "#121212"
+
+    readonly property int windowed: 0
+    readonly property int maximized: 1
+    readonly property int minimized: 2
+    readonly property int fullScreen: 3
+
+    property int viewerMode: windowed
+    property int lastViewerMode: windowed
+    property int lastWindowX: x
+    property int lastWindowY: y
+    property int lastWindowWidth: width
+    property int lastWindowHeight: height
+    property bool displayOsd: true
+    property bool displayVideoStatus: false
+    property var windowPanelFlipList: [false, false, false]
+    property bool isPanelFlipApplied: false
+    property bool isLinkedMode: true
+    property bool isThumbnailMode: false
+    property bool isMultiTimelineMode: versionManager ? versionManager.z4Support !== 0 : false
+    property real timelineHeight: 100
+    property bool closeByButton: false
+    // The screens last sent to mainViewModel.setScreen.
+    property var screenList: []
+    // Which main view shows: "agreement", "firstRun", "login" or "monitoring".
+    property string currentView: "login"
+
+    function showOnly(view) {
+        currentView = view
+    }
+
+    function screenEntries() {
+        var list = []
+        var screens = Qt.application.screens
+        for (var i = 0; i < screens.length; ++i) {
+            var s = screens[i]
+            list.push(s.name + ":" + s.virtualX + ":" + s.virtualY + ":" + s.width + ":" + s.height)
+        }
+        return list
+    }
+
+    function storeWindowedGeometry() {
+        lastWindowX = x
+        lastWindowY = y
+        lastWindowWidth = width
+        lastWindowHeight = height
+    }
+
+    function applyViewerMode(mode) {
+        if (mode === maximized || mode === fullScreen) {
+            if (lastViewerMode === windowed)
+                storeWindowedGeometry()
+            if (mode === fullScreen) {
+                monitoringView.changeFullScreenMode(true)
+                visibility = Window.FullScreen
+            } else {
+                visibility = Window.Maximized
+            }
+        } else if (mode === windowed) {
+            visibility = Window.Windowed
+            x = lastWindowX
+            y = lastWindowY
+            width = lastWindowWidth
+            height = lastWindowHeight
+            lastViewerMode = windowed
+        } else if (mode === minimized) {
+            if (lastViewerMode === windowed)
+                storeWindowedGeometry()
+            visibility = Window.Minimized
+        }
+    }
+
+    function changeFullScreenMode(onOff) {
+        header.visible = !onOff
+        if (onOff) {
+            if (viewerMode !== fullScreen) {
+                lastViewerMode = viewerMode
+                viewerMode = fullScreen
+            }
+        } else {
+            if (lastViewerMode === fullScreen)
+                lastViewerMode = windowed
+            visibility = Window.Windowed
+            viewerMode = lastViewerMode
+        }
+    }
+
+    function requestClose() {
+        exitDialog.multipleWindows = windowHandler && windowHandler.windowCount() > 1
+        exitDialog.open()
+    }
+
+    onViewerModeChanged: {
+        if (mainViewModel && mainViewModel.viewerMode !== viewerMode)
+            mainViewModel.viewerMode = viewerMode
+        applyViewerMode(viewerMode)
+    }
+    onVisibilityChanged: {
+        if (viewerMode === minimized && visibility !== Window.Minimized && visibility !== Window.Hidden)
+            viewerMode = lastViewerMode
+    }
+    onDisplayOsdChanged: if (mainViewModel) mainViewModel.displayOsd = displayOsd
+    onDisplayVideoStatusChanged: if (mainViewModel) mainViewModel.displayVideoStatus = displayVideoStatus
+    onWindowPanelFlipListChanged: if (mainViewModel) mainViewModel.panelFlipList = windowPanelFlipList
+    onIsLinkedModeChanged: if (mainViewModel) mainViewModel.isLinkedMode = isLinkedMode
+    onIsThumbnailModeChanged: if (mainViewModel) mainViewModel.isThumbnailMode = isThumbnailMode
+    onIsMultiTimelineModeChanged: if (mainViewModel) mainViewModel.isMultiTimelineMode = isMultiTimelineMode
+    onTimelineHeightChanged: if (mainViewModel) mainViewModel.timelineHeight = timelineHeight
+
+    onClosing: {
+        if (!closeByButton) {
+            close.accepted = false
+            requestClose()
+        }
+    }
+
+    Component.onCompleted: {
+        if (mainViewModel) {
+            viewerMode = mainViewModel.viewerMode
+            lastViewerMode = viewerMode
+            mainViewModel.getServiceInformation()
+        }
+        console.log("screens", screenEntries())
+    }
+
+    Connections {
+        target: mainViewModel
+        ignoreUnknownSignals: true
+        function onShowPasswordChangeView() { showOnly("firstRun") }
+        function onShowMonitoringView() { showOnly("monitoring") }
+        function onShowLicenseAgreementView() { showOnly("agreement") }
+        function onShowLoginView() {
+            showOnly("login")
+            if (!loginViewModel)
+                return
+            loginViewModel.loadLocalSetting()
+            if (windowService) {
+                windowService.setupMainView_SetSetupVisible(false)
+                windowService.eventSearchView_SetVisible(false)
+                windowService.maskingView_Close()
+            }
+            if (loginViewModel.autologinChecked && !loginViewModel.logout && !mainViewModel.LoginStatus)
+                loginViewModel.loginExecute()
+        }
+        function onFocusCorvaneViewer(onOff) { header.isFocusedWindow = onOff }
+        function onClose() { corvaneViewerMainWindow.close() }
+        function onRefreshScreen() {
+            screenList = screenEntries()
+            mainViewModel.setScreen(screenList)
+        }
+        function onViewerModeChanged(mode) {
+            if (mode === fullScreen) {
+                monitoringView.changeFullScreenMode(true)
+            } else {
+                lastViewerMode = viewerMode
+                viewerMode = mode
+            }
+        }
+        function onRefreshWindowPosition() {
+            mainViewModel.setWindowPosition(x, y, viewerMode)
+            if (viewerMode === windowed) {
+                mainViewModel.setWidth(width)
+                mainViewModel.setHeight(height)
+            } else {
+                mainViewModel.setWidth(lastWindowWidth)
+                mainViewModel.setHeight(lastWindowHeight)
+            }
+        }
+        function onSetPosition(px, py, pw, ph) {
+            x = px
+            y = py
+            if (pw > 0)
+                width = pw
+            if (ph > 0)
+                height = ph
+            storeWindowedGeometry()
+        }
+        function onDisplayOsdChanged(osd) { displayOsd = osd }
+        function onDisplayVideoStatusChanged(videoStatus) { displayVideoStatus = videoStatus }
+        function onPanelFlipListChanged(list) {
+            if (list.length === 3 && list[0] === windowPanelFlipList[0] && list[1] === windowPanelFlipList[1]
+                    && list[2] === windowPanelFlipList[2])
+                return
+            windowPanelFlipList = list
+            if (!isPanelFlipApplied && list.length === 3) {
+                monitoringView.leftPanelFolded = list[0]
+                monitoringView.rightPanelFolded = list[1]
+                monitoringView.mediaControllerVisible = !list[2]
+            }
+            isPanelFlipApplied = true
+        }
+        function onIsLinkedModeChanged() { isLinkedMode = mainViewModel.isLinkedMode }
+        function onIsThumbnailModeChanged() { isThumbnailMode = mainViewModel.isThumbnailMode }
+        function onIsMultiTimelineModeChanged() { isMultiTimelineMode = mainViewModel.isMultiTimelineMode }
+        function onTimelineHeightChanged() { timelineHeight = mainViewModel.timelineHeight }
+    }
+
+    Connections {
+        target: windowHandler
+        ignoreUnknownSignals: true
+        function onSetCloseByButton(close) { closeByButton = close }
+    }
+
+    // Header: logo, title, window buttons. The window bar moves the window.
+    Rectangle {
+        id: header
+        objectName: "headerView"
+        property bool isFocusedWindow: corvaneViewerMainWindow.activeFocusItem !== null
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 1 }
+        height: 40
+        color: "#232323"
+
+        MouseArea {
+            id: windowBar
+            objectName: "windowBar"
+            anchors.fill: parent
+            property point pressPoint
+            onPressed: pressPoint = Qt.point(mouse.x, mouse.y)
+            onPositionChanged: {
+                if (viewerMode !== windowed)
+                    return
+                corvaneViewerMainWindow.x += mouse.x - pressPoint.x
+                corvaneViewerMainWindow.y += mouse.y - pressPoint.y
+            }
+            onDoubleClicked: viewerMode = viewerMode === windowed ? maximized : windowed
+        }
+
+        Label {
+            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+            text: corvaneViewerMainWindow.title
+            color: "#ffffff"
+            font.pixelSize: 15
+            font.bold: true
+        }
+
+        Row {
+            anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+            spacing: 4
+            ToolButton {
+                objectName: "minimizeButton"
+                text: "\u2013"
+                onClicked: viewerMode = minimized
+            }
+            ToolButton {
+                objectName: "maximizeButton"
+                text: viewerMode === windowed ? "\u25a1" : "\u2752"
+                onClicked: viewerMode = viewerMode === windowed ? maximized : windowed
+            }
+            ToolButton {
+                objectName: "headerCloseButton"
+                text: "\u2715"
+                onClicked: corvaneViewerMainWindow.requestClose()
+            }
+        }
+    }
+
+    MonitoringView {
+        id: monitoringView
+        anchors {
+            left: parent.left; right: parent.right; bottom: parent.bottom
+            top: header.visible ? header.bottom : parent.top
+            margins: 1
+        }
+        visible: currentView === "monitoring"
+        onFullScreenToggled: corvaneViewerMainWindow.changeFullScreenMode(onOff)
+    }
+
+    Loader {
+        id: licenseAgreementView
+        objectName: "licenseAgreementLoader"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; top: header.bottom; margins: 1 }
+        active: currentView === "agreement"
+        visible: active
+        source: "qrc:/View/Shell/LicenseAgreementView.qml"
+    }
+
+    Loader {
+        id: initialPasswordView
+        objectName: "initialPasswordLoader"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; top: header.bottom; margins: 1 }
+        active: currentView === "firstRun"
+        visible: active
+        source: "qrc:/View/Shell/InitialPasswordView.qml"
+    }
+
+    Loader {
+        id: loginView
+        objectName: "loginLoader"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; top: header.bottom; margins: 1 }
+        active: currentView === "login"
+        visible: active
+        source: "qrc:/View/Shell/LoginView.qml"
+    }
+
+    ExitDialog {
+        id: exitDialog
+        onCloseWindowChosen: {
+            closeByButton = true
+            corvaneViewerMainWindow.close()
+            windowHandler.destroyWindow(windowGuid)
+        }
+        onExitProgramChosen: {
+            closeByButton = true
+            if (windowService)
+                windowService.exportProgressView_ForceClose()
+            windowHandler.exitProgram()
+        }
+    }
+
+    // Resize areas: edges 3 px wide, corners 3 x 3, in windowed mode only.
+    Repeater {
+        model: [
+            { name: "left", edges: Qt.LeftEdge }, { name: "right", edges: Qt.RightEdge },
+            { name: "top", edges: Qt.TopEdge }, { name: "bottom", edges: Qt.BottomEdge },
+            { name: "topLeft", edges: Qt.TopEdge | Qt.LeftEdge }, { name: "topRight", edges: Qt.TopEdge | Qt.RightEdge },
+            { name: "bottomLeft", edges: Qt.BottomEdge | Qt.LeftEdge },
+            { name: "bottomRight", edges: Qt.BottomEdge | Qt.RightEdge }
+        ]
+        delegate: MouseArea {
+            objectName: "resize_" + modelData.name
+            readonly property int edges: modelData.edges
+            enabled: viewerMode === windowed && !monitoringView.fullScreen
+            hoverEnabled: enabled
+            width: (edges & (Qt.LeftEdge | Qt.RightEdge)) ? 3 : parent.width - 6
+            height: (edges & (Qt.TopEdge | Qt.BottomEdge)) ? 3 : parent.height - 6
+            x: (edges & Qt.LeftEdge) ? 0 : (edges & Qt.RightEdge) ? parent.width - 3 : 3
+            y: (edges & Qt.TopEdge) ? 0 : (edges & Qt.BottomEdge) ? parent.height - 3 : 3
+            cursorShape: !enabled ? Qt.ArrowCursor
+                         : (edges === (Qt.TopEdge | Qt.LeftEdge) || edges === (Qt.BottomEdge | Qt.RightEdge)) ? Qt.SizeFDiagCursor
+                         : (edges === (Qt.TopEdge | Qt.RightEdge) || edges === (Qt.BottomEdge | Qt.LeftEdge)) ? Qt.SizeBDiagCursor
+                         : (edges & (Qt.LeftEdge | Qt.RightEdge)) ? Qt.SizeHorCursor : Qt.SizeVerCursor
+            onPressed: corvaneViewerMainWindow.startSystemResize(edges)
+            onReleased: {
+                if (mainViewModel) {
+                    mainViewModel.setWidth(corvaneViewerMainWindow.width)
+                    mainViewModel.setHeight(corvaneViewerMainWindow.height)
+                }
+            }
+        }
+    }
+
+    // One-pixel border over everything, none in full screen.
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.color: "#5C5C5C"
+        border.width: monitoringView.fullScreen ? 0 : 1
+    }
+}

@@ -1,0 +1,114 @@
+#include "SingleInstance.h"
+
+#include "Log.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QSharedMemory>
+
+#include <algorithm>
+#include <cstring>
+
+using Corvane::LogTag::Service;
+
+namespace Corvane::Viewer {
+
+namespace {
+
+QString readStatus(QSharedMemory& shared)
+{
+    QString status;
+    if (!shared.isAttached() || !shared.lock())
+        return status;
+    const QByteArray bytes(static_cast<const char*>(shared.constData()), shared.size());
+    shared.unlock();
+    QDataStream in(bytes);
+    in >> status;
+    // A segment whose owner wrote nothing yet is all zero: an empty text.
+    if (in.status() != QDataStream::Ok)
+        status.clear();
+    return status;
+}
+
+bool createSegment(QSharedMemory& shared)
+{
+    if (!shared.create(SingleInstance::SegmentSize, QSharedMemory::ReadWrite))
+        return false;
+    CLOG_DEBUG(Service, "| checkRunning | shared.create() return success. There is no running viewer.");
+    return true;
+}
+
+} // namespace
+
+bool checkRunning(QSharedMemory& shared, QString& status)
+{
+    CLOG_DEBUG(Service, "| checkRunning | Try to create shared memory with {}", shared.key().toStdString());
+    if (createSegment(shared))
+        return false;
+    CLOG_DEBUG(Service, "shared.create() fail (1)");
+    shared.attach(QSharedMemory::ReadWrite);
+    if (status == QLatin1String(SingleInstance::StatusUnknown)) {
+        CLOG_DEBUG(Service, "| checkRunning | Try to get program status from shared memory");
+        status = readStatus(shared);
+        CLOG_DEBUG(Service, "| checkRunning | ===== PROGRAM STATUS : {} =====", status.toStdString());
+    }
+    if (shared.isAttached())
+        shared.detach();
+    if (createSegment(shared))
+        return false;
+    CLOG_DEBUG(Service, "| checkRunning | shared.create() fail (2)");
+    return true;
+}
+
+void writeSharedMemoryStatus(QSharedMemory& shared, const QString& status)
+{
+    CLOG_INFO(Service, "Write current status in shared memory. Status={}.", status.toStdString());
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << status;
+    }
+    if (!shared.isAttached() || !shared.lock())
+        return;
+    const int count = std::min(bytes.size(), shared.size());
+    std::memcpy(shared.data(), bytes.constData(), static_cast<std::size_t>(count));
+    shared.unlock();
+}
+
+QString readSharedMemoryStatus(const QString& key)
+{
+    QSharedMemory shared(key);
+    if (!shared.attach(QSharedMemory::ReadOnly))
+        return {};
+    return readStatus(shared);
+}
+
+StartDecision decideStart(QSharedMemory& shared, QString& status, bool restartOption,
+                          const std::function<void()>& sleepOneSecond)
+{
+    if (!checkRunning(shared, status))
+        return StartDecision::Proceed;
+    int rechecks = 0;
+    for (;;) {
+        CLOG_INFO(Service, "SHARED MEMORY previousStatus: {}", status.toStdString());
+        if (status == QLatin1String(SingleInstance::StatusNormalExit))
+            return StartDecision::RunRestartHelper;
+        if (!restartOption)
+            break;
+        CLOG_INFO(Service, "Program is still running.. check restart option, PID={}, SHM_KEY={}",
+                  QCoreApplication::applicationPid(), shared.key().toStdString());
+        if (rechecks >= 10)
+            break;
+        if (sleepOneSecond)
+            sleepOneSecond();
+        ++rechecks;
+        if (!checkRunning(shared, status))
+            return StartDecision::Proceed;
+    }
+    CLOG_INFO(Service, "Program is already running.. exit process, PID={}, SHM_KEY={}",
+              QCoreApplication::applicationPid(), shared.key().toStdString());
+    return StartDecision::AlreadyRunning;
+}
+
+} // namespace Corvane::Viewer

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+#include <memory>
+
+class QObject;
+class QQmlApplicationEngine;
+
+namespace Corvane::Viewer {
+
+// The QML engine of a window host: import path "qrc:/", the shared objects
+// the host publishes (the same process-wide instances the viewer windows
+// publish; a name nobody provides is null) and the host's root document.
+// Destroying it destroys the engine and the document.
+class HostEngine
+{
+public:
+    HostEngine();
+    ~HostEngine();
+
+    QQmlApplicationEngine* engine() const { return m_engine.get(); }
+    // Publishes the shared objects of these names.
+    void publishShared(std::initializer_list<const char*> names);
+    void publish(const char* name, QObject* object);
+    // Loads the root document when the program carries it; screens that are
+    // not built yet have none, and the host then shows nothing.
+    void loadRoot(const QString& url);
+    // Closes every top-level window of the engine's documents.
+    void closeWindows();
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+} // namespace Corvane::Viewer

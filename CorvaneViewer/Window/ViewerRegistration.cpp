@@ -1,0 +1,69 @@
+#include "ViewerRegistration.h"
+
+#include "LanguageResources.h"
+#include "LanguageSetup.h"
+#include "MultiWindowHandler.h"
+#include "ProcessModel.h"
+#include "WindowObjectRegistry.h"
+
+#include "Define/DefineQmlRegistration.h"
+#include "Player/MediaFrameworkRegistration.h"
+#include "QCoreServiceManager.h"
+#include "Settings/QLocalSettings.h"
+
+#include "InitialPasswordSettingViewModel.h"
+#include "LayoutNavigationViewModel.h"
+#include "LoginViewModel.h"
+#include "MainViewModel.h"
+#include "MenuViewModel.h"
+#include "NotificationViewModel.h"
+#include "PasswordStrengthChecker.h"
+#include "ShellRegistration.h"
+#include "Z4PasswordStrengthChecker.h"
+
+#include <QtQml>
+
+// A static library's resources are linked in only when named.
+static void initWindowResources()
+{
+    Q_INIT_RESOURCE(corvane_window);
+}
+
+namespace Corvane::Viewer {
+
+void registerViewerTypes()
+{
+    initWindowResources();
+    initUtilityResources();
+    initLanguageResources();
+    CorvaneViewerDefine::RegisterDefineQmlTypesFirst();
+    Media::registerMediaFrameworkTypes();
+    CorvaneViewerDefine::RegisterDefineQmlTypesRest();
+    QLocalSettings::registerSettingsTypes();
+    qmlRegisterType<ProcessModel>("Corvane.Process", 1, 0, "ProcessModel");
+    qRegisterMetaType<MultiWindowHandler*>("MultiWindowHandler*");
+    RegisterShellQmlTypes();
+}
+
+void registerShellWindowObjects()
+{
+    WindowObjectRegistry::registerShared(QStringLiteral("loginViewModel"), [] { return LoginViewModel::instance(); });
+    WindowObjectRegistry::registerShared(QStringLiteral("initialPasswordSettingViewModel"),
+                                         [] { return InitialPasswordSettingViewModel::instance(); });
+    WindowObjectRegistry::registerShared(QStringLiteral("passwordStrengthChecker"),
+                                         [] { return PasswordStrengthChecker::instance(); });
+    WindowObjectRegistry::registerShared(QStringLiteral("z4PasswordStrengthChecker"),
+                                         [] { return Z4PasswordStrengthChecker::instance(); });
+    WindowObjectRegistry::registerShared(QStringLiteral("notificationViewModel"),
+                                         [] { return NotificationViewModel::instance(); });
+    WindowObjectRegistry::registerPerWindow(QStringLiteral("mainViewModel"), [](QObject*) -> QObject* {
+        return new MainViewModel(QCoreServiceManager::Instance(), QStringLiteral(__DATE__));
+    });
+    WindowObjectRegistry::registerPerWindow(QStringLiteral("menuViewModel"),
+                                            [](QObject*) -> QObject* { return new MenuViewModel; });
+    WindowObjectRegistry::registerPerWindow(QStringLiteral("layoutNavigationViewModel"), [](QObject*) -> QObject* {
+        return new LayoutNavigationViewModel(QCoreServiceManager::Instance());
+    });
+}
+
+} // namespace Corvane::Viewer
