@@ -252,9 +252,30 @@ void MediaLayoutViewModel::addItem(MediaLayoutItemViewModel* itemModel)
         CLOG_WARN(kTag, "addItem() failed, already exist itemId={}", itemModel->itemId().toStdString());
         return;
     }
-    m_items.insert(itemModel->itemId(), itemModel);
+    insertItem(itemModel);
     connect(itemModel, &MediaLayoutItemViewModel::itemUpdated, this, &MediaLayoutViewModel::onItemUpdated);
     setSaveStatus(false);
+}
+
+// An item that someone else deletes (QML owns the items it lends us) leaves
+// the map with it, so the map never holds a freed item.
+void MediaLayoutViewModel::insertItem(MediaLayoutItemViewModel* item)
+{
+    m_items.insert(item->itemId(), item);
+    // The typed pointer is kept and only compared: by the time destroyed is
+    // emitted the item is a mere QObject.
+    connect(item, &QObject::destroyed, this, [this, item] { forgetItem(item); });
+}
+
+void MediaLayoutViewModel::forgetItem(const MediaLayoutItemViewModel* item)
+{
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (it.value() == item)
+            it = m_items.erase(it);
+        else
+            ++it;
+    }
+    m_itemList.removeAll(const_cast<MediaLayoutItemViewModel*>(item));
 }
 
 void MediaLayoutViewModel::onItemUpdated()
@@ -346,7 +367,10 @@ void MediaLayoutViewModel::loadFromCoreService(const Core::Layout& layout)
         item->setLocked(layout.locked);
         // A later record with the same id wins; the earlier stays our child
         // and dies with us or at the next load.
-        m_items.insert(item->itemId(), item);
+        const QString id = item->itemId();
+        if (MediaLayoutItemViewModel* earlier = m_items.value(id))
+            disconnect(earlier, nullptr, this, nullptr);
+        insertItem(item);
     }
     setSaveStatus(true);
 }

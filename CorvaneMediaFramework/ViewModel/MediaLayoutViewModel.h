@@ -179,6 +179,8 @@ private:
     void addNewItem(MediaLayoutItemViewModel::ItemType type, const std::function<void(MediaLayoutItemViewModel&)>& key);
     void applySavedLayout(const Core::Layout& layout, int which);
     void onItemUpdated();
+    void insertItem(MediaLayoutItemViewModel* item);
+    void forgetItem(const MediaLayoutItemViewModel* item);
     QRect itemsBoundingRect() const;
     QVariantList buildDropList(const std::set<std::string>& channels, const std::set<std::string>& webpages,
                                const std::set<std::string>& localFiles) const;
