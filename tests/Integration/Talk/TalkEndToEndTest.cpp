@@ -1,5 +1,5 @@
 // Talk end to end: the real core and Qt bridge, the viewer's link handed to
-// the process's audio input manager, a recorder served by the device
+// the process's audio input manager (the viewer's test rig), a recorder served by the device
 // emulator (CGI) whose RTSP port is the RTSP emulator, which counts the RTP
 // packets it receives on the audio back channel. A private PulseAudio
 // daemon's pipe source is the operator's microphone.
@@ -11,7 +11,6 @@
 #include <MediaSource/CoreServiceFrameSource.h>
 #include <QCoreServiceMediaLink.h>
 
-#include <CoreService.h>
 #include <Crypto/PasswordDigest.h>
 #include <QCoreServiceManager.h>
 #include <Requests/DeviceMediaRequests.h>
@@ -19,6 +18,7 @@
 #include <Requests/ServiceDeviceRequests.h>
 #include <PulseAudioServer.h>
 #include <TestSupport.h>
+#include <ViewerCoreRig.h>
 
 #include <QElapsedTimer>
 #include <QtTest/QSignalSpy>
@@ -27,7 +27,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -42,17 +41,13 @@ using Corvane::Media::AudioInputManager;
 using Corvane::Media::CoreServiceFrameSource;
 using Corvane::Media::FrameSourceBase;
 using Corvane::Viewer::QCoreServiceMediaLink;
-using CorvaneTest::ChildProcess;
 using CorvaneTest::PulseAudioServer;
-using CorvaneTest::TempDir;
+using CorvaneTest::ViewerCoreRig;
 
 namespace {
 
-constexpr const char* kAdminID = "3e7b1c94-2d5a-4f08-9c61-8a2f0b4d7e13";
 constexpr const char* kOperatorID = "b81f6a2c-0e4d-4c7a-93b5-5d2e8f1a6c07";
-constexpr const char* kDeviceUser = "admin";
-constexpr const char* kDevicePassword = "emu-pass1";
-constexpr const char* kDevice = "nvr-1";
+constexpr const char* kDevice = "rec-1"; // the rig's recorder
 // One RTP packet per block: the 800 bytes of PCMU behind the 12-byte header.
 constexpr std::size_t kBackChannelPacket = 812;
 constexpr std::size_t kMicBlock = 1600; // 100 ms of 8 kHz mono 16-bit
@@ -80,24 +75,18 @@ protected:
 
 // The recorder: its CGI side (the device emulator, both first channels able
 // to play sound) and its RTSP side (the RTSP emulator, optionally answering
-// one method with a fault).
-class Recorder
+// one method with a fault), with the core, the bridge and the link of the
+// viewer's test rig.
+ViewerCoreRig::Options RecorderOptions(const std::string& fault)
 {
-public:
-    explicit Recorder(const std::string& fault)
-    {
-        m_rtspPort = CorvaneTest::FreeTcpPort();
-        std::vector<std::string> rtsp{"/usr/bin/python3", CorvaneTest::SourceDir() + "/tests/emulator/rtsp_emulator.py",
-                                      "--port", std::to_string(m_rtspPort), "--describe", "av"};
-        if (!fault.empty())
-            rtsp.insert(rtsp.end(), {"--fault", fault});
-        m_rtsp = std::make_unique<ChildProcess>(rtsp, m_dir.file("rtsp.log"));
-        EXPECT_TRUE(CorvaneTest::WaitForPort("127.0.0.1", m_rtspPort, std::chrono::seconds(15)));
-
-        const std::string fixture = m_dir.file("fixture");
-        std::filesystem::copy(CorvaneTest::DataPath("devices/recorder16"), fixture,
-                              std::filesystem::copy_options::recursive);
-        CorvaneTest::WriteFile(fixture + "/network.rtsp.txt", "Port=" + std::to_string(m_rtspPort) + "\n");
+    ViewerCoreRig::Options options;
+    options.rtspPeer = ViewerCoreRig::Options::RtspPeer::RtspEmulator;
+    options.rtspEmulatorArgs = {"--describe", "av"};
+    if (!fault.empty())
+        options.rtspEmulatorArgs.insert(options.rtspEmulatorArgs.end(), {"--fault", fault});
+    options.sessionKeyMode = "repeat";
+    options.sessionKeyCgi = false;
+    options.editFixture = [](const std::string& fixture) {
         // The fixture's second camera has no speaker; this recorder's has.
         std::string attributes = CorvaneTest::ReadFile(fixture + "/attributes.xml");
         const std::string second = "<channel number=\"1\">\n          <attribute name=\"Live\" value=\"True\"/>\n";
@@ -106,54 +95,39 @@ public:
         if (at != std::string::npos)
             attributes.insert(at + second.size(), "          <attribute name=\"ChannelAudioOutput\" value=\"True\"/>\n");
         CorvaneTest::WriteFile(fixture + "/attributes.xml", attributes);
+    };
+    options.makeLink = [](QCoreServiceManager* bridge) { return std::make_shared<AnswerLink>(bridge); };
+    return options;
+}
 
-        CorvaneTest::WriteFile(m_dir.file("password"), kDevicePassword);
-        m_httpPort = CorvaneTest::FreeTcpPort();
-        m_cgi = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/python3", CorvaneTest::SourceDir() + "/tests/emulator/emulator.py",
-                                     "--host", "127.0.0.1", "--port", std::to_string(m_httpPort), "--user",
-                                     kDeviceUser, "--password-file", m_dir.file("password"), "--device-fixture",
-                                     fixture, "--session-keys", "repeat"},
-            m_dir.file("cgi.log"));
-        EXPECT_TRUE(CorvaneTest::WaitForPort("127.0.0.1", m_httpPort, std::chrono::seconds(15)));
-    }
+// Lines of the RTSP emulator's log that begin with the prefix.
+std::vector<std::string> RtspLines(const ViewerCoreRig& recorder, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    std::istringstream in(recorder.rtspLog());
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            out.push_back(line);
+    return out;
+}
 
-    int httpPort() const { return m_httpPort; }
-    std::string logs() const
-    {
-        return CorvaneTest::ReadFile(m_dir.file("cgi.log")) + CorvaneTest::ReadFile(m_dir.file("rtsp.log"));
-    }
-    // Lines of the RTSP emulator's log that begin with the prefix.
-    std::vector<std::string> rtspLines(const std::string& prefix) const
-    {
-        std::vector<std::string> out;
-        std::istringstream in(CorvaneTest::ReadFile(m_dir.file("rtsp.log")));
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(prefix, 0) == 0)
-                out.push_back(line);
-        return out;
-    }
-    // Sizes of the RTP packets received on back channels, in order. The
-    // emulator serves each connection on a thread of its own, so two lines
-    // may share a line of the log.
-    std::vector<std::size_t> backChannelSizes() const
-    {
-        std::vector<std::size_t> sizes;
-        const std::string log = CorvaneTest::ReadFile(m_dir.file("rtsp.log"));
-        static const std::regex packet("BACKCHANNEL \\d+ (\\d+)");
-        for (auto it = std::sregex_iterator(log.begin(), log.end(), packet); it != std::sregex_iterator(); ++it)
-            sizes.push_back(static_cast<std::size_t>(std::stoul((*it)[1].str())));
-        return sizes;
-    }
-    std::size_t backChannelPackets() const { return backChannelSizes().size(); }
+// Sizes of the RTP packets received on back channels, in order. The
+// emulator serves each connection on a thread of its own, so two lines
+// may share a line of the log.
+std::vector<std::size_t> BackChannelSizes(const ViewerCoreRig& recorder)
+{
+    std::vector<std::size_t> sizes;
+    const std::string log = recorder.rtspLog();
+    static const std::regex packet("BACKCHANNEL \\d+ (\\d+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), packet); it != std::sregex_iterator(); ++it)
+        sizes.push_back(static_cast<std::size_t>(std::stoul((*it)[1].str())));
+    return sizes;
+}
 
-private:
-    TempDir m_dir;
-    int m_rtspPort = 0;
-    int m_httpPort = 0;
-    std::unique_ptr<ChildProcess> m_rtsp;
-    std::unique_ptr<ChildProcess> m_cgi;
-};
+std::size_t BackChannelPackets(const ViewerCoreRig& recorder)
+{
+    return BackChannelSizes(recorder).size();
+}
 
 // Pink noise, 8 kHz mono s16le: what the operator says.
 std::string Voice(int blocks)
@@ -186,44 +160,21 @@ protected:
             microphone->setStatus(kDevice, "2", false);
             microphone->setCoreLink(nullptr);
         }
-        if (m_bridge)
-            m_bridge->Stop();
-        m_bridge.reset();
+        if (m_recorder)
+            m_recorder->stop();
     }
 
     // Starts the core and its bridge, logs the administrator in and registers
     // a recorder whose RTSP side answers `fault`.
     void StartWithRecorder(const std::string& fault = {})
     {
-        m_recorder = std::make_unique<Recorder>(fault);
-        CoreServiceOptions options;
-        // A fresh data folder per core: each one is set up from scratch.
-        const std::string folder = m_dir.file("core" + std::to_string(++m_cores));
-        std::filesystem::create_directories(folder);
-        options.dataFolder = QString::fromStdString(folder);
-        options.timings.deviceReleaseWait = std::chrono::milliseconds(2000);
-        options.timings.deviceReleasePoll = std::chrono::milliseconds(10);
-        m_core = std::make_shared<CoreService>(options);
-        m_bridge = std::make_unique<QCoreServiceManager>(m_core);
-        m_bridge->Start();
-        m_link = std::make_shared<AnswerLink>(m_bridge.get());
+        m_recorder = std::make_unique<ViewerCoreRig>(RecorderOptions(fault));
+        ASSERT_TRUE(m_recorder->startRecorder() && m_recorder->startCore()) << m_recorder->error();
+        m_link = m_recorder->linkAs<AnswerLink>();
+        ASSERT_TRUE(m_link);
         AudioInputManager::instance()->setCoreLink(m_link);
-
-        auto setup = std::make_shared<SetupServiceRequest>();
-        setup->userID = kAdminID;
-        setup->password = Corvane::PasswordDigest(kAdminID, "admin-pw");
-        ASSERT_TRUE(Ask(&ICoreService::SetupService, setup)->isSuccess());
-        ASSERT_TRUE(LogIn("admin", setup->password));
-
-        auto add = std::make_shared<AddDeviceRequest>();
-        add->deviceID = kDevice;
-        add->connectionInfo.host = "127.0.0.1";
-        add->connectionInfo.httpPort = static_cast<std::uint16_t>(m_recorder->httpPort());
-        add->connectionInfo.user = kDeviceUser;
-        add->connectionInfo.password = kDevicePassword;
-        const auto added = Ask(&ICoreService::AddDevice, add, std::chrono::seconds(40));
-        ASSERT_TRUE(added) << m_recorder->logs();
-        ASSERT_TRUE(added->isSuccess()) << static_cast<int>(added->errorCode()) << m_recorder->logs();
+        ASSERT_TRUE(m_recorder->setUp() && m_recorder->logIn() && m_recorder->addDevice())
+            << m_recorder->error() << m_recorder->logs();
         ASSERT_TRUE(WaitFor(
             [&] {
                 Corvane::Core::DeviceChannel channel;
@@ -233,13 +184,7 @@ protected:
             << "the recorder's channels never came" << m_recorder->logs();
     }
 
-    bool LogIn(const QString& loginId, const std::string& digest)
-    {
-        QCoreServiceReplyPtr login;
-        m_bridge->Login(loginId, QString::fromStdString(digest), true, &m_receiver,
-                        [&](const QCoreServiceReplyPtr& reply) { login = reply; });
-        return WaitFor([&] { return !login.isNull(); }) && login->isSuccess();
-    }
+    bool LogIn(const QString& loginId, const std::string& digest) { return m_recorder->logIn(loginId, digest); }
 
     // Makes a role without the microphone right and a user in it, and logs
     // that user in in the administrator's place.
@@ -264,7 +209,7 @@ protected:
         user->user.userGroupID = "g-watch";
         const auto savedUser = Ask(&ICoreService::SaveUser, user);
         ASSERT_TRUE(savedUser && savedUser->isSuccess()) << (savedUser ? static_cast<int>(savedUser->errorCode()) : -1);
-        m_bridge->Logout();
+        m_recorder->bridge()->Logout();
         ASSERT_TRUE(LogIn("watcher", user->user.password));
         ASSERT_TRUE(WaitFor([&] { return !m_link->GetUserPermission().mic && m_link->GetUserPermission().playback; }))
             << "the operator's rights never reached the bridge";
@@ -272,14 +217,9 @@ protected:
 
     template <class Request, class Given>
     QCoreServiceReplyPtr Ask(void (ICoreService::*operation)(const std::shared_ptr<Request>&, const ResponseHandler&),
-                             const std::shared_ptr<Given>& request,
-                             std::chrono::milliseconds timeout = std::chrono::seconds(10))
+                             const std::shared_ptr<Given>& request)
     {
-        QCoreServiceReplyPtr got;
-        m_bridge->RequestToCoreService(operation, &m_receiver, request,
-                                       [&](const QCoreServiceReplyPtr& reply) { got = reply; });
-        WaitFor([&] { return !got.isNull(); }, timeout);
-        return got;
+        return m_recorder->ask(operation, request);
     }
 
     // A device frame source on one of the recorder's channels, with the
@@ -335,11 +275,7 @@ protected:
     }
 
     PulseAudioServer& m_sound = PulseAudioServer::shared();
-    TempDir m_dir;
-    int m_cores = 0;
-    std::unique_ptr<Recorder> m_recorder;
-    std::shared_ptr<CoreService> m_core;
-    std::unique_ptr<QCoreServiceManager> m_bridge;
+    std::unique_ptr<ViewerCoreRig> m_recorder;
     std::shared_ptr<AnswerLink> m_link;
     QObject m_receiver;
     std::vector<std::unique_ptr<CoreServiceFrameSource>> m_sources;
@@ -357,7 +293,7 @@ TEST_F(TalkEndToEnd, EachTalkingChannelGetsEightHundredBytesOfPcmuEveryHundredMi
     ASSERT_EQ(Talk(first, true), TalkAnswer(true, true, 0)) << m_recorder->logs();
     ASSERT_EQ(Talk(second, true), TalkAnswer(true, true, 0)) << m_recorder->logs();
     EXPECT_EQ(m_link->talkAnswers, (std::vector<int>{0, 0}));
-    EXPECT_EQ(m_recorder->rtspLines("REQ PLAY").size(), 2u) << "one back channel per talking channel";
+    EXPECT_EQ(RtspLines(*m_recorder, "REQ PLAY").size(), 2u) << "one back channel per talking channel";
 
     // Two seconds of voice while both talk: the last block waits in the
     // capture until more comes, so 19 blocks leave for each channel, paced
@@ -367,7 +303,7 @@ TEST_F(TalkEndToEnd, EachTalkingChannelGetsEightHundredBytesOfPcmuEveryHundredMi
     QElapsedTimer clock;
     clock.start();
     auto watch = [&] {
-        const std::size_t packets = m_recorder->backChannelPackets();
+        const std::size_t packets = BackChannelPackets(*m_recorder);
         if (packets > 0 && firstMs < 0)
             firstMs = clock.elapsed();
         if (packets >= 38 && lastMs < 0)
@@ -377,11 +313,11 @@ TEST_F(TalkEndToEnd, EachTalkingChannelGetsEightHundredBytesOfPcmuEveryHundredMi
     ASSERT_TRUE(WaitFor([&] {
         watch();
         return lastMs >= 0;
-    })) << "packets=" << m_recorder->backChannelPackets() << m_recorder->logs();
+    })) << "packets=" << BackChannelPackets(*m_recorder) << m_recorder->logs();
     // Settle: no packet beyond the blocks the microphone delivered.
     WaitFor([] { return false; }, std::chrono::milliseconds(400));
-    EXPECT_EQ(m_recorder->backChannelPackets(), 38u);
-    for (const std::size_t size : m_recorder->backChannelSizes())
+    EXPECT_EQ(BackChannelPackets(*m_recorder), 38u);
+    for (const std::size_t size : BackChannelSizes(*m_recorder))
         EXPECT_EQ(size, kBackChannelPacket);
     // 19 blocks for each of two channels, 100 ms apart: the pair of the
     // first block to the pair of the last spans 1.8 s.
@@ -391,10 +327,10 @@ TEST_F(TalkEndToEnd, EachTalkingChannelGetsEightHundredBytesOfPcmuEveryHundredMi
     // The second channel stops: one more second reaches only the first.
     ASSERT_EQ(Talk(second, false), TalkAnswer(false, true, 0));
     ASSERT_TRUE(Speak(Voice(10)));
-    ASSERT_TRUE(WaitFor([&] { return m_recorder->backChannelPackets() >= 48; }))
-        << "packets=" << m_recorder->backChannelPackets();
+    ASSERT_TRUE(WaitFor([&] { return BackChannelPackets(*m_recorder) >= 48; }))
+        << "packets=" << BackChannelPackets(*m_recorder);
     WaitFor([] { return false; }, std::chrono::milliseconds(400));
-    EXPECT_EQ(m_recorder->backChannelPackets(), 48u);
+    EXPECT_EQ(BackChannelPackets(*m_recorder), 48u);
 
     ASSERT_EQ(Talk(first, false), TalkAnswer(false, true, 0));
     EXPECT_FALSE(AudioInputManager::instance()->enable()) << "no channel talks: the capture stops";
@@ -415,11 +351,10 @@ TEST_F(TalkEndToEnd, RefusedBackChannelAnswersTheDevicesErrorThroughTheCore)
         EXPECT_EQ(m_link->talkAnswers, (std::vector<int>{c.coreAnswer}));
         EXPECT_FALSE(AudioInputManager::instance()->getStatus(kDevice, "1")) << "a refused channel does not talk";
         ASSERT_TRUE(Speak(Voice(5)));
-        EXPECT_EQ(m_recorder->backChannelPackets(), 0u);
+        EXPECT_EQ(BackChannelPackets(*m_recorder), 0u);
         // The next case needs a recorder answering differently: a core of its own.
         TearDown();
         m_link.reset();
-        m_core.reset();
         m_recorder.reset();
     }
 }
@@ -461,6 +396,6 @@ TEST_F(TalkEndToEnd, UserWithoutTheMicrophoneRightSendsNothingToTheDevice)
 
     ASSERT_TRUE(Speak(Voice(5)));
     WaitFor([] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_TRUE(m_recorder->rtspLines("REQ").empty()) << m_recorder->logs();
-    EXPECT_EQ(m_recorder->backChannelPackets(), 0u);
+    EXPECT_TRUE(RtspLines(*m_recorder, "REQ").empty()) << m_recorder->logs();
+    EXPECT_EQ(BackChannelPackets(*m_recorder), 0u);
 }
