@@ -79,7 +79,8 @@ CoreService::CoreService(CoreServiceOptions options)
     , m_deviceDiscovery(std::make_shared<DeviceDiscovery>(m_discoveryIoContextPool->ioContext()))
     , m_ipv6DeviceDiscovery(std::make_shared<IPv6DeviceDiscovery>(m_discoveryIoContextPool->ioContext()))
     , m_ipSetting(std::make_shared<IpSetting>(m_discoveryIoContextPool->ioContext()))
-    , m_initPassword(std::make_shared<InitPassword>(m_discoveryIoContextPool->ioContext()))
+    , m_initPassword(
+          std::make_shared<InitPassword>(m_discoveryIoContextPool->ioContext(), m_deviceDiscovery->AddressBook()))
     , m_databaseManager(
           std::make_shared<DatabaseManager>(databaseOptions(withInstallationPassphrase(options.dataFolder))))
     , m_logManager(std::make_shared<LogManager>(m_logContextPool->ioContext(), logManagerOptions(options.dataFolder)))

@@ -217,7 +217,7 @@ void CoreService::DiscoverIPv6Devices(const std::shared_ptr<DiscoverDevicesReque
     CLOG_INFO(LogTag::Service, "Start to discover IPv6 devices..");
     // The discovery object answers from the discovery pool when its round
     // is over; the strand is free again at once.
-    postToCommandStrand([this, request, handler] { m_ipv6DeviceDiscovery->StartDiscovery(request, handler); });
+    postToCommandStrand([this, request, handler] { m_ipv6DeviceDiscovery->Start(request, handler); });
 }
 
 void CoreService::IpSettingDevice(const std::shared_ptr<IpSettingDeviceRequest>& request, const ResponseHandler& handler)
@@ -227,7 +227,7 @@ void CoreService::IpSettingDevice(const std::shared_ptr<IpSettingDeviceRequest>&
     CLOG_INFO(LogTag::Service, "Start to Ip Setting");
     // The discovery object answers from the discovery pool when its round
     // is over; the strand is free again at once.
-    postToCommandStrand([this, request, handler] { m_ipSetting->StartIpSetting(request, handler); });
+    postToCommandStrand([this, request, handler] { m_ipSetting->Start(request, handler); });
 }
 
 void CoreService::InitDevicePassword(const std::shared_ptr<InitDevicePasswordRequest>& request, const ResponseHandler& handler)
@@ -237,7 +237,7 @@ void CoreService::InitDevicePassword(const std::shared_ptr<InitDevicePasswordReq
     CLOG_INFO(LogTag::Service, "Start to Set Init Password");
     // The discovery object answers from the discovery pool when its round
     // is over; the strand is free again at once.
-    postToCommandStrand([this, request, handler] { m_initPassword->StartInitPassword(request, handler); });
+    postToCommandStrand([this, request, handler] { m_initPassword->Start(request, handler); });
 }
 
 void CoreService::GetAuditLog(const std::shared_ptr<GetAuditLogRequest>& request, const ResponseHandler& handler)

@@ -1,27 +1,100 @@
 #include "DeviceDiscovery.h"
 
+#include "DiscoveredAddressBook.h"
+#include "DiscoveryDatagram.h"
+#include "DiscoveryRun.h"
+
 #include <Log.h>
-#include <Responses/ServiceDeviceResponses.h>
 #include <WeakCallback.h>
 
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
 
 namespace Corvane::Core {
 
-DeviceDiscovery::DeviceDiscovery(boost::asio::io_context& ioContext)
+namespace asio = boost::asio;
+
+DeviceDiscovery::DeviceDiscovery(asio::io_context& ioContext, DiscoveryTransport transport)
     : m_ioContext(ioContext)
+    , m_strand(asio::make_strand(ioContext))
+    , m_sockets(m_strand, transport)
+    , m_receiveBuffer(Discovery::kReceiveBufferSize, 0)
+    , m_addressBook(std::make_shared<DiscoveredAddressBook>())
 {
+    m_run = std::make_shared<DiscoveryRun>(m_strand, std::move(transport));
+    CLOG_INFO(LogTag::Service, "Create a new DeviceDiscovery instance");
+}
+
+DeviceDiscovery::~DeviceDiscovery()
+{
+    CLOG_INFO(LogTag::Service, "Destroy a DeviceDiscovery instance");
 }
 
 void DeviceDiscovery::Start(const std::shared_ptr<DiscoverDevicesRequest>& request, const ResponseHandler& handler)
 {
-    boost::asio::post(m_ioContext, weak_callback(shared_from_this(), [request, handler] {
-        (void)request; // kept alive until the round is over
-        CLOG_WARN(LogTag::Service, "DeviceDiscovery::Start: not available in this build");
-        auto response = std::make_shared<DiscoverDevicesResponse>();
-        response->errorCode = ErrorCode::InvalidRequest;
-        Reply(handler, response);
+    CLOG_DEBUG(LogTag::Service, "Start discovery");
+    std::weak_ptr<DeviceDiscovery> weak = shared_from_this();
+    asio::post(m_strand, weak_callback(shared_from_this(), [this, weak, request, handler] {
+        m_run->Supersede();
+        Cancel();
+        m_run->Begin(request, handler, weak_callback(weak.lock(), [this] { Cancel(); }));
+        OpenSockets();
     }));
+}
+
+void DeviceDiscovery::Cancel()
+{
+    CLOG_DEBUG(LogTag::Service, "Cancel all discovery task");
+    ++m_socketGeneration;
+    m_sockets.Close();
+}
+
+void DeviceDiscovery::OpenSockets()
+{
+    std::string error;
+    if (!m_sockets.OpenReceiveSocket(error)) {
+        CLOG_WARN(LogTag::Service, "Can not open discovery receive socket, port={}, what={}",
+                  m_sockets.transport().replyPort, error);
+        m_run->Fail();
+        return;
+    }
+    asyncRecvFrom();
+    m_sockets.SendFromEverySource(Discovery::MakeDiscoveryRequest(),
+                                  "Send discovery broadcast for morvax device with ip={}",
+                                  "Send discovery message failed, ip={}, ec={}");
+}
+
+void DeviceDiscovery::asyncRecvFrom()
+{
+    auto* socket = m_sockets.receiveSocket();
+    if (!socket)
+        return;
+    const auto generation = m_socketGeneration;
+    // The completion runs on the strand, so arming the next receive never
+    // overlaps a cancel that destroys the socket.
+    socket->async_receive_from(
+        asio::buffer(m_receiveBuffer), m_senderEndpoint,
+        asio::bind_executor(m_strand, weak_callback(shared_from_this(), [this, generation](
+                                                                            const boost::system::error_code& ec,
+                                                                            std::size_t length) {
+                                if (ec == asio::error::operation_aborted) {
+                                    CLOG_DEBUG(LogTag::Service, "Discovery recv aborted");
+                                    return;
+                                }
+                                if (generation != m_socketGeneration)
+                                    return;
+                                if (ec) {
+                                    CLOG_WARN(LogTag::Service, "Failed to receive morvax discovery message, what={}",
+                                              ec.message());
+                                    return;
+                                }
+                                if (auto info = Discovery::ParseDiscoveryReply(m_receiveBuffer.data(), length)) {
+                                    m_addressBook->Record(info->macAddress, info->ipAddress);
+                                    m_run->Add(std::move(*info));
+                                }
+                                asyncRecvFrom();
+                            })));
 }
 
 } // namespace Corvane::Core

@@ -1,33 +1,57 @@
 #pragma once
 
-// IPv4 discovery of the maker's devices on the local networks (UDP broadcast).
-//
-// The UDP protocol is not in this build yet: a round answers once, from the
-// discovery pool, with InvalidRequest, so that callers see a prompt and
-// clear failure instead of waiting for an answer that never comes.
+// IPv4 discovery of the maker's devices on the local networks: the discovery
+// request goes out by broadcast from every local IPv4 address, replies are
+// collected for the run's time and handed out in batches (DiscoveryRun).
+// Everything runs on the object's strand; completions hold weak references.
+
+#include "DiscoveryTransport.h"
+#include "Ipv4SocketSet.h"
 
 #include <Requests/ServiceDeviceRequests.h>
 #include <ResponseBase.h>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/strand.hpp>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Corvane::Core {
+
+class DiscoveredAddressBook;
+class DiscoveryRun;
 
 class DeviceDiscovery : public std::enable_shared_from_this<DeviceDiscovery>
 {
 public:
-    explicit DeviceDiscovery(boost::asio::io_context& ioContext);
+    explicit DeviceDiscovery(boost::asio::io_context& ioContext, DiscoveryTransport transport = {});
+    ~DeviceDiscovery();
     DeviceDiscovery(const DeviceDiscovery&) = delete;
     DeviceDiscovery& operator=(const DeviceDiscovery&) = delete;
 
-    // Starts a round on the discovery pool and returns at once; the answer
-    // comes through the handler from a discovery-pool thread.
+    // Starts a run and returns at once. A run still going is answered with
+    // its final response before the new one begins.
     void Start(const std::shared_ptr<DiscoverDevicesRequest>& request, const ResponseHandler& handler);
 
+    // Where each device said it is, for the first-password exchange.
+    const std::shared_ptr<DiscoveredAddressBook>& AddressBook() const { return m_addressBook; }
+
 private:
+    void Cancel();
+    void OpenSockets();
+    void asyncRecvFrom();
+
     boost::asio::io_context& m_ioContext;
+    Ipv4SocketSet::Strand m_strand;
+    std::shared_ptr<DiscoveryRun> m_run;
+    Ipv4SocketSet m_sockets;
+    boost::asio::ip::udp::endpoint m_senderEndpoint;
+    std::vector<std::uint8_t> m_receiveBuffer;
+    std::uint64_t m_socketGeneration = 0;
+    std::shared_ptr<DiscoveredAddressBook> m_addressBook;
 };
 
 } // namespace Corvane::Core

@@ -1,33 +1,69 @@
 #pragma once
 
-// First password of a factory-new device, set over the discovery protocol.
-//
-// The UDP protocol is not in this build yet: a round answers once, from the
-// discovery pool, with InvalidRequest, so that callers see a prompt and
-// clear failure instead of waiting for an answer that never comes.
+// First password of a factory-new device, set over the discovery protocol:
+// ask the devices for their RSA keys, take the key of the named device (by
+// MAC address, and only from the address its discovery reply gave),
+// encrypt the password with it and broadcast the password-setting request;
+// the device answers whether it took it. Requests to several devices wait
+// side by side, keyed by MAC address, each answered by its own device or
+// with NoResponse when its time runs out. Everything runs on the strand.
+
+#include "DiscoveryTransport.h"
+#include "Ipv4SocketSet.h"
 
 #include <Requests/ServiceDeviceRequests.h>
 #include <ResponseBase.h>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Corvane::Core {
+
+class DiscoveredAddressBook;
 
 class InitPassword : public std::enable_shared_from_this<InitPassword>
 {
 public:
-    explicit InitPassword(boost::asio::io_context& ioContext);
+    InitPassword(boost::asio::io_context& ioContext, std::shared_ptr<const DiscoveredAddressBook> addressBook,
+                 DiscoveryTransport transport = {});
+    ~InitPassword();
     InitPassword(const InitPassword&) = delete;
     InitPassword& operator=(const InitPassword&) = delete;
 
-    // Starts a round on the discovery pool and returns at once; the answer
-    // comes through the handler from a discovery-pool thread.
-    void StartInitPassword(const std::shared_ptr<InitDevicePasswordRequest>& request, const ResponseHandler& handler);
+    void Start(const std::shared_ptr<InitDevicePasswordRequest>& request, const ResponseHandler& handler);
 
 private:
+    struct Pending {
+        std::shared_ptr<InitDevicePasswordRequest> request;
+        ResponseHandler handler;
+        std::shared_ptr<boost::asio::steady_timer> timer;
+        std::uint64_t id = 0;
+        bool passwordSent = false;
+    };
+
+    void RequestRsaKey(const std::shared_ptr<InitDevicePasswordRequest>& request, const ResponseHandler& handler);
+    void SendPassword(Pending& pending, const std::string& publicKey);
+    void Answer(const std::string& macAddress, ErrorCode code);
+    bool EnsureReceiving();
+    void Cancel();
+    void asyncRecvRsaKey();
+
     boost::asio::io_context& m_ioContext;
+    Ipv4SocketSet::Strand m_strand;
+    std::shared_ptr<const DiscoveredAddressBook> m_addressBook;
+    Ipv4SocketSet m_sockets;
+    boost::asio::ip::udp::endpoint m_senderEndpoint;
+    std::vector<std::uint8_t> m_receiveBuffer;
+    std::map<std::string, Pending> m_pending;
+    std::uint64_t m_nextId = 1;
+    std::uint64_t m_socketGeneration = 0;
 };
 
 } // namespace Corvane::Core

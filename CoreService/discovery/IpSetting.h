@@ -1,33 +1,64 @@
 #pragma once
 
-// Network settings of a discovered device, set without a connection to it.
-//
-// The UDP protocol is not in this build yet: a round answers once, from the
-// discovery pool, with InvalidRequest, so that callers see a prompt and
-// clear failure instead of waiting for an answer that never comes.
+// Network settings of a discovered device, set without a connection to it:
+// the IP-setting request names the device by MAC address and goes out by
+// broadcast from every local IPv4 address; the device's report or a refusal
+// answers it. Requests to several devices wait side by side, keyed by MAC
+// address, each answered by its own device or with NoResponse when its time
+// runs out; a new request to the same device answers the older one with
+// NoResponse. Everything runs on the object's strand.
+
+#include "DiscoveryTransport.h"
+#include "Ipv4SocketSet.h"
 
 #include <Requests/ServiceDeviceRequests.h>
 #include <ResponseBase.h>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Corvane::Core {
+
+struct IpSettingDeviceResponse;
 
 class IpSetting : public std::enable_shared_from_this<IpSetting>
 {
 public:
-    explicit IpSetting(boost::asio::io_context& ioContext);
+    explicit IpSetting(boost::asio::io_context& ioContext, DiscoveryTransport transport = {});
+    ~IpSetting();
     IpSetting(const IpSetting&) = delete;
     IpSetting& operator=(const IpSetting&) = delete;
 
-    // Starts a round on the discovery pool and returns at once; the answer
-    // comes through the handler from a discovery-pool thread.
-    void StartIpSetting(const std::shared_ptr<IpSettingDeviceRequest>& request, const ResponseHandler& handler);
+    void Start(const std::shared_ptr<IpSettingDeviceRequest>& request, const ResponseHandler& handler);
 
 private:
+    struct Pending {
+        std::shared_ptr<IpSettingDeviceRequest> request;
+        ResponseHandler handler;
+        std::shared_ptr<boost::asio::steady_timer> timer;
+        std::uint64_t id = 0;
+    };
+
+    void SendIpSetting(const std::shared_ptr<IpSettingDeviceRequest>& request, const ResponseHandler& handler);
+    void Answer(const std::string& macAddress, const std::shared_ptr<IpSettingDeviceResponse>& response);
+    void Cancel();
+    void asyncRecvFrom();
+
     boost::asio::io_context& m_ioContext;
+    Ipv4SocketSet::Strand m_strand;
+    Ipv4SocketSet m_sockets;
+    boost::asio::ip::udp::endpoint m_senderEndpoint;
+    std::vector<std::uint8_t> m_receiveBuffer;
+    std::map<std::string, Pending> m_pending;
+    std::uint64_t m_nextId = 1;
+    std::uint64_t m_socketGeneration = 0;
 };
 
 } // namespace Corvane::Core

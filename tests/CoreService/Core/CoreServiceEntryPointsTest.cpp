@@ -132,19 +132,18 @@ TEST_F(CoreEntryFixture, GetEventRuleAnswersTheStoredRules)
     EXPECT_EQ(rules->errorCode, ErrorCode::Success);
 }
 
-// Discovery, IP setting and first passwords are not in this build: each
-// answers once, promptly, with InvalidRequest.
-TEST_F(CoreEntryFixture, DiscoveryStandInsAnswerInvalidRequest)
+// IP setting and first passwords reach their objects, which refuse a
+// request that names no device at once, without sending anything. Discovery
+// itself broadcasts, so it is tested only inside a private network
+// (tests/CoreService/Discovery).
+TEST_F(CoreEntryFixture, DeviceSetupRequestsWithoutADeviceAreRefused)
 {
-    m_core->DiscoverDevices(std::make_shared<DiscoverDevicesRequest>(), recordReply("DiscoverDevices"));
-    m_core->DiscoverIPv6Devices(std::make_shared<DiscoverDevicesRequest>(), recordReply("DiscoverIPv6Devices"));
     m_core->IpSettingDevice(std::make_shared<IpSettingDeviceRequest>(), recordReply("IpSettingDevice"));
     m_core->InitDevicePassword(std::make_shared<InitDevicePasswordRequest>(), recordReply("InitDevicePassword"));
-    ASSERT_TRUE(m_order.waitFor(4));
+    ASSERT_TRUE(m_order.waitFor(2));
     auto items = m_order.items();
     std::sort(items.begin(), items.end());
-    EXPECT_EQ(items, (std::vector<std::string>{"reply:DiscoverDevices:2", "reply:DiscoverIPv6Devices:2",
-                                               "reply:InitDevicePassword:2", "reply:IpSettingDevice:2"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"reply:InitDevicePassword:2", "reply:IpSettingDevice:2"}));
 }
 
 TEST_F(CoreEntryFixture, EmptyHandlerIsSkippedButTheWorkIsDone)
