@@ -76,10 +76,13 @@ bool blocks(const MediaLayoutItemViewModel& item)
     return !item.invalid() && !(item.itemType() == MediaLayoutItemViewModel::Image && item.imageBackground());
 }
 
-bool overlaps(int x, int y, int w, int h, const MediaLayoutItemViewModel& item)
+// In 64 bits: cell numbers come from stored layouts, and a damaged record
+// must not overflow the sums.
+bool overlaps(qint64 x, qint64 y, qint64 w, qint64 h, const MediaLayoutItemViewModel& item)
 {
-    return x < item.column() + item.columnCount() && item.column() < x + w && y < item.row() + item.rowCount()
-           && item.row() < y + h;
+    const qint64 column = item.column();
+    const qint64 row = item.row();
+    return x < column + item.columnCount() && column < x + w && y < row + item.rowCount() && row < y + h;
 }
 
 } // namespace
@@ -147,7 +150,7 @@ QRect MediaLayoutViewModel::getNewItemPositionWithStartPos(int w, int h, int sta
 {
     CLOG_DEBUG(kTag, "getNewItemPositionWithStartPos(), w={}, h={}, startX={}, startY={}", w, h, startX, startY);
     // A rectangle of no cells overlaps nothing: the start itself is free.
-    const auto isFree = [&](int x, int y) {
+    const auto isFree = [&](qint64 x, qint64 y) {
         return std::none_of(m_items.cbegin(), m_items.cend(), [&](const MediaLayoutItemViewModel* item) {
             return blocks(*item) && overlaps(x, y, w, h, *item);
         });
@@ -156,11 +159,11 @@ QRect MediaLayoutViewModel::getNewItemPositionWithStartPos(int w, int h, int sta
     // to right. Ends because finitely many items block finitely many cells.
     for (int s = 0;; ++s) {
         for (int dy = 0; dy < s; ++dy) {
-            if (isFree(startX + s, startY + dy))
+            if (isFree(qint64(startX) + s, qint64(startY) + dy))
                 return QRect(startX + s, startY + dy, w, h);
         }
         for (int dx = 0; dx <= s; ++dx) {
-            if (isFree(startX + dx, startY + s))
+            if (isFree(qint64(startX) + dx, qint64(startY) + s))
                 return QRect(startX + dx, startY + s, w, h);
         }
     }

@@ -3,6 +3,7 @@
 // comes back identical from a core started again on the same data folder.
 
 #include <MediaLayoutViewModel.h>
+#include <OpenLayoutItem.h>
 #include <Player/CorvaneMediaPlayer.h>
 
 #include <CoreService.h>
@@ -10,6 +11,7 @@
 #include <QCoreServiceManager.h>
 #include <QCoreServiceMediaLink.h>
 #include <Records/Layout.h>
+#include <Requests/ServiceLayoutRequests.h>
 #include <Requests/ServiceMaintenanceRequests.h>
 #include <TestSupport.h>
 
@@ -94,6 +96,17 @@ public:
     }
 
     QCoreServiceMediaLink& link() { return *m_link; }
+
+    // Sends a request and waits for the answer; false when none or an error.
+    template <class Request, class Given>
+    bool Ask(void (Core::ICoreService::*operation)(const std::shared_ptr<Request>&, const ResponseHandler&),
+             const std::shared_ptr<Given>& request)
+    {
+        QCoreServiceReplyPtr answer;
+        m_bridge->RequestToCoreService(operation, &m_receiver, request,
+                                       [&](const QCoreServiceReplyPtr& reply) { answer = reply; });
+        return WaitFor([&] { return !answer.isNull(); }) && answer->isSuccess();
+    }
 
 private:
     std::shared_ptr<Core::CoreService> m_core;
@@ -227,5 +240,33 @@ TEST(LayoutCoreEndToEnd, SavedLayoutIsStoredAndComesBackAfterARestart)
         mirror.loadFromCoreService(stored);
         ExpectSameLayout(mirror.toLayout(false, QString()), sent);
         EXPECT_TRUE(mirror.saveStatus());
+
+        // The rest of what the layout models read through the viewer's link.
+        EXPECT_TRUE(run.link().IsLoginUserAdmin());
+        QString name;
+        ASSERT_TRUE(run.link().ItemName(OpenLayoutItem::Layout, layoutId, QString(), name));
+        EXPECT_EQ(name, QString::fromUtf8("Entrée nord"));
+        auto page = std::make_shared<Core::SaveWebpageRequest>();
+        page->webpage.webpageID = "wp-1";
+        page->webpage.name = "Gate";
+        page->webpage.url = "https://gate.example/";
+        ASSERT_TRUE(run.Ask(&Core::ICoreService::SaveWebpage, page));
+        auto group = std::make_shared<Core::SaveGroupRequest>();
+        group->group.groupID = "G1";
+        group->group.name = "North";
+        group->group.mappings["wp-1"] = Core::GroupMapping{"wp-1", 1};
+        ASSERT_TRUE(run.Ask(&Core::ICoreService::SaveGroup, group));
+        QVariantList entries;
+        ASSERT_TRUE(WaitFor([&] {
+            entries = mirror.getChannelsInGroup("G1");
+            return !entries.isEmpty();
+        }));
+        const auto entry = entries.first().value<OpenLayoutItem>();
+        EXPECT_EQ(entry.itemTypeId, int(OpenLayoutItem::Webpage));
+        EXPECT_EQ(entry.itemId, "wp-1");
+        EXPECT_EQ(entry.name, "Gate");
+        Item pageItem;
+        pageItem.setWebPageId("wp-1");
+        EXPECT_EQ(pageItem.webPageUrl(), QUrl("https://gate.example/"));
     }
 }
