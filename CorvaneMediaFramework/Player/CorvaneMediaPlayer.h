@@ -9,6 +9,7 @@
 #include "Player/VideoFrameMailbox.h"
 
 #include <QAbstractVideoSurface>
+#include <QImage>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Corvane::Media {
@@ -121,6 +123,8 @@ class CorvaneMediaPlayer : public QObject
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
     Q_PROPERTY(bool isAutoHighProfile READ isAutoHighProfile WRITE setIsAutoHighProfile)
     Q_PROPERTY(QString localResourcePassword READ localResourcePassword CONSTANT)
+    Q_PROPERTY(bool localRecordingStatus READ localRecordingStatus NOTIFY localRecordingStatusChanged)
+    Q_PROPERTY(QString localRecordingPath READ localRecordingPath NOTIFY localRecordingPathChanged)
 
 public:
     enum Error {
@@ -261,6 +265,8 @@ public:
     bool isAutoHighProfile() const { return m_isAutoHighProfile; }
     void setIsAutoHighProfile(bool value);
     QString localResourcePassword() const { return m_localResourcePassword; }
+    bool localRecordingStatus() const { return m_localRecordingStatus; }
+    QString localRecordingPath() const { return m_localRecordingPath; }
 
     // The recorded periods of an open local file (start ms -> end ms).
     QMap<qint64, qint64> localResourceTimeline() const;
@@ -352,6 +358,11 @@ signals:
     void firstVideoFrame();
     void requestVideoOutputUpdate();
     void talkErrorResult(int errorCode);
+    // After every snapshot attempt, from the worker that wrote it: success
+    // and the folder (not the file).
+    void imageSaved(bool result, QString path);
+    void localRecordingStatusChanged();
+    void localRecordingPathChanged();
 
 public slots:
     // --- open and close ---------------------------------------------------
@@ -420,6 +431,14 @@ public slots:
     QList<int> getGroupKeyList() const;
     QList<int> getGroupPresetList(int groupNumberKey) const;
 
+    // --- snapshot and local recording (CorvaneMediaPlayerSnapshot.cpp) ----
+    // `image` is what QML grabbed from the tile, used only without a source.
+    void saveSnapshot(QImage image);
+    void imageToLocalFile(QImage image);
+    void onLastOriginalVideoImage(QImage image);
+    void setLocalRecording(bool recordingStart, QString fileName);
+    void onLocalRecordingTimeout();
+
 private:
     MediaControlBase* makeControl(MediaControlChoice::Kind kind);
     void disconnectSource();
@@ -431,6 +450,10 @@ private:
     bool checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSpace);
     bool startSurface(const QVideoSurfaceFormat& format);
     void applyViewPort(QVideoSurfaceFormat& format, const QSize& frameSize) const;
+    // The folder snapshots go to, and the device address their names carry
+    // (none: no address is added).
+    QString snapshotFolder() const;
+    std::optional<QString> snapshotHostAddress() const;
 
     QAbstractVideoSurface* m_videoSurface = nullptr;
     QVideoSurfaceFormat m_surfaceFormat{QSize(1, 1), QVideoFrame::Format_YUV420P};
@@ -463,6 +486,11 @@ private:
     // A file the player cannot open yet reads as this status until close.
     int m_unsupportedStatus = NoMedia;
     int m_surfaceStarts = 0;
+    bool m_localRecordingStatus = false;
+    QString m_localRecordingPath;
+    // A snapshot asked the source for its original picture; the answer is
+    // saved once (other players sharing the source asked nothing).
+    bool m_snapshotPending = false;
 };
 
 } // namespace Corvane::Media

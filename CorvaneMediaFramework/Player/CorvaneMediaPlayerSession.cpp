@@ -154,6 +154,7 @@ void CorvaneMediaPlayer::disconnectSource()
         QObject::disconnect(connection);
     m_sourceConnections.clear();
     m_mailbox->clear();
+    m_snapshotPending = false;
 }
 
 void CorvaneMediaPlayer::connectToSource()
@@ -165,10 +166,15 @@ void CorvaneMediaPlayer::connectToSource()
     // Frames go through the mailbox (connected directly on the worker's
     // thread), so a frame that is superseded before the GUI thread gets to
     // it is dropped instead of queued behind the newer one.
+    // The connection posts in the mailbox's current generation: once the
+    // source is switched, a frame still inside this call is refused.
     VideoFrameMailboxPtr mailbox = m_mailbox;
+    const quint64 generation = mailbox->generation();
     out.push_back(connect(
         source, &FrameSourceBase::newVideoFrame, source,
-        [mailbox](const QVideoFrame& frame, qlonglong timeMsec, bool jpeg) { mailbox->post(frame, timeMsec, jpeg); },
+        [mailbox, generation](const QVideoFrame& frame, qlonglong timeMsec, bool jpeg) {
+            mailbox->post(frame, timeMsec, jpeg, generation);
+        },
         Qt::DirectConnection));
     out.push_back(connect(source, &FrameSourceBase::newAudioFrame, this, &CorvaneMediaPlayer::onNewAudioFrame,
                           Qt::QueuedConnection));
@@ -182,6 +188,8 @@ void CorvaneMediaPlayer::connectToSource()
                           Qt::QueuedConnection));
     out.push_back(connect(source, &FrameSourceBase::deviceTalkResult, this, &CorvaneMediaPlayer::onTalkResult,
                           Qt::QueuedConnection));
+    out.push_back(connect(source, &FrameSourceBase::lastOriginalVideoImage, this,
+                          &CorvaneMediaPlayer::onLastOriginalVideoImage, Qt::QueuedConnection));
 }
 
 void CorvaneMediaPlayer::open()
@@ -222,6 +230,9 @@ void CorvaneMediaPlayer::open()
                 Qt::QueuedConnection);
         connect(control, &MediaControlBase::mediaIdChanged, this, &CorvaneMediaPlayer::mediaIdChanged,
                 Qt::QueuedConnection);
+        if (kind == MediaControlChoice::Kind::Device)
+            connect(control, &MediaControlBase::localRecordingTimeout, this,
+                    &CorvaneMediaPlayer::onLocalRecordingTimeout, Qt::QueuedConnection);
         std::string mac;
         if (const auto link = coreLink(); link && !m_mediaParam->deviceId().isEmpty()) {
             Core::Device device;
@@ -254,6 +265,11 @@ void CorvaneMediaPlayer::close()
         m_mediaSource.clear();
         delete control;
         m_lastVideoFrame = QVideoFrame();
+        // Closing the control ended its recording; its notice is not waited for.
+        if (m_localRecordingStatus) {
+            m_localRecordingStatus = false;
+            emit localRecordingStatusChanged();
+        }
         emit statusChanged();
         emit closed();
         if (m_videoSurface && m_videoSurface->isActive())
@@ -291,6 +307,10 @@ void CorvaneMediaPlayer::changeCameraStream(CorvaneMediaParam::StreamType stream
     p->setTrackId(trackId);
     p->setSpeed(static_cast<double>(speed));
     p->paused = paused;
+    // A new generation of the frame connection: a frame of the old stream
+    // that is being handed over right now is not painted after the switch.
+    disconnectSource();
+    connectToSource();
     m_mediaControl->switchingOpen(p);
     updateSeekable();
 }

@@ -10,11 +10,18 @@ VideoFrameMailbox::VideoFrameMailbox(QObject* receiver, std::function<void()> de
 {
 }
 
-void VideoFrameMailbox::post(const QVideoFrame& frame, qlonglong playbackTimeMsec, bool jpegColorSpace)
+quint64 VideoFrameMailbox::generation() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_receiver)
-        return;
+    return m_generation;
+}
+
+bool VideoFrameMailbox::post(const QVideoFrame& frame, qlonglong playbackTimeMsec, bool jpegColorSpace,
+                             quint64 generation)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_receiver || generation != m_generation)
+        return false;
     ++m_posted;
     if (m_full)
         ++m_dropped;
@@ -23,11 +30,12 @@ void VideoFrameMailbox::post(const QVideoFrame& frame, qlonglong playbackTimeMse
     m_letter.jpegColorSpace = jpegColorSpace;
     m_full = true;
     if (m_deliveryPosted)
-        return;
+        return true;
     m_deliveryPosted = true;
     // Posted under the lock: detach() waits for it, so the receiver is alive
     // here, and Qt drops the posted call if the receiver goes first.
     QMetaObject::invokeMethod(m_receiver, m_deliver, Qt::QueuedConnection);
+    return true;
 }
 
 bool VideoFrameMailbox::take(Letter& out)
@@ -45,6 +53,7 @@ bool VideoFrameMailbox::take(Letter& out)
 void VideoFrameMailbox::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_generation;
     m_letter = Letter{};
     m_full = false;
 }

@@ -17,9 +17,15 @@ namespace Corvane::Media {
 // posted at any time. The frame is moved, never copied (it shares the
 // decoder's buffer).
 //
-// Threads: post() from any thread; take() and detach() on the receiver's
-// thread. The receiver calls detach() before it is destroyed, after which
-// nothing more is posted to it.
+// Every connection to a source posts with the generation it was made in;
+// clear() starts a new generation, and a frame posted with an older one is
+// refused. A source's worker may be inside its emit while the GUI thread
+// switches sources (disconnecting does not wait for a running call), so
+// without this a frame of the old source could be painted after the switch.
+//
+// Threads: post() from any thread; take(), clear() and detach() on the
+// receiver's thread. The receiver calls detach() before it is destroyed,
+// after which nothing more is posted to it.
 class VideoFrameMailbox
 {
 public:
@@ -33,10 +39,15 @@ public:
     // `deliver` runs on `receiver`'s thread once per posted batch.
     VideoFrameMailbox(QObject* receiver, std::function<void()> deliver);
 
-    void post(const QVideoFrame& frame, qlonglong playbackTimeMsec, bool jpegColorSpace);
+    // The generation that connections made now post with.
+    quint64 generation() const;
+    // False when the frame was refused (posted in an older generation, or
+    // detached).
+    bool post(const QVideoFrame& frame, qlonglong playbackTimeMsec, bool jpegColorSpace, quint64 generation);
     // The waiting frame, if any.
     bool take(Letter& out);
-    // Drops the waiting frame (the source changed).
+    // Drops the waiting frame and starts a new generation (the source
+    // changed): frames of the connections made before are refused.
     void clear();
     void detach();
 
@@ -44,8 +55,9 @@ public:
     quint64 postedFrames() const { return m_posted.load(); }
 
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     QObject* m_receiver;
+    quint64 m_generation = 0;
     std::function<void()> m_deliver;
     Letter m_letter;
     bool m_full = false;

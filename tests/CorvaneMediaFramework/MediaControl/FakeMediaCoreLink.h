@@ -71,11 +71,13 @@ public:
     QPointer<Corvane::QLocalSettings> Settings() const override { return settings; }
 
     // A connected camera channel "1" of `deviceId` with both streams.
-    void AddChannel(const std::string& deviceId, int status = 4, const std::string& deviceName = "Lobby")
+    // `hostAddress` is the address the device's connection uses.
+    void AddChannel(const std::string& deviceId, int status = 4, const std::string& hostAddress = "192.0.2.7")
     {
         Corvane::Core::Device device;
         device.deviceID = deviceId;
-        device.deviceName = deviceName;
+        device.deviceName = "Lobby";
+        device.connectionInfo.ip = hostAddress;
         devices[deviceId] = device;
         Corvane::Core::DeviceChannel channel;
         channel.deviceID = deviceId;
