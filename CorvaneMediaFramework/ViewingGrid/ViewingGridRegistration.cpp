@@ -1,0 +1,50 @@
+#include "ViewingGridRegistration.h"
+
+#include "GridEditRules.h"
+#include "Player/MediaFrameworkRegistration.h"
+#include "RegisterMediaLayoutTypes.h"
+#include "VideoTileStatus.h"
+#include "ViewingGridHelper.h"
+#include "WebPageAuthenticator.h"
+#include "ZoomAreaColorCycle.h"
+#include "ZoomAreaMapping.h"
+
+#include <QUrl>
+#include <QtQml>
+
+// Q_INIT_RESOURCE must run outside any namespace.
+static void initViewingGridResources()
+{
+    Q_INIT_RESOURCE(ViewingGrid);
+}
+
+namespace Corvane::Media {
+
+void RegisterViewingGridTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+
+    initViewingGridResources();
+    registerMediaFrameworkTypes();
+    RegisterMediaLayoutTypes();
+
+    constexpr const char* uri = "CorvaneMediaFramework";
+    qmlRegisterType<ViewingGridHelper>(uri, 1, 0, "ViewingGridHelper");
+    qmlRegisterType<WebPageAuthenticator>(uri, 1, 0, "WebPageAuthenticator");
+    qmlRegisterType<ZoomAreaColorCycle>(uri, 1, 0, "ZoomAreaColorCycle");
+    qmlRegisterType<ZoomAreaMapping>(uri, 1, 0, "ZoomAreaMapping");
+    qmlRegisterType<VideoTileStatus>(uri, 1, 0, "VideoTileStatus");
+    qmlRegisterType<GridEditRules>(uri, 1, 0, "GridEditRules");
+
+    const char* files[] = {"ViewingGrid",      "GridItemBase",         "VideoItem",       "ZoomTargetItem",
+                           "ImageItem",        "WebItem",              "VideoItemStatus", "VideoItemErrorStatus",
+                           "VideoItemZoomArea", "LayoutSaveAsMediaDialog", "ContextMenu_Layout"};
+    for (const char* name : files)
+        qmlRegisterType(QUrl(QStringLiteral("qrc:/CorvaneViewingGrid/%1.qml").arg(QLatin1String(name))), uri, 1, 0,
+                        name);
+}
+
+} // namespace Corvane::Media

@@ -1,0 +1,135 @@
+import QtQuick 2.15
+import QtMultimedia 5.15
+import CorvaneMediaFramework 1.0
+
+// A camera or local video file on the grid: the player, its picture, the
+// error and status overlays and the zoom areas of its zoom targets.
+GridItemBase {
+    id: videoItem
+    objectName: "videoItem"
+    isVideoItem: true
+
+    property alias player: mediaPlayer
+    readonly property bool isCamera: itemModel.itemType === MediaLayoutItemViewModel.Camera
+    readonly property bool isLocalFile: itemModel.itemType === MediaLayoutItemViewModel.LocalResource
+    property bool opened: false
+    property var zoomAreas: []
+    readonly property rect contentRect: videoOutput.contentRect
+    property bool isAutoHighProfile: true
+
+    ZoomAreaColorCycle { id: colorCycle }
+
+    CorvaneMediaPlayer {
+        id: mediaPlayer
+        isAutoHighProfile: videoItem.isAutoHighProfile
+        keepOriginalSize: videoItem.zoomAreas.length > 0
+        itemProfile: videoItem.itemModel.itemProfile
+        onOpenResult: if (videoItem.grid) videoItem.grid.onItemOpenResult(videoItem, error)
+        onStatusChanged: if (videoItem.grid) videoItem.grid.mediaStatusChanged(videoItem, mediaPlayer.status)
+    }
+
+    Rectangle { anchors.fill: parent; color: "black" }
+
+    VideoOutput {
+        id: videoOutput
+        objectName: "videoOutput"
+        anchors.fill: parent
+        source: mediaPlayer
+        orientation: videoItem.itemModel.rotation
+        fillMode: videoItem.itemModel.itemFillMode === MediaLayoutItemViewModel.Stretch ? VideoOutput.Stretch
+                                                                                      : VideoOutput.PreserveAspectFit
+    }
+
+    Repeater {
+        model: videoItem.zoomAreas
+        VideoItemZoomArea {
+            sourceItem: videoItem
+            zoomTarget: modelData
+        }
+    }
+
+    VideoItemErrorStatus {
+        anchors.fill: parent
+        status: mediaPlayer.status
+        playback: mediaPlayer.seekable
+        onPasswordEntered: mediaPlayer.checkPassword(password)
+    }
+
+    VideoItemStatus {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 4
+        player: mediaPlayer
+        itemModel: videoItem.itemModel
+        tileMoving: videoItem.moving || videoItem.resizing
+        tileWidth: videoItem.width
+        tileHeight: videoItem.height
+        isLocalFile: videoItem.isLocalFile
+    }
+
+    // Opens what the model names: a camera live (or for playback at a time),
+    // a local file as a file.
+    function openMedia(playback, startTime, trackId, speed, paused) {
+        if (isCamera) {
+            mediaPlayer.setCameraType(playback ? CorvaneMediaParam.PlaybackAuto : CorvaneMediaParam.LiveAuto, "",
+                                      itemModel.deviceId, itemModel.channelId, "", "",
+                                      playback ? startTime : 0, 0, trackId === undefined ? -1 : trackId,
+                                      speed === undefined ? 1.0 : speed, paused === true)
+        } else if (isLocalFile) {
+            mediaPlayer.setLocalResourceType(itemModel.localResource)
+        } else {
+            return
+        }
+        opened = true
+        mediaPlayer.open()
+    }
+
+    function closeMedia() {
+        mediaPlayer.close()
+    }
+
+    // A zoom target's frame on this tile; returns the colour it drew.
+    function addZoomArea(target) {
+        var list = zoomAreas.slice()
+        list.push(target)
+        target.zoomColor = colorCycle.next()
+        zoomAreas = list
+        return target.zoomColor
+    }
+
+    function removeZoomArea(target) {
+        var list = []
+        for (var i = 0; i < zoomAreas.length; ++i)
+            if (zoomAreas[i] !== target)
+                list.push(zoomAreas[i])
+        zoomAreas = list
+    }
+
+    // Fixes the stream profile to what the player shows now, so that the
+    // zoomed part keeps its resolution.
+    function fixProfileForZoom() {
+        var p = mediaPlayer.videoProfile
+        var profile = itemModel.itemProfile
+        if (p === "Live(H)" || p === "Playback(H)")
+            profile = MediaLayoutItemViewModel.High
+        else if (p === "Live(L)" || p === "Playback(L)")
+            profile = MediaLayoutItemViewModel.Low
+        if (profile !== itemModel.itemProfile) {
+            itemModel.itemProfile = profile
+            modelPropertyChanged(videoItem)
+        }
+    }
+
+    // The zoom button: a new zoom target of a third of the picture, centred.
+    function createZoomTarget() {
+        if (!isEditable || !grid)
+            return null
+        var c = videoOutput.contentRect
+        var screen = zoomMapping.initialFrame(Qt.size(c.width, c.height))
+        var normalized = zoomMapping.normalize(screen, Qt.size(c.width, c.height), itemModel.rotation)
+        fixProfileForZoom()
+        return grid.addZoomTarget(videoItem, normalized)
+    }
+
+    ZoomAreaMapping { id: zoomMapping }
+}

@@ -1,0 +1,306 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
+import CorvaneMediaFramework 1.0
+import "ViewingGrid.js" as GridManager
+
+// One layout shown as a video wall and edited by the user. The grid edits
+// its own grid model; every edit is announced with itemsAdded,
+// itemsRemoved, itemsUpdated and layoutPropertyUpdated, which the layout
+// tab forwards to its mirror. Rules and arithmetic live in C++
+// (ViewingGridHelper, GridEditRules); GridManager holds the grid's steps.
+FocusScope {
+    id: root
+    objectName: "viewingGrid"
+
+    // --- layout ---------------------------------------------------------------
+    readonly property alias layout: gridModel
+    readonly property bool isLocked: gridModel.locked
+    readonly property bool isShared: gridRules.isShared(gridModel.ownerId, gridModel.loginId)
+    readonly property bool isEditable: !isLocked && !isShared
+    readonly property bool isUserAdmin: gridModel.userAdmin
+    property alias videoStatus: gridModel.videoStatus
+    property var gridItems: []
+    property var selectedItems: []
+    property var focusedItem: null
+    readonly property int itemCount: gridItems.length
+    property bool isSequence: false
+    property bool isMaskingMode: false
+    property bool isMediaFileOnly: false
+    property bool standalone: false
+    property bool isSmartSearchMode: false
+    property int maxAutoHighProfileCount: 4
+    property int sleepModeDuration: 5000
+    property bool isLinkedMode: true
+
+    // --- view -----------------------------------------------------------------
+    property real gridX: 0
+    property real gridY: 0
+    property real gridScale: 1
+    readonly property real cellWidth: gridModel.cellRatioW * gridScale
+    readonly property real cellHeight: gridModel.cellRatioH * gridScale
+    property real minCellSize: 16
+    property real maxCellSize: 40960
+    property bool autoFit: true
+    property bool fullScreen: false
+    readonly property real autoFitPadding: fullScreen ? 1 : 8
+    property bool zoomFullScreen: false
+    property var zoomFullScreenItem: null
+    property bool guidesVisible: true
+    property bool animationsEnabled: true
+    property int moveSensitivity: 200
+    property int panSensitivity: 200
+    property alias helper: gridHelper
+    property alias viewArea: viewArea
+
+    // --- messages -------------------------------------------------------------
+    property string lastMessage: ""
+    property bool maskConfirmSkipped: false
+
+    signal itemsAdded(var items)
+    signal itemsRemoved(var itemIds)
+    signal itemsUpdated(var items)
+    signal layoutPropertyUpdated(var layoutModel)
+    signal savedLayoutLoaded()
+    signal layoutDropped(var layoutItems)
+    signal sequneceDropped(var sequenceItems)
+    signal openInNewTabTriggered(var items)
+    signal openInNewWindowTriggered(var items)
+    signal showFullscreen(bool onOff)
+    signal cameraSetupOpenTriggered(var items)
+    signal nvrSetupOpenTriggered(var items)
+    signal eventRulesSetupOpenTriggered(var items)
+    signal webpageSettingTriggered(string webpageId)
+    signal editNameTriggered(var item)
+    signal mediaOpenResult(var item, int error)
+    signal mediaOpenRequested(var items)
+    signal mediaStatusChanged(var item, int status)
+    signal messageShown(string text)
+
+    MediaLayoutViewModel {
+        id: gridModel
+        cellRatioW: 160
+        cellRatioH: 90
+        locked: false
+        viewingGridViewModel: true
+        isMaskingMode: root.isMaskingMode
+        onLayoutModelUpdated: GridManager.onLayoutModelUpdated(newModel)
+        onDeviceRemoved: GridManager.removeCamerasOf(deviceIDs, [])
+        onCameraRemoved: GridManager.removeCamerasOf([], cameraIDs)
+        onWebpageSaved: GridManager.refreshWebpages(webpageId)
+    }
+
+    ViewingGridHelper {
+        id: gridHelper
+        gridX: root.gridX
+        gridY: root.gridY
+        gridScale: root.gridScale
+        cellRatioW: gridModel.cellRatioW
+        cellRatioH: gridModel.cellRatioH
+        linkedMode: root.isLinkedMode
+        mediaFileOnly: root.isMediaFileOnly
+    }
+    GridEditRules { id: gridRules }
+
+    Component { id: videoItemComponent; VideoItem {} }
+    Component { id: zoomTargetComponent; ZoomTargetItem {} }
+    Component { id: imageItemComponent; ImageItem {} }
+    // Loaded on first use: only grids that show web pages start the engine.
+    property var webItemComponent: null
+
+    Behavior on gridX { enabled: root.animationsEnabled; NumberAnimation { duration: 400; easing.type: Easing.OutQuad } }
+    Behavior on gridY { enabled: root.animationsEnabled; NumberAnimation { duration: 400; easing.type: Easing.OutQuad } }
+    Behavior on gridScale { enabled: root.animationsEnabled; NumberAnimation { duration: 400; easing.type: Easing.OutQuad } }
+
+    Keys.onPressed: {
+        if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
+            GridManager.removeSelectedItems()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Escape) {
+            if (root.fullScreen)
+                root.showFullscreen(false)
+            event.accepted = true
+        }
+    }
+
+    Item {
+        id: viewArea
+        objectName: "gridViewArea"
+        anchors.fill: parent
+        clip: true
+        onWidthChanged: refitTimer.restart()
+        onHeightChanged: refitTimer.restart()
+
+        Rectangle { anchors.fill: parent; color: "#1e1e1e" }
+
+        // Grid lines at cell borders (thin rectangles: cheap to draw in
+        // both the OpenGL and the software scene graph).
+        Item {
+            id: gridLines
+            anchors.fill: parent
+            opacity: root.guidesVisible ? 1 : 0
+            Behavior on opacity { enabled: root.animationsEnabled; NumberAnimation { duration: 400 } }
+            readonly property bool dense: root.cellWidth < 4 || root.cellHeight < 4
+            readonly property real firstX: root.gridX - Math.ceil(root.gridX / root.cellWidth) * root.cellWidth
+            readonly property real firstY: root.gridY - Math.ceil(root.gridY / root.cellHeight) * root.cellHeight
+            Repeater {
+                model: gridLines.dense ? 0 : Math.max(0, Math.ceil((gridLines.width - gridLines.firstX) / root.cellWidth))
+                Rectangle { x: gridLines.firstX + index * root.cellWidth; width: 1; height: gridLines.height; color: "#3a3a3a" }
+            }
+            Repeater {
+                model: gridLines.dense ? 0 : Math.max(0, Math.ceil((gridLines.height - gridLines.firstY) / root.cellHeight))
+                Rectangle { y: gridLines.firstY + index * root.cellHeight; height: 1; width: gridLines.width; color: "#3a3a3a" }
+            }
+        }
+
+        // Target cells of a drag or the cell under a drop.
+        Repeater {
+            model: GridManager.highlightCells(root.highlighted)
+            Rectangle {
+                x: modelData.x * root.cellWidth + root.gridX
+                y: modelData.y * root.cellHeight + root.gridY
+                width: modelData.width * root.cellWidth
+                height: modelData.height * root.cellHeight
+                color: "#303d8bfd"
+                border.color: "#3d8bfd"
+                z: 2
+            }
+        }
+
+        MouseArea {
+            id: gridMouse
+            objectName: "gridMouseArea"
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            hoverEnabled: true
+            onPressed: GridManager.onPressed(mouse)
+            onPositionChanged: GridManager.onPositionChanged(mouse)
+            onReleased: GridManager.onReleased(mouse)
+            onDoubleClicked: GridManager.onDoubleClicked(mouse)
+            onWheel: GridManager.onWheel(wheel)
+        }
+
+        Rectangle {
+            id: rubberBand
+            objectName: "rubberBand"
+            visible: false
+            color: "#203d8bfd"
+            border.color: "#3d8bfd"
+            z: 4
+        }
+
+        DropArea {
+            id: dropArea
+            objectName: "gridDropArea"
+            anchors.fill: parent
+            onEntered: GridManager.onDragMoved(drag)
+            onPositionChanged: GridManager.onDragMoved(drag)
+            onExited: root.highlighted = []
+            onDropped: GridManager.onDropped(drop)
+        }
+    }
+
+    property var highlighted: []
+
+    Timer { id: refitTimer; interval: 150; onTriggered: GridManager.fitAndMediaCheck(false) }
+    Timer { id: overlapRefitTimer; interval: 160; onTriggered: GridManager.fitAndMediaCheck(true) }
+    Timer {
+        id: guideTimer
+        interval: 5000
+        onTriggered: if (root.gridItems.length > 0 && !gridMouse.pressed) root.guidesVisible = false
+    }
+    Timer {
+        id: sleepTimer
+        interval: root.sleepModeDuration
+        onTriggered: GridManager.setSleep(true)
+    }
+    onVisibleChanged: {
+        if (sleepModeDuration <= 0)
+            return
+        if (visible) {
+            sleepTimer.stop()
+            GridManager.setSleep(false)
+        } else {
+            sleepTimer.restart()
+        }
+    }
+
+    Rectangle {
+        id: notification
+        objectName: "gridNotification"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: notificationText.implicitWidth + 24
+        height: notificationText.implicitHeight + 12
+        radius: 4
+        color: "#e0303030"
+        visible: false
+        z: 20
+        Text { id: notificationText; objectName: "gridNotificationText"; anchors.centerIn: parent; color: "white" }
+        Timer { id: notificationTimer; interval: 3000; onTriggered: notification.visible = false }
+    }
+
+    LayoutSaveAsMediaDialog {
+        id: saveDialog
+        onNameAccepted: GridManager.onNameAccepted(name, purpose)
+    }
+
+    ContextMenu_Layout { id: layoutMenu; grid: root }
+
+    // --- functions called by the window, the tab and the screens --------------
+    function showMessage(text) {
+        lastMessage = text
+        notificationText.text = text
+        notification.visible = true
+        notificationTimer.restart()
+        messageShown(text)
+    }
+    function setLayout(layout) { GridManager.setLayout(layout) }
+    function saveLayout() { GridManager.saveLayout() }
+    function saveAsDialog() { GridManager.saveAsDialog() }
+    function setLock(on) { GridManager.setLock(on) }
+    function setAutoFit() { autoFit = true; GridManager.fitAndMediaCheck(true) }
+    function setLayoutFillMode(mode) { GridManager.setLayoutFillMode(mode) }
+    function setLayoutProfile(profile) { GridManager.setLayoutProfile(profile) }
+    function setCellRatio(w, h) { GridManager.setCellRatio(w, h) }
+    function openMediaFileDialog() { GridManager.openMediaFileDialog() }
+    function addNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId, linkToNewItem, posId, isPosPlayback) {
+        return GridManager.addNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId, linkToNewItem, posId, isPosPlayback)
+    }
+    function checkNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId, linkToNewItem, posId, isPosPlayback) {
+        return GridManager.checkNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId, linkToNewItem, posId, isPosPlayback)
+    }
+    function addNewVideoChannels(devices) { return GridManager.addNewVideoChannels(devices) }
+    function addNewDragItems(dragItemListModel) { return GridManager.addNewDragItems(dragItemListModel) }
+    function addNewGroup(groupId) { return GridManager.addNewGroup(groupId) }
+    function addNewLocalFile(fileUrl) { return GridManager.addNewLocalFiles([fileUrl], false, 0, 0) }
+    function addNewLocalFiles(urls, hasBasePos, column, row) { return GridManager.addNewLocalFiles(urls, hasBasePos === true, column || 0, row || 0) }
+    function addNewWebpage(webPageId) { return GridManager.addNewWebpage(webPageId) }
+    function addNewGridItems(viewItems) { return GridManager.addNewGridItems(viewItems) }
+    function addOpenItems(openItems, hasBasePos, startX, startY) { return GridManager.addOpenItems(openItems, hasBasePos, startX, startY) }
+    function addZoomTarget(sourceItem, normalizedRect) { return GridManager.addZoomTarget(sourceItem, normalizedRect) }
+    function cleanUp() { GridManager.cleanUp() }
+    function cleanUpForSequence() { GridManager.cleanUpForSequence() }
+    function removeSelectedItems() { GridManager.removeSelectedItems() }
+    function removeOneItem(item) { GridManager.removeOneItem(item) }
+    function updateVerifyStatus(fileUuid, verifyResult) { gridModel.updateVerifyResult(fileUuid, verifyResult) }
+    function showVerifyFinished() { showMessage(qsTranslate("CorvaneLinguist", "Verification finished.")) }
+    function fitAndMediaCheck(animate) { GridManager.fitAndMediaCheck(animate === true) }
+    function focusByDirection(pan, tilt) { GridManager.focusByDirection(pan, tilt) }
+    function rotateItem(item, angle) { GridManager.rotateItem(item, angle) }
+    function setImageBackground(item, on) { GridManager.setImageBackground(item, on) }
+    function onItemOpenResult(item, error) { GridManager.onItemOpenResult(item, error) }
+    function openContextMenu(x, y) { layoutMenu.popup(root, x, y) }
+
+    // --- playback of the media controller -------------------------------------
+    function videoItems() { return GridManager.videoItems() }
+    function getLinkedModeTargetItem(deviceId) { return gridHelper.linkedModeTargetItem(videoItems(), focusedItem, deviceId) }
+    function mediaSeek(targetItem, pos, trackId) { gridHelper.mediaSeek(videoItems(), focusedItem, targetItem, pos, trackId) }
+    function mediaSetSpeed(targetItem, speed) { gridHelper.mediaSetSpeed(videoItems(), focusedItem, targetItem, speed) }
+    function mediaPause(targetItem) { gridHelper.mediaPause(videoItems(), focusedItem, targetItem) }
+    function mediaPlay(targetItem) { gridHelper.mediaPlay(videoItems(), focusedItem, targetItem) }
+    function mediaStep(targetItem, isForward) { gridHelper.mediaStep(videoItems(), focusedItem, targetItem, isForward) }
+    function linkAllVideoChannels(targetItem, syncTime) { gridHelper.linkAllVideoChannels(videoItems(), focusedItem, targetItem || null, syncTime || 0, false) }
+    function linkAllMediaFiles() { gridHelper.linkAllMediaFiles(videoItems(), focusedItem) }
+}

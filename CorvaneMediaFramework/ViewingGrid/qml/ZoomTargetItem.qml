@@ -1,0 +1,54 @@
+import QtQuick 2.15
+import QtMultimedia 5.15
+import CorvaneMediaFramework 1.0
+
+// An enlarged part of another video tile: its own player borrows the
+// source's frames and shows only the viewPort.
+GridItemBase {
+    id: zoomTargetItem
+    objectName: "zoomTargetItem"
+    isZoomTarget: true
+    fadeInDuration: 300
+
+    property var sourceItem: null
+    property int zoomColor: 0
+    property alias player: refPlayer
+    readonly property bool sourceIsCamera: itemModel.deviceId !== ""
+
+    CorvaneMediaPlayer { id: refPlayer }
+
+    Rectangle { anchors.fill: parent; color: "black" }
+    VideoOutput {
+        anchors.fill: parent
+        source: refPlayer
+        orientation: zoomTargetItem.itemModel.rotation
+        fillMode: zoomTargetItem.itemModel.itemFillMode === MediaLayoutItemViewModel.Stretch ? VideoOutput.Stretch
+                                                                                             : VideoOutput.PreserveAspectFit
+    }
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 2
+        border.color: ["#3d8bfd", "#6c757d", "#0dcaf0", "#6f42c1"][zoomTargetItem.zoomColor % 4]
+    }
+
+    // Binds the player to the source tile's media.
+    function bindSource(source) {
+        sourceItem = source
+        if (!source)
+            return
+        if (source.player.mediaSource)
+            refPlayer.setRefSourceType(source.player.mediaSource, itemModel.localResource)
+        refPlayer.viewPort = itemModel.viewPort
+    }
+
+    function setViewPort(rect) {
+        itemModel.viewPort = rect
+        refPlayer.updateSurfaceViewPort(rect)
+        modelPropertyChanged(zoomTargetItem)
+    }
+
+    function closeMedia() {
+        refPlayer.close()
+    }
+}

@@ -1,0 +1,304 @@
+// The real QML viewing grid in an offscreen window: drops, limits, the edit
+// guard, overlaps after a mouse move, zoom areas on rotated sources, the
+// tile overlays and naming a layout before it is locked.
+
+#include "DragItemListModel.h"
+#include "GridQmlFixture.h"
+#include "LayoutItemTypes.h"
+#include "MediaLayoutItemViewModel.h"
+
+#include <Requests/ServiceLayoutRequests.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <set>
+#include <string>
+
+namespace GridTest {
+namespace {
+
+using namespace Corvane::Media;
+
+QVariantMap Channel(const QString& device, const QString& channel)
+{
+    return QVariantMap{{"deviceId", device}, {"channelId", channel}};
+}
+
+QVariantList Channels(int count, int first = 0)
+{
+    QVariantList out;
+    for (int i = first; i < first + count; ++i)
+        out << Channel(QStringLiteral("dev%1").arg(i), QStringLiteral("1"));
+    return out;
+}
+
+MediaLayoutItemViewModel* ModelOf(QQuickItem* tile)
+{
+    return qobject_cast<MediaLayoutItemViewModel*>(tile->property("itemModel").value<QObject*>());
+}
+
+TEST_F(GridQml, DroppedCamerasAndWebPageFillASquareFromTheDropCell)
+{
+    // A tree item being dragged: an internal drag carrying the drop list.
+    ASSERT_NO_FATAL_FAILURE(load(1280, 720, QStringLiteral(R"(
+        DragItemListModel { id: dragList; objectName: "dragList" }
+        Rectangle {
+            id: dragSource; objectName: "dragSource"; width: 4; height: 4
+            Drag.source: dragList; Drag.hotSpot.x: 2; Drag.hotSpot.y: 2
+            function dropAt(x, y) { dragSource.x = x - 2; dragSource.y = y - 2; Drag.active = true
+                                    var r = Drag.drop(); Drag.active = false; return r }
+        })")));
+    auto* dragList = window->findChild<DragItemListModel*>(QStringLiteral("dragList"));
+    ASSERT_NE(dragList, nullptr);
+    for (const char* key : {"devA_1", "devB_1", "devC_1"})
+        dragList->append(QString::fromLatin1(key), LayoutItemTypes::TreeCamera);
+    dragList->append(QStringLiteral("page1"), LayoutItemTypes::TreeWebPage);
+    fixView(); // cells of 160 x 90 px from the window's corner
+    QSignalSpy added(grid, SIGNAL(itemsAdded(QVariant)));
+
+    QVariant dropped;
+    const QPoint at = cellCentre(2, 1);
+    QMetaObject::invokeMethod(item("dragSource"), "dropAt", Q_RETURN_ARG(QVariant, dropped), Q_ARG(QVariant, at.x()),
+                              Q_ARG(QVariant, at.y()));
+
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.first().first().toList().size(), 4);
+    std::set<std::pair<int, int>> cells;
+    int webTiles = 0;
+    for (QQuickItem* tile : tiles()) {
+        const QRect r = cellsOf(tile);
+        EXPECT_EQ(r.size(), QSize(1, 1));
+        cells.insert({r.x(), r.y()});
+        webTiles += ModelOf(tile)->itemType() == MediaLayoutItemViewModel::Webpage;
+    }
+    EXPECT_EQ(cells, (std::set<std::pair<int, int>>{{2, 1}, {3, 1}, {2, 2}, {3, 2}}));
+    EXPECT_EQ(webTiles, 1);
+    EXPECT_EQ(layout()->items().size(), 4);
+}
+
+TEST_F(GridQml, SixtyThreeVideosAndAGroupOfThreeGiveTheLimitMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(63));
+    ASSERT_EQ(tiles().size(), 63);
+    QSignalSpy added(grid, SIGNAL(itemsAdded(QVariant)));
+
+    QVariantList group;
+    for (int i = 0; i < 3; ++i)
+        group << QVariantMap{{"itemTypeId", 0}, {"itemId", QStringLiteral("grp%1").arg(i)}, {"subId", "1"}};
+    call("addOpenItems", group, false, 0, 0);
+
+    EXPECT_EQ(tiles().size(), 64);
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.first().first().toList().size(), 1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("A maximum of 64 videos can be added on a layout."));
+}
+
+TEST_F(GridQml, DeleteOnASharedLayoutIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(2));
+    ASSERT_EQ(tiles().size(), 2);
+    layout()->setOwnerId(QStringLiteral("someoneElse")); // the login user is "operator"
+    EXPECT_TRUE(grid->property("isShared").toBool());
+    QSignalSpy removed(grid, SIGNAL(itemsRemoved(QVariant)));
+
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, cellCentre(0, 0));
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+
+    EXPECT_EQ(lastMessage(), QStringLiteral("Shared layout can not be edited."));
+    EXPECT_EQ(tiles().size(), 2);
+    EXPECT_EQ(removed.count(), 0);
+
+    // The owner's own layout: Delete removes the focused tile.
+    layout()->setOwnerId(QStringLiteral("operator"));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, cellCentre(0, 0));
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(tiles().size(), 1);
+}
+
+TEST_F(GridQml, MovingABigItemOntoACameraPushesTheCameraAway)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(2)); // (0,0) and (1,0)
+    auto list = tiles();
+    ASSERT_EQ(list.size(), 2);
+    QQuickItem* camera = list[0];
+    QQuickItem* big = list[1];
+    ModelOf(big)->setColumn(2);
+    ModelOf(big)->setColumnCount(2);
+    ModelOf(big)->setRowCount(2);
+    fixView(0.5); // 80 x 45 px cells
+    QSignalSpy updated(grid, SIGNAL(itemsUpdated(QVariant)));
+
+    // Drag the 2 x 2 item two columns left, from its centre.
+    const QPoint from = cellCentre(3, 1) - QPoint(40, 22);
+    const QPoint to = from - QPoint(160, 0);
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(window.get(), from - QPoint(40 * step, 0));
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to);
+
+    EXPECT_EQ(cellsOf(big), QRect(0, 0, 2, 2));
+    EXPECT_EQ(cellsOf(camera), QRect(2, 0, 1, 1));
+    ASSERT_EQ(updated.count(), 1);
+    EXPECT_EQ(updated.first().first().toList().size(), 2);
+    EXPECT_FALSE(ModelOf(camera)->invalid());
+}
+
+TEST_F(GridQml, ZoomAreasFollowTheSourcesRotation)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(1));
+    ASSERT_EQ(tiles().size(), 1);
+    QQuickItem* source = tiles().front();
+    ModelOf(source)->setRotation(90);
+    call("fitAndMediaCheck", false);
+
+    // A stored (0, 0, .5, .5) on a source turned by 90 is drawn over the
+    // lower left quarter of the picture.
+    QVariant target;
+    QMetaObject::invokeMethod(grid, "addZoomTarget", Q_RETURN_ARG(QVariant, target),
+                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(source)),
+                              Q_ARG(QVariant, QRectF(0, 0, 0.5, 0.5)));
+    auto* zoomTarget = qobject_cast<QQuickItem*>(target.value<QObject*>());
+    ASSERT_NE(zoomTarget, nullptr);
+    EXPECT_EQ(ModelOf(zoomTarget)->zoomTargetId(), ModelOf(source)->itemId());
+    EXPECT_EQ(ModelOf(zoomTarget)->rotation(), 90);
+    auto* area = findItem(source, "zoomArea");
+    ASSERT_NE(area, nullptr);
+    const QRectF content = source->property("contentRect").toRectF();
+    ASSERT_GT(content.width(), 0);
+    EXPECT_NEAR(area->x() - content.x(), 0, 1e-6);
+    EXPECT_NEAR(area->y() - content.y(), content.height() / 2, 1e-6);
+    EXPECT_NEAR(area->width(), content.width() / 2, 1e-6);
+    EXPECT_NEAR(area->height(), content.height() / 2, 1e-6);
+
+    // Dragging the frame onto the left edge is refused; a small move inside
+    // is stored normalised for the rotation.
+    QSignalSpy updated(grid, SIGNAL(itemsUpdated(QVariant)));
+    const QPointF centre = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTest::mouseMove(window.get(), (centre + QPointF(-20, 0)).toPoint());
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, (centre + QPointF(-20, 0)).toPoint());
+    EXPECT_EQ(ModelOf(zoomTarget)->viewPort(), QRectF(0, 0, 0.5, 0.5));
+    EXPECT_EQ(updated.count(), 0);
+
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTest::mouseMove(window.get(), (centre + QPointF(content.width() / 4, -content.height() / 4)).toPoint());
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {},
+                        (centre + QPointF(content.width() / 4, -content.height() / 4)).toPoint());
+    // Now over the middle of the picture; turned back by 90 that is
+    // (0.25, 0.25, 0.5, 0.5) of the unrotated picture.
+    const QRectF moved = ModelOf(zoomTarget)->viewPort();
+    EXPECT_NEAR(moved.x(), 0.25, 0.01);
+    EXPECT_NEAR(moved.y(), 0.25, 0.01);
+    EXPECT_NEAR(moved.width(), 0.5, 1e-6);
+    EXPECT_GE(updated.count(), 1);
+
+    // Rotating the source turns its zoom targets too; removing the source
+    // removes them with it in one itemsRemoved.
+    call("rotateItem", QVariant::fromValue<QObject*>(source), 180);
+    EXPECT_EQ(ModelOf(zoomTarget)->rotation(), 180);
+    QSignalSpy removed(grid, SIGNAL(itemsRemoved(QVariant)));
+    call("removeOneItem", QVariant::fromValue<QObject*>(source));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.first().first().toList().size(), 2);
+}
+
+TEST_F(GridQml, VideoTileShowsErrorTextsAndThePasswordEntry)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    // A local file that cannot be read: the player fails and the tile says so.
+    call("addNewLocalFiles", QVariantList{QUrl::fromLocalFile(QStringLiteral("/nonexistent/clip.mp4"))}, false, 0, 0);
+    ASSERT_EQ(tiles().size(), 1);
+    QQuickItem* tile = tiles().front();
+    auto* status = tile->findChild<QQuickItem*>(QStringLiteral("errorStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !status->property("text").toString().isEmpty(); }, 10000));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(status->property("text").toString().isEmpty());
+
+    // The table of texts as the overlay shows them.
+    status->setProperty("playback", false);
+    status->setProperty("status", 5); // channel disconnected
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Camera disconnected"));
+    EXPECT_EQ(tile->findChild<QObject*>(QStringLiteral("errorText"))->property("text").toString(),
+              QStringLiteral("Camera disconnected"));
+    status->setProperty("playback", true);
+    status->setProperty("status", 11); // timed out
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("No Recording Video"));
+
+    // A password-protected export file on a tall tile: the entry field.
+    status->setProperty("status", 10);
+    EXPECT_TRUE(status->property("passwordEntryShown").toBool());
+    EXPECT_TRUE(status->property("text").toString().isEmpty());
+    auto* field = tile->findChild<QQuickItem*>(QStringLiteral("passwordField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible());
+    QSignalSpy entered(status, SIGNAL(passwordEntered(QString)));
+    field->forceActiveFocus();
+    for (char c : std::string("s3cret!"))
+        QTest::keyClick(window.get(), c);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered.first().first().toString(), QStringLiteral("s3cret!"));
+}
+
+TEST_F(GridQml, LockingANeverSavedLayoutAsksForANameFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(1));
+    ASSERT_TRUE(layout()->isNewLayout());
+    call("setLock", true);
+
+    auto* dialog = window->findChild<QObject*>(QStringLiteral("layoutSaveDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Save Layout"));
+    auto* field = window->findChild<QQuickItem*>(QStringLiteral("layoutNameField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Layout"));
+    EXPECT_FALSE(layout()->locked());
+    EXPECT_TRUE(link->requests.empty());
+
+    // Blanks only: refused, nothing sent, still unlocked.
+    field->setProperty("text", QStringLiteral("   "));
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_EQ(dialog->property("errorText").toString(), QStringLiteral("Enter the name."));
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_TRUE(link->requests.empty());
+    EXPECT_FALSE(layout()->locked());
+
+    field->setProperty("text", QStringLiteral("Lobby"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_EQ(link->requests.size(), 1u);
+    auto save = std::dynamic_pointer_cast<Corvane::Core::SaveLayoutRequest>(link->requests.front());
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->layout.name, "Lobby");
+    EXPECT_TRUE(save->layout.locked);
+    EXPECT_EQ(save->layout.items.size(), 1u);
+    EXPECT_TRUE(layout()->locked());
+
+    // A locked layout refuses edits.
+    call("addNewVideoChannels", Channels(1, 5));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Layout is locked."));
+    EXPECT_EQ(tiles().size(), 1);
+}
+
+TEST_F(GridQml, SavingANeverSavedLayoutOpensTheDialogWithLayout)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("saveLayout");
+    auto* dialog = window->findChild<QObject*>(QStringLiteral("layoutSaveDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(window->findChild<QQuickItem*>(QStringLiteral("layoutNameField"))->property("text").toString(),
+              QStringLiteral("Layout"));
+    EXPECT_TRUE(link->requests.empty());
+}
+
+} // namespace
+} // namespace GridTest
