@@ -29,35 +29,46 @@ QCoreServiceManager::Callback Deliver(RegistrationBackend::Reply reply)
 
 RegistrationBackend RegistrationBackend::FromCoreServiceManager(QObject* receiver)
 {
+    return Make([] { return QCoreServiceManager::Instance(); }, receiver);
+}
+
+RegistrationBackend RegistrationBackend::FromBridge(QCoreServiceManager* bridge, QObject* receiver)
+{
+    QPointer<QCoreServiceManager> guarded(bridge);
+    return Make([guarded] { return guarded.data(); }, receiver);
+}
+
+RegistrationBackend RegistrationBackend::Make(const std::function<QCoreServiceManager*()>& bridge, QObject* receiver)
+{
     using Core::ICoreService;
     QPointer<QObject> guard(receiver);
     RegistrationBackend backend;
-    backend.addDevice = [guard](const std::shared_ptr<Core::AddDeviceRequest>& request, Reply reply) {
-        if (auto* manager = QCoreServiceManager::Instance())
+    backend.addDevice = [bridge, guard](const std::shared_ptr<Core::AddDeviceRequest>& request, Reply reply) {
+        if (auto* manager = bridge())
             manager->RequestToCoreService(&ICoreService::AddDevice, guard.data(), request, Deliver(std::move(reply)));
     };
-    backend.discover = [guard](bool ipv6, const std::shared_ptr<Core::DiscoverDevicesRequest>& request, Reply reply) {
-        if (auto* manager = QCoreServiceManager::Instance())
+    backend.discover = [bridge, guard](bool ipv6, const std::shared_ptr<Core::DiscoverDevicesRequest>& request, Reply reply) {
+        if (auto* manager = bridge())
             manager->RequestToCoreService(ipv6 ? &ICoreService::DiscoverIPv6Devices : &ICoreService::DiscoverDevices,
                                           guard.data(), request, Deliver(std::move(reply)));
     };
-    backend.ipSetting = [guard](const std::shared_ptr<Core::IpSettingDeviceRequest>& request, Reply reply) {
-        if (auto* manager = QCoreServiceManager::Instance())
+    backend.ipSetting = [bridge, guard](const std::shared_ptr<Core::IpSettingDeviceRequest>& request, Reply reply) {
+        if (auto* manager = bridge())
             manager->RequestToCoreService(&ICoreService::IpSettingDevice, guard.data(), request,
                                           Deliver(std::move(reply)));
     };
-    backend.initPassword = [guard](const std::shared_ptr<Core::InitDevicePasswordRequest>& request, Reply reply) {
-        if (auto* manager = QCoreServiceManager::Instance())
+    backend.initPassword = [bridge, guard](const std::shared_ptr<Core::InitDevicePasswordRequest>& request, Reply reply) {
+        if (auto* manager = bridge())
             manager->RequestToCoreService(&ICoreService::InitDevicePassword, guard.data(), request,
                                           Deliver(std::move(reply)));
     };
-    backend.isRegisteredAddress = [](const std::string& host, int port) {
-        auto* manager = QCoreServiceManager::Instance();
+    backend.isRegisteredAddress = [bridge](const std::string& host, int port) {
+        auto* manager = bridge();
         auto db = manager ? manager->DB() : nullptr;
         return db && db->IsRegisteredAddress(host, port);
     };
-    backend.isRegisteredMac = [](const std::string& mac) {
-        auto* manager = QCoreServiceManager::Instance();
+    backend.isRegisteredMac = [bridge](const std::string& mac) {
+        auto* manager = bridge();
         auto db = manager ? manager->DB() : nullptr;
         return db && db->IsRegisteredMac(mac);
     };

@@ -13,6 +13,7 @@
 #include <string>
 
 class QObject;
+class QCoreServiceManager;
 
 namespace Corvane::Viewer {
 
@@ -30,6 +31,11 @@ struct RegistrationBackend {
     // The road through the process-wide QCoreServiceManager; replies are
     // dropped when `receiver` is gone first.
     static RegistrationBackend FromCoreServiceManager(QObject* receiver);
+    // The same road through a given bridge (tests that run their own core).
+    static RegistrationBackend FromBridge(QCoreServiceManager* bridge, QObject* receiver);
+
+private:
+    static RegistrationBackend Make(const std::function<QCoreServiceManager*()>& bridge, QObject* receiver);
 };
 
 } // namespace Corvane::Viewer

@@ -147,8 +147,9 @@ TEST_F(ManualRegistration, RefusedInputTable)
         EXPECT_TRUE(m_fake.added.empty());
         EXPECT_EQ(registering.count(), 0);
         ASSERT_EQ(errors.count(), c.error.isEmpty() ? 0 : 1);
-        if (!c.error.isEmpty())
+        if (!c.error.isEmpty()) {
             EXPECT_EQ(errors[0][0].toString(), c.error);
+        }
     }
 }
 
