@@ -92,31 +92,43 @@ Rectangle {
         }
     }
 
-    Popup {
+    // Modal: covers the screen and takes every click until closed.
+    Rectangle {
         id: errorDialog
         objectName: "loginErrorDialog"
-        modal: true
-        anchors.centerIn: parent
-        width: 360
-        padding: 16
-        closePolicy: Popup.NoAutoClose
-        background: Rectangle { color: "#2a2f37"; border.color: "#3d444f" }
+        anchors.fill: parent
+        color: "#99000000"
+        visible: false
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 12
-            Text {
-                id: errorText
-                objectName: "loginErrorText"
-                Layout.fillWidth: true
-                wrapMode: Text.WordWrap
-                color: "#ffffff"
-            }
-            Button {
-                objectName: "loginErrorCloseButton"
-                Layout.alignment: Qt.AlignRight
-                text: qsTranslate("CorvaneLinguist", "Close")
-                onClicked: errorDialog.close()
+        function open() { visible = true }
+        function close() { visible = false }
+
+        MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
+
+        Rectangle {
+            anchors.centerIn: parent
+            width: 360
+            height: dialogColumn.implicitHeight + 32
+            color: "#2a2f37"
+            border.color: "#3d444f"
+
+            ColumnLayout {
+                id: dialogColumn
+                anchors { fill: parent; margins: 16 }
+                spacing: 12
+                Text {
+                    id: errorText
+                    objectName: "loginErrorText"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: "#ffffff"
+                }
+                Button {
+                    objectName: "loginErrorCloseButton"
+                    Layout.alignment: Qt.AlignRight
+                    text: qsTranslate("CorvaneLinguist", "Close")
+                    onClicked: errorDialog.close()
+                }
             }
         }
     }

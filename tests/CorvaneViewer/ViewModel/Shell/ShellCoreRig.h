@@ -9,9 +9,9 @@
 #include <CoreService.h>
 #include <QCoreServiceManager.h>
 #include <Settings/QLocalSettings.h>
-#include <TestSupport.h>
 
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -26,9 +26,9 @@ public:
     ShellCoreRig()
     {
         m_oldPublic = qgetenv("public");
-        qputenv("public", QByteArray::fromStdString(m_dir.path()));
+        qputenv("public", m_dir.path().toUtf8());
         Corvane::Core::CoreServiceOptions options;
-        options.dataFolder = QString::fromStdString(m_dir.path());
+        options.dataFolder = m_dir.path();
         core = std::make_shared<Corvane::Core::CoreService>(options);
         // A clock the tests move, so a lock-out's seconds are exact.
         core->SetLoginClockForTest([this] { return now.load(); });
@@ -54,14 +54,13 @@ public:
         QSettings file(settingsFile(), QSettings::IniFormat);
         return file.value(key);
     }
-    const std::string& folder() const { return m_dir.path(); }
 
     std::atomic<std::int64_t> now{1'800'000'000};
     std::shared_ptr<Corvane::Core::CoreService> core;
     std::unique_ptr<QCoreServiceManager> bridge;
 
 private:
-    CorvaneTest::TempDir m_dir;
+    QTemporaryDir m_dir;
     QByteArray m_oldPublic;
 };
 

@@ -1,0 +1,212 @@
+// The shell's QML views driven offscreen by object name against the real
+// core: agreement, first run and login; screenshots of the first-run and
+// login views go to the test's output folder.
+
+#include "ShellCoreRig.h"
+
+#include <EventListModel.h>
+#include <InitialPasswordSettingViewModel.h>
+#include <LoginViewModel.h>
+#include <MainViewModel.h>
+#include <NotificationViewModel.h>
+#include <PasswordStrengthChecker.h>
+#include <ShellRegistration.h>
+
+#include <Define/DefineQmlRegistration.h>
+#include <Events/CoreViewerEvents.h>
+
+#include <QDir>
+#include <QImage>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSet>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CorvaneViewerDefine::ViewerRequest;
+using CorvaneViewerDefine::ViewerRequestSharedPtr;
+using ShellTest::ShellCoreRig;
+using ShellTest::WaitFor;
+
+const QString kPassword = QStringLiteral("Tq7!mercury");
+
+class ShellViews : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CorvaneViewerDefine::RegisterDefineQmlTypes();
+        RegisterShellQmlTypes();
+    }
+
+    void SetUp() override
+    {
+        login = std::make_unique<LoginViewModel>(rig.bridge.get());
+        firstRun = std::make_unique<InitialPasswordSettingViewModel>(rig.bridge.get());
+        main = std::make_unique<MainViewModel>(rig.bridge.get());
+        notifications = std::make_unique<NotificationViewModel>(rig.bridge.get());
+        view = std::make_unique<QQuickView>();
+        QQmlContext* context = view->rootContext();
+        context->setContextProperty(QStringLiteral("loginViewModel"), login.get());
+        context->setContextProperty(QStringLiteral("initialPasswordSettingViewModel"), firstRun.get());
+        context->setContextProperty(QStringLiteral("mainViewModel"), main.get());
+        context->setContextProperty(QStringLiteral("notificationViewModel"), notifications.get());
+        context->setContextProperty(QStringLiteral("passwordStrengthChecker"), &checker);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(800, 600);
+    }
+
+    void Show(const char* file)
+    {
+        view->setSource(QUrl(QStringLiteral("qrc:/View/Shell/") + QString::fromLatin1(file)));
+        ASSERT_EQ(view->status(), QQuickView::Ready) << file;
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    QQuickItem* Item(const char* name) const
+    {
+        auto* item = view->rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
+        EXPECT_TRUE(item) << name;
+        return item;
+    }
+
+    void Type(const char* field, const QString& text)
+    {
+        QQuickItem* item = Item(field);
+        item->setProperty("text", QString());
+        item->forceActiveFocus();
+        for (const QChar c : text)
+            QTest::keyClick(view.get(), c.toLatin1());
+    }
+
+    void Click(const char* name)
+    {
+        QQuickItem* item = Item(name);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    // Saves the window as a PNG and checks it is not blank: a picture of one
+    // colour, or of a handful, has lost its text and controls.
+    void Screenshot(const char* name)
+    {
+        QCoreApplication::processEvents();
+        // The item's own grab renders through the scene graph in use; the
+        // window grab answers nothing under the offscreen platform.
+        const QSharedPointer<QQuickItemGrabResult> grab = view->rootObject()->grabToImage();
+        ASSERT_TRUE(grab);
+        bool ready = false;
+        QObject::connect(grab.data(), &QQuickItemGrabResult::ready, [&] { ready = true; });
+        ASSERT_TRUE(WaitFor([&] { return ready; }));
+        const QImage image = grab->image();
+        ASSERT_FALSE(image.isNull());
+        QDir().mkpath(QStringLiteral(SHELL_SCREENSHOT_DIR));
+        ASSERT_TRUE(image.save(QStringLiteral(SHELL_SCREENSHOT_DIR "/") + QString::fromLatin1(name)));
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 16) << name;
+    }
+
+    ShellCoreRig rig;
+    PasswordStrengthChecker checker;
+    std::unique_ptr<LoginViewModel> login;
+    std::unique_ptr<InitialPasswordSettingViewModel> firstRun;
+    std::unique_ptr<MainViewModel> main;
+    std::unique_ptr<NotificationViewModel> notifications;
+    std::unique_ptr<QQuickView> view;
+};
+
+TEST_F(ShellViews, AgreementRecordsBothAnswers)
+{
+    Show("LicenseAgreementView.qml");
+    EXPECT_FALSE(Item("agreementOkButton")->isEnabled());
+    Click("agreeLicenseCheckBox");
+    EXPECT_TRUE(Item("agreementOkButton")->isEnabled());
+    QSignalSpy firstRunShown(main.get(), &MainViewModel::showPasswordChangeView);
+    Click("agreementOkButton");
+    EXPECT_TRUE(rig.stored("Login/LicenseAgreed").toBool());
+    EXPECT_FALSE(rig.stored("Login/CollectingAgreed").toBool());
+    EXPECT_TRUE(rig.settings().containCollectingAgreed());
+    EXPECT_TRUE(WaitFor([&] { return firstRunShown.count() == 1; }));
+    Screenshot("agreement.png");
+}
+
+TEST_F(ShellViews, FirstRunRefusesWeakPasswordsThenSetsTheAdministrator)
+{
+    Show("InitialPasswordView.qml");
+    QQuickItem* message = Item("passwordRatingText");
+    QQuickItem* ok = Item("initialOkButton");
+    const std::pair<QString, const char*> cases[] = {
+        {QStringLiteral("admin"), "This password is identical with the ID."},
+        {QStringLiteral("short1!"),
+         "For 8 to 9 characters, it should be a combination of at least three of the following: alphabets (case "
+         "sensitive), numbers, or special characters."},
+        {QStringLiteral("Ab1!xxxxz"), "The string uses the same character four or more times in a row (e.g. 1111, aaaa)."},
+        {kPassword, "This password is available."},
+    };
+    for (const auto& [password, text] : cases) {
+        Type("initialPasswordField", password);
+        EXPECT_EQ(message->property("text").toString(), QString::fromLatin1(text)) << password.toStdString();
+        EXPECT_FALSE(ok->isEnabled());
+    }
+    Type("initialConfirmField", QStringLiteral("Tq7!mercurx"));
+    EXPECT_EQ(message->property("text").toString(), QStringLiteral("Passwords didn't matched."));
+    EXPECT_FALSE(ok->isEnabled());
+    Type("initialConfirmField", kPassword);
+    EXPECT_EQ(message->property("text").toString(), QStringLiteral("This password is available."));
+    EXPECT_TRUE(ok->isEnabled());
+    Click("savePasswordCheckBox");
+    EXPECT_TRUE(firstRun->savePasswordChecked());
+    Screenshot("first-run.png");
+
+    QSignalSpy requests(firstRun.get(), &InitialPasswordSettingViewModel::SendRequest);
+    Click("initialOkButton");
+    ASSERT_TRUE(WaitFor([&] { return requests.count() == 1; }));
+    EXPECT_EQ(requests.at(0).at(0).value<ViewerRequestSharedPtr>()->type(), ViewerRequest::ShowLoginView);
+    EXPECT_EQ(rig.stored("Login/ID").toString(), QStringLiteral("admin"));
+}
+
+TEST_F(ShellViews, LoginShowsTheErrorThenLogsIn)
+{
+    firstRun->initializePassword(kPassword);
+    QSignalSpy created(firstRun.get(), &InitialPasswordSettingViewModel::SendRequest);
+    ASSERT_TRUE(WaitFor([&] { return created.count() == 1; }));
+
+    Show("LoginView.qml");
+    Type("loginIdField", QStringLiteral("admin"));
+    Type("loginPasswordField", QStringLiteral("Wrong!pass1"));
+    QSignalSpy finished(login.get(), &LoginViewModel::loginFinished);
+    Click("loginButton");
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
+    QCoreApplication::processEvents();
+    auto* errorText = view->rootObject()->findChild<QObject*>(QStringLiteral("loginErrorText"));
+    ASSERT_TRUE(errorText);
+    EXPECT_EQ(errorText->property("text").toString(), QStringLiteral("Invalid ID or password."));
+    Screenshot("login-error.png");
+
+    EXPECT_TRUE(Item("loginErrorDialog")->isVisible());
+    Click("loginErrorCloseButton");
+    EXPECT_FALSE(Item("loginErrorDialog")->isVisible());
+    Type("loginPasswordField", kPassword);
+    QSignalSpy requests(login.get(), &LoginViewModel::SendRequest);
+    Click("autoLoginCheckBox");
+    Screenshot("login.png");
+    Click("loginButton");
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 2; }));
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.at(0).at(0).value<ViewerRequestSharedPtr>()->type(), ViewerRequest::ShowMonitoringView);
+    EXPECT_TRUE(rig.stored("Login/AutoLogin").toBool());
+}
+
+} // namespace
