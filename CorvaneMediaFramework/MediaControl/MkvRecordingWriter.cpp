@@ -25,38 +25,61 @@ std::string AvError(int code)
     return text;
 }
 
-// The bytes of an Annex B key frame up to its first picture slice: the
-// parameter sets the muxer turns into the track's codec data. Empty when
-// the frame carries none.
+// The parameter sets of an Annex B key frame, each behind a four-byte start
+// code: what the muxer turns into the track's codec data. Only the units
+// before the first picture slice count; others there (access unit
+// delimiters, SEI, as many encoders send) are passed over. Empty when the
+// frame carries none.
 std::string ParameterSets(const VideoSourceFrame& frame)
 {
     const uint8_t* data = frame.data.get();
     const size_t size = frame.dataSize;
-    bool any = false;
+    static const char kStartCode[] = {0, 0, 0, 1};
+    std::string out;
+    // Start of the unit after the start code at i, or 0 when none is there.
+    const auto unitAt = [&](size_t i) -> size_t {
+        if (i + 3 <= size && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
+            return i + 3;
+        if (i + 4 <= size && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 0 && data[i + 3] == 1)
+            return i + 4;
+        return 0;
+    };
     size_t i = 0;
-    while (i + 3 < size) {
-        const size_t start = (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) ? i + 3
-                             : (i + 4 < size && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 0 && data[i + 3] == 1)
-                                 ? i + 4
-                                 : 0;
-        if (!start) {
+    while (i < size) {
+        const size_t unit = unitAt(i);
+        if (!unit) {
             ++i;
             continue;
         }
+        if (unit >= size)
+            break;
+        bool slice = false;
         bool parameterSet = false;
-        if (frame.videoCodec == 2) { // H.264: SPS 7, PPS 8
-            const int type = data[start] & 0x1f;
+        if (frame.videoCodec == 2) { // H.264: slices 1-5, SPS 7, PPS 8
+            const int type = data[unit] & 0x1f;
+            slice = type >= 1 && type <= 5;
             parameterSet = type == 7 || type == 8;
-        } else { // H.265: VPS 32, SPS 33, PPS 34
-            const int type = (data[start] >> 1) & 0x3f;
+        } else { // H.265: slices 0-31, VPS 32, SPS 33, PPS 34
+            const int type = (data[unit] >> 1) & 0x3f;
+            slice = type <= 31;
             parameterSet = type >= 32 && type <= 34;
         }
-        if (!parameterSet)
-            return any ? std::string(reinterpret_cast<const char*>(data), i) : std::string();
-        any = true;
-        i = start;
+        if (slice)
+            break;
+        size_t next = unit;
+        while (next < size && !unitAt(next))
+            ++next;
+        if (parameterSet) {
+            // A three-byte start code may follow a unit's trailing zero byte.
+            size_t end = next;
+            while (end > unit && data[end - 1] == 0)
+                --end;
+            out.append(kStartCode, sizeof kStartCode);
+            out.append(reinterpret_cast<const char*>(data + unit), end - unit);
+        }
+        i = next;
     }
-    return any ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    return out;
 }
 
 } // namespace

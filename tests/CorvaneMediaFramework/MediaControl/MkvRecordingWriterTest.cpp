@@ -49,3 +49,29 @@ TEST(MkvRecordingWriter, StartsAtAKeyFrameAndKeepsPicturesAndSound)
     EXPECT_NE(probe.find("h264,30"), std::string::npos) << probe;
     EXPECT_NE(probe.find("pcm_mulaw,"), std::string::npos) << probe;
 }
+
+TEST(MkvRecordingWriter, FindsTheParameterSetsBehindAnAccessUnitDelimiter)
+{
+    // Encoders that begin every picture with an access unit delimiter (and
+    // the first with SEI) put the parameter sets behind them.
+    const std::string video = Fixture("mkv-writer-aud.h264", "-f lavfi -i testsrc=size=320x240:rate=30 -t 1 "
+                                                             "-c:v libx264 -preset ultrafast -g 30 -bf 0 "
+                                                             "-x264-params aud=1 -f h264");
+    ASSERT_FALSE(video.empty());
+    auto pictures = VideoPackets(video);
+    ASSERT_EQ(pictures.size(), 30u);
+    ASSERT_EQ(pictures.front()->data.get()[4] & 0x1f, 9) << "the fixture does not begin with a delimiter";
+    CorvaneTest::TempDir dir;
+    const std::string path = dir.file("clip.mkv");
+    {
+        MkvRecordingWriter writer(QString::fromStdString(path));
+        for (const auto& frame : pictures)
+            writer.write(frame);
+    }
+    std::string probe;
+    ASSERT_EQ(CorvaneTest::RunCommand("ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,"
+                                      "nb_read_frames -of csv=p=0 '" + path + "'",
+                                      &probe),
+              0);
+    EXPECT_NE(probe.find("h264,320,240,30"), std::string::npos) << probe;
+}

@@ -82,6 +82,52 @@ TEST(MediaPlayerCommands, SourceChangesReachQmlQueued)
     EXPECT_TRUE(player.supportPanTilt());
 }
 
+// A camera control whose source is a plain one.
+class PlainControl : public MediaControlBase
+{
+public:
+    using MediaControlBase::MediaControlBase;
+    FrameSourceBase* source() const override { return &m_source; }
+    void open() override {}
+    void close() override {}
+    void setSpeed(float, qlonglong) override {}
+    void seek(qlonglong) override {}
+    void play(qlonglong) override {}
+    void pause() override {}
+    void step(bool, qlonglong) override {}
+    mutable FrameSourceBase m_source;
+};
+
+TEST(MediaPlayerCommands, OnlyTheFocusedTilesSourceSendsSound)
+{
+    // The grid binds enableAudioOut to the tile's focus; the source emits
+    // sound only while its flag is on.
+    CorvaneMediaPlayer tiles[2];
+    for (auto& tile : tiles) {
+        tile.setControlFactory([](MediaControlChoice::Kind, QObject* parent, bool) -> MediaControlBase* {
+            return new PlainControl(parent);
+        });
+        tile.setCameraType(CorvaneMediaParam::LiveHigh, QString(), QStringLiteral("dev"), QStringLiteral("1"));
+    }
+    tiles[0].setEnableAudioOut(true); // focused before its stream opens
+    for (auto& tile : tiles)
+        tile.open();
+    ASSERT_TRUE(tiles[0].mediaSource() && tiles[1].mediaSource());
+    EXPECT_TRUE(tiles[0].mediaSource()->enableAudioOut());
+    EXPECT_FALSE(tiles[1].mediaSource()->enableAudioOut());
+
+    tiles[0].setEnableAudioOut(false); // the focus moves
+    tiles[1].setEnableAudioOut(true);
+    EXPECT_FALSE(tiles[0].mediaSource()->enableAudioOut());
+    EXPECT_TRUE(tiles[1].mediaSource()->enableAudioOut());
+
+    // A zoom target borrowing the focused tile's source never changes it.
+    CorvaneMediaPlayer zoom;
+    zoom.setRefSourceType(tiles[1].mediaSource(), QUrl());
+    zoom.setEnableAudioOut(false);
+    EXPECT_TRUE(tiles[1].mediaSource()->enableAudioOut());
+}
+
 TEST(MediaPlayerCommands, AutoStreamTypesFollowTheTileProfile)
 {
     struct Case

@@ -250,6 +250,26 @@ TEST(MediaPlayerPresentation, FramesSupersededBeforeTheyArePaintedAreDropped)
     EXPECT_EQ(spy.frames.front().handle(), frame.handle());
 }
 
+TEST(MediaPlayerPresentation, AZoomTargetRepaintsAtOnceWhenItsAreaMoves)
+{
+    // While the source is paused no new frame comes: the last one is shown
+    // again, cut to the new area, without waiting.
+    FrameSourceBase source;
+    CorvaneMediaPlayer zoom;
+    SurfaceSpy spy;
+    zoom.setVideoSurface(&spy);
+    zoom.setRefSourceType(&source, QUrl());
+    const QVideoFrame last = planarFrame(320, 180, 16, 128, 128);
+    zoom.onNewVideoFrame(last, 40, false);
+    ASSERT_EQ(spy.frames.size(), 1u);
+    QSignalSpy update(&zoom, &CorvaneMediaPlayer::requestVideoOutputUpdate);
+    zoom.updateSurfaceViewPort(QRectF(0.5, 0.5, 0.25, 0.5));
+    ASSERT_EQ(spy.frames.size(), 2u);
+    EXPECT_EQ(spy.frames.back().handle(), last.handle());
+    EXPECT_EQ(spy.starts.back().viewport(), QRect(160, 90, 80, 90));
+    EXPECT_EQ(update.count(), 1);
+}
+
 TEST(MediaPlayerPresentation, CloseGivesNoMediaAndClosedOnce)
 {
     PlayerRig rig;
