@@ -11,8 +11,14 @@
 //     ASSERT_TRUE(rig.start()) << rig.error() << rig.logs();
 //     // the administrator is logged in, the recorder is registered by its
 //     // address and its first channel is live:
-//     player.setCameraType(CorvaneMediaParam::LiveHigh, {}, rig.deviceId(), rig.channelId(1));
 //     CorvaneMediaPlayer::setCoreLink(rig.link());
+//     player.setCameraType(CorvaneMediaParam::LiveHigh, QString(), QString::fromStdString(rig.deviceId()),
+//                          QString::fromStdString(ViewerCoreRig::channelId(1)));
+//     player.open();
+//
+// tests/CorvaneViewer/MediaLink/PlayerLiveEndToEndTest.cpp shows a whole
+// test (one rig for the suite, made in SetUpTestSuite, since starting one
+// takes a few seconds).
 //
 // `start` is the usual order of the steps below; a test that needs another
 // order (a stored device connected before the login, a link handed to the
