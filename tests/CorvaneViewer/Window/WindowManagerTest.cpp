@@ -1,0 +1,280 @@
+#include "HealthMonitoringParentWindow.h"
+#include "MultiWindow.h"
+#include "MultiWindowHandler.h"
+#include "SetupParentWindow.h"
+#include "WindowTestSupport.h"
+
+#include "LoginViewModel.h"
+#include "MainViewModel.h"
+#include "QCoreServiceManager.h"
+#include "Settings/QLocalSettings.h"
+#include "ViewerRequest.h"
+
+#include <Events/CoreViewerEvents.h>
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+
+using namespace Corvane::Viewer;
+using namespace WindowTest;
+using CorvaneViewerDefine::MakeViewerRequest;
+using CorvaneViewerDefine::ViewerRequest;
+
+namespace {
+
+QPointer<Corvane::QLocalSettings> settings()
+{
+    return QCoreServiceManager::Instance()->Settings();
+}
+
+MainViewModel* mainOf(MultiWindowHandler& handler, int index)
+{
+    MultiWindow* window = handler.window(handler.windowKeys().value(index));
+    return window ? qobject_cast<MainViewModel*>(window->mainViewModel()) : nullptr;
+}
+
+QObject* rootOf(MultiWindowHandler& handler, int index)
+{
+    MultiWindow* window = handler.window(handler.windowKeys().value(index));
+    return window ? window->rootWindow() : nullptr;
+}
+
+void closeEverything(std::unique_ptr<MultiWindowHandler>& handler)
+{
+    handler->exitProgram(false);
+    waitFor([&] { return handler->windowCount() == 0; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    handler.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+// The first window on a fresh installation shows the end-user agreement;
+// exiting while nobody is logged in saves nothing and ends the event loop
+// with 0.
+TEST(WindowManagerTest, FirstWindowShowsTheAgreementAndExitEndsTheLoopWithZero)
+{
+    auto handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    ASSERT_EQ(handler->windowCount(), 1);
+    QObject* root = rootOf(*handler, 0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(root, "licenseAgreementView"); }));
+    EXPECT_FALSE(visibleItem(root, "monitoringView"));
+
+    settings()->setLoginId(QStringLiteral("nobody"));
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QTimer::singleShot(0, handler.get(), [&] { handler->exitProgram(); });
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    const int exitCode = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(handler->windowCount(), 0);
+    QStringList positions;
+    settings()->loadWindowWindowPosition(QStringLiteral("nobody"), positions);
+    EXPECT_TRUE(positions.isEmpty());
+    handler.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// An open health-monitoring window does not keep the program running after
+// an exit.
+TEST(WindowManagerTest, ExitEndsTheLoopWithTheHealthMonitoringWindowOpen)
+{
+    auto handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    handler->healthMonitoringView_SetVisible(true);
+    HealthMonitoringParentWindow* health = handler->healthMonitoringHost();
+    ASSERT_NE(health, nullptr);
+    ASSERT_FALSE(health->engine()->rootObjects().isEmpty());
+    auto* healthWindow = qobject_cast<QWindow*>(health->engine()->rootObjects().first());
+    ASSERT_TRUE(waitFor([&] { return healthWindow && healthWindow->isVisible(); }));
+
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QTimer::singleShot(0, handler.get(), [&] { handler->exitProgram(); });
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    const int exitCode = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(healthWindow->isVisible());
+    handler.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Three windows: their arrangement is saved once at logout (the logout
+// request arrives through every window), the two younger windows close, and
+// after the next login the arrangement comes back.
+TEST(WindowManagerTest, ThreeWindowsAreSavedAtLogoutAndRestoredAfterLogin)
+{
+    const QString user = QStringLiteral("operator1");
+    settings()->setLoginId(user);
+    auto handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    handler->Request(MakeViewerRequest(ViewerRequest::ShowMonitoringView));
+    handler->initializeNewWindow(false);
+    handler->initializeNewWindow(false);
+    ASSERT_EQ(handler->windowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(waitFor([&] { return visibleItem(rootOf(*handler, i), "monitoringView"); })) << i;
+        EXPECT_TRUE(mainOf(*handler, i)->loginStatus());
+    }
+
+    // Window i gets its own display state.
+    mainOf(*handler, 0)->setDisplayOsd(false);
+    mainOf(*handler, 1)->setPanelFlipList({true, false, true});
+    mainOf(*handler, 2)->setIsThumbnailMode(true);
+    mainOf(*handler, 2)->setTimelineHeight(140.5f);
+    qobject_cast<QWindow*>(rootOf(*handler, 1))->setPosition(40, 30);
+
+    // The login view model's request reaches every window, which relays it.
+    const QStringList keysBefore = handler->windowKeys();
+    emit LoginViewModel::instance()->SendRequest(MakeViewerRequest(ViewerRequest::Logout));
+    ASSERT_EQ(handler->windowCount(), 1);
+    EXPECT_EQ(handler->windowKeys().first(), keysBefore.first());
+
+    QStringList osd;
+    QList<QStringList> flips;
+    QStringList positions;
+    QStringList thumbnails;
+    QStringList heights;
+    QList<QStringList> layouts;
+    settings()->loadWindowDisplayOsd(user, osd);
+    settings()->loadWindowPanelFlipList(user, flips);
+    settings()->loadWindowWindowPosition(user, positions);
+    settings()->loadWindowIsThumbnailMode(user, thumbnails);
+    settings()->loadWindowTimelineHeight(user, heights);
+    settings()->loadWindowLayout(user, layouts);
+    EXPECT_EQ(osd, QStringList({"false", "true", "true"}));
+    ASSERT_EQ(flips.size(), 3);
+    EXPECT_EQ(flips.at(1), QStringList({"true", "false", "true"}));
+    EXPECT_EQ(thumbnails, QStringList({"false", "false", "true"}));
+    EXPECT_EQ(heights.value(2), QStringLiteral("140.5"));
+    EXPECT_EQ(layouts.size(), 3);
+    ASSERT_EQ(positions.size(), 3);
+    EXPECT_TRUE(positions.at(1).startsWith(QStringLiteral("40:30:0:"))) << positions.at(1).toStdString();
+
+    // The next login restores all three.
+    handler->Request(MakeViewerRequest(ViewerRequest::ShowMonitoringView));
+    auto restore = QCoreServiceEventPtr::create(std::make_shared<Corvane::Core::LoadLatestSettingsEvent>());
+    handler->coreServiceEventTriggered(restore);
+    ASSERT_EQ(handler->windowCount(), 3);
+    EXPECT_FALSE(mainOf(*handler, 0)->displayOsd());
+    EXPECT_TRUE(mainOf(*handler, 1)->displayOsd());
+    EXPECT_EQ(mainOf(*handler, 1)->panelFlipList(), QList<bool>({true, false, true}));
+    EXPECT_TRUE(mainOf(*handler, 2)->isThumbnailMode());
+    EXPECT_FLOAT_EQ(mainOf(*handler, 2)->timelineHeight(), 140.5f);
+    // Same screens as when saved: the windows move back.
+    auto* second = qobject_cast<QWindow*>(rootOf(*handler, 1));
+    ASSERT_TRUE(waitFor([&] { return second->position() == QPoint(40, 30); }))
+        << second->x() << "," << second->y();
+
+    closeEverything(handler);
+}
+
+// When the saved screens are not the current ones, the windows open but
+// keep the positions their QML gives them.
+TEST(WindowManagerTest, ChangedScreenListOpensWindowsWithoutMovingThem)
+{
+    const QString user = QStringLiteral("operator2");
+    settings()->setLoginId(user);
+    settings()->saveWindowLayout(user, {QStringList(), QStringList(), QStringList()});
+    settings()->saveWindowScreen(user, {QStringLiteral("DP-1:0:0:1920:1080"), QStringLiteral("DP-2:1920:0:1920:1080")});
+    settings()->saveWindowWindowPosition(user, {QStringLiteral("5:6:0:1300:800"), QStringLiteral("2000:7:0:1300:800"),
+                                                QStringLiteral("9:9:0:1300:800")});
+    settings()->saveWindowViewerModes(user, {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+    settings()->saveWindowDisplayVideoStatus(user, {QStringLiteral("true"), QStringLiteral("false"),
+                                                    QStringLiteral("true")});
+    auto handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    handler->Request(MakeViewerRequest(ViewerRequest::ShowMonitoringView));
+    auto* first = qobject_cast<QWindow*>(rootOf(*handler, 0));
+    const QPoint firstPosition = first->position();
+
+    handler->coreServiceEventTriggered(
+        QCoreServiceEventPtr::create(std::make_shared<Corvane::Core::LoadLatestSettingsEvent>()));
+
+    ASSERT_EQ(handler->windowCount(), 3);
+    EXPECT_EQ(first->position(), firstPosition);
+    EXPECT_TRUE(mainOf(*handler, 0)->displayVideoStatus());
+    EXPECT_FALSE(mainOf(*handler, 1)->displayVideoStatus());
+    EXPECT_TRUE(mainOf(*handler, 2)->displayVideoStatus());
+    closeEverything(handler);
+}
+
+// The QML interface: default arguments, the always-emitting property, and
+// the relay of a window's command to its host.
+TEST(WindowManagerTest, QmlInterfaceDefaults)
+{
+    auto handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    QSignalSpy opened(handler.get(), &MultiWindowHandler::isSettingsOpenedChanged);
+    handler->setupMainView_SelectAddDevice();
+    auto* setup = handler->findChild<SetupParentWindow*>();
+    ASSERT_NE(setup, nullptr);
+    QSignalSpy gotoSetup(setup, &SetupParentWindow::setupMainView_GotoSetup);
+
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("windowHandler"), handler.get());
+    engine.rootContext()->setContextProperty(QStringLiteral("windowService"),
+                                             handler->window(handler->windowKeys().first()));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\n"
+                      "QtObject {\n"
+                      "  function run() {\n"
+                      "    windowService.setupMainView_GotoSetup()\n"
+                      "    windowHandler.isSettingsOpened = true\n"
+                      "    windowHandler.isSettingsOpened = true\n"
+                      "    windowHandler.initializeNewWindow()\n"
+                      "    return windowHandler.windowCount()\n"
+                      "  }\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> script(component.create());
+    ASSERT_NE(script, nullptr) << component.errorString().toStdString();
+    QVariant count;
+    QMetaObject::invokeMethod(script.get(), "run", Q_RETURN_ARG(QVariant, count));
+
+    ASSERT_EQ(gotoSetup.size(), 1);
+    EXPECT_EQ(gotoSetup.first().first().toInt(), 0);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(count.toInt(), 2);
+    const QMetaObject& window = MultiWindow::staticMetaObject;
+    EXPECT_EQ(window.method(window.methodOffset()).name(), QByteArray("RequestToAllWindows"));
+    closeEverything(handler);
+}
+
+// Two windows, the focus moves to the neighbour and wraps around.
+TEST(WindowManagerTest, SwitchWindowWrapsAround)
+{
+    auto handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    handler->initializeNewWindow(false);
+    QSignalSpy firstFocus(mainOf(*handler, 0), &MainViewModel::focusCorvaneViewer);
+    QSignalSpy secondFocus(mainOf(*handler, 1), &MainViewModel::focusCorvaneViewer);
+    const QStringList keys = handler->windowKeys();
+
+    handler->switchWindow(keys.at(1), false);
+    ASSERT_EQ(secondFocus.size(), 1);
+    EXPECT_FALSE(secondFocus.takeFirst().first().toBool());
+    ASSERT_EQ(firstFocus.size(), 1);
+    EXPECT_TRUE(firstFocus.takeFirst().first().toBool());
+
+    handler->switchWindow(keys.at(0), true);
+    ASSERT_EQ(firstFocus.size(), 1);
+    EXPECT_FALSE(firstFocus.takeFirst().first().toBool());
+    ASSERT_EQ(secondFocus.size(), 1);
+    EXPECT_TRUE(secondFocus.takeFirst().first().toBool());
+    closeEverything(handler);
+}

@@ -1,0 +1,59 @@
+// The window tests need a GUI application and a started core: the data
+// folder ("public") is a temporary folder made before anything reads a path.
+// The offscreen platform has no OpenGL, so Qt Quick draws in software.
+
+#include "LanguageSetup.h"
+#include "QCoreServiceManager.h"
+#include "Settings/QLocalSettings.h"
+#include "ViewerRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+
+// Not ours: the platform plugin keeps its screens, and Qt Quick's pixmap
+// store keeps the pictures it cached for the controls (allocated inside
+// Qt Quick and Qt Gui, reachable only from Qt's own globals).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\n"
+           "leak:libQt5Quick.so\n"
+           "leak:QImageData::create\n"
+           "leak:QPlatformIntegration::createPlatformPixmap\n"
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+           "leak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n";
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir publicFolder;
+    qputenv("public", publicFolder.path().toUtf8());
+    QDir().mkpath(publicFolder.path() + QStringLiteral("/Documents/CorvaneViewer"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    QCoreApplication::setOrganizationName("CorvaneTests");
+    QCoreApplication::setApplicationName("CorvaneViewer");
+    Corvane::Viewer::registerViewerTypes();
+    Corvane::Viewer::registerShellWindowObjects();
+    QGuiApplication app(argc, argv);
+    // Windows quit the application when the last one closes; the tests
+    // decide that themselves.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    if (bridge->Settings())
+        bridge->Settings()->loadSetting();
+    bridge->Start();
+    const int result = RUN_ALL_TESTS();
+    bridge->Stop();
+    QCoreServiceManager::Release();
+    return result;
+}
