@@ -1,5 +1,7 @@
 #include "ManualDiscoveryViewModel.h"
 
+#include "ManualRegistrationInput.h"
+
 #include <ErrorCodeText.h>
 #include <Records/DeviceConnectResponse.h>
 
@@ -107,6 +109,14 @@ QHash<int, QByteArray> ManualDiscoveryViewModel::roleNames() const
 QString ManualDiscoveryViewModel::translate(const QVariant& text) const
 {
     return QCoreApplication::translate("CorvaneLinguist", text.toString().toUtf8().constData());
+}
+
+QString ManualDiscoveryViewModel::checkInput(const QString& type, const QString& id, const QString& password,
+                                            const QString& address, const QString& endIp, const QString& port,
+                                            bool partnerByMac) const
+{
+    const QString error = CheckManualRegistrationInput({type, id, password, address, endIp, port, partnerByMac});
+    return error.isEmpty() ? QString() : translate(error);
 }
 
 void ManualDiscoveryViewModel::clearTable()

@@ -57,6 +57,11 @@ public:
     Q_INVOKABLE void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     Q_INVOKABLE void setHighlightRow(int rowNum, int modifiers);
     Q_INVOKABLE QString translate(const QVariant& text) const;
+    // The page's checks before Register: empty when the input may be sent,
+    // else the translated message to show.
+    Q_INVOKABLE QString checkInput(const QString& type, const QString& id, const QString& password,
+                                   const QString& address, const QString& endIp, const QString& port,
+                                   bool partnerByMac) const;
 
 signals:
     void highlightRowChanged();

@@ -1,6 +1,216 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 
-Item {
+// The "Manual" page of the add-device window: address, ID and password in,
+// one table row per address with its registration status out. The checks
+// and the registration live in the view model; this page only forwards.
+Rectangle {
     id: root
     objectName: "manualDiscoveryPageView"
+    color: "#1f2126"
+
+    // The page's ManualDiscoveryViewModel (the window gives its own).
+    property var viewModel: null
+    property bool partnerEdition: false
+    property string resultText: ""
+    property string messageText: ""
+
+    readonly property string ipType: ipTypeCombo.currentText
+    readonly property bool isIpv4: ipType === "IPv4" || ipType === "IPv4+SSL"
+    readonly property bool isP2p: ipType === "DDNS/P2P"
+    readonly property bool isSip: ipType === "DDNS/SIP"
+    readonly property bool hasPort: !isP2p && !isSip
+
+    function tr(text) { return qsTranslate("CorvaneLinguist", text) }
+
+    function register() {
+        var address = isIpv4 ? startIpField.text : addressField.text
+        var error = viewModel.checkInput(ipType, idField.text, passwordField.text, address, endIpField.text,
+                                         portField.text, sipKindCombo.currentIndex === 0)
+        if (error !== "") {
+            messageText = error
+            return
+        }
+        messageText = ""
+        firstColumnTitle.text = ipType.indexOf("URL") === 0 ? tr("URL")
+                              : isP2p ? tr("Product ID")
+                              : isSip ? (sipKindCombo.currentIndex === 0 ? tr("MAC address") : tr("Serial number"))
+                              : tr("IP")
+        viewModel.startRegister(ipType, idField.text, passwordField.text, address, endIpField.text, portField.text,
+                                dtlsCombo.currentIndex === 0)
+    }
+
+    onVisibleChanged: {
+        if (!visible || !viewModel)
+            return
+        startIpField.text = ""
+        endIpField.text = ""
+        addressField.text = ""
+        resultText = ""
+        messageText = ""
+        viewModel.reset()
+    }
+
+    Connections {
+        target: root.viewModel
+        function onRegisterErrorMsg(error) { root.messageText = error }
+        function onDeviceRegistering() { root.resultText = root.tr("Registering") }
+        function onDeviceRegisterCompleted(success) {
+            root.resultText = success ? root.tr("Register completed") : root.tr("Register failed")
+        }
+        function onConnectFailDeviceRelayModeManual() {
+            root.messageText = root.tr("SystemEvent.CoreService.DeviceDisconnectedWithError.Message")
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+
+        GridLayout {
+            columns: 2
+            columnSpacing: 12
+            rowSpacing: 6
+
+            Label { text: root.tr("IP Type"); color: "white" }
+            ComboBox {
+                id: ipTypeCombo
+                objectName: "ipTypeCombo"
+                Layout.preferredWidth: 228
+                model: root.partnerEdition
+                       ? ["IPv4", "IPv4+SSL", "URL", "URL+SSL", "DDNS/SIP"]
+                       : ["IPv4", "IPv4+SSL", "IPv6", "IPv6+SSL", "URL", "URL+SSL", "DDNS/P2P"]
+                onCurrentTextChanged: portField.text = currentText.indexOf("+SSL") >= 0 ? "443" : "80"
+            }
+
+            Label { text: root.tr("IP"); color: "white"; visible: root.isIpv4 }
+            RowLayout {
+                visible: root.isIpv4
+                TextField {
+                    id: startIpField
+                    objectName: "startIpField"
+                    Layout.preferredWidth: 160
+                    placeholderText: "192.168.1.100"
+                    // The end of the range follows the start until it is edited.
+                    onTextEdited: endIpField.text = text
+                }
+                Label { text: "~"; color: "white" }
+                TextField {
+                    id: endIpField
+                    objectName: "endIpField"
+                    Layout.preferredWidth: 160
+                }
+            }
+
+            Label {
+                visible: !root.isIpv4
+                color: "white"
+                text: root.isP2p ? root.tr("Product ID") : root.ipType.indexOf("URL") === 0 ? root.tr("URL")
+                                                          : root.isSip ? "" : root.tr("IP")
+            }
+            RowLayout {
+                visible: !root.isIpv4
+                ComboBox {
+                    id: sipKindCombo
+                    objectName: "sipKindCombo"
+                    visible: root.isSip
+                    model: [root.tr("MAC address"), root.tr("Serial number")]
+                }
+                TextField {
+                    id: addressField
+                    objectName: "addressField"
+                    Layout.preferredWidth: 330
+                    maximumLength: root.isSip ? (sipKindCombo.currentIndex === 0 ? 12 : 16) : 32767
+                }
+            }
+
+            Label { text: "DTLS"; color: "white"; visible: root.isP2p }
+            ComboBox {
+                id: dtlsCombo
+                objectName: "dtlsCombo"
+                visible: root.isP2p
+                model: [root.tr("On(Security first)"), root.tr("Off(Performance first)")]
+            }
+
+            Label { text: root.tr("Port"); color: "white"; visible: root.hasPort }
+            TextField {
+                id: portField
+                objectName: "portField"
+                visible: root.hasPort
+                Layout.preferredWidth: 120
+                text: "80"
+                validator: IntValidator { bottom: 0; top: 65535 }
+            }
+
+            Label { text: root.tr("ID"); color: "white" }
+            TextField { id: idField; objectName: "idField"; Layout.preferredWidth: 228 }
+
+            Label { text: root.tr("Password"); color: "white" }
+            TextField {
+                id: passwordField
+                objectName: "passwordField"
+                Layout.preferredWidth: 228
+                echoMode: TextInput.Password
+                onAccepted: root.register()
+            }
+        }
+
+        RowLayout {
+            Button {
+                id: registerButton
+                objectName: "registerButton"
+                text: root.tr("Register")
+                onClicked: root.register()
+            }
+            Label {
+                objectName: "resultBanner"
+                text: root.resultText
+                color: "#8fd18f"
+            }
+        }
+
+        Label {
+            objectName: "messageText"
+            text: root.messageText
+            color: "#ff8a65"
+            visible: text !== ""
+        }
+
+        Row {
+            Layout.fillWidth: true
+            Label { id: firstColumnTitle; width: 300; text: root.tr("IP"); color: "#c0c0c0"
+                MouseArea { anchors.fill: parent; onClicked: root.viewModel.sort(0, Qt.AscendingOrder) } }
+            Label { id: portTitle; width: 120; text: root.tr("Port"); color: "#c0c0c0"
+                MouseArea { anchors.fill: parent; onClicked: root.viewModel.sort(1, Qt.AscendingOrder) } }
+            Label { id: statusTitle; width: 270; text: root.tr("Status"); color: "#c0c0c0"
+                MouseArea { anchors.fill: parent; onClicked: root.viewModel.sort(2, Qt.AscendingOrder) } }
+        }
+
+        TableView {
+            id: table
+            objectName: "manualTable"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.viewModel
+            columnWidthProvider: function (column) { return [300, 120, 270][column] }
+            delegate: Rectangle {
+                implicitHeight: 28
+                color: highlightRole ? "#3a5a8c" : "transparent"
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.left: parent.left
+                    anchors.leftMargin: 4
+                    color: "white"
+                    text: column === 2 ? root.viewModel.translate(display) : display
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onPressed: root.viewModel.setHighlightRow(row, mouse.modifiers)
+                }
+            }
+        }
+    }
 }
