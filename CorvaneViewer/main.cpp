@@ -25,6 +25,9 @@
 #ifdef CORVANE_HAVE_RESOURCE_TREE
 #include "ResourceTreeRegistration.h"
 #endif
+#ifdef CORVANE_HAVE_TEST_HOOK
+#include "TestHookServer.h"
+#endif
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -230,6 +233,10 @@ int main(int argc, char** argv)
     Viewer::writePidFile();
 
     std::unique_ptr<Viewer::MultiWindowHandler> windows = startFirstWindow();
+#ifdef CORVANE_HAVE_TEST_HOOK
+    // Test builds only: the end-to-end tests' automation socket, when CORVANE_TEST_HOOK names one.
+    Corvane::TestHook::startIfRequested(&app);
+#endif
     const int exitCode = app.exec();
 
     CLOG_INFO(Service, "=========== Corvane Viewer STOP ============");

@@ -1,0 +1,352 @@
+#include "TestHookCommands.h"
+
+#include "TestHookItemFinder.h"
+#include "TestHookJson.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QMetaMethod>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+
+#include <array>
+
+namespace Corvane::TestHook {
+
+namespace {
+
+QJsonObject failure(const QString& error)
+{
+    return {{"ok", false}, {"error", error}};
+}
+
+QJsonObject rectJson(const QRectF& rect)
+{
+    return {{"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()}, {"height", rect.height()}};
+}
+
+struct Target
+{
+    QQuickWindow* window = nullptr;
+    QObject* object = nullptr;
+};
+
+Target target(const QJsonObject& command, QString* error)
+{
+    if (command.contains(QStringLiteral("name"))) {
+        const TestHookItemFinder::Match match = TestHookItemFinder::find(command, error);
+        return {match.window, match.object};
+    }
+    QQuickWindow* window = TestHookItemFinder::window(command, error);
+    if (!window)
+        return {};
+    if (!command.contains(QStringLiteral("context")))
+        return {window, window};
+    const QString name = command.value(QStringLiteral("context")).toString();
+    QQmlContext* context = qmlContext(window);
+    if (!context && window->contentItem())
+        context = qmlContext(window->contentItem());
+    if (!context) {
+        *error = QStringLiteral("the window has no QML context");
+        return {};
+    }
+    QObject* object = context->contextProperty(name).value<QObject*>();
+    if (!object)
+        *error = QStringLiteral("no context object %1").arg(name);
+    return {window, object};
+}
+
+// The window position of a point of an item: "x"/"y" in the item's
+// coordinates, its centre by default.
+bool scenePoint(const QJsonObject& command, QObject* object, QPoint* point, QString* error)
+{
+    QQuickItem* item = TestHookItemFinder::visualItem(object);
+    if (!item || !item->window()) {
+        *error = QStringLiteral("%1 is not shown in a window").arg(object->objectName());
+        return false;
+    }
+    if (!item->isVisible()) {
+        *error = QStringLiteral("%1 is not visible").arg(object->objectName());
+        return false;
+    }
+    const QPointF local(command.value(QStringLiteral("x")).toDouble(item->width() / 2),
+                        command.value(QStringLiteral("y")).toDouble(item->height() / 2));
+    *point = item->mapToScene(local).toPoint();
+    return true;
+}
+
+QJsonObject windows()
+{
+    QJsonArray list;
+    const QList<QQuickWindow*> all = TestHookItemFinder::windows();
+    for (int index = 0; index < all.size(); ++index) {
+        QQuickWindow* window = all.at(index);
+        list.append(QJsonObject{{"index", index},
+                                {"objectName", window->objectName()},
+                                {"title", window->title()},
+                                {"className", QString::fromLatin1(window->metaObject()->className())},
+                                {"visible", window->isVisible()},
+                                {"active", window->isActive()},
+                                {"geometry", rectJson(window->geometry())}});
+    }
+    return {{"ok", true}, {"windows", list}};
+}
+
+QJsonObject find(const QJsonObject& command)
+{
+    QString error;
+    const TestHookItemFinder::Match match = TestHookItemFinder::find(command, &error);
+    if (!match.object)
+        return {{"ok", true}, {"found", false}, {"error", error}};
+    QJsonObject reply{{"ok", true},
+                      {"found", true},
+                      {"className", QString::fromLatin1(match.object->metaObject()->className())},
+                      {"window", TestHookItemFinder::windows().indexOf(match.window)}};
+    if (QQuickItem* item = TestHookItemFinder::visualItem(match.object)) {
+        reply.insert("visible", item->isVisible());
+        reply.insert("enabled", item->isEnabled());
+        reply.insert("geometry", rectJson(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))));
+    }
+    return reply;
+}
+
+QJsonObject names(const QJsonObject& command)
+{
+    QString error;
+    const Target root = target(command, &error);
+    if (!root.object)
+        return failure(error);
+    QSet<QString> seen;
+    QJsonArray list;
+    for (QObject* object : TestHookItemFinder::descendants(root.object)) {
+        const QString name = object->objectName();
+        QQuickItem* item = TestHookItemFinder::visualItem(object);
+        if (name.isEmpty() || seen.contains(name) || (item && !item->isVisible()))
+            continue;
+        seen.insert(name);
+        list.append(name);
+    }
+    return {{"ok", true}, {"names", list}};
+}
+
+QJsonObject get(const QJsonObject& command)
+{
+    QString error;
+    const Target found = target(command, &error);
+    if (!found.object)
+        return failure(error);
+    const QString name = command.value(QStringLiteral("property")).toString();
+    QQmlProperty property(found.object, name);
+    if (!property.isValid())
+        return failure(QStringLiteral("%1 has no property %2").arg(found.object->objectName(), name));
+    return {{"ok", true}, {"value", toJson(property.read())}};
+}
+
+QJsonObject set(const QJsonObject& command)
+{
+    QString error;
+    const Target found = target(command, &error);
+    if (!found.object)
+        return failure(error);
+    const QString name = command.value(QStringLiteral("property")).toString();
+    QQmlProperty property(found.object, name);
+    if (!property.isValid())
+        return failure(QStringLiteral("%1 has no property %2").arg(found.object->objectName(), name));
+    const QVariant value = fromJson(command.value(QStringLiteral("value")), property.propertyType());
+    if (!value.isValid() || !property.write(value))
+        return failure(QStringLiteral("%1.%2 did not take the value").arg(found.object->objectName(), name));
+    return {{"ok", true}};
+}
+
+QJsonObject invoke(const QJsonObject& command)
+{
+    QString error;
+    const Target found = target(command, &error);
+    if (!found.object)
+        return failure(error);
+    const QByteArray name = command.value(QStringLiteral("method")).toString().toLatin1();
+    const QJsonArray args = command.value(QStringLiteral("args")).toArray();
+    constexpr int kMaxArgs = 10;
+    if (args.size() > kMaxArgs)
+        return failure(QStringLiteral("more than %1 arguments").arg(kMaxArgs));
+    const QMetaObject* meta = found.object->metaObject();
+    for (int index = meta->methodCount() - 1; index >= 0; --index) {
+        const QMetaMethod method = meta->method(index);
+        if (method.name() != name || method.parameterCount() != args.size())
+            continue;
+        const QList<QByteArray> parameterTypes = method.parameterTypes();
+        std::array<QVariant, kMaxArgs> values;
+        std::array<QGenericArgument, kMaxArgs> generic;
+        for (int arg = 0; arg < args.size(); ++arg) {
+            values[arg] = fromJson(args.at(arg), method.parameterType(arg));
+            if (!values[arg].isValid())
+                return failure(QStringLiteral("argument %1 of %2 does not convert").arg(arg).arg(QString::fromLatin1(name)));
+            generic[arg] = QGenericArgument(parameterTypes.at(arg).constData(), values[arg].constData());
+        }
+        QVariant result;
+        QGenericReturnArgument returned;
+        if (method.returnType() != QMetaType::Void && method.returnType() != QMetaType::UnknownType) {
+            result = QVariant(method.returnType(), nullptr);
+            returned = QGenericReturnArgument(method.typeName(), result.data());
+        }
+        if (!method.invoke(found.object, Qt::DirectConnection, returned, generic[0], generic[1], generic[2],
+                           generic[3], generic[4], generic[5], generic[6], generic[7], generic[8], generic[9]))
+            return failure(QStringLiteral("%1 could not be called").arg(QString::fromLatin1(method.methodSignature())));
+        return {{"ok", true}, {"value", toJson(result)}};
+    }
+    return failure(QStringLiteral("%1 has no method %2 with %3 arguments")
+                       .arg(found.object->objectName(), QString::fromLatin1(name))
+                       .arg(args.size()));
+}
+
+QJsonObject click(const QJsonObject& command)
+{
+    QString error;
+    const TestHookItemFinder::Match match = TestHookItemFinder::find(command, &error);
+    QPoint point;
+    if (!match.object || !scenePoint(command, match.object, &point, &error))
+        return failure(error);
+    QQuickWindow* window = TestHookItemFinder::visualItem(match.object)->window();
+    const Qt::MouseButton button =
+        command.value(QStringLiteral("button")).toString() == QLatin1String("right") ? Qt::RightButton : Qt::LeftButton;
+    if (command.value(QStringLiteral("double")).toBool())
+        QTest::mouseDClick(window, button, Qt::NoModifier, point);
+    else
+        QTest::mouseClick(window, button, Qt::NoModifier, point);
+    return {{"ok", true}, {"x", point.x()}, {"y", point.y()}};
+}
+
+QJsonObject drag(const QJsonObject& command)
+{
+    QString error;
+    const TestHookItemFinder::Match match = TestHookItemFinder::find(command, &error);
+    QPoint from;
+    if (!match.object || !scenePoint(command, match.object, &from, &error))
+        return failure(error);
+    QQuickWindow* window = TestHookItemFinder::visualItem(match.object)->window();
+    QPoint to = from + QPoint(command.value(QStringLiteral("dx")).toInt(), command.value(QStringLiteral("dy")).toInt());
+    if (command.contains(QStringLiteral("to"))) {
+        QJsonObject other{{"name", command.value(QStringLiteral("to"))}};
+        // "toIndex", "toX", "toY" say where on the other item.
+        for (const char* key : {"toIndex", "toX", "toY"}) {
+            const QString given = QString::fromLatin1(key);
+            if (command.contains(given))
+                other.insert(given.mid(2).toLower(), command.value(given));
+        }
+        const TestHookItemFinder::Match end = TestHookItemFinder::find(other, &error);
+        if (!end.object || !scenePoint(other, end.object, &to, &error))
+            return failure(error);
+    }
+    const int steps = qBound(1, command.value(QStringLiteral("steps")).toInt(10), 100);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(window, from + (to - from) * step / steps, 20);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 20);
+    return {{"ok", true}, {"from", QJsonObject{{"x", from.x()}, {"y", from.y()}}},
+            {"to", QJsonObject{{"x", to.x()}, {"y", to.y()}}}};
+}
+
+// The window that takes the key presses: the named item's, after it takes
+// the focus, or the first visible one.
+QQuickWindow* keyWindow(const QJsonObject& command, QObject** focused, QString* error)
+{
+    if (!command.contains(QStringLiteral("name")))
+        return TestHookItemFinder::window(command, error);
+    const TestHookItemFinder::Match match = TestHookItemFinder::find(command, error);
+    QQuickItem* item = TestHookItemFinder::visualItem(match.object);
+    if (!item || !item->window()) {
+        if (error->isEmpty())
+            *error = QStringLiteral("not shown in a window");
+        return nullptr;
+    }
+    item->window()->requestActivate();
+    item->forceActiveFocus(Qt::OtherFocusReason);
+    if (!item->hasActiveFocus()) {
+        *error = QStringLiteral("%1 does not take the focus").arg(match.object->objectName());
+        return nullptr;
+    }
+    *focused = match.object;
+    return item->window();
+}
+
+QJsonObject type(const QJsonObject& command)
+{
+    QString error;
+    QObject* focused = nullptr;
+    QQuickWindow* window = keyWindow(command, &focused, &error);
+    if (!window)
+        return failure(error);
+    // One press and release per character, carrying the character as the
+    // event's text (what text inputs insert).
+    for (const QChar character : command.value(QStringLiteral("text")).toString()) {
+        const char latin = character.toLatin1();
+        const Qt::Key code = latin ? QTest::asciiToKey(latin) : Qt::Key_unknown;
+        const Qt::KeyboardModifiers modifiers = character.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::sendKeyEvent(QTest::Click, window, code, QString(character), modifiers);
+    }
+    QJsonObject reply{{"ok", true}};
+    if (focused && focused->property("text").isValid())
+        reply.insert("text", focused->property("text").toString());
+    return reply;
+}
+
+QJsonObject key(const QJsonObject& command)
+{
+    static const QHash<QString, Qt::Key> keys{{"Return", Qt::Key_Return},     {"Enter", Qt::Key_Enter},
+                                              {"Tab", Qt::Key_Tab},           {"Escape", Qt::Key_Escape},
+                                              {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
+                                              {"Space", Qt::Key_Space}};
+    const QString name = command.value(QStringLiteral("key")).toString();
+    if (!keys.contains(name))
+        return failure(QStringLiteral("unknown key %1").arg(name));
+    QString error;
+    QObject* focused = nullptr;
+    QQuickWindow* window = keyWindow(command, &focused, &error);
+    if (!window)
+        return failure(error);
+    QTest::keyClick(window, keys.value(name));
+    return {{"ok", true}};
+}
+
+QJsonObject grab(const QJsonObject& command)
+{
+    QString error;
+    QQuickWindow* window = TestHookItemFinder::window(command, &error);
+    if (!window)
+        return failure(error);
+    const QString path = command.value(QStringLiteral("path")).toString();
+    if (!QFileInfo(path).isAbsolute() || !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        return failure(QStringLiteral("the path must be absolute and end in .png"));
+    const QImage image = window->grabWindow();
+    if (image.isNull())
+        return failure(QStringLiteral("the window gave no picture"));
+    if (!image.save(path, "PNG"))
+        return failure(QStringLiteral("cannot write %1").arg(path));
+    return {{"ok", true}, {"width", image.width()}, {"height", image.height()}};
+}
+
+} // namespace
+
+QJsonObject TestHookCommands::run(const QJsonObject& command)
+{
+    using Handler = QJsonObject (*)(const QJsonObject&);
+    static const QHash<QString, Handler> handlers{
+        {"find", &find}, {"names", &names}, {"get", &get},   {"set", &set},   {"invoke", &invoke},
+        {"click", &click}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab}};
+    const QString name = command.value(QStringLiteral("cmd")).toString();
+    if (name == QLatin1String("windows"))
+        return windows();
+    const Handler handler = handlers.value(name);
+    if (!handler)
+        return failure(QStringLiteral("unknown command %1").arg(name));
+    return handler(command);
+}
+
+} // namespace Corvane::TestHook

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+
+namespace Corvane::TestHook {
+
+// The hook's commands. Each takes one request object and gives one reply
+// object: {"ok": true, ...results} or {"ok": false, "error": "..."}.
+//
+//   {"cmd":"windows"}                               the windows: objectName, title, visible, geometry
+//   {"cmd":"find", "name":"a/b"}                    className, visible, scene geometry of an object
+//   {"cmd":"names", "name":"a"}                     object names of the shown objects below one (or a window)
+//   {"cmd":"get", <target>, "property":"p"}         a property's value
+//   {"cmd":"set", <target>, "property":"p", "value":v}
+//   {"cmd":"invoke", <target>, "method":"m", "args":[...]}   a method's result
+//   {"cmd":"click", "name":..., "x":?, "y":?, "button":"left|right", "double":false}
+//   {"cmd":"drag", "name":..., "to":"other name" | "dx":, "dy":, "steps":10}
+//   {"cmd":"type", "name":?, "text":"..."}        focuses the item, then key presses of the text
+//   {"cmd":"key", "name":?, "key":"Return|Enter|Tab|Escape|Backspace|Delete"}
+//   {"cmd":"grab", "window":?, "path":"/abs/file.png"}     the window's picture as PNG
+//
+// <target>: "name" (an object found by object name, see TestHookItemFinder),
+// "context" (a context property of the window's QML document, a view model),
+// or neither (the window itself). Optional "window" and "index" narrow the
+// search. Positions are in the item's own coordinates; the default is its
+// centre.
+class TestHookCommands
+{
+public:
+    static QJsonObject run(const QJsonObject& command);
+};
+
+} // namespace Corvane::TestHook

@@ -1,0 +1,142 @@
+#include "TestHookItemFinder.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <QWindow>
+
+namespace Corvane::TestHook {
+
+namespace {
+
+void collect(QObject* object, QSet<QObject*>& seen, QList<QObject*>& out)
+{
+    if (!object || seen.contains(object))
+        return;
+    seen.insert(object);
+    out.append(object);
+    for (QObject* child : object->children())
+        collect(child, seen, out);
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        for (QQuickItem* child : item->childItems())
+            collect(child, seen, out);
+    // A popup's items live under the window's overlay while it is open.
+    if (QQuickItem* content = TestHookItemFinder::visualItem(object); content && content != object)
+        collect(content, seen, out);
+}
+
+bool isShown(QObject* object)
+{
+    if (QQuickItem* item = TestHookItemFinder::visualItem(object))
+        return item->isVisible() && item->window() && item->window()->isVisible();
+    if (auto* window = qobject_cast<QWindow*>(object))
+        return window->isVisible();
+    return false;
+}
+
+} // namespace
+
+QList<QQuickWindow*> TestHookItemFinder::windows()
+{
+    QList<QQuickWindow*> list;
+    for (QWindow* window : QGuiApplication::allWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window))
+            list.append(quick);
+    return list;
+}
+
+QQuickWindow* TestHookItemFinder::window(const QJsonObject& command, QString* error)
+{
+    const QList<QQuickWindow*> all = windows();
+    const QJsonValue selector = command.value(QStringLiteral("window"));
+    if (selector.isDouble()) {
+        const int index = selector.toInt(-1);
+        if (index >= 0 && index < all.size())
+            return all.at(index);
+        *error = QStringLiteral("no window %1 of %2").arg(index).arg(all.size());
+        return nullptr;
+    }
+    if (selector.isString()) {
+        for (QQuickWindow* window : all)
+            if (window->objectName() == selector.toString())
+                return window;
+        *error = QStringLiteral("no window named %1").arg(selector.toString());
+        return nullptr;
+    }
+    for (QQuickWindow* window : all)
+        if (window->isVisible())
+            return window;
+    *error = QStringLiteral("no visible window");
+    return nullptr;
+}
+
+QList<QObject*> TestHookItemFinder::descendants(QObject* root)
+{
+    QSet<QObject*> seen;
+    QList<QObject*> out;
+    collect(root, seen, out);
+    out.removeOne(root);
+    return out;
+}
+
+QQuickItem* TestHookItemFinder::visualItem(QObject* object)
+{
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        return item;
+    if (!object)
+        return nullptr;
+    // Popup, Dialog, Menu: not items themselves.
+    const QVariant content = object->property("contentItem");
+    if (content.isValid())
+        return qobject_cast<QQuickItem*>(content.value<QObject*>());
+    return nullptr;
+}
+
+TestHookItemFinder::Match TestHookItemFinder::find(const QJsonObject& command, QString* error)
+{
+    const QString path = command.value(QStringLiteral("name")).toString();
+    if (path.isEmpty()) {
+        *error = QStringLiteral("no name given");
+        return {};
+    }
+    QList<QQuickWindow*> scope;
+    if (command.contains(QStringLiteral("window"))) {
+        QQuickWindow* chosen = window(command, error);
+        if (!chosen)
+            return {};
+        scope.append(chosen);
+    } else {
+        scope = windows();
+    }
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const int wanted = command.value(QStringLiteral("index")).toInt(0);
+    QList<Match> shown;
+    QList<Match> hidden;
+    for (QQuickWindow* window : scope) {
+        QList<QObject*> roots{window};
+        for (int part = 0; part < parts.size() && !roots.isEmpty(); ++part) {
+            QList<QObject*> next;
+            QSet<QObject*> added;
+            for (QObject* root : roots)
+                for (QObject* object : descendants(root))
+                    if (object->objectName() == parts.at(part) && !added.contains(object)) {
+                        added.insert(object);
+                        next.append(object);
+                    }
+            roots = next;
+        }
+        for (QObject* object : roots)
+            (isShown(object) ? shown : hidden).append(Match{window, object});
+    }
+    const QList<Match> ordered = shown + hidden;
+    if (wanted < 0 || wanted >= ordered.size()) {
+        *error = QStringLiteral("no object %1 (index %2 of %3 matches)").arg(path).arg(wanted).arg(ordered.size());
+        return {};
+    }
+    return ordered.at(wanted);
+}
+
+} // namespace Corvane::TestHook

@@ -1,0 +1,115 @@
+#include "HookClient.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QThread>
+
+namespace CorvaneTest {
+
+bool HookClient::connectTo(const QString& socketPath, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeout.count()) {
+        m_socket.connectToServer(socketPath);
+        if (m_socket.waitForConnected(1000))
+            return true;
+        m_socket.abort();
+        QThread::msleep(100);
+    }
+    m_lastError = QStringLiteral("the hook did not listen on ") + socketPath;
+    return false;
+}
+
+void HookClient::disconnect()
+{
+    m_socket.abort();
+}
+
+QJsonObject HookClient::send(const QJsonObject& command, std::chrono::milliseconds timeout)
+{
+    if (!connected())
+        return {{"ok", false}, {"error", "not connected"}};
+    m_socket.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    m_socket.flush();
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_socket.canReadLine()) {
+        const qint64 left = timeout.count() - timer.elapsed();
+        if (left <= 0 || !connected())
+            return {{"ok", false}, {"error", "no reply to " + command.value("cmd").toString()}};
+        m_socket.waitForReadyRead(static_cast<int>(qMin<qint64>(left, 500)));
+    }
+    const QJsonDocument reply = QJsonDocument::fromJson(m_socket.readLine());
+    if (!reply.isObject())
+        return {{"ok", false}, {"error", "a reply that is not JSON"}};
+    return reply.object();
+}
+
+bool HookClient::ok(const QJsonObject& reply)
+{
+    if (reply.value("ok").toBool())
+        return true;
+    m_lastError = reply.value("error").toString();
+    return false;
+}
+
+bool HookClient::click(const QString& name, const QJsonObject& extra)
+{
+    QJsonObject command = extra;
+    command.insert("cmd", "click");
+    command.insert("name", name);
+    return ok(send(command));
+}
+
+bool HookClient::type(const QString& name, const QString& text)
+{
+    return ok(send({{"cmd", "type"}, {"name", name}, {"text", text}}));
+}
+
+bool HookClient::key(const QString& name, const QString& key)
+{
+    return ok(send({{"cmd", "key"}, {"name", name}, {"key", key}}));
+}
+
+bool HookClient::set(const QString& name, const QString& property, const QJsonValue& value)
+{
+    return ok(send({{"cmd", "set"}, {"name", name}, {"property", property}, {"value", value}}));
+}
+
+QJsonValue HookClient::get(const QString& name, const QString& property)
+{
+    const QJsonObject reply = send({{"cmd", "get"}, {"name", name}, {"property", property}});
+    return ok(reply) ? reply.value("value") : QJsonValue(QJsonValue::Undefined);
+}
+
+QJsonValue HookClient::windowProperty(const QString& property)
+{
+    const QJsonObject reply = send({{"cmd", "get"}, {"property", property}});
+    return ok(reply) ? reply.value("value") : QJsonValue(QJsonValue::Undefined);
+}
+
+bool HookClient::shown(const QString& name)
+{
+    const QJsonObject reply = send({{"cmd", "find"}, {"name", name}});
+    return reply.value("found").toBool() && reply.value("visible").toBool();
+}
+
+bool HookClient::grab(const QString& path)
+{
+    return ok(send({{"cmd", "grab"}, {"path", path}}));
+}
+
+bool HookClient::waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeout.count())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+} // namespace CorvaneTest

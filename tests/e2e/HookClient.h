@@ -1,0 +1,50 @@
+#pragma once
+// The test's end of the viewer's automation hook (CorvaneViewer/TestHook):
+// one JSON command per line over a local socket, one reply per line.
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocalSocket>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace CorvaneTest {
+
+class HookClient
+{
+public:
+    // Connects to the socket, retrying until the program listens or the
+    // timeout passes.
+    bool connectTo(const QString& socketPath, std::chrono::milliseconds timeout);
+    void disconnect();
+    bool connected() const { return m_socket.state() == QLocalSocket::ConnectedState; }
+
+    // Sends a command and waits for its reply; on a lost connection or no
+    // reply in time: {"ok": false, "error": ...}.
+    QJsonObject send(const QJsonObject& command, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // Shortcuts over send; each reply's "error" lands in lastError().
+    bool click(const QString& name, const QJsonObject& extra = {});
+    bool type(const QString& name, const QString& text);
+    bool key(const QString& name, const QString& key);
+    bool set(const QString& name, const QString& property, const QJsonValue& value);
+    QJsonValue get(const QString& name, const QString& property);
+    // A property of the window itself (its root document).
+    QJsonValue windowProperty(const QString& property);
+    bool shown(const QString& name);
+    bool grab(const QString& path);
+    // Polls `done` every 50 ms until it holds or the timeout passes.
+    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+    const QString& lastError() const { return m_lastError; }
+
+private:
+    bool ok(const QJsonObject& reply);
+
+    QLocalSocket m_socket;
+    QString m_lastError;
+};
+
+} // namespace CorvaneTest

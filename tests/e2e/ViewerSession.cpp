@@ -1,0 +1,195 @@
+#include "ViewerSession.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSet>
+
+#include <filesystem>
+
+namespace CorvaneTest {
+
+std::string OutputFolder()
+{
+    std::filesystem::create_directories(CORVANE_E2E_OUTPUT);
+    return CORVANE_E2E_OUTPUT;
+}
+
+std::string ViewerProgram()
+{
+    return CORVANE_VIEWER_PROGRAM;
+}
+
+ViewerSession::ViewerSession(std::string prefix)
+    : m_prefix(std::move(prefix))
+{
+}
+
+ViewerSession::~ViewerSession()
+{
+    kill();
+}
+
+bool ViewerSession::fail(const std::string& why)
+{
+    m_error = why + (m_hook.lastError().isEmpty() ? "" : " (" + m_hook.lastError().toStdString() + ")");
+    return false;
+}
+
+bool ViewerSession::start()
+{
+    m_hook.disconnect();
+    ViewerProcess::Paths paths;
+    paths.publicFolder = m_dir.file("public");
+    paths.home = m_dir.file("home");
+    paths.hookSocket = m_dir.file("hook.sock");
+    paths.log = m_dir.file("viewer.log");
+    std::filesystem::remove(paths.hookSocket);
+    // The program's own leak report at exit is not what this test checks
+    // (the libraries' tests do); an ended program must end with its own code.
+    if (!m_process.start(ViewerProgram(), paths, {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}}))
+        return fail("the program could not be started");
+    if (!m_hook.connectTo(QString::fromStdString(paths.hookSocket), std::chrono::seconds(120)))
+        return fail("the program's test hook did not answer");
+    // The first window's document is loaded once the window manager ran.
+    if (!HookClient::waitFor([&] { return !currentView().isEmpty(); }, std::chrono::seconds(60)))
+        return fail("no window showed");
+    return true;
+}
+
+void ViewerSession::kill()
+{
+    m_hook.disconnect();
+    m_process.stop();
+}
+
+int ViewerSession::closeByExitDialog(std::chrono::milliseconds timeout)
+{
+    if (!m_hook.click("headerCloseButton")) {
+        fail("the header's close button could not be clicked");
+        return -1;
+    }
+    if (!HookClient::waitFor([&] { return m_hook.shown("exitProgramButton"); }, std::chrono::seconds(10))) {
+        fail("the exit dialog did not open");
+        return -1;
+    }
+    screenshot("exit-dialog");
+    m_hook.click("exitProgramButton");
+    m_hook.disconnect();
+    const int code = m_process.waitForExit(timeout);
+    if (code < 0)
+        fail("the program did not end");
+    return code;
+}
+
+QString ViewerSession::currentView()
+{
+    return m_hook.windowProperty("currentView").toString();
+}
+
+bool ViewerSession::waitForView(const QString& view, std::chrono::milliseconds timeout)
+{
+    if (HookClient::waitFor([&] { return currentView() == view; }, timeout))
+        return true;
+    return fail("the window shows \"" + currentView().toStdString() + "\", not \"" + view.toStdString() + "\"");
+}
+
+bool ViewerSession::acceptAgreement()
+{
+    if (!waitForView("agreement") || !HookClient::waitFor([&] { return m_hook.shown("agreeAllCheckBox"); },
+                                                         std::chrono::seconds(30)))
+        return fail("the agreement is not shown");
+    if (!screenshot("agreement"))
+        return false;
+    // "I agree to all" ticks the required box and the optional one.
+    if (!m_hook.click("agreeAllCheckBox"))
+        return fail("\"I agree to all\" could not be clicked");
+    if (!m_hook.get("agreeLicenseCheckBox", "checked").toBool()
+        || !m_hook.get("agreeCollectingCheckBox", "checked").toBool())
+        return fail("\"I agree to all\" did not tick both boxes");
+    if (!m_hook.get("agreementOkButton", "enabled").toBool())
+        return fail("OK stays disabled with the agreement ticked");
+    if (!screenshot("agreement-accepted") || !m_hook.click("agreementOkButton"))
+        return fail("OK could not be clicked");
+    return true;
+}
+
+bool ViewerSession::setFirstRunPassword(const QString& password)
+{
+    if (!waitForView("firstRun") || !HookClient::waitFor([&] { return m_hook.shown("initialPasswordField"); },
+                                                        std::chrono::seconds(30)))
+        return fail("the first-run screen is not shown");
+    if (!m_hook.type("initialPasswordField", password) || !m_hook.type("initialConfirmField", password))
+        return fail("the first-run password could not be typed");
+    if (m_hook.get("initialPasswordField", "text").toString() != password)
+        return fail("the password field did not take the typed text");
+    if (!HookClient::waitFor([&] { return m_hook.get("initialOkButton", "enabled").toBool(); },
+                             std::chrono::seconds(5)))
+        return fail("OK stays disabled: " + m_hook.get("passwordRatingText", "text").toString().toStdString());
+    if (!screenshot("first-run") || !m_hook.click("initialOkButton"))
+        return fail("OK of the first-run screen could not be clicked");
+    return true;
+}
+
+bool ViewerSession::submitLogin(const QString& id, const QString& password)
+{
+    if (!waitForView("login") || !HookClient::waitFor([&] { return m_hook.shown("loginPasswordField"); },
+                                                     std::chrono::seconds(30)))
+        return fail("the login screen is not shown");
+    // What an operator does: replace whatever the fields hold.
+    for (const auto& [field, text] : {std::pair{QStringLiteral("loginIdField"), id},
+                                      std::pair{QStringLiteral("loginPasswordField"), password}}) {
+        if (!m_hook.set(field, "text", QString()) || !m_hook.type(field, text))
+            return fail("could not type into " + field.toStdString());
+        if (m_hook.get(field, "text").toString() != text)
+            return fail(field.toStdString() + " did not take the typed text");
+    }
+    if (!m_hook.click("loginButton"))
+        return fail("\"Login\" could not be clicked");
+    return true;
+}
+
+QString ViewerSession::waitForLoginError(std::chrono::milliseconds timeout)
+{
+    if (!HookClient::waitFor([&] { return m_hook.shown("loginErrorText"); }, timeout))
+        return {};
+    return m_hook.get("loginErrorText", "text").toString();
+}
+
+bool ViewerSession::closeLoginError()
+{
+    if (!m_hook.click("loginErrorCloseButton"))
+        return fail("the error dialog's Close could not be clicked");
+    if (!HookClient::waitFor([&] { return !m_hook.shown("loginErrorText"); }, std::chrono::seconds(10)))
+        return fail("the error dialog stayed open");
+    return true;
+}
+
+std::string ViewerSession::screenshotPath(const std::string& name) const
+{
+    return OutputFolder() + "/" + m_prefix + "-" + name + ".png";
+}
+
+bool ViewerSession::screenshot(const std::string& name)
+{
+    const std::string path = screenshotPath(name);
+    if (!m_hook.grab(QString::fromStdString(path)))
+        return fail("the window could not be grabbed into " + path);
+    const QImage image(QString::fromStdString(path));
+    if (image.isNull())
+        return fail(path + " is not a picture");
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    if (colours.size() < 8)
+        return fail(path + " is blank (" + std::to_string(colours.size()) + " colours)");
+    return true;
+}
+
+std::string ViewerSession::logTail(std::size_t bytes) const
+{
+    const std::string log = ReadFile(m_dir.file("viewer.log"));
+    return log.size() > bytes ? log.substr(log.size() - bytes) : log;
+}
+
+} // namespace CorvaneTest

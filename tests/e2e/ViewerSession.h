@@ -1,0 +1,72 @@
+#pragma once
+// One run of the viewer for a scenario: a fresh folder (the program's
+// `public`, home and hook socket), the program under Xvfb, the hook client,
+// and the steps an operator takes on the start-up screens. Screenshots go to
+// the test's output folder as <prefix>-<name>.png and are checked not blank.
+
+#include "HookClient.h"
+#include "ViewerProcess.h"
+
+#include <TestSupport.h>
+
+#include <QString>
+
+#include <chrono>
+#include <string>
+
+namespace CorvaneTest {
+
+class ViewerSession
+{
+public:
+    explicit ViewerSession(std::string prefix);
+    ~ViewerSession();
+
+    // Starts (or starts again, on the same data folder) the program and
+    // connects to its hook.
+    bool start();
+    // Closes the program through its exit dialog; its exit code (-1: did not
+    // end in time).
+    int closeByExitDialog(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    void kill();
+
+    HookClient& hook() { return m_hook; }
+    // The window's current main view: "agreement", "firstRun", "login" or
+    // "monitoring".
+    bool waitForView(const QString& view, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    QString currentView();
+
+    // The start-up screens, as an operator goes through them.
+    bool acceptAgreement();
+    bool setFirstRunPassword(const QString& password);
+    // Types id and password and presses "Login"; waits until the login
+    // screen is answered (monitoring view or the error dialog).
+    bool submitLogin(const QString& id, const QString& password);
+    // The error dialog's text, once shown (empty: none within the timeout).
+    QString waitForLoginError(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    bool closeLoginError();
+
+    // Grabs the window into <output>/<prefix>-<name>.png; false when it could
+    // not or the picture is blank (one colour).
+    bool screenshot(const std::string& name);
+    std::string screenshotPath(const std::string& name) const;
+
+    std::string error() const { return m_error; }
+    // The program's log (standard output and error), last `bytes`.
+    std::string logTail(std::size_t bytes = 6000) const;
+    const std::string& folder() const { return m_dir.path(); }
+
+private:
+    bool fail(const std::string& why);
+
+    std::string m_prefix;
+    TempDir m_dir;
+    ViewerProcess m_process;
+    HookClient m_hook;
+    std::string m_error;
+};
+
+std::string OutputFolder();
+std::string ViewerProgram();
+
+} // namespace CorvaneTest
