@@ -50,10 +50,8 @@ Rectangle {
             objectName: "agreeAllCheckBox"
             text: qsTranslate("CorvaneLinguist", "I agree to all")
             checked: agreeLicense.checked && agreeCollecting.checked
-            onToggled: {
-                agreeLicense.checked = checked
-                agreeCollecting.checked = checked
-            }
+            // Read once: ticking the first box re-evaluates this box's binding.
+            onToggled: { const on = checked; agreeLicense.checked = on; agreeCollecting.checked = on }
             contentItem: Text { text: agreeAll.text; color: "#ffffff"; leftPadding: agreeAll.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
         }
         CheckBox {
