@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QByteArray>
+#include <QHash>
+
+class TreeItemModel;
+
+// The item model every tree of the viewer derives from: one column, the
+// invisible root's descendants as rows, and the node's payload
+// (BaseTreeItemInfo*) under role 257 "display". Subclasses create the root,
+// build the nodes and announce every structural change themselves.
+class BaseTreeModel : public QAbstractItemModel
+{
+public:
+    static constexpr int DisplayRole = Qt::UserRole + 1; // 257
+
+    explicit BaseTreeModel(QObject* parent = nullptr);
+    ~BaseTreeModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Invalid for the root.
+    QModelIndex indexFromItem(TreeItemModel* item) const;
+    // Invalid when the node's parent is the root.
+    QModelIndex parentIndexFromItem(TreeItemModel* item) const;
+
+    TreeItemModel* rootItem() const { return m_rootItem; }
+    TreeItemModel* itemFromIndex(const QModelIndex& index) const;
+
+protected:
+    TreeItemModel* m_rootItem = nullptr;
+    QHash<int, QByteArray> m_roleNames;
+};

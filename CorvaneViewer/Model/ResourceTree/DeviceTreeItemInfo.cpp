@@ -1,0 +1,8 @@
+#include "DeviceTreeItemInfo.h"
+
+DeviceTreeItemInfo::DeviceTreeItemInfo(QObject* parent)
+    : BaseTreeItemInfo(parent)
+{
+}
+
+DeviceTreeItemInfo::~DeviceTreeItemInfo() = default;

@@ -1,0 +1,29 @@
+#include "ResourceTreeRegistration.h"
+
+#include "BaseTreeItemInfo.h"
+#include "DeviceTreeItemInfo.h"
+#include "ShortcutBoxListModel.h"
+#include "TreeProxyModel.h"
+#include "TreeSortSetting.h"
+#include "UserGroupModel.h"
+
+#include <QtQml>
+
+void registerResourceTreeTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Q_INIT_RESOURCE(resource_panel);
+    qRegisterMetaType<BaseTreeItemInfo*>("BaseTreeItemInfo*");
+    qmlRegisterType<TreeProxyModel>("Corvane.ResourceTreeProxyModel", 1, 0, "ResourceTreeProxyModel");
+    qmlRegisterType<ShortcutBoxListModel>("Corvane.Shortcut", 1, 0, "ShortcutBoxListModel");
+    qmlRegisterUncreatableType<BaseTreeItemInfo>("Corvane.ResourceTree", 1, 0, "BaseTreeItemInfo",
+                                                 QStringLiteral("tree payloads come from the tree models"));
+    qmlRegisterUncreatableType<DeviceTreeItemInfo>("Corvane.ResourceTree", 1, 0, "DeviceTreeItemInfo",
+                                                   QStringLiteral("tree payloads come from the tree models"));
+    qmlRegisterSingletonInstance("Corvane.ResourceTree", 1, 0, "TreeSortSetting", TreeSortSetting::instance());
+    qmlRegisterUncreatableType<UserGroupModel>("Corvane.ResourceTree", 1, 0, "UserGroupModel",
+                                               QStringLiteral("published by the window as userGroupModel"));
+}

@@ -1,0 +1,122 @@
+import QtQuick 2.15
+import QtQml.Models 2.15
+
+// One row of the resource tree and, while expanded, its children (rows of
+// this same file). `view` is the ResourceView that holds the selection, the
+// drag and the models; the row only forwards input to it.
+Column {
+    id: row
+
+    property var view
+    property var proxy
+    property var modelIndex
+    property var info
+    property int depth: 0
+    property bool expanded: false
+    readonly property bool selected: info !== null && info !== undefined && view.selectedUuids.indexOf(info.uuid) >= 0
+
+    objectName: info ? "resourceRow_" + info.uuid : "resourceRow"
+    width: parent ? parent.width : 0
+
+    function setExpandedAll(value) {
+        expanded = value
+    }
+    onViewChanged: if (view && view.allExpanded) expanded = true
+    Component.onCompleted: if (view && view.allExpanded) expanded = true
+
+    Connections {
+        target: row.view ? row.view : null
+        ignoreUnknownSignals: true
+        function onExpandAllRequested(value) { row.setExpandedAll(value) }
+        function onExpandTopLevelRequested() { if (row.depth === 0) row.expanded = true }
+    }
+
+    Rectangle {
+        id: line
+        width: row.width
+        height: 24
+        color: row.selected ? "#2d5a88" : (mouseArea.containsMouse ? "#3a3a3a" : "transparent")
+        border.width: dropArea.containsDrag && dropArea.acceptable ? 1 : 0
+        border.color: "#8cc6ff"
+
+        Text {
+            id: arrow
+            x: row.depth * 16 + 4
+            anchors.verticalCenter: parent.verticalCenter
+            text: childRepeater.count > 0 ? (row.expanded ? "\u25BE" : "\u25B8") : ""
+            color: "#cfcfcf"
+            font.pixelSize: 12
+        }
+        Text {
+            objectName: "resourceRowText"
+            x: row.depth * 16 + 20
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.info ? row.info.displayName : ""
+            color: row.info && row.info.itemStatus === 2 ? "#e06060" : "#f0f0f0"
+            font.pixelSize: 13
+        }
+
+        MouseArea {
+            id: mouseArea
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            drag.target: dragProxy
+            onPressed: row.view.pressRow(row, mouse)
+            onReleased: { row.view.releaseRow(row, mouse); dragProxy.Drag.drop(); dragProxy.x = 0; dragProxy.y = 0 }
+            onDoubleClicked: row.view.doubleClickRow(row)
+            onClicked: if (mouse.x < row.depth * 16 + 18) row.expanded = !row.expanded
+        }
+
+        // What a drag carries: the view's drag item list, refilled from the
+        // selection when the drag starts.
+        Item {
+            id: dragProxy
+            width: 1
+            height: 1
+            Drag.active: mouseArea.drag.active && row.view.canDrag()
+            Drag.source: row.view
+            Drag.keys: ["corvane/resource-items"]
+            Drag.dragType: Drag.Internal
+            Drag.onActiveChanged: row.view.treeDragStarted = Drag.active
+        }
+
+        DropArea {
+            id: dropArea
+            property bool acceptable: false
+            anchors.fill: parent
+            keys: ["corvane/resource-items"]
+            onEntered: { acceptable = row.view.acceptsDrop(row, drag); drag.accepted = acceptable }
+            onDropped: row.view.dropOnRow(row, drop)
+        }
+    }
+
+    Column {
+        width: row.width
+        visible: row.expanded
+        Repeater {
+            id: childRepeater
+            model: row.modelIndex !== undefined && row.modelIndex.valid ? childModel : null
+        }
+
+        DelegateModel {
+            id: childModel
+            model: row.proxy
+            rootIndex: row.modelIndex
+            delegate: Loader {
+                width: row.width
+                active: row.expanded
+                // Everything but the view first: a row that expands as
+                // soon as it knows its view must already know its index.
+                onLoaded: {
+                    item.proxy = row.proxy
+                    item.depth = row.depth + 1
+                    item.modelIndex = Qt.binding(function() { return childModel.modelIndex(index) })
+                    item.info = Qt.binding(function() { return model.display })
+                    item.view = row.view
+                }
+                source: "ResourceTreeRow.qml"
+            }
+        }
+    }
+}

@@ -1,0 +1,257 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQml.Models 2.15
+
+// The resource panel: a search box over the resource tree. The tree and its
+// proxy come from the panel's view model; every rule (what matches, what may
+// be dropped where, what a move sends) lives in those models, this file only
+// turns input into their calls.
+FocusScope {
+    id: panel
+    objectName: "resourceView"
+
+    property var treeModel: typeof resourceViewModel !== "undefined" ? resourceViewModel.treeModel : null
+    property var treeProxyModel: typeof resourceViewModel !== "undefined" ? resourceViewModel.treeProxyModel : null
+    property bool isAdmin: typeof userGroupModel !== "undefined" && userGroupModel ? userGroupModel.isAdmin : false
+
+    // Item types (Corvane.Define ItemType).
+    readonly property int typeResourceRoot: 1
+    readonly property int typeGroup: 2
+    readonly property int typeDevice: 3
+    readonly property int typeCamera: 4
+    readonly property int typeChannel: 5
+    readonly property int typeWebPageRoot: 11
+    readonly property int typeWebPage: 12
+    readonly property int typeLocalFileRoot: 16
+    readonly property int typeLocalFile: 18
+
+    property var selectedUuids: []
+    property var selectedRows: []
+    property var dragItemList: []
+    property bool treeDragStarted: false
+    property var anchorRow: null
+    property double lastDeleteTime: 0
+    // Rows made after an expand-all (children of rows it opened) open too.
+    property bool allExpanded: false
+
+    signal addNewGroup(string groupId)
+    signal addNewVideoChannel(string deviceId, string channelId)
+    signal addNewWebpage(string webpageId)
+    signal addNewLocalFile(string localFileUrl)
+    signal addNewItems(var dragItemListModel)
+    signal openRenameDialog(int itemType, string uuid, string name)
+    signal verifyFinished()
+    signal expandAllRequested(bool value)
+    signal expandTopLevelRequested()
+
+    function dragAvailable(type) {
+        return type === typeGroup || type === typeDevice || type === typeCamera || type === typeChannel
+                || type === typeWebPage || type === typeLocalFile
+    }
+
+    function select(row, only) {
+        var uuids = only ? [] : selectedUuids.slice()
+        var rows = only ? [] : selectedRows.slice()
+        var at = uuids.indexOf(row.info.uuid)
+        if (at >= 0 && !only) {
+            uuids.splice(at, 1)
+            rows.splice(at, 1)
+        } else if (at < 0) {
+            uuids.push(row.info.uuid)
+            rows.push(row)
+        }
+        selectedUuids = uuids
+        selectedRows = rows
+    }
+
+    function selectedOfType(type) {
+        var out = []
+        for (var i = 0; i < selectedRows.length; ++i)
+            if (selectedRows[i].info && selectedRows[i].info.itemType === type)
+                out.push(selectedRows[i].info.uuid)
+        return out
+    }
+
+    function refillDragItems() {
+        var items = []
+        for (var i = 0; i < selectedRows.length; ++i) {
+            var info = selectedRows[i].info
+            if (info && dragAvailable(info.itemType))
+                items.push({ "uuid": info.uuid, "itemType": info.itemType })
+        }
+        dragItemList = items
+        return items.length > 0
+    }
+
+    function canDrag() { return refillDragItems() }
+
+    function pressRow(row, mouse) {
+        panel.forceActiveFocus()
+        var already = selectedUuids.indexOf(row.info.uuid) >= 0
+        if (already && !(mouse.modifiers & Qt.ControlModifier)) {
+            // Applied on release, so that a drag of several rows keeps them.
+        } else {
+            select(row, !(mouse.modifiers & Qt.ControlModifier))
+            anchorRow = row
+        }
+        if (mouse.button === Qt.RightButton)
+            contextMenu.popupFor(row, selectedRows.length > 1)
+    }
+
+    function releaseRow(row, mouse) {
+        if (!treeDragStarted && mouse.button === Qt.LeftButton && !(mouse.modifiers & Qt.ControlModifier)
+                && selectedRows.length > 1)
+            select(row, true)
+    }
+
+    function doubleClickRow(row) {
+        var info = row.info
+        if (info.itemType === typeCamera) {
+            var parts = info.uuid.split("_")
+            addNewVideoChannel(parts[0], parts[1])
+        } else if (info.itemType === typeWebPage) {
+            addNewWebpage(info.uuid)
+        } else if (info.itemType === typeLocalFile) {
+            addNewLocalFile(info.uuid)
+        } else {
+            row.expanded = !row.expanded
+        }
+    }
+
+    function acceptsDrop(row, drag) {
+        if (!drag.source || drag.source !== panel || !isAdmin)
+            return false
+        var type = row.info.itemType
+        if (type === typeResourceRoot)
+            return true
+        if (type === typeGroup)
+            return treeModel.checkAcceptable(row.info.uuid, dragItemList)
+        return false
+    }
+
+    function dropOnRow(row, drop) {
+        if (!acceptsDrop(row, drop))
+            return
+        treeModel.dropSource(treeProxyModel.mapToSource(row.modelIndex), row.info.uuid, dragItemList)
+        row.expanded = true
+    }
+
+    function deleteItems(remove) {
+        if (!isAdmin)
+            return
+        treeModel.deleteItems(selectedOfType(typeGroup), selectedOfType(typeCamera), selectedOfType(typeWebPage),
+                              selectedOfType(typeLocalFile), remove === true)
+    }
+    function makeGroup() {
+        var current = selectedRows.length > 0 ? treeProxyModel.mapToSource(selectedRows[0].modelIndex)
+                                              : treeModel.index(0, 0)
+        treeModel.addGroup(current, qsTranslate("CorvaneLinguist", "New group"))
+    }
+    function openResourceItems() { if (refillDragItems()) addNewItems(dragItemList) }
+    function newGroupWithSelection() {
+        treeModel.newGroupWithChannels(qsTranslate("CorvaneLinguist", "New group"), selectedOfType(typeCamera),
+                                       selectedOfType(typeWebPage))
+    }
+    function verifySignatureWithSelection() { treeModel.verifySignature(selectedOfType(typeLocalFile)) }
+    function getSelectedCameras() { return selectedOfType(typeCamera) }
+    function moveGroup(groupId) { treeModel.moveGroup(groupId, selectedOfType(typeCamera).concat(selectedOfType(typeWebPage))) }
+    function applyChangeName(resourceType, uuid, name) { treeModel.changeDisplayName(uuid, resourceType, name) }
+    function expandRoot() { expandTopLevelRequested() }
+    function expandAll() { allExpanded = true; expandAllRequested(true) }
+    function collapseAll() { allExpanded = false; expandAllRequested(false) }
+    function orderByAscending() { treeProxyModel.doSort(Qt.AscendingOrder) }
+    function orderByDescending() { treeProxyModel.doSort(Qt.DescendingOrder) }
+
+    Keys.onPressed: {
+        if (!isAdmin)
+            return
+        if (event.key === Qt.Key_Delete) {
+            var now = Date.now()
+            if (now - lastDeleteTime >= 200) {
+                lastDeleteTime = now
+                deleteItems()
+            }
+            event.accepted = true
+        } else if (event.key === Qt.Key_F2 && selectedRows.length === 1) {
+            var info = selectedRows[0].info
+            if (info.itemType === typeGroup || info.itemType === typeCamera || info.itemType === typeWebPage)
+                openRenameDialog(info.itemType, info.uuid, info.displayName)
+            event.accepted = true
+        }
+    }
+
+    Connections {
+        target: panel.treeModel
+        ignoreUnknownSignals: true
+        function onExpandRoot() { panel.expandRoot() }
+        function onVerifyFinished() { panel.verifyFinished() }
+        function onInvalidate() { if (panel.treeProxyModel) panel.treeProxyModel.invalidate() }
+    }
+    Connections {
+        target: panel.treeProxyModel
+        ignoreUnknownSignals: true
+        function onFilterTextChanged() {
+            if (search.text.length > 0) panel.expandAll()
+            else panel.collapseAll()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#262626"
+    }
+
+    TextField {
+        id: search
+        objectName: "resourceSearchField"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 4 }
+        placeholderText: qsTranslate("CorvaneLinguist", "Search")
+        onTextChanged: if (panel.treeProxyModel) panel.treeProxyModel.setFilterText(text)
+    }
+
+    Flickable {
+        id: flick
+        objectName: "resourceTreeFlickable"
+        anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; topMargin: 4 }
+        clip: true
+        contentHeight: rows.height
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: rows
+            width: flick.width
+            Repeater {
+                model: DelegateModel {
+                    id: topLevel
+                    model: panel.treeProxyModel
+                    delegate: ResourceTreeRow {
+                        view: panel
+                        proxy: panel.treeProxyModel
+                        depth: 0
+                        modelIndex: topLevel.modelIndex(index)
+                        info: model.display
+                    }
+                }
+            }
+        }
+
+        // While a drag from the tree runs, the edges scroll it.
+        DropArea {
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 16
+            enabled: panel.treeDragStarted
+            onEntered: flick.contentY = Math.max(0, flick.contentY - 10)
+        }
+        DropArea {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 16
+            enabled: panel.treeDragStarted
+            onEntered: flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), flick.contentY + 10)
+        }
+    }
+
+    ResourceContextMenu {
+        id: contextMenu
+        view: panel
+    }
+}

@@ -1,0 +1,206 @@
+#pragma once
+
+// A resource tree over a bridge whose core is the bridge tests' stand-in:
+// requests are recorded, events are handed to the bridge as the core would
+// (the cache applies them first) and the tree sees them after the queued
+// hop. Every model under test is watched by QAbstractItemModelTester.
+
+#include "FakeCoreService.h"
+
+#include <BaseTreeItemInfo.h>
+#include <DeviceTreeItemInfo.h>
+#include <ResourceTreeModel.h>
+#include <TreeItemModel.h>
+
+#include <Events/CoreFullInfoEvent.h>
+#include <QCoreServiceDatabase.h>
+#include <QCoreServiceManager.h>
+#include <Settings/QLocalSettings.h>
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace TreeTest {
+
+using namespace Corvane;
+using namespace Corvane::Core;
+
+inline const std::string NilId = "00000000-0000-0000-0000-000000000000";
+
+inline void Pump()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+inline Group MakeGroup(const std::string& id, const std::string& name, const std::string& parent = NilId)
+{
+    Group group;
+    group.groupID = id;
+    group.name = name;
+    group.parentGroupID = parent;
+    return group;
+}
+
+inline DeviceChannel MakeChannel(const std::string& device, const std::string& channel, const std::string& name,
+                                 bool use = true)
+{
+    DeviceChannel record;
+    record.deviceID = device;
+    record.channelID = channel;
+    record.name = name;
+    record.deviceChannelName = "model-" + channel;
+    record.use = use;
+    return record;
+}
+
+inline Core::Device MakeDevice(const std::string& id, std::vector<DeviceChannel> channels)
+{
+    Core::Device device;
+    device.deviceID = id;
+    device.name = "dev " + id;
+    device.modelName = "NVR-16";
+    device.connectionInfo.host = "10.0.0.5";
+    for (auto& channel : channels)
+        device.channels[channel.channelID] = channel;
+    return device;
+}
+
+inline DeviceStatus MakeStatus(const std::string& device, std::map<std::string, int> channels)
+{
+    DeviceStatus status;
+    status.deviceID = device;
+    status.status = 4;
+    for (const auto& [channel, value] : channels) {
+        ChannelStatus record;
+        record.deviceID = device;
+        record.channelID = channel;
+        record.status = value;
+        status.channelStatuses[channel] = record;
+    }
+    return status;
+}
+
+inline Webpage MakeWebpage(const std::string& id, const std::string& name)
+{
+    Webpage page;
+    page.webpageID = id;
+    page.name = name;
+    page.url = "https://intranet.example/" + id;
+    page.useAuth = true;
+    page.userName = "viewer";
+    page.password = "page-secret";
+    return page;
+}
+
+// An administrator (type 1) unless told otherwise, in a role with playback.
+inline void AddLoginUser(FullInfoEvent& event, int userType = 1)
+{
+    UserGroup role;
+    role.userGroupID = "role-1";
+    role.name = "Operators";
+    role.playback = true;
+    role.accessAllResource = true;
+    event.userGroups[role.userGroupID] = role;
+    User user;
+    user.userID = "u-1";
+    user.loginID = "alice";
+    user.userGroupID = role.userGroupID;
+    user.userType = userType;
+    event.users[user.userID] = user;
+}
+
+// The tree as text, one node per line, indented by depth:
+// "name [type/status]".
+inline void DumpNode(const TreeItemModel* node, int depth, std::string& out)
+{
+    for (const TreeItemModel* child : node->children()) {
+        out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + child->displayName().toStdString() + " [" +
+               std::to_string(child->itemType()) + "/" + std::to_string(child->itemInfo()->itemStatus()) + "]\n";
+        DumpNode(child, depth + 1, out);
+    }
+}
+
+inline std::string Dump(const ResourceTreeModel& model, const TreeItemModel* from = nullptr)
+{
+    std::string out;
+    DumpNode(from ? from : model.resourceRoot(), 0, out);
+    return out;
+}
+
+class TreeFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_core = std::make_shared<BridgeTest::FakeCoreService>();
+        m_bridge = std::make_unique<QCoreServiceManager>(m_core);
+        m_bridge->DB()->SetLoginUserID("alice");
+        // No recording folder unless a test makes one.
+        m_bridge->Settings()->setLocalRecordingPath(m_home.filePath(QStringLiteral("none")));
+    }
+
+    void TearDown() override
+    {
+        m_tester.reset();
+        m_model.reset();
+        Pump();
+        m_bridge.reset();
+        m_core.reset();
+    }
+
+    ResourceTreeModel& MakeModel()
+    {
+        m_model = std::make_unique<ResourceTreeModel>(m_bridge.get());
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
+                                                               QAbstractItemModelTester::FailureReportingMode::Fatal);
+        return *m_model;
+    }
+
+    // Hands `event` to the bridge as the core does (cache first), then lets
+    // the queued signal reach the tree.
+    void Deliver(const std::shared_ptr<EventBase>& event)
+    {
+        m_bridge->onCoreServiceEvent(event);
+        Pump();
+    }
+
+    // The full information of a login, with the administrator "alice".
+    std::shared_ptr<FullInfoEvent> FullInfo(int userType = 1)
+    {
+        auto event = std::make_shared<FullInfoEvent>();
+        AddLoginUser(*event, userType);
+        return event;
+    }
+
+    // Puts `event` into the cache only (the tree is then built by
+    // initializeTree, as when a window opens after login).
+    void Seed(const std::shared_ptr<FullInfoEvent>& event) { m_bridge->DB()->UpdateByEvent(event); }
+
+    // The requests the tree sent, as "Operation" names, without the bridge's
+    // own follow-up requests.
+    std::vector<BridgeTest::FakeCoreService::Call> TreeCalls() const
+    {
+        std::vector<BridgeTest::FakeCoreService::Call> calls;
+        for (const auto& call : m_core->Calls())
+            if (call.operation != "DeviceGetAllBookmark")
+                calls.push_back(call);
+        return calls;
+    }
+
+    QTemporaryDir m_home;
+    std::shared_ptr<BridgeTest::FakeCoreService> m_core;
+    std::unique_ptr<QCoreServiceManager> m_bridge;
+    std::unique_ptr<ResourceTreeModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+} // namespace TreeTest
