@@ -31,6 +31,8 @@ Item {
             Layout.fillHeight: true
             Layout.preferredWidth: monitoringView.leftPanelFolded || monitoringView.fullScreen ? 0 : 280
             visible: Layout.preferredWidth > 0 && status === Loader.Ready
+            // The panel shows the window's resource view model's trees.
+            active: typeof resourceViewModel !== "undefined" && resourceViewModel !== null
             source: "qrc:/Qml/View/ResourcePanel/ResourceView.qml"
         }
 

@@ -1,0 +1,125 @@
+#include "SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include <memory>
+
+using namespace Corvane::Viewer;
+
+namespace {
+
+// The program in a data folder and an instance namespace of its own: the
+// segment's key file lives in TMPDIR, so these instances never meet a
+// viewer running elsewhere on the machine.
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        QDir().mkpath(tmp());
+        m_savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp().toUtf8());
+    }
+
+    void TearDown() override
+    {
+        for (auto& process : m_processes) {
+            if (process->state() != QProcess::NotRunning) {
+                ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+                process->waitForFinished(30000);
+            }
+        }
+        // A segment left by a killed instance goes once nobody is attached.
+        readSharedMemoryStatus(QString::fromLatin1(SingleInstance::Key));
+        qputenv("TMPDIR", m_savedTmp);
+    }
+
+    QString tmp() const { return m_folder.path() + QStringLiteral("/tmp"); }
+    QString appLog() const { return m_folder.path() + QStringLiteral("/Documents/CorvaneViewer/logs/app.log"); }
+
+    QProcess* start(const QStringList& arguments = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("public"), m_folder.path());
+        environment.insert(QStringLiteral("TMPDIR"), tmp());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        // Instances are ended by signals here; their leak check would only
+        // report what a killed process still held.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QStringLiteral(CORVANE_VIEWER_PROGRAM), arguments);
+        EXPECT_TRUE(process->waitForStarted(30000));
+        m_processes.push_back(std::move(process));
+        return m_processes.back().get();
+    }
+
+    int logCount(const QByteArray& text) const
+    {
+        QFile file(appLog());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count(text) : 0;
+    }
+
+    static bool waitFor(const std::function<bool()>& done, int ms = 120000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    QString status() const { return readSharedMemoryStatus(QString::fromLatin1(SingleInstance::Key)); }
+
+    QTemporaryDir m_folder;
+    QByteArray m_savedTmp;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+} // namespace
+
+// One instance per user: a second start finds the first running and shows
+// the "already running" dialog; once the first is killed without cleaning
+// up, a new start takes over and runs.
+TEST_F(ProgramTest, SecondInstanceIsTurnedAwayUntilTheFirstIsKilled)
+{
+    const QByteArray running = "Write current status in shared memory. Status=Running.";
+    QProcess* first = start();
+    ASSERT_TRUE(waitFor([&] { return status() == QLatin1String("Running"); })) << first->readAll().toStdString();
+    EXPECT_EQ(logCount(running), 1);
+
+    QProcess* second = start();
+    ASSERT_TRUE(waitFor([&] { return logCount("Program is already running.. exit process") == 1; }));
+    // The dialog holds the second instance in its event loop.
+    EXPECT_FALSE(second->waitForFinished(2000));
+    EXPECT_EQ(logCount("engine load failed"), 0);
+    EXPECT_EQ(logCount(running), 1);
+    second->kill();
+    second->waitForFinished(30000);
+    EXPECT_EQ(status(), QLatin1String("Running"));
+
+    ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+    ASSERT_TRUE(first->waitForFinished(30000));
+
+    QProcess* third = start();
+    ASSERT_TRUE(waitFor([&] { return logCount(running) == 2; })) << third->readAll().toStdString();
+    EXPECT_EQ(status(), QLatin1String("Running"));
+    EXPECT_EQ(third->state(), QProcess::Running);
+    EXPECT_EQ(logCount("Program is already running.. exit process"), 1);
+}
