@@ -7,6 +7,7 @@
 #include "PlayerLinkedItem.h"
 #include "Player/CorvaneMediaPlayer.h"
 
+#include <QJSValue>
 #include <QPointer>
 
 #include <memory>
@@ -74,6 +75,20 @@ struct LinkedItems
     }
 };
 
+// A cell rectangle as QML hands it over: a rect value, or the same wrapped
+// in a JavaScript value or a map of x, y, width and height.
+QRect toCells(QVariant v)
+{
+    if (v.userType() == qMetaTypeId<QJSValue>())
+        v = v.value<QJSValue>().toVariant();
+    if (v.type() == QVariant::Map) {
+        const QVariantMap m = v.toMap();
+        return QRect(m.value(QStringLiteral("x")).toInt(), m.value(QStringLiteral("y")).toInt(),
+                     m.value(QStringLiteral("width")).toInt(), m.value(QStringLiteral("height")).toInt());
+    }
+    return v.toRectF().toRect();
+}
+
 LinkedItems makeLinkedItems(const QVariantList& viewItems)
 {
     LinkedItems out;
@@ -120,7 +135,7 @@ QRect ViewingGridHelper::itemsExtent(const QVariantList& cells) const
 {
     QVector<QRect> rects;
     for (const QVariant& v : cells)
-        rects << v.toRect();
+        rects << toCells(v);
     return GridGeometry::itemsExtent(rects);
 }
 
@@ -174,7 +189,7 @@ QStringList ViewingGridHelper::resolveOverlaps(MediaLayoutViewModel* layout, con
             list << m;
     QHash<QString, QRect> targets;
     for (auto it = moves.constBegin(); it != moves.constEnd(); ++it)
-        targets.insert(it.key(), it.value().toRect());
+        targets.insert(it.key(), toCells(it.value()));
     ModelGridCells cells(layout, list, movingIds);
     return GridOverlapResolver::resolve(cells, targets);
 }
@@ -183,7 +198,7 @@ int ViewingGridHelper::nextFocus(const QVariantList& cells, int current, int pan
 {
     QVector<QRect> rects;
     for (const QVariant& v : cells)
-        rects << v.toRect();
+        rects << toCells(v);
     return GridFocusNavigator::next(rects, current, pan, tilt);
 }
 

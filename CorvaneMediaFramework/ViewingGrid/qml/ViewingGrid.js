@@ -77,7 +77,11 @@ function createTile(type, r, init) {
     var m = item.itemModel
     m.itemType = type
     init(m)
-    m.initPosition(r)
+    // Through the setters: the tile's bindings follow its cells.
+    m.column = r.x
+    m.row = r.y
+    m.columnCount = r.width
+    m.rowCount = r.height
     m.locked = gridModel.locked
     m.itemFillMode = (type === ItemType.Camera || type === ItemType.LocalResource) ? gridModel.layoutFillMode : m.itemFillMode
     if (type === ItemType.Camera)
@@ -667,13 +671,47 @@ function onNameAccepted(name, purpose) {
 }
 
 function openMediaFileDialog() {
-    // The window supplies the file dialog (it knows the platform's filters);
-    // the grid only asks for it.
-    root.mediaOpenRequested([])
+    if (!lockCheck())
+        return
+    if (fileDialogLoader.active)
+        fileDialogLoader.item.open()
+    else
+        fileDialogLoader.active = true
+}
+
+function mediaFileFilters() {
+    if (root.isMaskingMode)
+        return [qsTranslate("CorvaneLinguist", "Supported Video files") + "(*.kvx *.qel)"]
+    var video = Qt.platform.os === "windows" ? "(*.mkv *.mp4 *.avi *.kvx *.qel)" : "(*.mkv *.mp4 *.avi *.kvx)"
+    return [qsTranslate("CorvaneLinguist", "Video files") + video,
+            qsTranslate("CorvaneLinguist", "Image files") + "(*.png *.jpg)"]
+}
+
+// Models for a new tab or window: the chosen tiles and the sources of the
+// chosen zoom targets.
+function itemsForNewView(items) {
+    var chosen = items.slice()
+    for (var i = 0; i < items.length; ++i) {
+        if (items[i].isZoomTarget) {
+            var source = itemById(items[i].itemModel.zoomTargetId)
+            if (source && chosen.indexOf(source) < 0)
+                chosen.push(source)
+        }
+    }
+    return models(chosen)
+}
+
+function passwordForWaitingTiles(password) {
+    var videos = videoItems()
+    for (var i = 0; i < videos.length; ++i)
+        if (videos[i].player.status === CorvaneMediaPlayer.Failed_PasswordRequired)
+            videos[i].player.checkPassword(password)
 }
 
 function onItemOpenResult(item, error) {
     root.mediaOpenResult(item, error)
+    if (error === CorvaneMediaPlayer.PasswordRequired)
+        passwordDialog.ask()
     if (error === 0 && item.isLocalFile && root.isMediaFileOnly && root.isLinkedMode)
         gridHelper.linkOpenedFile(videoItems(), root.focusedItem, item)
 }

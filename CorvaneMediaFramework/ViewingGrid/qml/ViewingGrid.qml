@@ -248,6 +248,24 @@ FocusScope {
 
     ContextMenu_Layout { id: layoutMenu; grid: root }
 
+    GridPasswordDialog {
+        id: passwordDialog
+        onPasswordEntered: GridManager.passwordForWaitingTiles(password)
+    }
+
+    // The media file dialog, made when first asked for.
+    Loader {
+        id: fileDialogLoader
+        active: false
+        source: "MediaFileDialog.qml"
+        onLoaded: {
+            item.grid = root
+            item.open()
+        }
+    }
+
+    onIsMaskingModeChanged: if (isMaskingMode) GridManager.setLayoutFillMode(MediaLayoutItemViewModel.Stretch)
+
     // --- functions called by the window, the tab and the screens --------------
     function showMessage(text) {
         lastMessage = text
@@ -292,6 +310,9 @@ FocusScope {
     function setImageBackground(item, on) { GridManager.setImageBackground(item, on) }
     function onItemOpenResult(item, error) { GridManager.onItemOpenResult(item, error) }
     function openContextMenu(x, y) { layoutMenu.popup(root, x, y) }
+    function mediaFileFilters() { return GridManager.mediaFileFilters() }
+    function openInNewTab(items) { openInNewTabTriggered(GridManager.itemsForNewView(items)) }
+    function openInNewWindow(items) { openInNewWindowTriggered(GridManager.itemsForNewView(items)) }
 
     // --- playback of the media controller -------------------------------------
     function videoItems() { return GridManager.videoItems() }

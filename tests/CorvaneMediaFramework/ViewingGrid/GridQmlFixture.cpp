@@ -19,6 +19,12 @@ void GridQml::SetUp()
 
 void GridQml::TearDown()
 {
+    closeWindow();
+    CorvaneMediaPlayer::setCoreLink(nullptr);
+}
+
+void GridQml::closeWindow()
+{
     // Closing tiles and popups hand objects to deleteLater; let them go
     // before the window and the engine.
     if (window)
@@ -30,7 +36,7 @@ void GridQml::TearDown()
         engine->collectGarbage();
     engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CorvaneMediaPlayer::setCoreLink(nullptr);
+    grid = nullptr;
 }
 
 void GridQml::load(int width, int height, const QString& extraQml)

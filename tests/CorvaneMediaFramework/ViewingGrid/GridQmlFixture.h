@@ -50,6 +50,10 @@ protected:
 
 class GridQml : public ::testing::Test
 {
+public:
+    // Closes the window and lets the engine go (TearDown does it too).
+    void closeWindow();
+
 protected:
     void SetUp() override;
     void TearDown() override;

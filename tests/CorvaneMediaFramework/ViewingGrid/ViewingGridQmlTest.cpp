@@ -302,3 +302,24 @@ TEST_F(GridQml, SavingANeverSavedLayoutOpensTheDialogWithLayout)
 
 } // namespace
 } // namespace GridTest
+
+namespace GridTest {
+namespace {
+
+TEST_F(GridQml, AddedTilesAreFittedIntoTheView)
+{
+    ASSERT_NO_FATAL_FAILURE(load(1280, 720));
+    call("addNewVideoChannels", Channels(4));
+    ASSERT_EQ(tiles().size(), 4);
+    // Two by two 16:9 cells fill 1280 x 720 less the 8 px margin.
+    for (QQuickItem* tile : tiles()) {
+        const QRectF r = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+        EXPECT_NEAR(r.width(), (720.0 - 16) * 16 / 9 / 2, 1) << cellsOf(tile).x() << "," << cellsOf(tile).y();
+        EXPECT_GE(r.left(), 0);
+        EXPECT_LE(r.right(), 1280);
+        EXPECT_LE(r.bottom(), 720);
+    }
+}
+
+} // namespace
+} // namespace GridTest
