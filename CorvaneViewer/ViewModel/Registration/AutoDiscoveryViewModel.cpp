@@ -325,7 +325,7 @@ bool AutoDiscoveryViewModel::setCheckState(int rowNum, bool checked)
     if (rowNum < 0 || rowNum >= rowCount())
         return false;
     m_rows[static_cast<std::size_t>(m_rowIndex[static_cast<std::size_t>(rowNum)])][AutoDiscoveryCheck] = !checked;
-    emit dataChanged(index(rowNum, AutoDiscoveryCheck), index(rowNum, AutoDiscoveryCheck));
+    emit dataChanged(index(rowNum, AutoDiscoveryCheck), index(rowNum, AutoDiscoveryCheck), {Qt::DisplayRole});
     return true;
 }
 
@@ -335,7 +335,7 @@ bool AutoDiscoveryViewModel::setAllCheckState(bool checked)
     for (auto& row : m_rows)
         row[AutoDiscoveryCheck] = checked;
     if (rowCount() > 0)
-        emit dataChanged(index(0, AutoDiscoveryCheck), index(rowCount() - 1, AutoDiscoveryCheck));
+        emit dataChanged(index(0, AutoDiscoveryCheck), index(rowCount() - 1, AutoDiscoveryCheck), {Qt::DisplayRole});
     return true;
 }
 
