@@ -323,3 +323,118 @@ TEST_F(GridQml, AddedTilesAreFittedIntoTheView)
 
 } // namespace
 } // namespace GridTest
+
+namespace GridTest {
+namespace {
+
+MediaLayoutItemViewModel* NewItem(QObject* parent, MediaLayoutItemViewModel::ItemType type, int column, int row)
+{
+    auto* item = new MediaLayoutItemViewModel(parent);
+    item->setItemType(type);
+    item->setColumn(column);
+    item->setRow(row);
+    return item;
+}
+
+TEST_F(GridQml, LoadsALayoutAndFollowsTheCoresUpdatesSilently)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    MediaLayoutViewModel mirror(nullptr, false);
+    mirror.setName(QStringLiteral("Lobby"));
+    auto* camera = NewItem(&mirror, MediaLayoutItemViewModel::Camera, 0, 0);
+    camera->setDeviceId(QStringLiteral("dev1"));
+    camera->setChannelId(QStringLiteral("1"));
+    auto* image = NewItem(&mirror, MediaLayoutItemViewModel::Image, 1, 0);
+    image->setLocalResource(QUrl::fromLocalFile(QStringLiteral("/tmp/floor plan.png")));
+    auto* zoom = NewItem(&mirror, MediaLayoutItemViewModel::ZoomTarget, 0, 1);
+    zoom->setZoomTargetId(camera->itemId());
+    zoom->setViewPort(QRectF(0.1, 0.1, 0.3, 0.3));
+    auto* orphan = NewItem(&mirror, MediaLayoutItemViewModel::ZoomTarget, 1, 1);
+    orphan->setZoomTargetId(QStringLiteral("no-such-item"));
+    for (auto* item : {camera, image, zoom, orphan})
+        mirror.addItem(item);
+
+    QSignalSpy added(grid, SIGNAL(itemsAdded(QVariant)));
+    QSignalSpy removed(grid, SIGNAL(itemsRemoved(QVariant)));
+    QSignalSpy loaded(grid, SIGNAL(savedLayoutLoaded()));
+    call("setLayout", QVariant::fromValue<QObject*>(&mirror));
+
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_TRUE(layout()->saveStatus());
+    EXPECT_EQ(layout()->name(), QStringLiteral("Lobby"));
+    EXPECT_EQ(layout()->layoutId(), mirror.layoutId());
+    ASSERT_EQ(tiles().size(), 3); // the zoom target without its source stays out
+    EXPECT_EQ(ModelOf(tiles()[2])->itemType(), MediaLayoutItemViewModel::ZoomTarget); // zoom targets last
+    EXPECT_EQ(ModelOf(tiles()[2])->itemId(), zoom->itemId());
+    EXPECT_TRUE(layout()->item(camera->itemId()));
+    auto* imageTile = findItem(window->contentItem(), "imageItem");
+    ASSERT_NE(imageTile, nullptr);
+    EXPECT_EQ(imageTile->property("imageName").toString(), QStringLiteral("floor plan.png"));
+
+    // The core saved the layout without the image: its tile goes quietly.
+    MediaLayoutViewModel saved(nullptr, false);
+    for (auto* source : {camera, zoom}) {
+        auto* copy = new MediaLayoutItemViewModel(&saved);
+        copy->updateProperty(source);
+        saved.addItem(copy);
+    }
+    emit layout()->layoutModelUpdated(&saved);
+    EXPECT_EQ(tiles().size(), 2);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_EQ(loaded.count(), 2);
+    EXPECT_TRUE(layout()->saveStatus());
+}
+
+TEST_F(GridQml, DraggedLayoutIsHandedOnEvenToALockedGrid)
+{
+    ASSERT_NO_FATAL_FAILURE(load(1280, 720, QStringLiteral(R"(
+        DragItemListModel { id: dragList; objectName: "dragList" }
+        Rectangle {
+            id: dragSource; objectName: "dragSource"; width: 4; height: 4
+            Drag.source: dragList; Drag.hotSpot.x: 2; Drag.hotSpot.y: 2
+            function dropAt(x, y) { dragSource.x = x - 2; dragSource.y = y - 2; Drag.active = true
+                                    var r = Drag.drop(); Drag.active = false; return r }
+        })")));
+    auto* dragList = window->findChild<DragItemListModel*>(QStringLiteral("dragList"));
+    dragList->append(QStringLiteral("devA_1"), LayoutItemTypes::TreeCamera);
+    dragList->append(QStringLiteral("layout-7"), LayoutItemTypes::TreeLayout);
+    layout()->setLocked(true);
+    QSignalSpy dropped(grid, SIGNAL(layoutDropped(QVariant)));
+    QVariant result;
+    QMetaObject::invokeMethod(item("dragSource"), "dropAt", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, 300),
+                              Q_ARG(QVariant, 200));
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.first().first().toList().size(), 1);
+    EXPECT_TRUE(tiles().isEmpty());
+
+    // Cameras dropped on the locked layout are refused with the reason.
+    dragList->removeAll();
+    dragList->append(QStringLiteral("devA_1"), LayoutItemTypes::TreeCamera);
+    QMetaObject::invokeMethod(item("dragSource"), "dropAt", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, 300),
+                              Q_ARG(QVariant, 200));
+    EXPECT_TRUE(tiles().isEmpty());
+    EXPECT_EQ(lastMessage(), QStringLiteral("Layout is locked."));
+}
+
+TEST_F(GridQml, ImageLeavingTheBackgroundMovesOffTheCamera)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(1));
+    call("addNewLocalFiles", QVariantList{QUrl::fromLocalFile(QStringLiteral("/tmp/map.png"))}, false, 0, 0);
+    ASSERT_EQ(tiles().size(), 2);
+    QQuickItem* image = tiles()[1];
+    ModelOf(image)->setImageBackground(true);
+    ModelOf(image)->setColumn(0);
+    ModelOf(image)->setColumnCount(3);
+    ModelOf(image)->setRowCount(3);
+    QSignalSpy updated(grid, SIGNAL(itemsUpdated(QVariant)));
+    call("setImageBackground", QVariant::fromValue<QObject*>(image), false);
+    EXPECT_FALSE(ModelOf(image)->imageBackground());
+    EXPECT_EQ(cellsOf(image), QRect(1, 0, 1, 1));
+    EXPECT_EQ(updated.count(), 1);
+}
+
+} // namespace
+} // namespace GridTest
