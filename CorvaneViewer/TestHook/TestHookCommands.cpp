@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QStringList>
 #include <QTest>
 
 #include <array>
@@ -142,11 +143,20 @@ QJsonObject get(const QJsonObject& command)
     const Target found = target(command, &error);
     if (!found.object)
         return failure(error);
-    const QString name = command.value(QStringLiteral("property")).toString();
-    QQmlProperty property(found.object, name);
-    if (!property.isValid())
-        return failure(QStringLiteral("%1 has no property %2").arg(found.object->objectName(), name));
-    return {{"ok", true}, {"value", toJson(property.read())}};
+    // "a.b.c": each part but the last names an object-valued property.
+    const QStringList path = command.value(QStringLiteral("property")).toString().split(QLatin1Char('.'));
+    QObject* holder = found.object;
+    QVariant value;
+    for (int part = 0; part < path.size(); ++part) {
+        if (!holder)
+            return failure(QStringLiteral("%1 is null").arg(path.mid(0, part).join(QLatin1Char('.'))));
+        QQmlProperty property(holder, path.at(part));
+        if (!property.isValid())
+            return failure(QStringLiteral("%1 has no property %2").arg(holder->objectName(), path.at(part)));
+        value = property.read();
+        holder = value.value<QObject*>();
+    }
+    return {{"ok", true}, {"value", toJson(value)}};
 }
 
 QJsonObject set(const QJsonObject& command)

@@ -3,36 +3,191 @@
 // order written (the program runs them in one process, see CMakeLists.txt).
 // A step whose predecessor did not finish is skipped.
 
+#include "DevicePeers.h"
+#include "TilePictures.h"
 #include "ViewerSession.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QJsonArray>
+#include <QRect>
+#include <QThread>
+
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace CorvaneTest {
 namespace {
+
+// A step needs every step before it (GTEST_SKIP returns from the test
+// itself only when written in its body).
+#define NEED_STEP(step)                                                                                            \
+    if (s_done < (step))                                                                                           \
+    GTEST_SKIP() << "step " << (step) << " did not finish"
 
 constexpr const char* kAdminPassword = "Harbor#Light73";
 
 class OperatorFirstHour : public ::testing::Test
 {
 protected:
+    struct TreeRow
+    {
+        QString objectName;
+        QString name;
+        int type = 0;
+        int status = 0;
+    };
+
+    // Resource tree item types and statuses (CorvaneItemType, CorvaneItemStatus).
+    static constexpr int kDevice = 3;
+    static constexpr int kCamera = 4;
+    static constexpr int kChannel = 5;
+    static constexpr int kNormal = 1;
+    static inline const std::set<int> kDeviceTypes{kDevice};
+    static inline const std::set<int> kChannelTypes{kCamera, kChannel};
+
     static void SetUpTestSuite() { s_viewer = std::make_unique<ViewerSession>("first-hour"); }
-    static void TearDownTestSuite() { s_viewer.reset(); }
+    static void TearDownTestSuite()
+    {
+        s_viewer.reset();
+        s_peers.reset();
+    }
 
     // Steps finished so far; a step needs all before it.
     static int s_done;
     static std::unique_ptr<ViewerSession> s_viewer;
+    static std::unique_ptr<DevicePeers> s_peers;
+    // The rows dragged onto the grid: the camera and the recorder's channels.
+    static std::vector<TreeRow> s_channels;
 
-    void needStep(int step)
+    bool openManualRegistration()
     {
-        if (s_done < step)
-            GTEST_SKIP() << "step " << step << " did not finish";
+        return HookClient::waitFor([&] { return s_viewer->hook().shown("manualDiscoveryPageView"); },
+                                   std::chrono::seconds(2));
     }
+
+    // The manual page: IPv4 address, port, the device's ID and password,
+    // "Register", and the result banner.
+    bool registerByAddress(int httpPort)
+    {
+        HookClient& hook = s_viewer->hook();
+        const QString page = QStringLiteral("manualDiscoveryPageView/");
+        const std::pair<const char*, QString> fields[] = {{"startIpField", QStringLiteral("127.0.0.1")},
+                                                          {"portField", QString::number(httpPort)},
+                                                          {"idField", QString::fromLatin1(DevicePeers::kUser)},
+                                                          {"passwordField", QString::fromLatin1(DevicePeers::kPassword)}};
+        for (const auto& [field, text] : fields)
+            if (!hook.set(page + field, "text", QString()) || !hook.type(page + field, text))
+                return false;
+        if (!hook.click(page + "registerButton"))
+            return false;
+        return HookClient::waitFor(
+            [&] {
+                const QString result = hook.get("manualDiscoveryPageView", "resultText").toString();
+                return result == QLatin1String("Register completed") || result == QLatin1String("Register failed");
+            },
+            std::chrono::seconds(90))
+            && hook.get("manualDiscoveryPageView", "resultText").toString() == QLatin1String("Register completed");
+    }
+
+    // The shown rows of the resource tree of the given types (all: empty).
+    std::vector<TreeRow> treeRows(const std::set<int>& types)
+    {
+        HookClient& hook = s_viewer->hook();
+        std::vector<TreeRow> rows;
+        const QJsonArray names = hook.send({{"cmd", "names"}, {"name", "resourceView"}}).value("names").toArray();
+        for (const QJsonValue& name : names) {
+            const QString objectName = name.toString();
+            if (!objectName.startsWith(QLatin1String("resourceRow_")))
+                continue;
+            TreeRow row{objectName, hook.get(objectName, "info.displayName").toString(),
+                        hook.get(objectName, "info.itemType").toInt(), hook.get(objectName, "info.itemStatus").toInt()};
+            if (types.empty() || types.count(row.type))
+                rows.push_back(row);
+        }
+        return rows;
+    }
+
+    static std::string describe(const std::vector<TreeRow>& rows)
+    {
+        std::string text = "tree rows:";
+        for (const TreeRow& row : rows)
+            text += " [" + row.name.toStdString() + " type " + std::to_string(row.type) + " status "
+                + std::to_string(row.status) + "]";
+        return text;
+    }
+
+    // The grid's video tiles, in window coordinates.
+    std::vector<QRect> tiles()
+    {
+        std::vector<QRect> found;
+        for (int index = 0; index < 64; ++index) {
+            const QJsonObject reply =
+                s_viewer->hook().send({{"cmd", "find"}, {"name", "videoItem"}, {"index", index}});
+            if (!reply.value("found").toBool() || !reply.value("visible").toBool())
+                break;
+            const QJsonObject g = reply.value("geometry").toObject();
+            found.emplace_back(g.value("x").toInt(), g.value("y").toInt(), g.value("width").toInt(),
+                               g.value("height").toInt());
+        }
+        return found;
+    }
+
+    // Whether a tile shows its error/status overlay.
+    bool overlayShown(const QRect& tile)
+    {
+        for (int index = 0; index < 64; ++index) {
+            const QJsonObject reply =
+                s_viewer->hook().send({{"cmd", "find"}, {"name", "videoItem/errorStatus"}, {"index", index}});
+            if (!reply.value("found").toBool() || !reply.value("visible").toBool())
+                return false;
+            const QJsonObject g = reply.value("geometry").toObject();
+            if (tile.contains(QPoint(g.value("x").toInt() + g.value("width").toInt() / 2,
+                                     g.value("y").toInt() + g.value("height").toInt() / 2)))
+                return true;
+        }
+        return false;
+    }
+
+    // Two grabs a second apart until every tile moves and shows the
+    // pattern's colours.
+    bool waitForLiveTiles(std::chrono::milliseconds timeout)
+    {
+        const std::string first = s_viewer->screenshotPath("probe-a");
+        const std::string second = s_viewer->screenshotPath("probe-b");
+        const int windowWidth = s_viewer->hook().windowProperty("width").toInt();
+        return HookClient::waitFor(
+            [&] {
+                const std::vector<QRect> all = tiles();
+                if (all.empty() || !s_viewer->hook().grab(QString::fromStdString(first)))
+                    return false;
+                QThread::msleep(1000);
+                if (!s_viewer->hook().grab(QString::fromStdString(second)))
+                    return false;
+                const QImage a(QString::fromStdString(first));
+                const QImage b(QString::fromStdString(second));
+                m_why.clear();
+                bool live = true;
+                for (std::size_t index = 0; index < all.size(); ++index) {
+                    const TileVerdict verdict = CompareTile(a, b, all[index], windowWidth);
+                    m_why += "tile " + std::to_string(index) + ": " + verdict.describe().toStdString() + "; ";
+                    live = live && verdict.live();
+                }
+                return live;
+            },
+            timeout);
+    }
+
+    std::string m_why;
 };
 
 int OperatorFirstHour::s_done = 0;
 std::unique_ptr<ViewerSession> OperatorFirstHour::s_viewer;
+std::unique_ptr<DevicePeers> OperatorFirstHour::s_peers;
+std::vector<OperatorFirstHour::TreeRow> OperatorFirstHour::s_channels;
 
 // 1: the end-user agreement, the administrator's password on the first-run
 // screen, the login; the monitoring view shows.
@@ -56,32 +211,135 @@ TEST_F(OperatorFirstHour, Step1_AgreementFirstRunPasswordAndLogin)
 // resource tree.
 TEST_F(OperatorFirstHour, Step2_RegisterCameraAndRecorderByAddress)
 {
-    needStep(1);
-    GTEST_SKIP() << "not written yet";
+    NEED_STEP(1);
+    HookClient& hook = s_viewer->hook();
+    if (!openManualRegistration())
+        GTEST_SKIP() << "nothing in the program opens the add-device window with the manual registration page "
+                        "(manualDiscoveryPageView) yet";
+    s_peers = std::make_unique<DevicePeers>();
+    ASSERT_TRUE(s_peers->start()) << s_peers->error() << s_peers->logs();
+    ASSERT_TRUE(registerByAddress(s_peers->cameraHttpPort())) << s_viewer->error() << s_peers->logs();
+    ASSERT_TRUE(s_viewer->screenshot("registration-camera")) << s_viewer->error();
+    ASSERT_TRUE(registerByAddress(s_peers->recorderHttpPort())) << s_viewer->error() << s_peers->logs();
+    ASSERT_TRUE(s_viewer->screenshot("registration-recorder")) << s_viewer->error();
+    hook.key("manualDiscoveryPageView", "Escape");
+
+    // Both devices connected in the tree: the camera, and the recorder
+    // whose four channels show once its row is expanded.
+    std::vector<TreeRow> devices;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            devices = treeRows(kDeviceTypes);
+            return devices.size() >= 2 && devices.at(0).status == kNormal && devices.at(1).status == kNormal;
+        },
+        std::chrono::seconds(60)))
+        << describe(treeRows({}));
+    for (const TreeRow& device : devices)
+        hook.click(device.objectName, {{"x", 8}, {"y", 12}});
+    std::vector<TreeRow> channels;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            channels = treeRows(kChannelTypes);
+            int connected = 0;
+            for (const TreeRow& row : channels)
+                connected += row.status == kNormal ? 1 : 0;
+            return connected >= 1 + DevicePeers::kRecorderChannels;
+        },
+        std::chrono::seconds(60)))
+        << describe(treeRows({}));
+    ASSERT_TRUE(s_viewer->screenshot("resource-tree")) << s_viewer->error();
+    s_channels = channels;
+    s_done = 2;
 }
 
 // 3: a new layout with the camera and the recorder's four channels dragged
 // onto the grid; each tile shows the moving pattern.
 TEST_F(OperatorFirstHour, Step3_LayoutWithFiveLiveTiles)
 {
-    needStep(2);
-    GTEST_SKIP() << "not written yet";
+    NEED_STEP(2);
+    HookClient& hook = s_viewer->hook();
+    ASSERT_TRUE(hook.shown("gridDropArea")) << "the monitoring view shows no viewing grid";
+    const QJsonObject area = hook.send({{"cmd", "find"}, {"name", "gridDropArea"}}).value("geometry").toObject();
+    const double width = area.value("width").toDouble();
+    const double height = area.value("height").toDouble();
+    ASSERT_EQ(s_channels.size(), 1u + DevicePeers::kRecorderChannels);
+    for (std::size_t index = 0; index < s_channels.size(); ++index) {
+        // Each onto its own spot of the grid, left to right.
+        const QJsonObject drag{{"cmd", "drag"},         {"name", s_channels[index].objectName},
+                               {"x", 60},               {"y", 12},
+                               {"to", "gridDropArea"},  {"toX", width * (0.1 + 0.2 * index)},
+                               {"toY", height / 2},     {"steps", 20}};
+        const QJsonObject reply = hook.send(drag);
+        ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+    }
+    ASSERT_TRUE(HookClient::waitFor([&] { return tiles().size() == s_channels.size(); }, std::chrono::seconds(20)))
+        << tiles().size() << " tiles on the grid";
+    ASSERT_TRUE(waitForLiveTiles(std::chrono::seconds(60))) << m_why;
+    ASSERT_TRUE(s_viewer->screenshot("five-live-tiles")) << s_viewer->error();
+    s_done = 3;
 }
 
 // 4: the layout saved, the program closed with exit code 0 and started
 // again: after the login the same layout and tiles come back live.
 TEST_F(OperatorFirstHour, Step4_SavedLayoutComesBackAfterRestart)
 {
-    needStep(3);
-    GTEST_SKIP() << "not written yet";
+    NEED_STEP(3);
+    HookClient& hook = s_viewer->hook();
+    ASSERT_TRUE(hook.click("gridMouseArea", {{"button", "right"}, {"x", 10}, {"y", 10}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("menuSaveLayout"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook.click("menuSaveLayout")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("layoutNameField"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook.type("layoutNameField", "First hour")) << hook.lastError().toStdString();
+    ASSERT_TRUE(s_viewer->screenshot("layout-save-dialog")) << s_viewer->error();
+    ASSERT_TRUE(hook.click("layoutNameOk")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("layoutNameField"); }, std::chrono::seconds(10)))
+        << hook.get("layoutNameError", "text").toString().toStdString();
+
+    ASSERT_EQ(s_viewer->closeByExitDialog(), 0) << s_viewer->error() << s_viewer->logTail();
+    ASSERT_TRUE(s_viewer->start()) << s_viewer->error() << s_viewer->logTail();
+    // "Auto login" was left unticked: the login screen comes first.
+    ASSERT_TRUE(s_viewer->submitLogin("admin", kAdminPassword)) << s_viewer->error();
+    ASSERT_TRUE(s_viewer->waitForView("monitoring")) << s_viewer->error();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tiles().size() == s_channels.size(); }, std::chrono::seconds(30)))
+        << tiles().size() << " tiles after the restart";
+    ASSERT_TRUE(waitForLiveTiles(std::chrono::seconds(60))) << m_why;
+    ASSERT_TRUE(s_viewer->screenshot("restored-layout")) << s_viewer->error();
+    s_done = 4;
 }
 
-// 5: the camera's stream drops: its tile shows the status overlay, and live
-// video again when the stream returns.
+// 5: the camera's stream stalls: its tile shows the status overlay, and live
+// video again when the stream returns, without the operator doing anything.
 TEST_F(OperatorFirstHour, Step5_StreamDropShowsOverlayThenRecovers)
 {
-    needStep(4);
-    GTEST_SKIP() << "not written yet";
+    NEED_STEP(4);
+    HookClient& hook = s_viewer->hook();
+    // The camera's tile: the one whose device is not the recorder's.
+    const std::vector<QRect> all = tiles();
+    int camera = -1;
+    std::map<QString, int> perDevice;
+    std::vector<QString> deviceOf;
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const QString device = hook.send({{"cmd", "get"}, {"name", "videoItem"}, {"index", int(index)},
+                                          {"property", "itemModel.deviceId"}}).value("value").toString();
+        deviceOf.push_back(device);
+        ++perDevice[device];
+    }
+    for (std::size_t index = 0; index < deviceOf.size(); ++index)
+        if (perDevice[deviceOf[index]] == 1)
+            camera = static_cast<int>(index);
+    ASSERT_GE(camera, 0) << "no tile of the camera";
+    const QRect cameraTile = all.at(camera);
+
+    s_peers->setCameraStalled(true);
+    ASSERT_TRUE(HookClient::waitFor([&] { return overlayShown(cameraTile); }, std::chrono::seconds(60)))
+        << "no status overlay on the camera's tile";
+    ASSERT_TRUE(s_viewer->screenshot("stream-dropped")) << s_viewer->error();
+    s_peers->setCameraStalled(false);
+    ASSERT_TRUE(HookClient::waitFor([&] { return !overlayShown(cameraTile); }, std::chrono::seconds(60)))
+        << "the status overlay stays on the camera's tile";
+    ASSERT_TRUE(waitForLiveTiles(std::chrono::seconds(60))) << m_why;
+    ASSERT_TRUE(s_viewer->screenshot("stream-back")) << s_viewer->error();
+    s_done = 5;
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The devices an operator registers in the first hour, on loopback: an
+// emulated camera and an emulated 4-channel recorder (the device emulator's
+// CGI), each with its live streams on its own GStreamer RTSP server (a moving
+// test pattern with a sine tone, looped). The camera's RTSP port leads
+// through a relay that can stall what the server sends, so a test can take
+// the camera's stream away and give it back.
+
+#include <TestSupport.h>
+
+#include <memory>
+#include <string>
+
+namespace CorvaneTest {
+
+class DevicePeers
+{
+public:
+    static constexpr const char* kUser = "admin";
+    static constexpr const char* kPassword = "Emu#Pass42";
+    static constexpr int kRecorderChannels = 4;
+
+    DevicePeers() = default;
+    ~DevicePeers() = default;
+    DevicePeers(const DevicePeers&) = delete;
+    DevicePeers& operator=(const DevicePeers&) = delete;
+
+    bool start();
+    // Camera stream stalled (true) or flowing again (false).
+    void setCameraStalled(bool stalled);
+
+    int cameraHttpPort() const { return m_cameraHttpPort; }
+    int recorderHttpPort() const { return m_recorderHttpPort; }
+    const std::string& error() const { return m_error; }
+    std::string logs() const;
+
+private:
+    bool fail(const std::string& why);
+    bool startRtsp(const std::string& name, int port, const std::vector<std::string>& mounts,
+                   std::unique_ptr<ChildProcess>& process);
+    bool startEmulator(const std::string& name, const std::string& fixture, int rtspPort, int& httpPort,
+                       std::unique_ptr<ChildProcess>& process);
+
+    TempDir m_dir;
+    std::string m_error;
+    std::string m_video;
+    bool m_stalled = false;
+    int m_cameraHttpPort = 0;
+    int m_recorderHttpPort = 0;
+    std::unique_ptr<ChildProcess> m_cameraRtsp;
+    std::unique_ptr<ChildProcess> m_cameraRelay;
+    std::unique_ptr<ChildProcess> m_camera;
+    std::unique_ptr<ChildProcess> m_recorderRtsp;
+    std::unique_ptr<ChildProcess> m_recorder;
+};
+
+} // namespace CorvaneTest
