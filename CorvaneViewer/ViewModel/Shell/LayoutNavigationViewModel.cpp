@@ -23,6 +23,7 @@ LayoutNavigationViewModel::LayoutNavigationViewModel(QCoreServiceManager* bridge
     : QObject(parent)
     , m_bridge(bridge)
     , m_tabs(new LayoutTabListModel(this))
+    , m_layoutViewModel(new Corvane::Media::MediaLayoutViewModel(nullptr, true))
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
@@ -31,6 +32,7 @@ LayoutNavigationViewModel::LayoutNavigationViewModel(QCoreServiceManager* bridge
 
 LayoutNavigationViewModel::~LayoutNavigationViewModel()
 {
+    delete m_layoutViewModel;
     CLOG_DEBUG(Corvane::LogTag::None, "LayoutNavigationViewModel::~LayoutTabBehaviors()");
 }
 
@@ -91,6 +93,14 @@ QVariantList LayoutNavigationViewModel::getLayoutListOfSequence(QString sequence
                                 {QStringLiteral("order"), item.order}});
     }
     return list;
+}
+
+void LayoutNavigationViewModel::loadFromCoreService(QString layoutId)
+{
+    Corvane::Core::Layout layout;
+    if (!m_bridge || !m_bridge->DB() || !m_bridge->DB()->FindLayout(layoutId.toStdString(), layout))
+        layout = Corvane::Core::Layout();
+    m_layoutViewModel->loadFromCoreService(layout);
 }
 
 QStringList LayoutNavigationViewModel::getLayoutTabList() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoreServiceEvent.h>
+#include <DragItemListModel.h>
+#include <MediaLayoutViewModel.h>
 
 #include <QList>
 #include <QObject>
@@ -21,17 +23,24 @@ class LayoutNavigationViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(LayoutTabListModel* layoutTabModel READ layoutTabModel NOTIFY layoutChangedEvent)
+    Q_PROPERTY(Corvane::Media::MediaLayoutViewModel* layoutViewModel READ layoutViewModel NOTIFY
+                   layoutViewModelChanged)
 
 public:
     explicit LayoutNavigationViewModel(QCoreServiceManager* bridge, QObject* parent = nullptr);
     ~LayoutNavigationViewModel() override;
 
     LayoutTabListModel* layoutTabModel() const { return m_tabs; }
+    // Reused for every load; the tab bar reads it right after each.
+    Corvane::Media::MediaLayoutViewModel* layoutViewModel() const { return m_layoutViewModel; }
 
     Q_INVOKABLE QList<QString> closeAllButThis(QString layoutId);
     // One map per layout of the sequence, in stored order: "layoutId",
     // "delayMs" (the dwell time in seconds) and "order".
     Q_INVOKABLE QVariantList getLayoutListOfSequence(QString sequenceId);
+    // Fills layoutViewModel from the cached layout; an unknown id loads an
+    // empty layout.
+    Q_INVOKABLE void loadFromCoreService(QString layoutId);
     // The tabs' uuids in tab order that name stored layouts (new layouts
     // and sequences are left out): what the window arrangement keeps.
     QStringList getLayoutTabList() const;
@@ -47,13 +56,17 @@ public slots:
 signals:
     void layoutChangedEvent(LayoutTabListModel* arg);
     void mediaOpen(int type, QString itemId, QString channelNumber);
+    void listMediaOpen(Corvane::Media::DragItemListModel* dragItemListModel);
     void gridItemsMediaOpen(QVariantList items);
     void layoutNameChanged(QString layoutId, QString layoutName);
+    void layoutOpen(QString layoutId, QString layoutName, Corvane::Media::MediaLayoutViewModel* layoutViewModel);
     void sequenceOpen(QString sequenceId, QString sequenceName);
+    void layoutViewModelChanged();
 
 private:
     void closeEveryTab(const QString& id);
 
     QPointer<QCoreServiceManager> m_bridge;
     LayoutTabListModel* m_tabs;
+    Corvane::Media::MediaLayoutViewModel* m_layoutViewModel;
 };

@@ -5,13 +5,14 @@ import Corvane.Shell 1.0
 
 // The header's notification list: newest entry on top, a close button per
 // entry, "Clear" in its context menu; it closes itself when the list
-// empties. Reads notificationViewModel and loginViewModel is not needed:
-// the header opens it only when logged in.
+// empties. Reads notificationViewModel; the header opens it only while
+// logged in.
 Popup {
     id: popup
     objectName: "notificationPopup"
     width: 307
-    height: Math.min(580, list.contentHeight + 2 * padding)
+    // At least one row high, so the list makes its rows and learns its height.
+    height: Math.min(580, Math.max(80, list.contentHeight) + 2 * padding)
     padding: 4
     background: Rectangle { color: "#2a2f37"; border.color: "#3d444f" }
 
@@ -38,13 +39,16 @@ Popup {
             color: hover.hovered ? "#353b45" : "transparent"
             HoverHandler { id: hover }
 
-            ColumnLayout {
+            Column {
                 id: column
-                anchors { left: parent.left; right: closeButton.left; top: parent.top; margins: 6 }
+                // Placed, not anchored: the row's height follows this column.
+                x: 6
+                y: 6
+                width: entry.width - 12 - closeButton.width
                 spacing: 2
                 Text {
                     objectName: "notificationTitle"
-                    Layout.fillWidth: true
+                    width: column.width
                     wrapMode: Text.WordWrap
                     color: "#ffffff"
                     font.bold: true
@@ -52,13 +56,13 @@ Popup {
                 }
                 Text {
                     objectName: "notificationMessage"
-                    Layout.fillWidth: true
+                    width: column.width
                     wrapMode: Text.WordWrap
                     color: "#d8dde4"
                     text: ShellTexts.alarmMessage(alarmType)
                 }
                 Text {
-                    Layout.fillWidth: true
+                    width: column.width
                     color: "#8a93a0"
                     text: occurrenceTime
                     visible: occurrenceTime.length > 0

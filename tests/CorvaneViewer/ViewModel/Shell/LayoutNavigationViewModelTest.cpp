@@ -138,6 +138,16 @@ TEST_F(LayoutTabs, OpenRenameRemoveAndSequenceTabs)
     }
     EXPECT_TRUE(navigation.getLayoutListOfSequence(QStringLiteral("no-such")).isEmpty());
 
+    // One layout view model, reused for every load.
+    Corvane::Media::MediaLayoutViewModel* loaded = navigation.layoutViewModel();
+    ASSERT_TRUE(loaded);
+    navigation.loadFromCoreService(QStringLiteral("layout-2"));
+    EXPECT_EQ(loaded->name(), QStringLiteral("Gate"));
+    EXPECT_EQ(loaded->layoutId(), QStringLiteral("layout-2"));
+    navigation.loadFromCoreService(QStringLiteral("no-such"));
+    EXPECT_EQ(navigation.layoutViewModel(), loaded);
+    EXPECT_TRUE(loaded->name().isEmpty());
+
     // Renamed elsewhere: the bar is told the new name.
     QSignalSpy renamed(&navigation, &LayoutNavigationViewModel::layoutNameChanged);
     SaveLayout("layout-1", "Lobby east");

@@ -8,6 +8,7 @@
 #include <InitialPasswordSettingViewModel.h>
 #include <LoginViewModel.h>
 #include <MainViewModel.h>
+#include <MenuViewModel.h>
 #include <NotificationViewModel.h>
 #include <PasswordStrengthChecker.h>
 #include <ShellRegistration.h>
@@ -28,6 +29,8 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -60,6 +63,7 @@ protected:
         context->setContextProperty(QStringLiteral("mainViewModel"), main.get());
         context->setContextProperty(QStringLiteral("notificationViewModel"), notifications.get());
         context->setContextProperty(QStringLiteral("passwordStrengthChecker"), &checker);
+        context->setContextProperty(QStringLiteral("menuViewModel"), &menu);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(800, 600);
     }
@@ -91,7 +95,11 @@ protected:
     void Click(const char* name)
     {
         QQuickItem* item = Item(name);
+        // Two quick clicks on one spot make a double click; a move away in
+        // between keeps them two clicks, as a person's hand does.
+        QTest::mouseMove(view.get(), QPoint(view->width() - 1, view->height() - 1));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseMove(view.get(), centre.toPoint());
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
@@ -120,6 +128,7 @@ protected:
 
     ShellCoreRig rig;
     PasswordStrengthChecker checker;
+    MenuViewModel menu;
     std::unique_ptr<LoginViewModel> login;
     std::unique_ptr<InitialPasswordSettingViewModel> firstRun;
     std::unique_ptr<MainViewModel> main;
@@ -207,6 +216,52 @@ TEST_F(ShellViews, LoginShowsTheErrorThenLogsIn)
     ASSERT_EQ(requests.count(), 1);
     EXPECT_EQ(requests.at(0).at(0).value<ViewerRequestSharedPtr>()->type(), ViewerRequest::ShowMonitoringView);
     EXPECT_TRUE(rig.stored("Login/AutoLogin").toBool());
+}
+
+TEST_F(ShellViews, HeaderShowsNotificationsAndLogsOut)
+{
+    Show("HeaderShellControls.qml");
+    QObject* tip = view->rootObject()->findChild<QObject*>(QStringLiteral("notificationToolTip"));
+    auto* popup = view->rootObject()->findChild<QObject*>(QStringLiteral("notificationPopup"));
+    ASSERT_TRUE(tip && popup);
+    menu.setLoginStatus(true);
+    Click("notificationButton"); // nothing to show yet
+    EXPECT_FALSE(popup->property("opened").toBool());
+
+    // A new notice shows its title as a tooltip while the list is closed.
+    rig.bridge->onCoreServiceEvent(std::make_shared<Corvane::Core::ShowSystemUpdatePanelEvent>());
+    ASSERT_TRUE(WaitFor([&] { return tip->property("visible").toBool(); }));
+    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("Upgrade Corvane Viewer"));
+    EXPECT_EQ(tip->property("timeout").toInt(), 5000);
+
+    Click("notificationButton");
+    ASSERT_TRUE(WaitFor([&] { return popup->property("opened").toBool(); }));
+    // List rows have no QObject parent: search the popup's visual tree.
+    const std::function<QQuickItem*(QQuickItem*)> findTitle = [&](QQuickItem* item) -> QQuickItem* {
+        if (item->objectName() == QLatin1String("notificationTitle"))
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findTitle(child))
+                return found;
+        return nullptr;
+    };
+    auto* list = popup->findChild<QQuickItem*>(QStringLiteral("notificationList"));
+    ASSERT_TRUE(list);
+    QQuickItem* title = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (title = findTitle(list)) != nullptr; }))
+        << list->width() << "x" << list->height() << " count " << list->property("count").toInt();
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Upgrade Corvane Viewer"));
+    // Emptying the list closes it.
+    notifications->clear();
+    EXPECT_TRUE(WaitFor([&] { return !popup->property("opened").toBool(); }));
+
+    QQuickItem* logout = Item("logoutButton");
+    EXPECT_TRUE(logout->isVisible());
+    EXPECT_TRUE(logout->property("text").toString().startsWith(QStringLiteral("Logout (")));
+    QSignalSpy requests(login.get(), &LoginViewModel::SendRequest);
+    Click("logoutButton");
+    EXPECT_TRUE(login->logout());
+    EXPECT_EQ(requests.count(), 2);
 }
 
 } // namespace
