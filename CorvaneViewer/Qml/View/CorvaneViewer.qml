@@ -261,6 +261,12 @@ ApplicationWindow {
         Row {
             anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
             spacing: 4
+            // Notifications and logout, from the shell's views.
+            Loader {
+                objectName: "headerShellControlsLoader"
+                anchors.verticalCenter: parent.verticalCenter
+                source: "qrc:/View/Shell/HeaderShellControls.qml"
+            }
             ToolButton {
                 objectName: "minimizeButton"
                 text: "\u2013"
