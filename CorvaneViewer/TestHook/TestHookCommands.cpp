@@ -12,7 +12,9 @@
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QPixmap>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSet>
 #include <QStringList>
 #include <QTest>
@@ -202,7 +204,10 @@ QJsonObject invoke(const QJsonObject& command)
         }
         QVariant result;
         QGenericReturnArgument returned;
-        if (method.returnType() != QMetaType::Void && method.returnType() != QMetaType::UnknownType) {
+        if (method.returnType() == QMetaType::QVariant) {
+            // QML functions: the result is a QVariant itself.
+            returned = QGenericReturnArgument("QVariant", &result);
+        } else if (method.returnType() != QMetaType::Void && method.returnType() != QMetaType::UnknownType) {
             result = QVariant(method.returnType(), nullptr);
             returned = QGenericReturnArgument(method.typeName(), result.data());
         }
@@ -334,7 +339,11 @@ QJsonObject grab(const QJsonObject& command)
     const QString path = command.value(QStringLiteral("path")).toString();
     if (!QFileInfo(path).isAbsolute() || !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         return failure(QStringLiteral("the path must be absolute and end in .png"));
-    const QImage image = window->grabWindow();
+    QImage image = window->grabWindow();
+    // The software renderer on the offscreen platform gives no grab of its
+    // own; the platform keeps what the window last showed.
+    if (image.isNull() && window->screen())
+        image = window->screen()->grabWindow(window->winId()).toImage();
     if (image.isNull())
         return failure(QStringLiteral("the window gave no picture"));
     if (!image.save(path, "PNG"))
