@@ -239,7 +239,11 @@ void DecoderManager::checkCpuUsage(double cpuUsage, qlonglong, qlonglong, double
         m_processHistory.removeFirst();
     m_cpuAverage = mean(m_cpuHistory);
 
-    if (m_cpuAverage > kOverloadPercent && !m_iFrameMode.load() && m_cpuHistory.size() == kHistoryLength) {
+    const bool overloaded = m_cpuAverage > kOverloadPercent && m_cpuHistory.size() == kHistoryLength;
+    if (overloaded)
+        ++m_overloadSamples;
+    if (overloaded && !m_iFrameMode.load() && m_overloadProtection.load()) {
+        ++m_iFrameModeEntries;
         m_processAverage = mean(m_processHistory);
         m_overloadHistory.clear();
         m_pixelAtOverload = m_totalPixel;
@@ -265,6 +269,17 @@ void DecoderManager::checkCpuUsage(double cpuUsage, qlonglong, qlonglong, double
                 writeModeLog(false, m_cpuAverage);
             }
         }
+    }
+}
+
+void DecoderManager::setOverloadProtection(bool on)
+{
+    CLOG_INFO(LogTag::None, "[CPU Check] overload protection {}", on ? "on" : "off");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_overloadProtection = on;
+    if (!on && m_iFrameMode.exchange(false)) {
+        m_processAverage = 0;
+        writeModeLog(false, m_cpuAverage);
     }
 }
 

@@ -18,7 +18,12 @@ class ResourceMonitor;
 // Decides which decoding path each new video decoder may use (pixel budgets
 // per hardware path) and protects the machine from processor overload: when
 // the system load stays above 70 % the whole viewer decodes key frames only
-// (I-frame mode) until the load has eased.
+// (I-frame mode) until the load has eased. The load watched is the whole
+// machine's, not this process's share: other programs starving the viewer
+// show as late pictures just as its own decoding does. A program measuring
+// its own decoding (a benchmark on a shared machine) can switch the
+// protection off; the manager then still notes how often the load would
+// have triggered it.
 class DecoderManager : public QObject
 {
     Q_OBJECT
@@ -47,6 +52,14 @@ public:
     void DecoderClosed(int method, int pixels, bool isSequence);
     bool useCudaEncoder();
     bool isIFrameMode() const { return m_iFrameMode.load(); }
+    // On by default. Switching it off leaves I-frame mode at once and keeps
+    // decoding every frame whatever the load.
+    void setOverloadProtection(bool on);
+    bool overloadProtection() const { return m_overloadProtection.load(); }
+    // Samples whose 20-sample average was above 70 %, with or without the
+    // protection, and how often I-frame mode began.
+    int overloadSamples() const { return m_overloadSamples.load(); }
+    int iFrameModeEntries() const { return m_iFrameModeEntries.load(); }
 
     // Read-outs for tests and diagnostics.
     int usedPixels(int method);
@@ -91,6 +104,9 @@ private:
     QList<double> m_processHistory;
     double m_processAverage = 0;
     std::atomic<bool> m_iFrameMode{false};
+    std::atomic<bool> m_overloadProtection{true};
+    std::atomic<int> m_overloadSamples{0};
+    std::atomic<int> m_iFrameModeEntries{0};
     int64_t m_pixelAtOverload = 0;
     QList<double> m_overloadHistory;
 };

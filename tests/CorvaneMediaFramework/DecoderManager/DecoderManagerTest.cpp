@@ -149,3 +149,31 @@ TEST(DecoderManager, IFrameModeEndsWhenThePixelTotalFallsOrOnRequest)
     manager->switchFullFrameMode(); // already off: no second entry
     EXPECT_EQ(sink->types().size(), 4u);
 }
+
+TEST(DecoderManager, WithoutOverloadProtectionEveryFrameIsDecodedAndTheLoadIsStillNoted)
+{
+    auto manager = makeManager({});
+    auto sink = std::make_shared<RecordingLogSink>();
+    manager->setSystemLogSink(sink);
+    manager->GetAvaliableCodecMethod(k1080p, DecodeSW, false);
+    for (int i = 0; i < 20; ++i)
+        manager->checkCpuUsage(90, 0, 0, 10);
+    ASSERT_TRUE(manager->isIFrameMode());
+    EXPECT_EQ(manager->iFrameModeEntries(), 1);
+
+    // Switching the protection off ends I-frame mode at once, with its log entry.
+    manager->setOverloadProtection(false);
+    EXPECT_FALSE(manager->isIFrameMode());
+    EXPECT_EQ(sink->types(), (std::vector<std::string>{"SystemEvent.IFrameMode", "SystemEvent.FullFrameMode"}));
+    for (int i = 0; i < 30; ++i)
+        manager->checkCpuUsage(95, 0, 0, 10);
+    EXPECT_FALSE(manager->isIFrameMode());
+    EXPECT_EQ(manager->iFrameModeEntries(), 1);
+    EXPECT_EQ(manager->overloadSamples(), 31);
+    EXPECT_EQ(sink->types().size(), 2u);
+
+    manager->setOverloadProtection(true);
+    manager->checkCpuUsage(95, 0, 0, 10);
+    EXPECT_TRUE(manager->isIFrameMode());
+    EXPECT_EQ(manager->iFrameModeEntries(), 2);
+}
