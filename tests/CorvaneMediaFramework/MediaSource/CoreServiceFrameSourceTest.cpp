@@ -3,6 +3,8 @@
 #include "DecoderManager/DecoderManager.h"
 #include "Media/MediaSourceFrameQueue.h"
 #include "Runnable/MediaThreadPool.h"
+
+#include <QThreadPool>
 #include "Media/MetadataSourceFrame.h"
 #include "Media/SubtitleSourceFrame.h"
 
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace Corvane::Media;
@@ -384,3 +387,67 @@ TEST(CoreServiceFrameSource, RefusedOpenKeepsTheControlsStatus)
 }
 
 } // namespace
+
+// Sixteen live tiles torn down while their streams still pour in and their
+// queues overflow (the control clears a queue that holds more than 100
+// video frames), with fewer pool threads than sources so that some workers
+// still wait in the pool's queue when their source goes.
+TEST(CoreServiceFrameSource, TearDownWhileQueuesOverflow)
+{
+    const auto frames = videoFrames();
+    ASSERT_FALSE(frames.empty());
+    MediaThreadPool::Initialize();
+    MediaThreadPool::instance()->setMaxThreadCount(4);
+    struct Restore
+    {
+        ~Restore() { MediaThreadPool::Initialize(); }
+    } restore;
+
+    RecordingLink link;
+    link.settings().setLiveBufferLength(0);
+    auto manager = std::make_unique<DecoderManager>(std::make_shared<CorvaneMediaTest::FakeProbe>(std::set<int>{}),
+                                                    nullptr);
+    constexpr int kTiles = 16;
+    std::vector<std::shared_ptr<MediaSourceFrameQueue>> queues;
+    std::vector<std::unique_ptr<CoreServiceFrameSource>> sources;
+    std::atomic<int> pictures{0};
+    for (int t = 0; t < kTiles; ++t) {
+        queues.push_back(std::make_shared<MediaSourceFrameQueue>());
+        CoreServiceFrameSource::Services services;
+        services.link = &link;
+        services.talk = std::make_shared<FakeTalkChannels>();
+        services.decoderManager = manager.get();
+        sources.push_back(std::make_unique<CoreServiceFrameSource>(queues.back(), false, services));
+        QObject::connect(
+            sources.back().get(), &FrameSourceBase::newVideoFrame, sources.back().get(),
+            [&pictures](const QVideoFrame&, qlonglong, bool) { ++pictures; }, Qt::DirectConnection);
+        sources.back()->setOutputSize(QSize(160, 120));
+        sources.back()->setStreamType(1);
+        sources.back()->open();
+    }
+    std::atomic<bool> pouring{true};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 4; ++p)
+        producers.emplace_back([&, p] {
+            for (size_t i = 0; pouring.load(); ++i)
+                for (int t = p; t < kTiles; t += 4) {
+                    auto& queue = *queues[static_cast<size_t>(t)];
+                    if (queue.videoCount() > 100)
+                        queue.clear();
+                    queue.push(frames[i % frames.size()]);
+                }
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pictures.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(pictures.load(), 0);
+    for (auto& source : sources) {
+        source->close();
+        source.reset();
+    }
+    pouring = false;
+    for (auto& producer : producers)
+        producer.join();
+    for (auto& queue : queues)
+        EXPECT_TRUE(queue->checkInvariants());
+}
