@@ -24,7 +24,15 @@
 #endif
 #ifdef CORVANE_HAVE_RESOURCE_TREE
 #include "ResourceTreeRegistration.h"
+#include "ShortcutBoxListModel.h"
+#include "UserGroupModel.h"
 #endif
+#ifdef CORVANE_HAVE_REGISTRATION
+#include "AutoDiscoveryViewModel.h"
+#include "ManualDiscoveryViewModel.h"
+#include "RegistrationQmlRegistration.h"
+#endif
+#include "WindowObjectRegistry.h"
 #ifdef CORVANE_HAVE_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -73,15 +81,34 @@ void LogStartBanner(bool restart, bool disableFileLog)
     CLOG_INFO(Service, "Log initialize, flag={}", disableFileLog);
 }
 
-// The objects other parts of the program provide to the windows' QML, where
-// those parts are built into this program.
+// The types and objects other parts of the program provide to the windows'
+// QML, where those parts are built into this program. The shared objects
+// are made when the first window needs them and live as long as the
+// application object.
 void RegisterProvidedTypes()
 {
+    using Viewer::WindowObjectRegistry;
 #ifdef CORVANE_HAVE_VIEWING_GRID
     Corvane::Media::RegisterViewingGridTypes();
 #endif
 #ifdef CORVANE_HAVE_RESOURCE_TREE
     registerResourceTreeTypes();
+    WindowObjectRegistry::registerShared(QStringLiteral("userGroupModel"), []() -> QObject* {
+        return new UserGroupModel(QCoreServiceManager::Instance(), QCoreApplication::instance());
+    });
+    WindowObjectRegistry::registerShared(QStringLiteral("shortcutBoxListModel"), []() -> QObject* {
+        QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+        return new ShortcutBoxListModel(bridge ? bridge->Settings().data() : nullptr, QCoreApplication::instance());
+    });
+#endif
+#ifdef CORVANE_HAVE_REGISTRATION
+    Viewer::RegisterRegistrationQml();
+    WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
+        return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());
+    });
+    WindowObjectRegistry::registerShared(QStringLiteral("autoDiscoveryViewModel"), []() -> QObject* {
+        return new Viewer::AutoDiscoveryViewModel(QCoreApplication::instance());
+    });
 #endif
 }
 
@@ -238,6 +265,9 @@ int main(int argc, char** argv)
     Corvane::TestHook::startIfRequested(&app);
 #endif
     const int exitCode = app.exec();
+    // The windows closed by the exit are deleted before the core they use
+    // stops.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     CLOG_INFO(Service, "=========== Corvane Viewer STOP ============");
     Viewer::writeSharedMemoryStatus(memory, Viewer::exitStatusText(exitCode));

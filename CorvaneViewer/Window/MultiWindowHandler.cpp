@@ -9,6 +9,7 @@
 #include "WindowObjectRegistry.h"
 
 #include "Log.h"
+#include "NotificationViewModel.h"
 #include "QCoreServiceManager.h"
 #include "RestartHelper.h"
 #include "Settings/QLocalSettings.h"
@@ -275,10 +276,9 @@ void MultiWindowHandler::logout()
         destroyWindow(key);
     }
     qDebug() << "[MultiWindowHandler] Request() Logout --2--  Windows:" << m_windowsKeyList;
-    for (const char* name : {"notificationViewModel", "eventListViewModel"}) {
-        if (QObject* model = WindowObjectRegistry::shared(QString::fromLatin1(name)))
-            QMetaObject::invokeMethod(model, "clear", Qt::DirectConnection);
-    }
+    NotificationViewModel::instance()->clear();
+    if (QObject* events = WindowObjectRegistry::shared(QStringLiteral("eventListViewModel")))
+        QMetaObject::invokeMethod(events, "clear", Qt::DirectConnection);
     if (!m_windowsKeyList.isEmpty()) {
         if (MultiWindow* oldest = m_windows.value(m_windowsKeyList.first()))
             oldest->clearWindow();

@@ -18,6 +18,7 @@
 #include "MenuViewModel.h"
 #include "NotificationViewModel.h"
 #include "PasswordStrengthChecker.h"
+#include "ResourceViewModel.h"
 #include "ShellRegistration.h"
 #include "Z4PasswordStrengthChecker.h"
 
@@ -63,6 +64,9 @@ void registerShellWindowObjects()
                                             [](QObject*) -> QObject* { return new MenuViewModel; });
     WindowObjectRegistry::registerPerWindow(QStringLiteral("layoutNavigationViewModel"), [](QObject*) -> QObject* {
         return new LayoutNavigationViewModel(QCoreServiceManager::Instance());
+    });
+    WindowObjectRegistry::registerPerWindow(QStringLiteral("resourceViewModel"), [](QObject*) -> QObject* {
+        return new ResourceViewModel(QCoreServiceManager::Instance());
     });
 }
 

@@ -299,6 +299,7 @@ ApplicationWindow {
     Loader {
         id: licenseAgreementView
         objectName: "licenseAgreementLoader"
+        onLoaded: console.info("view shown:", objectName)
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; top: header.bottom; margins: 1 }
         active: currentView === "agreement"
         visible: active
@@ -308,6 +309,7 @@ ApplicationWindow {
     Loader {
         id: initialPasswordView
         objectName: "initialPasswordLoader"
+        onLoaded: console.info("view shown:", objectName)
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; top: header.bottom; margins: 1 }
         active: currentView === "firstRun"
         visible: active
@@ -317,6 +319,7 @@ ApplicationWindow {
     Loader {
         id: loginView
         objectName: "loginLoader"
+        onLoaded: console.info("view shown:", objectName)
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; top: header.bottom; margins: 1 }
         active: currentView === "login"
         visible: active
