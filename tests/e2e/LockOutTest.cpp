@@ -45,6 +45,9 @@ TEST(OperatorLockOut, FiveWrongPasswordsThenTheLockOutWithSecondsLeft)
     ASSERT_TRUE(viewer.screenshot("locked-out")) << viewer.error();
     ASSERT_TRUE(viewer.closeLoginError()) << viewer.error();
     EXPECT_EQ(viewer.currentView(), "login");
+
+    // The header's close button and "Exit" end the program cleanly.
+    EXPECT_EQ(viewer.closeByExitDialog(), 0) << viewer.error() << viewer.logTail();
 }
 
 } // namespace
