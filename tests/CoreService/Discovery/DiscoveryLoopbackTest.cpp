@@ -144,8 +144,9 @@ TEST_F(DiscoveryLoopback, SupersededRunGetsItsFinalResponse)
 {
     StartPeer({"--device", std::string("mac=") + kMacA + ",ip=127.0.0.1", "--late-ms", "300"});
     m_transport.runTimeout = 3000ms;
-    auto discovery = std::make_shared<DeviceDiscovery>(m_pool.ioContext(), m_transport);
+    // The recorders outlive the discovery: its run still answers after the test's last check.
     AnswerRecorder first, second;
+    auto discovery = std::make_shared<DeviceDiscovery>(m_pool.ioContext(), m_transport);
     discovery->Start(std::make_shared<DiscoverDevicesRequest>(), first.handler());
     ASSERT_TRUE(m_peer->waitFor({"\"discovery\""}));
     const auto restarted = std::chrono::steady_clock::now();
@@ -153,8 +154,11 @@ TEST_F(DiscoveryLoopback, SupersededRunGetsItsFinalResponse)
     ASSERT_TRUE(first.waitForFinal(2s));
     EXPECT_LT(first.answers().back().at - restarted, 250ms);
     EXPECT_EQ(first.answers().size(), 1u);
-    ASSERT_TRUE(second.waitForCount(1, 3s)); // the device's late reply reaches the new run
-    EXPECT_EQ(AsDiscovery(second.answers()[0])->devices.size(), 1u);
+    // The device's late replies (to both requests) reach the new run.
+    ASSERT_TRUE(second.waitForCount(1, 3s));
+    const auto devices = AsDiscovery(second.answers()[0])->devices;
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(devices[0].macAddress, kMacA);
 }
 
 TEST_F(DiscoveryLoopback, ReceiveSocketThatCannotBindAnswersNetworkError)

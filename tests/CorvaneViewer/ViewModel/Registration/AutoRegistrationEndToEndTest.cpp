@@ -52,6 +52,10 @@ TEST(AutoRegistrationEndToEnd, FoundRecorderIsConfirmedRegisteredAndConnects)
     std::string error;
     ASSERT_TRUE(network.Link(devices.pid(), error)) << error;
     ASSERT_TRUE(WaitForPort(DiscoveryNetwork::kDeviceAddress, port, 20s)) << ReadFile(dir.file("devices.log"));
+    // The UDP emulator makes its RSA key before it listens.
+    ASSERT_TRUE(ViewerCoreRig::WaitFor(
+        [&] { return ReadFile(dir.file("devices.log")).find("\"ready\"") != std::string::npos; }, 30s))
+        << ReadFile(dir.file("devices.log"));
 
     ViewerCoreRig rig;
     ASSERT_TRUE(rig.startCore() && rig.setUp() && rig.logIn()) << rig.error();
