@@ -6,11 +6,18 @@
 // source's newVideoFrame signal for the picture decoded from it, matched by
 // the frame's timestamp. Both moments are taken in this process on the same
 // monotonic clock. Prints p50/p95/max per tile count and how many pictures
-// were matched.
+// were matched, and how many frames per second per tile the core handed over
+// (30 when the server sends in real time). The decoder manager's overload
+// protection is off unless asked for (see DeviceTilesCpuBench.cpp); the run
+// says whether the machine's load would have triggered it.
 //
 //   bench_DeviceTilesLatencyBench [--seconds 15] [--tiles 16] [--tile 1920x1080]
+//                                 [--overload-protection off|on]
 
 #include "DeviceTilesRig.h"
+
+#include <DecoderManager/DecoderManager.h>
+#include <Runnable/MediaThreadPool.h>
 
 #include <QEventLoop>
 #include <QTimer>
@@ -104,7 +111,14 @@ bool Measure(Rig& rig, int tiles, int seconds, QSize tile)
         std::lock_guard<std::mutex> hold(channel->lock);
         channel->measuring = true;
     }
+    auto* decoders = Corvane::Media::DecoderManager::instance();
+    const long framesBefore = rig.link->videoFrames.load();
+    const int overloadBefore = decoders->overloadSamples();
+    const int iFrameBefore = decoders->iFrameModeEntries();
     RunEventsFor(seconds * 1000);
+    const double streamFps = static_cast<double>(rig.link->videoFrames.load() - framesBefore) / seconds / tiles;
+    const int overloadSamples = decoders->overloadSamples() - overloadBefore;
+    const int iFrameEntries = decoders->iFrameModeEntries() - iFrameBefore;
     std::vector<double> all;
     int unmatched = 0;
     for (auto& [id, channel] : channels) {
@@ -121,7 +135,13 @@ bool Measure(Rig& rig, int tiles, int seconds, QSize tile)
                 "%d pictures without a matching frame\n",
                 tiles, Percentile(all, 0.5), Percentile(all, 0.95), Percentile(all, 1.0), all.size(),
                 static_cast<double>(all.size()) / seconds / tiles, unmatched);
-    return !all.empty();
+    std::printf("          streams %.1f frames/s per tile%s; decoder overload protection %s: machine-wide CPU "
+                "average above 70 %% in %d of %d samples, key-frame-only mode entered %d times\n",
+                streamFps, streamFps > 31.5 ? " (FASTER THAN REAL TIME: not valid)" : "",
+                decoders->overloadProtection() ? "on" : "off", overloadSamples, seconds * 5, iFrameEntries);
+    // A stream faster than real time (the server's clip ran out and looped)
+    // makes the figures meaningless: fail the run.
+    return !all.empty() && streamFps <= 31.5;
 }
 
 } // namespace
@@ -132,6 +152,7 @@ int main(int argc, char** argv)
     int tiles = kChannels;
     int tileWidth = 1920;
     int tileHeight = 1080;
+    bool overloadProtection = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--seconds"))
             seconds = std::atoi(argv[i + 1]);
@@ -139,14 +160,21 @@ int main(int argc, char** argv)
             tiles = std::max(1, std::min(kChannels, std::atoi(argv[i + 1])));
         else if (!std::strcmp(argv[i], "--tile"))
             std::sscanf(argv[i + 1], "%dx%d", &tileWidth, &tileHeight);
+        else if (!std::strcmp(argv[i], "--overload-protection"))
+            overloadProtection = !std::strcmp(argv[i + 1], "on");
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     spdlog::set_level(spdlog::level::warn);
     av_log_set_level(AV_LOG_ERROR);
+    // As the viewer starts: one pool thread per frame source's worker (the
+    // default pool has one per core, and the workers beyond waited forever).
+    Corvane::Media::MediaThreadPool::Initialize();
+    Corvane::Media::DecoderManager::instance()->setOverloadProtection(overloadProtection);
 
     Rig rig;
-    if (!rig.start()) {
+    // Two runs, each opening its streams afresh after 5 s of settling.
+    if (!rig.start(2 * (seconds + 10) + 30)) {
         std::fprintf(stderr, "set-up failed: %s\n%s\n", rig.error.c_str(), rig.logs().c_str());
         return 1;
     }
