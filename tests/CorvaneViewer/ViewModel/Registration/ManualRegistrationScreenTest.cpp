@@ -1,12 +1,18 @@
-// The manual registration screen driven by object name, offscreen, against
-// the real core: an emulated recorder's address typed in, Register pressed,
-// the device registered and connected; refused input sends nothing.
+// The manual registration screen driven by object name, offscreen (or under
+// Xvfb), against the real core: an emulated recorder's address typed in,
+// Register pressed, the device registered and shown connected in the
+// resource tree; refused input sends nothing.
 // Screenshots go to the test's output folder.
 
 #include <ManualDiscoveryViewModel.h>
 #include <RegistrationQmlRegistration.h>
 
 #include <support/ViewerCoreRig.h>
+
+#include <BaseTreeItemInfo.h>
+#include <Define/CorvaneItemStatus.h>
+#include <ResourceTreeModel.h>
+#include <TreeItemModel.h>
 
 #include <QCoreServiceDatabase.h>
 #include <Records/DeviceEnums.h>
@@ -112,6 +118,8 @@ TEST_F(ManualRegistrationScreen, TypedAddressIsRegisteredAndConnects)
                           dir.file("emulator.log"));
     ASSERT_TRUE(WaitForPort("127.0.0.13", port, 15s));
 
+    ResourceTreeModel tree(m_rig.bridge());
+    tree.initializeTree();
     QSignalSpy completed(m_model.get(), &ManualDiscoveryViewModel::deviceRegisterCompleted);
     Type("startIpField", "127.0.0.13");
     EXPECT_EQ(Item("endIpField")->property("text").toString(), "127.0.0.13") << "the end follows the start";
@@ -127,20 +135,37 @@ TEST_F(ManualRegistrationScreen, TypedAddressIsRegisteredAndConnects)
     EXPECT_EQ(m_model->data(m_model->index(0, 2)).toString(), "Success");
     EXPECT_EQ(Item("resultBanner")->property("text").toString(), "Register completed");
 
+    // The device is in the object cache and its cameras are in the resource
+    // tree, shown connected.
     auto db = m_rig.bridge()->DB();
+    std::string deviceId;
     ASSERT_TRUE(ViewerCoreRig::WaitFor(
         [&] {
-            for (const auto& [id, device] : db->GetDevices()) {
-                const auto statuses = db->GetDevicesStatus();
-                const auto it = statuses.find(id);
-                if (device.connectionInfo.host == "127.0.0.13" && it != statuses.end()
-                    && it->second.status == static_cast<int>(Core::DeviceStatusType::Connected))
+            for (const auto& [id, device] : db->GetDevices())
+                if (device.connectionInfo.host == "127.0.0.13")
+                    deviceId = id;
+            return !deviceId.empty();
+        },
+        30s));
+    ASSERT_TRUE(ViewerCoreRig::WaitFor(
+        [&] {
+            const auto statuses = db->GetDevicesStatus();
+            const auto it = statuses.find(deviceId);
+            if (it == statuses.end() || it->second.status != static_cast<int>(Core::DeviceStatusType::Connected))
+                return false;
+            const auto devices = db->GetDevices();
+            const auto device = devices.find(deviceId);
+            if (device == devices.end())
+                return false;
+            for (const auto& [channelId, channel] : device->second.channels) {
+                TreeItemModel* node = tree.findItem(QString::fromStdString(deviceId + "_" + channelId));
+                if (node && node->itemInfo()->itemStatus() == CorvaneViewerDefine::CorvaneItemStatus::Normal)
                     return true;
             }
             return false;
         },
         30s))
-        << "the typed device is not connected in the object cache";
+        << "the typed device is not shown connected in the resource tree";
     Screenshot(QStringLiteral("manual_registration_registered"));
 }
 
