@@ -204,6 +204,8 @@ std::shared_ptr<ResponseBase> UserSession::SaveChannels(const std::shared_ptr<Sa
     CLOG_INFO(LogTag::Service, "UserSession::SaveChannels");
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    if (!SessionSupport::MayArrangeResources(*this))
+        return MakeResponse(ErrorCode::PermissionDenied);
     const std::list<DeviceChannel> channels(request->channels.begin(), request->channels.end());
     auto response =
         MakeResponse(m_databaseManager->SaveChannels(channels, userGroupsOut, layoutsOut, removedBookmarkIDs));

@@ -17,6 +17,7 @@
 namespace Corvane::Core {
 
 using SessionSupport::MakeResponse;
+using SessionSupport::MayArrangeResources;
 using SessionSupport::ToIdList;
 
 // ---- resource groups and their mappings ------------------------------------------------
@@ -25,6 +26,8 @@ std::shared_ptr<ResponseBase> UserSession::SaveGroup(const std::shared_ptr<SaveG
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    if (!MayArrangeResources(*this))
+        return MakeResponse(ErrorCode::PermissionDenied);
     return MakeResponse(m_databaseManager->SaveGroup(request->group));
 }
 
@@ -33,6 +36,8 @@ std::shared_ptr<ResponseBase> UserSession::RemoveGroups(const std::shared_ptr<Re
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    if (!MayArrangeResources(*this))
+        return MakeResponse(ErrorCode::PermissionDenied);
     return MakeResponse(m_databaseManager->RemoveGroups(ToIdList(request->ids), removedGroupIDs, mappingsOut));
 }
 
@@ -40,6 +45,8 @@ std::shared_ptr<ResponseBase> UserSession::AddGroupMapping(const std::shared_ptr
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    if (!MayArrangeResources(*this))
+        return MakeResponse(ErrorCode::PermissionDenied);
     return MakeResponse(m_databaseManager->AddGroupMapping(request->groupID, request->mappings));
 }
 
@@ -48,6 +55,8 @@ UserSession::RemoveGroupMapping(const std::shared_ptr<RemoveGroupMappingRequest>
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    if (!MayArrangeResources(*this))
+        return MakeResponse(ErrorCode::PermissionDenied);
     return MakeResponse(m_databaseManager->RemoveGroupMapping(request->groupID, ToIdList(request->itemIDs)));
 }
 
@@ -56,6 +65,8 @@ UserSession::UpdateGroupMapping(const std::shared_ptr<UpdateGroupMappingRequest>
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    if (!MayArrangeResources(*this))
+        return MakeResponse(ErrorCode::PermissionDenied);
     return MakeResponse(m_databaseManager->UpdateGroupMapping(request->sourceGroupID, request->targetGroupID,
                                                               ToIdList(request->itemIDs)));
 }
@@ -65,6 +76,8 @@ UserSession::AddGroupWithUpdateMapping(const std::shared_ptr<AddGroupWithUpdateM
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    if (!MayArrangeResources(*this))
+        return MakeResponse(ErrorCode::PermissionDenied);
     const Group& group = request->group;
     auto response = MakeResponse(m_databaseManager->SaveGroup(group));
     if (response->errorCode != ErrorCode::Success)
@@ -129,6 +142,8 @@ std::shared_ptr<ResponseBase> UserSession::SaveWebpage(const std::shared_ptr<Sav
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    if (!MayArrangeResources(*this))
+        return MakeResponse(ErrorCode::PermissionDenied);
     return MakeResponse(m_databaseManager->SaveWebpage(request->webpage));
 }
 
@@ -138,6 +153,8 @@ std::shared_ptr<ResponseBase> UserSession::RemoveWebpages(const std::shared_ptr<
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    if (!MayArrangeResources(*this))
+        return MakeResponse(ErrorCode::PermissionDenied);
     return MakeResponse(
         m_databaseManager->RemoveWebpages(ToIdList(request->ids), userGroupsOut, layoutsOut, mappingsOut));
 }

@@ -2,6 +2,7 @@
 // user's role, the same flags the viewer reads to show or hide controls.
 
 #include "UserSession.h"
+#include "UserSessionSupport.h"
 
 #include "database/DatabaseManager.h"
 
@@ -24,6 +25,14 @@ bool UserSession::HasRight(UserRight right) const
         return role->second.mic;
     }
     return false;
+}
+
+bool SessionSupport::MayArrangeResources(const UserSession& session)
+{
+    const std::optional<User>& user = session.GetUser();
+    if (!user)
+        return true;
+    return user->userType == 0 || user->userType == 1;
 }
 
 } // namespace Corvane::Core

@@ -10,7 +10,17 @@
 #include <string>
 #include <vector>
 
+namespace Corvane::Core {
+class UserSession;
+}
+
 namespace Corvane::Core::SessionSupport {
+
+// Whether the session's user may change the shared resource tree (groups,
+// their mappings, web pages, channel settings): administrators only (user
+// type 0 or 1), as the viewer offers it. A session without a user is the
+// core's own (start-up, before any login) and is not refused here.
+bool MayArrangeResources(const UserSession& session);
 
 inline std::shared_ptr<ResponseBase> MakeResponse(ErrorCode errorCode)
 {

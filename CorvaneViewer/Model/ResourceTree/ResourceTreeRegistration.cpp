@@ -7,6 +7,8 @@
 #include "TreeSortSetting.h"
 #include "UserGroupModel.h"
 
+#include <RegisterMediaLayoutTypes.h>
+
 #include <QtQml>
 
 void registerResourceTreeTypes()
@@ -16,6 +18,8 @@ void registerResourceTreeTypes()
         return;
     done = true;
     Q_INIT_RESOURCE(resource_panel);
+    // The panel's drags carry the layouts' drag item list.
+    Corvane::Media::RegisterMediaLayoutTypes();
     qRegisterMetaType<BaseTreeItemInfo*>("BaseTreeItemInfo*");
     qmlRegisterType<TreeProxyModel>("Corvane.ResourceTreeProxyModel", 1, 0, "ResourceTreeProxyModel");
     qmlRegisterType<ShortcutBoxListModel>("Corvane.Shortcut", 1, 0, "ShortcutBoxListModel");

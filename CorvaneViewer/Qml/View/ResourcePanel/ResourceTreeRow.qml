@@ -61,6 +61,7 @@ Column {
             anchors.fill: parent
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
+            preventStealing: true // a drag, not a flick of the panel
             drag.target: dragProxy
             onPressed: row.view.pressRow(row, mouse)
             onReleased: { row.view.releaseRow(row, mouse); dragProxy.Drag.drop(); dragProxy.x = 0; dragProxy.y = 0 }
@@ -75,7 +76,7 @@ Column {
             width: 1
             height: 1
             Drag.active: mouseArea.drag.active && row.view.canDrag()
-            Drag.source: row.view
+            Drag.source: row.view ? row.view.dragSource : null
             Drag.keys: ["corvane/resource-items"]
             Drag.dragType: Drag.Internal
             Drag.onActiveChanged: row.view.treeDragStarted = Drag.active

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQml.Models 2.15
+import CorvaneMediaFramework 1.0
 
 // The resource panel: a search box over the resource tree. The tree and its
 // proxy come from the panel's view model; every rule (what matches, what may
@@ -27,6 +28,9 @@ FocusScope {
 
     property var selectedUuids: []
     property var selectedRows: []
+    // What a drag or an open action carries: the viewing grid reads the
+    // same list (drop.source.itemList()).
+    readonly property alias dragSource: dragItemListModel
     property var dragItemList: []
     property bool treeDragStarted: false
     property var anchorRow: null
@@ -72,12 +76,16 @@ FocusScope {
         return out
     }
 
+    // The model's slots take the same rows as plain {uuid, itemType} maps.
     function refillDragItems() {
+        dragItemListModel.removeAll()
         var items = []
         for (var i = 0; i < selectedRows.length; ++i) {
             var info = selectedRows[i].info
-            if (info && dragAvailable(info.itemType))
+            if (info && dragAvailable(info.itemType)) {
+                dragItemListModel.append(info.uuid, info.itemType)
                 items.push({ "uuid": info.uuid, "itemType": info.itemType })
+            }
         }
         dragItemList = items
         return items.length > 0
@@ -119,7 +127,7 @@ FocusScope {
     }
 
     function acceptsDrop(row, drag) {
-        if (!drag.source || drag.source !== panel || !isAdmin)
+        if (!drag.source || drag.source !== dragItemListModel || !isAdmin)
             return false
         var type = row.info.itemType
         if (type === typeResourceRoot)
@@ -147,7 +155,7 @@ FocusScope {
                                               : treeModel.index(0, 0)
         treeModel.addGroup(current, qsTranslate("CorvaneLinguist", "New group"))
     }
-    function openResourceItems() { if (refillDragItems()) addNewItems(dragItemList) }
+    function openResourceItems() { if (refillDragItems()) addNewItems(dragItemListModel) }
     function newGroupWithSelection() {
         treeModel.newGroupWithChannels(qsTranslate("CorvaneLinguist", "New group"), selectedOfType(typeCamera),
                                        selectedOfType(typeWebPage))
@@ -195,6 +203,8 @@ FocusScope {
             else panel.collapseAll()
         }
     }
+
+    DragItemListModel { id: dragItemListModel }
 
     Rectangle {
         anchors.fill: parent
