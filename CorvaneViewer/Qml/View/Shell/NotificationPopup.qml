@@ -17,6 +17,8 @@ Popup {
     background: Rectangle { color: "#2a2f37"; border.color: "#3d444f" }
 
     readonly property var events: notificationViewModel.eventListModel
+    readonly property bool isAdmin: typeof userGroupModel !== "undefined" && userGroupModel ? userGroupModel.isAdmin
+                                                                                            : false
 
     Connections {
         target: popup.events
@@ -66,6 +68,18 @@ Popup {
                     color: "#8a93a0"
                     text: occurrenceTime
                     visible: occurrenceTime.length > 0
+                }
+                // An administrator may extend an expired device password's
+                // period from here; the entry is done with then.
+                Button {
+                    objectName: "extendPasswordButton"
+                    visible: alarmType === "SystemEvent.DevicePasswordExpiry" && popup.isAdmin
+                    text: qsTranslate("CorvaneLinguist", "Extend the period")
+                    onClicked: {
+                        var row = index
+                        popup.events.extendDevicePassword(row)
+                        popup.events.removeAt(row)
+                    }
                 }
             }
             ToolButton {

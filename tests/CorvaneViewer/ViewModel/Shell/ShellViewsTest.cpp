@@ -14,12 +14,15 @@
 #include <ShellRegistration.h>
 
 #include <Define/DefineQmlRegistration.h>
+#include <Events/CoreDeviceEvents.h>
+#include <Events/CoreServiceEvents.h>
 #include <Events/CoreViewerEvents.h>
 
 #include <QDir>
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickView>
@@ -29,8 +32,6 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -101,6 +102,25 @@ protected:
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseMove(view.get(), centre.toPoint());
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    // Rows of a list have no QObject parent: search the visual tree.
+    static QQuickItem* FindVisual(QQuickItem* item, const char* name)
+    {
+        if (item->objectName() == QLatin1String(name))
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = FindVisual(child, name))
+                return found;
+        return nullptr;
+    }
+
+    void ClickItem(QQuickItem* item)
+    {
+        QTest::mouseMove(view.get(), QPoint(view->width() - 1, view->height() - 1));
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(view.get(), centre);
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre);
     }
 
     // Saves the window as a PNG and checks it is not blank: a picture of one
@@ -236,20 +256,10 @@ TEST_F(ShellViews, HeaderShowsNotificationsAndLogsOut)
 
     Click("notificationButton");
     ASSERT_TRUE(WaitFor([&] { return popup->property("opened").toBool(); }));
-    // List rows have no QObject parent: search the popup's visual tree.
-    const std::function<QQuickItem*(QQuickItem*)> findTitle = [&](QQuickItem* item) -> QQuickItem* {
-        if (item->objectName() == QLatin1String("notificationTitle"))
-            return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = findTitle(child))
-                return found;
-        return nullptr;
-    };
     auto* list = popup->findChild<QQuickItem*>(QStringLiteral("notificationList"));
     ASSERT_TRUE(list);
     QQuickItem* title = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (title = findTitle(list)) != nullptr; }))
-        << list->width() << "x" << list->height() << " count " << list->property("count").toInt();
+    ASSERT_TRUE(WaitFor([&] { return (title = FindVisual(list, "notificationTitle")) != nullptr; }));
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Upgrade Corvane Viewer"));
     // Emptying the list closes it.
     notifications->clear();
@@ -262,6 +272,43 @@ TEST_F(ShellViews, HeaderShowsNotificationsAndLogsOut)
     Click("logoutButton");
     EXPECT_TRUE(login->logout());
     EXPECT_EQ(requests.count(), 2);
+}
+
+TEST_F(ShellViews, AdministratorsExtendAnExpiredDevicePassword)
+{
+    QQmlPropertyMap rights;
+    rights.insert(QStringLiteral("isAdmin"), true);
+    view->rootContext()->setContextProperty(QStringLiteral("userGroupModel"), &rights);
+    Show("HeaderShellControls.qml");
+    auto* popup = view->rootObject()->findChild<QObject*>(QStringLiteral("notificationPopup"));
+    ASSERT_TRUE(popup);
+    menu.setLoginStatus(true);
+
+    auto added = std::make_shared<Corvane::Core::AddDeviceEvent>();
+    added->device.deviceID = "dev-1";
+    added->device.name = "Warehouse NVR";
+    rig.bridge->onCoreServiceEvent(added);
+    auto expired = std::make_shared<Corvane::Core::ShowSystemAlarmPanelEvent>();
+    expired->eventLog.type = "SystemEvent.DevicePasswordExpiry";
+    expired->eventLog.isDevice = true;
+    expired->eventLog.deviceID = "dev-1";
+    rig.bridge->onCoreServiceEvent(expired);
+    ASSERT_TRUE(WaitFor([&] { return notifications->eventListModel()->count() == 1; }));
+
+    Click("notificationButton");
+    ASSERT_TRUE(WaitFor([&] { return popup->property("opened").toBool(); }));
+    auto* list = popup->findChild<QQuickItem*>(QStringLiteral("notificationList"));
+    ASSERT_TRUE(list);
+    QQuickItem* extend = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (extend = FindVisual(list, "extendPasswordButton")) != nullptr; }));
+    EXPECT_TRUE(extend->isVisible());
+    QQuickItem* title = FindVisual(list, "notificationTitle");
+    ASSERT_TRUE(title);
+    // The device-password notice names its device in the list.
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("[Warehouse NVR] Device password expired"));
+    ClickItem(extend);
+    EXPECT_EQ(notifications->eventListModel()->count(), 0);
+    EXPECT_TRUE(WaitFor([&] { return !popup->property("opened").toBool(); }));
 }
 
 } // namespace
