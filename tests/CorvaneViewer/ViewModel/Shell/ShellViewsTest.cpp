@@ -156,6 +156,28 @@ protected:
     std::unique_ptr<QQuickView> view;
 };
 
+TEST_F(ShellViews, LockedAccountShowsItsSeconds)
+{
+    firstRun->initializePassword(kPassword);
+    QSignalSpy created(firstRun.get(), &InitialPasswordSettingViewModel::SendRequest);
+    ASSERT_TRUE(WaitFor([&] { return created.count() == 1; }));
+    Show("LoginView.qml");
+    QSignalSpy finished(login.get(), &LoginViewModel::loginFinished);
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        login->loginExecute(QStringLiteral("admin"), QStringLiteral("Wrong!pass1"), false, false);
+        ASSERT_TRUE(WaitFor([&] { return finished.count() == attempt; }));
+    }
+    Click("loginErrorCloseButton");
+    Type("loginIdField", QStringLiteral("admin"));
+    Type("loginPasswordField", kPassword);
+    Click("loginButton");
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 6; }));
+    EXPECT_TRUE(Item("loginErrorDialog")->isVisible());
+    EXPECT_EQ(Item("loginErrorText")->property("text").toString(),
+              QStringLiteral("The user account has been locked. Please try again in 31 second(s)."));
+    Screenshot("login-locked.png");
+}
+
 TEST_F(ShellViews, AgreementRecordsBothAnswers)
 {
     Show("LicenseAgreementView.qml");
