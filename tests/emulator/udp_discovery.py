@@ -13,7 +13,8 @@ on standard output; the first line is {"event": "ready", ...}.
 Faults (`--fault`, repeatable): wrong-length (replies one byte short),
 wrong-mac (IP-setting and password replies name another device),
 no-reply (stay silent), duplicate (every reply twice), refuse-no-mac
-(IP-setting refusals with an empty MAC field), bad-key (RSA key in the
+(IP-setting refusals with an empty MAC field), refuse-invalid (IP settings
+refused as invalid, type 77), bad-key (RSA key in the
 SubjectPublicKeyInfo form). `--late-ms N` delays every reply, `--spread-ms N`
 delays the n-th device's discovery reply by n*N ms, `--burst N` adds N
 generated devices.
@@ -230,6 +231,10 @@ class Emulator:
         else:
             expected = device.password
         reply_mac = "00:00:00:00:00:00" if "wrong-mac" in self.faults else None
+        if "refuse-invalid" in self.faults:
+            log("ipSetting", mac=mac, result="invalid")
+            self.send(self.sock4, device.ip_setting_report(77, reply_mac), destination)
+            return
         if auth != expected:
             log("ipSetting", mac=mac, result="auth failed", encrypted=encrypted)
             refusal_mac = "" if "refuse-no-mac" in self.faults else reply_mac

@@ -191,6 +191,7 @@ TEST_F(DiscoveryLoopback, IpSettingAnswersTable)
         {"plain password applied", {}, false, "emulator", ErrorCode::Success},
         {"digest applied", {}, true, "emulator", ErrorCode::Success},
         {"wrong password refused", {}, true, "wrong", ErrorCode::AuthenticationFailed},
+        {"refused as invalid", {"refuse-invalid"}, false, "emulator", ErrorCode::InvalidRequest},
         {"refusal without MAC with one request waiting", {"refuse-no-mac"}, false, "wrong",
          ErrorCode::AuthenticationFailed},
         {"report from another device ignored, then time limit", {"wrong-mac"}, false, "emulator",
