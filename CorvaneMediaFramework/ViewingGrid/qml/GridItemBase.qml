@@ -62,6 +62,20 @@ Item {
             base.destroy()
     }
 
+    // The close button of the focused tile.
+    Rectangle {
+        objectName: "tileCloseButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 4
+        width: 20; height: 20; radius: 3
+        color: "#c0303030"
+        z: 11
+        visible: base.focused && base.isEditable && base.width > 60 && base.height > 40
+        Text { anchors.centerIn: parent; text: "\u00d7"; color: "white"; font.pixelSize: 14 }
+        MouseArea { anchors.fill: parent; onClicked: if (base.grid) base.grid.removeOneItem(base) }
+    }
+
     // Selection tint and focus frame.
     Rectangle {
         anchors.fill: parent

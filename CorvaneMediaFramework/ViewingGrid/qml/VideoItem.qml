@@ -132,4 +132,19 @@ GridItemBase {
     }
 
     ZoomAreaMapping { id: zoomMapping }
+
+    // The zoom button of the focused tile: a new zoom target.
+    Rectangle {
+        objectName: "tileZoomButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 4
+        anchors.rightMargin: 28
+        width: 20; height: 20; radius: 3
+        color: "#c0303030"
+        z: 11
+        visible: videoItem.focused && videoItem.isEditable && videoItem.width > 90 && videoItem.height > 40
+        Text { anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: 14 }
+        MouseArea { anchors.fill: parent; onClicked: videoItem.createZoomTarget() }
+    }
 }

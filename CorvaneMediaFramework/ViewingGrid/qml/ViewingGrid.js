@@ -599,6 +599,40 @@ function intersects(a, b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
 }
 
+// The item and selection menus: fill mode of cameras, local video and zoom
+// targets, profile of cameras; one itemsUpdated with what changed.
+function setItemsFillMode(items, mode) {
+    if (!lockCheck())
+        return
+    var changed = []
+    for (var i = 0; i < items.length; ++i) {
+        var m = items[i].itemModel
+        var t = m.itemType
+        if ((t === ItemType.Camera || t === ItemType.LocalResource || t === ItemType.ZoomTarget) && m.itemFillMode !== mode) {
+            m.itemFillMode = mode
+            changed.push(m)
+        }
+    }
+    if (changed.length > 0)
+        root.itemsUpdated(changed)
+}
+
+function setItemsProfile(items, profile) {
+    if (!lockCheck())
+        return
+    var changed = []
+    for (var i = 0; i < items.length; ++i) {
+        var m = items[i].itemModel
+        if (m.itemType === ItemType.Camera && m.itemProfile !== profile) {
+            m.itemProfile = profile
+            items[i].player.checkDualStream()
+            changed.push(m)
+        }
+    }
+    if (changed.length > 0)
+        root.itemsUpdated(changed)
+}
+
 function setLayoutFillMode(mode) {
     if (gridModel.layoutFillMode === mode)
         return
@@ -954,8 +988,10 @@ function onReleased(mouse) {
             root.gridY = p.gridY
             root.animationsEnabled = anim
             if (p.item) {
-                setSingleFocus(p.item)
-                root.openContextMenu(mouse.x, mouse.y)
+                var inSelection = root.selectedItems.indexOf(p.item) >= 0 && root.selectedItems.length > 1
+                if (!inSelection)
+                    setSingleFocus(p.item)
+                root.openItemMenu(inSelection ? root.selectedItems.slice() : [p.item], mouse.x, mouse.y)
             } else {
                 root.openContextMenu(mouse.x, mouse.y)
             }

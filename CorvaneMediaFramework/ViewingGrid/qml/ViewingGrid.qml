@@ -247,6 +247,7 @@ FocusScope {
     }
 
     ContextMenu_Layout { id: layoutMenu; grid: root }
+    ContextMenu_Item { id: itemMenu; grid: root }
 
     GridPasswordDialog {
         id: passwordDialog
@@ -310,6 +311,9 @@ FocusScope {
     function setImageBackground(item, on) { GridManager.setImageBackground(item, on) }
     function onItemOpenResult(item, error) { GridManager.onItemOpenResult(item, error) }
     function openContextMenu(x, y) { layoutMenu.popup(root, x, y) }
+    function openItemMenu(items, x, y) { itemMenu.openFor(items, x, y) }
+    function setItemsFillMode(items, mode) { GridManager.setItemsFillMode(items, mode) }
+    function setItemsProfile(items, profile) { GridManager.setItemsProfile(items, profile) }
     function mediaFileFilters() { return GridManager.mediaFileFilters() }
     function openInNewTab(items) { openInNewTabTriggered(GridManager.itemsForNewView(items)) }
     function openInNewWindow(items) { openInNewWindowTriggered(GridManager.itemsForNewView(items)) }

@@ -438,3 +438,47 @@ TEST_F(GridQml, ImageLeavingTheBackgroundMovesOffTheCamera)
 
 } // namespace
 } // namespace GridTest
+
+namespace GridTest {
+namespace {
+
+TEST_F(GridQml, RightClickOnATileOpensItsMenuAndKeepsTheView)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(2));
+    const double gridX = grid->property("gridX").toDouble();
+    const double scale = grid->property("gridScale").toDouble();
+    QTest::mouseClick(window.get(), Qt::RightButton, {}, cellCentre(1, 0));
+    auto* menu = window->findChild<QObject*>(QStringLiteral("itemMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    EXPECT_EQ(menu->property("items").toList().size(), 1);
+    EXPECT_EQ(grid->property("focusedItem").value<QObject*>(), tiles()[1]);
+    EXPECT_DOUBLE_EQ(grid->property("gridX").toDouble(), gridX);
+    EXPECT_DOUBLE_EQ(grid->property("gridScale").toDouble(), scale);
+    QMetaObject::invokeMethod(menu, "close");
+}
+
+TEST_F(GridQml, ZoomButtonMakesACentredThirdZoomTarget)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(1));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, cellCentre(0, 0));
+    auto* button = findItem(tiles()[0], "tileZoomButton");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    QSignalSpy added(grid, SIGNAL(itemsAdded(QVariant)));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    ASSERT_EQ(added.count(), 1);
+    ASSERT_EQ(tiles().size(), 2);
+    const QRectF viewPort = ModelOf(tiles()[1])->viewPort();
+    EXPECT_NEAR(viewPort.x(), 1.0 / 3, 1e-6);
+    EXPECT_NEAR(viewPort.y(), 1.0 / 3, 1e-6);
+    EXPECT_NEAR(viewPort.width(), 1.0 / 3, 1e-6);
+    EXPECT_NEAR(viewPort.height(), 1.0 / 3, 1e-6);
+    EXPECT_EQ(ModelOf(tiles()[1])->zoomTargetId(), ModelOf(tiles()[0])->itemId());
+}
+
+} // namespace
+} // namespace GridTest

@@ -15,9 +15,20 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libQt5WebEngineCore.so\n"
            "leak:libfontconfig.so\n"
+           // The controls' indicator images once a menu was shown: Qt's
+           // pixmap cache and the software renderer's textures of them.
+           "leak:QQuickColorImage::pixmapChange\n"
+           "leak:QSGRenderContext::textureForFactory\n"
            "leak:libQt5WebEngine.so\n"
            "leak:QPlatformScreen::QPlatformScreen\n"
            "leak:QWindowSystemInterface::handleScreenAdded\n";
+}
+
+// Qt's libraries are built without frame pointers: only full unwinding
+// gives the leak reports (and the suppressions above) whole stacks.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
 }
 
 int main(int argc, char** argv)
