@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace GridTest {
@@ -38,6 +40,15 @@ public:
     void AddMediaResponseTime(int) override {}
     QPointer<Corvane::QLocalSettings> Settings() const override { return {}; }
     std::string GetLoginId() const override { return "operator"; }
+    bool FindLayout(const std::string& layoutId, Corvane::Core::Layout& out) const override
+    {
+        if (!knownLayouts.count(layoutId))
+            return false;
+        out.layoutID = layoutId;
+        return true;
+    }
+
+    std::set<std::string> knownLayouts; // layouts the "cache" holds
 
     std::vector<std::shared_ptr<Corvane::RequestBase>> requests;
 

@@ -482,3 +482,38 @@ TEST_F(GridQml, ZoomButtonMakesACentredThirdZoomTarget)
 
 } // namespace
 } // namespace GridTest
+
+namespace GridTest {
+namespace {
+
+TEST_F(GridQml, LockingASavedLayoutSavesAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(1));
+    link->knownLayouts.insert(layout()->layoutId().toStdString());
+    layout()->setName(QStringLiteral("Lobby"));
+    auto* menuSave = window->findChild<QObject*>(QStringLiteral("menuSaveLayout"));
+    ASSERT_NE(menuSave, nullptr);
+    EXPECT_TRUE(menuSave->property("enabled").toBool()); // unsaved changes
+    layout()->setSaveStatus(true);
+    EXPECT_FALSE(menuSave->property("enabled").toBool());
+
+    call("setLock", true);
+    ASSERT_EQ(link->requests.size(), 1u);
+    auto save = std::dynamic_pointer_cast<Corvane::Core::SaveLayoutRequest>(link->requests.front());
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(save->layout.locked);
+    EXPECT_EQ(save->layout.name, "Lobby");
+    EXPECT_FALSE(window->findChild<QObject*>(QStringLiteral("layoutSaveDialog"))->property("visible").toBool());
+
+    // Another user's layout can be neither unlocked nor saved from the grid.
+    layout()->setOwnerId(QStringLiteral("someoneElse"));
+    call("setLock", false);
+    call("saveLayout");
+    EXPECT_EQ(link->requests.size(), 1u);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Shared layout can not be edited."));
+    EXPECT_FALSE(window->findChild<QObject*>(QStringLiteral("menuLock"))->property("enabled").toBool());
+}
+
+} // namespace
+} // namespace GridTest
