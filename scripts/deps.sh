@@ -40,7 +40,7 @@ TEST_PACKAGES=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   python3-aiosmtpd slapd ldap-utils
   pulseaudio pulseaudio-utils libqt5multimedia5-plugins
-  xvfb xauth libgl1-mesa-dri qml-module-qttest
+  xvfb xauth libgl1-mesa-dri qml-module-qttest qmlscene
 )
 
 PACKAGES=("${PROGRAM_PACKAGES[@]}")
