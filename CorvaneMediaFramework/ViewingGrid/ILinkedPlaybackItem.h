@@ -16,7 +16,7 @@ public:
     virtual bool isCamera() const = 0;
     virtual bool isLocalFile() const = 0;
     virtual QString deviceId() const = 0;
-    virtual bool isPlayback() const = 0;      // the player is seekable
+    virtual bool isPlayback() const = 0;      // recorded video, not live
     virtual qint64 position() const = 0;      // 0 when unknown
     virtual float speed() const = 0;
     virtual bool isPaused() const = 0;

@@ -28,7 +28,14 @@ QString PlayerLinkedItem::deviceId() const
 
 bool PlayerLinkedItem::isPlayback() const
 {
-    return m_player && m_player->seekable();
+    if (!m_player)
+        return false;
+    // A camera is in the mode it was last asked for: a reopen into playback
+    // counts at once, before its stream reports that it can seek, so the
+    // cameras linked right after a seek follow it.
+    if (isCamera())
+        return !m_player->mediaParam()->isLive();
+    return m_player->seekable();
 }
 
 qint64 PlayerLinkedItem::position() const

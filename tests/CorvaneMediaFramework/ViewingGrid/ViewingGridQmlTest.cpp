@@ -6,6 +6,7 @@
 #include "GridQmlFixture.h"
 #include "LayoutItemTypes.h"
 #include "MediaLayoutItemViewModel.h"
+#include "Player/CorvaneMediaPlayer.h"
 
 #include <Requests/ServiceLayoutRequests.h>
 
@@ -513,6 +514,39 @@ TEST_F(GridQml, LockingASavedLayoutSavesAtOnce)
     EXPECT_EQ(link->requests.size(), 1u);
     EXPECT_EQ(lastMessage(), QStringLiteral("Shared layout can not be edited."));
     EXPECT_FALSE(window->findChild<QObject*>(QStringLiteral("menuLock"))->property("enabled").toBool());
+}
+
+} // namespace
+} // namespace GridTest
+
+namespace GridTest {
+namespace {
+
+TEST_F(GridQml, SeekingOneCameraInLinkedModeTakesTheOthersToTheSameMoment)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(2));
+    ASSERT_EQ(tiles().size(), 2);
+    auto paramOf = [](QQuickItem* tile) {
+        auto* player = tile->property("player").value<QObject*>();
+        return player->property("mediaParam").value<QObject*>();
+    };
+    EXPECT_TRUE(paramOf(tiles()[0])->property("isLive").toBool());
+
+    call("mediaSeek", QVariant::fromValue<QObject*>(tiles()[0]), qlonglong(5000), -1);
+
+    for (QQuickItem* tile : tiles()) {
+        QObject* param = paramOf(tile);
+        EXPECT_FALSE(param->property("isLive").toBool());
+        EXPECT_EQ(param->property("startTime").toLongLong(), 5000);
+    }
+
+    // Back to live: the target, then, linked, every other camera.
+    auto* player = qobject_cast<CorvaneMediaPlayer*>(tiles()[0]->property("player").value<QObject*>());
+    ASSERT_NE(player, nullptr);
+    player->changeCameraStream(CorvaneMediaParam::LiveAuto);
+    call("linkAllVideoChannels", QVariant::fromValue<QObject*>(tiles()[0]), qlonglong(0));
+    EXPECT_TRUE(paramOf(tiles()[1])->property("isLive").toBool());
 }
 
 } // namespace
