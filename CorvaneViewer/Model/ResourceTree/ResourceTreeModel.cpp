@@ -132,6 +132,8 @@ void ResourceTreeModel::initializeTree()
     emit expandRoot();
 }
 
+// One copy of the mappings for the whole fill: a copy per device would cost
+// more than the nodes themselves.
 void ResourceTreeModel::fill(const std::map<std::string, Group>& groups, const std::map<std::string, Device>& devices,
                              const std::map<std::string, DeviceStatus>& statuses,
                              const std::map<std::string, Webpage>& webpages)
@@ -140,12 +142,20 @@ void ResourceTreeModel::fill(const std::map<std::string, Group>& groups, const s
         QSet<QString> visiting;
         addGroupItem(entry.second, groups, visiting);
     }
+    const Mappings mappings = cachedMappings();
+    const DeviceStatus noStatus;
     for (const auto& entry : devices) {
         const auto status = statuses.find(entry.first);
-        AddTreeChannelItems(entry.second, status != statuses.end() ? status->second : DeviceStatus());
+        addChannelItems(entry.second, status != statuses.end() ? status->second : noStatus, mappings);
     }
     for (const auto& entry : webpages)
-        AddTreeWebpageItem(entry.second);
+        addWebpageItem(entry.second, mappings);
+}
+
+ResourceTreeModel::Mappings ResourceTreeModel::cachedMappings() const
+{
+    QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
+    return cache ? cache->GetGroupMappings() : Mappings();
 }
 
 void ResourceTreeModel::insertNode(TreeItemModel* parent, TreeItemModel* node)
@@ -282,9 +292,11 @@ int cameraStatusOf(int channelStatusValue)
 
 void ResourceTreeModel::AddTreeChannelItems(const Device& device, const DeviceStatus& status)
 {
-    QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
-    const std::map<std::string, std::string> mappings = cache ? cache->GetGroupMappings()
-                                                              : std::map<std::string, std::string>();
+    addChannelItems(device, status, cachedMappings());
+}
+
+void ResourceTreeModel::addChannelItems(const Device& device, const DeviceStatus& status, const Mappings& mappings)
+{
     const QString address = qs(device.connectionInfo.host);
     for (const auto& [channelId, channel] : device.channels) {
         if (!channel.use)
@@ -322,9 +334,11 @@ void ResourceTreeModel::AddTreeChannelItem(const Corvane::Core::DeviceChannel& c
 
 void ResourceTreeModel::AddTreeWebpageItem(const Webpage& webpage)
 {
-    QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
-    const std::map<std::string, std::string> mappings = cache ? cache->GetGroupMappings()
-                                                              : std::map<std::string, std::string>();
+    addWebpageItem(webpage, cachedMappings());
+}
+
+void ResourceTreeModel::addWebpageItem(const Webpage& webpage, const Mappings& mappings)
+{
     TreeItemModel* parent = m_resourceRoot;
     const auto mapped = mappings.find(webpage.webpageID);
     if (mapped != mappings.end()) {

@@ -122,6 +122,11 @@ private:
     TreeItemModel* buildCamera(TreeItemModel* parent, const QString& key, const QString& name,
                                const QString& modelName, const QString& deviceName, const QString& address,
                                int channelNumber, int status);
+    using Mappings = std::map<std::string, std::string>; // resource id -> group id
+    Mappings cachedMappings() const;
+    void addChannelItems(const Corvane::Core::Device& device, const Corvane::Core::DeviceStatus& status,
+                         const Mappings& mappings);
+    void addWebpageItem(const Corvane::Core::Webpage& webpage, const Mappings& mappings);
     TreeItemModel* addGroupItem(const Corvane::Core::Group& group, const std::map<std::string, Corvane::Core::Group>& groups,
                                 QSet<QString>& visiting);
     void fill(const std::map<std::string, Corvane::Core::Group>& groups,

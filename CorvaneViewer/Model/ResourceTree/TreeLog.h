@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <string>
@@ -22,8 +23,12 @@ struct fmt::formatter<QString> : fmt::formatter<std::string>
     }
 };
 
+// Formats only when debug lines are wanted: the builders and handlers run
+// per node and per event.
 template <class... Args>
 void treeDebug(fmt::format_string<Args...> format, Args&&... args)
 {
+    if (!QLoggingCategory::defaultCategory()->isDebugEnabled())
+        return;
     qDebug().noquote() << QString::fromStdString(fmt::format(format, std::forward<Args>(args)...));
 }
