@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,6 +35,8 @@ protected:
 
     void TearDown() override
     {
+        for (qint64 pid : m_detached)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
         for (auto& process : m_processes) {
             if (process->state() != QProcess::NotRunning) {
                 ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
@@ -48,10 +51,12 @@ protected:
     QString tmp() const { return m_folder.path() + QStringLiteral("/tmp"); }
     QString appLog() const { return m_folder.path() + QStringLiteral("/Documents/CorvaneViewer/logs/app.log"); }
 
-    QProcess* start(const QStringList& arguments = {})
+    QProcess* start(const QStringList& arguments = {}, const QString& hookSocket = QString())
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!hookSocket.isEmpty())
+            environment.insert(QStringLiteral("CORVANE_TEST_HOOK"), hookSocket);
         environment.insert(QStringLiteral("public"), m_folder.path());
         environment.insert(QStringLiteral("TMPDIR"), tmp());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -90,6 +95,8 @@ protected:
     QTemporaryDir m_folder;
     QByteArray m_savedTmp;
     std::vector<std::unique_ptr<QProcess>> m_processes;
+    // Instances the program started itself (a restart), ended by their id.
+    std::vector<qint64> m_detached;
 };
 
 } // namespace
@@ -122,4 +129,51 @@ TEST_F(ProgramTest, SecondInstanceIsTurnedAwayUntilTheFirstIsKilled)
     EXPECT_EQ(status(), QLatin1String("Running"));
     EXPECT_EQ(third->state(), QProcess::Running);
     EXPECT_EQ(logCount("Program is already running.. exit process"), 1);
+}
+
+// The restart exit code: the instance writes "Restart", leaves with 0 and
+// starts exactly one new instance with only "--restart", which waits for
+// the old one to go and then runs.
+TEST_F(ProgramTest, RestartStartsOneNewInstanceWithOnlyTheRestartOption)
+{
+    const QString hook = m_folder.path() + QStringLiteral("/hook");
+    QProcess* first = start({}, hook);
+    ASSERT_TRUE(waitFor([&] { return status() == QLatin1String("Running"); })) << first->readAll().toStdString();
+
+    // The window manager's exit with restart, as the maintenance screen asks
+    // for it, through the test builds' automation socket.
+    QLocalSocket socket;
+    ASSERT_TRUE(waitFor([&] {
+        socket.connectToServer(hook);
+        return socket.waitForConnected(1000);
+    }));
+    socket.write(R"({"cmd":"invoke","context":"windowHandler","method":"exitProgram","args":[true]})"
+                 "\n");
+    socket.flush();
+    socket.waitForBytesWritten(5000);
+
+    ASSERT_TRUE(first->waitForFinished(120000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(logCount("Write current status in shared memory. Status=Restart."), 1);
+    EXPECT_EQ(logCount("===========Corvane Viewer RESTART==========="), 1);
+
+    ASSERT_TRUE(waitFor([&] { return logCount("Write current status in shared memory. Status=Running.") == 2; }));
+    EXPECT_EQ(status(), QLatin1String("Running"));
+    EXPECT_EQ(logCount("START CORVANE VIEWER BY TALDOR RADOVO"), 2);
+    EXPECT_EQ(logCount("RESTART=true"), 1);
+
+    QFile pidFile(m_folder.path() + QStringLiteral("/Documents/CorvaneViewer/viewer.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const qint64 restarted = pidFile.readAll().trimmed().toLongLong();
+    ASSERT_GT(restarted, 0);
+    EXPECT_NE(restarted, first->processId());
+    m_detached.push_back(restarted);
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(restarted));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+    ASSERT_GE(arguments.size(), 2);
+    EXPECT_EQ(arguments.at(1), QByteArray("--restart"));
+    // Only the program and "--restart" (the list ends with an empty field).
+    EXPECT_TRUE(arguments.size() == 2 || (arguments.size() == 3 && arguments.at(2).isEmpty()));
 }
