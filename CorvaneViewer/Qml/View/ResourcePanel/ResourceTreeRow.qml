@@ -18,6 +18,17 @@ Column {
     objectName: info ? "resourceRow_" + info.uuid : "resourceRow"
     width: parent ? parent.width : 0
 
+    // The loaded child rows, in order.
+    function childRows() {
+        var list = []
+        for (var i = 0; i < childRepeater.count; ++i) {
+            var loader = childRepeater.itemAt(i)
+            if (loader && loader.item)
+                list.push(loader.item)
+        }
+        return list
+    }
+
     function setExpandedAll(value) {
         expanded = value
     }

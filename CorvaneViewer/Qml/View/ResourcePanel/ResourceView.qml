@@ -93,10 +93,49 @@ FocusScope {
 
     function canDrag() { return refillDragItems() }
 
+    // The rows as shown, top to bottom (collapsed branches left out).
+    function orderedRows() {
+        var list = []
+        function collect(row) {
+            if (!row || !row.info)
+                return
+            list.push(row)
+            if (row.expanded) {
+                var kids = row.childRows()
+                for (var k = 0; k < kids.length; ++k)
+                    collect(kids[k])
+            }
+        }
+        for (var i = 0; i < topRepeater.count; ++i)
+            collect(topRepeater.itemAt(i))
+        return list
+    }
+
+    function selectRange(row) {
+        var list = orderedRows()
+        var from = list.indexOf(anchorRow)
+        var to = list.indexOf(row)
+        if (from < 0 || to < 0) {
+            select(row, true)
+            anchorRow = row
+            return
+        }
+        var uuids = []
+        var rows = []
+        for (var i = Math.min(from, to); i <= Math.max(from, to); ++i) {
+            uuids.push(list[i].info.uuid)
+            rows.push(list[i])
+        }
+        selectedUuids = uuids
+        selectedRows = rows
+    }
+
     function pressRow(row, mouse) {
         panel.forceActiveFocus()
         var already = selectedUuids.indexOf(row.info.uuid) >= 0
-        if (already && !(mouse.modifiers & Qt.ControlModifier)) {
+        if (mouse.modifiers & Qt.ShiftModifier) {
+            selectRange(row)
+        } else if (already && !(mouse.modifiers & Qt.ControlModifier)) {
             // Applied on release, so that a drag of several rows keeps them.
         } else {
             select(row, !(mouse.modifiers & Qt.ControlModifier))
@@ -107,8 +146,8 @@ FocusScope {
     }
 
     function releaseRow(row, mouse) {
-        if (!treeDragStarted && mouse.button === Qt.LeftButton && !(mouse.modifiers & Qt.ControlModifier)
-                && selectedRows.length > 1)
+        if (!treeDragStarted && mouse.button === Qt.LeftButton
+                && !(mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)) && selectedRows.length > 1)
             select(row, true)
     }
 
@@ -231,6 +270,7 @@ FocusScope {
             id: rows
             width: flick.width
             Repeater {
+                id: topRepeater
                 model: DelegateModel {
                     id: topLevel
                     model: panel.treeProxyModel

@@ -98,7 +98,16 @@ TEST_F(ResourcePanelTest, ShowsTheRegisteredRecorderAndFiltersAsTheUserTypes)
         QTest::keyClick(&view, Qt::Key_Backspace);
     EXPECT_TRUE(proxy.filterText().isEmpty());
     QMetaObject::invokeMethod(view.rootObject(), "expandAll");
-    EXPECT_TRUE(ViewerCoreRig::WaitFor([&] { return Row(view, first) && Row(view, second); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return Row(view, first) && Row(view, second); }, std::chrono::seconds(10)));
+
+    // A click, then a Shift click, selects the range between them; the rows
+    // just opened are placed once the window has drawn a frame.
+    view.grabWindow();
+    auto centre = [&](const std::string& uuid) { return Row(view, uuid)->mapToScene(QPointF(60, 12)).toPoint(); };
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre(first));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ShiftModifier, centre(second));
+    EXPECT_EQ(view.rootObject()->property("selectedUuids").toStringList(),
+              (QStringList{QString::fromStdString(first), QString::fromStdString(second)}));
 }
 
 TEST_F(ResourcePanelTest, TheCoreRefusesACycleAndChangesByAUserWhoIsNotAnAdministrator)
