@@ -16,6 +16,11 @@ Item {
     property bool mediaControllerVisible: true
     signal fullScreenToggled(bool onOff)
 
+    function showCurrentLayout() {
+        if (viewingGrid.item && layoutNavigationViewModel && layoutNavigationViewModel.layoutViewModel)
+            viewingGrid.item.setLayout(layoutNavigationViewModel.layoutViewModel)
+    }
+
     function changeFullScreenMode(onOff) {
         fullScreen = onOff
         fullScreenToggled(onOff)
@@ -41,11 +46,21 @@ Item {
             Layout.fillHeight: true
             color: "#000000"
 
+            // The window's current layout: the layout navigation's reusable
+            // layout model, shown by the viewing grid.
             Loader {
                 id: viewingGrid
                 objectName: "viewingGridLoader"
                 anchors.fill: parent
-                source: "qrc:/CorvaneMediaFramework/ViewingGrid.qml"
+                active: monitoringView.visible && typeof layoutNavigationViewModel !== "undefined"
+                        && layoutNavigationViewModel !== null
+                source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
+                onLoaded: monitoringView.showCurrentLayout()
+            }
+            Connections {
+                target: typeof layoutNavigationViewModel !== "undefined" ? layoutNavigationViewModel : null
+                ignoreUnknownSignals: true
+                function onLayoutViewModelChanged() { monitoringView.showCurrentLayout() }
             }
         }
     }

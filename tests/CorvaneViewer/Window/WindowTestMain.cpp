@@ -6,6 +6,9 @@
 #include "QCoreServiceManager.h"
 #include "Settings/QLocalSettings.h"
 #include "ViewerRegistration.h"
+#ifdef CORVANE_HAVE_VIEWING_GRID
+#include "ViewingGridRegistration.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("CorvaneViewer");
     Corvane::Viewer::registerViewerTypes();
     Corvane::Viewer::registerShellWindowObjects();
+#ifdef CORVANE_HAVE_VIEWING_GRID
+    Corvane::Media::RegisterViewingGridTypes();
+#endif
     QGuiApplication app(argc, argv);
     // Windows quit the application when the last one closes; the tests
     // decide that themselves.
