@@ -66,6 +66,12 @@ Menu {
         onTriggered: menu.view.openRenameDialog(menu.row.info.itemType, menu.row.info.uuid, menu.row.info.displayName)
     }
     MenuItem {
+        text: qsTranslate("CorvaneLinguist", "openMediaFiles")
+        visible: menu.isLocalRoot
+        height: visible ? implicitHeight : 0
+        onTriggered: menu.view.openMediaFileDialog()
+    }
+    MenuItem {
         text: qsTranslate("CorvaneLinguist", "Open folder")
         visible: menu.isLocalFile
         height: visible ? implicitHeight : 0
@@ -97,4 +103,5 @@ Menu {
         text: qsTranslate("CorvaneLinguist", "Collapse all")
         onTriggered: menu.view.collapseAll()
     }
+
 }

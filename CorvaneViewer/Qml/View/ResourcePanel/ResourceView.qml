@@ -203,6 +203,12 @@ FocusScope {
     function getSelectedCameras() { return selectedOfType(typeCamera) }
     function moveGroup(groupId) { treeModel.moveGroup(groupId, selectedOfType(typeCamera).concat(selectedOfType(typeWebPage))) }
     function applyChangeName(resourceType, uuid, name) { treeModel.changeDisplayName(uuid, resourceType, name) }
+    function openMediaFileDialog() {
+        if (mediaFileDialog.item)
+            mediaFileDialog.item.open()
+        else
+            mediaFileDialog.active = true
+    }
     function expandRoot() { expandTopLevelRequested() }
     function expandAll() { allExpanded = true; expandAllRequested(true) }
     function collapseAll() { allExpanded = false; expandAllRequested(false) }
@@ -298,6 +304,13 @@ FocusScope {
             enabled: panel.treeDragStarted
             onEntered: flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), flick.contentY + 10)
         }
+    }
+
+    Loader {
+        id: mediaFileDialog
+        active: false
+        source: "ResourceMediaFileDialog.qml"
+        onLoaded: { item.treeModel = Qt.binding(function() { return panel.treeModel }); item.open() }
     }
 
     ResourceContextMenu {
