@@ -19,10 +19,12 @@ PROGRAM_PACKAGES=(
   libssl-dev libboost1.81-dev libcurl4-openssl-dev
   libspdlog-dev libfmt-dev libtoml11-dev libpugixml-dev rapidjson-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
-  libldap-dev
+  libldap-dev libsqlite3-dev
   qtquickcontrols2-5-dev qtwebengine5-dev qttools5-dev qttools5-dev-tools
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
   qml-module-qtquick-controls2 qml-module-qtquick-templates2 qml-module-qtquick-dialogs
+  qml-module-qtquick-controls qml-module-qtquick-privatewidgets qml-module-qt-labs-folderlistmodel
+  qml-module-qt-labs-settings
   qml-module-qtqml-models2 qml-module-qtmultimedia qml-module-qtwebengine
   qml-module-qtgraphicaleffects qml-module-qt-labs-platform libqt5svg5
   fonts-noto-core fonts-noto-cjk
