@@ -48,6 +48,9 @@ bool ViewerProcess::start(const std::string& program, const Paths& paths,
     env["TMPDIR"] = tmp;
     env["XDG_RUNTIME_DIR"] = runtime;
     env["CORVANE_TEST_HOOK"] = paths.hookSocket;
+    // Test machines run as root, where Chromium's sandbox refuses to start
+    // and takes the program down the moment a web page tile opens.
+    env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
     env.erase("XDG_CONFIG_HOME");
     env.erase("XDG_DATA_HOME");
     env.erase("XDG_CACHE_HOME");
