@@ -81,17 +81,24 @@ void EventLogTable::RemoveBefore(std::int64_t limit)
 
 void EventLogTable::Save(const EventLog& log)
 {
-    // Kept prepared: the log writer saves entries by the thousand.
-    QSqlQuery& query = m_insert.Query();
-    query.addBindValue(Text(log.eventLogID));
-    query.addBindValue(QVariant::fromValue<qlonglong>(log.serviceUtcTimeMsec));
-    query.addBindValue(QVariant::fromValue<qlonglong>(log.deviceUtcTimeMsec));
-    query.addBindValue(Text(log.type));
-    query.addBindValue(Text(log.deviceID));
-    query.addBindValue(Text(log.channelID));
-    query.addBindValue(log.isStart);
-    query.addBindValue(Text(EventLogParameters::Write(log.sourceParameters, log.dataParameters)));
-    Exec(query);
+    // Kept prepared and bound as UTF-8: the log writer saves entries by the
+    // thousand, and the Qt SQL layer's conversions cost more than the rows.
+    const std::string parameters = EventLogParameters::Write(log.sourceParameters, log.dataParameters);
+    m_insert.Begin();
+    m_insert.BindText(1, log.eventLogID);
+    m_insert.BindInt64(2, log.serviceUtcTimeMsec);
+    m_insert.BindInt64(3, log.deviceUtcTimeMsec);
+    m_insert.BindText(4, log.type);
+    m_insert.BindText(5, log.deviceID);
+    m_insert.BindText(6, log.channelID);
+    m_insert.BindBool(7, log.isStart);
+    m_insert.BindText(8, parameters);
+    m_insert.Run();
+}
+
+void EventLogTable::ReleaseStatements()
+{
+    m_insert.Release();
 }
 
 } // namespace Corvane::Core

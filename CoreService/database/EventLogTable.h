@@ -3,7 +3,7 @@
 // T_EVENT_LOG of the log database: events that devices report for their
 // channels, with their start and end.
 
-#include "LogSqlStatement.h"
+#include "LogSqliteStatement.h"
 
 #include <Records/EventLog.h>
 
@@ -31,10 +31,12 @@ public:
     void RemoveBefore(std::int64_t limit);
     // Inserts one entry; an id that is already stored fails and throws.
     void Save(const EventLog& log);
+    // Finalises the kept INSERT; called before the connection closes.
+    void ReleaseStatements();
 
 private:
     QSqlDatabase* m_database;
-    LogSqlStatement m_insert;
+    LogSqliteStatement m_insert;
 };
 
 } // namespace Corvane::Core

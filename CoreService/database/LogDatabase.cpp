@@ -170,6 +170,9 @@ void LogDatabase::RemoveConnection()
 {
     if (!m_database->isValid())
         return;
+    // SQLite refuses to close a connection that still has statements of
+    // its own; the driver finalises only those made through Qt.
+    m_eventLogTable->ReleaseStatements();
     m_database->close();
     *m_database = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);

@@ -15,7 +15,14 @@
 // default 5; a fresh core each round) so that a busy machine moves both
 // alike; each round prints both sides, and the end prints the medians: the
 // ratio of throughputs (ours / bare, aim at least 0.5) and our p99 pickup
-// latency (aim at most 20 ms). Run with scripts/bench.sh CoreServiceEventHub.
+// latency (aim at most 20 ms).
+//
+// The event-log entries wait in memory for the log writer's period, so the
+// writer does its work when the core stops: the stop (final flush of the
+// 50,000 entries) is timed apart, against sqlite3's own fastest way to
+// write the same rows (read back from the core's file, inserted with one
+// prepared statement in one transaction into a fresh file with the same
+// table and settings). Run with scripts/bench.sh CoreServiceEventHub.
 
 #include "TestSupport.h"
 
@@ -34,6 +41,8 @@
 #include <boost/asio/strand.hpp>
 
 #include <spdlog/spdlog.h>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -62,6 +71,9 @@ struct Result
 {
     double seconds = 0;
     double p99Micros = 0;
+    double stopSeconds = 0;     // ours: Stop with its final flush
+    double referenceSeconds = 0; // sqlite3 writing the same rows
+    int rows = 0;
     double eventsPerSecond() const { return EventCount / seconds; }
 };
 
@@ -153,6 +165,79 @@ std::map<std::string, EventRule> Rules()
     return rules;
 }
 
+// Runs `sql` on `db`; a failure ends the benchmark.
+void MustExec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite3: %s: %s\n", sql, error ? error : "?");
+        std::exit(1);
+    }
+}
+
+struct Row
+{
+    std::string id, type, device, channel, parameters;
+    sqlite3_int64 createTime = 0, deviceTime = 0;
+    int isStart = 0;
+};
+
+// Reads the event log the core wrote and writes it again with sqlite3 into
+// a fresh file; returns the seconds of the writing and the row count.
+std::pair<double, int> Reference(const std::string& source, const std::string& target)
+{
+    sqlite3* in = nullptr;
+    sqlite3_open_v2(source.c_str(), &in, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(in,
+                       "SELECT EVENT_LOG_ID,CREATE_TIME,DEVICE_TIME,TYPE,DEVICE_ID,CHANNEL_ID,IS_START,PARAMETERS "
+                       "FROM T_EVENT_LOG ORDER BY ROWID",
+                       -1, &select, nullptr);
+    std::vector<Row> rows;
+    auto text = [&](int column) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+        return std::string(value ? value : "", static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
+    };
+    while (sqlite3_step(select) == SQLITE_ROW)
+        rows.push_back({text(0), text(3), text(4), text(5), text(7), sqlite3_column_int64(select, 1),
+                        sqlite3_column_int64(select, 2), sqlite3_column_int(select, 6)});
+    sqlite3_finalize(select);
+    sqlite3_close(in);
+
+    sqlite3* out = nullptr;
+    sqlite3_open(target.c_str(), &out);
+    MustExec(out, "pragma synchronous=NORMAL; pragma journal_mode = WAL;");
+    MustExec(out, "CREATE TABLE [T_EVENT_LOG]( [EVENT_LOG_ID] VARCHAR(40) PRIMARY KEY,[CREATE_TIME] INTEGER,"
+                  "[DEVICE_TIME] INTEGER,[TYPE] VARCHAR(128),[DEVICE_ID] VARCHAR(40),[CHANNEL_ID] VARCHAR(40),"
+                  "[IS_START] BOOLEAN NOT NULL DEFAULT 1,[PARAMETERS] TEXT)");
+    const auto start = Clock::now();
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(out,
+                       "INSERT INTO [T_EVENT_LOG] (EVENT_LOG_ID,CREATE_TIME,DEVICE_TIME,TYPE,DEVICE_ID,CHANNEL_ID,"
+                       "IS_START,PARAMETERS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    MustExec(out, "BEGIN");
+    for (const Row& row : rows) {
+        sqlite3_bind_text(insert, 1, row.id.data(), static_cast<int>(row.id.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 2, row.createTime);
+        sqlite3_bind_int64(insert, 3, row.deviceTime);
+        sqlite3_bind_text(insert, 4, row.type.data(), static_cast<int>(row.type.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 5, row.device.data(), static_cast<int>(row.device.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 6, row.channel.data(), static_cast<int>(row.channel.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 7, row.isStart);
+        sqlite3_bind_text(insert, 8, row.parameters.data(), static_cast<int>(row.parameters.size()), SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            std::fprintf(stderr, "sqlite3: insert failed: %s\n", sqlite3_errmsg(out));
+            std::exit(1);
+        }
+        sqlite3_reset(insert);
+    }
+    MustExec(out, "COMMIT");
+    sqlite3_finalize(insert);
+    sqlite3_close(out);
+    return {std::chrono::duration<double>(Clock::now() - start).count(), static_cast<int>(rows.size())};
+}
+
 Result Ours()
 {
     CorvaneTest::TempDir dir;
@@ -192,8 +277,15 @@ Result Ours()
         core->processEvent(alarms[i]);
     });
     const auto last = latencies.waitAll();
+    const auto stopping = Clock::now();
     core->Stop();
-    return {std::chrono::duration<double>(last - start).count(), latencies.p99()};
+    const double stopSeconds = std::chrono::duration<double>(Clock::now() - stopping).count();
+    core.reset();
+    Result result{std::chrono::duration<double>(last - start).count(), latencies.p99(), stopSeconds};
+    const auto [referenceSeconds, rows] = Reference(dir.file("log.sqlite"), dir.file("reference.sqlite"));
+    result.referenceSeconds = referenceSeconds;
+    result.rows = rows;
+    return result;
 }
 
 Result Bare()
@@ -234,6 +326,9 @@ int main(int argc, char** argv)
     std::vector<double> ratios;
     std::vector<double> ourP99;
     std::vector<double> bareP99;
+    std::vector<double> stops;
+    std::vector<double> references;
+    int rows = 0;
     for (int round = 1; round <= rounds; ++round) {
         const Result ours = Ours();
         const Result bare = Bare();
@@ -244,6 +339,11 @@ int main(int argc, char** argv)
         ratios.push_back(ours.eventsPerSecond() / bare.eventsPerSecond());
         ourP99.push_back(ours.p99Micros / 1000);
         bareP99.push_back(bare.p99Micros / 1000);
+        std::printf("         stop with final flush of %d event-log rows %7.1f ms | sqlite3 writing them %7.1f ms\n",
+                    ours.rows, ours.stopSeconds * 1000, ours.referenceSeconds * 1000);
+        stops.push_back(ours.stopSeconds * 1000);
+        references.push_back(ours.referenceSeconds * 1000);
+        rows = ours.rows;
     }
     const auto [minRatio, maxRatio] = std::minmax_element(ratios.begin(), ratios.end());
     const auto [minP99, maxP99] = std::minmax_element(ourP99.begin(), ourP99.end());
@@ -251,5 +351,9 @@ int main(int argc, char** argv)
                 *minRatio, *maxRatio);
     std::printf("median p99 pickup latency: core %.1f ms (aim <= 20 ms), rounds %.1f-%.1f ms; bare %.1f ms\n",
                 Median(ourP99), *minP99, *maxP99, Median(bareP99));
+    const auto [minStop, maxStop] = std::minmax_element(stops.begin(), stops.end());
+    std::printf("median stop with final flush of %d rows: core %.1f ms (rounds %.1f-%.1f), sqlite3 %.1f ms, "
+                "ratio %.2f\n",
+                rows, Median(stops), *minStop, *maxStop, Median(references), Median(stops) / Median(references));
     return 0;
 }
