@@ -20,13 +20,10 @@
 //   bench_DeviceTilesCpuBench [--seconds 60] [--warmup 5] [--tiles 16] [--tile 1920x1080]
 //                             [--overload-protection off|on]
 
-#include "DeviceTilesRig.h"
+#include "TileBenchSupport.h"
 
 #include <DecoderManager/DecoderManager.h>
 #include <Runnable/MediaThreadPool.h>
-
-#include <QEventLoop>
-#include <QTimer>
 
 #include <spdlog/spdlog.h>
 
@@ -34,44 +31,11 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 using namespace BenchRig;
 using Corvane::Media::FrameSourceBase;
-
-namespace {
-
-void RunEventsFor(int msec)
-{
-    QEventLoop loop;
-    QTimer::singleShot(msec, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// utime + stime of a child from /proc, in seconds.
-double ChildCpuSeconds(int pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    double ticks = 0.0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15)
-            ticks += std::stod(field);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -155,28 +119,12 @@ int main(int argc, char** argv)
     RunEventsFor(1000);
 
     // The peer: one gst-launch per tile on the same streams.
-    CorvaneTest::TempDir logs;
-    std::vector<std::unique_ptr<CorvaneTest::ChildProcess>> peers;
+    std::vector<std::vector<std::string>> commands;
     for (int t = 0; t < tiles; ++t)
-        peers.push_back(std::make_unique<CorvaneTest::ChildProcess>(
-            std::vector<std::string>{"gst-launch-1.0", "-q", "rtspsrc", "location=" + rig.rtspUrl(t + 1),
-                                     "protocols=tcp", "user-id=" + std::string(kDeviceUser),
-                                     "user-pw=" + std::string(kDevicePassword), "!", "rtph264depay", "!",
-                                     "avdec_h264", "!", "fakesink", "sync=true"},
-            logs.file("peer" + std::to_string(t) + ".log")));
-    RunEventsFor((warmup + 2) * 1000);
-    std::vector<double> peerStart;
-    for (auto& peer : peers)
-        peerStart.push_back(ChildCpuSeconds(peer->pid()));
-    RunEventsFor(seconds * 1000);
-    double peer = 0.0;
-    int peersAlive = 0;
-    for (size_t p = 0; p < peers.size(); ++p) {
-        const double now = ChildCpuSeconds(peers[p]->pid());
-        peersAlive += now > 0.0 ? 1 : 0;
-        peer += std::max(0.0, now - peerStart[p]);
-    }
-    peers.clear();
+        commands.push_back(GstDecodeCommand(rig, t + 1, false));
+    const PeerRun peers = RunPeers(commands, warmup + 2, seconds);
+    const double peer = peers.cpuSeconds;
+    const int peersAlive = peers.alive;
     rig.stop();
 
     std::printf("live tiles: %d x 1080p30 H.264 (tile %dx%d), window: %d s after %d s warm-up\n", tiles, tileWidth,

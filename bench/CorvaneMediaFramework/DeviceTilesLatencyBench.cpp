@@ -14,13 +14,10 @@
 //   bench_DeviceTilesLatencyBench [--seconds 15] [--tiles 16] [--tile 1920x1080]
 //                                 [--overload-protection off|on]
 
-#include "DeviceTilesRig.h"
+#include "TileBenchSupport.h"
 
 #include <DecoderManager/DecoderManager.h>
 #include <Runnable/MediaThreadPool.h>
-
-#include <QEventLoop>
-#include <QTimer>
 
 #include <spdlog/spdlog.h>
 
@@ -38,13 +35,6 @@ using Corvane::Media::FrameSourceBase;
 
 namespace {
 
-void RunEventsFor(int msec)
-{
-    QEventLoop loop;
-    QTimer::singleShot(msec, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Arrival times of one channel's frames, by timestamp, and the latencies of
 // the pictures matched to them.
 struct Channel
@@ -56,21 +46,12 @@ struct Channel
     bool measuring = false;
 };
 
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 bool Measure(Rig& rig, int tiles, int seconds, QSize tile)
 {
     std::unordered_map<std::string, std::unique_ptr<Channel>> channels;
     for (int t = 1; t <= tiles; ++t)
         channels[std::to_string(t)] = std::make_unique<Channel>();
-    rig.link->tap = [&channels](const std::string& channelId, const MediaSourceFrameBase& frame) {
+    rig.link->tap = [&channels](const QObject*, const std::string& channelId, const MediaSourceFrameBase& frame) {
         if (frame.getMediaType() != 1)
             return;
         const auto found = channels.find(channelId);

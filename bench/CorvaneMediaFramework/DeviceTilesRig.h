@@ -80,8 +80,10 @@ inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds
 }
 
 // Called on the core's thread for every frame of an open, before the media
-// control sees it.
-using FrameTap = std::function<void(const std::string& channelId, const MediaSourceFrameBase& frame)>;
+// control sees it; `receiver` is the object that sent the open (the media
+// control), which tells apart several streams of one channel.
+using FrameTap =
+    std::function<void(const QObject* receiver, const std::string& channelId, const MediaSourceFrameBase& frame)>;
 
 class TappingLink : public Corvane::Viewer::QCoreServiceMediaLink
 {
@@ -98,11 +100,12 @@ protected:
         if (auto open = std::dynamic_pointer_cast<DeviceMediaOpenRequest>(request)) {
             auto inner = open->mediaRequestInfo.mediaStreamHandler;
             const std::string channel = open->channelID;
-            open->mediaRequestInfo.mediaStreamHandler = [this, inner, channel](const auto& frame) {
+            const QObject* opener = receiver;
+            open->mediaRequestInfo.mediaStreamHandler = [this, inner, channel, opener](const auto& frame) {
                 if (frame && frame->getMediaType() == 1)
                     ++videoFrames;
                 if (frame && tap)
-                    tap(channel, *frame);
+                    tap(opener, channel, *frame);
                 if (inner)
                     inner(frame);
             };
@@ -122,7 +125,9 @@ public:
     // otherwise), starts the RTSP server (with `sessionKeys` media session
     // keys per channel: one per stream of a channel open at a time) and the
     // emulated recorder, then the core, and connects and logs in.
-    bool start(int clipSeconds, QSize size = QSize(1920, 1080), int sessionKeys = 3)
+    // `mainProfile`: H.264 main profile (CABAC) as cameras send, instead of
+    // the fastest encoder preset's constrained baseline.
+    bool start(int clipSeconds, QSize size = QSize(1920, 1080), int sessionKeys = 3, bool mainProfile = false)
     {
         const std::string name = "h264-" + std::to_string(size.width()) + "x" + std::to_string(size.height());
         const std::string piece = m_clipDir.file(name + "-10s.mkv");
@@ -131,8 +136,9 @@ public:
         if (CorvaneTest::RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size="
                                     + std::to_string(size.width()) + "x" + std::to_string(size.height())
                                     + ":rate=30 -t 10 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -tune "
-                                      "zerolatency -g 30 -bf 0 -b:v "
-                                    + bitrate + " -maxrate " + bitrate + " -bufsize " + bitrate + " " + piece)
+                                      "zerolatency -g 30 -bf 0 "
+                                    + (mainProfile ? "-profile:v main -x264-params cabac=1 " : "") + "-b:v " + bitrate
+                                    + " -maxrate " + bitrate + " -bufsize " + bitrate + " " + piece)
             != 0)
             return fail("ffmpeg could not encode the clip");
         const int copies = std::max(1, (clipSeconds + 9) / 10);
@@ -196,8 +202,18 @@ public:
         return control;
     }
 
-    // The same stream for an outside client (profile 2 is the recorder's H.264 1080p30).
-    std::string rtspUrl(int channel) const { return m_rig->rtspUrl(channel, 2); }
+    // The same stream for an outside client (profile 2 is the recorder's H.264
+    // 1080p30), with media session key `key` (1 to `sessionKeys`): clients
+    // on one key share the server's media, those on several keys do not.
+    std::string rtspUrl(int channel, int key = 1) const
+    {
+        std::string url = m_rig->rtspUrl(channel, 2);
+        const std::string first = "EMUKEY-1";
+        const auto at = url.rfind(first);
+        if (key != 1 && at != std::string::npos)
+            url.replace(at, first.size(), "EMUKEY-" + std::to_string(key));
+        return url;
+    }
     std::string logs() const { return m_rig ? m_rig->logs() : std::string(); }
 
     std::shared_ptr<TappingLink> link;

@@ -24,16 +24,13 @@
 //   bench_PlayerTilesCpuBench [--seconds 60] [--warmup 5] [--players 16,64] [--video 1080p,360p]
 //                             [--overload-protection off|on]
 
-#include "DeviceTilesRig.h"
+#include "TileBenchSupport.h"
 
 #include <DecoderManager/DecoderManager.h>
 #include <Runnable/MediaThreadPool.h>
 #include <Player/CorvaneMediaPlayer.h>
 
-#include <QAbstractVideoSurface>
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QVideoSurfaceFormat>
 
 #include <spdlog/spdlog.h>
@@ -42,73 +39,14 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 using namespace BenchRig;
 using Corvane::Media::CorvaneMediaParam;
 using Corvane::Media::CorvaneMediaPlayer;
 
 namespace {
-
-void RunEventsFor(int msec)
-{
-    QEventLoop loop;
-    QTimer::singleShot(msec, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// utime + stime of a child from /proc, in seconds.
-double ChildCpuSeconds(int pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    double ticks = 0.0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15)
-            ticks += std::stod(field);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Counts what it is given and keeps nothing, as a cheap painter would.
-class CountingSurface : public QAbstractVideoSurface
-{
-public:
-    long presented = 0;
-
-    QList<QVideoFrame::PixelFormat> supportedPixelFormats(QAbstractVideoBuffer::HandleType type) const override
-    {
-        if (type != QAbstractVideoBuffer::NoHandle)
-            return {};
-        return {QVideoFrame::Format_YUV420P, QVideoFrame::Format_NV12, QVideoFrame::Format_BGRA32,
-                QVideoFrame::Format_ARGB32};
-    }
-    bool present(const QVideoFrame&) override
-    {
-        ++presented;
-        return true;
-    }
-};
-
-std::vector<std::string> SplitList(const char* text)
-{
-    std::vector<std::string> items;
-    std::istringstream in(text);
-    for (std::string item; std::getline(in, item, ',');)
-        if (!item.empty())
-            items.push_back(item);
-    return items;
-}
 
 struct Options
 {
@@ -181,29 +119,12 @@ bool Measure(Rig& rig, int players, const std::string& video, const Options& opt
     surfaces.clear();
     RunEventsFor(1000);
 
-    CorvaneTest::TempDir logs;
-    std::vector<std::unique_ptr<CorvaneTest::ChildProcess>> peers;
+    std::vector<std::vector<std::string>> commands;
     for (int p = 0; p < players; ++p)
-        peers.push_back(std::make_unique<CorvaneTest::ChildProcess>(
-            std::vector<std::string>{"gst-launch-1.0", "-q", "rtspsrc", "location=" + rig.rtspUrl(p % kChannels + 1),
-                                     "protocols=tcp", "user-id=" + std::string(kDeviceUser),
-                                     "user-pw=" + std::string(kDevicePassword), "!",
-                                     "rtph264depay", "!", "avdec_h264", "!", "videoconvert", "!", "fakesink",
-                                     "sync=true"},
-            logs.file("peer" + std::to_string(p) + ".log")));
-    RunEventsFor((options.warmup + 2) * 1000);
-    std::vector<double> peerStart;
-    for (auto& peer : peers)
-        peerStart.push_back(ChildCpuSeconds(peer->pid()));
-    RunEventsFor(options.seconds * 1000);
-    double peer = 0.0;
-    int peersAlive = 0;
-    for (size_t p = 0; p < peers.size(); ++p) {
-        const double now = ChildCpuSeconds(peers[p]->pid());
-        peersAlive += now > 0.0 ? 1 : 0;
-        peer += std::max(0.0, now - peerStart[p]);
-    }
-    peers.clear();
+        commands.push_back(GstDecodeCommand(rig, p % kChannels + 1, true));
+    const PeerRun peers = RunPeers(commands, options.warmup + 2, options.seconds);
+    const double peer = peers.cpuSeconds;
+    const int peersAlive = peers.alive;
 
     const double perTile = static_cast<double>(options.seconds) * players;
     std::printf("== %d players, %s30 H.264, tile %dx%d, window %d s after %d s warm-up; %d of %d tiles showed a "
