@@ -5,9 +5,10 @@
 // that only counts pictures (the media stack under the viewer's QML tiles,
 // without the QML), tiles of a 1920x1080 screen (1: whole, 16: 480x270,
 // 64: 240x135). 1 and 16 tiles read 1080p30 H.264, 64 tiles 640x360 at
-// 30 fps as sub streams would be (main profile both); tiles beyond the 16 channels
-// open a stream of their own on a channel already shown. The live buffer is
-// off (LiveBufferLength 0).
+// 30 fps as sub streams would be (main profile both); tiles beyond the 16
+// channels open a stream of their own on a channel already shown. The live
+// buffer is off (LiveBufferLength 0). Each peer reads a stream of its own
+// too (a media session key per stream of a channel).
 //
 // For each tile count, over --seconds after --warmup:
 //  - CPU seconds per tile-minute of this whole process (core included),
