@@ -521,6 +521,10 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>Logout</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Already Registered</source>
+        <translation>Duplicated device</translation>
+    </message>
 </context>
 <context>
     <name>ResourceTreeModel</name>

@@ -26,6 +26,32 @@ Item {
         fullScreenToggled(onOff)
     }
 
+    // The shortcut box shows the buttons of the menus in use
+    // (shortcutBoxListModel.getData(), indexed by CorvaneShortcutMenu);
+    // without that model the defaults apply, device registration in use.
+    readonly property int shortcutDeviceRegister: 5
+    property var shortcutsInUse: []
+    function refreshShortcuts() {
+        shortcutsInUse = typeof shortcutBoxListModel !== "undefined" && shortcutBoxListModel !== null
+                ? shortcutBoxListModel.getData() : []
+    }
+    function shortcutShown(menu) {
+        return shortcutsInUse.length === 0 || (menu < shortcutsInUse.length && shortcutsInUse[menu])
+    }
+
+    // The set-up's "Add Device" window, shared by all windows.
+    function openAddDevice() {
+        if (typeof windowService !== "undefined" && windowService !== null)
+            windowService.setupMainView_SelectAddDevice()
+    }
+
+    Component.onCompleted: refreshShortcuts()
+    Connections {
+        target: typeof shortcutBoxListModel !== "undefined" ? shortcutBoxListModel : null
+        ignoreUnknownSignals: true
+        function onSettingChanged() { monitoringView.refreshShortcuts() }
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 1
@@ -41,26 +67,64 @@ Item {
             source: "qrc:/Qml/View/ResourcePanel/ResourceView.qml"
         }
 
-        Rectangle {
+        ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: "#000000"
+            spacing: 0
 
-            // The window's current layout: the layout navigation's reusable
-            // layout model, shown by the viewing grid.
-            Loader {
-                id: viewingGrid
-                objectName: "viewingGridLoader"
-                anchors.fill: parent
-                active: monitoringView.visible && typeof layoutNavigationViewModel !== "undefined"
-                        && layoutNavigationViewModel !== null
-                source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
-                onLoaded: monitoringView.showCurrentLayout()
+            // The shortcut box. Only the buttons whose screens are built are
+            // here: device registration, whose menu opens the add-device window.
+            Rectangle {
+                objectName: "shortcutBox"
+                Layout.fillWidth: true
+                Layout.preferredHeight: monitoringView.fullScreen ? 0 : 34
+                visible: !monitoringView.fullScreen
+                color: "#232323"
+
+                Row {
+                    anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+                    spacing: 4
+                    ToolButton {
+                        id: deviceRegisterShortcut
+                        objectName: "shortcutDeviceRegisterButton"
+                        visible: monitoringView.shortcutShown(monitoringView.shortcutDeviceRegister)
+                        text: qsTranslate("CorvaneLinguist", "Add Device")
+                        onClicked: deviceRegisterMenu.popup(deviceRegisterShortcut, 0, deviceRegisterShortcut.height)
+                    }
+                }
+
+                Menu {
+                    id: deviceRegisterMenu
+                    objectName: "shortcutDeviceRegisterMenu"
+                    MenuItem {
+                        objectName: "shortcutAddDeviceItem"
+                        text: qsTranslate("CorvaneLinguist", "Add Device")
+                        onTriggered: monitoringView.openAddDevice()
+                    }
+                }
             }
-            Connections {
-                target: typeof layoutNavigationViewModel !== "undefined" ? layoutNavigationViewModel : null
-                ignoreUnknownSignals: true
-                function onLayoutViewModelChanged() { monitoringView.showCurrentLayout() }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                color: "#000000"
+
+                // The window's current layout: the layout navigation's reusable
+                // layout model, shown by the viewing grid.
+                Loader {
+                    id: viewingGrid
+                    objectName: "viewingGridLoader"
+                    anchors.fill: parent
+                    active: monitoringView.visible && typeof layoutNavigationViewModel !== "undefined"
+                            && layoutNavigationViewModel !== null
+                    source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
+                    onLoaded: monitoringView.showCurrentLayout()
+                }
+                Connections {
+                    target: typeof layoutNavigationViewModel !== "undefined" ? layoutNavigationViewModel : null
+                    ignoreUnknownSignals: true
+                    function onLayoutViewModelChanged() { monitoringView.showCurrentLayout() }
+                }
             }
         }
     }

@@ -220,7 +220,9 @@ TEST(WindowManagerTest, QmlInterfaceDefaults)
     auto handler = std::make_unique<MultiWindowHandler>();
     handler->initializeNewWindow(true);
     QSignalSpy opened(handler.get(), &MultiWindowHandler::isSettingsOpenedChanged);
-    handler->setupMainView_SelectAddDevice();
+    // (Not the add-device request: its window would start a discovery on
+    // this machine's network.)
+    handler->setupMainView_GotoHome();
     auto* setup = handler->findChild<SetupParentWindow*>();
     ASSERT_NE(setup, nullptr);
     QSignalSpy gotoSetup(setup, &SetupParentWindow::setupMainView_GotoSetup);

@@ -9,6 +9,9 @@
 #ifdef CORVANE_HAVE_VIEWING_GRID
 #include "ViewingGridRegistration.h"
 #endif
+#ifdef CORVANE_HAVE_REGISTRATION
+#include "RegistrationQmlRegistration.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,9 @@ int main(int argc, char** argv)
     Corvane::Viewer::registerShellWindowObjects();
 #ifdef CORVANE_HAVE_VIEWING_GRID
     Corvane::Media::RegisterViewingGridTypes();
+#endif
+#ifdef CORVANE_HAVE_REGISTRATION
+    Corvane::Viewer::RegisterRegistrationQml();
 #endif
     QGuiApplication app(argc, argv);
     // Windows quit the application when the last one closes; the tests

@@ -1,0 +1,129 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+import Corvane.Setup 1.0
+import "qrc:/Registration"
+
+// The "Add Device" window: the devices discovery finds on the network
+// ("Auto") and devices typed in by address ("Manual"). The window keeps its
+// own two table models, so a second window or the monitoring page's
+// automatic registration never share rows with it. Every opening starts on
+// the Auto tab; the pages reset their tables when they become visible.
+Window {
+    id: deviceRegisterView
+    objectName: "deviceRegisterView"
+
+    width: 1200
+    height: 780
+    minimumWidth: 1000
+    minimumHeight: 600
+    visible: false
+    color: "#1f2126"
+    title: tr("Add Device")
+
+    readonly property bool autoTabShown: tabBar.currentIndex === 0
+    // The Auto page's result: "Registering", then "Register completed" or
+    // "Register failed".
+    property string resultText: ""
+
+    function tr(text) { return qsTranslate("CorvaneLinguist", text) }
+
+    function openWindow() {
+        tabBar.currentIndex = 0
+        resultText = ""
+        show()
+        raise()
+        requestActivate()
+    }
+
+    function showManualPage() { tabBar.currentIndex = 1 }
+
+    AutoDiscoveryViewModel { id: autoModel }
+    ManualDiscoveryViewModel { id: manualModel }
+
+    Connections {
+        target: autoModel
+        function onDeviceRegistering() { deviceRegisterView.resultText = deviceRegisterView.tr("Registering") }
+        function onDeviceRegisterCompleted(success) {
+            deviceRegisterView.resultText = success ? deviceRegisterView.tr("Register completed")
+                                                    : deviceRegisterView.tr("Register failed")
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        context: Qt.WindowShortcut
+        onActivated: deviceRegisterView.close()
+    }
+
+    // Hidden with the window, so that each opening is a fresh "becomes
+    // visible" for the page on top.
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+        visible: deviceRegisterView.visible
+        // Escape from a focused page item also closes the window.
+        Keys.onEscapePressed: deviceRegisterView.close()
+
+        Label {
+            objectName: "deviceRegisterTitle"
+            text: deviceRegisterView.title
+            color: "white"
+            font.pixelSize: 18
+            font.bold: true
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            TabBar {
+                id: tabBar
+                objectName: "deviceRegisterTabBar"
+                TabButton { objectName: "autoTabButton"; text: deviceRegisterView.tr("Auto"); width: 140 }
+                TabButton { objectName: "manualTabButton"; text: deviceRegisterView.tr("Manual"); width: 140 }
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: tabBar.currentIndex
+
+            AutoDiscoveryPageView {
+                id: autoPage
+                viewModel: autoModel
+            }
+            ManualDiscoveryPageView {
+                id: manualPage
+                viewModel: manualModel
+                partnerEdition: typeof versionManager !== "undefined" && versionManager !== null
+                                && versionManager.z4Support
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "deviceRegisterResultText"
+                text: deviceRegisterView.resultText
+                color: "#8fd18f"
+                visible: deviceRegisterView.autoTabShown
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "deviceRegisterApplyButton"
+                text: deviceRegisterView.tr("Register")
+                // The manual page has its own Register button.
+                visible: deviceRegisterView.autoTabShown
+                onClicked: autoPage.register()
+            }
+            Button {
+                objectName: "deviceRegisterCloseButton"
+                text: deviceRegisterView.tr("Close")
+                onClicked: deviceRegisterView.close()
+            }
+        }
+    }
+}
