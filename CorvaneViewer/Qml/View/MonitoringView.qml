@@ -45,7 +45,31 @@ Item {
             windowService.setupMainView_SelectAddDevice()
     }
 
-    Component.onCompleted: refreshShortcuts()
+    // Automatic registration through the shared add-device models: the
+    // indicator while one runs, the failure message, and the list of found
+    // devices the operator confirms before any credentials are sent.
+    property bool registering: false
+    property var autoRegisterConfirm: null
+    Connections {
+        target: typeof autoDiscoveryViewModel !== "undefined" ? autoDiscoveryViewModel : null
+        ignoreUnknownSignals: true
+        function onMonitoringPageRegistering(connecting) { monitoringView.registering = connecting }
+        function onConnectFailDeviceFound() { registerFailDialog.open() }
+    }
+    Connections {
+        target: typeof manualDiscoveryViewModel !== "undefined" ? manualDiscoveryViewModel : null
+        ignoreUnknownSignals: true
+        function onMonitoringPageRegistering(connecting) { monitoringView.registering = connecting }
+    }
+
+    Component.onCompleted: {
+        refreshShortcuts()
+        if (typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
+            return
+        var confirm = Qt.createComponent("qrc:/Registration/AutoRegisterConfirmDialog.qml")
+        if (confirm.status === Component.Ready)
+            autoRegisterConfirm = confirm.createObject(monitoringView, { viewModel: autoDiscoveryViewModel })
+    }
     Connections {
         target: typeof shortcutBoxListModel !== "undefined" ? shortcutBoxListModel : null
         ignoreUnknownSignals: true
@@ -65,6 +89,18 @@ Item {
             // The panel shows the window's resource view model's trees.
             active: typeof resourceViewModel !== "undefined" && resourceViewModel !== null
             source: "qrc:/Qml/View/ResourcePanel/ResourceView.qml"
+
+            // Top right of the resource panel while a registration from
+            // this page runs.
+            BusyIndicator {
+                objectName: "monitoringRegisteringIndicator"
+                anchors { top: parent.top; right: parent.right; margins: 4 }
+                z: 10
+                implicitWidth: 26
+                implicitHeight: 26
+                running: monitoringView.registering
+                visible: running
+            }
         }
 
         ColumnLayout {
@@ -125,6 +161,26 @@ Item {
                     ignoreUnknownSignals: true
                     function onLayoutViewModelChanged() { monitoringView.showCurrentLayout() }
                 }
+            }
+        }
+    }
+
+    Dialog {
+        id: registerFailDialog
+        objectName: "registerFailDialog"
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.NoButton
+        Column {
+            spacing: 12
+            Label {
+                objectName: "registerFailMessage"
+                text: qsTranslate("CorvaneLinguist", "There are devices that could not be registered.")
+            }
+            Button {
+                objectName: "registerFailCloseButton"
+                text: qsTranslate("CorvaneLinguist", "Close")
+                onClicked: registerFailDialog.close()
             }
         }
     }

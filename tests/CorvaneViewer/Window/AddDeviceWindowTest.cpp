@@ -6,6 +6,7 @@
 #include "Locale/LanguageManager.h"
 #include "MultiWindow.h"
 #include "ViewerRequest.h"
+#include "WindowObjectRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,47 @@ TEST(AddDeviceWindow, ShortcutOpensAddDeviceWindowAndManualPage)
 
     handler->exitProgram(false);
     EXPECT_TRUE(waitFor([&] { return shownWindow("deviceRegisterView") == nullptr; }));
+    waitFor([&] { return handler->windowCount() == 0; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    handler.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The monitoring view follows automatic registration on the shared model:
+// the indicator while it runs, the failure message, and the list of found
+// devices shown for the operator's confirmation (cancelled here, so nothing
+// is sent).
+TEST(AddDeviceWindow, MonitoringViewShowsAutomaticRegistration)
+{
+    auto handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    QObject* root = handler->window(handler->windowKeys().first())->rootWindow();
+    handler->Request(CorvaneViewerDefine::MakeViewerRequest(CorvaneViewerDefine::ViewerRequest::ShowMonitoringView));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(root, "monitoringView"); }));
+    QObject* model = WindowObjectRegistry::shared(QStringLiteral("autoDiscoveryViewModel"));
+    ASSERT_NE(model, nullptr);
+    QQuickItem* indicator = findItem(root, "monitoringRegisteringIndicator");
+    ASSERT_NE(indicator, nullptr);
+
+    QMetaObject::invokeMethod(model, "monitoringPageRegistering", Q_ARG(bool, true));
+    EXPECT_TRUE(indicator->property("running").toBool());
+    QMetaObject::invokeMethod(model, "monitoringPageRegistering", Q_ARG(bool, false));
+    EXPECT_FALSE(indicator->property("running").toBool());
+
+    QMetaObject::invokeMethod(model, "connectFailDeviceFound");
+    ASSERT_TRUE(waitFor([&] { return visibleItem(root, "registerFailMessage"); }));
+    EXPECT_EQ(findItem(root, "registerFailMessage")->property("text").toString(),
+              QStringLiteral("There are devices that could not be registered."));
+    ASSERT_TRUE(clickItem(findItem(root, "registerFailCloseButton")));
+    EXPECT_TRUE(waitFor([&] { return !visibleItem(root, "registerFailMessage"); }));
+
+    QMetaObject::invokeMethod(model, "autoRegisterConfirmationNeeded",
+                              Q_ARG(QStringList, QStringList{QStringLiteral("NVR 10.0.0.5 00:11:22:33:44:55")}));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(root, "autoRegisterCancelButton"); }));
+    ASSERT_TRUE(clickItem(findItem(root, "autoRegisterCancelButton")));
+    EXPECT_TRUE(waitFor([&] { return !visibleItem(root, "autoRegisterCancelButton"); }));
+
+    handler->exitProgram(false);
     waitFor([&] { return handler->windowCount() == 0; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     handler.reset();

@@ -10,7 +10,10 @@
 #include "ViewingGridRegistration.h"
 #endif
 #ifdef CORVANE_HAVE_REGISTRATION
+#include "AutoDiscoveryViewModel.h"
+#include "ManualDiscoveryViewModel.h"
 #include "RegistrationQmlRegistration.h"
+#include "WindowObjectRegistry.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -54,7 +57,14 @@ int main(int argc, char** argv)
     Corvane::Media::RegisterViewingGridTypes();
 #endif
 #ifdef CORVANE_HAVE_REGISTRATION
+    // As the program does: the windows publish the shared add-device models.
     Corvane::Viewer::RegisterRegistrationQml();
+    Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
+        return new Corvane::Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());
+    });
+    Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("autoDiscoveryViewModel"), []() -> QObject* {
+        return new Corvane::Viewer::AutoDiscoveryViewModel(QCoreApplication::instance());
+    });
 #endif
     QGuiApplication app(argc, argv);
     // Windows quit the application when the last one closes; the tests
