@@ -8,6 +8,7 @@
 #include "Logging/LoggerSetup.h"
 #include "Logging/OsVersion.h"
 #include "MultiWindowHandler.h"
+#include "Player/CorvaneMediaPlayer.h"
 #include "ProcessModel.h"
 #include "QCoreServiceManager.h"
 #include "QCoreServiceMediaLink.h"
@@ -252,6 +253,7 @@ int main(int argc, char** argv)
     // The media framework reaches the core only through this link; the
     // microphone sends the operator's talk audio to devices through it.
     auto mediaLink = std::make_shared<Corvane::Viewer::QCoreServiceMediaLink>(bridge);
+    Corvane::Media::CorvaneMediaPlayer::setCoreLink(mediaLink); // live tiles open their channels through it
     Corvane::Media::AudioInputManager::ensureInstance();
     if (Corvane::Media::AudioInputManager* microphone = Corvane::Media::AudioInputManager::instance())
         microphone->setCoreLink(mediaLink);
@@ -277,6 +279,7 @@ int main(int argc, char** argv)
         microphone->setEnable(false);
         microphone->setCoreLink(nullptr);
     }
+    Corvane::Media::CorvaneMediaPlayer::setCoreLink(nullptr);
     mediaLink.reset();
     bridge->Stop();
     QCoreServiceManager::Release();
