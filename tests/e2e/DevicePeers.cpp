@@ -9,10 +9,11 @@ namespace CorvaneTest {
 
 namespace {
 // Live profiles a client may pick, per channel.
-constexpr int kProfiles = 10;
-// The recorder's media session key: the emulator hands out the same one to
-// every request (--session-keys repeat), so every reopening finds its mount.
-constexpr const char* kSessionKey = "EMUKEY-SAME";
+constexpr int kProfiles = 6;
+// The recorder hands out a new media session key per request ("EMUKEY-1",
+// "EMUKEY-2" ...; the client insists on distinct ones); each connection of
+// the program takes a batch, so the server serves the first few batches.
+constexpr int kSessionKeys = 48;
 } // namespace
 
 bool DevicePeers::fail(const std::string& why)
@@ -26,6 +27,18 @@ std::string DevicePeers::logs() const
     std::string all;
     for (const char* name : {"camera.log", "camera-rtsp.log", "camera-relay.log", "recorder.log", "recorder-rtsp.log"})
         all += std::string("--- ") + name + "\n" + ReadFile(m_dir.file(name));
+    // What the devices were asked, one line per request (the last few).
+    for (const char* name : {"camera-journal.jsonl", "recorder-journal.jsonl"}) {
+        const std::string journal = ReadFile(m_dir.file(name));
+        std::string lines;
+        for (std::size_t at = journal.size(), count = 0; at > 0 && count < 8; ++count) {
+            const std::size_t start = journal.rfind('\n', at - 2);
+            const std::size_t from = start == std::string::npos ? 0 : start + 1;
+            lines = journal.substr(from, std::min<std::size_t>(at - from, 300)) + "\n" + lines;
+            at = from;
+        }
+        all += std::string("--- ") + name + "\n" + lines;
+    }
     return all;
 }
 
@@ -39,9 +52,7 @@ bool DevicePeers::start()
         != 0)
         return fail("ffmpeg could not encode the test pattern");
 
-    std::vector<std::string> cameraMounts;
-    for (int profile = 1; profile <= kProfiles; ++profile)
-        cameraMounts.push_back("/profile" + std::to_string(profile) + "/media.qmf");
+    const std::vector<std::string> cameraMounts = recorderMounts(1);
     const int cameraRtsp = FreeTcpPort();
     if (!startRtsp("camera-rtsp", cameraRtsp, cameraMounts, m_cameraRtsp))
         return false;
@@ -52,18 +63,13 @@ bool DevicePeers::start()
         m_dir.file("camera-relay.log"));
     if (!WaitForPort("127.0.0.1", relayPort, std::chrono::seconds(15)))
         return fail("the camera's RTSP relay did not start");
-    if (!startEmulator("camera", "camera1", relayPort, m_cameraHttpPort, m_camera))
+    if (!startEmulator("camera", 1, relayPort, m_cameraHttpPort, m_camera))
         return false;
 
-    std::vector<std::string> recorderMounts;
-    for (int channel = 0; channel < kRecorderChannels; ++channel)
-        for (int profile = 1; profile <= kProfiles; ++profile)
-            recorderMounts.push_back("/LiveChannel/" + std::to_string(channel) + "/media.qmf/profile="
-                                     + std::to_string(profile) + "&session=" + kSessionKey);
     const int recorderRtsp = FreeTcpPort();
-    if (!startRtsp("recorder-rtsp", recorderRtsp, recorderMounts, m_recorderRtsp))
+    if (!startRtsp("recorder-rtsp", recorderRtsp, recorderMounts(kRecorderChannels), m_recorderRtsp))
         return false;
-    return startEmulator("recorder", "recorder16", recorderRtsp, m_recorderHttpPort, m_recorder);
+    return startEmulator("recorder", kRecorderChannels, recorderRtsp, m_recorderHttpPort, m_recorder);
 }
 
 bool DevicePeers::startRtsp(const std::string& name, int port, const std::vector<std::string>& mounts,
@@ -80,21 +86,43 @@ bool DevicePeers::startRtsp(const std::string& name, int port, const std::vector
     return true;
 }
 
-bool DevicePeers::startEmulator(const std::string& name, const std::string& fixtureName, int rtspPort,
-                                int& httpPort, std::unique_ptr<ChildProcess>& process)
+std::vector<std::string> DevicePeers::recorderMounts(int channels)
+{
+    std::vector<std::string> mounts;
+    for (int channel = 0; channel < channels; ++channel)
+        for (int profile = 1; profile <= kProfiles; ++profile)
+            for (int key = 1; key <= kSessionKeys; ++key)
+                mounts.push_back("/LiveChannel/" + std::to_string(channel) + "/media.qmf/profile="
+                                 + std::to_string(profile) + "&session=EMUKEY-" + std::to_string(key));
+    return mounts;
+}
+
+bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspPort, int& httpPort,
+                                std::unique_ptr<ChildProcess>& process)
 {
     const std::string fixture = m_dir.file(name + "-fixture");
-    std::filesystem::copy(DataPath("devices/" + fixtureName), fixture, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(DataPath("devices/recorder16"), fixture, std::filesystem::copy_options::recursive);
     WriteFile(fixture + "/network.rtsp.txt", "Port=" + std::to_string(rtspPort) + "\n");
+    if (name == "camera") {
+        // A device of its own: the program tells devices apart by MAC address.
+        for (const char* file : {"/system.deviceinfo.txt", "/network.interface.txt"}) {
+            std::string text = ReadFile(fixture + file);
+            for (const auto& [from, to] : {std::pair<std::string, std::string>{"AB:CD:EF", "AB:CD:01"},
+                                           std::pair<std::string, std::string>{"ABCDEF", "ABCD01"}})
+                for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                    text.replace(at, from.size(), to);
+            WriteFile(fixture + file, text);
+        }
+    }
     std::vector<std::string> argv{"/usr/bin/python3", SourceDir() + "/tests/emulator/emulator.py", "--host",
                                   "127.0.0.1", "--user", kUser, "--password-file", m_dir.file("password"),
-                                  "--device-fixture", fixture};
-    if (name == "recorder") {
-        // Four channels on, each with the first channel's profiles and
+                                  "--device-fixture", fixture, "--journal", m_dir.file(name + "-journal.jsonl")};
+    {
+        // `channels` channels on, each with the first channel's profiles and
         // profile policy, and media session keys handed out.
         std::string sources;
-        for (int channel = 0; channel < kRecorderChannels; ++channel)
-            sources += "Channel." + std::to_string(channel) + ".Name=Camera " + std::to_string(channel + 1)
+        for (int channel = 0; channel < channels; ++channel)
+            sources += "Channel." + std::to_string(channel) + ".Name=" + name + " " + std::to_string(channel + 1)
                 + "\nChannel." + std::to_string(channel) + ".State=On\n";
         WriteFile(fixture + "/media.videosource.txt", sources);
         for (const char* file : {"/media.videoprofile.txt", "/media.videoprofilepolicy.txt"}) {
@@ -102,7 +130,7 @@ bool DevicePeers::startEmulator(const std::string& name, const std::string& fixt
             std::string all;
             for (std::string line; std::getline(lines, line);)
                 if (line.rfind("Channel.0.", 0) == 0)
-                    for (int channel = 0; channel < kRecorderChannels; ++channel)
+                    for (int channel = 0; channel < channels; ++channel)
                         all += "Channel." + std::to_string(channel) + "." + line.substr(10) + "\n";
             WriteFile(fixture + file, all);
         }
@@ -114,7 +142,7 @@ bool DevicePeers::startEmulator(const std::string& name, const std::string& fixt
                            "<cgis><cgi name=\"media\"><submenu name=\"sessionkey\"><action name=\"view\"/>"
                            "</submenu></cgi>");
         WriteFile(fixture + "/attributes.xml", attributes);
-        argv.insert(argv.end(), {"--session-keys", "repeat"});
+        argv.insert(argv.end(), {"--session-keys", "unique"});
     }
     WriteFile(m_dir.file("password"), kPassword);
     httpPort = FreeTcpPort();

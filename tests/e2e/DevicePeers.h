@@ -1,15 +1,17 @@
 #pragma once
-// The devices an operator registers in the first hour, on loopback: an
-// emulated camera and an emulated 4-channel recorder (the device emulator's
-// CGI), each with its live streams on its own GStreamer RTSP server (a moving
-// test pattern with a sine tone, looped). The camera's RTSP port leads
-// through a relay that can stall what the server sends, so a test can take
-// the camera's stream away and give it back.
+// The devices an operator registers in the first hour, on loopback: the
+// "camera" and an emulated 4-channel recorder (the device emulator's CGI),
+// each with its live streams on its own GStreamer RTSP server (a moving test
+// pattern with a sine tone, looped). The device client registers recorders
+// only (it refuses a camera by design), so the camera is a one-channel
+// recorder. Its RTSP port leads through a relay that can stall what the
+// server sends, so a test can take its stream away and give it back.
 
 #include <TestSupport.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace CorvaneTest {
 
@@ -38,8 +40,9 @@ private:
     bool fail(const std::string& why);
     bool startRtsp(const std::string& name, int port, const std::vector<std::string>& mounts,
                    std::unique_ptr<ChildProcess>& process);
-    bool startEmulator(const std::string& name, const std::string& fixture, int rtspPort, int& httpPort,
+    bool startEmulator(const std::string& name, int channels, int rtspPort, int& httpPort,
                        std::unique_ptr<ChildProcess>& process);
+    static std::vector<std::string> recorderMounts(int channels);
 
     TempDir m_dir;
     std::string m_error;

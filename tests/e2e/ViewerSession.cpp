@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QJsonArray>
 #include <QSet>
 
 #include <filesystem>
@@ -169,11 +170,25 @@ std::string ViewerSession::screenshotPath(const std::string& name) const
     return OutputFolder() + "/" + m_prefix + "-" + name + ".png";
 }
 
-bool ViewerSession::screenshot(const std::string& name)
+bool ViewerSession::windowShown(const QString& objectName)
+{
+    const QJsonArray windows = m_hook.send({{"cmd", "windows"}}).value("windows").toArray();
+    for (const QJsonValue& window : windows)
+        if (window.toObject().value("objectName").toString() == objectName
+            && window.toObject().value("visible").toBool())
+            return true;
+    return false;
+}
+
+bool ViewerSession::screenshot(const std::string& name, const QString& window)
 {
     const std::string path = screenshotPath(name);
-    if (!m_hook.grab(QString::fromStdString(path)))
-        return fail("the window could not be grabbed into " + path);
+    QJsonObject grab{{"cmd", "grab"}, {"path", QString::fromStdString(path)}};
+    if (!window.isEmpty())
+        grab.insert("window", window);
+    const QJsonObject reply = m_hook.send(grab);
+    if (!reply.value("ok").toBool())
+        return fail("the window could not be grabbed into " + path + ": " + reply.value("error").toString().toStdString());
     const QImage image(QString::fromStdString(path));
     if (image.isNull())
         return fail(path + " is not a picture");

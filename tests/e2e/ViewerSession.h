@@ -48,7 +48,10 @@ public:
 
     // Grabs the window into <output>/<prefix>-<name>.png; false when it could
     // not or the picture is blank (one colour).
-    bool screenshot(const std::string& name);
+    // `window`: a window's object name; empty: the main window.
+    bool screenshot(const std::string& name, const QString& window = {});
+    // Whether a window of that object name is shown.
+    bool windowShown(const QString& objectName);
     std::string screenshotPath(const std::string& name) const;
 
     std::string error() const { return m_error; }
