@@ -1,0 +1,50 @@
+#include "GuiTestMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+// Qt 5 keeps these to the end of the process: the platform plugins' screens,
+// Qt Quick's image and texture caches of the controls' indicator pictures
+// (behind a shared pixmap), the page engine's browser context and threads,
+// fontconfig's configuration and, under Xvfb, the D-Bus link's buffer.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\n"
+           "leak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n"
+           "leak:QImageData::create\n"
+           "leak:QPlatformIntegration::createPlatformPixmap\n"
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+           "leak:QQuickColorImage::pixmapChange\n"
+           "leak:QSGRenderContext::textureForFactory\n"
+           "leak:libQt5Quick.so\n"
+           "leak:libQt5WebEngineCore.so\n"
+           "leak:libQt5WebEngine.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
+}
+
+namespace CorvaneTest {
+
+int RunGuiTests(int argc, char** argv, const GuiTestOptions& options)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool offscreen = qgetenv("QT_QPA_PLATFORM") == "offscreen";
+    if (options.softwareScene == SoftwareScene::Always
+        || (options.softwareScene == SoftwareScene::OnlyOffscreen && offscreen))
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    if (options.beforeApplication)
+        options.beforeApplication();
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("CorvaneTests");
+    QCoreApplication::setApplicationName("CorvaneTests");
+    return RUN_ALL_TESTS();
+}
+
+} // namespace CorvaneTest
