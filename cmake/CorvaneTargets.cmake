@@ -79,11 +79,12 @@ function(corvane_library)
   endif()
 endfunction()
 
-# corvane_test(NAME <target> DIR <folder> DEPS ...): one GoogleTest executable
+# corvane_test(NAME <target> DIR <folder> [RESOURCE_LOCK <name>] DEPS ...): one
+# GoogleTest executable
 # of every .cpp below DIR, registered with CTest test by test. It links the
 # libraries under test; no library source is compiled again for it.
 function(corvane_test)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
   list(FILTER _sources EXCLUDE REGEX "/fuzz/")
   _corvane_skip_areas(_sources ${ARG_DIR})
@@ -96,9 +97,14 @@ function(corvane_test)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} CorvaneTestSupport GTest::gtest GTest::gmock)
   set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
   corvane_speed_up(${ARG_NAME})
+  set(_lock "")
+  if(ARG_RESOURCE_LOCK)
+    set(_lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               ${_lock})
 endfunction()
