@@ -7,8 +7,6 @@
 #include <Log.h>
 #include <WeakCallback.h>
 
-#include <boost/asio/bind_executor.hpp>
-#include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
 
 namespace Corvane::Core {
@@ -19,7 +17,6 @@ DeviceDiscovery::DeviceDiscovery(asio::io_context& ioContext, DiscoveryTransport
     : m_ioContext(ioContext)
     , m_strand(asio::make_strand(ioContext))
     , m_sockets(m_strand, transport)
-    , m_receiveBuffer(Discovery::kReceiveBufferSize, 0)
     , m_addressBook(std::make_shared<DiscoveredAddressBook>())
 {
     m_run = std::make_shared<DiscoveryRun>(m_strand, std::move(transport));
@@ -46,7 +43,6 @@ void DeviceDiscovery::Start(const std::shared_ptr<DiscoverDevicesRequest>& reque
 void DeviceDiscovery::Cancel()
 {
     CLOG_DEBUG(LogTag::Service, "Cancel all discovery task");
-    ++m_socketGeneration;
     m_sockets.Close();
 }
 
@@ -67,34 +63,18 @@ void DeviceDiscovery::OpenSockets()
 
 void DeviceDiscovery::asyncRecvFrom()
 {
-    auto* socket = m_sockets.receiveSocket();
-    if (!socket)
-        return;
-    const auto generation = m_socketGeneration;
-    // The completion runs on the strand, so arming the next receive never
-    // overlaps a cancel that destroys the socket.
-    socket->async_receive_from(
-        asio::buffer(m_receiveBuffer), m_senderEndpoint,
-        asio::bind_executor(m_strand, weak_callback(shared_from_this(), [this, generation](
-                                                                            const boost::system::error_code& ec,
-                                                                            std::size_t length) {
-                                if (ec == asio::error::operation_aborted) {
-                                    CLOG_DEBUG(LogTag::Service, "Discovery recv aborted");
-                                    return;
-                                }
-                                if (generation != m_socketGeneration)
-                                    return;
-                                if (ec) {
-                                    CLOG_WARN(LogTag::Service, "Failed to receive morvax discovery message, what={}",
-                                              ec.message());
-                                    return;
-                                }
-                                if (auto info = Discovery::ParseDiscoveryReply(m_receiveBuffer.data(), length)) {
-                                    m_addressBook->Record(info->macAddress, info->ipAddress);
-                                    m_run->Add(std::move(*info));
-                                }
-                                asyncRecvFrom();
-                            })));
+    m_sockets.ReceiveOne(weak_callback(shared_from_this(), [this](const boost::system::error_code& ec,
+                                                                  const Ipv4SocketSet::Datagram& datagram) {
+        if (ec) {
+            CLOG_WARN(LogTag::Service, "Failed to receive morvax discovery message, what={}", ec.message());
+            return;
+        }
+        if (auto info = Discovery::ParseDiscoveryReply(datagram.data, datagram.length)) {
+            m_addressBook->Record(info->macAddress, info->ipAddress);
+            m_run->Add(std::move(*info));
+        }
+        asyncRecvFrom();
+    }));
 }
 
 } // namespace Corvane::Core

@@ -48,9 +48,6 @@ private:
     Ipv4SocketSet::Strand m_strand;
     std::shared_ptr<DiscoveryRun> m_run;
     Ipv4SocketSet m_sockets;
-    boost::asio::ip::udp::endpoint m_senderEndpoint;
-    std::vector<std::uint8_t> m_receiveBuffer;
-    std::uint64_t m_socketGeneration = 0;
     std::shared_ptr<DiscoveredAddressBook> m_addressBook;
 };
 

@@ -23,7 +23,6 @@ InitPassword::InitPassword(asio::io_context& ioContext, std::shared_ptr<const Di
     , m_strand(asio::make_strand(ioContext))
     , m_addressBook(std::move(addressBook))
     , m_sockets(m_strand, std::move(transport))
-    , m_receiveBuffer(Discovery::kReceiveBufferSize, 0)
 {
     CLOG_INFO(LogTag::Service, "Create a new Init Password instance");
 }
@@ -43,7 +42,6 @@ void InitPassword::Start(const std::shared_ptr<InitDevicePasswordRequest>& reque
 void InitPassword::Cancel()
 {
     CLOG_DEBUG(LogTag::Service, "Cancel all task");
-    ++m_socketGeneration;
     m_sockets.Close();
 }
 
@@ -132,33 +130,20 @@ void InitPassword::Answer(const std::string& macAddress, ErrorCode code)
 
 void InitPassword::asyncRecvRsaKey()
 {
-    auto* socket = m_sockets.receiveSocket();
-    if (!socket)
-        return;
-    const auto generation = m_socketGeneration;
-    socket->async_receive_from(
-        asio::buffer(m_receiveBuffer), m_senderEndpoint,
-        asio::bind_executor(
-            m_strand, weak_callback(shared_from_this(), [this, generation](const boost::system::error_code& ec,
-                                                                           std::size_t length) {
-                if (ec == asio::error::operation_aborted) {
-                    CLOG_DEBUG(LogTag::Service, "rsa key recv aborted");
-                    return;
-                }
-                if (generation != m_socketGeneration)
-                    return;
+    m_sockets.ReceiveOne(weak_callback(
+        shared_from_this(), [this](const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram) {
                 if (ec) {
                     CLOG_WARN(LogTag::Service, "Failed to receive morvax rsa key message, what={}", ec.message());
                     while (!m_pending.empty())
                         Answer(m_pending.begin()->first, ErrorCode::NetworkError);
                     return;
                 }
-                const auto reply = Discovery::ParsePasswordReply(m_receiveBuffer.data(), length);
+                const auto reply = Discovery::ParsePasswordReply(datagram.data, datagram.length);
                 using Kind = Discovery::PasswordReply::Kind;
                 const auto it = m_pending.find(reply.macAddress);
                 if (reply.kind == Kind::Key && it != m_pending.end() && !it->second.passwordSent) {
                     const auto expected = m_addressBook ? m_addressBook->AddressOf(reply.macAddress) : std::nullopt;
-                    const std::string from = m_senderEndpoint.address().to_string();
+                    const std::string from = datagram.sender.address().to_string();
                     if (expected && *expected == from) {
                         SendPassword(it->second, reply.publicKey);
                     } else {
@@ -171,7 +156,7 @@ void InitPassword::asyncRecvRsaKey()
                            reply.kind == Kind::Applied ? ErrorCode::Success : ErrorCode::InvalidRequest);
                 }
                 asyncRecvRsaKey();
-            })));
+        }));
 }
 
 } // namespace Corvane::Core

@@ -59,11 +59,8 @@ private:
     Ipv4SocketSet::Strand m_strand;
     std::shared_ptr<const DiscoveredAddressBook> m_addressBook;
     Ipv4SocketSet m_sockets;
-    boost::asio::ip::udp::endpoint m_senderEndpoint;
-    std::vector<std::uint8_t> m_receiveBuffer;
     std::map<std::string, Pending> m_pending;
     std::uint64_t m_nextId = 1;
-    std::uint64_t m_socketGeneration = 0;
 };
 
 } // namespace Corvane::Core

@@ -27,7 +27,6 @@ IpSetting::IpSetting(asio::io_context& ioContext, DiscoveryTransport transport)
     : m_ioContext(ioContext)
     , m_strand(asio::make_strand(ioContext))
     , m_sockets(m_strand, std::move(transport))
-    , m_receiveBuffer(Discovery::kReceiveBufferSize, 0)
 {
     CLOG_INFO(LogTag::Service, "Create a new Ip Setting instance");
 }
@@ -48,7 +47,6 @@ void IpSetting::Start(const std::shared_ptr<IpSettingDeviceRequest>& request, co
 void IpSetting::Cancel()
 {
     CLOG_DEBUG(LogTag::Service, "Cancel all task");
-    ++m_socketGeneration;
     m_sockets.Close();
 }
 
@@ -104,21 +102,8 @@ void IpSetting::Answer(const std::string& macAddress, const std::shared_ptr<IpSe
 
 void IpSetting::asyncRecvFrom()
 {
-    auto* socket = m_sockets.receiveSocket();
-    if (!socket)
-        return;
-    const auto generation = m_socketGeneration;
-    socket->async_receive_from(
-        asio::buffer(m_receiveBuffer), m_senderEndpoint,
-        asio::bind_executor(
-            m_strand, weak_callback(shared_from_this(), [this, generation](const boost::system::error_code& ec,
-                                                                           std::size_t length) {
-                if (ec == asio::error::operation_aborted) {
-                    CLOG_DEBUG(LogTag::Service, "Discovery recv aborted");
-                    return;
-                }
-                if (generation != m_socketGeneration)
-                    return;
+    m_sockets.ReceiveOne(weak_callback(
+        shared_from_this(), [this](const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram) {
                 if (ec) {
                     CLOG_WARN(LogTag::Service, "Failed to receive morvax discovery message, what={}", ec.message());
                     // Nothing more can arrive: every waiting caller is told so.
@@ -126,7 +111,7 @@ void IpSetting::asyncRecvFrom()
                         Answer(m_pending.begin()->first, MakeResponse(ErrorCode::NetworkError));
                     return;
                 }
-                const auto reply = Discovery::ParseIpSettingReply(m_receiveBuffer.data(), length);
+                const auto reply = Discovery::ParseIpSettingReply(datagram.data, datagram.length);
                 using Kind = Discovery::IpSettingReply::Kind;
                 if (reply.kind == Kind::Report) {
                     auto response = MakeResponse(ErrorCode::Success);
@@ -143,7 +128,7 @@ void IpSetting::asyncRecvFrom()
                         Answer(m_pending.begin()->first, MakeResponse(code));
                 }
                 asyncRecvFrom();
-            })));
+        }));
 }
 
 } // namespace Corvane::Core

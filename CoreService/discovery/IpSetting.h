@@ -54,11 +54,8 @@ private:
     boost::asio::io_context& m_ioContext;
     Ipv4SocketSet::Strand m_strand;
     Ipv4SocketSet m_sockets;
-    boost::asio::ip::udp::endpoint m_senderEndpoint;
-    std::vector<std::uint8_t> m_receiveBuffer;
     std::map<std::string, Pending> m_pending;
     std::uint64_t m_nextId = 1;
-    std::uint64_t m_socketGeneration = 0;
 };
 
 } // namespace Corvane::Core

@@ -2,6 +2,7 @@
 
 #include <Log.h>
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/buffer.hpp>
 
 namespace Corvane::Core {
@@ -16,7 +17,9 @@ constexpr int kReceiveBufferBytes = 102400;
 Ipv4SocketSet::Ipv4SocketSet(Strand strand, DiscoveryTransport transport)
     : m_strand(std::move(strand))
     , m_transport(std::move(transport))
+    , m_receive(std::make_shared<ReceiveState>())
 {
+    m_receive->buffer.assign(Discovery::kReceiveBufferSize, 0);
 }
 
 Ipv4SocketSet::~Ipv4SocketSet()
@@ -26,6 +29,7 @@ Ipv4SocketSet::~Ipv4SocketSet()
 
 bool Ipv4SocketSet::OpenReceiveSocket(std::string& error)
 {
+    ++m_receive->generation;
     m_receiveSocket.reset();
     m_receiveSocket.emplace(m_strand);
     boost::system::error_code ec;
@@ -93,6 +97,7 @@ void Ipv4SocketSet::SendFromEverySource(const Discovery::Frame& frame, const cha
 
 void Ipv4SocketSet::Close()
 {
+    ++m_receive->generation;
     boost::system::error_code ignored;
     for (auto& sender : m_senders)
         sender->socket.close(ignored);
@@ -102,6 +107,23 @@ void Ipv4SocketSet::Close()
         m_receiveSocket->close(ignored);
         m_receiveSocket.reset();
     }
+}
+
+bool Ipv4SocketSet::ReceiveOne(ReceiveHandler handler)
+{
+    if (!m_receiveSocket)
+        return false;
+    auto state = m_receive;
+    const auto generation = state->generation;
+    m_receiveSocket->async_receive_from(
+        asio::buffer(state->buffer), state->sender,
+        asio::bind_executor(m_strand, [state, generation, handler = std::move(handler)](
+                                          const boost::system::error_code& ec, std::size_t length) {
+            if (ec == asio::error::operation_aborted || generation != state->generation)
+                return;
+            handler(ec, Datagram{state->buffer.data(), length, state->sender});
+        }));
+    return true;
 }
 
 } // namespace Corvane::Core

@@ -12,6 +12,8 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,9 +38,22 @@ public:
     // `failedLine` are the owner's log texts ("{}" for the address, then
     // the error).
     void SendFromEverySource(const Discovery::Frame& frame, const char* sentLine, const char* failedLine);
-    // Closes the senders and the receive socket; a pending receive completes
-    // as aborted.
+    // Closes the senders and the receive socket; a pending receive is
+    // dropped without calling its handler.
     void Close();
+
+    // One datagram as it arrived; `data` is valid during the handler only.
+    struct Datagram {
+        const std::uint8_t* data = nullptr;
+        std::size_t length = 0;
+        boost::asio::ip::udp::endpoint sender;
+    };
+    using ReceiveHandler = std::function<void(const boost::system::error_code&, const Datagram&)>;
+    // Arms one receive on the receive socket; false when none is open. The
+    // handler runs on the strand, never for a receive that Close() or a new
+    // receive socket ended. The buffer lives with the pending receive, so the
+    // set and its owner may be destroyed while one is pending.
+    bool ReceiveOne(ReceiveHandler handler);
 
     boost::asio::ip::udp::socket* receiveSocket() { return m_receiveSocket ? &*m_receiveSocket : nullptr; }
     const DiscoveryTransport& transport() const { return m_transport; }
@@ -50,8 +65,15 @@ private:
         Discovery::Frame buffer;
     };
 
+    struct ReceiveState {
+        std::vector<std::uint8_t> buffer;
+        boost::asio::ip::udp::endpoint sender;
+        std::uint64_t generation = 0;
+    };
+
     Strand m_strand;
     DiscoveryTransport m_transport;
+    std::shared_ptr<ReceiveState> m_receive;
     std::vector<std::shared_ptr<SendSocket>> m_senders;
     std::optional<boost::asio::ip::udp::socket> m_receiveSocket;
 };
