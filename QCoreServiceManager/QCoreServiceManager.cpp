@@ -18,7 +18,10 @@
 #include <QMetaType>
 #include <QUuid>
 
+#include <spdlog/spdlog.h>
+
 #include <atomic>
+#include <cstdlib>
 
 using Corvane::EventBase;
 using Corvane::ResponseBase;
@@ -33,6 +36,19 @@ namespace {
 std::atomic<bool> s_created{false};
 std::atomic<QCoreServiceManager*> s_instance{nullptr};
 std::shared_ptr<QCoreServiceManager> s_instanceOwner;
+
+// exit() - from a library or the platform plugin that gives up, or a return
+// from main before Release - runs the functions registered with atexit and
+// the destructors of static objects in the reverse order of their making.
+// The instance owner above is made before main, so it would go last: after
+// the loggers' registry and the singletons the core stops in Stop (the
+// e-mail manager), while its core still logs, stops them and joins its
+// pools. A release registered once those exist runs before any of them goes.
+void ReleaseBeforeStaticsEnd()
+{
+    spdlog::details::registry::instance(); // made now if not yet, so it goes after the release
+    std::atexit([] { QCoreServiceManager::Release(); });
+}
 
 void RegisterMetaTypes()
 {
@@ -51,6 +67,7 @@ QCoreServiceManager* QCoreServiceManager::Instance()
     if (!s_created.exchange(true)) {
         s_instanceOwner = std::make_shared<QCoreServiceManager>();
         s_instance = s_instanceOwner.get();
+        ReleaseBeforeStaticsEnd();
     }
     return s_instance.load();
 }
@@ -133,6 +150,10 @@ void QCoreServiceManager::Start()
     m_startTime = static_cast<std::int32_t>(QDateTime::currentSecsSinceEpoch());
     if (m_core)
         m_core->Start();
+    // What the core made or first used as it started goes after it.
+    static std::atomic<bool> releaseAfterStart{false};
+    if (this == s_instance.load() && !releaseAfterStart.exchange(true))
+        ReleaseBeforeStaticsEnd();
 }
 
 void QCoreServiceManager::Stop()
