@@ -54,6 +54,16 @@ ApplicationWindow {
         currentView = view
     }
 
+    // The layout navigation starts without tabs; a logged-in window always
+    // shows one (a new, empty layout) unless a saved arrangement opens others.
+    function checkEmptyNavigator() {
+        if (typeof layoutNavigationViewModel === "undefined" || layoutNavigationViewModel === null)
+            return
+        var tabs = layoutNavigationViewModel.layoutTabModel
+        if (tabs && tabs.count === 0)
+            layoutNavigationViewModel.makeNewTab()
+    }
+
     function screenEntries() {
         var list = []
         var screens = Qt.application.screens
@@ -152,7 +162,10 @@ ApplicationWindow {
         target: mainViewModel
         ignoreUnknownSignals: true
         function onShowPasswordChangeView() { showOnly("firstRun") }
-        function onShowMonitoringView() { showOnly("monitoring") }
+        function onShowMonitoringView() {
+            checkEmptyNavigator()
+            showOnly("monitoring")
+        }
         function onShowLicenseAgreementView() { showOnly("agreement") }
         function onShowLoginView() {
             showOnly("login")

@@ -16,9 +16,13 @@ Item {
     property bool mediaControllerVisible: true
     signal fullScreenToggled(bool onOff)
 
+    // The grid shows one layout at a time: the tiles of the one it showed
+    // close before the current one's open.
     function showCurrentLayout() {
-        if (viewingGrid.item && layoutNavigationViewModel && layoutNavigationViewModel.layoutViewModel)
-            viewingGrid.item.setLayout(layoutNavigationViewModel.layoutViewModel)
+        if (!viewingGrid.item || !layoutNavigationViewModel || !layoutNavigationViewModel.layoutViewModel)
+            return
+        viewingGrid.item.cleanUpForSequence()
+        viewingGrid.item.setLayout(layoutNavigationViewModel.layoutViewModel)
     }
 
     function changeFullScreenMode(onOff) {
@@ -160,6 +164,10 @@ Item {
                     target: typeof layoutNavigationViewModel !== "undefined" ? layoutNavigationViewModel : null
                     ignoreUnknownSignals: true
                     function onLayoutViewModelChanged() { monitoringView.showCurrentLayout() }
+                    // A saved layout opened into this window (the restored
+                    // arrangement, an event rule): the navigation has loaded
+                    // it into its layout model.
+                    function onLayoutOpen() { monitoringView.showCurrentLayout() }
                 }
             }
         }

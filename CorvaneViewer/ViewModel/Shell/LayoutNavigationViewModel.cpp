@@ -28,6 +28,7 @@ LayoutNavigationViewModel::LayoutNavigationViewModel(QCoreServiceManager* bridge
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
                 &LayoutNavigationViewModel::coreServiceEventTriggered, Qt::QueuedConnection);
+    connect(this, &LayoutNavigationViewModel::layoutOpen, this, &LayoutNavigationViewModel::selectOrAddTab);
 }
 
 LayoutNavigationViewModel::~LayoutNavigationViewModel()
@@ -42,6 +43,21 @@ void LayoutNavigationViewModel::makeNewTab()
     tab->setText(QStringLiteral("Layout"));
     tab->setUuid(NewTabUuid());
     m_tabs->append(tab);
+    showNewLayout(tab->uuid());
+}
+
+void LayoutNavigationViewModel::showNewLayout(const QString& uuid)
+{
+    Corvane::Core::Layout fresh;
+    fresh.layoutID = uuid.toStdString();
+    m_layoutViewModel->loadFromCoreService(fresh);
+    emit layoutViewModelChanged();
+}
+
+void LayoutNavigationViewModel::selectOrAddTab(const QString& layoutId, const QString& layoutName)
+{
+    if (!m_tabs->contains(layoutId))
+        addTab(LayoutTabModel::LayoutItemType, layoutName, layoutId);
 }
 
 void LayoutNavigationViewModel::addTab(int type, QString name, QString uuid)

@@ -46,6 +46,8 @@ public:
     QStringList getLayoutTabList() const;
 
 public slots:
+    // A new tab shows a new, empty layout stored under the tab's uuid (see
+    // showNewLayout).
     void makeNewTab();
     void addTab(int type, QString name, QString uuid);
     void saveTab(QString name);
@@ -65,6 +67,14 @@ signals:
 
 private:
     void closeEveryTab(const QString& id);
+    // The window has one viewing grid, which shows layoutViewModel: the
+    // layout of a new tab carries the tab's uuid, so that a save from the
+    // grid stores it under that uuid and the tab names a stored layout
+    // (the tabs the window arrangement keeps across a restart).
+    void showNewLayout(const QString& uuid);
+    // A layout opened into the window gets its tab: the one with its uuid,
+    // or a new one.
+    void selectOrAddTab(const QString& layoutId, const QString& layoutName);
 
     QPointer<QCoreServiceManager> m_bridge;
     LayoutTabListModel* m_tabs;

@@ -4,12 +4,18 @@
 #include "SetupParentWindow.h"
 #include "WindowTestSupport.h"
 
+#include "LayoutNavigationViewModel.h"
+#include "LayoutTabListModel.h"
+#include "LayoutTabModel.h"
 #include "LoginViewModel.h"
 #include "MainViewModel.h"
+#include "MediaLayoutViewModel.h"
+#include "QCoreServiceDatabase.h"
 #include "QCoreServiceManager.h"
 #include "Settings/QLocalSettings.h"
 #include "ViewerRequest.h"
 
+#include <Events/CoreLayoutEvents.h>
 #include <Events/CoreViewerEvents.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +24,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
@@ -280,3 +287,81 @@ TEST(WindowManagerTest, SwitchWindowWrapsAround)
     EXPECT_TRUE(secondFocus.takeFirst().first().toBool());
     closeEverything(handler);
 }
+
+#ifdef CORVANE_HAVE_VIEWING_GRID
+// A layout made in a window's grid and saved is kept at exit under the user,
+// and the next run's window shows it again in its grid after the login: the
+// new tab's layout carries the tab's uuid, so the saved layout is a tab the
+// arrangement keeps, and the window opens it back into the grid.
+TEST(WindowManagerTest, SavedLayoutComesBackInTheGridAfterExitAndLogin)
+{
+    const QString user = QStringLiteral("operator3");
+    settings()->setLoginId(user);
+    const auto grid = [](MultiWindowHandler& handler) {
+        QQuickItem* found = nullptr;
+        waitFor([&] { return (found = findItem(rootOf(handler, 0), "viewingGrid")) != nullptr; });
+        return found;
+    };
+    const auto gridLayout = [](QQuickItem* item) {
+        return item->property("layout").value<Corvane::Media::MediaLayoutViewModel*>();
+    };
+    const auto tabsOf = [](MultiWindowHandler& handler) {
+        MultiWindow* window = handler.window(handler.windowKeys().value(0));
+        return qobject_cast<LayoutNavigationViewModel*>(window->layoutNavigationViewModel())->layoutTabModel();
+    };
+
+    auto handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    handler->Request(MakeViewerRequest(ViewerRequest::ShowMonitoringView));
+    QQuickItem* firstGrid = grid(*handler);
+    ASSERT_NE(firstGrid, nullptr);
+    // Logged in, the window shows one new tab, whose layout the grid shows.
+    ASSERT_EQ(tabsOf(*handler)->count(), 1);
+    const QString tabUuid = tabsOf(*handler)->at(0)->uuid();
+    Corvane::Media::MediaLayoutViewModel* made = gridLayout(firstGrid);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->layoutId(), tabUuid);
+    for (const char* channel : {"1", "2"}) {
+        QVariant tile;
+        QMetaObject::invokeMethod(firstGrid, "addNewVideoChannel", Q_RETURN_ARG(QVariant, tile),
+                                  Q_ARG(QVariant, "recorder-1"), Q_ARG(QVariant, channel), Q_ARG(QVariant, false),
+                                  Q_ARG(QVariant, 0), Q_ARG(QVariant, -1), Q_ARG(QVariant, false),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, false));
+    }
+    ASSERT_EQ(made->items().size(), 2);
+    // What the grid's save sends, as the core announces it once stored.
+    made->setName(QStringLiteral("First hour"));
+    auto saved = std::make_shared<Corvane::Core::SaveLayoutEvent>();
+    saved->layout = made->toLayout(false, QString());
+    QCoreServiceManager::Instance()->DB()->UpdateByEvent(saved);
+
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QTimer::singleShot(0, handler.get(), [&] { handler->exitProgram(); });
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    ASSERT_EQ(QCoreApplication::exec(), 0);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QList<QStringList> kept;
+    settings()->loadWindowLayout(user, kept);
+    EXPECT_EQ(kept, QList<QStringList>{QStringList{tabUuid}});
+    handler.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The next run: the login, then the restore the login's information
+    // brings.
+    handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    handler->Request(MakeViewerRequest(ViewerRequest::ShowMonitoringView));
+    QQuickItem* nextGrid = grid(*handler);
+    ASSERT_NE(nextGrid, nullptr);
+    handler->coreServiceEventTriggered(
+        QCoreServiceEventPtr::create(std::make_shared<Corvane::Core::LoadLatestSettingsEvent>()));
+    Corvane::Media::MediaLayoutViewModel* shown = gridLayout(nextGrid);
+    EXPECT_EQ(shown->layoutId(), tabUuid);
+    EXPECT_EQ(shown->name(), QStringLiteral("First hour"));
+    EXPECT_EQ(nextGrid->property("gridItems").toList().size(), 2);
+    EXPECT_EQ(shown->items().size(), 2);
+    ASSERT_EQ(tabsOf(*handler)->count(), 1);
+    EXPECT_EQ(tabsOf(*handler)->at(0)->uuid(), tabUuid);
+    closeEverything(handler);
+}
+#endif
