@@ -316,9 +316,14 @@ TEST_F(OperatorFirstHour, Step4_SavedLayoutComesBackAfterRestart)
     NEED_STEP(3);
     HookClient& hook = s_viewer->hook();
     ASSERT_TRUE(hook.click("gridMouseArea", {{"button", "right"}, {"x", 10}, {"y", 10}})) << hook.lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("menuSaveLayout"); }, std::chrono::seconds(10)));
+    // Clicked only once the menu has opened: before that its items may not
+    // have been laid out yet, and the click would land on another one.
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return hook.shown("menuSaveLayout") && hook.get("layoutMenu", "opened").toBool(); },
+        std::chrono::seconds(10)));
     ASSERT_TRUE(hook.click("menuSaveLayout")) << hook.lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("layoutNameField"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("layoutNameField"); }, std::chrono::seconds(10)))
+        << "no name asked; \"Save Layout\" enabled: " << hook.get("menuSaveLayout", "enabled").toBool();
     ASSERT_TRUE(hook.type("layoutNameField", "First hour")) << hook.lastError().toStdString();
     ASSERT_TRUE(s_viewer->screenshot("layout-save-dialog")) << s_viewer->error();
     ASSERT_TRUE(hook.click("layoutNameOk")) << hook.lastError().toStdString();
@@ -331,11 +336,10 @@ TEST_F(OperatorFirstHour, Step4_SavedLayoutComesBackAfterRestart)
     ASSERT_TRUE(s_viewer->submitLogin("admin", kAdminPassword)) << s_viewer->error();
     ASSERT_TRUE(s_viewer->waitForView("monitoring")) << s_viewer->error();
     ASSERT_TRUE(s_viewer->screenshot("after-restart")) << s_viewer->error();
-    if (!HookClient::waitFor([&] { return !tiles().empty(); }, std::chrono::seconds(30)))
-        GTEST_SKIP() << "the program does not reopen the saved layout after a restart (no restore of the layout "
-                        "tabs at login yet): the grid is empty";
-    ASSERT_TRUE(HookClient::waitFor([&] { return tiles().size() == s_channels.size(); }, std::chrono::seconds(30)))
-        << tiles().size() << " tiles after the restart";
+    // The saved window arrangement reopens the layout once the login's
+    // information has arrived.
+    ASSERT_TRUE(HookClient::waitFor([&] { return tiles().size() == s_channels.size(); }, std::chrono::seconds(60)))
+        << tiles().size() << " tiles after the restart" << s_viewer->logTail();
     ASSERT_TRUE(waitForLiveTiles(std::chrono::seconds(60))) << m_why;
     ASSERT_TRUE(s_viewer->screenshot("restored-layout")) << s_viewer->error();
     s_done = 4;
