@@ -3,7 +3,6 @@
 // 5 s, and IPv6 link-local multicast, against the UDP device emulator in a
 // namespace of its own.
 
-#include "DiscoveryNetwork.h"
 #include "UdpDiscoveryPeer.h"
 
 #include <discovery/DeviceDiscovery.h>
@@ -11,6 +10,8 @@
 
 #include <Responses/ServiceDeviceResponses.h>
 #include <ThreadPool.h>
+
+#include <PrivateNetwork.h>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,9 @@ namespace {
 // made).
 #define RUN_IN_DISCOVERY_NETWORK()                                                                      \
     do {                                                                                               \
-        if (!DiscoveryNetwork::Inside()) {                                                             \
+        if (!InPrivateNetwork()) {                                                                     \
             std::string output;                                                                        \
-            const int rc = DiscoveryNetwork::RunCurrentTestInside(output);                             \
+            const int rc = RunCurrentTestInPrivateNetwork({}, output);                                 \
             if (rc < 0)                                                                                \
                 GTEST_SKIP() << output;                                                                \
             EXPECT_EQ(rc, 0) << output;                                                                \
@@ -36,7 +37,7 @@ namespace {
         }                                                                                              \
     } while (0)
 
-std::unique_ptr<UdpDiscoveryPeer> StartDevices(DiscoveryNetwork& network, const std::vector<std::string>& args)
+std::unique_ptr<UdpDiscoveryPeer> StartDevices(PeerNetwork& network, const std::vector<std::string>& args)
 {
     auto peer = std::make_unique<UdpDiscoveryPeer>(args, network.Launcher());
     std::string error;
@@ -60,7 +61,7 @@ std::vector<DiscoveryDeviceInfo> Devices(const AnswerRecorder& answers)
 TEST(DiscoveryNamespace, Ipv4BatchesThenFinalResponseAtFiveSeconds)
 {
     RUN_IN_DISCOVERY_NETWORK();
-    DiscoveryNetwork network;
+    PeerNetwork network(PeerNetworkOptions::ForDiscovery());
     auto peer = StartDevices(network, {"--reply-to", "broadcast", "--spread-ms", "120", "--device",
                                        "mac=00:16:6C:01:00:01,ip=10.78.0.1,model=MVX-N04P", "--device",
                                        "mac=00:16:6C:01:00:02,ip=10.78.0.1,model=MVX-N04P", "--device",
@@ -88,17 +89,17 @@ TEST(DiscoveryNamespace, Ipv4BatchesThenFinalResponseAtFiveSeconds)
     ASSERT_EQ(devices.size(), 3u);
     EXPECT_EQ(devices[0].macAddress, "00:16:6C:01:00:01");
     EXPECT_EQ(devices[2].macAddress, "00:16:6C:01:00:03");
-    EXPECT_EQ(devices[0].ipAddress, DiscoveryNetwork::kDeviceAddress);
+    EXPECT_EQ(devices[0].ipAddress, network.options().peerAddress);
     pool.stop();
 }
 
 TEST(DiscoveryNamespace, Ipv6LinkLocalDiscoveryFindsTheDevice)
 {
     RUN_IN_DISCOVERY_NETWORK();
-    DiscoveryNetwork network;
-    auto peer = StartDevices(network, {"--ipv6-iface", DiscoveryNetwork::kDeviceInterface, "--device",
+    PeerNetwork network(PeerNetworkOptions::ForDiscovery());
+    auto peer = StartDevices(network, {"--ipv6-iface", PeerNetwork::kPeerInterface, "--device",
                                        std::string("mac=00:16:6C:06:00:01,ip=10.78.0.1,model=MVX-N04P,ip6=")
-                                           + DiscoveryNetwork::kDeviceLinkLocal});
+                                           + network.options().peerLinkLocal});
     ThreadPool pool(2);
     pool.start();
     auto discovery = std::make_shared<IPv6DeviceDiscovery>(pool.ioContext());
@@ -109,7 +110,7 @@ TEST(DiscoveryNamespace, Ipv6LinkLocalDiscoveryFindsTheDevice)
     const auto devices = Devices(answers);
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_EQ(devices[0].ipType, 1);
-    EXPECT_EQ(devices[0].ipAddress, DiscoveryNetwork::kDeviceLinkLocal);
+    EXPECT_EQ(devices[0].ipAddress, network.options().peerLinkLocal);
     EXPECT_EQ(devices[0].macAddress, "00:16:6C:06:00:01");
     pool.stop();
 }

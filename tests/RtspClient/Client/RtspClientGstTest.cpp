@@ -1,4 +1,3 @@
-#include "../Support/PrivateNetwork.h"
 #include "../Support/ScriptedPeer.h"
 #include "GstServer.h"
 
@@ -7,6 +6,8 @@
 #include "Media/AudioSourceFrame.h"
 #include "Media/VideoSourceFrame.h"
 #include "ThreadPool.h"
+
+#include <PrivateNetwork.h>
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST(GstRtspClient, MulticastReceivesOnThePortOfTheSetupReply)
     CorvaneTest::TempDir dir;
     CorvaneTest::PeerNetwork network;
     CorvaneTest::GstServerOptions options;
-    options.address = CorvaneTest::PeerNetwork::kPeerAddress;
+    options.address = network.options().peerAddress;
     options.multicastPort = kGroupPort;
     options.launcher = network.Launcher();
     options.logFile = dir.file("server.log");

@@ -4,7 +4,7 @@
 // the recorder is registered with the saved credentials and connects.
 
 #include <AutoDiscoveryViewModel.h>
-#include <DiscoveryNetwork.h>
+#include <PrivateNetwork.h>
 
 #include <support/ViewerCoreRig.h>
 
@@ -24,15 +24,16 @@ using namespace std::chrono_literals;
 
 TEST(AutoRegistrationEndToEnd, FoundRecorderIsConfirmedRegisteredAndConnects)
 {
-    if (!DiscoveryNetwork::Inside()) {
+    if (!InPrivateNetwork()) {
         std::string output;
-        const int rc = DiscoveryNetwork::RunCurrentTestInside(output);
+        const int rc = RunCurrentTestInPrivateNetwork({}, output);
         if (rc < 0)
             GTEST_SKIP() << output;
         EXPECT_EQ(rc, 0) << output;
         return;
     }
-    DiscoveryNetwork network;
+    PeerNetwork network(PeerNetworkOptions::ForDiscovery());
+    const std::string& deviceAddress = network.options().peerAddress;
     TempDir dir;
     WriteFile(dir.file("password"), ViewerCoreRig::kDevicePassword);
     const std::string fixture = dir.file("fixture");
@@ -41,17 +42,17 @@ TEST(AutoRegistrationEndToEnd, FoundRecorderIsConfirmedRegisteredAndConnects)
     // Both emulators in the device namespace: the recorder's CGI in the
     // background, the UDP discovery answers in front.
     const std::string recorder = "python3 " + SourceDir() + "/tests/emulator/emulator.py --host "
-                                 + DiscoveryNetwork::kDeviceAddress + " --port " + std::to_string(port) + " --user "
+                                 + deviceAddress + " --port " + std::to_string(port) + " --user "
                                  + ViewerCoreRig::kDeviceUser + " --password-file " + dir.file("password")
                                  + " --device-fixture " + fixture + " & exec python3 " + SourceDir()
                                  + "/tests/emulator/udp_discovery.py --reply-to broadcast --device mac=02:00:00:AB:CD:EF,ip="
-                                 + DiscoveryNetwork::kDeviceAddress + ",model=MVX-N04P,http=" + std::to_string(port);
+                                 + deviceAddress + ",model=MVX-N04P,http=" + std::to_string(port);
     std::vector<std::string> argv = network.Launcher();
     argv.insert(argv.end(), {"sh", "-c", recorder});
     ChildProcess devices(argv, dir.file("devices.log"));
     std::string error;
     ASSERT_TRUE(network.Link(devices.pid(), error)) << error;
-    ASSERT_TRUE(WaitForPort(DiscoveryNetwork::kDeviceAddress, port, 20s)) << ReadFile(dir.file("devices.log"));
+    ASSERT_TRUE(WaitForPort(deviceAddress, port, 20s)) << ReadFile(dir.file("devices.log"));
     // The UDP emulator makes its RSA key before it listens.
     ASSERT_TRUE(ViewerCoreRig::WaitFor(
         [&] { return ReadFile(dir.file("devices.log")).find("\"ready\"") != std::string::npos; }, 30s))
@@ -67,7 +68,7 @@ TEST(AutoRegistrationEndToEnd, FoundRecorderIsConfirmedRegisteredAndConnects)
     ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return confirm.count() == 1; }, 20s)) << ReadFile(dir.file("devices.log"));
     const QStringList found = confirm[0][0].toStringList();
     ASSERT_EQ(found.size(), 1);
-    EXPECT_TRUE(found[0].contains(DiscoveryNetwork::kDeviceAddress)) << found[0].toStdString();
+    EXPECT_TRUE(found[0].contains(QString::fromStdString(deviceAddress))) << found[0].toStdString();
     EXPECT_TRUE(rig.bridge()->DB()->GetDevices().empty()) << "nothing is registered before the operator confirms";
 
     model.confirmAutoRegister();
@@ -80,7 +81,7 @@ TEST(AutoRegistrationEndToEnd, FoundRecorderIsConfirmedRegisteredAndConnects)
             const auto statuses = db->GetDevicesStatus();
             for (const auto& [id, device] : db->GetDevices()) {
                 const auto it = statuses.find(id);
-                if (device.connectionInfo.host == DiscoveryNetwork::kDeviceAddress && it != statuses.end()
+                if (device.connectionInfo.host == deviceAddress && it != statuses.end()
                     && it->second.status == static_cast<int>(Core::DeviceStatusType::Connected))
                     return true;
             }

@@ -18,7 +18,6 @@ namespace CorvaneTest {
 namespace {
 constexpr const char* kEnvFlag = "CORVANE_TEST_PRIVATE_NETWORK";
 constexpr const char* kOwnEnd = "cvown";
-constexpr const char* kPeerEnd = "cvpeer";
 
 std::string ReadLink(const std::string& path)
 {
@@ -33,6 +32,22 @@ std::string Quote(const std::string& text)
     for (char c : text)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
+}
+
+// The ip commands that set up one end of the link, joined by &&.
+std::string ConfigureEnd(const std::string& device, const std::string& address, const std::string& linkLocal,
+                         const std::string& route)
+{
+    std::string commands;
+    if (!linkLocal.empty())
+        commands += "ip link set " + device + " addrgenmode none && ";
+    commands += "ip addr add " + address + "/24 dev " + device;
+    if (!linkLocal.empty())
+        commands += " && ip -6 addr add " + linkLocal + "/64 dev " + device + " nodad";
+    commands += " && ip link set " + device + " up";
+    if (!route.empty())
+        commands += " && ip route add " + route + " dev " + device;
+    return commands;
 }
 } // namespace
 
@@ -54,7 +69,8 @@ int RunCurrentTestInPrivateNetwork(const std::vector<std::pair<std::string, std:
     else if (RunCommand("unshare -rn true 2>/dev/null") == 0)
         how = "-rn";
     else {
-        output = "no network namespace can be made here (unshare -n and unshare -rn both failed)";
+        output = "no network namespace can be made here (needs root or user namespaces): unshare -n and unshare -rn "
+                 "both failed";
         return -1;
     }
     std::string command = "env " + std::string(kEnvFlag) + "=1";
@@ -66,17 +82,31 @@ int RunCurrentTestInPrivateNetwork(const std::vector<std::pair<std::string, std:
     return RunCommand(command, &output, true);
 }
 
-PeerNetwork::PeerNetwork()
+PeerNetworkOptions PeerNetworkOptions::ForDiscovery()
+{
+    PeerNetworkOptions options;
+    options.peerAddress = "10.78.0.1";
+    options.ownAddress = "10.78.0.2";
+    options.peerLinkLocal = "fe80::78:1";
+    options.ownLinkLocal = "fe80::78:2";
+    options.peerRoute = "default";
+    options.ownRoute.clear();
+    return options;
+}
+
+PeerNetwork::PeerNetwork(PeerNetworkOptions options)
+    : m_options(std::move(options))
 {
     EXPECT_EQ(RunCommand("ip link set lo up"), 0) << "ip (iproute2) is needed";
 }
 
 std::vector<std::string> PeerNetwork::Launcher() const
 {
-    const std::string script = std::string("i=0; while ! ip link show ") + kPeerEnd
+    const std::string script = std::string("i=0; while ! ip link show ") + kPeerInterface
                                + " >/dev/null 2>&1; do i=$((i+1)); [ $i -le 200 ] || exit 97; sleep 0.05; done\n"
-                               + "ip link set lo up && ip addr add " + kPeerAddress + "/24 dev " + kPeerEnd
-                               + " && ip link set " + kPeerEnd + " up && ip route add 224.0.0.0/4 dev " + kPeerEnd
+                               + "ip link set lo up && "
+                               + ConfigureEnd(kPeerInterface, m_options.peerAddress, m_options.peerLinkLocal,
+                                              m_options.peerRoute)
                                + " && exec \"$@\"";
     return {"unshare", "-n", "setpriv", "--pdeathsig", "KILL", "sh", "-c", script, "sh"};
 }
@@ -98,9 +128,10 @@ bool PeerNetwork::Link(int pid, std::string& error)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const std::string commands = std::string("ip link add ") + kOwnEnd + " type veth peer name " + kPeerEnd + " netns "
-                                 + std::to_string(pid) + " && ip addr add " + kOwnAddress + "/24 dev " + kOwnEnd
-                                 + " && ip link set " + kOwnEnd + " up && ip route add 224.0.0.0/4 dev " + kOwnEnd;
+    const std::string commands = std::string("ip link add ") + kOwnEnd + " type veth peer name " + kPeerInterface
+                                 + " netns " + std::to_string(pid) + " && "
+                                 + ConfigureEnd(kOwnEnd, m_options.ownAddress, m_options.ownLinkLocal,
+                                                m_options.ownRoute);
     std::string output;
     if (RunCommand(commands, &output, true) != 0) {
         error = "linking the peer's namespace failed: " + output;
