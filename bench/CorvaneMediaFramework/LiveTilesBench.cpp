@@ -215,16 +215,9 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     RunEventsFor(1000);
     rig.link->tap = nullptr;
 
-    std::vector<std::vector<std::string>> gstCommands;
-    std::vector<std::vector<std::string>> ffmpegCommands;
-    for (int t = 0; t < tiles; ++t) {
-        // Like the tiles, a stream of its own per peer.
-        gstCommands.push_back(GstDecodeCommand(rig, t % kChannels + 1, true, t / kChannels + 1));
-        ffmpegCommands.push_back(FfmpegDecodeCommand(rig, t % kChannels + 1, t / kChannels + 1));
-    }
-    const PeerRun gst = RunPeers(gstCommands, options.warmup + 2, options.seconds);
+    const PeerRun gst = RunDecodePeers(rig, PeerDecoder::GstLaunch, tiles, options.warmup + 2, options.seconds);
     RunEventsFor(1000);
-    const PeerRun ffmpeg = RunPeers(ffmpegCommands, options.warmup + 2, options.seconds);
+    const PeerRun ffmpeg = RunDecodePeers(rig, PeerDecoder::Ffmpeg, tiles, options.warmup + 2, options.seconds);
 
     const double tileMinutes = static_cast<double>(tiles) * options.seconds / 60.0;
     const double perTileSecond = static_cast<double>(tiles) * options.seconds;

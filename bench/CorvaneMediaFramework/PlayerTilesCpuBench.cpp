@@ -6,7 +6,8 @@
 // pictures on a surface that only counts them. The CPU seconds of this whole
 // process over --seconds (after --warmup) are compared with as many
 //   gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 ! videoconvert ! fakesink sync=true
-// reading the same streams from the same RTSP server over the same window.
+// reading the same channels, each a stream of its own as the players do,
+// from the same RTSP server over the same window.
 // The server runs in its own process and is counted for neither side.
 //
 // Runs every combination of --players (16,64) and --video (1080p,360p:
@@ -119,10 +120,7 @@ bool Measure(Rig& rig, int players, const std::string& video, const Options& opt
     surfaces.clear();
     RunEventsFor(1000);
 
-    std::vector<std::vector<std::string>> commands;
-    for (int p = 0; p < players; ++p)
-        commands.push_back(GstDecodeCommand(rig, p % kChannels + 1, true));
-    const PeerRun peers = RunPeers(commands, options.warmup + 2, options.seconds);
+    const PeerRun peers = RunDecodePeers(rig, PeerDecoder::GstLaunch, players, options.warmup + 2, options.seconds);
     const double peer = peers.cpuSeconds;
     const int peersAlive = peers.alive;
 

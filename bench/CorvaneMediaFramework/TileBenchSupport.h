@@ -151,6 +151,27 @@ inline PeerRun RunPeers(const std::vector<std::vector<std::string>>& commands, i
     return run;
 }
 
+enum class PeerDecoder
+{
+    GstLaunch, // GstDecodeCommand with videoconvert, as a tile converts for its surface
+    Ffmpeg,    // FfmpegDecodeCommand
+};
+
+// RunPeers with one peer per tile, reading what the tile reads: tile t's
+// channel (t % kChannels + 1) and, like the tiles, a stream of its own (media
+// session key t / kChannels + 1).
+inline PeerRun RunDecodePeers(const Rig& rig, PeerDecoder decoder, int tiles, int warmupSeconds, int seconds)
+{
+    std::vector<std::vector<std::string>> commands;
+    for (int t = 0; t < tiles; ++t) {
+        const int channel = t % kChannels + 1;
+        const int key = t / kChannels + 1;
+        commands.push_back(decoder == PeerDecoder::GstLaunch ? GstDecodeCommand(rig, channel, true, key)
+                                                             : FfmpegDecodeCommand(rig, channel, key));
+    }
+    return RunPeers(commands, warmupSeconds, seconds);
+}
+
 // Counts what it is given and keeps nothing, as a cheap painter would;
 // `onPresent` (if set) runs on the presenting (GUI) thread for each picture.
 class CountingSurface : public QAbstractVideoSurface
