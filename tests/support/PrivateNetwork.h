@@ -29,8 +29,8 @@ struct PeerNetworkOptions
     std::string peerAddress = "10.77.0.1";
     std::string ownAddress = "10.77.0.2";
     // Link-local IPv6 addresses (/64, added without duplicate detection so
-    // they can be bound at once); empty for none. With them, the kernel
-    // makes no link-local address of its own on either end.
+    // they can be bound at once); empty for none. An end with one gets no
+    // link-local address of the kernel's making besides.
     std::string peerLinkLocal;
     std::string ownLinkLocal;
     // Routes through the link on each end ("224.0.0.0/4", "default"); empty
