@@ -246,19 +246,23 @@ void CoreServiceMediaControl::open()
     m_frameSource->open();
     m_link->Send<Device::DeviceMediaOpenRequest>(
         &Core::ICoreService::DeviceMediaOpen, this, request,
-        [this, request](const std::shared_ptr<ResponseBase>& response) { onOpenReply(response); });
+        [this, request](const std::shared_ptr<ResponseBase>& response) { onOpenReply(*request, response); });
 }
 
-void CoreServiceMediaControl::onOpenReply(const std::shared_ptr<ResponseBase>& response)
+void CoreServiceMediaControl::onOpenReply(const Device::DeviceMediaOpenRequest& request,
+                                          const std::shared_ptr<ResponseBase>& response)
 {
     const int code = response ? static_cast<int>(response->errorCode) : static_cast<int>(ErrorCode::NoResponse);
     CLOG_DEBUG(kTag, "MediaOpen, isSuccess={}, errorCode={}/{}, deviceId={}, channelId={}, mediaId={}", code == 0,
-               code, ErrorCodeToString(code), m_deviceID, m_channelID, m_mediaID);
-    if (m_isClosed) {
+               code, ErrorCodeToString(code), request.deviceID, request.channelID, request.mediaID);
+    // A session closed and opened again (a dual-stream switch, a reopen)
+    // has a new media id; the answer to the old one, often the error of its
+    // cancelled open, says nothing about the session now open.
+    if (m_isClosed || request.mediaID != m_mediaID) {
         CLOG_INFO(kTag,
                   "MediaOpen() but already closed session, ignore it! isSuccess={}, deviceId={}, channelId={}, "
                   "mediaId={}",
-                  code == 0, m_deviceID, m_channelID, m_mediaID);
+                  code == 0, request.deviceID, request.channelID, request.mediaID);
         return;
     }
     if (code == 0) {

@@ -17,6 +17,10 @@
 #include <mutex>
 #include <string>
 
+namespace Corvane::Device {
+struct DeviceMediaOpenRequest;
+}
+
 namespace Corvane::Media {
 
 class MediaSourceFrameQueue;
@@ -82,7 +86,9 @@ private:
     bool isHigh() const;
     bool isLiveParam() const;
     bool checkPlaybackPermission() const;
-    void onOpenReply(const std::shared_ptr<ResponseBase>& response);
+    // The answer to `request`; ignored unless it is the open of the session
+    // now open.
+    void onOpenReply(const Device::DeviceMediaOpenRequest& request, const std::shared_ptr<ResponseBase>& response);
     void onCoreServiceEventTriggered(const std::shared_ptr<EventBase>& event);
     void onChannelStatusChanged();
     void onChannelConfigChanged();

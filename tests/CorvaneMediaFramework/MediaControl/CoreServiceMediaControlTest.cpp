@@ -185,6 +185,37 @@ TEST_F(MediaControlTest, OpenErrorsMapToStatusAndResultAndOnlyLiveDropsReopen)
     EXPECT_NE(Opens().back()->mediaID, Opens()[before]->mediaID);
 }
 
+// A tile that settles to a small size switches to the low stream while the
+// high stream's open is still on its way; the device answers the cancelled
+// open with an error, which must not close the low stream that is now open.
+TEST_F(MediaControlTest, AnswerToASupersededOpenLeavesTheNewSessionOpen)
+{
+    m_link->core->SetAnswer("DeviceMediaOpen", [](const std::shared_ptr<RequestBase>& request) {
+        auto open = std::dynamic_pointer_cast<DeviceMediaOpenRequest>(request);
+        auto response = std::make_shared<ResponseBase>();
+        response->errorCode = open && open->mediaRequestInfo.streamType == 1 ? ErrorCode::NetworkError
+                                                                             : ErrorCode::Success;
+        return response;
+    });
+    auto control = MakeControl(CorvaneMediaParam::LiveAuto, 1920, 1080);
+    QSignalSpy results(control.get(), &MediaControlBase::openResult);
+    control->open();
+    control->updateOutputParam(1.0, 640, 360);
+    ASSERT_TRUE(control->checkDualStream());
+    ASSERT_TRUE(WaitFor([&] { return m_link->core->CallsOf("DeviceMediaOpen").size() == 2; }));
+    m_link->core->Drain();
+    // Both answers delivered: only the low stream's counts.
+    ASSERT_TRUE(WaitFor([&] { return results.count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(0).value<MediaControlBase::Error>(), MediaControlBase::NoError);
+    EXPECT_FALSE(control->isClosed());
+    EXPECT_FALSE(control->isReopenPending());
+    EXPECT_EQ(control->requestStreamType(), 2);
+    EXPECT_NE(control->frameSource()->status(), FrameSourceBase::Failed_InvalidMedia);
+    EXPECT_EQ(m_link->Sent<DeviceMediaCloseRequest>("DeviceMediaClose").size(), 1u); // the high stream's
+}
+
 TEST_F(MediaControlTest, SeekWhilePausedPlaysAtSpeedZeroAndDropsFramesOfTheOldCommand)
 {
     auto control = MakeControl(CorvaneMediaParam::PlaybackHigh);
