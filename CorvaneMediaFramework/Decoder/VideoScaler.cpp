@@ -11,6 +11,12 @@ extern "C" {
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Corvane::Media {
 namespace {
@@ -114,32 +120,102 @@ std::shared_ptr<VideoOutputFrame> VideoScaler::copyFull(const AVFrame* picture, 
     return convert(picture, picture->width, picture->height, outputPixelFormat(param.format, picture->format), param);
 }
 
+void VideoScaler::halvePlane(const uint8_t* source, int sourceStride, uint8_t* target, int targetStride, int width,
+                             int height)
+{
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* top = source + static_cast<ptrdiff_t>(2 * y) * sourceStride;
+        const uint8_t* bottom = top + sourceStride;
+        uint8_t* row = target + static_cast<ptrdiff_t>(y) * targetStride;
+        int x = 0;
+#if defined(__SSE2__)
+        // 16 target pixels from 32 source bytes of each line: the even and
+        // odd bytes of both lines summed as 16-bit values, rounded, packed.
+        const __m128i evenBytes = _mm_set1_epi16(0x00ff);
+        const __m128i two = _mm_set1_epi16(2);
+        for (; x + 16 <= width; x += 16) {
+            const auto pairSums = [&](const uint8_t* line) {
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 2 * x));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 2 * x + 16));
+                return std::make_pair(_mm_add_epi16(_mm_and_si128(low, evenBytes), _mm_srli_epi16(low, 8)),
+                                      _mm_add_epi16(_mm_and_si128(high, evenBytes), _mm_srli_epi16(high, 8)));
+            };
+            const auto upper = pairSums(top);
+            const auto lower = pairSums(bottom);
+            const __m128i first = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(upper.first, lower.first), two), 2);
+            const __m128i second = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(upper.second, lower.second), two), 2);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(first, second));
+        }
+#endif
+        for (; x < width; ++x)
+            row[x] = static_cast<uint8_t>((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) >> 2);
+    }
+}
+
 std::shared_ptr<VideoOutputFrame> VideoScaler::convert(const AVFrame* picture, int outW, int outH, int outFormat,
                                                        const VideoOutputParam& param)
 {
-    const bool resize = outW != picture->width || outH != picture->height;
-    const bool formatChanges = picture->format != outFormat;
+    // The picture the steps below work on: the decoder's, or a halved copy.
+    const uint8_t* data[4] = {picture->data[0], picture->data[1], picture->data[2], picture->data[3]};
+    int lines[4] = {picture->linesize[0], picture->linesize[1], picture->linesize[2], picture->linesize[3]};
+    int width = picture->width;
+    int height = picture->height;
+    const int format = picture->format;
+    const bool halvable = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    // Sides that are multiples of 4 keep the chroma planes exactly half the
+    // luma plane after the halving.
+    for (int step = 0; halvable && width % 4 == 0 && height % 4 == 0 && outW * 2 <= width && outH * 2 <= height;
+         ++step) {
+        const int halfWidth = width / 2;
+        const int halfHeight = height / 2;
+        std::shared_ptr<VideoOutputFrame> out;
+        uint8_t* planes[4] = {};
+        int halfLines[4] = {};
+        if (halfWidth == outW && halfHeight == outH && outFormat == format) {
+            out = VideoOutputFrame::allocate(outW, outH, outFormat);
+            if (!out)
+                return {};
+            std::copy(std::begin(out->planes), std::end(out->planes), planes);
+            std::copy(std::begin(out->lineSizes), std::end(out->lineSizes), halfLines);
+        } else {
+            auto& buffer = m_halved[step % 2];
+            const auto pixelFormat = static_cast<AVPixelFormat>(format);
+            buffer.resize(static_cast<size_t>(av_image_get_buffer_size(pixelFormat, halfWidth, halfHeight, 1)));
+            av_image_fill_arrays(planes, halfLines, buffer.data(), pixelFormat, halfWidth, halfHeight, 1);
+        }
+        for (int p = 0; p < 3; ++p) {
+            const int shift = p == 0 ? 0 : 1;
+            halvePlane(data[p], lines[p], planes[p], halfLines[p], halfWidth >> shift, halfHeight >> shift);
+            data[p] = planes[p];
+            lines[p] = halfLines[p];
+        }
+        width = halfWidth;
+        height = halfHeight;
+        if (out)
+            return out;
+    }
+
+    const bool resize = outW != width || outH != height;
+    const bool formatChanges = format != outFormat;
     if (resize || formatChanges) {
-        if (!m_context || m_srcWidth != picture->width || m_srcHeight != picture->height
-            || m_srcFormat != picture->format || m_outWidth != outW || m_outHeight != outH || m_outFormat != outFormat) {
+        if (!m_context || m_srcWidth != width || m_srcHeight != height || m_srcFormat != format || m_outWidth != outW
+            || m_outHeight != outH || m_outFormat != outFormat) {
             CLOG_DEBUG(kTag,
                        "Reset Scale context:: srcFormat={}, outFormat={}, src={}x{}, outSize={}x{}, outParam={}x{}, "
                        "scaleOpt={}",
-                       formatName(picture->format), formatName(outFormat), picture->width, picture->height, outW, outH,
-                       param.width, param.height, SWS_BILINEAR);
+                       formatName(format), formatName(outFormat), width, height, outW, outH, param.width,
+                       param.height, SWS_BILINEAR);
             reset();
-            m_context = sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                                       outW, outH, static_cast<AVPixelFormat>(outFormat), SWS_BILINEAR, nullptr,
-                                       nullptr, nullptr);
+            m_context = sws_getContext(width, height, static_cast<AVPixelFormat>(format), outW, outH,
+                                       static_cast<AVPixelFormat>(outFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!m_context) {
                 CLOG_WARN(kTag, "sws_getContext() failed, source={}x{}, sourceFormat={}, out={}x{}, outFormat={}",
-                          picture->width, picture->height, formatName(picture->format), outW, outH,
-                          formatName(outFormat));
+                          width, height, formatName(format), outW, outH, formatName(outFormat));
                 return {};
             }
-            m_srcWidth = picture->width;
-            m_srcHeight = picture->height;
-            m_srcFormat = picture->format;
+            m_srcWidth = width;
+            m_srcHeight = height;
+            m_srcFormat = format;
             m_outWidth = outW;
             m_outHeight = outH;
             m_outFormat = outFormat;
@@ -148,12 +224,10 @@ std::shared_ptr<VideoOutputFrame> VideoScaler::convert(const AVFrame* picture, i
     auto out = VideoOutputFrame::allocate(outW, outH, outFormat);
     if (!out)
         return {}; // no memory: drop the picture rather than scale into null planes
-    if (resize || formatChanges) {
-        sws_scale(m_context, picture->data, picture->linesize, 0, picture->height, out->planes, out->lineSizes);
-    } else {
-        av_image_copy(out->planes, out->lineSizes, const_cast<const uint8_t**>(picture->data), picture->linesize,
-                      static_cast<AVPixelFormat>(outFormat), outW, outH);
-    }
+    if (resize || formatChanges)
+        sws_scale(m_context, data, lines, 0, height, out->planes, out->lineSizes);
+    else
+        av_image_copy(out->planes, out->lineSizes, data, lines, static_cast<AVPixelFormat>(outFormat), outW, outH);
     return out;
 }
 

@@ -3,7 +3,9 @@
 #include "Decoder/VideoOutputFrame.h"
 #include "Decoder/VideoOutputParam.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 struct AVFrame;
 struct SwsContext;
@@ -13,6 +15,14 @@ namespace Corvane::Media {
 // Turns decoded pictures into VideoOutputFrames of the wanted size and pixel
 // format, reusing its scaling context while the parameters stay the same.
 // Used by the thread of its decoder only.
+//
+// A 4:2:0 picture that is to shrink to half its size or less is first
+// halved by averaging 2x2 blocks (as often as the wanted size allows, into
+// buffers kept from picture to picture); the scaling context then only does
+// what is left, or nothing when the halving already gave the wanted size.
+// A tile a quarter or an eighth of a 1080p picture wide costs so a fraction
+// of what an 8-tap filter over every source line costs, with the same
+// anti-aliasing a box filter gives.
 class VideoScaler
 {
 public:
@@ -33,11 +43,17 @@ public:
     static bool scaledSize(int sourceWidth, int sourceHeight, const VideoOutputParam& param, int& outWidth,
                            int& outHeight, bool applyMinimumReduction = true);
 
+    // Halves one 8-bit plane by averaging each 2x2 block (rounded); `width`
+    // and `height` are the halved plane's.
+    static void halvePlane(const uint8_t* source, int sourceStride, uint8_t* target, int targetStride, int width,
+                           int height);
+
 private:
     std::shared_ptr<VideoOutputFrame> convert(const AVFrame* picture, int outWidth, int outHeight, int outFormat,
                                               const VideoOutputParam& param);
 
     SwsContext* m_context = nullptr;
+    std::vector<uint8_t> m_halved[2]; // halving steps write to these in turn
     int m_srcWidth = 0;
     int m_srcHeight = 0;
     int m_srcFormat = -1;

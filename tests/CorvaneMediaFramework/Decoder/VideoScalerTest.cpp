@@ -7,7 +7,11 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace Corvane::Media;
 
@@ -90,6 +94,92 @@ TEST(VideoScaler, PixelFormatRules)
         EXPECT_EQ(CorvaneVideoBuffer::toQtPixelFormat(out->pixelFormat), c.qt);
     }
     EXPECT_EQ(CorvaneVideoBuffer::toQtPixelFormat(AV_PIX_FMT_YUV444P), QVideoFrame::Format_Invalid);
+}
+
+TEST(VideoScaler, HalvingRoundsTheMeanOfEachBlock)
+{
+    std::mt19937 random(7);
+    for (int width : {1, 15, 16, 17, 33, 48}) {
+        SCOPED_TRACE(width);
+        const int stride = 2 * width + 5;
+        std::vector<uint8_t> source(static_cast<size_t>(stride) * 6);
+        for (auto& byte : source)
+            byte = static_cast<uint8_t>(random());
+        std::vector<uint8_t> target(static_cast<size_t>(width) * 3);
+        VideoScaler::halvePlane(source.data(), stride, target.data(), width, width, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+                const auto at = [&](int dx, int dy) { return source[(2 * y + dy) * stride + 2 * x + dx]; };
+                ASSERT_EQ(target[y * width + x], (at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4)
+                    << x << "," << y;
+            }
+    }
+}
+
+// Shrinking to half or less goes through the block halving: a flat colour
+// stays flat whatever is left for the scaling context (a rest of the size,
+// a pixel format), and a quarter-size picture holds each 4x4 block's mean.
+TEST(VideoScaler, ShrinkingKeepsColoursAndBlockMeans)
+{
+    struct Case
+    {
+        int srcW, srcH;
+        VideoOutputFormat format;
+        int wantW, wantH;
+        int outW, outH;
+    };
+    const Case cases[] = {
+        {1920, 1080, VideoOutputFormat::Auto, 480, 270, 480, 270}, {1920, 1080, VideoOutputFormat::Auto, 640, 360, 640, 360},
+        {640, 360, VideoOutputFormat::Auto, 240, 135, 240, 136},   {1920, 1080, VideoOutputFormat::BGRA, 480, 270, 480, 270},
+        {1280, 720, VideoOutputFormat::NV12, 320, 180, 320, 180},
+    };
+    VideoScaler scaler;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.srcW) + "x" + std::to_string(c.srcH) + " to " + std::to_string(c.wantW));
+        auto picture = makePicture(c.srcW, c.srcH, AV_PIX_FMT_YUV420P);
+        ASSERT_TRUE(picture);
+        const uint8_t flat[] = {120, 80, 200};
+        for (int p = 0; p < 3; ++p)
+            std::fill_n(picture->data[p], picture->linesize[p] * (p == 0 ? c.srcH : c.srcH / 2), flat[p]);
+        auto out = scaler.scale(picture.get(), VideoOutputParam{false, c.wantW, c.wantH, 0, c.format});
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->width, c.outW);
+        ASSERT_EQ(out->height, c.outH);
+        for (int p = 0; p < out->planeCount; ++p) {
+            const int rows = p == 0 ? c.outH : c.outH / 2;
+            const int bytes = out->lineSizes[p];
+            // Planar: one value a plane; NV12 and BGRA repeat every 2 or 4 bytes.
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < bytes; ++x) {
+                    ASSERT_NEAR(out->planes[p][y * bytes + x], out->planes[p][x % 4], 1) << p << ":" << x << "," << y;
+                }
+            }
+        }
+        if (c.format == VideoOutputFormat::Auto) {
+            EXPECT_NEAR(out->planes[0][0], 120, 1);
+        }
+    }
+
+    // Block means of a noisy picture, within the rounding of two halvings.
+    std::mt19937 random(11);
+    auto picture = makePicture(1920, 1080, AV_PIX_FMT_YUV420P);
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < picture->linesize[p] * (p == 0 ? 1080 : 540); ++i)
+            picture->data[p][i] = static_cast<uint8_t>(random());
+    auto out = scaler.scale(picture.get(), VideoOutputParam{false, 480, 270, 0, VideoOutputFormat::Auto});
+    ASSERT_TRUE(out);
+    for (int p = 0; p < 3; ++p) {
+        const int width = p == 0 ? 480 : 240;
+        const int height = p == 0 ? 270 : 135;
+        for (int y = 0; y < height; y += 7)
+            for (int x = 0; x < width; x += 5) {
+                int sum = 0;
+                for (int dy = 0; dy < 4; ++dy)
+                    for (int dx = 0; dx < 4; ++dx)
+                        sum += picture->data[p][(4 * y + dy) * picture->linesize[p] + 4 * x + dx];
+                ASSERT_NEAR(out->planes[p][y * out->lineSizes[p] + x], sum / 16.0, 1.0) << p << ":" << x << "," << y;
+            }
+    }
 }
 
 TEST(VideoScaler, CopyFullKeepsTheSourceSizeAndPlane4IsNull)
