@@ -1,5 +1,7 @@
 #include "Media/MediaSourceFrameQueue.h"
 
+#include "Media/VideoSourceFrame.h"
+
 namespace Corvane::Media {
 
 void MediaSourceFrameQueue::countLocked(const MediaSourceFrameBase* frame, int delta)
@@ -88,6 +90,36 @@ size_t MediaSourceFrameQueue::metaCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_metaCount;
+}
+
+std::shared_ptr<MediaSourceFrameBase> MediaSourceFrameQueue::newestVideo() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_videoCount == 0)
+        return {};
+    for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it)
+        if (*it && (*it)->getMediaType() == static_cast<int32_t>(MediaType::Video))
+            return *it;
+    return {};
+}
+
+size_t MediaSourceFrameQueue::dropBeforeNewestKeyFrame()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_videoCount == 0)
+        return 0;
+    for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
+        const auto* video = dynamic_cast<const VideoSourceFrame*>(it->get());
+        if (!video || video->frameType != static_cast<int32_t>(VideoFrameType::KeyFrame))
+            continue;
+        const auto keyFrame = it.base() - 1;
+        for (auto dropped = m_frames.begin(); dropped != keyFrame; ++dropped)
+            countLocked(dropped->get(), -1);
+        const auto count = static_cast<size_t>(keyFrame - m_frames.begin());
+        m_frames.erase(m_frames.begin(), keyFrame);
+        return count;
+    }
+    return 0;
 }
 
 bool MediaSourceFrameQueue::checkInvariants() const

@@ -26,6 +26,14 @@ public:
     size_t audioCount() const;
     size_t metaCount() const;
 
+    // The newest queued video frame (null when none is queued): how far the
+    // stream has come while the consumer works through older frames.
+    std::shared_ptr<MediaSourceFrameBase> newestVideo() const;
+    // Drops every frame queued before the newest video key frame, so that
+    // a consumer that fell behind can go on decoding from there; returns
+    // how many were dropped (0 when no key frame is queued or it is first).
+    size_t dropBeforeNewestKeyFrame();
+
     // Called when a push makes the queue non-empty, so that a consumer that
     // sleeps while the queue is empty can be woken. Runs under the queue's
     // lock: once setWakeHandler({}) returns, the old handler is not running

@@ -23,6 +23,11 @@ constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kDecodeErrorLogPeriodNs = 5001000000;
 constexpr int64_t kReadyToLoadingMs = 500;
+// How far a live stream's oldest queued video frame may trail its newest
+// beyond the buffering time before the worker skips ahead: more than
+// network jitter and a slow key frame add, little enough that a starved
+// machine still shows what happens now.
+constexpr int32_t kLiveEdgeSlackMsec = 300;
 
 spdlog::logger* performLogger()
 {
@@ -594,6 +599,8 @@ int64_t CoreServiceFrameSource::checkVideoLoss(int64_t now)
 bool CoreServiceFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<VideoSourceFrame>& frame,
                                               int64_t* dueNs)
 {
+    if (m_isLive && skipToLiveEdge(*frame))
+        return true;
     const size_t queued = m_queue->videoCount();
     const bool lowDelay = !m_isLive && frame->frameType == static_cast<int32_t>(VideoFrameType::KeyFrame)
         && (m_appliedSpeed <= 0.0f || m_appliedSpeed >= 4.0f);
@@ -624,6 +631,30 @@ bool CoreServiceFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr
         m_pendingPicture.reset();
     }
     keepForOriginalImage(frame, m_lastDecodeMethod);
+    return true;
+}
+
+bool CoreServiceFrameSource::skipToLiveEdge(const VideoSourceFrame& front)
+{
+    const auto newest = std::dynamic_pointer_cast<VideoSourceFrame>(m_queue->newestVideo());
+    if (!newest)
+        return false;
+    // RTP time wraps at 32 bits; a newest frame "before" the front is a jump
+    // of the device's clock, which pacing handles, not lateness.
+    const auto behindMsec = static_cast<int32_t>(newest->rtpTimestampMsec - front.rtpTimestampMsec);
+    if (behindMsec <= m_bufferingUsec / 1000 + kLiveEdgeSlackMsec)
+        return false;
+    // Decoding can only resume at a key frame; until one is queued the
+    // backlog is worked through.
+    const size_t dropped = m_queue->dropBeforeNewestKeyFrame();
+    if (dropped == 0)
+        return false;
+    CLOG_DEBUG(kTag, "behind the live edge by {} ms, name={}, dropped {} frames up to the newest key frame",
+               behindMsec, m_workerName, dropped);
+    // Pictures of the skipped stretch still inside the decoder are as late.
+    m_videoDecoder->flush();
+    m_pendingPicture.reset();
+    m_pacer.reset(m_bufferingUsec); // the buffer fills again from the key frame
     return true;
 }
 

@@ -41,6 +41,11 @@ struct AudioSourceFrame;
 // due, the statistics second, a video-loss time-out) or until a frame enters
 // an empty queue or a request arrives; it does not poll.
 //
+// Late live video is dropped, not shown late: when the oldest queued video
+// frame trails the newest by more than the buffering time plus 300 ms (a
+// starved machine, a source woken from sleep), the worker drops what
+// precedes the newest queued key frame and goes on from there.
+//
 // Refused device requests: a PTZ, focus or talk request is sent only when
 // the user's copied rights (setUserPermission) hold the right and the
 // channel the capability (updateChannel). Otherwise nothing is sent and the
@@ -150,6 +155,10 @@ private:
     void updateStatistics(int64_t now);
     int64_t checkVideoLoss(int64_t now);
     bool handleVideoFrame(int64_t now, const std::shared_ptr<VideoSourceFrame>& frame, int64_t* dueNs);
+    // Live only: when `front` trails the newest queued video frame by more
+    // than the buffer allows, drops what precedes the newest queued key
+    // frame; true when it did.
+    bool skipToLiveEdge(const VideoSourceFrame& front);
     void handleAudioFrame(const std::shared_ptr<AudioSourceFrame>& frame);
     void handleMetaFrame(const std::shared_ptr<MediaSourceFrameBase>& frame);
     void updateVideoInfo(const VideoSourceFrame& frame, int64_t now, int method);

@@ -79,6 +79,53 @@ TEST(MediaSourceFrameQueue, CountsPerTypeAndKeepsOrder)
     EXPECT_TRUE(queue->checkInvariants());
 }
 
+// A consumer that fell behind skips to the newest video key frame: all that
+// came before it goes (audio too), the counters follow, and a queue without
+// a key frame behind its front keeps everything.
+TEST(MediaSourceFrameQueue, DropsBeforeTheNewestKeyFrame)
+{
+    // v: video, k: video key frame, a: audio, m: metadata.
+    const struct
+    {
+        const char* frames;
+        size_t dropped;
+        const char* newestVideo; // its position in `frames`, or "" for none
+    } cases[] = {
+        {"", 0, ""},           {"aam", 0, ""},       {"kvv", 0, "2"},      {"vvv", 0, "2"},
+        {"kvakvvakv", 7, "8"}, {"vvkaav", 2, "5"},   {"vakk", 3, "3"},     {"kvvmva", 0, "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        MediaSourceFrameQueue queue;
+        std::vector<std::shared_ptr<MediaSourceFrameBase>> frames;
+        for (const char* kind = c.frames; *kind; ++kind) {
+            std::shared_ptr<MediaSourceFrameBase> frame;
+            if (*kind == 'a') {
+                frame = std::make_shared<AudioSourceFrame>(kBytes, 1);
+            } else if (*kind == 'm') {
+                frame = std::make_shared<MetadataSourceFrame>(kBytes, 1);
+            } else {
+                auto video = std::make_shared<VideoSourceFrame>(kBytes, 1);
+                video->frameType = static_cast<int32_t>(*kind == 'k' ? VideoFrameType::KeyFrame
+                                                                      : VideoFrameType::NonKeyFrame);
+                frame = video;
+            }
+            frames.push_back(frame);
+            queue.push(frame);
+        }
+        const std::string newest = c.newestVideo;
+        EXPECT_EQ(queue.newestVideo(), newest.empty() ? nullptr : frames[std::stoul(newest)]);
+        EXPECT_EQ(queue.dropBeforeNewestKeyFrame(), c.dropped);
+        EXPECT_TRUE(queue.checkInvariants());
+        EXPECT_EQ(queue.size(), frames.size() - c.dropped);
+        std::shared_ptr<MediaSourceFrameBase> front;
+        if (c.dropped < frames.size()) {
+            ASSERT_TRUE(queue.front(front));
+            EXPECT_EQ(front, frames[c.dropped]);
+        }
+    }
+}
+
 TEST(MediaSourceFrameQueue, OneProducerOneConsumer)
 {
     auto queue = std::make_shared<MediaSourceFrameQueue>();

@@ -76,9 +76,10 @@ struct Rig
         source = std::make_unique<CoreServiceFrameSource>(queue, false, services);
         QObject::connect(
             source.get(), &FrameSourceBase::newVideoFrame, source.get(),
-            [this](const QVideoFrame& frame, qlonglong, bool) {
+            [this](const QVideoFrame& frame, qlonglong playbackTime, bool) {
                 std::lock_guard<std::mutex> lock(mutex);
                 pictures.push_back(clock->nowNs());
+                playbackTimes.push_back(playbackTime);
                 lastSize = frame.size();
             },
             Qt::DirectConnection);
@@ -139,6 +140,7 @@ struct Rig
     std::unique_ptr<CoreServiceFrameSource> source;
     std::mutex mutex;
     std::vector<int64_t> pictures;
+    std::vector<qlonglong> playbackTimes; // of the pictures, in order
     QSize lastSize;
     std::atomic<int> audioFrames{0};
     std::atomic<int> losses{0};
@@ -196,6 +198,44 @@ TEST(CoreServiceFrameSource, LiveStreamIsPacedThroughTheJitterBuffer)
         EXPECT_GE(rig.fpsSignals.load(), 1);
         EXPECT_GE(rig.kbpsSignals.load(), 1);
         EXPECT_EQ(rig.losses.load(), 0);
+    }
+}
+
+// A live source that fell behind (here: asleep while three seconds of its
+// stream queued up) skips to the newest queued key frame instead of showing
+// the backlog late, with and without a jitter buffer, and shows what follows
+// that key frame in order.
+TEST(CoreServiceFrameSource, LateLiveStreamSkipsToTheNewestKeyFrame)
+{
+    const auto video = videoFrames();
+    constexpr size_t kQueued = 90;
+    ASSERT_GE(video.size(), kQueued);
+    size_t newestKey = 0;
+    for (size_t i = 0; i < kQueued; ++i)
+        if (video[i]->frameType == static_cast<int32_t>(VideoFrameType::KeyFrame))
+            newestKey = i;
+    ASSERT_GT(newestKey, 0u);
+    for (int bufferingMsec : {0, 300}) {
+        SCOPED_TRACE(bufferingMsec);
+        Rig rig(bufferingMsec);
+        rig.open(1); // LiveHigh
+        const int64_t t0 = rig.opened;
+        rig.source->sleep(true);
+        ASSERT_TRUE(rig.clock->waitSettled());
+        for (size_t i = 0; i < kQueued; ++i)
+            rig.pushAt(t0 + static_cast<int64_t>(i) * kSecond / 30, video[i]);
+        rig.source->sleep(false);
+        ASSERT_TRUE(rig.clock->advanceBy(2 * kSecond));
+
+        std::lock_guard<std::mutex> lock(rig.mutex);
+        ASSERT_FALSE(rig.playbackTimes.empty());
+        EXPECT_EQ(rig.playbackTimes.front(), video[newestKey]->timestampMsec);
+        // With a buffer, the last picture waits for a successor that never comes.
+        const size_t last = kQueued - 1 - (bufferingMsec > 0 ? 1 : 0);
+        EXPECT_EQ(rig.playbackTimes.back(), video[last]->timestampMsec);
+        EXPECT_EQ(rig.playbackTimes.size(), last - newestKey + 1);
+        EXPECT_EQ(rig.queue->size(), 0u);
+        EXPECT_TRUE(rig.queue->checkInvariants());
     }
 }
 
