@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -165,21 +166,25 @@ protected:
         return found;
     }
 
-    // Whether a tile shows its error/status overlay.
-    bool overlayShown(const QRect& tile)
+    // The text of the status overlay a tile shows ("" while it only shows
+    // its busy indicator); none when the tile shows no overlay.
+    std::optional<QString> overlayText(const QRect& tile)
     {
         for (int index = 0; index < 64; ++index) {
             const QJsonObject reply =
                 s_viewer->hook().send({{"cmd", "find"}, {"name", "videoItem/errorStatus"}, {"index", index}});
             if (!reply.value("found").toBool() || !reply.value("visible").toBool())
-                return false;
+                return std::nullopt;
             const QJsonObject g = reply.value("geometry").toObject();
             if (tile.contains(QPointF(g.value("x").toDouble() + g.value("width").toDouble() / 2,
                                       g.value("y").toDouble() + g.value("height").toDouble() / 2)
                                   .toPoint()))
-                return true;
+                return s_viewer->hook()
+                    .send({{"cmd", "get"}, {"name", "videoItem/errorStatus"}, {"index", index}, {"property", "text"}})
+                    .value("value")
+                    .toString();
         }
-        return false;
+        return std::nullopt;
     }
 
     // Two grabs a second apart until every tile moves and shows the
@@ -345,8 +350,10 @@ TEST_F(OperatorFirstHour, Step4_SavedLayoutComesBackAfterRestart)
     s_done = 4;
 }
 
-// 5: the camera's stream stalls: its tile shows the status overlay, and live
-// video again when the stream returns, without the operator doing anything.
+// 5: the camera's stream stalls: its tile shows the video-loss overlay. The
+// stream stays away while the program reopens the session by itself (after
+// the video-loss period) and that open fails; once the stream is back, the
+// next reopen brings live video again, without the operator doing anything.
 TEST_F(OperatorFirstHour, Step5_StreamDropShowsOverlayThenRecovers)
 {
     NEED_STEP(4);
@@ -367,15 +374,25 @@ TEST_F(OperatorFirstHour, Step5_StreamDropShowsOverlayThenRecovers)
             camera = static_cast<int>(index);
     ASSERT_GE(camera, 0) << "no tile of the camera";
     const QRect cameraTile = all.at(camera);
+    const auto shown = [&] { return overlayText(cameraTile).value_or("no overlay").toStdString(); };
+    const auto shows = [&](const char* text) {
+        return [this, &cameraTile, text] { return overlayText(cameraTile) == QString::fromLatin1(text); };
+    };
+    ASSERT_FALSE(overlayText(cameraTile)) << "the camera's tile shows " << shown();
 
     s_peers->setCameraStalled(true);
-    ASSERT_TRUE(HookClient::waitFor([&] { return overlayShown(cameraTile); }, std::chrono::seconds(60)))
-        << "no status overlay on the camera's tile";
+    ASSERT_TRUE(HookClient::waitFor(shows("Live Video Loss"), std::chrono::seconds(60)))
+        << "the camera's tile shows " << shown();
     ASSERT_TRUE(s_viewer->screenshot("stream-dropped")) << s_viewer->error();
+    // The video-loss reopen (30 s) finds the stream still away: its open
+    // times out.
+    ASSERT_TRUE(HookClient::waitFor(shows("Media session disconnected"), std::chrono::seconds(120)))
+        << "the camera's tile shows " << shown();
     s_peers->setCameraStalled(false);
-    ASSERT_TRUE(HookClient::waitFor([&] { return !overlayShown(cameraTile); }, std::chrono::seconds(60)))
-        << "the status overlay stays on the camera's tile";
+    ASSERT_TRUE(HookClient::waitFor([&] { return !overlayText(cameraTile); }, std::chrono::seconds(60)))
+        << "the camera's tile still shows " << shown();
     ASSERT_TRUE(waitForLiveTiles(std::chrono::seconds(60))) << m_why;
+    ASSERT_EQ(tiles().size(), all.size());
     ASSERT_TRUE(s_viewer->screenshot("stream-back")) << s_viewer->error();
     s_done = 5;
 }
