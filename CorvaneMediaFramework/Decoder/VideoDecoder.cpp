@@ -251,6 +251,13 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
     }
     m_codecContext->thread_count = threadCountFor(codec, static_cast<int64_t>(width) * height, m_lowDelay);
     CLOG_DEBUG(kTag, "Try with thread_count={}", m_codecContext->thread_count);
+    // Frame threads hold every picture back by a frame interval per extra
+    // thread, which a live tile shows as delay. An H.264 picture small
+    // enough for two threads decodes well within a frame interval, so those
+    // two share its slices instead and each picture leaves with its packet;
+    // larger pictures keep the frame threads' throughput.
+    if (codec == AV_CODEC_ID_H264 && m_codecContext->thread_count == 2)
+        m_codecContext->thread_type = FF_THREAD_SLICE;
     const int ret = avcodec_open2(m_codecContext, decoder, nullptr);
     if (ret >= 0) {
         m_packet = av_packet_alloc();

@@ -190,6 +190,28 @@ TEST(VideoDecoder, ThreadCountsFollowPictureSize)
         EXPECT_EQ(VideoDecoder::threadCountFor(c.codec, c.pixels, c.lowDelay), c.threads) << c.pixels;
 }
 
+// A 1080p H.264 stream decodes on two threads, yet each picture leaves the
+// decoder with its own packet: no frame of delay for a live tile.
+TEST(VideoDecoder, TwoThreadH264PicturesLeaveWithTheirPacket)
+{
+    auto packets = VideoPackets(Fixture(
+        "h264-1080p.h264", "-f lavfi -i testsrc=size=1920x1080:rate=30:duration=0.3 -pix_fmt yuv420p -c:v libx264 "
+                           "-preset ultrafast -bf 0 -g 30"));
+    ASSERT_GE(packets.size(), 5u);
+    auto manager = softwareManager();
+    VideoDecoder decoder(nullptr, false, false, manager.get(), nullptr);
+    for (size_t i = 0; i < packets.size(); ++i) {
+        packets[i]->timestampMsec = static_cast<int64_t>(i) * 33;
+        std::shared_ptr<VideoOutputFrame> out;
+        std::string error;
+        ASSERT_EQ(decoder.decodeStart(packets[i], out, false, 480, 270, false, error), DecodeSuccess) << i;
+        ASSERT_TRUE(out) << i;
+        EXPECT_EQ(out->timestamp, packets[i]->timestampMsec);
+        EXPECT_EQ(out->width, 480);
+    }
+    EXPECT_EQ(decoder.threadCount(), 2);
+}
+
 TEST(VideoDecoder, FailingHardwareFallsBackToSoftwareAndKeepsDecoding)
 {
     const std::string path = h264Fixture();
