@@ -26,7 +26,7 @@ TileVerdict CompareTile(const QImage& first, const QImage& second, const QRect& 
         return verdict;
     int sampled = 0;
     int changed = 0;
-    std::array<bool, 12> hues{};
+    std::array<int, 12> hues{};
     for (int y = area.top(); y <= area.bottom(); y += 2)
         for (int x = area.left(); x <= area.right(); x += 2) {
             const QRgb a = first.pixel(x, y);
@@ -36,11 +36,15 @@ TileVerdict CompareTile(const QImage& first, const QImage& second, const QRect& 
                 ++changed;
             const QColor colour(b);
             if (colour.hsvSaturation() > 120 && colour.value() > 80 && colour.hsvHue() >= 0)
-                hues[colour.hsvHue() / 30] = true;
+                ++hues[colour.hsvHue() / 30];
         }
     verdict.changedShare = sampled ? static_cast<double>(changed) / sampled : 0;
-    for (bool seen : hues)
-        verdict.hueBuckets += seen ? 1 : 0;
+    // A hue counts when it covers a real part of the tile, as the
+    // pattern's bars do: the coloured fringes of sub-pixel anti-aliased text
+    // (a status overlay's message on black) touch several hues, each on
+    // well under a percent of the tile.
+    for (int seen : hues)
+        verdict.hueBuckets += seen * 50 >= sampled ? 1 : 0;
     return verdict;
 }
 

@@ -12,7 +12,7 @@ namespace CorvaneTest {
 struct TileVerdict
 {
     double changedShare = 0; // share of sampled pixels that differ between the grabs
-    int hueBuckets = 0;      // saturated hues seen (of 12), in the second grab
+    int hueBuckets = 0;      // saturated hues (of 12) on at least 2% of the tile, in the second grab
     bool live() const { return changedShare > 0.002 && hueBuckets >= 4; }
     QString describe() const;
 };
