@@ -19,7 +19,9 @@ CorvaneVideoBuffer::~CorvaneVideoBuffer()
 
 void CorvaneVideoBuffer::freePlanes()
 {
-    if (m_planes[0])
+    if (m_shared)
+        m_shared.reset();
+    else if (m_planes[0])
         av_freep(&m_planes[0]);
     for (auto& plane : m_planes)
         plane = nullptr;
@@ -49,6 +51,7 @@ void CorvaneVideoBuffer::setFrame(const std::shared_ptr<VideoOutputFrame>& frame
     m_planeCount = frame->planeCount;
     m_numBytes = static_cast<int>(frame->bufferSize);
     m_pixelFormat = toQtPixelFormat(frame->pixelFormat);
+    m_shared = std::move(frame->shared);
     frame->planes[0] = nullptr; // the buffer frees the memory now
 }
 

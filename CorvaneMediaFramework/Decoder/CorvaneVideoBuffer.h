@@ -10,7 +10,8 @@
 namespace Corvane::Media {
 
 // Hands a decoded picture's planes to Qt Multimedia. setFrame takes the
-// picture's memory over (no copy); copyFrame makes a copy of its own.
+// picture's memory over (no copy), or its reference to the decoder's planes;
+// copyFrame makes a copy of its own.
 class CorvaneVideoBuffer : public QAbstractPlanarVideoBuffer
 {
 public:
@@ -33,6 +34,7 @@ private:
     void freePlanes();
 
     uint8_t* m_planes[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::shared_ptr<AVFrame> m_shared; // the decoder's planes, when shared
     int m_lineSizes[4] = {0, 0, 0, 0};
     int m_planeCount = 0;
     int m_numBytes = 0;

@@ -281,7 +281,9 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
 
 std::shared_ptr<VideoOutputFrame> VideoDecoder::scalePicture(const AVFrame* picture)
 {
-    auto out = m_scaler.scale(picture, outParam);
+    // Masks are painted onto the picture, so a masked one is a copy; any
+    // other picture the size of the decoder's is handed on without one.
+    auto out = m_scaler.scale(picture, outParam, m_pendingMaskFrames.isEmpty());
     if (!out)
         return {};
     paintMasks(*out, picture->pts);

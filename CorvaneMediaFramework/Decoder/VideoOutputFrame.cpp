@@ -1,6 +1,7 @@
 #include "Decoder/VideoOutputFrame.h"
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 }
@@ -9,7 +10,7 @@ namespace Corvane::Media {
 
 VideoOutputFrame::~VideoOutputFrame()
 {
-    if (planes[0])
+    if (planes[0] && !shared)
         av_freep(&planes[0]);
 }
 
@@ -27,6 +28,34 @@ std::shared_ptr<VideoOutputFrame> VideoOutputFrame::allocate(int width, int heig
     for (int i = 0; i < 4; ++i)
         if (frame->planes[i])
             ++frame->planeCount;
+    return frame;
+}
+
+std::shared_ptr<VideoOutputFrame> VideoOutputFrame::share(const AVFrame* picture)
+{
+    if (!picture || !picture->data[0] || !picture->buf[0])
+        return {};
+    AVFrame* reference = av_frame_clone(picture);
+    if (!reference)
+        return {};
+    auto frame = std::make_shared<VideoOutputFrame>();
+    frame->shared.reset(reference, [](AVFrame* held) { av_frame_free(&held); });
+    size_t sizes[4] = {};
+    ptrdiff_t lines[4] = {};
+    for (int i = 0; i < 4; ++i)
+        lines[i] = reference->linesize[i];
+    if (av_image_fill_plane_sizes(sizes, static_cast<AVPixelFormat>(reference->format), reference->height, lines) < 0)
+        return {};
+    for (int i = 0; i < 4; ++i) {
+        frame->planes[i] = reference->data[i];
+        frame->lineSizes[i] = reference->linesize[i];
+        frame->bufferSize += static_cast<int64_t>(sizes[i]);
+        if (frame->planes[i])
+            ++frame->planeCount;
+    }
+    frame->width = reference->width;
+    frame->height = reference->height;
+    frame->pixelFormat = reference->format;
     return frame;
 }
 

@@ -4,10 +4,14 @@
 
 #include <memory>
 
+struct AVFrame;
+
 namespace Corvane::Media {
 
-// A decoded picture. Plane 0 owns one allocation holding all planes; whoever
-// takes the memory over sets planes[0] to null.
+// A decoded picture. Either plane 0 owns one allocation holding all planes,
+// or the picture shares the decoder's planes (`shared` holds the decoder's
+// reference; such planes are read, never written). Whoever takes the memory
+// over takes `shared` too and sets planes[0] to null.
 class VideoOutputFrame : public MediaOutputFrameBase
 {
 public:
@@ -20,6 +24,9 @@ public:
     // the planes follow each other as in a raw video file). Null when the
     // allocation fails.
     static std::shared_ptr<VideoOutputFrame> allocate(int width, int height, int pixelFormat);
+    // A picture on the decoder's own planes (a new reference, no copy). Null
+    // when the reference cannot be made.
+    static std::shared_ptr<VideoOutputFrame> share(const AVFrame* picture);
 
     uint8_t* data(int plane) const override;
     int64_t dataSize() const override { return bufferSize; }
@@ -31,6 +38,7 @@ public:
     int64_t bufferSize = 0;
     int8_t planeCount = 0;
     int pixelFormat = -1; // AVPixelFormat
+    std::shared_ptr<AVFrame> shared; // set by share()
 };
 
 using VideoOutputFrameSharedPtr = std::shared_ptr<VideoOutputFrame>;

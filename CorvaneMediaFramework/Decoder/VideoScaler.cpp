@@ -102,7 +102,8 @@ bool VideoScaler::scaledSize(int srcW, int srcH, const VideoOutputParam& param, 
     return true;
 }
 
-std::shared_ptr<VideoOutputFrame> VideoScaler::scale(const AVFrame* picture, const VideoOutputParam& param)
+std::shared_ptr<VideoOutputFrame> VideoScaler::scale(const AVFrame* picture, const VideoOutputParam& param,
+                                                     bool mayShare)
 {
     if (!picture)
         return {};
@@ -110,7 +111,7 @@ std::shared_ptr<VideoOutputFrame> VideoScaler::scale(const AVFrame* picture, con
     int outW = picture->width;
     int outH = picture->height;
     scaledSize(picture->width, picture->height, param, outW, outH);
-    return convert(picture, outW, outH, outFormat, param);
+    return convert(picture, outW, outH, outFormat, param, mayShare);
 }
 
 std::shared_ptr<VideoOutputFrame> VideoScaler::copyFull(const AVFrame* picture, const VideoOutputParam& param)
@@ -153,8 +154,12 @@ void VideoScaler::halvePlane(const uint8_t* source, int sourceStride, uint8_t* t
 }
 
 std::shared_ptr<VideoOutputFrame> VideoScaler::convert(const AVFrame* picture, int outW, int outH, int outFormat,
-                                                       const VideoOutputParam& param)
+                                                       const VideoOutputParam& param, bool mayShare)
 {
+    if (mayShare && outW == picture->width && outH == picture->height && outFormat == picture->format) {
+        if (auto shared = VideoOutputFrame::share(picture))
+            return shared;
+    }
     // The picture the steps below work on: the decoder's, or a halved copy.
     const uint8_t* data[4] = {picture->data[0], picture->data[1], picture->data[2], picture->data[3]};
     int lines[4] = {picture->linesize[0], picture->linesize[1], picture->linesize[2], picture->linesize[3]};

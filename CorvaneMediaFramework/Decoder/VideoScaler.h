@@ -31,7 +31,11 @@ public:
     VideoScaler(const VideoScaler&) = delete;
     VideoScaler& operator=(const VideoScaler&) = delete;
 
-    std::shared_ptr<VideoOutputFrame> scale(const AVFrame* picture, const VideoOutputParam& param);
+    // `mayShare`: a picture that needs neither resizing nor conversion may
+    // come back on the decoder's own planes (VideoOutputFrame::share)
+    // instead of as a copy; only for a caller that does not paint on it.
+    std::shared_ptr<VideoOutputFrame> scale(const AVFrame* picture, const VideoOutputParam& param,
+                                            bool mayShare = false);
     std::shared_ptr<VideoOutputFrame> copyFull(const AVFrame* picture, const VideoOutputParam& param);
     void reset();
 
@@ -50,7 +54,7 @@ public:
 
 private:
     std::shared_ptr<VideoOutputFrame> convert(const AVFrame* picture, int outWidth, int outHeight, int outFormat,
-                                              const VideoOutputParam& param);
+                                              const VideoOutputParam& param, bool mayShare = false);
 
     SwsContext* m_context = nullptr;
     std::vector<uint8_t> m_halved[2]; // halving steps write to these in turn

@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
 }
 
 #include <atomic>
@@ -66,6 +67,18 @@ struct Decoded
     std::vector<int> results;
 };
 
+// The picture's bytes as a raw video file holds them (planes one after the
+// other, rows without padding), whether it owns its planes or shares the
+// decoder's.
+std::string rawMd5(const VideoOutputFrame& picture)
+{
+    const auto format = static_cast<AVPixelFormat>(picture.pixelFormat);
+    std::vector<uint8_t> raw(static_cast<size_t>(av_image_get_buffer_size(format, picture.width, picture.height, 1)));
+    av_image_copy_to_buffer(raw.data(), static_cast<int>(raw.size()), picture.planes, picture.lineSizes, format,
+                            picture.width, picture.height, 1);
+    return Md5Hex(raw.data(), raw.size());
+}
+
 Decoded decodeAll(VideoDecoder& decoder, const std::vector<std::shared_ptr<VideoSourceFrame>>& packets,
                   bool keep = true, int width = 0, int height = 0)
 {
@@ -75,7 +88,7 @@ Decoded decodeAll(VideoDecoder& decoder, const std::vector<std::shared_ptr<Video
         std::string error;
         decoded.results.push_back(decoder.decodeStart(packet, out, keep, width, height, false, error));
         if (out)
-            decoded.sums.push_back(Md5Hex(out->planes[0], static_cast<size_t>(out->bufferSize)));
+            decoded.sums.push_back(rawMd5(*out));
     }
     return decoded;
 }
@@ -233,7 +246,7 @@ TEST(VideoDecoder, FailingHardwareFallsBackToSoftwareAndKeepsDecoding)
         decoder.decodeStart(packets[i], out, true, 0, 0, false, error);
         methods.push_back(decoder.method());
         if (out)
-            sums.push_back(Md5Hex(out->planes[0], static_cast<size_t>(out->bufferSize)));
+            sums.push_back(rawMd5(*out));
     }
     EXPECT_EQ(methods[0], DecodeCUVID);
     EXPECT_EQ(methods[9], DecodeCUVID);

@@ -182,6 +182,46 @@ TEST(VideoScaler, ShrinkingKeepsColoursAndBlockMeans)
     }
 }
 
+// A picture that needs no resizing or conversion is handed on on the
+// decoder's own planes when the caller allows it, and those planes outlive
+// the decoder's frame for as long as the picture or Qt's buffer holds them.
+TEST(VideoScaler, FullSizePicturesShareTheDecodersPlanes)
+{
+    VideoScaler scaler;
+    const VideoOutputParam keep{true, 0, 0, 0, VideoOutputFormat::Auto};
+    auto picture = makePicture(64, 48, AV_PIX_FMT_YUV420P);
+    ASSERT_TRUE(picture);
+    auto copy = scaler.scale(picture.get(), keep);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->planes[0], picture->data[0]);
+    auto shared = scaler.scale(picture.get(), keep, true);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->planes[0], picture->data[0]);
+    EXPECT_EQ(shared->planes[2], picture->data[2]);
+    EXPECT_EQ(shared->planeCount, 3);
+    EXPECT_EQ(shared->lineSizes[0], picture->linesize[0]);
+    EXPECT_EQ(shared->dataSize(), picture->linesize[0] * 48 + (picture->linesize[1] + picture->linesize[2]) * 24);
+    const uint8_t sample = picture->data[1][picture->linesize[1] * 23 + 31];
+    uint8_t* const plane1 = picture->data[1];
+    picture.reset(); // the decoder moves on
+
+    auto* buffer = new CorvaneVideoBuffer();
+    buffer->setFrame(shared);
+    shared.reset();
+    QVideoFrame video(buffer, QSize(64, 48), buffer->pixelFormat());
+    ASSERT_TRUE(video.map(QAbstractVideoBuffer::ReadOnly));
+    EXPECT_EQ(video.bits(1), plane1);
+    EXPECT_EQ(video.bits(1)[video.bytesPerLine(1) * 23 + 31], sample);
+    video.unmap();
+
+    // A picture that is resized is never shared.
+    auto other = makePicture(640, 480, AV_PIX_FMT_YUV420P);
+    auto scaled = scaler.scale(other.get(), VideoOutputParam{false, 320, 240, 0, VideoOutputFormat::Auto}, true);
+    ASSERT_TRUE(scaled);
+    EXPECT_FALSE(scaled->shared);
+    EXPECT_EQ(scaled->width, 320);
+}
+
 TEST(VideoScaler, CopyFullKeepsTheSourceSizeAndPlane4IsNull)
 {
     VideoScaler scaler;
