@@ -148,29 +148,9 @@ bool Measure(Rig& rig, int tiles, const Options& options)
         if (player->mediaControl())
             clocks.byControl[player->mediaControl()] = clock;
     }
-    const auto presented = [&] {
-        long total = 0;
-        for (auto& surface : surfaces)
-            total += surface->presented;
-        return total;
-    };
-    const auto mailboxDropped = [&] {
-        quint64 total = 0;
-        for (auto& player : players)
-            total += player->droppedFrames();
-        return static_cast<long>(total);
-    };
-    WaitFor(
-        [&] {
-            for (auto& surface : surfaces)
-                if (surface->presented == 0)
-                    return false;
-            return true;
-        },
-        std::chrono::seconds(60));
-    int showing = 0;
-    for (auto& surface : surfaces)
-        showing += surface->presented > 0 ? 1 : 0;
+    const auto presented = [&] { return PresentedPictures(surfaces); };
+    const auto mailboxDropped = [&] { return DroppedPictures(players); };
+    const int showing = WaitForFirstPictures(surfaces, std::chrono::seconds(60));
     {
         // A control made only once its stream opened is known by now.
         std::lock_guard<std::mutex> hold(clocks.lock);

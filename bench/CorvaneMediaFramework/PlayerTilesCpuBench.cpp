@@ -76,29 +76,9 @@ bool Measure(Rig& rig, int players, const std::string& video, const Options& opt
                              QString::number(p % kChannels + 1));
         player.open();
     }
-    const auto presented = [&] {
-        long total = 0;
-        for (auto& surface : surfaces)
-            total += surface->presented;
-        return total;
-    };
-    const auto dropped = [&] {
-        quint64 total = 0;
-        for (auto& player : tiles)
-            total += player->droppedFrames();
-        return static_cast<long>(total);
-    };
-    WaitFor(
-        [&] {
-            for (auto& surface : surfaces)
-                if (surface->presented == 0)
-                    return false;
-            return true;
-        },
-        std::chrono::seconds(60));
-    int showing = 0;
-    for (auto& surface : surfaces)
-        showing += surface->presented > 0 ? 1 : 0;
+    const auto presented = [&] { return PresentedPictures(surfaces); };
+    const auto dropped = [&] { return DroppedPictures(tiles); };
+    const int showing = WaitForFirstPictures(surfaces, std::chrono::seconds(60));
     RunEventsFor(options.warmup * 1000);
 
     const long framesBefore = rig.link->videoFrames.load();

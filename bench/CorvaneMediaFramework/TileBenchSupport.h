@@ -196,4 +196,40 @@ public:
     }
 };
 
+inline long PresentedPictures(const std::vector<std::unique_ptr<CountingSurface>>& surfaces)
+{
+    long total = 0;
+    for (const auto& surface : surfaces)
+        total += surface->presented;
+    return total;
+}
+
+template <class Player>
+long DroppedPictures(const std::vector<std::unique_ptr<Player>>& players)
+{
+    quint64 total = 0;
+    for (const auto& player : players)
+        total += player->droppedFrames();
+    return static_cast<long>(total);
+}
+
+// Waits up to `timeout` for every tile's first picture; answers how many
+// tiles show one.
+inline int WaitForFirstPictures(const std::vector<std::unique_ptr<CountingSurface>>& surfaces,
+                                std::chrono::milliseconds timeout)
+{
+    WaitFor(
+        [&] {
+            for (const auto& surface : surfaces)
+                if (surface->presented == 0)
+                    return false;
+            return true;
+        },
+        timeout);
+    int showing = 0;
+    for (const auto& surface : surfaces)
+        showing += surface->presented > 0 ? 1 : 0;
+    return showing;
+}
+
 } // namespace BenchRig
