@@ -113,6 +113,12 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
                     text.replace(at, from.size(), to);
             WriteFile(fixture + file, text);
         }
+        // And a name of its own, so the operator's tree tells the two apart.
+        std::string info = ReadFile(fixture + "/system.deviceinfo.txt");
+        const std::string from = "DeviceName=Lobby Recorder";
+        if (const auto at = info.find(from); at != std::string::npos)
+            info.replace(at, from.size(), "DeviceName=Entrance Camera");
+        WriteFile(fixture + "/system.deviceinfo.txt", info);
     }
     std::vector<std::string> argv{"/usr/bin/python3", SourceDir() + "/tests/emulator/emulator.py", "--host",
                                   "127.0.0.1", "--user", kUser, "--password-file", m_dir.file("password"),
