@@ -45,7 +45,8 @@ namespace {
 
 constexpr const char* FdsVariable = "CORVANE_KILL_TEST_FDS";
 constexpr int Cycles = 300;
-// Bounds the whole run on a slow machine; the cycles done by then count.
+constexpr int MinCycles = 100;
+// Past this time the run stops as soon as MinCycles are done.
 constexpr auto Budget = std::chrono::seconds(25);
 
 using Clock = std::chrono::steady_clock;
@@ -272,7 +273,9 @@ TEST(ManagementDatabaseKillTest, FirstStartKilledAnywhereLeavesAFileTheNextStart
     int cycles = 0;
     int killedEarly = 0;
     int secondKills = 0;
-    for (; cycles < Cycles && Clock::now() < deadline; ++cycles) {
+    // Up to Cycles within the budget, but never fewer than MinCycles: a slow
+    // machine takes longer instead of proving less.
+    for (; cycles < Cycles && (cycles < MinCycles || Clock::now() < deadline); ++cycles) {
         TempDir dir;
         // Now and then the start after a kill is killed as well.
         const int kills = rng() % 4 == 0 ? 2 : 1;
@@ -290,7 +293,7 @@ TEST(ManagementDatabaseKillTest, FirstStartKilledAnywhereLeavesAFileTheNextStart
     std::printf("%d cycles (%d with a second kill), %d first starts killed before they were done, "
                 "window %.0f us\n",
                 cycles, secondKills, killedEarly, window);
-    EXPECT_GE(cycles, 100);
+    EXPECT_GE(cycles, MinCycles);
     // The kills must land inside the creation, not only after it.
     EXPECT_GE(killedEarly, cycles / 4);
 }
