@@ -441,6 +441,10 @@ public slots:
 
 private:
     MediaControlBase* makeControl(MediaControlChoice::Kind kind);
+    // A stream with POS text asked for, which has no reader yet.
+    bool isPosRequest() const;
+    // Fails an open lastingly as an unreadable format, without a control.
+    void refuseUnsupportedOpen();
     void disconnectSource();
     void updateSeekable();
     void deliverMailbox();

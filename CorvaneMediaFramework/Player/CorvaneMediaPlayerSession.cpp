@@ -211,10 +211,15 @@ void CorvaneMediaPlayer::open()
             // built yet: say so once and lastingly instead of guessing.
             CLOG_WARN(kTag, "open(), {} files are not supported yet: {}", MediaControlChoice::nameOf(kind),
                       m_mediaParam->localResource().toDisplayString().toStdString());
-            m_unsupportedStatus = Failed_InvalidFormat;
-            emit statusChanged();
-            QMetaObject::invokeMethod(
-                this, [this] { emit openResult(MediaControlBase::FormatError); }, Qt::QueuedConnection);
+            refuseUnsupportedOpen();
+            return;
+        }
+        if (kind == MediaControlChoice::Kind::Device && isPosRequest()) {
+            // POS text has no reader yet: the request fails as a whole
+            // rather than showing its video without the text asked for.
+            CLOG_WARN(kTag, "open(), POS playback is not supported yet, deviceId={}, posId={}",
+                      m_mediaParam->deviceId().toStdString(), m_mediaParam->posId().toStdString());
+            refuseUnsupportedOpen();
             return;
         }
         MediaControlBase* control = makeControl(kind);
@@ -246,9 +251,22 @@ void CorvaneMediaPlayer::open()
         control->open();
         emit mediaSourceChanged();
     }
-    if (m_mediaParam->isPosPlayback())
-        CLOG_WARN(kTag, "pos open(), POS playback is not supported yet, deviceId={}, posId={}",
-                  m_mediaParam->deviceId().toStdString(), m_mediaParam->posId().toStdString());
+}
+
+bool CorvaneMediaPlayer::isPosRequest() const
+{
+    // A live request keeps the POS flag of an earlier playback request, so
+    // the flag alone marks only recorded streams.
+    return m_mediaParam->streamType() >= CorvaneMediaParam::PosLive
+        || (m_mediaParam->isPosPlayback() && !m_mediaParam->isLive());
+}
+
+void CorvaneMediaPlayer::refuseUnsupportedOpen()
+{
+    m_unsupportedStatus = Failed_InvalidFormat;
+    emit statusChanged();
+    QMetaObject::invokeMethod(
+        this, [this] { emit openResult(MediaControlBase::FormatError); }, Qt::QueuedConnection);
 }
 
 void CorvaneMediaPlayer::close()

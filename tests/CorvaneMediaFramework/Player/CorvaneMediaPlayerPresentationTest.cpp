@@ -307,6 +307,41 @@ TEST(MediaPlayerPresentation, OwnContainersAnswerNotSupportedYet)
     }
 }
 
+TEST(MediaPlayerPresentation, PosStreamsAnswerNotSupportedYetAndLiveStillOpens)
+{
+    // Each player was asked for a recorded stream with POS text first; the
+    // flag that request set stays through a later live request.
+    struct Case
+    {
+        CorvaneMediaParam::StreamType type;
+        bool posFlag;
+        bool refused;
+    };
+    const Case cases[] = {
+        {CorvaneMediaParam::PlaybackAuto, true, true},
+        {CorvaneMediaParam::PosLive, false, true},
+        {CorvaneMediaParam::PosBackup, false, true},
+        {CorvaneMediaParam::LiveHigh, false, false},
+        {CorvaneMediaParam::PlaybackAuto, false, false},
+    };
+    for (const Case& c : cases) {
+        CorvaneMediaPlayer player;
+        QSignalSpy results(&player, &CorvaneMediaPlayer::openResult);
+        player.setCameraType(CorvaneMediaParam::PlaybackAuto, "0", "dev", "1", "", "", 0, 0, -1, 1.0f, false, "pos",
+                             true);
+        player.setCameraType(c.type, "0", "dev", "1", "", "", 0, 0, -1, 1.0f, false, "pos", c.posFlag);
+        player.open();
+        EXPECT_EQ(player.hasControl(), !c.refused) << c.type << c.posFlag;
+        if (!c.refused) {
+            player.close();
+            continue;
+        }
+        EXPECT_EQ(player.status(), CorvaneMediaPlayer::Failed_InvalidFormat) << c.type;
+        ASSERT_TRUE(waitFor([&] { return results.count() == 1; })) << c.type;
+        EXPECT_EQ(results.at(0).at(0).value<MediaControlBase::Error>(), MediaControlBase::FormatError);
+    }
+}
+
 TEST(MediaPlayerPresentation, UnknownSourceOpensNothing)
 {
     CorvaneMediaPlayer player;
