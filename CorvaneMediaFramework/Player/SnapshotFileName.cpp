@@ -12,7 +12,7 @@ QString SnapshotFileName::Clean(QString name)
     QString out;
     out.reserve(name.size());
     for (const QChar c : name)
-        if (!kRemoved.contains(c))
+        if (!kRemoved.contains(c) && c.category() != QChar::Other_Control)
             out.append(c);
     return out;
 }

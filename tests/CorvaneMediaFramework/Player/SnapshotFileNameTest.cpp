@@ -25,6 +25,7 @@ TEST(SnapshotFileName, TheWholeNameIsCleanedAddressIncluded)
         {"", QStringLiteral("..\\..\\evil"), "(....evil)"},
         {"a<b>c|d\"e*f/g", std::nullopt, "abcdefg"},
         {"...", std::nullopt, ""},
+        {"Cam\n1\t\x7f\x1b", QStringLiteral("\r10.0.0.1"), "Cam1(10.0.0.1)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SnapshotFileName::BaseName(QString::fromUtf8(c.mediaName), c.address), QString::fromUtf8(c.expected))
