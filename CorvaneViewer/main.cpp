@@ -26,6 +26,7 @@
 #ifdef CORVANE_HAVE_RESOURCE_TREE
 #include "ResourceTreeRegistration.h"
 #include "ShortcutBoxListModel.h"
+#include "TreeSortSetting.h"
 #include "UserGroupModel.h"
 #endif
 #ifdef CORVANE_HAVE_REGISTRATION
@@ -94,6 +95,10 @@ void RegisterProvidedTypes()
 #endif
 #ifdef CORVANE_HAVE_RESOURCE_TREE
     registerResourceTreeTypes();
+    // The trees' "sort by channel number" switch starts from the loaded local
+    // settings and writes its changes back to them.
+    if (QCoreServiceManager* bridge = QCoreServiceManager::Instance())
+        TreeSortSetting::instance()->bindSettings(bridge->Settings());
     WindowObjectRegistry::registerShared(QStringLiteral("userGroupModel"), []() -> QObject* {
         return new UserGroupModel(QCoreServiceManager::Instance(), QCoreApplication::instance());
     });

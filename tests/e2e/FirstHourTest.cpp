@@ -288,7 +288,8 @@ TEST_F(OperatorFirstHour, Step2_RegisterCameraAndRecorderByAddress)
 }
 
 // 3: a new layout with the camera and the recorder's four channels dragged
-// onto the grid; each tile shows the moving pattern.
+// onto the grid (the last one double-clicked); each tile shows the moving
+// pattern.
 TEST_F(OperatorFirstHour, Step3_LayoutWithFiveLiveTiles)
 {
     NEED_STEP(2);
@@ -298,8 +299,9 @@ TEST_F(OperatorFirstHour, Step3_LayoutWithFiveLiveTiles)
     const double width = area.value("width").toDouble();
     const double height = area.value("height").toDouble();
     ASSERT_EQ(s_channels.size(), 1u + DevicePeers::kRecorderChannels);
-    for (std::size_t index = 0; index < s_channels.size(); ++index) {
-        // Each onto its own spot of the grid, left to right.
+    // All but the last dragged, each onto its own spot of the grid, left to
+    // right; the last one added by a double click on its row.
+    for (std::size_t index = 0; index + 1 < s_channels.size(); ++index) {
         const QJsonObject drag{{"cmd", "drag"},         {"name", s_channels[index].objectName},
                                {"x", 60},               {"y", 12},
                                {"to", "gridDropArea"},  {"toX", width * (0.1 + 0.2 * index)},
@@ -307,6 +309,10 @@ TEST_F(OperatorFirstHour, Step3_LayoutWithFiveLiveTiles)
         const QJsonObject reply = hook.send(drag);
         ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
     }
+    ASSERT_TRUE(HookClient::waitFor([&] { return tiles().size() + 1 == s_channels.size(); }, std::chrono::seconds(20)))
+        << tiles().size() << " tiles after the drags";
+    ASSERT_TRUE(hook.click(s_channels.back().objectName, {{"double", true}, {"x", 60}, {"y", 12}}))
+        << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return tiles().size() == s_channels.size(); }, std::chrono::seconds(20)))
         << tiles().size() << " tiles on the grid";
     ASSERT_TRUE(waitForLiveTiles(std::chrono::seconds(60))) << m_why;

@@ -94,6 +94,22 @@ Item {
             active: typeof resourceViewModel !== "undefined" && resourceViewModel !== null
             source: "qrc:/Qml/View/ResourcePanel/ResourceView.qml"
 
+            // A double click on a camera, web page or local file of the
+            // tree adds it to the layout the grid shows.
+            Connections {
+                target: resourcePanel.item
+                ignoreUnknownSignals: true
+                function onAddNewVideoChannel(deviceId, channelId) {
+                    if (viewingGrid.item)
+                        viewingGrid.item.addNewVideoChannel(deviceId, channelId, false, 0, "", false, "", false)
+                }
+                function onAddNewWebpage(webpageId) { if (viewingGrid.item) viewingGrid.item.addNewWebpage(webpageId) }
+                function onAddNewLocalFile(localFileUrl) {
+                    if (viewingGrid.item)
+                        viewingGrid.item.addNewLocalFile(localFileUrl)
+                }
+            }
+
             // Top right of the resource panel while a registration from
             // this page runs.
             BusyIndicator {
