@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <QUrl>
+#include <QVariant>
 
 namespace Corvane::Media {
 
