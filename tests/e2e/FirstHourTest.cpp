@@ -15,6 +15,7 @@
 #include <QRectF>
 #include <QThread>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -284,6 +285,26 @@ TEST_F(OperatorFirstHour, Step2_RegisterCameraAndRecorderByAddress)
         << describe(treeRows({}));
     ASSERT_TRUE(s_viewer->screenshot("resource-tree")) << s_viewer->error();
     s_channels = channels;
+
+    // The camera renamed through its row's menu: the tree shows the new name
+    // once the core has stored it.
+    const auto camera = std::find_if(channels.begin(), channels.end(),
+                                     [](const TreeRow& row) { return row.name.startsWith("camera"); });
+    ASSERT_NE(camera, channels.end()) << describe(channels);
+    ASSERT_TRUE(hook.click(camera->objectName, {{"button", "right"}, {"x", 60}, {"y", 12}}))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return hook.shown("resourceMenuRename") && hook.get("resourceContextMenu", "opened").toBool(); },
+        std::chrono::seconds(10)));
+    ASSERT_TRUE(hook.click("resourceMenuRename")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("renameField"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook.type("renameField", "Front door")) << hook.lastError().toStdString();
+    ASSERT_TRUE(s_viewer->screenshot("rename-camera")) << s_viewer->error();
+    ASSERT_TRUE(hook.click("renameOk")) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get(camera->objectName, "info.displayName").toString() == "Front door"; },
+        std::chrono::seconds(20)))
+        << hook.get(camera->objectName, "info.displayName").toString().toStdString();
     s_done = 2;
 }
 

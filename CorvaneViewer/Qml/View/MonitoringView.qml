@@ -108,6 +108,14 @@ Item {
                     if (viewingGrid.item)
                         viewingGrid.item.addNewLocalFile(localFileUrl)
                 }
+                // "Open in new tab": the window has one layout at a time, so
+                // the rows open in the layout shown.
+                function onAddNewItems(dragItemListModel) {
+                    if (viewingGrid.item)
+                        viewingGrid.item.addNewDragItems(dragItemListModel)
+                }
+                function onAddNewGroup(groupId) { if (viewingGrid.item) viewingGrid.item.addNewGroup(groupId) }
+                function onOpenRenameDialog(itemType, uuid, name) { renameDialog.openFor(itemType, uuid, name) }
             }
 
             // Top right of the resource panel while a registration from
@@ -184,6 +192,69 @@ Item {
                     // arrangement, an event rule): the navigation has loaded
                     // it into its layout model.
                     function onLayoutOpen() { monitoringView.showCurrentLayout() }
+                }
+            }
+        }
+    }
+
+    // The new name of a group, camera or web page of the resource tree; the
+    // tree shows it once the core has stored it.
+    Dialog {
+        id: renameDialog
+        objectName: "renameDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: qsTranslate("CorvaneLinguist", "Rename")
+        standardButtons: Dialog.NoButton
+        property int itemType: -1
+        property string uuid: ""
+
+        function openFor(type, id, name) {
+            itemType = type
+            uuid = id
+            renameField.text = name
+            renameError.text = ""
+            open()
+            renameField.selectAll()
+            renameField.forceActiveFocus()
+        }
+        function apply() {
+            var name = renameField.text.trim()
+            if (name.length === 0) {
+                renameError.text = qsTranslate("CorvaneLinguist", "Enter the name.")
+                return
+            }
+            if (resourcePanel.item)
+                resourcePanel.item.applyChangeName(itemType, uuid, name)
+            close()
+        }
+
+        Column {
+            spacing: 8
+            TextField {
+                id: renameField
+                objectName: "renameField"
+                width: 260
+                selectByMouse: true
+                onAccepted: renameDialog.apply()
+            }
+            Label {
+                id: renameError
+                objectName: "renameError"
+                color: "#ff6b6b"
+                visible: text.length > 0
+            }
+            Row {
+                spacing: 8
+                Button {
+                    objectName: "renameOk"
+                    text: qsTranslate("CorvaneLinguist", "OK")
+                    onClicked: renameDialog.apply()
+                }
+                Button {
+                    objectName: "renameCancel"
+                    text: qsTranslate("CorvaneLinguist", "Cancel")
+                    onClicked: renameDialog.close()
                 }
             }
         }

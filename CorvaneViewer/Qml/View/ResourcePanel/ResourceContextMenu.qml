@@ -36,6 +36,7 @@ Menu {
         onTriggered: menu.view.makeGroup()
     }
     MenuItem {
+        objectName: "resourceMenuOpen"
         text: qsTranslate("CorvaneLinguist", "Open in new tab")
         visible: !menu.isRoot && !menu.isLocalRoot
         height: visible ? implicitHeight : 0
@@ -60,6 +61,7 @@ Menu {
         onTriggered: menu.view.deleteItems(true)
     }
     MenuItem {
+        objectName: "resourceMenuRename"
         text: qsTranslate("CorvaneLinguist", "Rename")
         visible: (menu.isGroup || menu.isCamera || menu.isWebPage) && menu.view.isAdmin
         height: visible ? implicitHeight : 0

@@ -32,8 +32,18 @@ Column {
     function setExpandedAll(value) {
         expanded = value
     }
-    onViewChanged: if (view && view.allExpanded) expanded = true
-    Component.onCompleted: if (view && view.allExpanded) expanded = true
+    // A row made again (the proxy re-sorted after a rename, say) opens as
+    // the operator left it and takes the old row's place in the selection.
+    function attachToView() {
+        if (!view)
+            return
+        if (view.allExpanded || (info && view.wasExpanded(info.uuid)))
+            expanded = true
+        view.adoptRow(row)
+    }
+    onViewChanged: attachToView()
+    Component.onCompleted: attachToView()
+    onExpandedChanged: if (view && info) view.rememberExpanded(info.uuid, expanded)
 
     Connections {
         target: row.view ? row.view : null

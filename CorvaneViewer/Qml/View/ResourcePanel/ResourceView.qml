@@ -34,6 +34,8 @@ FocusScope {
     property var dragItemList: []
     property bool treeDragStarted: false
     property var anchorRow: null
+    property string anchorUuid: ""
+    onAnchorRowChanged: if (anchorRow && anchorRow.info) anchorUuid = anchorRow.info.uuid
     property double lastDeleteTime: 0
     // Rows made after an expand-all (children of rows it opened) open too.
     property bool allExpanded: false
@@ -47,6 +49,30 @@ FocusScope {
     signal verifyFinished()
     signal expandAllRequested(bool value)
     signal expandTopLevelRequested()
+
+    // The uuids of the rows left open, so that rows made again open alike.
+    property var expandedUuids: ({})
+    function rememberExpanded(uuid, value) {
+        if (value)
+            expandedUuids[uuid] = true
+        else
+            delete expandedUuids[uuid]
+    }
+    function wasExpanded(uuid) { return expandedUuids[uuid] === true }
+    // A selected row made again replaces the destroyed one, so that drags
+    // and menus act on rows that exist.
+    function adoptRow(row) {
+        if (!row.info)
+            return
+        var at = selectedUuids.indexOf(row.info.uuid)
+        if (at >= 0 && selectedRows[at] !== row) {
+            var rows = selectedRows.slice()
+            rows[at] = row
+            selectedRows = rows
+        }
+        if (anchorUuid === row.info.uuid)
+            anchorRow = row
+    }
 
     function dragAvailable(type) {
         return type === typeGroup || type === typeDevice || type === typeCamera || type === typeChannel
