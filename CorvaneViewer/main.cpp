@@ -35,6 +35,9 @@
 #include "RegistrationQmlRegistration.h"
 #endif
 #include "WindowObjectRegistry.h"
+#ifdef CORVANE_HAVE_SETUP_SYSTEM
+#include "LocalSettingViewModel.h"
+#endif
 #ifdef CORVANE_HAVE_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -105,6 +108,13 @@ void RegisterProvidedTypes()
     WindowObjectRegistry::registerShared(QStringLiteral("shortcutBoxListModel"), []() -> QObject* {
         QCoreServiceManager* bridge = QCoreServiceManager::Instance();
         return new ShortcutBoxListModel(bridge ? bridge->Settings().data() : nullptr, QCoreApplication::instance());
+    });
+#endif
+#ifdef CORVANE_HAVE_SETUP_SYSTEM
+    WindowObjectRegistry::registerShared(QStringLiteral("localSettingViewModel"), []() -> QObject* {
+        QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+        return new Viewer::LocalSettingViewModel(bridge ? bridge->Settings().data() : nullptr,
+                                                 QCoreApplication::instance());
     });
 #endif
 #ifdef CORVANE_HAVE_REGISTRATION

@@ -15,6 +15,9 @@
 #include "RegistrationQmlRegistration.h"
 #include "WindowObjectRegistry.h"
 #endif
+#ifdef CORVANE_HAVE_SETUP_SYSTEM
+#include "LocalSettingViewModel.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,13 @@ int main(int argc, char** argv)
     });
     Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("autoDiscoveryViewModel"), []() -> QObject* {
         return new Corvane::Viewer::AutoDiscoveryViewModel(QCoreApplication::instance());
+    });
+#endif
+#ifdef CORVANE_HAVE_SETUP_SYSTEM
+    Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("localSettingViewModel"), []() -> QObject* {
+        QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+        return new Corvane::Viewer::LocalSettingViewModel(bridge ? bridge->Settings().data() : nullptr,
+                                                          QCoreApplication::instance());
     });
 #endif
     QGuiApplication app(argc, argv);
