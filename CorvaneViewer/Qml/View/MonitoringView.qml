@@ -54,6 +54,20 @@ Item {
     // devices the operator confirms before any credentials are sent.
     property bool registering: false
     property var autoRegisterConfirm: null
+    property var deviceCredentialDialog: null
+    readonly property var localSettings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
+
+    // "Auto register": with a saved credential the discovery and registration
+    // start at once, else the credential is asked for first.
+    function autoRegister() {
+        if (typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
+            return
+        if (localSettings && localSettings.autoRegister)
+            autoDiscoveryViewModel.startDiscoveryAndRegister("Nvr", localSettings.autoRegisterId,
+                                                             localSettings.autoRegisterPassword)
+        else if (deviceCredentialDialog)
+            deviceCredentialDialog.openEmpty()
+    }
     Connections {
         target: typeof autoDiscoveryViewModel !== "undefined" ? autoDiscoveryViewModel : null
         ignoreUnknownSignals: true
@@ -73,6 +87,11 @@ Item {
         var confirm = Qt.createComponent("qrc:/Registration/AutoRegisterConfirmDialog.qml")
         if (confirm.status === Component.Ready)
             autoRegisterConfirm = confirm.createObject(monitoringView, { viewModel: autoDiscoveryViewModel })
+        var credential = Qt.createComponent("qrc:/Registration/InitializeDeviceCredentialView.qml")
+        if (credential.status === Component.Ready)
+            deviceCredentialDialog = credential.createObject(monitoringView, {
+                viewModel: autoDiscoveryViewModel, settings: monitoringView.localSettings,
+                x: Qt.binding(function() { return (monitoringView.width - 420) / 2 }), y: 120 })
     }
     Connections {
         target: typeof shortcutBoxListModel !== "undefined" ? shortcutBoxListModel : null
@@ -116,6 +135,7 @@ Item {
                 }
                 function onAddNewGroup(groupId) { if (viewingGrid.item) viewingGrid.item.addNewGroup(groupId) }
                 function onOpenRenameDialog(itemType, uuid, name) { renameDialog.openFor(itemType, uuid, name) }
+                function onAutoRegisterRequested() { monitoringView.autoRegister() }
             }
 
             // Top right of the resource panel while a registration from
@@ -164,6 +184,12 @@ Item {
                         objectName: "shortcutAddDeviceItem"
                         text: qsTranslate("CorvaneLinguist", "Add Device")
                         onTriggered: monitoringView.openAddDevice()
+                    }
+                    MenuItem {
+                        objectName: "shortcutAutoRegisterItem"
+                        text: qsTranslate("CorvaneLinguist", "Auto register")
+                        enabled: typeof autoDiscoveryViewModel !== "undefined" && autoDiscoveryViewModel !== null
+                        onTriggered: monitoringView.autoRegister()
                     }
                 }
             }

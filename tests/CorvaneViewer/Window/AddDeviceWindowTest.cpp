@@ -5,6 +5,8 @@
 
 #include "Locale/LanguageManager.h"
 #include "MultiWindow.h"
+#include "QCoreServiceManager.h"
+#include "Settings/QLocalSettings.h"
 #include "ViewerRequest.h"
 #include "WindowObjectRegistry.h"
 
@@ -12,6 +14,8 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -101,6 +105,14 @@ TEST(AddDeviceWindow, ShortcutOpensAddDeviceWindowAndManualPage)
     }
 
     Corvane::LanguageManager::getInstance()->setLanguageString(QStringLiteral("English-USA"));
+#ifdef CORVANE_HAVE_SETUP_SYSTEM
+    // A saved registration credential fills both pages.
+    QObject* localSettings = WindowObjectRegistry::shared(QStringLiteral("localSettingViewModel"));
+    ASSERT_NE(localSettings, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(localSettings, "saveDeviceCredential", Q_ARG(bool, true),
+                                          Q_ARG(QString, QStringLiteral("admin")),
+                                          Q_ARG(QString, QStringLiteral("Secret-1"))));
+#endif
     auto handler = std::make_unique<MultiWindowHandler>();
     handler->initializeNewWindow(true);
     QObject* root = handler->window(handler->windowKeys().first())->rootWindow();
@@ -118,6 +130,11 @@ TEST(AddDeviceWindow, ShortcutOpensAddDeviceWindowAndManualPage)
     EXPECT_TRUE(waitFor([&] { return visibleItem(addDevice, "autoDiscoveryPageView"); }));
     EXPECT_TRUE(visibleItem(addDevice, "deviceRegisterApplyButton"));
     EXPECT_FALSE(visibleItem(addDevice, "manualDiscoveryPageView"));
+#ifdef CORVANE_HAVE_SETUP_SYSTEM
+    EXPECT_EQ(findItem(addDevice, "autoIdField")->property("text").toString(), QStringLiteral("admin"));
+    EXPECT_EQ(findItem(addDevice, "autoPasswordField")->property("text").toString(), QStringLiteral("Secret-1"));
+    EXPECT_TRUE(findItem(addDevice, "autoSaveCredentialBox")->property("checked").toBool());
+#endif
 
     ASSERT_TRUE(clickItem(findItem(addDevice, "manualTabButton")));
     ASSERT_TRUE(waitFor([&] { return visibleItem(addDevice, "manualDiscoveryPageView"); }));
@@ -125,6 +142,13 @@ TEST(AddDeviceWindow, ShortcutOpensAddDeviceWindowAndManualPage)
     EXPECT_FALSE(visibleItem(addDevice, "deviceRegisterApplyButton"));
     for (const char* field : {"startIpField", "portField", "idField", "passwordField", "registerButton"})
         EXPECT_TRUE(visibleItem(addDevice, field)) << field;
+#ifdef CORVANE_HAVE_SETUP_SYSTEM
+    EXPECT_EQ(findItem(addDevice, "idField")->property("text").toString(), QStringLiteral("admin"));
+    EXPECT_EQ(findItem(addDevice, "passwordField")->property("text").toString(), QStringLiteral("Secret-1"));
+    EXPECT_TRUE(findItem(addDevice, "saveCredentialBox")->property("checked").toBool());
+    QMetaObject::invokeMethod(localSettings, "saveDeviceCredential", Q_ARG(bool, false), Q_ARG(QString, QString()),
+                              Q_ARG(QString, QString()));
+#endif
 
     // The page's own model names a duplicate the English way.
     QObject* model = findItem(addDevice, "manualDiscoveryPageView")->property("viewModel").value<QObject*>();
@@ -195,5 +219,72 @@ TEST(AddDeviceWindow, MonitoringViewShowsAutomaticRegistration)
     handler.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+#ifdef CORVANE_HAVE_SETUP_SYSTEM
+// "Auto register" of the shortcut's menu without a saved credential asks
+// for one: empty fields are refused, then the credential is kept as chosen
+// and discovery with registration starts with it (on a stand-in model, so
+// nothing is broadcast).
+TEST(AddDeviceWindow, AutoRegisterAsksForACredentialWhenNoneIsSaved)
+{
+    QObject* localSettings = WindowObjectRegistry::shared(QStringLiteral("localSettingViewModel"));
+    ASSERT_NE(localSettings, nullptr);
+    QMetaObject::invokeMethod(localSettings, "saveDeviceCredential", Q_ARG(bool, false), Q_ARG(QString, QString()),
+                              Q_ARG(QString, QString()));
+    auto handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    QObject* root = handler->window(handler->windowKeys().first())->rootWindow();
+    handler->Request(CorvaneViewerDefine::MakeViewerRequest(CorvaneViewerDefine::ViewerRequest::ShowMonitoringView));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(root, "monitoringView"); }));
+    QObject* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = root->findChild<QObject*>("deviceCredentialDialog")) != nullptr; }));
+    QQmlEngine* engine = qmlEngine(findItem(root, "monitoringView"));
+    ASSERT_NE(engine, nullptr);
+    QQmlComponent component(engine);
+    component.setData("import QtQml 2.15\nQtObject { property var calls: []\n"
+                      "function startDiscoveryAndRegister(type, id, password) { calls = calls.concat([[type, id, password]]) } }",
+                      QUrl());
+    std::unique_ptr<QObject> model(component.create());
+    ASSERT_TRUE(model) << component.errorString().toStdString();
+    dialog->setProperty("viewModel", QVariant::fromValue(model.get()));
+    const auto calls = [&] { return model->property("calls").toList(); };
+
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return clickItem(findItem(root, "shortcutDeviceRegisterButton"))
+                && waitFor([&] { return visibleItem(root, "shortcutAutoRegisterItem"); }, 1000);
+        },
+        10000));
+    ASSERT_TRUE(clickItem(findItem(root, "shortcutAutoRegisterItem")));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(root, "credentialOkButton"); }));
+    ASSERT_TRUE(clickItem(findItem(root, "credentialOkButton")));
+    EXPECT_EQ(findItem(root, "credentialMessage")->property("text").toString(),
+              QStringLiteral("Please check Id and Password."));
+    EXPECT_TRUE(calls().isEmpty());
+
+    findItem(root, "credentialIdField")->setProperty("text", QStringLiteral("admin"));
+    findItem(root, "credentialPasswordField")->setProperty("text", QStringLiteral("Secret-2"));
+    findItem(root, "credentialSaveBox")->setProperty("checked", true);
+    ASSERT_TRUE(clickItem(findItem(root, "credentialOkButton")));
+    EXPECT_TRUE(waitFor([&] { return !visibleItem(root, "credentialOkButton"); }));
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls().at(0).toStringList(),
+              (QStringList{QStringLiteral("Nvr"), QStringLiteral("admin"), QStringLiteral("Secret-2")}));
+    Corvane::QLocalSettings* settings = QCoreServiceManager::Instance()->Settings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->autoRegister());
+    EXPECT_EQ(settings->autoRegisterId(), QStringLiteral("admin"));
+    EXPECT_EQ(settings->autoRegisterPassword(), QStringLiteral("Secret-2"));
+
+    QMetaObject::invokeMethod(localSettings, "saveDeviceCredential", Q_ARG(bool, false), Q_ARG(QString, QString()),
+                              Q_ARG(QString, QString()));
+    dialog->setProperty("viewModel", QVariant());
+    handler->exitProgram(false);
+    waitFor([&] { return handler->windowCount() == 0; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    handler.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+#endif
 
 #endif

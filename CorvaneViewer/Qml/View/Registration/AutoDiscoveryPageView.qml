@@ -17,7 +17,14 @@ Rectangle {
 
     function tr(text) { return qsTranslate("CorvaneLinguist", text) }
 
-    function register() { viewModel.startRegister(idField.text, passwordField.text) }
+    // The shared local settings, where the program publishes them.
+    readonly property var settings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
+
+    function register() {
+        if (settings)
+            settings.saveDeviceCredential(saveCredentialBox.checked, idField.text, passwordField.text)
+        viewModel.startRegister(idField.text, passwordField.text)
+    }
 
     function applyIpSetting(args) {
         var plain = viewModel.plainPasswordDevices()
@@ -41,6 +48,11 @@ Rectangle {
         if (!visible || !viewModel)
             return
         viewModel.reset()
+        if (settings) {
+            idField.text = settings.autoRegisterId
+            passwordField.text = settings.autoRegisterPassword
+            saveCredentialBox.checked = settings.autoRegister
+        }
         viewModel.startDiscovery(true)
     }
 
@@ -174,6 +186,12 @@ Rectangle {
                 echoMode: TextInput.Password
                 onAccepted: if (idField.text !== "" && text !== "") root.register()
             }
+            CheckBox {
+                id: saveCredentialBox
+                objectName: "autoSaveCredentialBox"
+                palette.windowText: "white"
+                text: root.tr("Save ID/password")
+            }
             Button { objectName: "autoRegisterButton"; text: root.tr("Register"); onClicked: root.register() }
             Button {
                 objectName: "initialPasswordButton"
@@ -182,8 +200,12 @@ Rectangle {
                 onClicked: {
                     if (!root.viewModel.checkInitDeviceSelect())
                         root.messageText = root.tr("Please select initial password device.")
-                    else
+                    else {
+                        newPasswordField.text = root.settings ? root.settings.autoRegisterPassword : ""
+                        confirmPasswordField.text = ""
+                        initialPasswordMessage.text = ""
                         initialPasswordDialog.open()
+                    }
                 }
             }
             Button {
@@ -198,8 +220,8 @@ Rectangle {
                     var first = root.viewModel.getFirstItemIp()
                     ipStartField.text = first !== "" ? first : "192.168.255.50"
                     ipGatewayField.text = root.gatewayOf(ipStartField.text)
-                    ipIdField.text = idField.text
-                    ipPasswordField.text = passwordField.text
+                    ipIdField.text = root.settings ? root.settings.autoRegisterId : ""
+                    ipPasswordField.text = root.settings ? root.settings.autoRegisterPassword : ""
                     ipConfigurationDialog.open()
                 }
             }

@@ -37,13 +37,23 @@ Rectangle {
                               : isP2p ? tr("Product ID")
                               : isSip ? (sipKindCombo.currentIndex === 0 ? tr("MAC address") : tr("Serial number"))
                               : tr("IP")
+        if (root.settings)
+            root.settings.saveDeviceCredential(saveCredentialBox.checked, idField.text, passwordField.text)
         viewModel.startRegister(ipType, idField.text, passwordField.text, address, endIpField.text, portField.text,
                                 dtlsCombo.currentIndex === 0)
     }
 
+    // The shared local settings, where the program publishes them.
+    readonly property var settings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
+
     onVisibleChanged: {
         if (!visible || !viewModel)
             return
+        if (root.settings) {
+            idField.text = root.settings.autoRegisterId
+            passwordField.text = root.settings.autoRegisterPassword
+            saveCredentialBox.checked = root.settings.autoRegister
+        }
         startIpField.text = ""
         endIpField.text = ""
         addressField.text = ""
@@ -154,6 +164,14 @@ Rectangle {
                 Layout.preferredWidth: 228
                 echoMode: TextInput.Password
                 onAccepted: root.register()
+            }
+
+            Item { width: 1; height: 1 }
+            CheckBox {
+                id: saveCredentialBox
+                objectName: "saveCredentialBox"
+                palette.windowText: "white"
+                text: root.tr("Save ID/password")
             }
         }
 

@@ -36,6 +36,13 @@ Menu {
         onTriggered: menu.view.makeGroup()
     }
     MenuItem {
+        objectName: "resourceMenuAutoRegister"
+        text: qsTranslate("CorvaneLinguist", "Auto register")
+        visible: menu.isRoot && menu.view.isAdmin
+        height: visible ? implicitHeight : 0
+        onTriggered: menu.view.autoRegisterRequested()
+    }
+    MenuItem {
         objectName: "resourceMenuOpen"
         text: qsTranslate("CorvaneLinguist", "Open in new tab")
         visible: !menu.isRoot && !menu.isLocalRoot

@@ -46,6 +46,7 @@ FocusScope {
     signal addNewLocalFile(string localFileUrl)
     signal addNewItems(var dragItemListModel)
     signal openRenameDialog(int itemType, string uuid, string name)
+    signal autoRegisterRequested()
     signal verifyFinished()
     signal expandAllRequested(bool value)
     signal expandTopLevelRequested()
