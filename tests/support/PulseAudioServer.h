@@ -14,12 +14,16 @@
 #include "TestSupport.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace CorvaneTest {
 
@@ -34,6 +38,7 @@ public:
     static PulseAudioServer& shared()
     {
         static PulseAudioServer server;
+        current() = &server;
         return server;
     }
 
@@ -86,10 +91,42 @@ public:
     {
         if (m_micFd >= 0)
             ::close(m_micFd);
-        m_daemon.reset();
+        if (m_daemon)
+            m_daemon->kill();
+    }
+
+    // Ends a test process whose tests used the daemon. Qt's PulseAudio
+    // backend tears its connection down at exit while its own event thread
+    // still runs, and the client library then aborts now and again
+    // ("Assertion 'pd' failed", "Assertion '!e->dead' failed") after every
+    // test passed. Such a process leaves without running destructors: the
+    // daemon is killed, its folder removed, the leak check run as at a normal
+    // exit, and the output flushed. Other processes return `code`.
+    static int finishProcess(int code)
+    {
+        PulseAudioServer* server = current();
+        if (!server)
+            return code;
+        if (server->m_micFd >= 0)
+            ::close(server->m_micFd);
+        if (server->m_daemon)
+            server->m_daemon->kill();
+        RunCommand("rm -rf '" + server->m_dir.path() + "'");
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_do_leak_check();
+#endif
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(code);
     }
 
 private:
+    static PulseAudioServer*& current()
+    {
+        static PulseAudioServer* server = nullptr;
+        return server;
+    }
+
     PulseAudioServer()
     {
         if (!HaveProgram("pulseaudio") || !HaveProgram("pactl") || !HaveProgram("parec")) {

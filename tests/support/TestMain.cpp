@@ -1,3 +1,5 @@
+#include "PulseAudioServer.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,5 +12,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("CorvaneTests");
     QCoreApplication::setApplicationName("CorvaneTests");
-    return RUN_ALL_TESTS();
+    return CorvaneTest::PulseAudioServer::finishProcess(RUN_ALL_TESTS());
 }

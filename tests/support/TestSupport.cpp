@@ -178,6 +178,13 @@ void ChildProcess::stop()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    kill();
+}
+
+void ChildProcess::kill()
+{
+    if (m_pid <= 0)
+        return;
     ::kill(-m_pid, SIGKILL);
     ::kill(m_pid, SIGKILL);
     ::waitpid(m_pid, nullptr, 0);

@@ -50,7 +50,11 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
     int pid() const { return m_pid; }
     bool running();
+    // Asks the process to end (SIGTERM), then kills it when it has not ended
+    // within two seconds.
     void stop();
+    // Ends it at once (SIGKILL): it gets no chance to talk to anyone first.
+    void kill();
 
 private:
     int m_pid = -1;
