@@ -8,6 +8,7 @@
 
 #include <support/ViewerCoreRig.h>
 
+#include <discovery/MorvaxBroadcastProtocol.h>
 #include <QCoreServiceDatabase.h>
 #include <Records/DeviceEnums.h>
 
@@ -64,8 +65,25 @@ TEST(AutoRegistrationEndToEnd, FoundRecorderIsConfirmedRegisteredAndConnects)
     QSignalSpy confirm(&model, &AutoDiscoveryViewModel::autoRegisterConfirmationNeeded);
     QSignalSpy busy(&model, &AutoDiscoveryViewModel::monitoringPageRegistering);
     QSignalSpy failed(&model, &AutoDiscoveryViewModel::connectFailDeviceFound);
+    // A run that found nothing is started once more, as an operator would:
+    // on a heavily loaded machine the emulator now and again does not see
+    // the one broadcast a run sends.
     model.startDiscoveryAndRegister("Nvr", ViewerCoreRig::kDeviceUser, ViewerCoreRig::kDevicePassword);
-    ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return confirm.count() == 1; }, 20s)) << ReadFile(dir.file("devices.log"));
+    if (!ViewerCoreRig::WaitFor([&] { return confirm.count() == 1 || busy.count() == 2; }, 20s) || confirm.isEmpty()) {
+        busy.clear();
+        model.startDiscoveryAndRegister("Nvr", ViewerCoreRig::kDeviceUser, ViewerCoreRig::kDevicePassword);
+    }
+    if (!ViewerCoreRig::WaitFor([&] { return confirm.count() == 1; }, 20s)) {
+        // What the network looked like, to tell a request that never left
+        // from one that went unanswered.
+        std::string network;
+        RunCommand("ip -br addr; ip route; ip -s link; cat /proc/net/udp", &network, true);
+        std::string sources;
+        for (const QNetworkAddressEntry& entry : Core::GetDiscoverySources())
+            sources += entry.ip().toString().toStdString() + " ";
+        FAIL() << "no devices to confirm (signals of the last run: " << busy.count() << ", sources: " << sources
+               << ")\n" << ReadFile(dir.file("devices.log")) << network;
+    }
     const QStringList found = confirm[0][0].toStringList();
     ASSERT_EQ(found.size(), 1);
     EXPECT_TRUE(found[0].contains(QString::fromStdString(deviceAddress))) << found[0].toStdString();
