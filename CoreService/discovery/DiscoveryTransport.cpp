@@ -27,26 +27,24 @@ DiscoverySource ToSource(const QNetworkAddressEntry& entry)
     return source;
 }
 
-} // namespace
-
-std::vector<DiscoverySource> DiscoveryTransport::Ipv4Sources() const
+std::vector<DiscoverySource> FromSystem(QList<QNetworkAddressEntry> (*list)())
 {
-    if (ipv4Sources)
-        return ipv4Sources();
     std::vector<DiscoverySource> sources;
-    for (const auto& entry : GetDiscoverySources())
+    for (const auto& entry : list())
         sources.push_back(ToSource(entry));
     return sources;
 }
 
+} // namespace
+
+std::vector<DiscoverySource> DiscoveryTransport::Ipv4Sources() const
+{
+    return ipv4Sources ? ipv4Sources() : FromSystem(&GetDiscoverySources);
+}
+
 std::vector<DiscoverySource> DiscoveryTransport::Ipv6Sources() const
 {
-    if (ipv6Sources)
-        return ipv6Sources();
-    std::vector<DiscoverySource> sources;
-    for (const auto& entry : GetIPv6DiscoverySources())
-        sources.push_back(ToSource(entry));
-    return sources;
+    return ipv6Sources ? ipv6Sources() : FromSystem(&GetIPv6DiscoverySources);
 }
 
 } // namespace Corvane::Core

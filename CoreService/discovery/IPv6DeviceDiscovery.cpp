@@ -64,7 +64,11 @@ void IPv6DeviceDiscovery::OpenSockets()
         CLOG_WARN(LogTag::Service, "Can not make ipv6 address from {}.", m_transport.ipv6Destination);
         return;
     }
-    for (const auto& source : m_transport.Ipv6Sources()) {
+    const auto sources = m_transport.Ipv6Sources();
+    if (sources.empty())
+        CLOG_WARN(LogTag::Service, "No IPv6 network interface that is up and can broadcast: nothing sent to {}",
+                  m_transport.ipv6Destination);
+    for (const auto& source : sources) {
         auto address = asio::ip::make_address_v6(source.address, ec);
         if (ec) {
             CLOG_WARN(LogTag::Service, "Can not make ipv6 address from {}. skip it.", source.address);

@@ -59,7 +59,11 @@ void Ipv4SocketSet::SendFromEverySource(const Discovery::Frame& frame, const cha
         return;
     }
     const udp::endpoint destination(destinationAddress, m_transport.requestPort);
-    for (const auto& source : m_transport.Ipv4Sources()) {
+    const auto sources = m_transport.Ipv4Sources();
+    if (sources.empty())
+        CLOG_WARN(LogTag::Service, "No IPv4 network interface that is up and can broadcast: nothing sent to {}",
+                  m_transport.ipv4Destination);
+    for (const auto& source : sources) {
         const auto address = asio::ip::make_address_v4(source.address, ec);
         if (ec) {
             CLOG_WARN(LogTag::Service, "Can not make ipv4 address from {}. skip it.", source.address);

@@ -65,23 +65,16 @@ TEST(AutoRegistrationEndToEnd, FoundRecorderIsConfirmedRegisteredAndConnects)
     QSignalSpy confirm(&model, &AutoDiscoveryViewModel::autoRegisterConfirmationNeeded);
     QSignalSpy busy(&model, &AutoDiscoveryViewModel::monitoringPageRegistering);
     QSignalSpy failed(&model, &AutoDiscoveryViewModel::connectFailDeviceFound);
-    // A run that found nothing is started once more, as an operator would:
-    // on a heavily loaded machine the emulator now and again does not see
-    // the one broadcast a run sends.
     model.startDiscoveryAndRegister("Nvr", ViewerCoreRig::kDeviceUser, ViewerCoreRig::kDevicePassword);
-    if (!ViewerCoreRig::WaitFor([&] { return confirm.count() == 1 || busy.count() == 2; }, 20s) || confirm.isEmpty()) {
-        busy.clear();
-        model.startDiscoveryAndRegister("Nvr", ViewerCoreRig::kDeviceUser, ViewerCoreRig::kDevicePassword);
-    }
     if (!ViewerCoreRig::WaitFor([&] { return confirm.count() == 1; }, 20s)) {
         // What the network looked like, to tell a request that never left
         // from one that went unanswered.
         std::string network;
-        RunCommand("ip -br addr; ip route; ip -s link; cat /proc/net/udp", &network, true);
+        RunCommand("ip -br addr; ip route; ip -s link; grep Udp: /proc/net/snmp; cat /proc/net/udp", &network, true);
         std::string sources;
         for (const QNetworkAddressEntry& entry : Core::GetDiscoverySources())
             sources += entry.ip().toString().toStdString() + " ";
-        FAIL() << "no devices to confirm (signals of the last run: " << busy.count() << ", sources: " << sources
+        FAIL() << "no devices to confirm (busy signals: " << busy.count() << ", sources now: " << sources
                << ")\n" << ReadFile(dir.file("devices.log")) << network;
     }
     const QStringList found = confirm[0][0].toStringList();
