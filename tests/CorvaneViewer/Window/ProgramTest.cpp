@@ -59,6 +59,11 @@ protected:
             environment.insert(QStringLiteral("CORVANE_TEST_HOOK"), hookSocket);
         environment.insert(QStringLiteral("public"), m_folder.path());
         environment.insert(QStringLiteral("TMPDIR"), tmp());
+        // A home of its own: the program moves an older data folder it finds
+        // in the user's home into its own (logs included) at start.
+        environment.insert(QStringLiteral("HOME"), m_folder.path() + QStringLiteral("/home"));
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            environment.remove(QString::fromLatin1(name));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
