@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -87,13 +88,7 @@ public:
                                               m_dir.file("parec.log"));
     }
 
-    ~PulseAudioServer()
-    {
-        if (m_micFd >= 0)
-            ::close(m_micFd);
-        if (m_daemon)
-            m_daemon->kill();
-    }
+    ~PulseAudioServer() { stopDaemon(); }
 
     // Ends a test process whose tests used the daemon. Qt's PulseAudio
     // backend tears its connection down at exit while its own event thread
@@ -107,11 +102,9 @@ public:
         PulseAudioServer* server = current();
         if (!server)
             return code;
-        if (server->m_micFd >= 0)
-            ::close(server->m_micFd);
-        if (server->m_daemon)
-            server->m_daemon->kill();
-        RunCommand("rm -rf '" + server->m_dir.path() + "'");
+        server->stopDaemon();
+        std::error_code ignored;
+        std::filesystem::remove_all(server->m_dir.path(), ignored);
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_do_leak_check();
 #endif
@@ -121,6 +114,17 @@ public:
     }
 
 private:
+    void stopDaemon()
+    {
+        if (m_micFd >= 0)
+            ::close(m_micFd);
+        m_micFd = -1;
+        // At once: the daemon has nothing to keep, and a daemon shutting down
+        // in order would still be talking to Qt's backend.
+        if (m_daemon)
+            m_daemon->kill();
+    }
+
     static PulseAudioServer*& current()
     {
         static PulseAudioServer* server = nullptr;

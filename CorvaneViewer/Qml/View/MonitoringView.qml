@@ -90,8 +90,7 @@ Item {
         var credential = Qt.createComponent("qrc:/Registration/InitializeDeviceCredentialView.qml")
         if (credential.status === Component.Ready)
             deviceCredentialDialog = credential.createObject(monitoringView, {
-                viewModel: autoDiscoveryViewModel, settings: monitoringView.localSettings,
-                x: Qt.binding(function() { return (monitoringView.width - 420) / 2 }), y: 120 })
+                viewModel: autoDiscoveryViewModel, settings: monitoringView.localSettings })
     }
     Connections {
         target: typeof shortcutBoxListModel !== "undefined" ? shortcutBoxListModel : null

@@ -9,6 +9,7 @@ Dialog {
     id: root
     objectName: "deviceCredentialDialog"
     width: 420
+    anchors.centerIn: parent
     modal: true
     title: qsTranslate("CorvaneLinguist", "Auto register")
 
