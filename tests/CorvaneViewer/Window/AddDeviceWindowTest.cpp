@@ -265,7 +265,6 @@ TEST(AddDeviceWindow, AutoRegisterAsksForACredentialWhenNoneIsSaved)
     findItem(root, "credentialIdField")->setProperty("text", QStringLiteral("admin"));
     findItem(root, "credentialPasswordField")->setProperty("text", QStringLiteral("Secret-2"));
     findItem(root, "credentialSaveBox")->setProperty("checked", true);
-    EXPECT_TRUE(saveScreenshot(root, QStringLiteral("auto_register_credential")));
     ASSERT_TRUE(clickItem(findItem(root, "credentialOkButton")));
     EXPECT_TRUE(waitFor([&] { return !visibleItem(root, "credentialOkButton"); }));
     ASSERT_EQ(calls().size(), 1);
