@@ -1,5 +1,6 @@
 #include "cgis/IoCgi.h"
 
+#include "cgis/CgiUri.h"
 #include "cgis/NameValueText.h"
 #include "cgis/ViewText.h"
 
@@ -51,10 +52,10 @@ IoAlarmOutputControl::~IoAlarmOutputControl() = default;
 
 std::string IoAlarmOutputControl::RequestUri()
 {
-    // The output number sits inside the key; encoded, it cannot start
-    // another parameter.
+    // The output number sits inside the key; encoded as a query component
+    // like every other outside text, it cannot start another parameter.
     return "/vlk-cgi/io.cgi?msubmenu=alarmoutput&action=control&AlarmOutput."
-        + EncodeUriValue(m_request->alarmOutputID) + ".State=" + (m_request->on ? "On" : "Off");
+        + CgiUri::EncodeQueryComponent(m_request->alarmOutputID) + ".State=" + (m_request->on ? "On" : "Off");
 }
 
 std::shared_ptr<ResponseBase> IoAlarmOutputControl::ProcessPost()

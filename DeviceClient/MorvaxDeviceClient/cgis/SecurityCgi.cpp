@@ -1,6 +1,7 @@
 #include "cgis/SecurityCgi.h"
 
 #include "Log.h"
+#include "cgis/CgiUri.h"
 #include "cgis/NameValueText.h"
 
 #include <rapidjson/document.h>
@@ -70,7 +71,8 @@ SecurityUserView::~SecurityUserView() = default;
 
 std::string SecurityUserView::RequestUri()
 {
-    return "/vlk-cgi/security.cgi?msubmenu=users&action=view&UserID=" + EncodeUriValue(m_userId);
+    return "/vlk-cgi/security.cgi?msubmenu=users&action=view&UserID="
+        + CgiUri::EncodeQueryComponent(m_userId);
 }
 
 std::shared_ptr<ResponseBase> SecurityUserView::ProcessPost()
@@ -113,7 +115,7 @@ std::string SecurityUserUpdate::RequestUri()
 {
     // The index comes from the device; encoded, it stays one value.
     return "/vlk-cgi/security.cgi?msubmenu=users&action=update&Index=" + EncodeUriValue(m_index)
-        + "&UserID=" + EncodeUriValue(m_userId)
+        + "&UserID=" + CgiUri::EncodeQueryComponent(m_userId)
         + (m_form == PasswordForm::Encrypted ? "&IsPasswordEncrypted=True" : "&IsPasswordEncrypted=False");
 }
 
