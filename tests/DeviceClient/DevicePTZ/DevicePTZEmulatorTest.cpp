@@ -247,6 +247,11 @@ TEST_F(DevicePTZEmulatorTest, PresetsAreStoredListedAndRemoved)
     ASSERT_TRUE(other);
     EXPECT_EQ(other->maxPreset, 255);
     EXPECT_TRUE(other->presets.empty());
+    // An entry that names no capacity (MaxPreset 0) gets the default too.
+    m_rig.onStrand([&] { m_rig.impl->attributes().ptzChannels[0].maxPreset = 0; });
+    other = view("1");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->maxPreset, 255);
 
     auto remove = On<DeviceRemovePresetRequest>("2");
     remove->presetNumber = 3;

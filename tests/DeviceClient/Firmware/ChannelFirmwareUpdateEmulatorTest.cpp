@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace CorvaneTest;
 using namespace CorvaneTest::Impl;
@@ -281,4 +282,43 @@ TEST(ChannelFirmwareUpdateEmulator, UnusableFileNameIsRefusedWithoutTraffic)
     ASSERT_TRUE(f.replies.waitCount(1));
     EXPECT_EQ(f.replies.all()[0]->errorCode, ErrorCode::InvalidRequest);
     EXPECT_TRUE(f.emulator.requestsTo("/vlk-cgi/media.cgi").empty());
+}
+
+TEST(ChannelFirmwareUpdateEmulator, EmptyListPollsRightAfterTheToken)
+{
+    ChannelRig f;
+    f.start({});
+    ASSERT_TRUE(f.replies.waitCount(1));
+    const auto first = std::dynamic_pointer_cast<DeviceUpgradeStatusResponse>(f.replies.all()[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->recorderUpgradeStatus, "UPGRADING");
+    EXPECT_TRUE(f.requests("upload").empty());
+    EXPECT_EQ(f.requests("token").size(), 1u);
+    ASSERT_TRUE(f.timer.fireLast(5000));
+    ASSERT_TRUE(f.replies.waitCount(2));
+    const auto done = std::dynamic_pointer_cast<DeviceUpgradeStatusResponse>(f.replies.all()[1]);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->recorderUpgradeStatus, "DONE");
+    EXPECT_TRUE(done->channelStatusList.empty());
+    EXPECT_TRUE(f.requests("renew").empty());
+}
+
+TEST(ChannelFirmwareUpdateEmulator, FailedUploadIsANetworkErrorAndEndsTheSequence)
+{
+    // The first image cannot be read: its upload fails, whatever the
+    // session's own code, as a network error; the second is never sent.
+    ChannelRig f;
+    ASSERT_TRUE(f.rig.waitUntil([](auto& impl) { return impl.eventSessionRunning(); }));
+    f.start({{"1", f.dir.file("missing.img")}, {"2", f.images[1]}});
+    ASSERT_TRUE(f.replies.waitCount(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto all = f.replies.all();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->errorCode, ErrorCode::NetworkError);
+    EXPECT_NE(std::dynamic_pointer_cast<DeviceChannelFirmwareUpdateResponse>(all[0]), nullptr);
+    EXPECT_TRUE(f.requests("upload").empty());
+    EXPECT_TRUE(f.requests("status").empty());
+    EXPECT_FALSE(f.timer.pending());
+    EXPECT_TRUE(f.rig.waitUntil([](auto& impl) { return impl.eventSessionRunning(); }));
+    EXPECT_TRUE(f.state([](auto& updater, auto&) { return !updater.isUpdating(); }));
 }

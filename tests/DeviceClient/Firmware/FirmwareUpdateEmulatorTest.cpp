@@ -5,12 +5,14 @@
 
 #include "DeviceFirmwareUpgradeEvent.h"
 #include "HttpSession.h"
+#include "Requests/DeviceMaintenanceRequests.h"
 #include "Requests/DeviceMediaRequests.h"
 #include "Responses/DeviceMaintenanceResponses.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 using namespace CorvaneTest;
@@ -199,4 +201,30 @@ TEST(FirmwareUpdateEmulator, StopCancelsAndMediaIsRefusedMeanwhile)
     EXPECT_FALSE(f.rig.onStrand([&] { return f.rig.impl->isFirmwareUpdating(); }));
     EXPECT_TRUE(f.rig.onStrand([&] { return f.rig.impl->eventSessionRunning(); }));
     EXPECT_TRUE(f.rig.waitUntil([&](auto&) { return f.eventStreams() > streamsBefore; }));
+}
+
+TEST(FirmwareUpdateEmulator, BackupOnTheUploadSessionEndsTheUpdateWithAFailure)
+{
+    FirmwareRig f("hold.img");
+    ASSERT_TRUE(f.rig.waitUntil([](auto& impl) { return impl.eventSessionRunning(); }));
+    f.start();
+    ASSERT_TRUE(f.progress.waitFor([](const auto& all) { return all.size() >= 2; }));
+
+    auto backup = std::make_shared<DeviceConfigBackupRequest>();
+    backup->deviceID = "dev";
+    backup->filePath = f.dir.file("config.bin");
+    std::promise<ErrorCode> backedUp;
+    f.rig.impl->DeviceConfigBackup(backup, [&](const std::shared_ptr<ResponseBase>& r) { backedUp.set_value(r->errorCode); });
+    auto answer = backedUp.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), ErrorCode::Success);
+    EXPECT_FALSE(ReadFile(backup->filePath).empty());
+
+    // The broken upload is a failure of the update, not a cancellation.
+    ASSERT_TRUE(f.progress.waitFor(Ended));
+    const auto all = f.progress.all();
+    EXPECT_TRUE(all.back().isFailed());
+    EXPECT_NE(all.back().errorCode, ErrorCode::FwupdateCanceled);
+    EXPECT_FALSE(f.rig.onStrand([&] { return f.rig.impl->isFirmwareUpdating(); }));
+    EXPECT_TRUE(f.rig.onStrand([&] { return f.rig.impl->eventSessionRunning(); }));
 }

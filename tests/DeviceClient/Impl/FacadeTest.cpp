@@ -11,8 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 using namespace CorvaneTest::Impl;
 using namespace Corvane;
@@ -106,6 +112,74 @@ TEST(MorvaxDeviceClientTest, OperationsNotBuiltAnswerInvalidRequestOnceWithTheir
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(answered, sent);
     EXPECT_TRUE(wrong.empty()) << wrong.front();
+}
+
+namespace {
+
+// A request the operation would send as it stands: the transfers name a file.
+template <class Request>
+std::shared_ptr<Request> Usable(const std::string& folder)
+{
+    auto request = std::make_shared<Request>();
+    if constexpr (std::is_base_of_v<DeviceRequestBase, Request>)
+        request->deviceID = "facade-uuid";
+    if constexpr (std::is_base_of_v<ChannelRequestBase, Request>)
+        request->channelID = "1";
+    if constexpr (std::is_same_v<Request, DeviceConfigBackupRequest> || std::is_same_v<Request, DeviceConfigRestoreRequest>)
+        request->filePath = folder + "/config.bin";
+    if constexpr (std::is_same_v<Request, DeviceFirmwareUpdateRequest>)
+        request->firmwarePath = folder + "/fw.img";
+    if constexpr (std::is_same_v<Request, DeviceChannelFirmwareUpdateRequest>)
+        request->firmwareUpdatingList = {{"1", folder + "/cam.img"}};
+    if constexpr (std::is_same_v<Request, DeviceSetAlarmOutputRequest>)
+        request->alarmOutputID = "1";
+    return request;
+}
+
+} // namespace
+
+// The facade hands the built families to the client: a client that never
+// connected answers each with its own answer type and the code of a device
+// out of reach (a snapshot, which no capability record offers yet, is not
+// supported), never with the InvalidRequest of an operation not built. The
+// name query is sent also while not connected and fails at the transport.
+TEST(MorvaxDeviceClientTest, BuiltOperationsAnswerThroughTheFacade)
+{
+    CorvaneTest::TempDir dir;
+    std::mutex mutex;
+    std::condition_variable answeredCv;
+    std::map<std::string, std::vector<ErrorCode>> answers;
+    std::set<std::string> wrongType;
+    std::set<std::string> sent;
+    FacadeRig rig;
+#define CALL_BUILT(Name, Request, Answer)                                                                      \
+    if (BuiltElsewhere(#Name)) {                                                                               \
+        sent.insert(#Name);                                                                                    \
+        rig.client->Name(Usable<Request>(dir.path()), [&](const std::shared_ptr<ResponseBase>& response) {    \
+            std::lock_guard<std::mutex> lock(mutex);                                                           \
+            /* a failed name query answers with the response of its failed step */                          \
+            if (!std::dynamic_pointer_cast<Answer>(response) && std::string(#Name) != "DeviceNameInfo")        \
+                wrongType.insert(#Name);                                                                       \
+            answers[#Name].push_back(response->errorCode);                                                     \
+            answeredCv.notify_all();                                                                           \
+        });                                                                                                    \
+    }
+    CORVANE_DEVICE_OPERATIONS(CALL_BUILT)
+#undef CALL_BUILT
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        answeredCv.wait_for(lock, std::chrono::seconds(20), [&] { return answers.size() == sent.size(); });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(sent.size(), 39u);
+    EXPECT_TRUE(wrongType.empty()) << *wrongType.begin();
+    for (const auto& name : sent) {
+        SCOPED_TRACE(name);
+        const ErrorCode expected = name == "DeviceSnapshot" ? ErrorCode::NotSupportDevice : ErrorCode::NetworkError;
+        EXPECT_EQ(answers[name], std::vector<ErrorCode>{expected});
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/config.bin"));
 }
 
 TEST(MorvaxDeviceClientTest, DisconnectAndTalkDataNeverCallTheirHandler)

@@ -9,6 +9,7 @@
 #include <Responses/DeviceMaintenanceResponses.h>
 
 #include <functional>
+#include <future>
 
 using namespace Corvane;
 using namespace Corvane::Device;
@@ -181,6 +182,23 @@ TEST(MaintenanceEmulator, AlarmOutputStateCache)
     EXPECT_EQ(sent(), 3u);
     EXPECT_EQ(f.emulator.requestsTo("/vlk-cgi/io.cgi").back()["target"].toString().toStdString(),
               "/vlk-cgi/io.cgi?msubmenu=alarmoutput&action=control&AlarmOutput.1.State=On");
+}
+
+TEST(MaintenanceEmulator, AlarmOutputSwitchAskedAgainBeforeTheReplyIsSentTwice)
+{
+    // Only a reply makes a state known: a second switch while the first is
+    // on its way goes out as well; once both answered, a third does not.
+    Fixture f;
+    f.emulator.setFaults(R"({"views": {"io.alarmoutput": {"delayMs": 1000}}})");
+    auto set = [&] { return Code(Await([&](auto h) { f.rig.impl->DeviceSetAlarmOutput(Alarm("4", true), h); })); };
+    auto first = std::async(std::launch::async, set);
+    auto second = std::async(std::launch::async, set);
+    EXPECT_EQ(first.get(), 0);
+    EXPECT_EQ(second.get(), 0);
+    EXPECT_EQ(f.emulator.answeredTo("/vlk-cgi/io.cgi"), 2u);
+    f.emulator.setFaults("");
+    EXPECT_EQ(set(), 0);
+    EXPECT_EQ(f.emulator.answeredTo("/vlk-cgi/io.cgi"), 2u);
 }
 
 TEST(MaintenanceEmulator, StorageAndPasswordExpiryRoundTrip)
