@@ -21,9 +21,11 @@
 //  - peak RSS per tile: this process's peak (reset before the tiles open)
 //    divided by the tiles, against the peers' summed peak RSS divided by as
 //    many; the part the tiles added to this process is printed too;
-//  - dropped frames: handed over by the core but never presented (those
-//    replaced in the player's one-frame mailbox are named apart); the
-//    peers' drops are not counted (neither keeps a count we can read);
+//  - dropped frames: each frame the core handed over in the window is
+//    followed by its timestamp to the picture decoded from it (with a
+//    second's grace after the window); those never presented are dropped
+//    (pictures replaced in the player's one-frame mailbox are named apart);
+//    the peers' drops are not counted (neither keeps a count we can read);
 //  - added latency p50/p95/max: from the moment the core hands a video
 //    frame to the media control's frame handler (its last RTP packet
 //    completed it) to the tile's surface being given the picture decoded
@@ -75,9 +77,24 @@ struct Options
 // latencies of the pictures presented from them.
 struct TileClock
 {
-    std::map<std::int64_t, std::int64_t> arrivals; // frame timestamp (ms) -> arrival (steady us)
+    struct Arrival
+    {
+        std::int64_t steadyUs = 0;
+        bool inWindow = false; // handed over while the window was open
+    };
+    std::map<std::int64_t, Arrival> arrivals; // frame timestamp (ms) -> arrival
     std::vector<double> latenciesMs;
+    long presented = 0; // frames of the window presented (also just after it closed)
+    long skipped = 0;   // frames of the window passed over by a later picture or never presented
     int unmatched = 0;
+
+    // Frames of the window that will not be presented any more.
+    void passOver(std::map<std::int64_t, Arrival>::iterator end)
+    {
+        for (auto it = arrivals.begin(); it != end; ++it)
+            skipped += it->second.inWindow ? 1 : 0;
+        arrivals.erase(arrivals.begin(), end);
+    }
 };
 
 // The tiles' clocks by the media control that opened each stream. One
@@ -86,7 +103,8 @@ struct Clocks
 {
     std::mutex lock;
     std::unordered_map<const QObject*, TileClock*> byControl;
-    bool measuring = false;
+    bool measuring = false; // frames handed over now belong to the window
+    bool matching = false;  // pictures presented now are matched to their frames
 };
 
 QSize VideoSize(int tiles) { return tiles > kChannels ? QSize(640, 360) : QSize(1920, 1080); }
@@ -109,10 +127,10 @@ bool Measure(Rig& rig, int tiles, const Options& options)
         const auto found = clocks.byControl.find(control);
         if (found == clocks.byControl.end())
             return;
-        auto& arrivals = found->second->arrivals;
-        arrivals.emplace(frame.timestampMsec, now);
-        while (arrivals.size() > 300)
-            arrivals.erase(arrivals.begin());
+        TileClock& clock = *found->second;
+        clock.arrivals[frame.timestampMsec] = TileClock::Arrival{now, clocks.measuring};
+        if (clock.arrivals.size() > 300)
+            clock.passOver(std::next(clock.arrivals.begin(), static_cast<long>(clock.arrivals.size() - 300)));
     };
 
     const bool peakReset = ResetOwnPeakRss();
@@ -129,15 +147,21 @@ bool Measure(Rig& rig, int tiles, const Options& options)
         surfaces.back()->onPresent = [&clocks, player, clock] {
             const std::int64_t now = SteadyUsec();
             std::lock_guard<std::mutex> hold(clocks.lock);
-            if (!clocks.measuring)
+            if (!clocks.matching)
                 return;
             const auto found = clock->arrivals.find(player->position());
             if (found == clock->arrivals.end()) {
                 ++clock->unmatched;
                 return;
             }
-            clock->latenciesMs.push_back(static_cast<double>(now - found->second) / 1000.0);
-            clock->arrivals.erase(clock->arrivals.begin(), std::next(found));
+            if (found->second.inWindow) {
+                ++clock->presented;
+                clock->latenciesMs.push_back(static_cast<double>(now - found->second.steadyUs) / 1000.0);
+            }
+            // Older frames of the stream were passed over: a picture shows
+            // only the newest of what came before it.
+            clock->passOver(found);
+            clock->arrivals.erase(found);
         };
         player->setVideoSurface(surfaces.back().get());
         player->updateOutputParam(1.0, tileSize.width(), tileSize.height());
@@ -169,22 +193,37 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     {
         std::lock_guard<std::mutex> hold(clocks.lock);
         clocks.measuring = true;
+        clocks.matching = true;
     }
     RunEventsFor(options.seconds * 1000);
     const double ours = ProcessCpuSeconds() - ourStart;
-    std::vector<double> latencies;
-    int unmatched = 0;
-    {
-        std::lock_guard<std::mutex> hold(clocks.lock);
-        clocks.measuring = false;
-        for (auto& clock : tileClocks) {
-            latencies.insert(latencies.end(), clock.latenciesMs.begin(), clock.latenciesMs.end());
-            unmatched += clock.unmatched;
-        }
-    }
     const long frames = rig.link->videoFrames.load() - framesBefore;
     const long shown = presented() - presentedBefore;
     const long mailboxDrops = mailboxDropped() - mailboxBefore;
+    {
+        std::lock_guard<std::mutex> hold(clocks.lock);
+        clocks.measuring = false;
+    }
+    // Frames handed over just before the window closed are still on their
+    // way to the screen: they count as presented when they get there.
+    RunEventsFor(1000);
+    std::vector<double> latencies;
+    int unmatched = 0;
+    long windowFrames = 0;
+    long windowPresented = 0;
+    long skipped = 0;
+    {
+        std::lock_guard<std::mutex> hold(clocks.lock);
+        clocks.matching = false;
+        for (auto& clock : tileClocks) {
+            clock.passOver(clock.arrivals.end());
+            latencies.insert(latencies.end(), clock.latenciesMs.begin(), clock.latenciesMs.end());
+            unmatched += clock.unmatched;
+            windowPresented += clock.presented;
+            skipped += clock.skipped;
+        }
+        windowFrames = windowPresented + skipped;
+    }
     const int overloadSamples = decoders->overloadSamples() - overloadBefore;
     const int iFrameEntries = decoders->iFrameModeEntries() - iFrameBefore;
     const double ourPeak = OwnPeakRssMiB();
@@ -202,7 +241,7 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     const double tileMinutes = static_cast<double>(tiles) * options.seconds / 60.0;
     const double perTileSecond = static_cast<double>(tiles) * options.seconds;
     const double streamFps = static_cast<double>(frames) / perTileSecond;
-    const long drops = std::max(0L, frames - shown);
+    const long drops = skipped;
     const auto ratio = [](double ours, double peer) { return peer > 0 ? ours / peer : 0.0; };
     const double oursCpu = ours / tileMinutes;
     const double gstCpu = gst.cpuSeconds / tileMinutes;
@@ -217,10 +256,12 @@ bool Measure(Rig& rig, int tiles, const Options& options)
                 options.warmup, showing, tiles);
     std::printf("streams: %.1f frames/s per tile handed over by the core%s\n", streamFps,
                 streamFps > 31.5 ? " -- FASTER THAN REAL TIME, not valid" : "");
-    std::printf("presented: %.1f pictures/s per tile; dropped: %ld of %ld frames (%.2f %%), of them %ld replaced in "
-                "the player's mailbox before the GUI thread painted them\n",
-                static_cast<double>(shown) / perTileSecond, drops, frames,
-                frames > 0 ? 100.0 * static_cast<double>(drops) / static_cast<double>(frames) : 0.0, mailboxDrops);
+    std::printf("presented: %.1f pictures/s per tile; dropped: %ld of the window's %ld frames (%.3f %%), each "
+                "frame followed to its picture; %ld pictures replaced in the player's mailbox before the GUI "
+                "thread painted them\n",
+                static_cast<double>(shown) / perTileSecond, drops, windowFrames,
+                windowFrames > 0 ? 100.0 * static_cast<double>(drops) / static_cast<double>(windowFrames) : 0.0,
+                mailboxDrops);
     std::printf("added latency (last RTP packet -> surface, live buffer off): p50 %.1f ms, p95 %.1f ms, max %.1f ms "
                 "over %zu pictures, %d pictures without a matching frame\n",
                 Percentile(latencies, 0.5), Percentile(latencies, 0.95), Percentile(latencies, 1.0),

@@ -99,7 +99,7 @@ TEST(VideoScaler, PixelFormatRules)
 TEST(VideoScaler, HalvingRoundsTheMeanOfEachBlock)
 {
     std::mt19937 random(7);
-    for (int width : {1, 15, 16, 17, 33, 48}) {
+    for (int width : {1, 15, 16, 17, 33, 48, 71}) {
         SCOPED_TRACE(width);
         const int stride = 2 * width + 5;
         std::vector<uint8_t> source(static_cast<size_t>(stride) * 6);
