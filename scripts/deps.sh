@@ -14,7 +14,7 @@ set -euo pipefail
 
 # Build and run the program.
 PROGRAM_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qtbase5-dev libqt5sql5-sqlite qtmultimedia5-dev qtdeclarative5-dev
   libssl-dev libboost1.81-dev libcurl4-openssl-dev
   libspdlog-dev libfmt-dev libtoml11-dev libpugixml-dev rapidjson-dev
