@@ -16,6 +16,8 @@
 //      gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 ! videoconvert ! fakesink sync=true
 //    and as many
 //      ffmpeg -rtsp_transport tcp -i URL -f null -
+//    and, for the same work as a tile's (decoding and shrinking), as many
+//      ffmpeg -rtsp_transport tcp -i URL -vf scale=W:H:flags=bilinear -f null -
 //    on the same streams of the same server (which runs in its own process
 //    and is counted for no side);
 //  - peak RSS per tile: this process's peak (reset before the tiles open)
@@ -237,6 +239,9 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     const PeerRun gst = RunDecodePeers(rig, PeerDecoder::GstLaunch, tiles, options.warmup + 2, options.seconds);
     RunEventsFor(1000);
     const PeerRun ffmpeg = RunDecodePeers(rig, PeerDecoder::Ffmpeg, tiles, options.warmup + 2, options.seconds);
+    RunEventsFor(1000);
+    const PeerRun ffmpegScaled =
+        RunDecodePeers(rig, PeerDecoder::FfmpegScaled, tiles, options.warmup + 2, options.seconds, tileSize);
 
     const double tileMinutes = static_cast<double>(tiles) * options.seconds / 60.0;
     const double perTileSecond = static_cast<double>(tiles) * options.seconds;
@@ -246,6 +251,7 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     const double oursCpu = ours / tileMinutes;
     const double gstCpu = gst.cpuSeconds / tileMinutes;
     const double ffmpegCpu = ffmpeg.cpuSeconds / tileMinutes;
+    const double ffmpegScaledCpu = ffmpegScaled.cpuSeconds / tileMinutes;
     const double oursMem = ourPeak / tiles;
     const double gstMem = gst.peakRssMiB / tiles;
     const double ffmpegMem = ffmpeg.peakRssMiB / tiles;
@@ -270,9 +276,11 @@ bool Measure(Rig& rig, int tiles, const Options& options)
                 "key-frame-only mode entered %d times\n",
                 options.overloadProtection ? "on" : "off", overloadSamples, options.seconds * 5, iFrameEntries);
     std::printf("CPU s per tile-minute: ours %.2f, gst-launch %.2f (%d of %d running), ffmpeg %.2f (%d of %d "
-                "running)\n",
-                oursCpu, gstCpu, gst.alive, tiles, ffmpegCpu, ffmpeg.alive, tiles);
-    for (const auto& [name, run] : {std::make_pair("gst-launch", &gst), std::make_pair("ffmpeg", &ffmpeg)})
+                "running), ffmpeg shrinking to the tile %.2f (%d of %d running)\n",
+                oursCpu, gstCpu, gst.alive, tiles, ffmpegCpu, ffmpeg.alive, tiles, ffmpegScaledCpu,
+                ffmpegScaled.alive, tiles);
+    for (const auto& [name, run] : {std::make_pair("gst-launch", &gst), std::make_pair("ffmpeg", &ffmpeg),
+                                    std::make_pair("ffmpeg shrinking", &ffmpegScaled)})
         if (!run->failure.empty())
             std::printf("a %s peer stopped early; its last words: %s\n", name, run->failure.c_str());
     std::printf("peak RSS per tile: ours %.1f MiB (process peak %.1f MiB%s, %.1f MiB before the tiles opened), "
@@ -282,6 +290,8 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     std::printf("ratio CPU per tile ours / gst-launch: %.3f, ours / ffmpeg: %.3f; memory per tile ours / "
                 "gst-launch: %.3f, ours / ffmpeg: %.3f\n",
                 ratio(oursCpu, gstCpu), ratio(oursCpu, ffmpegCpu), ratio(oursMem, gstMem), ratio(oursMem, ffmpegMem));
+    std::printf("ratio CPU per tile ours / ffmpeg doing a tile's work (decoding and shrinking to %dx%d): %.3f\n",
+                tileSize.width(), tileSize.height(), ratio(oursCpu, ffmpegScaledCpu));
     std::fflush(stdout);
     return streamFps <= 31.5;
 }
@@ -332,7 +342,7 @@ int main(int argc, char** argv)
             maxTiles = std::max(maxTiles, count);
         // Per tile count: our tiles (up to a minute to come up, the warm-up,
         // the window), then each peer (the same again).
-        const int clipSeconds = static_cast<int>(counts.size()) * (3 * (options.warmup + 3 + options.seconds) + 60);
+        const int clipSeconds = static_cast<int>(counts.size()) * (4 * (options.warmup + 3 + options.seconds) + 60);
         Rig rig;
         // Every tile beyond the 16 channels opens a stream of its own, with a
         // session key of its own.

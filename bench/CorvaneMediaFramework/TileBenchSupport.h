@@ -105,12 +105,20 @@ inline std::vector<std::string> GstDecodeCommand(const Rig& rig, int channel, bo
 // ffmpeg sets up every track the server offers, the audio back channel
 // too, which only one client of a shared media may hold: a second ffmpeg
 // on the same key is refused (503), so each needs a key of its own.
-inline std::vector<std::string> FfmpegDecodeCommand(const Rig& rig, int channel, int key = 1)
+// With a size, each picture is also shrunk to it (bilinear), as a tile's
+// decoder does: -vf scale=W:H:flags=bilinear before the null output.
+inline std::vector<std::string> FfmpegDecodeCommand(const Rig& rig, int channel, int key = 1,
+                                                    const QSize& scaleTo = QSize())
 {
     std::string url = rig.rtspUrl(channel, key);
     url.insert(url.find("://") + 3, std::string(kDeviceUser) + ":" + kDevicePassword + "@");
-    return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-rtsp_transport", "tcp",
-            "-i",     url,        "-f",           "null",      "-"};
+    std::vector<std::string> command{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
+                                     "-rtsp_transport", "tcp", "-i", url};
+    if (scaleTo.isValid())
+        command.insert(command.end(), {"-vf", "scale=" + std::to_string(scaleTo.width()) + ":"
+                                                  + std::to_string(scaleTo.height()) + ":flags=bilinear"});
+    command.insert(command.end(), {"-f", "null", "-"});
+    return command;
 }
 
 struct PeerRun
@@ -153,21 +161,24 @@ inline PeerRun RunPeers(const std::vector<std::vector<std::string>>& commands, i
 
 enum class PeerDecoder
 {
-    GstLaunch, // GstDecodeCommand with videoconvert, as a tile converts for its surface
-    Ffmpeg,    // FfmpegDecodeCommand
+    GstLaunch,    // GstDecodeCommand with videoconvert, as a tile converts for its surface
+    Ffmpeg,       // FfmpegDecodeCommand
+    FfmpegScaled, // FfmpegDecodeCommand shrinking each picture to the tile's size
 };
 
 // RunPeers with one peer per tile, reading what the tile reads: tile t's
 // channel (t % kChannels + 1) and, like the tiles, a stream of its own (media
 // session key t / kChannels + 1).
-inline PeerRun RunDecodePeers(const Rig& rig, PeerDecoder decoder, int tiles, int warmupSeconds, int seconds)
+inline PeerRun RunDecodePeers(const Rig& rig, PeerDecoder decoder, int tiles, int warmupSeconds, int seconds,
+                              const QSize& tileSize = QSize())
 {
     std::vector<std::vector<std::string>> commands;
     for (int t = 0; t < tiles; ++t) {
         const int channel = t % kChannels + 1;
         const int key = t / kChannels + 1;
         commands.push_back(decoder == PeerDecoder::GstLaunch ? GstDecodeCommand(rig, channel, true, key)
-                                                             : FfmpegDecodeCommand(rig, channel, key));
+                           : decoder == PeerDecoder::Ffmpeg  ? FfmpegDecodeCommand(rig, channel, key)
+                                                             : FfmpegDecodeCommand(rig, channel, key, tileSize));
     }
     return RunPeers(commands, warmupSeconds, seconds);
 }
