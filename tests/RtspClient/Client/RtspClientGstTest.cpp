@@ -14,6 +14,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace Corvane::Rtsp;
@@ -72,6 +74,31 @@ struct ClientHarness {
         return values.empty() ? std::make_shared<RtspResponse>() : values[0];
     }
 };
+
+// Stops a process and waits until every one of its threads is stopped: a
+// signal takes effect in each thread on its own way back to user space.
+bool StopProcess(pid_t pid)
+{
+    ::kill(pid, SIGSTOP);
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        bool allStopped = true;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            std::ifstream stat(task.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            const auto close = line.rfind(')');
+            const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+            allStopped = allStopped && (state == 'T' || state == 't');
+        }
+        if (allStopped && !error)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 // Frames of one stream over about `seconds`: the codec, key frames and no gap in the sequence.
 void ExpectCleanVideo(const std::vector<FrameInfo>& frames, int codec, std::size_t atLeast)
@@ -252,9 +279,10 @@ TEST(GstRtspClient, KilledServerRaisesOneEventSilentServerTimesOut)
         // Short time-outs only now, between commands: set-up under load may be slow.
         h.client->SetRequestTimeouts(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
         // Silent: the process stops answering but keeps the connection.
-        ::kill(server.pid(), SIGSTOP);
+        const bool stopped = StopProcess(server.pid());
         auto pause = h.Run([&](ResponseCallback cb) { h.client->Pause(cb); });
         ::kill(server.pid(), SIGCONT);
+        ASSERT_TRUE(stopped) << "the server's threads did not all stop";
         EXPECT_EQ(pause->statusCode, kStatusTimeout);
         EXPECT_EQ(h.events.Size(), 0u);
         // Killed: the connection ends with nothing waiting.
