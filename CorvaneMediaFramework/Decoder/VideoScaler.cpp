@@ -159,7 +159,16 @@ __attribute__((target("avx2"))) void halvePlaneAvx2(const uint8_t* source, int s
     }
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// Asked once, on first use: the processor model may not be read yet while
+// the libraries' static objects are built.
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
 } // namespace
 #endif
 
@@ -170,7 +179,7 @@ void VideoScaler::halvePlane(const uint8_t* source, int sourceStride, uint8_t* t
     // Most of the halving's time is the read of the decoder's picture from
     // memory; wider steps still take about a quarter off on machines that
     // have them.
-    if (kHasAvx2 && width >= 32) {
+    if (width >= 32 && HasAvx2()) {
         halvePlaneAvx2(source, sourceStride, target, targetStride, width, height);
         return;
     }
