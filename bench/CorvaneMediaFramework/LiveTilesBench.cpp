@@ -239,9 +239,15 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     const PeerRun gst = RunDecodePeers(rig, PeerDecoder::GstLaunch, tiles, options.warmup + 2, options.seconds);
     RunEventsFor(1000);
     const PeerRun ffmpeg = RunDecodePeers(rig, PeerDecoder::Ffmpeg, tiles, options.warmup + 2, options.seconds);
-    RunEventsFor(1000);
-    const PeerRun ffmpegScaled =
-        RunDecodePeers(rig, PeerDecoder::FfmpegScaled, tiles, options.warmup + 2, options.seconds, tileSize);
+    // A tile the size of the picture shrinks nothing: the decode-only run
+    // already is a tile's work.
+    const bool shrinks = tileSize.width() < video.width() || tileSize.height() < video.height();
+    PeerRun ffmpegScaled = ffmpeg;
+    if (shrinks) {
+        RunEventsFor(1000);
+        ffmpegScaled =
+            RunDecodePeers(rig, PeerDecoder::FfmpegScaled, tiles, options.warmup + 2, options.seconds, tileSize);
+    }
 
     const double tileMinutes = static_cast<double>(tiles) * options.seconds / 60.0;
     const double perTileSecond = static_cast<double>(tiles) * options.seconds;
@@ -276,12 +282,12 @@ bool Measure(Rig& rig, int tiles, const Options& options)
                 "key-frame-only mode entered %d times\n",
                 options.overloadProtection ? "on" : "off", overloadSamples, options.seconds * 5, iFrameEntries);
     std::printf("CPU s per tile-minute: ours %.2f, gst-launch %.2f (%d of %d running), ffmpeg %.2f (%d of %d "
-                "running), ffmpeg shrinking to the tile %.2f (%d of %d running)\n",
+                "running), ffmpeg shrinking to the tile %.2f (%d of %d running%s)\n",
                 oursCpu, gstCpu, gst.alive, tiles, ffmpegCpu, ffmpeg.alive, tiles, ffmpegScaledCpu,
-                ffmpegScaled.alive, tiles);
+                ffmpegScaled.alive, tiles, shrinks ? "" : "; the decode-only run, nothing to shrink");
     for (const auto& [name, run] : {std::make_pair("gst-launch", &gst), std::make_pair("ffmpeg", &ffmpeg),
-                                    std::make_pair("ffmpeg shrinking", &ffmpegScaled)})
-        if (!run->failure.empty())
+                                    std::make_pair("ffmpeg shrinking", static_cast<const PeerRun*>(&ffmpegScaled))})
+        if (!run->failure.empty() && (run != &ffmpegScaled || shrinks))
             std::printf("a %s peer stopped early; its last words: %s\n", name, run->failure.c_str());
     std::printf("peak RSS per tile: ours %.1f MiB (process peak %.1f MiB%s, %.1f MiB before the tiles opened), "
                 "gst-launch %.1f MiB, ffmpeg %.1f MiB\n",
