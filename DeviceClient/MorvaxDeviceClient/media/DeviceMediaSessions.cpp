@@ -100,10 +100,13 @@ void DeviceMediaSessions::Open(const std::shared_ptr<DeviceMediaOpenRequest>& re
                request->channelID, request->mediaID, info.profileId, info.sessionId, type == 1 || type == 2,
                type == 5 || type == 6, type == 8);
 
-    // One agent per stream; a POS playback is never shared.
+    // One agent per stream; a POS playback is never shared. An agent whose
+    // TEARDOWN is running is ending: a player that joined it would lose the
+    // stream when the TEARDOWN finishes, so the open gets an agent of its own.
     if (type != 8) {
         for (const auto& agent : m_mediaAgents) {
-            if (!agent->IsSameStream(request->channelID, type, info.profileId, info.sessionId))
+            if (agent->IsTearingDown()
+                || !agent->IsSameStream(request->channelID, type, info.profileId, info.sessionId))
                 continue;
             agent->AddMediaStreamHandler(request->mediaID, info.mediaStreamHandler);
             if (agent->OpenCallbackCount() > 0)
@@ -273,6 +276,7 @@ void DeviceMediaSessions::Close(const std::shared_ptr<DeviceMediaCloseRequest>& 
             return;
         }
         // Multicast senders keep sending until told to stop.
+        target->MarkTearingDown();
         rtsp->Teardown([weak = m_client.weak_from_this(), target, handler, prefix = std::string(prefix)](
                            const std::shared_ptr<Rtsp::RtspResponse>& response) {
             const bool ok = response && response->isSuccess;

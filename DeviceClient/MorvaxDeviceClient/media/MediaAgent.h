@@ -72,6 +72,12 @@ public:
     int transportMethod() const { return m_transportMethod; }
     std::shared_ptr<Rtsp::RtspClient> GetRtspClient() const { return m_rtspClient; }
 
+    // --- closing (device strand): set once the TEARDOWN of a multicast
+    // stream is on its way. Such an agent ends when the TEARDOWN does, so
+    // no new opener may join it.
+    void MarkTearingDown() { m_tearingDown = true; }
+    bool IsTearingDown() const { return m_tearingDown; }
+
     // --- openers waiting for the open result (device strand)
     void AddOpenCallback(ResponseHandler callback) { m_openCallbacks.push_back(std::move(callback)); }
     std::size_t OpenCallbackCount() const { return m_openCallbacks.size(); }
@@ -112,6 +118,7 @@ private:
     const std::chrono::steady_clock::time_point m_createTime;
 
     int m_transportMethod = 2;
+    bool m_tearingDown = false;
     int m_lastControlType = 0;
     int64_t m_lastPlayTime = 0;
     std::vector<ResponseHandler> m_openCallbacks;

@@ -237,6 +237,36 @@ TEST(DeviceMediaSessions, MulticastCloseSendsTeardownAndAnswersSuccessWhenItFail
     EXPECT_EQ(rig.agentCount(), 0u);
 }
 
+TEST(DeviceMediaSessions, OpenDuringAMulticastTeardownGetsAnAgentOfItsOwn)
+{
+    // The emulator never answers TEARDOWN: the old agent stays listed, in
+    // its TEARDOWN, until the request times out.
+    RtspEmulator emulator;
+    MediaRig rig(emulator, {1, 1, 0, 16, 3}, std::chrono::milliseconds(1500));
+    EventLog events;
+    rig.impl->SetDeviceEventHandler(events.handler());
+    Answers answers;
+    rig.impl->DeviceMediaOpen(rig.openRequest("m", 1), answers.response());
+    ASSERT_TRUE(answers.waitCount(1));
+    ASSERT_EQ(Code(answers.all()[0]), 0);
+    rig.impl->DeviceMediaClose(CloseRequest("m"), answers.response());
+    ASSERT_TRUE(emulator.waitCount("REQ TEARDOWN", 1));
+    rig.impl->DeviceMediaOpen(rig.openRequest("n", 1), answers.response());
+    // The reopen's own answer and the close's, once its TEARDOWN timed out.
+    ASSERT_TRUE(answers.waitCount(3));
+    EXPECT_EQ(Codes(answers), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(emulator.count("REQ DESCRIBE"), 2u);
+    EXPECT_EQ(emulator.count("REQ TEARDOWN"), 1u);
+    // The ended TEARDOWN took only its own agent.
+    EXPECT_EQ(rig.agentCount(), 1u);
+    EXPECT_TRUE(rig.onStrand([&] {
+        const auto& agents = rig.impl->mediaSessions().agents();
+        return agents.size() == 1 && agents.front()->HasMediaStreamHandler("n") && !agents.front()->IsTearingDown();
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(events.count(7), 0u);
+}
+
 TEST(DeviceMediaSessions, StepsWalkSecondBySecondAndControlNeedsAKnownMedia)
 {
     RtspEmulator emulator;
