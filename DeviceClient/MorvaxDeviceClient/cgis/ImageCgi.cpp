@@ -70,7 +70,7 @@ bool ImageImageEnhancementsView::parseIni(const NameValueText& table)
                 if (value == DefogModeName(mode))
                     m_defogMode = mode;
         } else if (parts[2] == "DefogLevel") {
-            tryStoi(value, m_defogLevel, -1);
+            tryStoiWhole(value, m_defogLevel, -1);
         }
     }
     return true;

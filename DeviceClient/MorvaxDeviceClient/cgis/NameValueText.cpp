@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 
 namespace Corvane::Device {
@@ -44,6 +45,19 @@ bool tryStoi(const std::string& text, int& value, int defaultValue)
     }
     value = static_cast<int>(number);
     return true;
+}
+
+bool tryStoiWhole(const std::string& text, int& value, int defaultValue)
+{
+    const std::size_t first = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const bool digitsOnly = first < text.size()
+        && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+    if (!digitsOnly) {
+        value = defaultValue;
+        return false;
+    }
+    return tryStoi(text, value, defaultValue);
 }
 
 bool NameValueText::parse(const std::string& text)

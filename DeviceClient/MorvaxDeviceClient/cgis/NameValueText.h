@@ -17,6 +17,10 @@ namespace Corvane::Device {
 // failure (no digit, out of int range) stores defaultValue and returns false.
 // Never throws.
 bool tryStoi(const std::string& text, int& value, int defaultValue);
+// Strict decimal conversion for values that are numbers and nothing else
+// (preset numbers, levels): an optional sign and digits, no blanks, no
+// trailing characters ("3x" is not 3). Same failure contract as tryStoi.
+bool tryStoiWhole(const std::string& text, int& value, int defaultValue);
 
 class NameValueText
 {

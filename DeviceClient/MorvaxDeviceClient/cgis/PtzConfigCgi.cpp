@@ -78,7 +78,7 @@ bool PTZConfigPresetView::parseIni(const NameValueText& table)
             continue;
         int number = 0;
         // A preset number is never negative; such a key is not a preset.
-        if (!tryStoi(parts[3], number, 0) || number < 0)
+        if (!tryStoiWhole(parts[3], number, 0) || number < 0)
             continue;
         m_presets.emplace(static_cast<unsigned int>(number), value);
     }

@@ -6,6 +6,7 @@
 
 using Corvane::Device::NameValueText;
 using Corvane::Device::tryStoi;
+using Corvane::Device::tryStoiWhole;
 
 namespace {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -81,6 +82,25 @@ TEST(NameValueTextTest, Getters)
     EXPECT_EQ(t.getString("Absent"), "");
     EXPECT_FALSE(t.getStringOptional("Absent").has_value());
     EXPECT_EQ(t.getStringOptional("F4"), std::string());
+}
+
+TEST(NameValueTextTest, TryStoiWhole)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"3", true, 3},      {"+3", true, 3},   {"-3", true, -3},        {"007", true, 7},
+        {"3x", false, 600},  {"3 ", false, 600}, {" 3", false, 600},     {"1.5", false, 600},
+        {"", false, 600},    {"-", false, 600},  {"+-3", false, 600},    {"2147483648", false, 600},
+        {"2147483647", true, INT_MAX},
+    };
+    for (const auto& c : cases) {
+        int value = 123;
+        EXPECT_EQ(tryStoiWhole(c.text, value, 600), c.ok) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
 }
 
 TEST(NameValueTextTest, TryStoi)

@@ -146,6 +146,9 @@ TEST(PtzViewParserTest, PresetKeys)
         {"four parts are not a preset", "Channel.0.Preset.1=Home\r\n", {}},
         {"six parts use the fourth", "Channel.0.Preset.4.Name.Extra=Four\r\n", {{4, "Four"}}},
         {"fourth part not a number", "Channel.0.Preset.x.Name=X\r\n", {}},
+        {"number with trailing characters", "Channel.0.Preset.3x.Name=X\r\n", {}},
+        {"number with a blank", "Channel.0.Preset. 3.Name=X\r\n", {}},
+        {"number with a fraction", "Channel.0.Preset.3,5.Name=X\r\n", {}},
         {"negative number", "Channel.0.Preset.-2.Name=X\r\n", {}},
         {"first entry of a number wins", "Channel.0.Preset.3.Name=First\r\nChannel.0.Preset.3.Name=Second\r\n",
          {{3, "First"}}},
@@ -162,6 +165,19 @@ TEST(PtzViewParserTest, PresetKeys)
         EXPECT_EQ(answer->errorCode, ErrorCode::Success);
         EXPECT_EQ(answer->presets, c.expected);
         EXPECT_EQ(answer->maxPreset, 255);
+    }
+}
+
+TEST(PtzViewParserTest, DefogLevelIsADecimalNumberOrMinusOne)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"7", 7}, {"+7", 7}, {"-3", -3}, {"3x", -1}, {"3 4", -1}, {"", -1}, {"x", -1}, {"99999999999", -1},
+    };
+    for (const auto& [level, expected] : cases) {
+        auto answer = Defog(std::string("Channel.0.DefogMode=Manual\r\nChannel.0.DefogLevel=") + level + "\r\n");
+        ASSERT_TRUE(answer) << level;
+        EXPECT_EQ(answer->defogMode, 2) << level;
+        EXPECT_EQ(answer->defogLevel, expected) << level;
     }
 }
 

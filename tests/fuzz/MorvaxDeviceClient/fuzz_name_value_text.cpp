@@ -34,6 +34,22 @@ void CheckTryStoi(const std::string& text)
     }
 }
 
+// The strict form accepts exactly what the lenient one reads in full.
+void CheckTryStoiWhole(const std::string& text)
+{
+    int whole = 0;
+    int lenient = 0;
+    const bool ok = Corvane::Device::tryStoiWhole(text, whole, -7);
+    const bool lenientOk = Corvane::Device::tryStoi(text, lenient, -7);
+    std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const std::size_t first = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    const bool shaped = i > first && i == text.size();
+    if (ok != (shaped && lenientOk) || (ok && whole != lenient) || (!ok && whole != -7))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -67,5 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     CheckTryStoi(text.substr(0, 64));
+    CheckTryStoiWhole(text.substr(0, 64));
     return 0;
 }
