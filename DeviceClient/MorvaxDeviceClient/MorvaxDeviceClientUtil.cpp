@@ -54,14 +54,14 @@ bool ParseSSLPortFromUrl(const std::string& location, uint16_t& port)
         if (close == std::string::npos)
             return false;
         if (close + 1 == authority.size())
-            return true; // bracketed IPv6 host, the scheme's port
+            return false; // no explicit port: not retried
         if (authority[close + 1] != ':')
             return false;
         text = authority.substr(close + 2);
     } else {
         const auto colon = authority.find(':');
         if (colon == std::string::npos)
-            return true; // no explicit port: the scheme's port
+            return false; // no explicit port: not retried
         text = authority.substr(colon + 1);
     }
     unsigned value = 0;

@@ -33,8 +33,11 @@ enum class AsyncRequestType : int {
 ErrorCode HttpResponseToErrorCode(const std::shared_ptr<HttpResponse>& response);
 
 // The port to retry on for a redirect location: the explicit port of an
-// "https://host:port/..." location, 443 for an https location without one.
-// False for any other scheme and for a port that is not a number 1-65535.
+// "https://host:port/..." location (host names and bracketed IPv6 hosts).
+// False for any other scheme, for an https location without an explicit
+// port (a redirect the client does not follow: the session's HTTPS port is
+// the device's to state, not a guess) and for a port that is not a number
+// 1-65535.
 bool ParseSSLPortFromUrl(const std::string& location, uint16_t& port);
 
 } // namespace Corvane::Device

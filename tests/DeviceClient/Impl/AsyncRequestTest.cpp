@@ -157,18 +157,25 @@ TEST(MorvaxDeviceClientImplTest, RedirectOnARelayedLinkKeepsTheRelayPort)
     EXPECT_EQ(rig.onStrand([&] { return rig.impl->connectionInfo().httpsPort; }), tlsDevice.port());
 }
 
-TEST(MorvaxDeviceClientImplTest, RedirectWithoutPortRetriesOn443)
+TEST(MorvaxDeviceClientImplTest, RedirectWithoutPortIsNotFollowedAndLeavesTheSessionAsItWas)
 {
     ImplEmulator device;
-    device.setFaults(R"({"status": 301})");
     ClientRig rig;
     rig.connectTo(device);
-    // Nothing listens on 443 here: the one retry fails and answers once.
-    const auto answers = Send(rig, "/vlk-cgi/system.cgi?msubmenu=deviceinfo&action=view", 1);
-    EXPECT_EQ(answers.size(), 1u);
-    const auto info = rig.onStrand([&] { return rig.impl->connectionInfo(); });
-    EXPECT_TRUE(info.isSSL);
-    EXPECT_EQ(info.httpsPort, 443);
+    const auto before = rig.onStrand([&] { return rig.impl->connectionInfo(); });
+    for (const char* status : {"301", "302"}) {
+        SCOPED_TRACE(status);
+        device.setFaults(std::string(R"({"status": )") + status + "}");
+        EXPECT_EQ(Send(rig, "/vlk-cgi/system.cgi?msubmenu=deviceinfo&action=view", 1), (Strings{"response:1"}));
+        const auto info = rig.onStrand([&] { return rig.impl->connectionInfo(); });
+        EXPECT_EQ(info.isSSL, before.isSSL);
+        EXPECT_EQ(info.httpsPort, before.httpsPort);
+        // The next command still goes to the device as before.
+        device.setFaults("");
+        EXPECT_EQ(Send(rig, "/vlk-cgi/system.cgi?msubmenu=deviceinfo&action=view", 2),
+                  (Strings{"response:0", "success"}));
+    }
+    EXPECT_EQ(device.answeredTo("/vlk-cgi/system.cgi"), 4u);
 }
 
 TEST(MorvaxDeviceClientImplTest, DeviceRedirectingEveryHttpsRequestGetsOneRetry)
@@ -216,10 +223,11 @@ TEST(MorvaxDeviceClientUtilTest, SslPortFromRedirectLocation)
     };
     const Case cases[] = {
         {"https://10.0.0.1:8443/vlk-cgi/system.cgi", true, 8443},
-        {"https://10.0.0.1/vlk-cgi/system.cgi", true, 443},
-        {"https://10.0.0.1", true, 443},
+        {"https://10.0.0.1/vlk-cgi/system.cgi", false, 0},
+        {"https://10.0.0.1", false, 0},
+        {"https://10.0.0.1?x=1", false, 0},
         {"https://[fe80::1]:8443/x", true, 8443},
-        {"https://[fe80::1]/x", true, 443},
+        {"https://[fe80::1]/x", false, 0},
         {"https://10.0.0.1:port/x", false, 0},
         {"https://10.0.0.1:70000/x", false, 0},
         {"https://10.0.0.1:/x", false, 0},

@@ -81,9 +81,10 @@ void CheckRedirect(const std::string& location)
     const std::size_t colon = authority.rfind(':');
     const std::size_t close = authority.rfind(']');
     const bool hasPort = colon != std::string::npos && (close == std::string::npos || colon > close);
-    if (!hasPort && port != 443)
+    // A location without an explicit port is never followed.
+    if (!hasPort)
         std::abort();
-    const std::string host = hasPort ? authority.substr(0, colon) : authority;
+    const std::string host = authority.substr(0, colon);
     uint16_t again = 0;
     if (!ParseSSLPortFromUrl("https://" + host + ":" + std::to_string(port) + "/x", again) || again != port)
         std::abort();
