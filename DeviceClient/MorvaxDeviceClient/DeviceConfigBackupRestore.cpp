@@ -17,7 +17,11 @@
 #include "cgis/SecurityCgi.h"
 #include "cgis/SystemMaintenanceCgi.h"
 
-#include <string_view>
+#include <Responses/DeviceMaintenanceResponses.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
 
 namespace Corvane::Device {
 
@@ -26,6 +30,19 @@ namespace {
 bool IsSeparator(char c)
 {
     return c == '/' || c == '\\';
+}
+
+// A path for a log line: NUL bytes shown as "\0".
+std::string Printable(const std::string& path)
+{
+    std::string out;
+    for (const char c : path) {
+        if (c == '\0')
+            out += "\\0";
+        else
+            out.push_back(c);
+    }
+    return out;
 }
 
 template <class Request>
@@ -85,7 +102,9 @@ void RestoreInternal(MorvaxDeviceClientImpl& client, const std::shared_ptr<Devic
 
 } // namespace
 
-bool IsPlainFilePath(const std::string& path)
+namespace {
+
+bool HasParentComponent(const std::string& path)
 {
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -93,28 +112,34 @@ bool IsPlainFilePath(const std::string& path)
         while (end < path.size() && !IsSeparator(path[end]))
             ++end;
         if (path.compare(start, end - start, "..") == 0)
-            return false;
+            return true;
         start = end + 1;
     }
-    return !path.empty();
+    return false;
 }
 
-bool SanitiseBackupFilePath(std::string& path)
+} // namespace
+
+bool IsPlainFilePath(const std::string& path)
 {
-    if (!IsPlainFilePath(path))
+    // A NUL byte would end the path the system opens early.
+    return !path.empty() && !HasParentComponent(path) && path.find('\0') == std::string::npos;
+}
+
+bool SanitiseBackupFilePath(std::string& path, bool& nameChanged)
+{
+    nameChanged = false;
+    if (path.empty() || HasParentComponent(path))
         return false;
-    std::size_t nameStart = path.size();
-    while (nameStart > 0 && !IsSeparator(path[nameStart - 1]))
-        --nameStart;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (path.find('\0') < nameStart)
+        return false;
     std::string name = path.substr(nameStart);
-    for (char& c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f || std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
-            c = '_';
-    }
-    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
-        name.pop_back();
-    if (name.empty())
+    const auto kept = std::remove(name.begin(), name.end(), '\0');
+    nameChanged = kept != name.end();
+    name.erase(kept, name.end());
+    if (name.empty() || name == "." || name == "..")
         return false;
     path.replace(nameStart, std::string::npos, name);
     return true;
@@ -123,17 +148,31 @@ bool SanitiseBackupFilePath(std::string& path)
 void MorvaxDeviceClientImpl::DeviceConfigBackup(const std::shared_ptr<DeviceConfigBackupRequest>& request,
                                                 const ResponseHandler& handler)
 {
-    RunOnClientStrand<ResponseBase>(*this, handler, [request, handler](MorvaxDeviceClientImpl& client) {
-        if (!SanitiseBackupFilePath(request->filePath)) {
-            CLOG_ERROR(client.logPrefix().c_str(), "DeviceConfigBackup():: unusable file path={}", request->filePath);
-            AnswerNow<ResponseBase>(handler, ErrorCode::InvalidRequest);
+    RunOnClientStrand<DeviceConfigBackupResponse>(*this, handler, [request, handler](MorvaxDeviceClientImpl& client) {
+        bool nameChanged = false;
+        if (!SanitiseBackupFilePath(request->filePath, nameChanged)) {
+            CLOG_ERROR(client.logPrefix().c_str(), "DeviceConfigBackup():: unusable file path={}",
+                       Printable(request->filePath));
+            AnswerNow<DeviceConfigBackupResponse>(handler, ErrorCode::InvalidRequest);
             return;
         }
+        if (nameChanged)
+            CLOG_WARN(client.logPrefix().c_str(), "DeviceConfigBackup():: file name changed to path={}",
+                      request->filePath);
+        // Every step answers through this, whichever response it holds.
+        const ResponseHandler answer = [handler, path = request->filePath,
+                                        nameChanged](const std::shared_ptr<ResponseBase>& response) {
+            auto backup = std::make_shared<DeviceConfigBackupResponse>();
+            backup->errorCode = response ? response->errorCode : ErrorCode::NetworkError;
+            backup->filePath = path;
+            backup->fileNameChanged = nameChanged;
+            Reply(handler, backup);
+        };
         if (client.attributes().configBackupKeyEncrypted && !request->password.empty())
-            EncryptThen<DeviceConfigBackupRequest>(client, request, handler,
+            EncryptThen<DeviceConfigBackupRequest>(client, request, answer,
                                                    "MorvaxDeviceClientImpl::DeviceConfigBackupGetRsa", BackupInternal);
         else
-            BackupInternal(client, request, handler);
+            BackupInternal(client, request, answer);
     });
 }
 
@@ -142,7 +181,8 @@ void MorvaxDeviceClientImpl::DeviceConfigRestore(const std::shared_ptr<DeviceCon
 {
     RunOnClientStrand<ResponseBase>(*this, handler, [request, handler](MorvaxDeviceClientImpl& client) {
         if (!IsPlainFilePath(request->filePath)) {
-            CLOG_ERROR(client.logPrefix().c_str(), "DeviceConfigRestore():: unusable file path={}", request->filePath);
+            CLOG_ERROR(client.logPrefix().c_str(), "DeviceConfigRestore():: unusable file path={}",
+                       Printable(request->filePath));
             AnswerNow<ResponseBase>(handler, ErrorCode::InvalidRequest);
             return;
         }

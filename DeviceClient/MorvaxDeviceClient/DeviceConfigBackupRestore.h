@@ -6,13 +6,16 @@
 
 namespace Corvane::Device {
 
-// Makes the path of a backup file safe to create: a path with a ".."
-// component (either separator) is refused, and in its last component
-// control characters and < > : " | ? * become "_" and trailing dots and
-// blanks are dropped. False when nothing usable is left as a file name.
-bool SanitiseBackupFilePath(std::string& path);
+// Makes the path of a backup file one the file system can create as asked:
+// a path with a ".." component (either separator) is refused, and so is a
+// NUL byte before the last "/" (the system would read a shorter path). The
+// file name (after the last "/") loses only what no file name can hold, its
+// NUL bytes; nameChanged tells whether it lost any. False when no usable
+// file name is left ("", "." or "..").
+bool SanitiseBackupFilePath(std::string& path, bool& nameChanged);
 
-// True when the path names a file without a ".." component.
+// True when the path names a file without a ".." component and without a
+// NUL byte.
 bool IsPlainFilePath(const std::string& path);
 
 } // namespace Corvane::Device

@@ -2,11 +2,12 @@
 // general session: the device's RSA key, the account's index in the user
 // list, then the update.
 //
-// The new password travels only in the update's POST body: RSA-encrypted
-// with the device's key when it gave a usable one; otherwise in clear, and
-// then only over HTTPS or when the operator confirmed sending it over plain
-// HTTP. It never appears in a request target (targets are logged) or in a
-// log line.
+// The new password is RSA-encrypted with the device's key, as the POST body
+// of the update, when the device gave a usable key. Otherwise the device
+// takes it in clear as the "Password" value of the update's target (a GET),
+// and the client sends that only over HTTPS or once the operator confirmed
+// sending it over plain HTTP. It never appears in a log line: logged
+// targets mask the Password value.
 
 #include "DeviceOperationTask.h"
 
@@ -33,22 +34,23 @@ void SendUpdate(MorvaxDeviceClientImpl& client, const std::shared_ptr<DeviceChan
 
     const char* prefix = client.logPrefix().c_str();
     std::shared_ptr<SecurityUserUpdate> update;
+    AsyncRequestType kind = AsyncRequestType::Post;
     if (!cipher.empty()) {
         update = std::make_shared<SecurityUserUpdate>(client.logPrefix(), user->second, view.userId(),
                                                       PasswordForm::Encrypted, std::move(cipher));
     } else if (client.connectionInfo().isSSL || request->unencryptedConfirmed) {
-        CLOG_WARN(prefix, "No usable RSA key from the device: the new password goes unencrypted in the request body ({})",
+        CLOG_WARN(prefix, "No usable RSA key from the device: the new password goes unencrypted in the request ({})",
                   client.connectionInfo().isSSL ? "over HTTPS" : "over plain HTTP, as the operator confirmed");
         update = std::make_shared<SecurityUserUpdate>(client.logPrefix(), user->second, view.userId(),
                                                       PasswordForm::Plain, request->password);
+        kind = AsyncRequestType::Get;
     } else {
         CLOG_ERROR(prefix, "No usable RSA key from the device: the new password is not sent unencrypted over plain "
                            "HTTP without the operator's confirmation");
         AnswerNow<ResponseBase>(handler, ErrorCode::NotSupportDevice);
         return;
     }
-    client.asyncRequest(client.httpConfigSession(), update, handler, [] {}, AsyncRequestType::Post, false, nullptr,
-                        10);
+    client.asyncRequest(client.httpConfigSession(), update, handler, [] {}, kind, false, nullptr, 10);
 }
 
 } // namespace

@@ -10,11 +10,13 @@ with the same tool at start. --rsa-mode shapes the key view:
     spki    the key in the SubjectPublicKeyInfo form, which clients refuse
 
 Users: index 0 is the emulator's --user, index 3 "operator". The update
-takes its password from the POST body (form-encoded Base64, as every form
-body): RSA-decrypted with the private key when the target says
-IsPasswordEncrypted=True, as it is otherwise. Journal: "passwordUpdate" =
-{"index", "userId", "encrypted", "password"} with the password recovered
-(the device's side of the exchange), or "decryptFailed".
+takes an encrypted password from the POST body (form-encoded Base64, as
+every form body) when the target says IsPasswordEncrypted=True, and
+RSA-decrypts it with the private key; otherwise the password is the
+target's Password value, sent with GET. An update with neither (a plain
+password in a body, say) is refused with NG 600. Journal: "passwordUpdate"
+= {"index", "userId", "encrypted", "password", "method"} with the password
+recovered (the device's side of the exchange), or "decryptFailed".
 
 Password expiry: view answers PasswordExpired=False and 3 months; set
 records "passwordExpirySet" = the ExpiryDurationSettingInMonths value."""
@@ -73,21 +75,25 @@ def register(router, options):
         return Reply(200, "".join(line + "\r\n" for line in lines))
 
     def users_update(request):
-        if request.method != "POST":
-            return ng_reply(600, "POST required")
         user = request.query.get("UserID", "")
         index = request.query.get("Index", "")
         if users.get(user) != index:
             return ng_reply(600, "No such user at that index")
         encrypted = request.query.get("IsPasswordEncrypted") == "True"
-        data = form_bytes(request)
         if encrypted:
-            data = rsa_decrypt(options, data)
+            if request.method != "POST":
+                return ng_reply(600, "POST required")
+            data = rsa_decrypt(options, form_bytes(request))
             if data is None:
                 request.journal["decryptFailed"] = True
                 return ng_reply(600, "Password does not decrypt")
+            password = data.decode("latin-1")
+        elif "Password" in request.query and request.method == "GET":
+            password = request.query["Password"]
+        else:
+            return ng_reply(600, "No password")
         request.journal["passwordUpdate"] = {"index": index, "userId": user, "encrypted": encrypted,
-                                             "password": data.decode("latin-1")}
+                                             "password": password, "method": request.method}
         return Reply(200, "OK\r\n")
 
     def password_expiry(request):

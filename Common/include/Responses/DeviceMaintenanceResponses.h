@@ -21,6 +21,14 @@ struct DeviceThumbnailResponse : ResponseBase
     std::vector<unsigned char> data; // one JPEG; several columns lie side by side in it
 };
 
+// Answer of a configuration backup. Success means the device served the
+// backup and it was written to filePath.
+struct DeviceConfigBackupResponse : ResponseBase
+{
+    std::string filePath;         // the file written (or meant), after the name was made storable
+    bool fileNameChanged = false; // the requested name held characters no file name can (NUL) and lost them
+};
+
 // One progress report of a device firmware upload (isContinue while more follow).
 struct DeviceFirmwareUpdateResponse : ResponseBase
 {

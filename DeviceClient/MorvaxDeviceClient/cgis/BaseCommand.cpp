@@ -242,6 +242,7 @@ ParseContentResult BaseCommand::ParseContent(const std::string& contentType, con
         m_jsonDocument = std::make_unique<rapidjson::Document>(); // a fresh memory pool
 
         CLOG_DEBUG(m_logPrefix.c_str(), "BaseCommand::ParseContent() content type={}", contentType);
+        m_contentType = contentType;
         m_contentKind = KindOf(contentType);
         result.contentKind = m_contentKind;
         ParseByKind(result, body);

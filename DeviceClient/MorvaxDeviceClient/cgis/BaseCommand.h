@@ -58,6 +58,8 @@ public:
     bool postOnParseError() const { return m_postOnParseError; }
     const std::string& logPrefix() const { return m_logPrefix; }
     ContentKind contentKind() const { return m_contentKind; }
+    // The Content-Type of the reply the last ParseContent read.
+    const std::string& contentType() const { return m_contentType; }
 
     // Percent-encoding as the devices read it, and the form in which form
     // bodies are sent: letters, digits and ! $ & , - . / : ; = ? @ [ \ ] _ ~
@@ -82,6 +84,7 @@ protected:
     NameValueText m_nameValueText;
     std::unique_ptr<pugi::xml_document> m_xmlDocument;
     ContentKind m_contentKind = ContentKind::Text;
+    std::string m_contentType;
     BaseParser* m_parser = nullptr; // the command's own parser part, not owned
     std::string m_logPrefix;
     std::shared_ptr<ResponseBase> m_response;

@@ -114,14 +114,17 @@ SecurityUserUpdate::~SecurityUserUpdate() = default;
 std::string SecurityUserUpdate::RequestUri()
 {
     // The index comes from the device; encoded, it stays one value.
+    // A plain password is a value of the target; logged targets mask it
+    // (CgiUri::Redacted).
     return "/vlk-cgi/security.cgi?msubmenu=users&action=update&Index=" + EncodeUriValue(m_index)
         + "&UserID=" + CgiUri::EncodeQueryComponent(m_userId)
-        + (m_form == PasswordForm::Encrypted ? "&IsPasswordEncrypted=True" : "&IsPasswordEncrypted=False");
+        + (m_form == PasswordForm::Encrypted ? std::string("&IsPasswordEncrypted=True")
+                                             : "&Password=" + CgiUri::EncodeQueryComponent(m_password));
 }
 
 std::string SecurityUserUpdate::RequestBody()
 {
-    return m_password;
+    return m_form == PasswordForm::Encrypted ? m_password : std::string();
 }
 
 std::shared_ptr<ResponseBase> SecurityUserUpdate::ProcessPost()

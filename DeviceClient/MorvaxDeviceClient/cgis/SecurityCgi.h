@@ -60,10 +60,10 @@ private:
     std::unordered_map<std::string, std::string> m_users;
 };
 
-// How the new password travels in the update's body.
+// How the new password travels in the update.
 enum class PasswordForm {
-    Encrypted, // RSA cipher bytes; target ends "&IsPasswordEncrypted=True"
-    Plain,     // the password itself; target ends "&IsPasswordEncrypted=False"
+    Encrypted, // RSA cipher bytes as the POST body; target ends "&IsPasswordEncrypted=True"
+    Plain,     // the password itself, percent-encoded, as the target's "Password" value (a GET)
 };
 
 class SecurityUserUpdate : public BaseCommand

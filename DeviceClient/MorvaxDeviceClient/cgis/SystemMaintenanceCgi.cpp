@@ -112,6 +112,15 @@ std::string ConfigBackupControl::RequestFilePath()
 
 std::shared_ptr<ResponseBase> ConfigBackupControl::ProcessPost()
 {
+    // The session writes the backup only from an octet-stream reply. Any
+    // other reply that is not a failure reply wrote nothing, and a file
+    // already at the path is an older one: the backup failed.
+    if (m_contentType.find("octet-stream") == std::string::npos) {
+        CLOG_ERROR(m_logPrefix.c_str(), "ConfigBackupControl:: no backup file in the reply (content type={}), path={}",
+                   m_contentType.substr(0, 64), m_request->filePath);
+        m_response->errorCode = ErrorCode::BackupServiceError;
+        return m_response;
+    }
     m_response->errorCode = ErrorCode::Success;
     return m_response;
 }

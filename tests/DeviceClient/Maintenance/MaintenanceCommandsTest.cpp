@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "DeviceConfigBackupRestore.h"
+#include "cgis/CgiUri.h"
 #include "cgis/IoCgi.h"
 #include "cgis/SecurityCgi.h"
 #include "cgis/SystemMaintenanceCgi.h"
@@ -141,7 +142,7 @@ TEST(MaintenanceCommands, RequestTargets)
         {[] { return std::make_shared<SecurityUserUpdate>(Prefix, "0", "operator", PasswordForm::Encrypted, "x"); },
          "/vlk-cgi/security.cgi?msubmenu=users&action=update&Index=0&UserID=operator&IsPasswordEncrypted=True"},
         {[] { return std::make_shared<SecurityUserUpdate>(Prefix, "0", "operator", PasswordForm::Plain, "p&w=!"); },
-         "/vlk-cgi/security.cgi?msubmenu=users&action=update&Index=0&UserID=operator&IsPasswordEncrypted=False"},
+         "/vlk-cgi/security.cgi?msubmenu=users&action=update&Index=0&UserID=operator&Password=p%26w%3D%21"},
         {[] { return std::make_shared<ConfigBackupControl>(Prefix, Backup("")); },
          "/vlk-cgi/system.cgi?msubmenu=configbackup&action=control"},
         {[] { return std::make_shared<ConfigBackupControl>(Prefix, Backup("pw")); },
@@ -158,11 +159,17 @@ TEST(MaintenanceCommands, RequestTargets)
         EXPECT_EQ(c.make()->RequestUri(), c.uri);
 }
 
-TEST(MaintenanceCommands, PasswordsTravelOnlyInBodies)
+TEST(MaintenanceCommands, PasswordsAreMaskedWhereverTheyTravel)
 {
+    // A plain password is a value of the update's target, which the logs
+    // show masked; an encrypted one is the body alone.
     SecurityUserUpdate plain(Prefix, "0", "operator", PasswordForm::Plain, "p&w=!");
-    EXPECT_EQ(plain.RequestBody(), "p&w=!");
-    EXPECT_EQ(plain.RequestUri().find("p&w"), std::string::npos);
+    EXPECT_EQ(plain.RequestBody(), "");
+    EXPECT_EQ(CgiUri::Redacted(plain.RequestUri()),
+              "/vlk-cgi/security.cgi?msubmenu=users&action=update&Index=0&UserID=operator&Password=***");
+    SecurityUserUpdate encrypted(Prefix, "0", "operator", PasswordForm::Encrypted, "cipher");
+    EXPECT_EQ(encrypted.RequestBody(), "cipher");
+    EXPECT_EQ(encrypted.RequestUri().find("cipher"), std::string::npos);
     ConfigBackupControl backup(Prefix, Backup("secret"));
     EXPECT_EQ(backup.RequestBody(), "secret");
     EXPECT_EQ(backup.RequestUri().find("secret"), std::string::npos);
@@ -317,30 +324,42 @@ TEST(MaintenanceCommands, RsaKeyFixture)
 
 TEST(MaintenanceCommands, BackupFilePaths)
 {
+    // Only what no file name can hold (NUL) is taken out of the name.
+    using namespace std::string_literals;
     const struct {
         std::string path;
         bool usable;
         std::string result;
+        bool changed;
     } cases[] = {
-        {"/backups/Lobby Recorder.bin", true, "/backups/Lobby Recorder.bin"},
-        {"/backups/a<b>:c|d?e*f\"g.bin", true, "/backups/a_b__c_d_e_f_g.bin"},
-        {std::string("/backups/ctl\x01\x1f.bin"), true, "/backups/ctl__.bin"},
-        {"/backups/name. . ", true, "/backups/name"},
-        {"relative.bin", true, "relative.bin"},
-        {"/backups/../etc/passwd", false, ""},
-        {"/backups/..", false, ""},
-        {"..\\windows\\x.bin", false, ""},
-        {"/backups/", false, ""},
-        {"/backups/...", false, ""},
-        {"", false, ""},
+        {"/backups/Lobby Recorder.bin", true, "/backups/Lobby Recorder.bin", false},
+        {"/backups/a<b>:c|d?e*f\"g.bin", true, "/backups/a<b>:c|d?e*f\"g.bin", false},
+        {std::string("/backups/ctl\x01\x1f.bin"), true, "/backups/ctl\x01\x1f.bin", false},
+        {"/backups/name. . ", true, "/backups/name. . ", false},
+        {"/backups/back\\slash.bin", true, "/backups/back\\slash.bin", false},
+        {"/backups/...", true, "/backups/...", false},
+        {"/backups/n\0ul\0.bin"s, true, "/backups/nul.bin", true},
+        {"relative.bin", true, "relative.bin", false},
+        {"/back\0ups/x.bin"s, false, "", false},
+        {"/backups/\0"s, false, "", true},
+        {"/backups/.\0."s, false, "", true},
+        {"/backups/../etc/passwd", false, "", false},
+        {"/backups/..", false, "", false},
+        {"..\\windows\\x.bin", false, "", false},
+        {"/backups/", false, "", false},
+        {"/backups/.", false, "", false},
+        {"", false, "", false},
     };
     for (const auto& c : cases) {
         std::string path = c.path;
-        EXPECT_EQ(SanitiseBackupFilePath(path), c.usable) << c.path;
+        bool changed = !c.changed;
+        EXPECT_EQ(SanitiseBackupFilePath(path, changed), c.usable) << c.path;
+        EXPECT_EQ(changed, c.changed) << c.path;
         if (c.usable) {
             EXPECT_EQ(path, c.result);
         }
     }
     EXPECT_TRUE(IsPlainFilePath("/backups/config..bin"));
     EXPECT_FALSE(IsPlainFilePath("/a/../b"));
+    EXPECT_FALSE(IsPlainFilePath("/a/b\0.bin"s));
 }

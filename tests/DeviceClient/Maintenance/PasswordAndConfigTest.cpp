@@ -7,7 +7,12 @@
 
 #include "../http/HttpPeers.h"
 
+#include <Responses/DeviceMaintenanceResponses.h>
+
 #include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <memory>
 #include <string>
@@ -83,6 +88,7 @@ TEST(PasswordChange, DeviceRecoversThePassword)
         {"fail", false, false, 6, false, false},
         {"none", false, true, 0, true, false},  // the operator confirmed plain HTTP
         {"spki", true, false, 0, true, false},  // unusable key, but over HTTPS
+        {"none", true, false, 0, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rsaMode + (c.tls ? " https" : " http") + (c.confirmed ? " confirmed" : ""));
@@ -98,11 +104,16 @@ TEST(PasswordChange, DeviceRecoversThePassword)
             const auto updates = Answered(emulator, "/vlk-cgi/security.cgi?msubmenu=users&action=update");
             ASSERT_EQ(updates.size(), c.sent ? 1u : 0u);
             if (c.sent) {
+                // Encrypted: the cipher as the POST body. Plain: the
+                // password as the target's Password value of a GET.
                 const auto& update = updates.back();
-                EXPECT_EQ(update["method"].toString(), "POST");
+                EXPECT_EQ(update["method"].toString(), c.encrypted ? "POST" : "GET");
                 EXPECT_EQ(update["target"].toString().toStdString(),
                           std::string("/vlk-cgi/security.cgi?msubmenu=users&action=update&Index=0&UserID=admin")
-                              + (c.encrypted ? "&IsPasswordEncrypted=True" : "&IsPasswordEncrypted=False"));
+                              + (c.encrypted ? "&IsPasswordEncrypted=True" : "&Password=N3w%26pass%3Dword%21"));
+                if (!c.encrypted) {
+                    EXPECT_EQ(update["bodyLength"].toInt(), 0);
+                }
                 const auto recovered = update["passwordUpdate"].toObject();
                 EXPECT_EQ(recovered["encrypted"].toBool(), c.encrypted);
                 EXPECT_EQ(recovered["password"].toString().toStdString(), password);
@@ -112,7 +123,7 @@ TEST(PasswordChange, DeviceRecoversThePassword)
         const std::string lines = log.text();
         EXPECT_FALSE(lines.empty());
         EXPECT_EQ(lines.find("N3w"), std::string::npos) << "a log line holds the password";
-        EXPECT_EQ(lines.find("N3w%26"), std::string::npos);
+        EXPECT_EQ(lines.find("word%21"), std::string::npos);
     }
 }
 
@@ -137,12 +148,20 @@ struct ConfigRig {
             rig.impl->attributes().configRestoreKeyEncrypted = keyEncrypted;
         });
     }
-    int backup(const std::string& password, const std::string& path)
+    std::shared_ptr<DeviceConfigBackupResponse> backupAnswer(const std::string& password, const std::string& path)
     {
         auto request = std::make_shared<DeviceConfigBackupRequest>();
         request->password = password;
         request->filePath = path;
-        return Code(Await([&](auto h) { rig.impl->DeviceConfigBackup(request, h); }));
+        auto answer = Await([&](auto h) { rig.impl->DeviceConfigBackup(request, h); });
+        auto backup = std::dynamic_pointer_cast<DeviceConfigBackupResponse>(answer);
+        EXPECT_TRUE(backup) << "answered without a DeviceConfigBackupResponse";
+        return backup;
+    }
+    int backup(const std::string& password, const std::string& path)
+    {
+        auto answer = backupAnswer(password, path);
+        return answer ? Code(answer) : -1;
     }
     int restore(const std::string& password, const std::string& path, bool exclude = true)
     {
@@ -179,8 +198,13 @@ TEST(ConfigBackup, WritesTheFileTheDeviceServed)
         SCOPED_TRACE(c.password + (c.keyEncrypted ? " encrypted" : " plain"));
         LogCapture log;
         ConfigRig r("key", c.keyEncrypted);
-        const std::string path = r.dir.file("Lobby:Recorder.bin");
-        EXPECT_EQ(r.backup(c.password, path), 0);
+        // Every character but NUL can be in a file name: the name is kept.
+        const std::string path = r.dir.file("Lobby:Recorder?.bin");
+        const auto answer = r.backupAnswer(c.password, path);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(Code(answer), 0);
+        EXPECT_EQ(answer->filePath, path);
+        EXPECT_FALSE(answer->fileNameChanged);
         EXPECT_EQ(Targets(r.emulator, "/vlk-cgi/security.cgi?msubmenu=rsa").size(), c.rsaRequests);
         const auto backups = Answered(r.emulator, "/vlk-cgi/system.cgi?msubmenu=configbackup");
         ASSERT_EQ(backups.size(), 1u);
@@ -188,8 +212,7 @@ TEST(ConfigBackup, WritesTheFileTheDeviceServed)
         EXPECT_EQ(backups[0]["target"].toString().toStdString(), c.target);
         EXPECT_EQ(backups[0]["backupKey"].toString().toStdString(), c.password);
         EXPECT_EQ(backups[0]["backupKeyEncrypted"].toBool(), c.rsaRequests == 1);
-        // The name's ":" cannot reach the file system.
-        const std::string written = ReadFile(r.dir.file("Lobby_Recorder.bin"));
+        const std::string written = ReadFile(path);
         EXPECT_EQ(Sha256Hex(written), backups[0]["servedSha256"].toString().toStdString());
         EXPECT_FALSE(written.empty());
         r.rig.impl->Release();
@@ -199,6 +222,37 @@ TEST(ConfigBackup, WritesTheFileTheDeviceServed)
             EXPECT_EQ(at, std::string::npos)
                 << "a log line holds the password: " << lines.substr(lines.rfind('\n', at) + 1, 200);
         }
+    }
+}
+
+TEST(ConfigBackup, NameWithNulBytesLosesThemAndTheAnswerSaysSo)
+{
+    ConfigRig r("key", false);
+    using namespace std::string_literals;
+    const auto answer = r.backupAnswer("", r.dir.file("lobby\0.bin"s));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(Code(answer), 0);
+    EXPECT_TRUE(answer->fileNameChanged);
+    EXPECT_EQ(answer->filePath, r.dir.file("lobby.bin"));
+    EXPECT_FALSE(ReadFile(r.dir.file("lobby.bin")).empty());
+}
+
+TEST(ConfigBackup, ReplyWithoutABackupFileIsAFailureAndLeavesTheOlderFile)
+{
+    // A reply that is neither the backup (octet-stream) nor a failure reply.
+    ConfigRig r("key", false);
+    const std::string path = r.dir.file("backup.bin");
+    WriteFile(path, "older backup");
+    for (const char* body : {"OK\r\n", "", "{\"Response\": \"Success\"}"}) {
+        SCOPED_TRACE(body);
+        const QJsonObject fault{{"body", QString(body)}};
+        const QJsonObject faults{{"views", QJsonObject{{"system.configbackup", fault}}}};
+        r.emulator.setFaults(QJsonDocument(faults).toJson(QJsonDocument::Compact).toStdString());
+        const auto answer = r.backupAnswer("", path);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(Code(answer), 22);
+        EXPECT_EQ(answer->filePath, path);
+        EXPECT_EQ(ReadFile(path), "older backup");
     }
 }
 
