@@ -77,30 +77,6 @@ int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
     return era * 146097 + doe - 719468;
 }
 
-// Zone suffix after the seconds: "Z", "+HH", "+HH:MM" or "+HHMM" (or "-").
-// Returns the offset east of UTC in seconds; 0 for "Z", nothing or a suffix
-// we do not understand.
-int64_t ZoneOffsetSeconds(const std::string& text, std::size_t pos)
-{
-    if (Expect(text, pos, '.'))
-        while (pos < text.size() && IsDigit(text[pos]))
-            ++pos;
-    if (pos >= text.size() || (text[pos] != '+' && text[pos] != '-'))
-        return 0;
-    const int sign = text[pos] == '-' ? -1 : 1;
-    ++pos;
-    const std::size_t hoursAt = pos;
-    int hours = 0;
-    int minutes = 0;
-    if (!ReadNumber(text, pos, 2, hours) || pos - hoursAt != 2 || hours > 23)
-        return 0;
-    Expect(text, pos, ':');
-    const std::size_t minutesAt = pos;
-    if (ReadNumber(text, pos, 2, minutes) && (pos - minutesAt != 2 || minutes > 59))
-        return 0;
-    return sign * (hours * 3600 + minutes * 60);
-}
-
 } // namespace
 
 IEventStatusDispatcher::IEventStatusDispatcher(std::string logPrefix)
@@ -139,8 +115,11 @@ int64_t IEventStatusDispatcher::ParseDeviceTime(const std::string& text)
         || minute > 59 || second > 60)
         return 0;
     const int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    // A device that reports local time with its offset means that instant.
-    return (seconds - ZoneOffsetSeconds(text, pos)) * 1000;
+    // Device quirk: the digits of an event time are always UTC. What
+    // follows the seconds (fractions, "Z", or an offset such as "+09:00",
+    // which names the device's zone setting rather than the digits' zone)
+    // is ignored; applying the offset would shift a UTC time by it.
+    return seconds * 1000;
 }
 
 std::string IEventStatusDispatcher::ToOneBasedChannel(const std::string& text)

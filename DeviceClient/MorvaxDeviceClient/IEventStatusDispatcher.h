@@ -49,9 +49,10 @@ public:
     // name is accepted unless it is in the refused set.
     bool IsSupportedEvent(const std::string& name) const;
 
-    // "YYYY-MM-DDTHH:MM:SS", optionally followed by a fraction and a zone
-    // ("Z", "+09:00", "-0530"), to milliseconds since 1970 UTC. A text that
-    // is not a valid date and time gives 0 ("not reported").
+    // "YYYY-MM-DDTHH:MM:SS" to milliseconds since 1970 UTC. The digits are
+    // UTC; whatever follows the seconds (a fraction, "Z", an offset such as
+    // "+09:00") is ignored. A text that is not a valid date and time gives 0
+    // ("not reported").
     static int64_t ParseDeviceTime(const std::string& text);
 
     // Device channel text (counted from 0) to the 1-based decimal text that

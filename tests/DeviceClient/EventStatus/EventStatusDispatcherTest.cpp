@@ -107,7 +107,8 @@ TEST(EventStatusDispatcher, NameValueLines)
          {"DeviceAlarmEvent(4) MotionDetection channel ch=1 data=1" + T}},
         {"Channel.0.MotionDetection=True\r\nTimestamp=2024-03-05T10:20:30Z\r\n",
          {"DeviceAlarmEvent(4) MotionDetection channel ch=1 data=1"}},
-        {"Timestamp=2024-03-05T19:20:30+09:00\r\nAlarmOutput.1=False\r\n",
+        // The digits are UTC; the device's offset is not applied.
+        {"Timestamp=2024-03-05T10:20:30+09:00\r\nAlarmOutput.1=False\r\n",
          {"output 1 off", "AlarmOutStatusEvent(3) out=1 status=0" + T}},
         {"Timestamp=2024-02-30T10:20:30Z\r\nAlarmInput.2=True\r\n",
          {"DeviceAlarmEvent(4) AlarmInput device src:SystemID=2 data=1"}},
@@ -194,10 +195,12 @@ TEST(EventStatusDispatcher, Helpers)
         {"2024-03-05T10:20:30Z", 1709634030000},
         {"2024-03-05T10:20:30", 1709634030000},
         {"2024-03-05T10:20:30.123Z", 1709634030000},
-        {"2024-03-05T19:20:30+09:00", 1709634030000},
-        {"2024-03-05T19:20:30+0900", 1709634030000},
-        {"2024-03-05T05:20:30-05:00", 1709634030000},
-        {"2024-03-05T10:20:30+9", 1709634030000}, // not an offset we understand: read as UTC
+        // The digits are UTC whatever follows them: an offset is not applied.
+        {"2024-03-05T10:20:30+09:00", 1709634030000},
+        {"2024-03-05T10:20:30+0900", 1709634030000},
+        {"2024-03-05T10:20:30-05:00", 1709634030000},
+        {"2024-03-05T10:20:30.5-05:00", 1709634030000},
+        {"2024-03-05T10:20:30+9", 1709634030000},
         {"1970-01-01T00:00:00Z", 0},
         {"2024-02-29T00:00:00Z", 1709164800000},
         {"2023-02-29T00:00:00Z", 0},

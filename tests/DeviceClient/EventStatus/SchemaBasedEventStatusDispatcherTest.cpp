@@ -84,8 +84,8 @@ TEST(SchemaBasedEventStatusDispatcher, JsonElements)
         // Configuration change: a notice, no event.
         {Document(R"({"EventName":"ConfigChange","Time":"x","Source":{"ChangedConfigURI":"media.cgi?msubmenu=videoprofile"}})"),
          {"config media.cgi?msubmenu=videoprofile"}},
-        // Device time with an offset.
-        {Document(Element("MotionDetection", R"({"Channel":0})", R"({"State":true})", "2024-03-05T19:20:30+09:00")),
+        // Device time with an offset: the digits are UTC, the offset is not applied.
+        {Document(Element("MotionDetection", R"({"Channel":0})", R"({"State":true})", "2024-03-05T10:20:30+09:00")),
          {"DeviceAlarmEvent(4) MotionDetection channel ch=1 data=1" + T}},
         // Bad elements are skipped, the rest still handled.
         {Document(R"({"EventName":"MotionDetection"},{"EventName":1,"Time":"x"},7,)" +
