@@ -261,9 +261,19 @@ TEST(ChannelFirmwareUpdateEmulator, FailedPollEndsTheUpdate)
 {
     ChannelRig f({"--fw-polls-before-done", "5"});
     f.start({{"1", f.images[0]}});
-    // The first poll follows the upload at once and says UPGRADING.
+    // The first poll follows the upload at once (once the whole image is
+    // sent) and says UPGRADING.
     ASSERT_TRUE(f.replies.waitCount(1));
     EXPECT_EQ(f.replies.all()[0]->errorCode, ErrorCode::Success);
+    // The device answers the upload itself only after it has read it, which
+    // may be after that first poll. The fault below would fail that answer
+    // too, and a failed upload ends the update (as a NetworkError of the
+    // upload, not of the poll): wait until the upload was answered.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (f.requests("upload").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(f.requests("upload").size(), 1u);
+    EXPECT_EQ(f.requests("upload")[0]["status"].toInt(), 200);
     f.emulator.setFaults(R"({"views": {"media.cameraupgrade": {"status": 500}}})");
     ASSERT_TRUE(f.timer.fireLast(5000));
     ASSERT_TRUE(f.replies.waitCount(2));
