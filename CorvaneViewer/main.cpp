@@ -231,7 +231,7 @@ int main(int argc, char** argv)
     Viewer::chooseStartupLanguage(settings.data(), dataFolder);
     Viewer::setupFontFamily(app, Corvane::LanguageManager::getInstance()->language());
 
-    QSharedMemory memory(QString::fromLatin1(Viewer::SingleInstance::Key));
+    QSharedMemory memory(Viewer::SingleInstance::sessionKey());
     QString status = QString::fromLatin1(Viewer::SingleInstance::StatusUnknown);
     switch (Viewer::decideStart(memory, status, restart, [] { QThread::sleep(1); })) {
     case Viewer::StartDecision::Proceed:

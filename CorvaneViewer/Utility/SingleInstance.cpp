@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <unistd.h>
+
 using Corvane::LogTag::Service;
 
 namespace Corvane::Viewer {
@@ -40,6 +42,16 @@ bool createSegment(QSharedMemory& shared)
 }
 
 } // namespace
+
+QString SingleInstance::keyOfUser(unsigned uid)
+{
+    return QStringLiteral("%1-%2").arg(QLatin1String(Key)).arg(uid);
+}
+
+QString SingleInstance::sessionKey()
+{
+    return keyOfUser(static_cast<unsigned>(::geteuid()));
+}
 
 bool checkRunning(QSharedMemory& shared, QString& status)
 {

@@ -18,6 +18,10 @@ namespace Corvane::Viewer {
 // process attached. The re-check of checkRunning attaches, reads, detaches
 // (Qt removes a segment nobody is attached to) and creates again, so such a
 // leftover is taken over instead of blocking every later start.
+//
+// One instance per user, not per machine: the segment (and its key file in
+// the shared temporary folder) of one user must never turn away another
+// user of the same computer, so the key carries the user id.
 namespace SingleInstance {
 
 inline constexpr const char* Key = "7C1E4A52-93B0-4F6D-A8E2-5D0B61C3F9A4";
@@ -27,6 +31,11 @@ inline constexpr const char* StatusUnknown = "Unknown";
 inline constexpr const char* StatusRunning = "Running";
 inline constexpr const char* StatusNormalExit = "NormalExit";
 inline constexpr const char* StatusRestart = "Restart";
+
+// The key of the user `uid`: "<Key>-<uid>".
+QString keyOfUser(unsigned uid);
+// The key of this process's user (the effective user id).
+QString sessionKey();
 
 } // namespace SingleInstance
 

@@ -239,6 +239,28 @@ TEST_F(OperatorFirstHour, Step1_AgreementFirstRunPasswordAndLogin)
     ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error() << " login error: "
                                                   << viewer.waitForLoginError(std::chrono::seconds(1)).toStdString();
     ASSERT_TRUE(viewer.screenshot("monitoring")) << viewer.error();
+
+    // Minimized from the header and brought back as the task bar does it,
+    // the window is Windowed again: it moves and resizes, and that is the
+    // mode saved for the next login.
+    HookClient& hook = viewer.hook();
+    constexpr int kWindowed = 0;
+    constexpr int kMinimized = 2;
+    ASSERT_TRUE(hook.click("minimizeButton")) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.windowProperty("viewerMode").toInt(-1) == kMinimized; },
+                                    std::chrono::seconds(10)));
+    const QJsonObject restored = hook.send({{"cmd", "invoke"}, {"method", "showNormal"}, {"args", QJsonArray()}});
+    ASSERT_TRUE(restored.value("ok").toBool()) << restored.value("error").toString().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.windowProperty("viewerMode").toInt(-1) == kWindowed; },
+                                    std::chrono::seconds(10)))
+        << "the window stayed in mode " << hook.windowProperty("viewerMode").toInt(-1);
+    EXPECT_EQ(hook.windowProperty("lastViewerMode").toInt(-1), kMinimized);
+    const QJsonObject saved = hook.send({{"cmd", "get"}, {"context", "mainViewModel"}, {"property", "viewerMode"}});
+    // The hook names the view model's mode by its enumerator.
+    EXPECT_EQ(saved.value("value").toString(), QStringLiteral("Windowed"))
+        << saved.value("error").toString().toStdString();
+    EXPECT_TRUE(hook.get("resize_right", "enabled").toBool()) << hook.lastError().toStdString();
+    ASSERT_TRUE(viewer.screenshot("restored")) << viewer.error();
     s_done = 1;
 }
 

@@ -15,10 +15,14 @@ ApplicationWindow {
     id: corvaneViewerMainWindow
     objectName: "corvaneViewerMainWindow"
 
-    width: 1280
-    height: 720
-    minimumWidth: 1280
-    minimumHeight: 720
+    // 1280 x 720, or the screen's free area where that is smaller: the
+    // window, its header buttons and the grid's last column stay on screen.
+    readonly property int fitWidth: fitScreen(1280, Screen.width, Screen.desktopAvailableWidth)
+    readonly property int fitHeight: fitScreen(720, Screen.height, Screen.desktopAvailableHeight)
+    width: fitWidth
+    height: fitHeight
+    minimumWidth: fitWidth
+    minimumHeight: fitHeight
     visible: true
     visibility: Window.Windowed
     flags: Qt.FramelessWindowHint | Qt.Window
@@ -31,7 +35,12 @@ ApplicationWindow {
     readonly property int fullScreen: 3
 
     property int viewerMode: windowed
+    // The mode before the last change: where a restore from minimized or
+    // the end of full screen returns to.
     property int lastViewerMode: windowed
+    // The mode the window was last put in; viewerMode's change handler
+    // compares against it to know the mode before the change.
+    property int shownViewerMode: windowed
     property int lastWindowX: x
     property int lastWindowY: y
     property int lastWindowWidth: width
@@ -49,6 +58,17 @@ ApplicationWindow {
     property var screenList: []
     // Which main view shows: "agreement", "firstRun", "login" or "monitoring".
     property string currentView: "login"
+
+    // `wanted`, but no more than the screen's size and the desktop's free
+    // size (a value of 0 is not known yet and limits nothing).
+    function fitScreen(wanted, screenSize, availableSize) {
+        var size = wanted
+        if (screenSize > 0)
+            size = Math.min(size, screenSize)
+        if (availableSize > 0)
+            size = Math.min(size, availableSize)
+        return size
+    }
 
     function showOnly(view) {
         currentView = view
@@ -81,10 +101,10 @@ ApplicationWindow {
         lastWindowHeight = height
     }
 
+    // The windowed geometry is stored when the window leaves Windowed (see
+    // onViewerModeChanged), whatever it goes to.
     function applyViewerMode(mode) {
         if (mode === maximized || mode === fullScreen) {
-            if (lastViewerMode === windowed)
-                storeWindowedGeometry()
             if (mode === fullScreen) {
                 monitoringView.changeFullScreenMode(true)
                 visibility = Window.FullScreen
@@ -97,10 +117,7 @@ ApplicationWindow {
             y = lastWindowY
             width = lastWindowWidth
             height = lastWindowHeight
-            lastViewerMode = windowed
         } else if (mode === minimized) {
-            if (lastViewerMode === windowed)
-                storeWindowedGeometry()
             visibility = Window.Minimized
         }
     }
@@ -126,13 +143,23 @@ ApplicationWindow {
     }
 
     onViewerModeChanged: {
+        if (viewerMode === shownViewerMode)
+            return
+        var before = shownViewerMode
+        shownViewerMode = viewerMode
+        lastViewerMode = before
+        if (before === windowed)
+            storeWindowedGeometry()
+        // mainViewModel echoes the write as its viewerModeChanged signal,
+        // which the handler below ignores: the mode is already this one.
         if (mainViewModel && mainViewModel.viewerMode !== viewerMode)
             mainViewModel.viewerMode = viewerMode
         applyViewerMode(viewerMode)
     }
+    // The task bar (or the window system) brought a minimized window back.
     onVisibilityChanged: {
         if (viewerMode === minimized && visibility !== Window.Minimized && visibility !== Window.Hidden)
-            viewerMode = lastViewerMode
+            viewerMode = lastViewerMode === minimized ? windowed : lastViewerMode
     }
     onDisplayOsdChanged: if (mainViewModel) mainViewModel.displayOsd = displayOsd
     onDisplayVideoStatusChanged: if (mainViewModel) mainViewModel.displayVideoStatus = displayVideoStatus
@@ -151,8 +178,8 @@ ApplicationWindow {
 
     Component.onCompleted: {
         if (mainViewModel) {
+            // A window opened in another mode returns to Windowed from it.
             viewerMode = mainViewModel.viewerMode
-            lastViewerMode = viewerMode
             mainViewModel.getServiceInformation()
         }
         console.log("screens", screenEntries())
@@ -187,12 +214,12 @@ ApplicationWindow {
             mainViewModel.setScreen(screenList)
         }
         function onViewerModeChanged(mode) {
-            if (mode === fullScreen) {
+            if (mode === viewerMode)
+                return
+            if (mode === fullScreen)
                 monitoringView.changeFullScreenMode(true)
-            } else {
-                lastViewerMode = viewerMode
+            else
                 viewerMode = mode
-            }
         }
         function onRefreshWindowPosition() {
             mainViewModel.setWindowPosition(x, y, viewerMode)

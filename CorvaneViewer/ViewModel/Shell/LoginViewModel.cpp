@@ -110,17 +110,17 @@ void LoginViewModel::loadLocalSetting()
     Corvane::QLocalSettings* settings = m_bridge ? m_bridge->Settings().data() : nullptr;
     if (!settings)
         return;
-    // Automatic login needs a remembered digest: after a logout (which
-    // empties it) an automatic login would send an empty password, fail,
-    // and count toward the account's lock-out.
-    const bool canAutoLogin = settings->autoLogin() && settings->hashPassword() && !settings->password().isEmpty();
+    // The boxes show what is stored, also after a logout has emptied the
+    // remembered password: a login from the screen then stores the choice
+    // again instead of turning "Auto login" off. An automatic login without
+    // a remembered password is not sent (see loginExecute()).
     setSavePasswordChecked(settings->savePassword());
-    setAutologinChecked(canAutoLogin);
-    if (canAutoLogin) {
+    setAutologinChecked(settings->autoLogin());
+    if (settings->autoLogin()) {
         setId(settings->id());
         setPassword(settings->password());
         setHashPassword(settings->hashPassword());
-    } else if (settings->savePassword() || settings->autoLogin()) {
+    } else if (settings->savePassword()) {
         setId(settings->id());
     } else {
         setId(QString());

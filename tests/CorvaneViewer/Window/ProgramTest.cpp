@@ -44,7 +44,7 @@ protected:
             }
         }
         // A segment left by a killed instance goes once nobody is attached.
-        readSharedMemoryStatus(QString::fromLatin1(SingleInstance::Key));
+        readSharedMemoryStatus(SingleInstance::sessionKey());
         qputenv("TMPDIR", m_savedTmp);
     }
 
@@ -95,7 +95,7 @@ protected:
         return true;
     }
 
-    QString status() const { return readSharedMemoryStatus(QString::fromLatin1(SingleInstance::Key)); }
+    QString status() const { return readSharedMemoryStatus(SingleInstance::sessionKey()); }
 
     QTemporaryDir m_folder;
     QByteArray m_savedTmp;

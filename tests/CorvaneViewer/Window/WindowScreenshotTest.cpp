@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRect>
+#include <QRectF>
+#include <QScreen>
 
 #include <memory>
 #include <string>
@@ -14,32 +19,43 @@
 using namespace Corvane::Viewer;
 using namespace WindowTest;
 
+namespace {
+
+// Runs this test program again under Xvfb with `screen` ("-screen 0 ..."
+// and further server options) and only `test`; a failure (with the output)
+// when the test did not pass there.
+void runUnderXvfb(const QString& screen, const char* test)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    // The X11 run loads D-Bus and Mesa's driver, which keep allocations
+    // to the end of the process (the driver is unloaded before the leak
+    // check can name it); the windows' own leaks are checked by the
+    // offscreen tests.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-s"), screen, QCoreApplication::applicationFilePath(),
+               QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+    ASSERT_TRUE(run.waitForFinished(240000));
+    const std::string output = run.readAll().toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output;
+    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
+}
+
+} // namespace
+
 // Pictures of the agreement window and of the main window, drawn with
 // OpenGL under Xvfb (the offscreen platform draws nothing to grab): the test
 // runs itself again there and saves them into its screenshot folder.
 TEST(WindowScreenshot, AgreementAndMainWindow)
 {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-        // The X11 run loads D-Bus and Mesa's driver, which keep allocations
-        // to the end of the process (the driver is unloaded before the leak
-        // check can name it); the windows' own leaks are checked by the
-        // offscreen tests.
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-        run.setProcessEnvironment(environment);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral("xvfb-run"),
-                  {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
-                   QCoreApplication::applicationFilePath(),
-                   QStringLiteral("--gtest_filter=WindowScreenshot.AgreementAndMainWindow")});
-        ASSERT_TRUE(run.waitForFinished(240000));
-        const std::string output = run.readAll().toStdString();
-        EXPECT_EQ(run.exitCode(), 0) << output;
-        EXPECT_NE(output.find("[       OK ] WindowScreenshot.AgreementAndMainWindow"), std::string::npos) << output;
+        runUnderXvfb(QStringLiteral("-screen 0 1600x1000x24"), "WindowScreenshot.AgreementAndMainWindow");
         return;
     }
 
@@ -56,6 +72,54 @@ TEST(WindowScreenshot, AgreementAndMainWindow)
     EXPECT_TRUE(waitFor([&] { return visibleItem(root, "viewingGrid"); }));
 #endif
     EXPECT_TRUE(saveScreenshot(root, QStringLiteral("main_window")));
+
+    handler->exitProgram(false);
+    waitFor([&] { return handler->windowCount() == 0; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    handler.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A laptop screen of 1280 x 800 at Xvfb's own 100 dpi: the program scales by
+// 100/96, which leaves 1229 x 768 window pixels. The window, the header's
+// last button and the grid fit on the screen.
+TEST(WindowScreenshot, MainWindowFitsA1280By800Screen)
+{
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        runUnderXvfb(QStringLiteral("-screen 0 1280x800x24 -dpi 100"), "WindowScreenshot.MainWindowFitsA1280By800Screen");
+        return;
+    }
+
+    auto handler = std::make_unique<MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    QObject* root = handler->window(handler->windowKeys().first())->rootWindow();
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    ASSERT_NE(window, nullptr);
+    // The fresh data folder's agreement first, then the monitoring view.
+    ASSERT_TRUE(waitFor([&] { return visibleItem(root, "licenseAgreementView"); }));
+    handler->Request(CorvaneViewerDefine::MakeViewerRequest(CorvaneViewerDefine::ViewerRequest::ShowMonitoringView));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(root, "monitoringView"); }));
+#ifdef CORVANE_HAVE_VIEWING_GRID
+    EXPECT_TRUE(waitFor([&] { return visibleItem(root, "viewingGrid"); }));
+#endif
+    EXPECT_TRUE(saveScreenshot(root, QStringLiteral("main_window_1280x800")));
+
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->geometry()))
+        << "window " << window->x() << "," << window->y() << " " << window->width() << "x" << window->height()
+        << " on a screen of " << screen.width() << "x" << screen.height();
+    EXPECT_LE(window->minimumWidth(), screen.width());
+    EXPECT_LE(window->minimumHeight(), screen.height());
+    // Each of these ends inside the window.
+    for (const char* name : {"headerCloseButton", "shortcutDeviceRegisterButton", "viewingGrid"}) {
+        QQuickItem* item = findItem(root, name);
+        if (!item)
+            continue;
+        const QRectF onWindow = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        EXPECT_LE(onWindow.right(), window->width()) << name;
+        EXPECT_LE(onWindow.bottom(), window->height()) << name;
+    }
+    EXPECT_NE(findItem(root, "headerCloseButton"), nullptr);
 
     handler->exitProgram(false);
     waitFor([&] { return handler->windowCount() == 0; });

@@ -76,6 +76,13 @@ int main(int argc, char** argv)
                                                           QCoreApplication::instance());
     });
 #endif
+    // On X11 scaled as the program is with its default settings (a 100 dpi
+    // screen scales by 100/96, not rounded to 1); the offscreen runs keep
+    // one window pixel per screen pixel.
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    }
     QGuiApplication app(argc, argv);
     // Windows quit the application when the last one closes; the tests
     // decide that themselves.

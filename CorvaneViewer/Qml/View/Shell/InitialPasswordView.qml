@@ -24,6 +24,10 @@ Rectangle {
         : mismatch ? qsTranslate("CorvaneLinguist", "Passwords didn't matched.")
                    : ShellTexts.passwordRatingText(rating, false)
 
+    FontMetrics {
+        id: ratingMetrics
+    }
+
     ColumnLayout {
         anchors.centerIn: parent
         width: 380
@@ -53,10 +57,16 @@ Rectangle {
             echoMode: TextInput.Password
             placeholderText: qsTranslate("CorvaneLinguist", "Confirm password")
         }
+        // The message keeps one height, the longest rule's, so the boxes and
+        // buttons stay where they are while it changes with every key.
         Text {
             objectName: "passwordRatingText"
             Layout.fillWidth: true
+            Layout.preferredHeight: ratingMetrics.lineSpacing * maximumLineCount
+            verticalAlignment: Text.AlignTop
             wrapMode: Text.WordWrap
+            maximumLineCount: 6
+            elide: Text.ElideRight
             text: root.message
             color: root.acceptable ? "#6fcf97" : "#f2994a"
         }

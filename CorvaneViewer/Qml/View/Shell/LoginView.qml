@@ -15,7 +15,8 @@ Rectangle {
     property bool busy: false
 
     function login() {
-        if (busy || idField.text.length === 0)
+        // Enter typed while a message is open belongs to the message.
+        if (busy || errorDialog.visible || idField.text.length === 0)
             return
         busy = true
         loginViewModel.loginExecute(idField.text, passwordField.text, saveIdCheck.checked, autoLoginCheck.checked)
@@ -28,6 +29,10 @@ Rectangle {
         function onLoginFinished() { root.busy = false }
         function onResetPassword() { passwordField.text = "" }
         function onIdChanged() { idField.text = loginViewModel.id }
+        // The boxes show the stored choices whenever the view model reloads
+        // them (a click on a box would otherwise have cut its binding).
+        function onSavePasswordCheckedChanged(arg) { saveIdCheck.checked = arg }
+        function onAutologinCheckedChanged(arg) { autoLoginCheck.checked = arg }
         function onOpenErrorMessageDialog(errorCode, lockedSeconds) {
             errorText.text = ShellTexts.loginErrorText(errorCode, lockedSeconds)
             errorDialog.open()
@@ -67,6 +72,7 @@ Rectangle {
                 objectName: "saveIdCheckBox"
                 text: qsTranslate("CorvaneLinguist", "Save ID")
                 checked: loginViewModel.savePasswordChecked
+                onToggled: loginViewModel.savePasswordChecked = checked
                 contentItem: Text { text: saveIdCheck.text; color: "#ffffff"; leftPadding: saveIdCheck.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
             }
             CheckBox {
@@ -74,6 +80,7 @@ Rectangle {
                 objectName: "autoLoginCheckBox"
                 text: qsTranslate("CorvaneLinguist", "Auto login")
                 checked: loginViewModel.autologinChecked
+                onToggled: loginViewModel.autologinChecked = checked
                 contentItem: Text { text: autoLoginCheck.text; color: "#ffffff"; leftPadding: autoLoginCheck.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
             }
         }
@@ -92,7 +99,9 @@ Rectangle {
         }
     }
 
-    // Modal: covers the screen and takes every click until closed.
+    // Modal: covers the screen and takes every click and key until closed;
+    // Enter, Return or Escape close it, and the password box has the keys
+    // again.
     Rectangle {
         id: errorDialog
         objectName: "loginErrorDialog"
@@ -100,8 +109,20 @@ Rectangle {
         color: "#99000000"
         visible: false
 
-        function open() { visible = true }
-        function close() { visible = false }
+        function open() {
+            visible = true
+            forceActiveFocus()
+        }
+        function close() {
+            visible = false
+            passwordField.forceActiveFocus()
+        }
+
+        Keys.onReturnPressed: close()
+        Keys.onEnterPressed: close()
+        Keys.onEscapePressed: close()
+        // Nothing typed reaches the boxes behind the message.
+        Keys.onPressed: event.accepted = true
 
         MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
 

@@ -1,6 +1,8 @@
 // Holds the single-instance segment of the key given as first argument, as
 // a running viewer does: creates it, writes the status (second argument,
-// default "Running"), prints "ready" and waits until it is killed.
+// default "Running"), prints "ready" and waits until it is killed. The key
+// "--session" stands for the key of the user, as the program takes it;
+// "taken" means another instance holds that segment.
 
 #include "SingleInstance.h"
 
@@ -16,10 +18,12 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() < 2)
         return 2;
-    QSharedMemory memory(args.at(1));
+    QSharedMemory memory(args.at(1) == QLatin1String("--session") ? Corvane::Viewer::SingleInstance::sessionKey()
+                                                                    : args.at(1));
     QString status = QStringLiteral("Unknown");
     if (Corvane::Viewer::checkRunning(memory, status)) {
         std::printf("taken\n");
+        std::fflush(stdout);
         return 1;
     }
     Corvane::Viewer::writeSharedMemoryStatus(memory, args.value(2, QStringLiteral("Running")));

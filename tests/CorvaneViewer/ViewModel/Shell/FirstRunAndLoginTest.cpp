@@ -204,11 +204,12 @@ TEST_F(FirstRunAndLogin, AutoLoginSurvivesAFailedAttemptAndEndsWithTheLogout)
     EXPECT_TRUE(rig.stored("Login/Password").toByteArray().isEmpty());
     EXPECT_FALSE(rig.stored("Login/HashPassword").toBool());
 
-    // The start after the logout does not try an empty password (which
-    // would count toward the lock-out); the id is still offered.
+    // The start after the logout shows the stored "Auto login" but does not
+    // try an empty password (which would count toward the lock-out); the id
+    // is still offered.
     rig.settings().loadSetting();
     LoginViewModel afterLogout(rig.bridge.get());
-    EXPECT_FALSE(afterLogout.autologinChecked());
+    EXPECT_TRUE(afterLogout.autologinChecked());
     EXPECT_EQ(afterLogout.id(), QStringLiteral("admin"));
     QSignalSpy errors(&afterLogout, &LoginViewModel::openErrorMessageDialog);
     QSignalSpy done(&afterLogout, &LoginViewModel::loginFinished);

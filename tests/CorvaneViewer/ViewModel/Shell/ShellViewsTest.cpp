@@ -33,6 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 using CorvaneViewerDefine::ViewerRequest;
@@ -170,12 +173,21 @@ TEST_F(ShellViews, LockedAccountShowsItsSeconds)
     Click("loginErrorCloseButton");
     Type("loginIdField", QStringLiteral("admin"));
     Type("loginPasswordField", kPassword);
-    Click("loginButton");
+    QTest::keyClick(view.get(), Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] { return finished.count() == 6; }));
     EXPECT_TRUE(Item("loginErrorDialog")->isVisible());
     EXPECT_EQ(Item("loginErrorText")->property("text").toString(),
               QStringLiteral("The user account has been locked. Please try again in 31 second(s)."));
     Screenshot("login-locked.png");
+
+    // Enter closes the message and sends nothing (a login sets the id at
+    // once); the password box has the keys again.
+    QSignalSpy sent(login.get(), &LoginViewModel::loginIdChanged);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_FALSE(Item("loginErrorDialog")->isVisible());
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_FALSE(view->rootObject()->property("busy").toBool());
+    EXPECT_TRUE(Item("loginPasswordField")->hasActiveFocus());
 }
 
 TEST_F(ShellViews, AgreementRecordsBothAnswers)
@@ -198,6 +210,19 @@ TEST_F(ShellViews, FirstRunRefusesWeakPasswordsThenSetsTheAdministrator)
     Show("InitialPasswordView.qml");
     QQuickItem* message = Item("passwordRatingText");
     QQuickItem* ok = Item("initialOkButton");
+    // Where the boxes and buttons are; the message changing below must not
+    // move them.
+    const char* const placed[] = {"initialPasswordField", "initialConfirmField", "passwordRatingText",
+                                  "savePasswordCheckBox", "initialOkButton"};
+    QCoreApplication::processEvents();
+    std::map<std::string, QPointF> places;
+    for (const char* name : placed)
+        places[name] = Item(name)->mapToScene(QPointF(0, 0));
+    const auto expectInPlace = [&](const std::string& when) {
+        QCoreApplication::processEvents();
+        for (const char* name : placed)
+            EXPECT_EQ(Item(name)->mapToScene(QPointF(0, 0)), places[name]) << name << " moved: " << when;
+    };
     const std::pair<QString, const char*> cases[] = {
         {QStringLiteral("admin"), "This password is identical with the ID."},
         {QStringLiteral("short1!"),
@@ -210,13 +235,16 @@ TEST_F(ShellViews, FirstRunRefusesWeakPasswordsThenSetsTheAdministrator)
         Type("initialPasswordField", password);
         EXPECT_EQ(message->property("text").toString(), QString::fromLatin1(text)) << password.toStdString();
         EXPECT_FALSE(ok->isEnabled());
+        expectInPlace(password.toStdString());
     }
     Type("initialConfirmField", QStringLiteral("Tq7!mercurx"));
     EXPECT_EQ(message->property("text").toString(), QStringLiteral("Passwords didn't matched."));
     EXPECT_FALSE(ok->isEnabled());
+    expectInPlace("mismatch");
     Type("initialConfirmField", kPassword);
     EXPECT_EQ(message->property("text").toString(), QStringLiteral("This password is available."));
     EXPECT_TRUE(ok->isEnabled());
+    expectInPlace("match");
     Click("savePasswordCheckBox");
     EXPECT_TRUE(firstRun->savePasswordChecked());
     Screenshot("first-run.png");
@@ -258,6 +286,52 @@ TEST_F(ShellViews, LoginShowsTheErrorThenLogsIn)
     ASSERT_EQ(requests.count(), 1);
     EXPECT_EQ(requests.at(0).at(0).value<ViewerRequestSharedPtr>()->type(), ViewerRequest::ShowMonitoringView);
     EXPECT_TRUE(rig.stored("Login/AutoLogin").toBool());
+}
+
+// After a logout the login screen (made anew, as the window does) shows the
+// stored "Auto login", and the next login keeps it.
+TEST_F(ShellViews, AutoLoginBoxShowsTheStoredChoiceAfterALogout)
+{
+    firstRun->initializePassword(kPassword);
+    QSignalSpy created(firstRun.get(), &InitialPasswordSettingViewModel::SendRequest);
+    ASSERT_TRUE(WaitFor([&] { return created.count() == 1; }));
+    QSignalSpy finished(login.get(), &LoginViewModel::loginFinished);
+
+    Show("LoginView.qml");
+    Type("loginIdField", QStringLiteral("admin"));
+    Type("loginPasswordField", kPassword);
+    Click("autoLoginCheckBox");
+    Click("loginButton");
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(rig.stored("Login/AutoLogin").toBool());
+
+    login->logoutExecute();
+    login->loadLocalSetting();
+    Show("LoginView.qml");
+    EXPECT_TRUE(Item("autoLoginCheckBox")->property("checked").toBool());
+    EXPECT_FALSE(Item("saveIdCheckBox")->property("checked").toBool());
+    EXPECT_EQ(Item("loginIdField")->property("text").toString(), QStringLiteral("admin"));
+    EXPECT_TRUE(rig.stored("Login/AutoLogin").toBool());
+
+    Type("loginPasswordField", kPassword);
+    Click("loginButton");
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 2; }));
+    EXPECT_TRUE(rig.stored("Login/AutoLogin").toBool());
+    EXPECT_TRUE(rig.stored("Login/HashPassword").toBool());
+    EXPECT_FALSE(rig.stored("Login/Password").toByteArray().isEmpty());
+
+    // A box the operator clears shows cleared after the next reload too.
+    login->logoutExecute();
+    login->loadLocalSetting();
+    Click("autoLoginCheckBox");
+    EXPECT_FALSE(login->autologinChecked());
+    Type("loginPasswordField", kPassword);
+    Click("loginButton");
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 3; }));
+    EXPECT_FALSE(rig.stored("Login/AutoLogin").toBool());
+    login->logoutExecute();
+    login->loadLocalSetting();
+    EXPECT_FALSE(Item("autoLoginCheckBox")->property("checked").toBool());
 }
 
 TEST_F(ShellViews, HeaderShowsNotificationsAndLogsOut)
