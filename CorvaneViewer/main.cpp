@@ -20,25 +20,17 @@
 #include "ViewerRegistration.h"
 #include "WindowsTestEventFilter.h"
 
-#ifdef CORVANE_HAVE_VIEWING_GRID
 #include "ViewingGridRegistration.h"
-#endif
-#ifdef CORVANE_HAVE_RESOURCE_TREE
 #include "ResourceTreeRegistration.h"
 #include "ShortcutBoxListModel.h"
 #include "TreeSortSetting.h"
 #include "UserGroupModel.h"
-#endif
-#ifdef CORVANE_HAVE_REGISTRATION
 #include "AutoDiscoveryViewModel.h"
 #include "ManualDiscoveryViewModel.h"
 #include "RegistrationQmlRegistration.h"
-#endif
 #include "WindowObjectRegistry.h"
-#ifdef CORVANE_HAVE_SETUP_SYSTEM
 #include "LocalSettingViewModel.h"
-#endif
-#ifdef CORVANE_HAVE_TEST_HOOK
+#ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
 #endif
 
@@ -93,10 +85,7 @@ void LogStartBanner(bool restart, bool disableFileLog)
 void RegisterProvidedTypes()
 {
     using Viewer::WindowObjectRegistry;
-#ifdef CORVANE_HAVE_VIEWING_GRID
     Corvane::Media::RegisterViewingGridTypes();
-#endif
-#ifdef CORVANE_HAVE_RESOURCE_TREE
     registerResourceTreeTypes();
     // The trees' "sort by channel number" switch starts from the loaded local
     // settings and writes its changes back to them.
@@ -109,15 +98,11 @@ void RegisterProvidedTypes()
         QCoreServiceManager* bridge = QCoreServiceManager::Instance();
         return new ShortcutBoxListModel(bridge ? bridge->Settings().data() : nullptr, QCoreApplication::instance());
     });
-#endif
-#ifdef CORVANE_HAVE_SETUP_SYSTEM
     WindowObjectRegistry::registerShared(QStringLiteral("localSettingViewModel"), []() -> QObject* {
         QCoreServiceManager* bridge = QCoreServiceManager::Instance();
         return new Viewer::LocalSettingViewModel(bridge ? bridge->Settings().data() : nullptr,
                                                  QCoreApplication::instance());
     });
-#endif
-#ifdef CORVANE_HAVE_REGISTRATION
     Viewer::RegisterRegistrationQml();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());
@@ -125,7 +110,6 @@ void RegisterProvidedTypes()
     WindowObjectRegistry::registerShared(QStringLiteral("autoDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::AutoDiscoveryViewModel(QCoreApplication::instance());
     });
-#endif
 }
 
 // The "already running" dialog of a second instance; its event loop's
@@ -277,7 +261,7 @@ int main(int argc, char** argv)
     Viewer::writePidFile();
 
     std::unique_ptr<Viewer::MultiWindowHandler> windows = startFirstWindow();
-#ifdef CORVANE_HAVE_TEST_HOOK
+#ifdef CORVANE_WITH_TEST_HOOK
     // Test builds only: the end-to-end tests' automation socket, when CORVANE_TEST_HOOK names one.
     Corvane::TestHook::startIfRequested(&app);
 #endif

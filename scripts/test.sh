@@ -25,6 +25,13 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCORVANE_PRECOMPILED_HEADERS=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
+# The batches and precompiled headers above hide a file that uses a header it
+# does not include: the files changed since the last fully checked commit
+# (.ci/plain-build-base) are compiled on their own, as the plain build does.
+if [ "${CORVANE_CHECK_PLAIN:-1}" = 1 ]; then
+  python3 scripts/check_plain_build.py --jobs "$JOBS"
+fi
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen

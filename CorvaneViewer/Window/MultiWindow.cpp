@@ -15,14 +15,8 @@
 #include "QCoreServiceDatabase.h"
 #include "QCoreServiceManager.h"
 
-#if __has_include("MainViewModel.h")
-#include "MainViewModel.h"
-#define CORVANE_HAVE_MAIN_VIEW_MODEL 1
-#endif
-#if __has_include("LayoutNavigationViewModel.h")
 #include "LayoutNavigationViewModel.h"
-#define CORVANE_HAVE_LAYOUT_NAVIGATION 1
-#endif
+#include "MainViewModel.h"
 
 #include <QAbstractItemModel>
 #include <QDebug>
@@ -278,19 +272,15 @@ QStringList MultiWindow::refreshScreen()
 {
     emitMainViewModel("refreshScreen");
     // The document answers at once with setScreen.
-#ifdef CORVANE_HAVE_MAIN_VIEW_MODEL
     if (auto* main = qobject_cast<MainViewModel*>(m_mainViewModel))
         return main->screens();
-#endif
     return {};
 }
 
 QStringList MultiWindow::getLayoutList() const
 {
-#ifdef CORVANE_HAVE_LAYOUT_NAVIGATION
     if (auto* navigation = qobject_cast<LayoutNavigationViewModel*>(m_layoutNavigationViewModel))
         return navigation->getLayoutTabList();
-#endif
     return {};
 }
 
@@ -300,14 +290,12 @@ QString MultiWindow::windowPosition() const
     int y = 0;
     int width = 0;
     int height = 0;
-#ifdef CORVANE_HAVE_MAIN_VIEW_MODEL
     if (auto* main = qobject_cast<MainViewModel*>(m_mainViewModel)) {
         x = main->x();
         y = main->y();
         width = main->width();
         height = main->height();
     }
-#endif
     const int mode = m_mainViewModel ? m_mainViewModel->property("viewerMode").toInt() : 0;
     return QStringLiteral("%1:%2:%3:%4:%5").arg(x).arg(y).arg(mode).arg(width).arg(height);
 }

@@ -5,6 +5,7 @@
 
 #include "GuiTestMain.h"
 
+#include <QByteArray>
 #include <QtWebEngine/qtwebengineglobal.h>
 
 // Qt's libraries are built without frame pointers: only full unwinding

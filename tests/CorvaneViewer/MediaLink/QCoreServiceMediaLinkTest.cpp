@@ -9,6 +9,7 @@
 
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
+#include <Settings/QLocalSettings.h>
 
 #include <Events/MediaDisconnectedEvent.h>
 #include <Requests/DeviceMediaRequests.h>

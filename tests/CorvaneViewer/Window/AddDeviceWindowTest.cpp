@@ -1,5 +1,3 @@
-#ifdef CORVANE_HAVE_REGISTRATION
-
 #include "MultiWindowHandler.h"
 #include "WindowTestSupport.h"
 
@@ -105,14 +103,12 @@ TEST(AddDeviceWindow, ShortcutOpensAddDeviceWindowAndManualPage)
     }
 
     Corvane::LanguageManager::getInstance()->setLanguageString(QStringLiteral("English-USA"));
-#ifdef CORVANE_HAVE_SETUP_SYSTEM
     // A saved registration credential fills both pages.
     QObject* localSettings = WindowObjectRegistry::shared(QStringLiteral("localSettingViewModel"));
     ASSERT_NE(localSettings, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(localSettings, "saveDeviceCredential", Q_ARG(bool, true),
                                           Q_ARG(QString, QStringLiteral("admin")),
                                           Q_ARG(QString, QStringLiteral("Secret-1"))));
-#endif
     auto handler = std::make_unique<MultiWindowHandler>();
     handler->initializeNewWindow(true);
     QObject* root = handler->window(handler->windowKeys().first())->rootWindow();
@@ -130,11 +126,9 @@ TEST(AddDeviceWindow, ShortcutOpensAddDeviceWindowAndManualPage)
     EXPECT_TRUE(waitFor([&] { return visibleItem(addDevice, "autoDiscoveryPageView"); }));
     EXPECT_TRUE(visibleItem(addDevice, "deviceRegisterApplyButton"));
     EXPECT_FALSE(visibleItem(addDevice, "manualDiscoveryPageView"));
-#ifdef CORVANE_HAVE_SETUP_SYSTEM
     EXPECT_EQ(findItem(addDevice, "autoIdField")->property("text").toString(), QStringLiteral("admin"));
     EXPECT_EQ(findItem(addDevice, "autoPasswordField")->property("text").toString(), QStringLiteral("Secret-1"));
     EXPECT_TRUE(findItem(addDevice, "autoSaveCredentialBox")->property("checked").toBool());
-#endif
 
     ASSERT_TRUE(clickItem(findItem(addDevice, "manualTabButton")));
     ASSERT_TRUE(waitFor([&] { return visibleItem(addDevice, "manualDiscoveryPageView"); }));
@@ -142,13 +136,11 @@ TEST(AddDeviceWindow, ShortcutOpensAddDeviceWindowAndManualPage)
     EXPECT_FALSE(visibleItem(addDevice, "deviceRegisterApplyButton"));
     for (const char* field : {"startIpField", "portField", "idField", "passwordField", "registerButton"})
         EXPECT_TRUE(visibleItem(addDevice, field)) << field;
-#ifdef CORVANE_HAVE_SETUP_SYSTEM
     EXPECT_EQ(findItem(addDevice, "idField")->property("text").toString(), QStringLiteral("admin"));
     EXPECT_EQ(findItem(addDevice, "passwordField")->property("text").toString(), QStringLiteral("Secret-1"));
     EXPECT_TRUE(findItem(addDevice, "saveCredentialBox")->property("checked").toBool());
     QMetaObject::invokeMethod(localSettings, "saveDeviceCredential", Q_ARG(bool, false), Q_ARG(QString, QString()),
                               Q_ARG(QString, QString()));
-#endif
 
     // The page's own model names a duplicate the English way.
     QObject* model = findItem(addDevice, "manualDiscoveryPageView")->property("viewModel").value<QObject*>();
@@ -220,7 +212,6 @@ TEST(AddDeviceWindow, MonitoringViewShowsAutomaticRegistration)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-#ifdef CORVANE_HAVE_SETUP_SYSTEM
 // "Auto register" of the shortcut's menu without a saved credential asks
 // for one: empty fields are refused, then the credential is kept as chosen
 // and discovery with registration starts with it (on a stand-in model, so
@@ -285,6 +276,4 @@ TEST(AddDeviceWindow, AutoRegisterAsksForACredentialWhenNoneIsSaved)
     handler.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-#endif
 
-#endif

@@ -288,7 +288,6 @@ TEST(WindowManagerTest, SwitchWindowWrapsAround)
     closeEverything(handler);
 }
 
-#ifdef CORVANE_HAVE_VIEWING_GRID
 // A layout made in a window's grid and saved is kept at exit under the user,
 // and the next run's window shows it again in its grid after the login: the
 // new tab's layout carries the tab's uuid, so the saved layout is a tab the
@@ -364,4 +363,3 @@ TEST(WindowManagerTest, SavedLayoutComesBackInTheGridAfterExitAndLogin)
     EXPECT_EQ(tabsOf(*handler)->at(0)->uuid(), tabUuid);
     closeEverything(handler);
 }
-#endif

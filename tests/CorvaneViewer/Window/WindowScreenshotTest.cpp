@@ -67,10 +67,8 @@ TEST(WindowScreenshot, AgreementAndMainWindow)
 
     handler->Request(CorvaneViewerDefine::MakeViewerRequest(CorvaneViewerDefine::ViewerRequest::ShowMonitoringView));
     ASSERT_TRUE(waitFor([&] { return visibleItem(root, "monitoringView"); }));
-#ifdef CORVANE_HAVE_VIEWING_GRID
     // The window's current layout in the viewing grid.
     EXPECT_TRUE(waitFor([&] { return visibleItem(root, "viewingGrid"); }));
-#endif
     EXPECT_TRUE(saveScreenshot(root, QStringLiteral("main_window")));
 
     handler->exitProgram(false);

@@ -6,18 +6,12 @@
 #include "QCoreServiceManager.h"
 #include "Settings/QLocalSettings.h"
 #include "ViewerRegistration.h"
-#ifdef CORVANE_HAVE_VIEWING_GRID
 #include "ViewingGridRegistration.h"
-#endif
-#ifdef CORVANE_HAVE_REGISTRATION
 #include "AutoDiscoveryViewModel.h"
 #include "ManualDiscoveryViewModel.h"
 #include "RegistrationQmlRegistration.h"
 #include "WindowObjectRegistry.h"
-#endif
-#ifdef CORVANE_HAVE_SETUP_SYSTEM
 #include "LocalSettingViewModel.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -56,10 +50,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("CorvaneViewer");
     Corvane::Viewer::registerViewerTypes();
     Corvane::Viewer::registerShellWindowObjects();
-#ifdef CORVANE_HAVE_VIEWING_GRID
     Corvane::Media::RegisterViewingGridTypes();
-#endif
-#ifdef CORVANE_HAVE_REGISTRATION
     // As the program does: the windows publish the shared add-device models.
     Corvane::Viewer::RegisterRegistrationQml();
     Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
@@ -68,14 +59,11 @@ int main(int argc, char** argv)
     Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("autoDiscoveryViewModel"), []() -> QObject* {
         return new Corvane::Viewer::AutoDiscoveryViewModel(QCoreApplication::instance());
     });
-#endif
-#ifdef CORVANE_HAVE_SETUP_SYSTEM
     Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("localSettingViewModel"), []() -> QObject* {
         QCoreServiceManager* bridge = QCoreServiceManager::Instance();
         return new Corvane::Viewer::LocalSettingViewModel(bridge ? bridge->Settings().data() : nullptr,
                                                           QCoreApplication::instance());
     });
-#endif
     // On X11 scaled as the program is with its default settings (a 100 dpi
     // screen scales by 100/96, not rounded to 1); the offscreen runs keep
     // one window pixel per screen pixel.

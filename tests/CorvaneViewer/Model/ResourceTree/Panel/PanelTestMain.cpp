@@ -4,6 +4,7 @@
 
 #include "GuiTestMain.h"
 
+#include <QByteArray>
 #include <QtWebEngine/qtwebengineglobal.h>
 
 int main(int argc, char** argv)
