@@ -760,6 +760,9 @@ function fitAndMediaCheck(animate) {
     var wasAnimated = root.animationsEnabled
     if (!animate)
         root.animationsEnabled = false
+    // The scale the view goes to: while it animates, gridScale still reads
+    // the scale it comes from.
+    var scale = root.gridScale
     if (root.autoFit) {
         endSingleView()
         var extent = gridHelper.itemsExtent(cellsOf(root.gridItems))
@@ -767,24 +770,35 @@ function fitAndMediaCheck(animate) {
         root.gridScale = fit.gridScale
         root.gridX = fit.gridX
         root.gridY = fit.gridY
+        scale = fit.gridScale
     }
     root.animationsEnabled = wasAnimated
-    mediaCheck()
+    mediaCheck(scale)
 }
 
-function mediaCheck() {
+// Tells every video tile its size at `scale` (only the tile shown alone
+// while the single-item view lasts), so that its player picks its stream
+// by the size the tile really has; opens tiles without media.
+function mediaCheck(scale) {
     var ratio = Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
-    var high = videoItemCount() <= root.maxAutoHighProfileCount
     var videos = videoItems()
+    var tiles = videos.map(function (v) {
+        return { cells: v.cells, camera: v.isCamera, zoomAreas: v.zoomAreas.length }
+    })
+    // Another kind of tile shown alone: no video tile is told anything.
+    var single = !root.zoomFullScreen ? -1
+               : (videos.indexOf(root.zoomFullScreenItem) >= 0 ? videos.indexOf(root.zoomFullScreenItem) : videos.length)
+    var plan = gridHelper.mediaCheckPlan(tiles, scale, root.maxAutoHighProfileCount, single)
     for (var i = 0; i < videos.length; ++i) {
         var v = videos[i]
-        var w = Math.round(v.itemModel.columnCount * root.cellWidth)
-        var h = Math.round(v.itemModel.rowCount * root.cellHeight)
-        v.player.updateOutputParam(ratio, w, h)
+        var order = plan[i]
+        if (order.skip)
+            continue
+        v.player.updateOutputParam(ratio, order.width, order.height)
         if (!v.opened)
             v.openMedia(false)
-        if (v.isCamera && v.zoomAreas.length === 0) {
-            v.isAutoHighProfile = high
+        if (order.checkDualStream) {
+            v.isAutoHighProfile = order.autoHighProfile
             v.player.checkDualStream()
         }
     }
@@ -800,8 +814,11 @@ function endSingleView() {
     updateAutoHighProfile()
 }
 
+// Double click: the tile alone, fitted to the view (its player told its
+// new size, so a camera switches to its high stream), or back to all.
 function toggleSingleView(item) {
     if (root.zoomFullScreen) {
+        root.autoFit = true
         fitAndMediaCheck(true)
         return
     }
@@ -816,8 +833,8 @@ function toggleSingleView(item) {
         var other = root.gridItems[i]
         other.hiddenBySingleView = other !== item && !other.isBackground
     }
-    if (item.isVideoItem && item.isCamera)
-        item.isAutoHighProfile = true
+    if (item.isVideoItem)
+        mediaCheck(fit.gridScale)
 }
 
 function highlightCells(list) {
@@ -1106,7 +1123,14 @@ function dropCell(x, y) {
     return gridHelper.cellAt(x, y)
 }
 
+// Only a drag the grid takes highlights the cell under it; any other is
+// refused as it enters.
 function onDragMoved(drag) {
+    if (!gridHelper.acceptsDrag(drag.source, drag.hasUrls ? drag.urls : [])) {
+        drag.accepted = false
+        root.highlighted = []
+        return
+    }
     var c = dropCell(drag.x, drag.y)
     root.highlighted = [Qt.rect(c.x, c.y, 1, 1)]
 }

@@ -32,6 +32,9 @@ FocusScope {
     property int maxAutoHighProfileCount: 4
     property int sleepModeDuration: 5000
     property bool isLinkedMode: true
+    // The window's "item names are always shown" setting: every tile shows
+    // its name, not only the focused one.
+    property bool displayOsd: false
 
     // --- view -----------------------------------------------------------------
     property real gridX: 0
@@ -202,7 +205,7 @@ FocusScope {
 
     property var highlighted: []
 
-    Timer { id: refitTimer; interval: 150; onTriggered: GridManager.fitAndMediaCheck(false) }
+    Timer { id: refitTimer; objectName: "refitTimer"; interval: 150; onTriggered: GridManager.fitAndMediaCheck(false) }
     Timer { id: overlapRefitTimer; interval: 160; onTriggered: GridManager.fitAndMediaCheck(true) }
     Timer {
         id: guideTimer
