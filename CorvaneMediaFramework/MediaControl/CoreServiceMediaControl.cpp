@@ -720,13 +720,13 @@ bool CoreServiceMediaControl::setLocalRecording(bool recordingStart, QString fil
     if (kind != QLatin1String("mkv") && kind != QLatin1String("kvx"))
         return false;
 
-    // The file names the address the device's connection uses (as snapshot
-    // names do). It comes from outside and becomes part of a path: it is
-    // made safe and the result must stay in the chosen folder.
+    // The file names the device by the name it gives itself. That name
+    // comes from the device and becomes part of a path: it is made safe (as
+    // snapshot names are) and the result must stay in the chosen folder.
     Core::Device device;
-    const std::string address =
-        m_link && m_link->FindDevice(m_deviceID, device) ? device.connectionInfo.ip : std::string();
-    const QString name = LocalRecordingPath::FileName(base, QString::fromStdString(address), extension);
+    const std::string deviceName =
+        m_link && m_link->FindDevice(m_deviceID, device) ? device.deviceName : std::string();
+    const QString name = LocalRecordingPath::FileName(base, QString::fromStdString(deviceName), extension);
     if (LocalRecordingPath::Resolve(filePath, name).isEmpty()) {
         CLOG_WARN(kTag, "setLocalRecording(), file name leaves the recording folder, deviceID={}, channelID={}",
                   m_deviceID, m_channelID);

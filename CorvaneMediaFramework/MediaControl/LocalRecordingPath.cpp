@@ -52,9 +52,9 @@ QString LocalRecordingPath::SafeComponent(const QString& text, int maxLength)
     return out;
 }
 
-QString LocalRecordingPath::FileName(const QString& base, const QString& hostAddress, const QString& extension)
+QString LocalRecordingPath::FileName(const QString& base, const QString& deviceName, const QString& extension)
 {
-    const QString device = SafeComponent(hostAddress, kMaxDeviceNameLength);
+    const QString device = SafeComponent(deviceName, kMaxDeviceNameLength);
     const QString ext = SafeComponent(extension, 16);
     const int room = kMaxFileNameLength - device.size() - ext.size() - 3;
     QString name = base.isEmpty() ? QString() : SafeComponent(base, room > 1 ? room : 1);

@@ -5,9 +5,8 @@
 namespace Corvane::Media {
 
 // Where a local recording goes. The file name is built from the name the
-// user chose and the address the device's connection uses
-// ("clip(192.0.2.7).mkv"); the address comes from outside (a remote-access
-// lookup, a host name), so it is made safe for a file name: separators,
+// user chose and the device's name ("clip(Lobby).mkv"); the device name
+// comes from the device itself, so it is made safe for a file name: separators,
 // control characters and characters no file system accepts become "_", no
 // ".." survives, and it is cut to a bounded length.
 class LocalRecordingPath
@@ -18,7 +17,7 @@ public:
 
     // `base` and `extension` come from the file name the player gave,
     // split at its last ".".
-    static QString FileName(const QString& base, const QString& hostAddress, const QString& extension);
+    static QString FileName(const QString& base, const QString& deviceName, const QString& extension);
     // One path component: unsafe characters replaced, ".." broken up, cut
     // to `maxLength` characters; never empty, ".", or "..".
     static QString SafeComponent(const QString& text, int maxLength);

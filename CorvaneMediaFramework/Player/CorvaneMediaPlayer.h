@@ -110,6 +110,8 @@ class CorvaneMediaPlayer : public QObject
     Q_PROPERTY(bool micStatus READ micStatus NOTIFY micStatusChanged)
     Q_PROPERTY(QSize videoSize READ videoSize NOTIFY videoSizeChanged)
     Q_PROPERTY(QSize videoOutSize READ videoOutSize NOTIFY videoOutSizeChanged)
+    // The tile's size as last told by updateOutputParam (logical pixels).
+    Q_PROPERTY(QSize outputSize READ outputSize NOTIFY outputSizeChanged)
     Q_PROPERTY(QString videoCodec READ videoCodec NOTIFY videoCodecChanged)
     Q_PROPERTY(QString audioCodec READ audioCodec NOTIFY audioCodecChanged)
     Q_PROPERTY(float videoKbps READ videoKbps NOTIFY videoKbpsChanged)
@@ -250,6 +252,7 @@ public:
     bool micStatus() const { return m_micStatus; }
     QSize videoSize() const;
     QSize videoOutSize() const;
+    QSize outputSize() const { return QSize(m_outputWidth, m_outputHeight); }
     QString videoCodec() const;
     QString audioCodec() const;
     float videoKbps() const;
@@ -340,6 +343,7 @@ signals:
     void micStatusChanged();
     void videoSizeChanged();
     void videoOutSizeChanged();
+    void outputSizeChanged();
     void videoCodecChanged();
     void audioCodecChanged();
     void videoKbpsChanged();

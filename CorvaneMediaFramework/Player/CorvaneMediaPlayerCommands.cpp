@@ -3,9 +3,9 @@
 #include "Player/CorvaneMediaPlayer.h"
 
 #include "AudioOutputManager.h"
+#include "Locale/QLocaleManager.h"
 #include "Log.h"
 
-#include <QDateTime>
 #include <QTime>
 
 namespace Corvane::Media {
@@ -110,7 +110,9 @@ QString CorvaneMediaPlayer::getDateTime24h(qlonglong utcTimeMsec) const
         const auto text = [&](qint64 s) { return QTime(0, 0).addSecs(static_cast<int>(s % 86400)).toString(format); };
         return text(p) + QStringLiteral(" / ") + text(d);
     }
-    return QDateTime::fromMSecsSinceEpoch(utcTimeMsec).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // A camera's time reads as every other time of the program: the date and
+    // the 24-hour time of the current language.
+    return QLocaleManager::getInstance()->getDateTime24h(utcTimeMsec);
 }
 
 // --- PTZ, focus and talk: forwarded unchanged when a source exists ------------

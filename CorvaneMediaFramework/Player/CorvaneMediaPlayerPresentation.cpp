@@ -196,12 +196,15 @@ bool CorvaneMediaPlayer::checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSp
 void CorvaneMediaPlayer::updateOutputParam(double screenPixelRatio, int width, int height)
 {
     CLOG_DEBUG(kTag, "updateOutputParam()::pixelRatio={}, width={}, height={}", screenPixelRatio, width, height);
+    const bool changed = width != m_outputWidth || height != m_outputHeight;
     m_outputWidth = width;
     m_outputHeight = height;
     if (screenPixelRatio > 0)
         m_screenPixelRatio = screenPixelRatio;
     if (m_mediaControl)
         m_mediaControl->updateOutputParam(m_screenPixelRatio, m_outputWidth, m_outputHeight);
+    if (changed)
+        emit outputSizeChanged();
 }
 
 void CorvaneMediaPlayer::setKeepOriginalSize(bool keep)

@@ -30,13 +30,10 @@ void registerMediaFrameworkTypes()
     qmlRegisterType<CorvaneMediaPlayer>(kUri, 1, 0, "CorvaneMediaPlayer");
     qmlRegisterType<CorvaneMediaParam>(kUri, 1, 0, "CorvaneMediaParam");
     qmlRegisterType<PtzPresetItemModel>(kUri, 1, 0, "PtzPresetItemModel");
-    // The audio managers are process-wide objects; QML reaches them as
-    // uncreatable types for their enumerations and through context
-    // properties for the instances.
-    qmlRegisterUncreatableType<AudioOutputManager>(kUri, 1, 0, "AudioOutputManager",
-                                                   QStringLiteral("AudioOutputManager is process-wide"));
-    qmlRegisterUncreatableType<AudioInputManager>(kUri, 1, 0, "AudioInputManager",
-                                                  QStringLiteral("AudioInputManager is process-wide"));
+    // The players use the process-wide audio managers made below; a screen
+    // may still make one of its own in QML (each starts its own worker).
+    qmlRegisterType<AudioOutputManager>(kUri, 1, 0, "AudioOutputManager");
+    qmlRegisterType<AudioInputManager>(kUri, 1, 0, "AudioInputManager");
 
     qRegisterMetaType<CorvaneMediaParam::SourceType>("CorvaneMediaParam::SourceType");
     qRegisterMetaType<CorvaneMediaParam::StreamType>("CorvaneMediaParam::StreamType");

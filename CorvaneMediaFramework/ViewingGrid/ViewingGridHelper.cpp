@@ -1,6 +1,8 @@
 #include "ViewingGridHelper.h"
 
+#include "DragItemListModel.h"
 #include "GridFocusNavigator.h"
+#include "GridMediaCheck.h"
 #include "GridOverlapResolver.h"
 #include "MediaLayoutItemViewModel.h"
 #include "MediaLayoutViewModel.h"
@@ -9,7 +11,10 @@
 
 #include <QJSValue>
 #include <QPointer>
+#include <QUrl>
+#include <QVector>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -121,6 +126,37 @@ GridView ViewingGridHelper::view() const
     v.cellRatioW = m_cellRatioW;
     v.cellRatioH = m_cellRatioH;
     return v;
+}
+
+bool ViewingGridHelper::acceptsDrag(QObject* source, const QVariantList& urls) const
+{
+    if (qobject_cast<DragItemListModel*>(source))
+        return true;
+    return std::any_of(urls.cbegin(), urls.cend(), [](const QVariant& url) { return url.toUrl().isLocalFile(); });
+}
+
+QVariantList ViewingGridHelper::mediaCheckPlan(const QVariantList& tiles, double gridScale,
+                                               int maxAutoHighProfileCount, int singleViewIndex) const
+{
+    QVector<GridMediaCheck::Tile> input;
+    input.reserve(tiles.size());
+    for (const QVariant& v : tiles) {
+        const QVariantMap m = v.toMap();
+        GridMediaCheck::Tile tile;
+        tile.cells = m.value(QStringLiteral("cells")).toRectF().toRect();
+        tile.camera = m.value(QStringLiteral("camera")).toBool();
+        tile.hasZoomAreas = m.value(QStringLiteral("zoomAreas")).toInt() > 0;
+        input << tile;
+    }
+    QVariantList out;
+    for (const GridMediaCheck::Order& order :
+         GridMediaCheck::plan(input, gridScale, m_cellRatioW, m_cellRatioH, maxAutoHighProfileCount, singleViewIndex))
+        out << QVariantMap{{QStringLiteral("skip"), order.skip},
+                           {QStringLiteral("width"), order.outputSize.width()},
+                           {QStringLiteral("height"), order.outputSize.height()},
+                           {QStringLiteral("autoHighProfile"), order.autoHighProfile},
+                           {QStringLiteral("checkDualStream"), order.checkDualStream}};
+    return out;
 }
 
 QVariantMap ViewingGridHelper::fit(const QRectF& viewArea, double padding, const QRect& box) const

@@ -44,6 +44,18 @@ public:
     Q_INVOKABLE int resizeZone(double width, double height, double x, double y) const;
     Q_INVOKABLE QRect resizeTarget(const QRectF& pixelRect) const;
     Q_INVOKABLE bool acceptResize(const QRectF& pixelRect, double minCellSize) const;
+    // What each video tile's player is told after the view changed
+    // (GridMediaCheck): tiles are {cells, camera, zoomAreas} maps in tile
+    // order, gridScale the scale the view is going to; the answer holds one
+    // {skip, width, height, autoHighProfile, checkDualStream} map per tile.
+    Q_INVOKABLE QVariantList mediaCheckPlan(const QVariantList& tiles, double gridScale, int maxAutoHighProfileCount,
+                                            int singleViewIndex) const;
+
+    // --- drops --------------------------------------------------------------
+    // Whether the grid takes a drag: one whose source is a drop list of a
+    // tree (DragItemListModel) or one carrying file URLs. Others are
+    // refused as they enter, so no cell is highlighted for them.
+    Q_INVOKABLE bool acceptsDrag(QObject* source, const QVariantList& urls) const;
 
     // --- overlaps and focus -------------------------------------------------
     // models: the grid's item models in item order; moves: item id -> new

@@ -1,6 +1,7 @@
 #include "ViewingGridRegistration.h"
 
 #include "GridEditRules.h"
+#include "GridTileCaption.h"
 #include "Player/MediaFrameworkRegistration.h"
 #include "RegisterMediaLayoutTypes.h"
 #include "VideoTileStatus.h"
@@ -38,6 +39,7 @@ void RegisterViewingGridTypes()
     qmlRegisterType<ZoomAreaMapping>(uri, 1, 0, "ZoomAreaMapping");
     qmlRegisterType<VideoTileStatus>(uri, 1, 0, "VideoTileStatus");
     qmlRegisterType<GridEditRules>(uri, 1, 0, "GridEditRules");
+    qmlRegisterType<GridTileCaption>(uri, 1, 0, "GridTileCaption");
 
     const char* files[] = {"ViewingGrid",      "GridItemBase",         "VideoItem",       "ZoomTargetItem",
                            "ImageItem",        "WebItem",              "VideoItemStatus", "VideoItemErrorStatus",

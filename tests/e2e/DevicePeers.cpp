@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace CorvaneTest {
@@ -46,11 +47,17 @@ bool DevicePeers::start()
 {
     // A minute of a moving pattern, 4:2:0 as cameras send it, a key frame
     // a second, no B-frames: no tile waits long for its first picture.
+    // The high stream and the low one differ in size, so a tile shows which
+    // one it receives.
     m_video = m_dir.file("pattern.mkv");
-    if (RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=640x360:rate=30 -t 60 -pix_fmt yuv420p "
-                   "-c:v libx264 -preset ultrafast -tune zerolatency -g 30 -bf 0 " + m_video)
-        != 0)
-        return fail("ffmpeg could not encode the test pattern");
+    m_highVideo = m_dir.file("pattern-high.mkv");
+    for (const auto& [file, width, height] : {std::tuple<std::string, int, int>{m_video, kLowWidth, kLowHeight},
+                                              std::tuple<std::string, int, int>{m_highVideo, kHighWidth, kHighHeight}})
+        if (RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(width) + "x"
+                       + std::to_string(height) + ":rate=30 -t 60 -pix_fmt yuv420p "
+                       "-c:v libx264 -preset ultrafast -tune zerolatency -g 30 -bf 0 " + file)
+            != 0)
+            return fail("ffmpeg could not encode the test pattern");
 
     const std::vector<std::string> cameraMounts = recorderMounts(1);
     const int cameraRtsp = FreeTcpPort();
@@ -76,7 +83,8 @@ bool DevicePeers::startRtsp(const std::string& name, int port, const std::vector
                             std::unique_ptr<ChildProcess>& process)
 {
     std::vector<std::string> argv{"/usr/bin/python3", SourceDir() + "/tests/DeviceClient/Media/gst_device_peer.py",
-                                  "--port", std::to_string(port), "--video", m_video, "--backchannel-file",
+                                  "--port", std::to_string(port), "--video", m_video, "--video-for",
+                                  "/media.qmf/profile=3&", m_highVideo, "--backchannel-file",
                                   m_dir.file(name + ".ulaw"), "--user", kUser, "--password", kPassword};
     for (const std::string& mount : mounts)
         argv.insert(argv.end(), {"--mount", mount});

@@ -21,6 +21,13 @@ public:
     static constexpr const char* kUser = "admin";
     static constexpr const char* kPassword = "Emu#Pass42";
     static constexpr int kRecorderChannels = 4;
+    // Picture sizes of the streams: the high stream (the profile the
+    // devices' policy names for recording, 3) and every other profile, the
+    // low stream among them.
+    static constexpr int kHighWidth = 640;
+    static constexpr int kHighHeight = 360;
+    static constexpr int kLowWidth = 320;
+    static constexpr int kLowHeight = 180;
 
     DevicePeers() = default;
     ~DevicePeers() = default;
@@ -47,6 +54,7 @@ private:
     TempDir m_dir;
     std::string m_error;
     std::string m_video;
+    std::string m_highVideo;
     bool m_stalled = false;
     int m_cameraHttpPort = 0;
     int m_recorderHttpPort = 0;

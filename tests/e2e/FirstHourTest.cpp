@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QThread>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace CorvaneTest {
@@ -332,7 +334,7 @@ TEST_F(OperatorFirstHour, Step2_RegisterCameraAndRecorderByAddress)
 
 // 3: a new layout with the camera and the recorder's four channels dragged
 // onto the grid (the last one double-clicked); each tile shows the moving
-// pattern.
+// pattern, from the low stream; a tile enlarged shows the high stream.
 TEST_F(OperatorFirstHour, Step3_LayoutWithFiveLiveTiles)
 {
     NEED_STEP(2);
@@ -360,6 +362,33 @@ TEST_F(OperatorFirstHour, Step3_LayoutWithFiveLiveTiles)
         << tiles().size() << " tiles on the grid";
     ASSERT_TRUE(waitForLiveTiles(std::chrono::seconds(60))) << m_why;
     ASSERT_TRUE(s_viewer->screenshot("five-live-tiles")) << s_viewer->error();
+
+    // A tile double-clicked fills the grid and switches to the high stream;
+    // double-clicked again it shrinks back to the low one.
+    const auto pictureOf = [&](int index) {
+        const QJsonObject size = hook.send({{"cmd", "get"}, {"name", "videoItem"}, {"index", index},
+                                            {"property", "player.videoSize"}})
+                                     .value("value")
+                                     .toObject();
+        return QSize(size.value("width").toInt(), size.value("height").toInt());
+    };
+    const QSize low(DevicePeers::kLowWidth, DevicePeers::kLowHeight);
+    const QSize high(DevicePeers::kHighWidth, DevicePeers::kHighHeight);
+    const auto describeSize = [](const QSize& size) {
+        return std::to_string(size.width()) + "x" + std::to_string(size.height());
+    };
+    ASSERT_TRUE(HookClient::waitFor([&] { return pictureOf(0) == low; }, std::chrono::seconds(30)))
+        << "a small tile shows " << describeSize(pictureOf(0));
+    ASSERT_TRUE(hook.click("videoItem", {{"index", 0}, {"double", true}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return pictureOf(0) == high; }, std::chrono::seconds(60)))
+        << "the enlarged tile shows " << describeSize(pictureOf(0)) << ", profile "
+        << hook.get("videoItem", "player.videoProfile").toString().toStdString() << s_viewer->logTail();
+    ASSERT_TRUE(s_viewer->screenshot("enlarged-tile")) << s_viewer->error();
+    ASSERT_TRUE(hook.click("videoItem", {{"index", 0}, {"double", true}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tiles().size() == s_channels.size() && pictureOf(0) == low; },
+                                    std::chrono::seconds(60)))
+        << "the tile shrunk back shows " << describeSize(pictureOf(0));
+    ASSERT_TRUE(waitForLiveTiles(std::chrono::seconds(60))) << m_why;
     s_done = 3;
 }
 

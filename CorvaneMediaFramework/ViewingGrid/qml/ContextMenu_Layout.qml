@@ -23,9 +23,16 @@ Menu {
         objectName: "menuFullScreen"
         text: qsTranslate("CorvaneLinguist", "Full Screen")
         checkable: true
+        // Follows the window: the window answers showFullscreen by setting
+        // the grid's fullScreen.
+        checked: menu.grid !== null && menu.grid.fullScreen
         visible: !(menu.grid && menu.grid.standalone)
         height: visible ? implicitHeight : 0
-        onTriggered: menu.grid.showFullscreen(checked)
+        onTriggered: {
+            var on = !menu.grid.fullScreen
+            checked = Qt.binding(function () { return menu.grid !== null && menu.grid.fullScreen })
+            menu.grid.showFullscreen(on)
+        }
     }
     MenuItem {
         objectName: "menuSaveLayout"

@@ -19,6 +19,12 @@ Item {
     property bool resizing: false
     property bool closing: false
     property bool hiddenBySingleView: false
+    // What the tile's player calls its media (video tiles and zoom targets).
+    property string mediaName: ""
+    readonly property string itemName: caption.itemName(itemModel.itemType, mediaName, itemModel.webPageName,
+                                                        itemModel.localResource)
+    // The tile's overlay controls (close, zoom) are those of the focused tile.
+    readonly property bool controlsShown: focused
     property rect dragRect: Qt.rect(0, 0, 0, 0)
     property rect targetCells: Qt.rect(itemModel.column, itemModel.row, itemModel.columnCount, itemModel.rowCount)
     property int fadeInDuration: 150
@@ -60,6 +66,37 @@ Item {
             fadeOut.start()
         else
             base.destroy()
+    }
+
+    GridTileCaption { id: caption }
+
+    // The tile's name: with its overlay controls, or always while the
+    // window shows item names on every tile.
+    Rectangle {
+        id: nameLabel
+        objectName: "tileName"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 4
+        width: Math.min(nameText.implicitWidth + 12, Math.max(0, base.width - 64))
+        height: nameText.implicitHeight + 6
+        radius: 3
+        color: "#c0303030"
+        z: 11
+        visible: base.itemName !== ""
+                 && caption.nameVisible(base.controlsShown, base.grid ? base.grid.displayOsd : false,
+                                        base.moving || base.resizing, base.width, base.height)
+        readonly property alias text: nameText.text
+        Text {
+            id: nameText
+            anchors.verticalCenter: parent.verticalCenter
+            x: 6
+            width: parent.width - 12
+            text: base.itemName
+            color: "white"
+            font.pixelSize: 12
+            elide: Text.ElideRight
+        }
     }
 
     // The close button of the focused tile.

@@ -6,10 +6,7 @@ GridItemBase {
     id: imageItem
     objectName: "imageItem"
 
-    readonly property string imageName: {
-        var parts = itemModel.localResource.toString().split("/")
-        return decodeURIComponent(parts[parts.length - 1])
-    }
+    readonly property string imageName: itemName
 
     Image {
         anchors.fill: parent

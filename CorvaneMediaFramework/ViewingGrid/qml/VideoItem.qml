@@ -16,6 +16,7 @@ GridItemBase {
     property var zoomAreas: []
     readonly property rect contentRect: videoOutput.contentRect
     property bool isAutoHighProfile: true
+    mediaName: mediaPlayer.mediaName
 
     ZoomAreaColorCycle { id: colorCycle }
 

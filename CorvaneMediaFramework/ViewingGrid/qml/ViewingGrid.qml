@@ -3,6 +3,12 @@ import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import CorvaneMediaFramework 1.0
 import "ViewingGrid.js" as GridManager
+import "GridTiles.js" as GridTiles
+import "GridAdding.js" as GridAdding
+import "GridRemoving.js" as GridRemoving
+import "GridFitting.js" as GridFitting
+import "GridMouse.js" as GridMouse
+import "GridDrops.js" as GridDrops
 
 // One layout shown as a video wall and edited by the user. The grid edits
 // its own grid model; every edit is announced with itemsAdded,
@@ -32,6 +38,9 @@ FocusScope {
     property int maxAutoHighProfileCount: 4
     property int sleepModeDuration: 5000
     property bool isLinkedMode: true
+    // The window's "item names are always shown" setting: every tile shows
+    // its name, not only the focused one.
+    property bool displayOsd: false
 
     // --- view -----------------------------------------------------------------
     property real gridX: 0
@@ -85,9 +94,9 @@ FocusScope {
         viewingGridViewModel: true
         isMaskingMode: root.isMaskingMode
         onLayoutModelUpdated: GridManager.onLayoutModelUpdated(newModel)
-        onDeviceRemoved: GridManager.removeCamerasOf(deviceIDs, [])
-        onCameraRemoved: GridManager.removeCamerasOf([], cameraIDs)
-        onWebpageSaved: GridManager.refreshWebpages(webpageId)
+        onDeviceRemoved: GridRemoving.removeCamerasOf(deviceIDs, [])
+        onCameraRemoved: GridRemoving.removeCamerasOf([], cameraIDs)
+        onWebpageSaved: GridRemoving.refreshWebpages(webpageId)
     }
 
     ViewingGridHelper {
@@ -114,7 +123,7 @@ FocusScope {
 
     Keys.onPressed: {
         if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
-            GridManager.removeSelectedItems()
+            GridRemoving.removeSelectedItems()
             event.accepted = true
         } else if (event.key === Qt.Key_Escape) {
             if (root.fullScreen)
@@ -155,7 +164,7 @@ FocusScope {
 
         // Target cells of a drag or the cell under a drop.
         Repeater {
-            model: GridManager.highlightCells(root.highlighted)
+            model: GridFitting.highlightCells(root.highlighted)
             Rectangle {
                 x: modelData.x * root.cellWidth + root.gridX
                 y: modelData.y * root.cellHeight + root.gridY
@@ -173,11 +182,11 @@ FocusScope {
             anchors.fill: parent
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             hoverEnabled: true
-            onPressed: GridManager.onPressed(mouse)
-            onPositionChanged: GridManager.onPositionChanged(mouse)
-            onReleased: GridManager.onReleased(mouse)
-            onDoubleClicked: GridManager.onDoubleClicked(mouse)
-            onWheel: GridManager.onWheel(wheel)
+            onPressed: GridMouse.onPressed(mouse)
+            onPositionChanged: GridMouse.onPositionChanged(mouse)
+            onReleased: GridMouse.onReleased(mouse)
+            onDoubleClicked: GridMouse.onDoubleClicked(mouse)
+            onWheel: GridMouse.onWheel(wheel)
         }
 
         Rectangle {
@@ -193,17 +202,17 @@ FocusScope {
             id: dropArea
             objectName: "gridDropArea"
             anchors.fill: parent
-            onEntered: GridManager.onDragMoved(drag)
-            onPositionChanged: GridManager.onDragMoved(drag)
+            onEntered: GridDrops.onDragMoved(drag)
+            onPositionChanged: GridDrops.onDragMoved(drag)
             onExited: root.highlighted = []
-            onDropped: GridManager.onDropped(drop)
+            onDropped: GridDrops.onDropped(drop)
         }
     }
 
     property var highlighted: []
 
-    Timer { id: refitTimer; interval: 150; onTriggered: GridManager.fitAndMediaCheck(false) }
-    Timer { id: overlapRefitTimer; interval: 160; onTriggered: GridManager.fitAndMediaCheck(true) }
+    Timer { id: refitTimer; objectName: "refitTimer"; interval: 150; onTriggered: GridFitting.fitAndMediaCheck(false) }
+    Timer { id: overlapRefitTimer; interval: 160; onTriggered: GridFitting.fitAndMediaCheck(true) }
     Timer {
         id: guideTimer
         interval: 5000
@@ -212,14 +221,14 @@ FocusScope {
     Timer {
         id: sleepTimer
         interval: root.sleepModeDuration
-        onTriggered: GridManager.setSleep(true)
+        onTriggered: GridFitting.setSleep(true)
     }
     onVisibleChanged: {
         if (sleepModeDuration <= 0)
             return
         if (visible) {
             sleepTimer.stop()
-            GridManager.setSleep(false)
+            GridFitting.setSleep(false)
         } else {
             sleepTimer.restart()
         }
@@ -279,34 +288,34 @@ FocusScope {
     function saveLayout() { GridManager.saveLayout() }
     function saveAsDialog() { GridManager.saveAsDialog() }
     function setLock(on) { GridManager.setLock(on) }
-    function setAutoFit() { autoFit = true; GridManager.fitAndMediaCheck(true) }
+    function setAutoFit() { autoFit = true; GridFitting.fitAndMediaCheck(true) }
     function setLayoutFillMode(mode) { GridManager.setLayoutFillMode(mode) }
     function setLayoutProfile(profile) { GridManager.setLayoutProfile(profile) }
     function setCellRatio(w, h) { GridManager.setCellRatio(w, h) }
     function openMediaFileDialog() { GridManager.openMediaFileDialog() }
     function addNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId, linkToNewItem, posId, isPosPlayback) {
-        return GridManager.addNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId, linkToNewItem, posId, isPosPlayback)
+        return GridAdding.addNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId, linkToNewItem, posId, isPosPlayback)
     }
     function checkNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId, linkToNewItem, posId, isPosPlayback) {
-        return GridManager.checkNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId, linkToNewItem, posId, isPosPlayback)
+        return GridAdding.checkNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId, linkToNewItem, posId, isPosPlayback)
     }
-    function addNewVideoChannels(devices) { return GridManager.addNewVideoChannels(devices) }
-    function addNewDragItems(dragItemListModel) { return GridManager.addNewDragItems(dragItemListModel) }
-    function addNewGroup(groupId) { return GridManager.addNewGroup(groupId) }
-    function addNewLocalFile(fileUrl) { return GridManager.addNewLocalFiles([fileUrl], false, 0, 0) }
-    function addNewLocalFiles(urls, hasBasePos, column, row) { return GridManager.addNewLocalFiles(urls, hasBasePos === true, column || 0, row || 0) }
-    function addNewWebpage(webPageId) { return GridManager.addNewWebpage(webPageId) }
-    function addNewGridItems(viewItems) { return GridManager.addNewGridItems(viewItems) }
-    function addOpenItems(openItems, hasBasePos, startX, startY) { return GridManager.addOpenItems(openItems, hasBasePos, startX, startY) }
-    function addZoomTarget(sourceItem, normalizedRect) { return GridManager.addZoomTarget(sourceItem, normalizedRect) }
-    function cleanUp() { GridManager.cleanUp() }
-    function cleanUpForSequence() { GridManager.cleanUpForSequence() }
-    function removeSelectedItems() { GridManager.removeSelectedItems() }
-    function removeOneItem(item) { GridManager.removeOneItem(item) }
+    function addNewVideoChannels(devices) { return GridAdding.addNewVideoChannels(devices) }
+    function addNewDragItems(dragItemListModel) { return GridAdding.addNewDragItems(dragItemListModel) }
+    function addNewGroup(groupId) { return GridAdding.addNewGroup(groupId) }
+    function addNewLocalFile(fileUrl) { return GridAdding.addNewLocalFiles([fileUrl], false, 0, 0) }
+    function addNewLocalFiles(urls, hasBasePos, column, row) { return GridAdding.addNewLocalFiles(urls, hasBasePos === true, column || 0, row || 0) }
+    function addNewWebpage(webPageId) { return GridAdding.addNewWebpage(webPageId) }
+    function addNewGridItems(viewItems) { return GridAdding.addNewGridItems(viewItems) }
+    function addOpenItems(openItems, hasBasePos, startX, startY) { return GridAdding.addOpenItems(openItems, hasBasePos, startX, startY) }
+    function addZoomTarget(sourceItem, normalizedRect) { return GridAdding.addZoomTarget(sourceItem, normalizedRect) }
+    function cleanUp() { GridRemoving.cleanUp() }
+    function cleanUpForSequence() { GridRemoving.cleanUpForSequence() }
+    function removeSelectedItems() { GridRemoving.removeSelectedItems() }
+    function removeOneItem(item) { GridRemoving.removeOneItem(item) }
     function updateVerifyStatus(fileUuid, verifyResult) { gridModel.updateVerifyResult(fileUuid, verifyResult) }
     function showVerifyFinished() { showMessage(qsTranslate("CorvaneLinguist", "Verification finished.")) }
-    function fitAndMediaCheck(animate) { GridManager.fitAndMediaCheck(animate === true) }
-    function focusByDirection(pan, tilt) { GridManager.focusByDirection(pan, tilt) }
+    function fitAndMediaCheck(animate) { GridFitting.fitAndMediaCheck(animate === true) }
+    function focusByDirection(pan, tilt) { GridFitting.focusByDirection(pan, tilt) }
     function rotateItem(item, angle) { GridManager.rotateItem(item, angle) }
     function setImageBackground(item, on) { GridManager.setImageBackground(item, on) }
     function onItemOpenResult(item, error) { GridManager.onItemOpenResult(item, error) }
@@ -319,7 +328,7 @@ FocusScope {
     function openInNewWindow(items) { openInNewWindowTriggered(GridManager.itemsForNewView(items)) }
 
     // --- playback of the media controller -------------------------------------
-    function videoItems() { return GridManager.videoItems() }
+    function videoItems() { return GridTiles.videoItems() }
     function getLinkedModeTargetItem(deviceId) { return gridHelper.linkedModeTargetItem(videoItems(), focusedItem, deviceId) }
     function mediaSeek(targetItem, pos, trackId) { gridHelper.mediaSeek(videoItems(), focusedItem, targetItem, pos, trackId) }
     function mediaSetSpeed(targetItem, speed) { gridHelper.mediaSetSpeed(videoItems(), focusedItem, targetItem, speed) }

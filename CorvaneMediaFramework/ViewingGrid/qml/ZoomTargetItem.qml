@@ -14,6 +14,7 @@ GridItemBase {
     property int zoomColor: 0
     property alias player: refPlayer
     readonly property bool sourceIsCamera: itemModel.deviceId !== ""
+    mediaName: sourceItem ? sourceItem.mediaName : ""
 
     CorvaneMediaPlayer { id: refPlayer }
 

@@ -209,6 +209,26 @@ Item {
                     source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
                     onLoaded: monitoringView.showCurrentLayout()
                 }
+                // The grid's "Full Screen" asks the window; the grid learns
+                // the answer (its fit margin and its menu's check follow it),
+                // and shows item names on every tile while the window says so.
+                Connections {
+                    target: viewingGrid.item
+                    ignoreUnknownSignals: true
+                    function onShowFullscreen(onOff) { monitoringView.changeFullScreenMode(onOff) }
+                }
+                Binding {
+                    target: viewingGrid.item
+                    when: viewingGrid.item !== null
+                    property: "fullScreen"
+                    value: monitoringView.fullScreen
+                }
+                Binding {
+                    target: viewingGrid.item
+                    when: viewingGrid.item !== null
+                    property: "displayOsd"
+                    value: typeof mainViewModel !== "undefined" && mainViewModel ? mainViewModel.displayOsd : true
+                }
                 Connections {
                     target: typeof layoutNavigationViewModel !== "undefined" ? layoutNavigationViewModel : null
                     ignoreUnknownSignals: true

@@ -325,7 +325,7 @@ TEST_F(MediaControlTest, LocalRecordingNamesKindsAndTheLimitOfSixteen)
 {
     CorvaneTest::TempDir dir;
     const QString folder = QString::fromStdString(dir.path());
-    m_link->AddChannel("dev-1", 4, "../../etc/pass\x01wd/..\n\x7f" "Cam");
+    m_link->AddChannel("dev-1", 4);
     int written = 0;
     std::vector<QString> names;
     auto factory = [&](const QString& kind, const QString& where, const QString& name, const std::string&) {
@@ -344,8 +344,13 @@ TEST_F(MediaControlTest, LocalRecordingNamesKindsAndTheLimitOfSixteen)
     EXPECT_FALSE(first.setLocalRecording(true, folder, QStringLiteral("clip.avi")));
     EXPECT_FALSE(first.setLocalRecording(true, folder, QStringLiteral("clip")));
     EXPECT_FALSE(first.setLocalRecording(true, folder, QStringLiteral("clip.")));
+    // Named after the device, the extension as given.
     ASSERT_TRUE(first.setLocalRecording(true, folder, QStringLiteral("clip.MKV")));
     ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), QStringLiteral("clip(Lobby).MKV"));
+    // A name the device gives itself cannot leave the folder.
+    m_link->devices["dev-1"].deviceName = "../../etc/pass\x01wd/..\n\x7f" "Cam";
+    ASSERT_TRUE(first.setLocalRecording(true, folder, QStringLiteral("clip.MKV")));
     const QString name = names.back();
     EXPECT_TRUE(name.startsWith(QStringLiteral("clip("))) << name.toStdString();
     EXPECT_TRUE(name.endsWith(QStringLiteral(").MKV"))) << name.toStdString();

@@ -1,8 +1,12 @@
 // Commands reach the source; stream types resolve against the tile profile.
 
+#include "Locale/QLocaleManager.h"
 #include "Player/CorvaneMediaPlayer.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -12,6 +16,7 @@
 
 namespace {
 using namespace Corvane::Media;
+using Corvane::QLocaleManager;
 
 // A source that records the commands it is given.
 struct RecordingSource : FrameSourceBase
@@ -56,7 +61,23 @@ TEST(MediaPlayerCommands, WithoutASourceEverythingReadsItsDefault)
     EXPECT_FALSE(player.permissionPlayback());
     EXPECT_TRUE(player.getGroupKeyList().isEmpty());
     EXPECT_EQ(player.videoProfile(), QStringLiteral("None"));
-    EXPECT_EQ(player.getDateTime24h(0).isEmpty(), false);
+}
+
+TEST(MediaPlayerCommands, ACameraTimeIsTheLocaleManagersDateAndTime)
+{
+    // Without a file of known length the text is the program's date and
+    // 24-hour time in the current language, whatever that is.
+    CorvaneMediaPlayer player;
+    QLocaleManager* locale = QLocaleManager::getInstance();
+    const qlonglong when = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toMSecsSinceEpoch();
+    for (const char* language : {"English-USA", "English-UK"}) {
+        locale->setLocale(QString::fromLatin1(language));
+        EXPECT_EQ(player.getDateTime24h(when), locale->getDateTime24h(when)) << language;
+    }
+    locale->setLocale(QStringLiteral("English-UK"));
+    EXPECT_EQ(player.getDateTime24h(when), QStringLiteral("05/03/2024 14:07:09"));
+    locale->setLocale(QStringLiteral("English-USA"));
+    EXPECT_EQ(player.getDateTime24h(when), QStringLiteral("3/5/2024 14:07:09"));
 }
 
 TEST(MediaPlayerCommands, ATalkFailureLeavesTheMicOff)

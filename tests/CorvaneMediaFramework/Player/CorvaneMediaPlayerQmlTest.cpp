@@ -1,5 +1,7 @@
 // The player as QML sees it after the framework's registration.
 
+#include "AudioInputManager.h"
+#include "AudioOutputManager.h"
 #include "Player/CorvaneMediaPlayer.h"
 #include "Player/MediaFrameworkRegistration.h"
 
@@ -62,6 +64,31 @@ TEST(MediaPlayerQml, CreatesAPlayerAndReadsItsEnumerations)
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isAutoHighProfile());
     EXPECT_TRUE(player->mediaId().isEmpty());
+}
+
+TEST(MediaPlayerQml, TheAudioManagersAreCreatableTypes)
+{
+    registerMediaFrameworkTypes();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQml 2.15
+        import CorvaneMediaFramework 1.0
+        QtObject {
+            property AudioOutputManager output: AudioOutputManager { volume: 40 }
+            property AudioInputManager input: AudioInputManager {}
+        })",
+                      QUrl(QStringLiteral("qrc:/AudioManagersTest.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* output = qvariant_cast<AudioOutputManager*>(root->property("output"));
+    auto* input = qvariant_cast<AudioInputManager*>(root->property("input"));
+    ASSERT_NE(output, nullptr);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(output->volume(), 40);
+    // Made in QML, not the process-wide instances the players use.
+    EXPECT_NE(output, AudioOutputManager::instance());
+    EXPECT_NE(input, AudioInputManager::instance());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,7 +49,17 @@ public:
         return true;
     }
 
+    void AllResourcesInGroup(const std::string& groupId, std::set<std::string>& channels,
+                             std::set<std::string>& webpages) const override
+    {
+        if (auto found = groups.find(groupId); found != groups.end()) {
+            channels.insert(found->second.begin(), found->second.end());
+        }
+        (void)webpages;
+    }
+
     std::set<std::string> knownLayouts; // layouts the "cache" holds
+    std::map<std::string, std::set<std::string>> groups; // group id -> channel keys
 
     std::vector<std::shared_ptr<Corvane::RequestBase>> requests;
 

@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QPoint>
+#include <QRectF>
 #include <QSet>
 #include <QCoreApplication>
 #include <QTest>
@@ -142,6 +144,40 @@ TEST_F(GridScreenshot, ThreeLiveTilesAndAStatusTile)
     auto* errorStatus = findItem(tiles()[3], "errorStatus");
     ASSERT_NE(errorStatus, nullptr);
     EXPECT_FALSE(errorStatus->property("text").toString().isEmpty());
+
+    // The first camera double-clicked: alone, large, with its channel's name
+    // (the focused tile's overlay), its player told the large size.
+    QQuickItem* first = nullptr;
+    for (QQuickItem* tile : tiles())
+        if (cellsOf(tile).topLeft() == QPoint(0, 0))
+            first = tile;
+    ASSERT_NE(first, nullptr);
+    // A change of the window's size (X may still be settling it) refits the
+    // grid, which ends the single-item view: let that happen first.
+    QObject* refitTimer = grid->findChild<QObject*>(QStringLiteral("refitTimer"));
+    ASSERT_NE(refitTimer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refitTimer->property("running").toBool(); }, 5000));
+    QTest::mouseDClick(window.get(), Qt::LeftButton, {}, live[0].center());
+    ASSERT_TRUE(grid->property("zoomFullScreen").toBool());
+    const QRect large = first->mapRectToScene(QRectF(0, 0, first->width(), first->height())).toAlignedRect();
+    auto* player = qobject_cast<CorvaneMediaPlayer*>(first->property("player").value<QObject*>());
+    ASSERT_NE(player, nullptr);
+    EXPECT_GT(player->outputSize().width() * player->outputSize().height(), 480 * 480);
+    QQuickItem* name = findItem(first, "tileName");
+    ASSERT_NE(name, nullptr);
+    auto enlargedWithName = [&] {
+        shot = window->grabWindow();
+        const TileLook look = Look(shot, large);
+        return grid->property("zoomFullScreen").toBool() && name->isVisible()
+            && !name->property("text").toString().isEmpty()
+            && player->status() == CorvaneMediaPlayer::Loaded && look.colourful > 0.2 && look.hues >= 4;
+    };
+    const bool enlarged = QTest::qWaitFor(enlargedWithName, 60000);
+    const QString enlargedPath =
+        QStringLiteral(CORVANE_VIEWING_GRID_SCREENSHOTS) + QStringLiteral("/viewing_grid_enlarged_tile.png");
+    ASSERT_TRUE(shot.save(enlargedPath)) << enlargedPath.toStdString();
+    ASSERT_TRUE(enlarged) << "alone " << grid->property("zoomFullScreen").toBool() << ", name \"" << name->property("text").toString().toStdString() << "\" shown "
+                          << name->isVisible() << "; see " << enlargedPath.toStdString();
 }
 
 } // namespace

@@ -9,6 +9,8 @@ count packets with the RTSP emulator instead.)
 
 Mounts are the device URL paths themselves (for example
 /profile1/media.qmf or /LiveChannel/0/media.qmf/profile=1&session=K0).
+--video-for TEXT FILE serves FILE instead of --video on every mount whose
+path contains TEXT (a device's profiles of different picture sizes).
 Prints "READY <port>" once listening.
 """
 import argparse
@@ -27,6 +29,7 @@ def main():
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--video", required=True, help="H.264 in Matroska, looped")
     parser.add_argument("--mount", action="append", default=[])
+    parser.add_argument("--video-for", nargs=2, action="append", default=[], metavar=("TEXT", "FILE"))
     parser.add_argument("--backchannel-file", required=True)
     parser.add_argument("--user", default="")
     parser.add_argument("--password", default="")
@@ -45,10 +48,16 @@ def main():
         auth.add_digest(args.user, args.password, token)
         server.set_auth(auth)
 
-    video = ("multifilesrc location=%s loop=true ! matroskademux ! h264parse config-interval=-1 "
-             "! rtph264pay name=pay0 pt=96 " % args.video)
+    def video(path):
+        chosen = args.video
+        for text, file in args.video_for:
+            if text in path:
+                chosen = file
+        return ("multifilesrc location=%s loop=true ! matroskademux ! h264parse config-interval=-1 "
+                "! rtph264pay name=pay0 pt=96 " % chosen)
+
     sound = "audiotestsrc is-live=true wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay name=pay%d pt=0"
-    launches = [(path, "( " + video + sound % 1 + " )") for path in args.mount]
+    launches = [(path, "( " + video(path) + sound % 1 + " )") for path in args.mount]
     for path, launch in launches:
         factory = GstRtspServer.RTSPOnvifMediaFactory()
         # Without the ONVIF media type the factory makes no media at all
