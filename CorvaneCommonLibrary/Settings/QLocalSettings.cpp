@@ -349,6 +349,7 @@ void QLocalSettings::loadSetting()
         m_keptAutoRegisterCipher = storedAutoRegisterPassword;
     }
     m_values = std::move(values);
+    emit eventSettingsChanged();
 
     CLOG_INFO(None, "QLocalSettings::LoadSetting() Main: language={}, localPath={}, passThrough={}, "
                     "m_updateServerURL={}",
@@ -433,6 +434,19 @@ void QLocalSettings::setAutoRegisterPassword(const QString& password)
 void QLocalSettings::setEventNotifications(const QStringList& events)
 {
     m_values.eventNotifications = events.isEmpty() ? QStringList{QString()} : events;
+    emit eventSettingsChanged();
+}
+
+void QLocalSettings::setEventNotificationShowAll(bool isShowAll)
+{
+    m_values.eventNotificationShowAll = isShowAll;
+    emit eventSettingsChanged();
+}
+
+void QLocalSettings::setSystemNotificationShowAll(bool isShowAll)
+{
+    m_values.systemNotificationShowAll = isShowAll;
+    emit eventSettingsChanged();
 }
 
 void QLocalSettings::reset()
@@ -445,6 +459,7 @@ void QLocalSettings::reset()
     values.language = LanguageTable::SystemLanguageName();
     m_values = std::move(values);
     m_keptAutoRegisterCipher.clear();
+    emit eventSettingsChanged();
     saveSetting();
     CLOG_INFO(None, "QLocalSettings::reset() end");
 }

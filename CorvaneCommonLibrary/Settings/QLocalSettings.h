@@ -192,8 +192,8 @@ public slots:
     void setAutoStart(bool autoStart) { m_values.autoStart = autoStart; }
     void setUseHwDecoding(bool use) { m_values.useHwDecoding = use; }
     void setUseController(bool use) { m_values.useController = use; }
-    void setEventNotificationShowAll(bool isShowAll) { m_values.eventNotificationShowAll = isShowAll; }
-    void setSystemNotificationShowAll(bool isShowAll) { m_values.systemNotificationShowAll = isShowAll; }
+    void setEventNotificationShowAll(bool isShowAll);
+    void setSystemNotificationShowAll(bool isShowAll);
     void setDisplayOsd(bool osd) { m_values.displayOsd = osd; }
     void setDisplayVideoStatus(bool videoStatus) { m_values.displayVideoStatus = videoStatus; }
     void setZ4SipDaemonPort(ushort port) { m_values.z4SipDaemonPort = port; }
@@ -212,6 +212,10 @@ public slots:
 
 signals:
     void localRecordingPathChanged();
+    // One of the values event delivery reads (the two show-all switches, the
+    // switched-off notifications, EnableBookmark) may have changed: by a
+    // setter, a load or a reset. Emitted in the GUI thread.
+    void eventSettingsChanged();
 
 private:
     enum class Access { Read, Write };
