@@ -1,5 +1,6 @@
 #include "LoggerSetup.h"
 
+#include "ControlEscapingSink.h"
 #include "LogSettings.h"
 
 #include <QMessageLogContext>
@@ -45,11 +46,13 @@ std::shared_ptr<spdlog::logger> MakeLogger(const char* name, const std::string& 
                                            const LogSectionSettings& section, const std::string& pattern,
                                            bool fileEnabled, bool consoleEnabled)
 {
+    // Messages carry texts from outside (names, replies, paths): their
+    // control characters are escaped so that each message stays one line.
     std::vector<spdlog::sink_ptr> sinks;
     if (fileEnabled)
-        sinks.push_back(MakeFileSink(filePath, section));
+        sinks.push_back(std::make_shared<ControlEscapingSink>(MakeFileSink(filePath, section)));
     if (consoleEnabled)
-        sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        sinks.push_back(std::make_shared<ControlEscapingSink>(std::make_shared<spdlog::sinks::stderr_sink_mt>()));
     for (auto& sink : sinks)
         sink->set_pattern(pattern);
     auto logger = std::make_shared<spdlog::logger>(name, sinks.begin(), sinks.end());
@@ -107,11 +110,13 @@ void initializeLogger(const std::string& logFolder, bool disableFileLog)
 
     if (settings.qtLogFile && fileEnabled) {
         try {
-            auto qtLogger = spdlog::rotating_logger_mt(kQtLoggerName, qtPath, SizeInBytes(settings.normal),
-                                                       static_cast<std::size_t>(settings.normal.files),
-                                                       false);
+            auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+                qtPath, SizeInBytes(settings.normal), static_cast<std::size_t>(settings.normal.files), false);
+            auto qtLogger =
+                std::make_shared<spdlog::logger>(kQtLoggerName, std::make_shared<ControlEscapingSink>(file));
             qtLogger->set_pattern(kQtPattern);
             qtLogger->set_level(spdlog::level::debug);
+            spdlog::register_logger(qtLogger);
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "Cannot open log file %s (%s); Qt messages are not logged\n",
                          qtPath.c_str(), failure.what());
