@@ -1,6 +1,7 @@
 #include "CoreServiceConfig.h"
 
 #include "Log.h"
+#include "Utility/PrivateDataFiles.h"
 #include "Utility/Utf8Text.h"
 
 #include <QDir>
@@ -106,6 +107,8 @@ void CoreServiceConfig::SetDefault()
 
 bool CoreServiceConfig::WriteDefault(const std::string& path)
 {
+    // Like every data file, owner-only from its creation on.
+    PrivateDataFiles::MakeFile(QString::fromLocal8Bit(path.c_str()));
     std::ofstream out(path, std::ios::out | std::ios::trunc);
     if (!out) {
         CLOG_ERROR(Service, "Failed to write a defult config file. Path={}", path);

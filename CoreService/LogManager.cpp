@@ -10,6 +10,7 @@
 
 #include <Log.h>
 #include <Utility/PathUtility.h>
+#include <Utility/PrivateDataFiles.h>
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/io_context.hpp>
@@ -17,7 +18,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
-#include <QDir>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -179,7 +179,7 @@ bool LogManager::OpenDatabase()
     }
     const QString path = m_impl->options.directory.isEmpty() ? GetAppDocumentsPath() : m_impl->options.directory;
     CLOG_DEBUG(Tag, "database path = {}", path.toStdString());
-    if (!QDir(path).exists() && !QDir().mkpath(path)) {
+    if (!PrivateDataFiles::MakeFolder(path)) {
         CLOG_ERROR(Tag, "Failed to create a database directory. path={}", path.toStdString());
         return false;
     }

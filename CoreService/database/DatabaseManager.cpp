@@ -27,6 +27,7 @@
 
 #include <Crypto/PasswordDigest.h>
 #include <Utility/PathUtility.h>
+#include <Utility/PrivateDataFiles.h>
 
 #include <openssl/crypto.h>
 
@@ -129,7 +130,7 @@ bool DatabaseManager::Open()
     m_lastRestoreResult = ErrorCode::Success;
     m_restorePrepared = false;
 
-    if (!QDir(m_databasePath).exists() && !QDir().mkpath(m_databasePath)) {
+    if (!PrivateDataFiles::MakeFolder(m_databasePath)) {
         CLOG_ERROR(DbTag, "Failed to create a database directory. path={}", m_databasePath.toStdString());
         return false;
     }
@@ -179,7 +180,7 @@ bool DatabaseManager::ApplyPreparedRestore()
         return fail("the restored file is no usable database");
     const bool hadLive = QFileInfo::exists(live + "/" + ManagementDatabase::FileName);
     if (hadLive) {
-        QDir().mkpath(aside);
+        PrivateDataFiles::MakeFolder(aside);
         if (!CopyDBFile(live, aside, true)) {
             // Put back whatever already moved; the live files stay in use.
             CopyDBFile(aside, live, true);

@@ -2,9 +2,12 @@
 
 #include "ControlEscapingSink.h"
 #include "LogSettings.h"
+#include "Utility/PrivateDataFiles.h"
 
 #include <QMessageLogContext>
 #include <QString>
+
+#include <spdlog/common.h>
 
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -28,13 +31,24 @@ std::size_t SizeInBytes(const LogSectionSettings& section)
     return static_cast<std::size_t>(section.size) * kBytesPerMiB;
 }
 
+// Every log file, the first and each one a rotation starts, is created
+// owner-only before the sink opens it.
+spdlog::file_event_handlers OwnerOnlyFiles()
+{
+    spdlog::file_event_handlers handlers;
+    handlers.before_open = [](const spdlog::filename_t& path) {
+        PrivateDataFiles::MakeFile(QString::fromLocal8Bit(path.c_str()));
+    };
+    return handlers;
+}
+
 // A file sink, or, when the file cannot be opened for writing, a standard
 // error sink so that the lines are not lost and start-up goes on.
 spdlog::sink_ptr MakeFileSink(const std::string& path, const LogSectionSettings& section)
 {
     try {
         return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-            path, SizeInBytes(section), static_cast<std::size_t>(section.files), false);
+            path, SizeInBytes(section), static_cast<std::size_t>(section.files), false, OwnerOnlyFiles());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Cannot open log file %s (%s); logging to standard error\n", path.c_str(),
                      error.what());
@@ -76,7 +90,7 @@ void initializeLogger(const std::string& logFolder, bool disableFileLog)
     const std::string performancePath = logFolder + "/performance.log";
 
     std::error_code error;
-    std::filesystem::create_directories(logFolder, error);
+    PrivateDataFiles::MakeFolder(QString::fromLocal8Bit(logFolder.c_str()));
 
     // The template goes only into a folder without settings: an existing file
     // that cannot be read is the user's and is never overwritten.
@@ -111,7 +125,8 @@ void initializeLogger(const std::string& logFolder, bool disableFileLog)
     if (settings.qtLogFile && fileEnabled) {
         try {
             auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-                qtPath, SizeInBytes(settings.normal), static_cast<std::size_t>(settings.normal.files), false);
+                qtPath, SizeInBytes(settings.normal), static_cast<std::size_t>(settings.normal.files), false,
+                OwnerOnlyFiles());
             auto qtLogger =
                 std::make_shared<spdlog::logger>(kQtLoggerName, std::make_shared<ControlEscapingSink>(file));
             qtLogger->set_pattern(kQtPattern);

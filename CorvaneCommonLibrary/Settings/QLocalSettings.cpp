@@ -4,6 +4,7 @@
 #include "Locale/LanguageTable.h"
 #include "Log.h"
 #include "Utility/PathUtility.h"
+#include "Utility/PrivateDataFiles.h"
 #include "Utility/VersionManager.h"
 
 #include <QCoreApplication>
@@ -197,13 +198,8 @@ void LoadStringLists(QDataStream& stream, void* data)
 // the permissions of the file it replaces.
 void MakeOwnerOnly(const QString& filePath)
 {
-    QDir().mkpath(QFileInfo(filePath).path());
-    const QByteArray path = QFile::encodeName(filePath);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    ::fchmod(fd, 0600);
-    ::close(fd);
+    PrivateDataFiles::MakeFolder(QFileInfo(filePath).path());
+    PrivateDataFiles::MakeFile(filePath);
 }
 
 } // namespace
