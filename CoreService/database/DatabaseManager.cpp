@@ -129,6 +129,7 @@ bool DatabaseManager::Open()
     CLOG_DEBUG(DbTag, "database path = {}", m_databasePath.toLocal8Bit().toStdString());
     m_lastRestoreResult = ErrorCode::Success;
     m_restorePrepared = false;
+    m_loaded = false;
 
     if (!PrivateDataFiles::MakeFolder(m_databasePath)) {
         CLOG_ERROR(DbTag, "Failed to create a database directory. path={}", m_databasePath.toStdString());
@@ -337,6 +338,7 @@ bool DatabaseManager::Load()
     SetupLogRetentionTime();
     m_ldapSetting = std::move(ldap);
     m_statistics = std::move(statistics);
+    m_loaded = true;
     return true;
 }
 
@@ -376,6 +378,10 @@ void DatabaseManager::Clear()
 ErrorCode DatabaseManager::Login(std::string& userID, const std::string& loginID,
                                  const std::string& password, bool isHashed) const
 {
+    // Without the management database there are no users to compare with:
+    // the answer says so rather than calling a right password wrong.
+    if (!m_loaded)
+        return ErrorCode::ManagementDatabaseError;
     const User* found = nullptr;
     for (const auto& [id, user] : m_users) {
         if (user.loginID == loginID) {

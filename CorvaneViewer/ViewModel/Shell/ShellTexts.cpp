@@ -2,8 +2,10 @@
 
 #include <Define/CorvaneLoginErrorCode.h>
 #include <Define/CorvanePasswordStrength.h>
+#include <Utility/PathUtility.h>
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstring>
 
@@ -169,6 +171,10 @@ QString ShellTexts::loginErrorText(int loginErrorCode, int lockedSeconds)
             .arg(lockedSeconds);
     case Code::LdapConnectionFailed:
         return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist", "Connection to LDAP server is failed."));
+    case Code::DataFileUnreadable:
+        // The file is left as it is, for the user to move aside or restore.
+        return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist", "The data file cannot be opened: %1"))
+            .arg(QDir::toNativeSeparators(Corvane::GetAppDocumentsPath() + QStringLiteral("/management.sqlite")));
     default:
         return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist", "Invalid ID or password."));
     }
