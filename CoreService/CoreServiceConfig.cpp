@@ -1,6 +1,7 @@
 #include "CoreServiceConfig.h"
 
 #include "Log.h"
+#include "Utility/DataSaveProblems.h"
 #include "Utility/PrivateDataFiles.h"
 #include "Utility/Utf8Text.h"
 
@@ -9,6 +10,8 @@
 #include <toml.hpp>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,6 +115,7 @@ bool CoreServiceConfig::WriteDefault(const std::string& path)
     std::ofstream out(path, std::ios::out | std::ios::trunc);
     if (!out) {
         CLOG_ERROR(Service, "Failed to write a defult config file. Path={}", path);
+        DataSaveProblems::Report(FileName, path, std::strerror(errno));
         SetDefault();
         return false;
     }

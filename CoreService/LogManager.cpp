@@ -9,6 +9,7 @@
 #include "database/SystemLogTable.h"
 
 #include <Log.h>
+#include <Utility/DataSaveProblems.h>
 #include <Utility/PathUtility.h>
 #include <Utility/PrivateDataFiles.h>
 
@@ -108,6 +109,7 @@ struct LogManager::Impl
         } catch (const std::exception& error) {
             database->Rollback();
             CLOG_ERROR(Tag, "{}() is failed. Error={}", buffer.name, error.what());
+            DataSaveProblems::Report(LogDatabase::FileName, database->Path().toStdString(), error.what());
             ++buffer.attempts;
             if (final || buffer.attempts >= options.maxFlushAttempts) {
                 CLOG_ERROR(Tag, "{}() dropped {} entries after {} failed attempts.", buffer.name, pending.size(),
@@ -185,6 +187,9 @@ bool LogManager::OpenDatabase()
     }
     if (!m_impl->database->Open(path)) {
         CLOG_ERROR(Tag, "Failed to open the log database.");
+        // Log and audit entries are kept in memory only from here on.
+        DataSaveProblems::Report(LogDatabase::FileName, m_impl->database->Path().toStdString(),
+                                 "the file cannot be opened as a log database");
         return false;
     }
     m_impl->databaseOpen = true;

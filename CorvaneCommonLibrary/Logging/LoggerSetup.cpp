@@ -2,6 +2,7 @@
 
 #include "ControlEscapingSink.h"
 #include "LogSettings.h"
+#include "Utility/DataSaveProblems.h"
 #include "Utility/PrivateDataFiles.h"
 
 #include <QMessageLogContext>
@@ -52,6 +53,7 @@ spdlog::sink_ptr MakeFileSink(const std::string& path, const LogSectionSettings&
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Cannot open log file %s (%s); logging to standard error\n", path.c_str(),
                      error.what());
+        DataSaveProblems::Report(std::filesystem::path(path).filename().string(), path, error.what());
         return std::make_shared<spdlog::sinks::stderr_sink_mt>();
     }
 }
@@ -144,6 +146,12 @@ void initializeLogger(const std::string& logFolder, bool disableFileLog)
 
     // Every line reaches the file at once, so a crash loses nothing.
     spdlog::flush_on(spdlog::level::trace);
+    // A line that cannot be written (a full disk) is lost; the user hears of
+    // it once.
+    const auto lost = [logFolder](const std::string& message) { DataSaveProblems::Report("logs", logFolder, message); };
+    for (const auto& logger : {normal, stat, perform, spdlog::get(kQtLoggerName)})
+        if (logger)
+            logger->set_error_handler(lost);
 }
 
 void installQtMessageHandler(const std::string& logFolder, bool disableFileLog)

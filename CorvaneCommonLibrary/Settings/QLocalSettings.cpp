@@ -3,6 +3,7 @@
 #include "AutoStartEntry.h"
 #include "Locale/LanguageTable.h"
 #include "Log.h"
+#include "Utility/DataSaveProblems.h"
 #include "Utility/PathUtility.h"
 #include "Utility/PrivateDataFiles.h"
 #include "Utility/VersionManager.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QMetaType>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <mutex>
@@ -258,8 +260,18 @@ bool QLocalSettings::access(const char* operation, Access mode,
         QSettings settings(m_filePath, m_format);
         body(settings);
         settings.sync();
-        if (settings.status() == QSettings::AccessError)
+        if (settings.status() == QSettings::AccessError) {
             CLOG_ERROR(None, "QLocalSettings::{} cannot access {}", operation, m_filePath.toStdString());
+            if (mode == Access::Write) {
+                // Qt writes through a new file beside the old one: the folder
+                // must take it.
+                QTemporaryFile probe(QFileInfo(m_filePath).absolutePath() + QStringLiteral("/XXXXXX.probe"));
+                const std::string reason =
+                    probe.open() ? std::string("the file could not be written (is the disk full?)")
+                                 : "its folder cannot be written: " + probe.errorString().toStdString();
+                DataSaveProblems::Report(FileName, m_filePath.toStdString(), reason);
+            }
+        }
         return true;
     } catch (const std::bad_alloc&) {
         // Qt parses a whole group at a time, so the group (and every save)

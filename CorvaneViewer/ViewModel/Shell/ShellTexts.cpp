@@ -68,6 +68,7 @@ const AlarmText kAlarmTexts[] = {
     {"SystemEvent.UpdateSoftware", QT_TRANSLATE_NOOP("CorvaneLinguist", "Upgrade Corvane Viewer"), QT_TRANSLATE_NOOP("CorvaneLinguist", "You can download and install the latest version of Corvane Viewer.")},
     {"SystemEvent.IFrameMode", QT_TRANSLATE_NOOP("CorvaneLinguist", "CPU usage increased (play I-frames)"), QT_TRANSLATE_NOOP("CorvaneLinguist", "Frame skipping may occur due to increased CPU usage. Reduce the number of channels being played.")},
     {"SystemEvent.FullFrameMode", QT_TRANSLATE_NOOP("CorvaneLinguist", "CPU usage stabilized (play all frames)"), QT_TRANSLATE_NOOP("CorvaneLinguist", "CPU usage stabilized. You can play all frames.")},
+    {"SystemEvent.DataNotSaved", QT_TRANSLATE_NOOP("CorvaneLinguist", "Data cannot be saved"), QT_TRANSLATE_NOOP("CorvaneLinguist", "The program cannot save its data (logs, audit entries or settings). Check that the data folder can be written and that the disk has free space.")},
     {"SystemEvent.DevicePasswordExpiry", QT_TRANSLATE_NOOP("CorvaneLinguist", "Device password expired"), QT_TRANSLATE_NOOP("CorvaneLinguist", "The device password has expired. Set a new password.")},
     {"SystemEvent.CoreService.DeviceAccountDeleted", QT_TRANSLATE_NOOP("CorvaneLinguist", "Delete device account"), QT_TRANSLATE_NOOP("CorvaneLinguist", "The device account has been deleted.")},
 };

@@ -4,6 +4,7 @@
 #include "database/ManagementDatabaseTestSupport.h"
 
 #include <Crypto/AesCipher.h>
+#include <Utility/DataSaveProblems.h>
 #include <database/DatabaseManager.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 using namespace CorvaneTest;
 using Corvane::AesCipher;
@@ -319,3 +322,32 @@ TEST(CoreServiceLifecycle, FirstStartMakesTheDataFolderAndItsFilesOwnerOnly)
     EXPECT_EQ(password, "door-secret");
 }
 
+// A damaged "log.sqlite": log and audit entries cannot be saved, and the
+// user is told so (once) with the file and why; the file stays as it was.
+TEST(CoreServiceLifecycle, ADamagedLogDatabaseIsReportedAsDataThatCannotBeSaved)
+{
+    struct Reset
+    {
+        Reset() { Corvane::DataSaveProblems::ResetForTest(); }
+        ~Reset() { Corvane::DataSaveProblems::ResetForTest(); }
+    } reset;
+    TempDir dir;
+    const std::string damaged(6000, '\x5a');
+    WriteFile(dir.file("log.sqlite"), damaged);
+    std::vector<Corvane::DataSaveProblems::Problem> told;
+    std::mutex toldMutex;
+    Corvane::DataSaveProblems::SetListener([&](const Corvane::DataSaveProblems::Problem& problem) {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        told.push_back(problem);
+    });
+    auto core = std::make_shared<CoreService>(ShortCoreOptions(dir));
+    core->Start();
+    core->Stop();
+    Corvane::DataSaveProblems::SetListener({});
+
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].what, "log.sqlite");
+    EXPECT_EQ(told[0].path, dir.file("log.sqlite"));
+    EXPECT_FALSE(told[0].reason.empty());
+    EXPECT_EQ(ReadFile(dir.file("log.sqlite")), damaged);
+}
