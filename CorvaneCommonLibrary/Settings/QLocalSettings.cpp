@@ -318,11 +318,14 @@ void QLocalSettings::loadSetting()
     LocalSettingsValues values = defaultValues();
     QByteArray storedPassword;
     QByteArray storedAutoRegisterPassword;
+    bool formatError = false;
+    bool anyKnownKey = false;
     const bool read = access("loadSetting", Access::Read, [&](QSettings& settings) {
         for (const KeySpec& spec : Keys) {
             const QString key = QLatin1String(spec.path);
             if (!settings.contains(key))
                 continue;
+            anyKnownKey = true;
             const QVariant stored = settings.value(key);
             std::visit(
                 [&](auto member) {
@@ -337,9 +340,21 @@ void QLocalSettings::loadSetting()
         const QString pathKey = QLatin1String(RecordingPathKey);
         if (settings.contains(pathKey))
             values.localRecordingPath = QString::fromUtf8(settings.value(pathKey).toByteArray());
+        formatError = settings.status() == QSettings::FormatError;
     });
     if (!read)
         values = defaultValues();
+    // Read what could be read; the screens say that the rest was lost. A
+    // file with content but none of the keys is as damaged as one Qt calls
+    // malformed (Qt skips lines it cannot read without a word).
+    const bool unreadable = !anyKnownKey && QFileInfo(m_filePath).size() > 0;
+    m_loadFoundDamage = !read || formatError || unreadable;
+    m_damagedCopyPath = !read && QFile::exists(m_filePath + QStringLiteral(".damaged"))
+                            ? m_filePath + QStringLiteral(".damaged")
+                            : QString();
+    if (read && (formatError || unreadable))
+        CLOG_ERROR(None, "QLocalSettings::loadSetting the settings file {} is damaged; what could be read is used",
+                   m_filePath.toStdString());
 
     if (values.language == QLatin1String("English"))
         values.language = QStringLiteral("English-USA");

@@ -132,6 +132,12 @@ public:
     QString deviceUpdateServerURL() const { return m_values.deviceUpdateServerURL; }
     int checkUpdateServerInterval() const { return m_values.checkUpdateServerInterval; }
 
+    // Whether the last load found a file it could not read as settings (it
+    // then went on with defaults, so the first screens come back), and where
+    // the damaged file was kept when it had to be moved aside (else empty).
+    bool loadFoundDamage() const { return m_loadFoundDamage; }
+    QString damagedCopyPath() const { return m_damagedCopyPath; }
+
     // Whether the file holds "CollectingAgreed" at all, that is whether the
     // consent question was ever answered.
     bool containCollectingAgreed() const;
@@ -243,6 +249,8 @@ private:
     // Keyed on first use, with the passphrase of SettingsPassphrase.
     mutable std::unique_ptr<AesCipher> m_cipher;
     mutable bool m_cipherTried = false;
+    bool m_loadFoundDamage = false;
+    QString m_damagedCopyPath;
     mutable bool m_cipherKeyed = false;
 };
 

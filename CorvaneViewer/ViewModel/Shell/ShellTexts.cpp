@@ -162,6 +162,17 @@ QString ShellTexts::passwordRatingText(int rating, bool z4Edition)
     }
 }
 
+QString ShellTexts::settingsDamagedText(const QString& file, const QString& keptAs)
+{
+    if (keptAs.isEmpty())
+        return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist",
+                                    "The settings file %1 is damaged. The settings it held are lost and start anew."))
+            .arg(QDir::toNativeSeparators(file));
+    return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist", "The settings file %1 is damaged and was kept as %2. The settings "
+                                                   "it held are lost and start anew."))
+        .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(keptAs));
+}
+
 QString ShellTexts::loginErrorText(int loginErrorCode, int lockedSeconds)
 {
     using Code = CorvaneViewerDefine::CorvaneLoginErrorCode;
