@@ -21,6 +21,7 @@
 #include <Http/DeviceCertificateCheck.h>
 #include <Log.h>
 #include <Utility/PathUtility.h>
+#include <Utility/PrivateDataFiles.h>
 
 #include <QCoreApplication>
 
@@ -135,6 +136,8 @@ void CoreService::Start()
 
     if (m_dataFolder.isEmpty())
         m_dataFolder = GetAppDocumentsPath();
+    // Owner-only (0700) when this start makes it; its files follow.
+    PrivateDataFiles::MakeFolder(m_dataFolder);
     m_config.Read(m_dataFolder);
 
     if (!m_databaseManager->Open())

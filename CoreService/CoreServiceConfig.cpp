@@ -1,6 +1,8 @@
 #include "CoreServiceConfig.h"
 
 #include "Log.h"
+#include "Utility/DataSaveProblems.h"
+#include "Utility/PrivateDataFiles.h"
 #include "Utility/Utf8Text.h"
 
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <toml.hpp>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -106,9 +110,12 @@ void CoreServiceConfig::SetDefault()
 
 bool CoreServiceConfig::WriteDefault(const std::string& path)
 {
+    // Like every data file, owner-only from its creation on.
+    PrivateDataFiles::MakeFile(QString::fromLocal8Bit(path.c_str()));
     std::ofstream out(path, std::ios::out | std::ios::trunc);
     if (!out) {
         CLOG_ERROR(Service, "Failed to write a defult config file. Path={}", path);
+        DataSaveProblems::Report(FileName, path, std::strerror(errno));
         SetDefault();
         return false;
     }

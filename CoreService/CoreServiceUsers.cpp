@@ -50,7 +50,10 @@ void CoreService::OnGetServiceInformation(const std::shared_ptr<GetServiceInform
 {
     auto answer = response ? response : std::make_shared<GetServiceInformationResponse>();
     static_cast<ServiceInformation&>(*answer) = m_databaseManager->GetServiceInformation();
-    answer->errorCode = ErrorCode::Success;
+    // The screens tell "no data" (first start) from "data that cannot be
+    // read" by this answer.
+    answer->errorCode =
+        m_databaseManager->IsLoaded() ? ErrorCode::Success : ErrorCode::ManagementDatabaseError;
     Reply(handler, answer);
 }
 
@@ -75,6 +78,12 @@ void CoreService::OnLogin(const std::shared_ptr<LoginRequest>& request, const st
     }
 
     answer->errorCode = m_databaseManager->Login(answer->userID, loginId, request->password, request->isHashed);
+    // Unreadable data is no failed attempt of this id: neither audited nor
+    // counted towards a lock-out.
+    if (answer->errorCode == ErrorCode::ManagementDatabaseError) {
+        Reply(handler, answer);
+        return;
+    }
     if (answer->errorCode == ErrorCode::LdapUser) {
         CLOG_INFO(LogTag::Service, "Account id={} is a LDAP user", loginId);
         answer->isLdapUser = true;

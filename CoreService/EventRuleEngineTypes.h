@@ -42,8 +42,9 @@ EventScheduleLookup ScheduleCacheLookup(const std::map<std::string, EventSchedul
 using EventRuleClock = std::function<std::int64_t()>;
 std::int64_t SystemUtcTimeMsec();
 
-// The fixed table between rule trigger categories and the detailed event
-// types of records. A name the table does not hold stands for itself.
+// Rule triggers read through the table of event-type categories shared with
+// the notification filter (Records/EventTypeCategories.h). A name the table
+// does not hold stands for itself.
 namespace EventRuleTriggerTable {
 // The detailed types a trigger category matches.
 std::vector<std::string> TypesOfTrigger(const std::string& trigger);

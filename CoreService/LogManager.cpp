@@ -9,7 +9,9 @@
 #include "database/SystemLogTable.h"
 
 #include <Log.h>
+#include <Utility/DataSaveProblems.h>
 #include <Utility/PathUtility.h>
+#include <Utility/PrivateDataFiles.h>
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/io_context.hpp>
@@ -17,7 +19,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
-#include <QDir>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -108,6 +109,7 @@ struct LogManager::Impl
         } catch (const std::exception& error) {
             database->Rollback();
             CLOG_ERROR(Tag, "{}() is failed. Error={}", buffer.name, error.what());
+            DataSaveProblems::Report(LogDatabase::FileName, database->Path().toStdString(), error.what());
             ++buffer.attempts;
             if (final || buffer.attempts >= options.maxFlushAttempts) {
                 CLOG_ERROR(Tag, "{}() dropped {} entries after {} failed attempts.", buffer.name, pending.size(),
@@ -179,12 +181,15 @@ bool LogManager::OpenDatabase()
     }
     const QString path = m_impl->options.directory.isEmpty() ? GetAppDocumentsPath() : m_impl->options.directory;
     CLOG_DEBUG(Tag, "database path = {}", path.toStdString());
-    if (!QDir(path).exists() && !QDir().mkpath(path)) {
+    if (!PrivateDataFiles::MakeFolder(path)) {
         CLOG_ERROR(Tag, "Failed to create a database directory. path={}", path.toStdString());
         return false;
     }
     if (!m_impl->database->Open(path)) {
         CLOG_ERROR(Tag, "Failed to open the log database.");
+        // Log and audit entries are kept in memory only from here on.
+        DataSaveProblems::Report(LogDatabase::FileName, m_impl->database->Path().toStdString(),
+                                 "the file cannot be opened as a log database");
         return false;
     }
     m_impl->databaseOpen = true;

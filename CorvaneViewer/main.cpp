@@ -1,5 +1,6 @@
 #include "AudioInputManager.h"
 #include "DataFolderMigration.h"
+#include "DataFolderStartup.h"
 #include "DecoderManager/DecoderManager.h"
 #include "EmailManager.h"
 #include "LanguageSetup.h"
@@ -147,6 +148,9 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationDomain(QStringLiteral("taldor-radovo.example"));
     QCoreApplication::setApplicationName(QStringLiteral("CorvaneViewer"));
     const QString version = QStringLiteral("1.05.00");
+    // The data folder is the user's alone (0700), made so before anything
+    // is written into it.
+    Viewer::createDataFolder(Corvane::GetAppDocumentsPath());
 
     // The bridge owns the core service, which reads its own settings from the
     // data folder, opens the databases, starts its pools and connects the
@@ -211,6 +215,7 @@ int main(int argc, char** argv)
     const std::string logFolder =
         QDir::toNativeSeparators(dataFolder + QStringLiteral("/logs")).toLocal8Bit().toStdString();
     Corvane::installQtMessageHandler(logFolder, disableFileLog);
+    Viewer::tightenDataFolder(dataFolder);
 
     Viewer::chooseStartupLanguage(settings.data(), dataFolder);
     Viewer::setupFontFamily(app, Corvane::LanguageManager::getInstance()->language());

@@ -98,6 +98,10 @@ QCoreServiceManager::QCoreServiceManager(std::shared_ptr<ICoreService> core)
 {
     m_lifeline->bridge = this;
     m_settings = new Corvane::QLocalSettings(SettingsFilePath(), QSettings::IniFormat, this);
+    // Core threads read a copy, never the object the GUI edits; the copy is
+    // taken again with every change, so a change applies to the next event.
+    connect(m_settings, &Corvane::QLocalSettings::eventSettingsChanged, this,
+            &QCoreServiceManager::ApplyLocalEventSettings);
     CLOG_INFO(QServiceManager, "QCoreServiceManager::QCoreServiceManager()");
     RegisterMetaTypes();
 }

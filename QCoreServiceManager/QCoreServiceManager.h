@@ -65,7 +65,7 @@ public:
     // folder): made with the bridge, loaded by the start-up code.
     QPointer<Corvane::QLocalSettings> Settings() const;
     // Hands event delivery a fresh copy of the local settings it reads;
-    // called after the settings were loaded or saved.
+    // runs on every change the settings announce (eventSettingsChanged).
     void ApplyLocalEventSettings();
 
     // What event delivery reads of the local settings; none: nothing is

@@ -27,6 +27,7 @@
 
 #include <Crypto/PasswordDigest.h>
 #include <Utility/PathUtility.h>
+#include <Utility/PrivateDataFiles.h>
 
 #include <openssl/crypto.h>
 
@@ -128,8 +129,9 @@ bool DatabaseManager::Open()
     CLOG_DEBUG(DbTag, "database path = {}", m_databasePath.toLocal8Bit().toStdString());
     m_lastRestoreResult = ErrorCode::Success;
     m_restorePrepared = false;
+    m_loaded = false;
 
-    if (!QDir(m_databasePath).exists() && !QDir().mkpath(m_databasePath)) {
+    if (!PrivateDataFiles::MakeFolder(m_databasePath)) {
         CLOG_ERROR(DbTag, "Failed to create a database directory. path={}", m_databasePath.toStdString());
         return false;
     }
@@ -179,7 +181,7 @@ bool DatabaseManager::ApplyPreparedRestore()
         return fail("the restored file is no usable database");
     const bool hadLive = QFileInfo::exists(live + "/" + ManagementDatabase::FileName);
     if (hadLive) {
-        QDir().mkpath(aside);
+        PrivateDataFiles::MakeFolder(aside);
         if (!CopyDBFile(live, aside, true)) {
             // Put back whatever already moved; the live files stay in use.
             CopyDBFile(aside, live, true);
@@ -336,6 +338,7 @@ bool DatabaseManager::Load()
     SetupLogRetentionTime();
     m_ldapSetting = std::move(ldap);
     m_statistics = std::move(statistics);
+    m_loaded = true;
     return true;
 }
 
@@ -375,6 +378,10 @@ void DatabaseManager::Clear()
 ErrorCode DatabaseManager::Login(std::string& userID, const std::string& loginID,
                                  const std::string& password, bool isHashed) const
 {
+    // Without the management database there are no users to compare with:
+    // the answer says so rather than calling a right password wrong.
+    if (!m_loaded)
+        return ErrorCode::ManagementDatabaseError;
     const User* found = nullptr;
     for (const auto& [id, user] : m_users) {
         if (user.loginID == loginID) {

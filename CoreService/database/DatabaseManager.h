@@ -86,7 +86,12 @@ public:
     bool Load();
     void Close();
     void Clear();
+    // Whether the last Open read the management database completely. When
+    // not, the file (or whatever is in its place) is left as it was, and
+    // Login answers ManagementDatabaseError.
+    bool IsLoaded() const { return m_loaded; }
 
+    // ManagementDatabaseError while the management database is not loaded.
     ErrorCode Login(std::string& userID, const std::string& loginID, const std::string& password,
                     bool isHashed) const;
 
@@ -245,6 +250,7 @@ private:
     Options m_options;
     bool m_restorePrepared = false;
     ErrorCode m_lastRestoreResult = ErrorCode::Success;
+    bool m_loaded = false;
 };
 
 // "<device id>_<channel id>": a channel's id in the group mappings.

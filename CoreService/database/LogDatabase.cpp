@@ -10,6 +10,7 @@
 #include "SystemLogTable.h"
 
 #include <Log.h>
+#include <Utility/PrivateDataFiles.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ bool LogDatabase::OpenOnThread(const QString& directory)
     bool isNew = !QFileInfo::exists(m_path);
     if (isNew)
         CLOG_INFO(LogTag::None, "[LocalService] Need to create a log database. Path:{}", m_path.toStdString());
+    PrivateDataFiles::PrepareDatabaseFile(m_path);
 
     *m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_database->setDatabaseName(m_path);

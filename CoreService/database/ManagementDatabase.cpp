@@ -27,6 +27,7 @@
 
 #include <Crypto/AesCipher.h>
 #include <Log.h>
+#include <Utility/PrivateDataFiles.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -130,6 +131,7 @@ bool ManagementDatabase::OpenOnThread(const QString& directory)
     if (isNew)
         CLOG_INFO(LogTag::None, "[LocalService] Need to create a manaement database. Path:{}",
                   Utf8(m_path));
+    PrivateDataFiles::PrepareDatabaseFile(m_path);
 
     *m_connection = QSqlDatabase::addDatabase(Driver, m_connectionName);
     m_connection->setDatabaseName(m_path);

@@ -15,6 +15,8 @@ public:
         InvalidIdOrPassword = 1,
         AccountBlocked = 2,
         LdapConnectionFailed = 3,
+        // The data file ("management.sqlite") could not be read at start.
+        DataFileUnreadable = 4,
     };
     Q_ENUM(LoginErrorCode)
 

@@ -1,6 +1,9 @@
 #include "LogSettings.h"
 
+#include "Utility/PrivateDataFiles.h"
 #include "Utility/Utf8Text.h"
+
+#include <QString>
 
 #include <toml.hpp>
 
@@ -137,6 +140,8 @@ const std::string& LogSettingsTemplate()
 
 bool WriteLogSettingsTemplate(const std::string& path)
 {
+    // Like every file in the data folder, owner-only from its creation on.
+    PrivateDataFiles::MakeFile(QString::fromLocal8Bit(path.c_str()));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;

@@ -1,9 +1,14 @@
 #include "LoggerSetup.h"
 
+#include "ControlEscapingSink.h"
 #include "LogSettings.h"
+#include "Utility/DataSaveProblems.h"
+#include "Utility/PrivateDataFiles.h"
 
 #include <QMessageLogContext>
 #include <QString>
+
+#include <spdlog/common.h>
 
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -27,16 +32,28 @@ std::size_t SizeInBytes(const LogSectionSettings& section)
     return static_cast<std::size_t>(section.size) * kBytesPerMiB;
 }
 
+// Every log file, the first and each one a rotation starts, is created
+// owner-only before the sink opens it.
+spdlog::file_event_handlers OwnerOnlyFiles()
+{
+    spdlog::file_event_handlers handlers;
+    handlers.before_open = [](const spdlog::filename_t& path) {
+        PrivateDataFiles::MakeFile(QString::fromLocal8Bit(path.c_str()));
+    };
+    return handlers;
+}
+
 // A file sink, or, when the file cannot be opened for writing, a standard
 // error sink so that the lines are not lost and start-up goes on.
 spdlog::sink_ptr MakeFileSink(const std::string& path, const LogSectionSettings& section)
 {
     try {
         return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-            path, SizeInBytes(section), static_cast<std::size_t>(section.files), false);
+            path, SizeInBytes(section), static_cast<std::size_t>(section.files), false, OwnerOnlyFiles());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Cannot open log file %s (%s); logging to standard error\n", path.c_str(),
                      error.what());
+        DataSaveProblems::Report(std::filesystem::path(path).filename().string(), path, error.what());
         return std::make_shared<spdlog::sinks::stderr_sink_mt>();
     }
 }
@@ -45,11 +62,13 @@ std::shared_ptr<spdlog::logger> MakeLogger(const char* name, const std::string& 
                                            const LogSectionSettings& section, const std::string& pattern,
                                            bool fileEnabled, bool consoleEnabled)
 {
+    // Messages carry texts from outside (names, replies, paths): their
+    // control characters are escaped so that each message stays one line.
     std::vector<spdlog::sink_ptr> sinks;
     if (fileEnabled)
-        sinks.push_back(MakeFileSink(filePath, section));
+        sinks.push_back(std::make_shared<ControlEscapingSink>(MakeFileSink(filePath, section)));
     if (consoleEnabled)
-        sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        sinks.push_back(std::make_shared<ControlEscapingSink>(std::make_shared<spdlog::sinks::stderr_sink_mt>()));
     for (auto& sink : sinks)
         sink->set_pattern(pattern);
     auto logger = std::make_shared<spdlog::logger>(name, sinks.begin(), sinks.end());
@@ -73,7 +92,7 @@ void initializeLogger(const std::string& logFolder, bool disableFileLog)
     const std::string performancePath = logFolder + "/performance.log";
 
     std::error_code error;
-    std::filesystem::create_directories(logFolder, error);
+    PrivateDataFiles::MakeFolder(QString::fromLocal8Bit(logFolder.c_str()));
 
     // The template goes only into a folder without settings: an existing file
     // that cannot be read is the user's and is never overwritten.
@@ -107,11 +126,14 @@ void initializeLogger(const std::string& logFolder, bool disableFileLog)
 
     if (settings.qtLogFile && fileEnabled) {
         try {
-            auto qtLogger = spdlog::rotating_logger_mt(kQtLoggerName, qtPath, SizeInBytes(settings.normal),
-                                                       static_cast<std::size_t>(settings.normal.files),
-                                                       false);
+            auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+                qtPath, SizeInBytes(settings.normal), static_cast<std::size_t>(settings.normal.files), false,
+                OwnerOnlyFiles());
+            auto qtLogger =
+                std::make_shared<spdlog::logger>(kQtLoggerName, std::make_shared<ControlEscapingSink>(file));
             qtLogger->set_pattern(kQtPattern);
             qtLogger->set_level(spdlog::level::debug);
+            spdlog::register_logger(qtLogger);
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "Cannot open log file %s (%s); Qt messages are not logged\n",
                          qtPath.c_str(), failure.what());
@@ -124,6 +146,12 @@ void initializeLogger(const std::string& logFolder, bool disableFileLog)
 
     // Every line reaches the file at once, so a crash loses nothing.
     spdlog::flush_on(spdlog::level::trace);
+    // A line that cannot be written (a full disk) is lost; the user hears of
+    // it once.
+    const auto lost = [logFolder](const std::string& message) { DataSaveProblems::Report("logs", logFolder, message); };
+    for (const auto& logger : {normal, stat, perform, spdlog::get(kQtLoggerName)})
+        if (logger)
+            logger->set_error_handler(lost);
 }
 
 void installQtMessageHandler(const std::string& logFolder, bool disableFileLog)

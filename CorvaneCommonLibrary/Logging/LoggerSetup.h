@@ -3,7 +3,8 @@
 // Builds the program's loggers from "log_settings.conf" in the log folder:
 // "normal" (the default logger, app.log), "stat" (stat.log), "perform"
 // (performance.log) and, when enabled, "qtlog" (qt.log), which receives Qt's
-// own messages.
+// own messages. In every file and on the console a message's control
+// characters are written as escapes ("\n", "\x1b"), so one message is one line.
 
 #include <QtGlobal>
 
@@ -29,7 +30,8 @@ void initializeLogger(const std::string& logFolder, bool disableFileLog);
 // initializeLogger, then routes Qt's messages into "qtlog" when it exists.
 void installQtMessageHandler(const std::string& logFolder, bool disableFileLog);
 
-// Qt message handler: writes the message text unchanged into "qtlog" (looked
+// Qt message handler: writes the message text (control characters escaped,
+// as in every log file) into "qtlog" (looked
 // up on every call); drops it when that logger does not exist.
 void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 

@@ -3,7 +3,9 @@
 #include "AutoStartEntry.h"
 #include "Locale/LanguageTable.h"
 #include "Log.h"
+#include "Utility/DataSaveProblems.h"
 #include "Utility/PathUtility.h"
+#include "Utility/PrivateDataFiles.h"
 #include "Utility/VersionManager.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QMetaType>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <mutex>
@@ -197,13 +200,8 @@ void LoadStringLists(QDataStream& stream, void* data)
 // the permissions of the file it replaces.
 void MakeOwnerOnly(const QString& filePath)
 {
-    QDir().mkpath(QFileInfo(filePath).path());
-    const QByteArray path = QFile::encodeName(filePath);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    ::fchmod(fd, 0600);
-    ::close(fd);
+    PrivateDataFiles::MakeFolder(QFileInfo(filePath).path());
+    PrivateDataFiles::MakeFile(filePath);
 }
 
 } // namespace
@@ -262,8 +260,18 @@ bool QLocalSettings::access(const char* operation, Access mode,
         QSettings settings(m_filePath, m_format);
         body(settings);
         settings.sync();
-        if (settings.status() == QSettings::AccessError)
+        if (settings.status() == QSettings::AccessError) {
             CLOG_ERROR(None, "QLocalSettings::{} cannot access {}", operation, m_filePath.toStdString());
+            if (mode == Access::Write) {
+                // Qt writes through a new file beside the old one: the folder
+                // must take it.
+                QTemporaryFile probe(QFileInfo(m_filePath).absolutePath() + QStringLiteral("/XXXXXX.probe"));
+                const std::string reason =
+                    probe.open() ? std::string("the file could not be written (is the disk full?)")
+                                 : "its folder cannot be written: " + probe.errorString().toStdString();
+                DataSaveProblems::Report(FileName, m_filePath.toStdString(), reason);
+            }
+        }
         return true;
     } catch (const std::bad_alloc&) {
         // Qt parses a whole group at a time, so the group (and every save)
@@ -310,11 +318,14 @@ void QLocalSettings::loadSetting()
     LocalSettingsValues values = defaultValues();
     QByteArray storedPassword;
     QByteArray storedAutoRegisterPassword;
+    bool formatError = false;
+    bool anyKnownKey = false;
     const bool read = access("loadSetting", Access::Read, [&](QSettings& settings) {
         for (const KeySpec& spec : Keys) {
             const QString key = QLatin1String(spec.path);
             if (!settings.contains(key))
                 continue;
+            anyKnownKey = true;
             const QVariant stored = settings.value(key);
             std::visit(
                 [&](auto member) {
@@ -329,9 +340,21 @@ void QLocalSettings::loadSetting()
         const QString pathKey = QLatin1String(RecordingPathKey);
         if (settings.contains(pathKey))
             values.localRecordingPath = QString::fromUtf8(settings.value(pathKey).toByteArray());
+        formatError = settings.status() == QSettings::FormatError;
     });
     if (!read)
         values = defaultValues();
+    // Read what could be read; the screens say that the rest was lost. A
+    // file with content but none of the keys is as damaged as one Qt calls
+    // malformed (Qt skips lines it cannot read without a word).
+    const bool unreadable = !anyKnownKey && QFileInfo(m_filePath).size() > 0;
+    m_loadFoundDamage = !read || formatError || unreadable;
+    m_damagedCopyPath = !read && QFile::exists(m_filePath + QStringLiteral(".damaged"))
+                            ? m_filePath + QStringLiteral(".damaged")
+                            : QString();
+    if (read && (formatError || unreadable))
+        CLOG_ERROR(None, "QLocalSettings::loadSetting the settings file {} is damaged; what could be read is used",
+                   m_filePath.toStdString());
 
     if (values.language == QLatin1String("English"))
         values.language = QStringLiteral("English-USA");
@@ -349,6 +372,7 @@ void QLocalSettings::loadSetting()
         m_keptAutoRegisterCipher = storedAutoRegisterPassword;
     }
     m_values = std::move(values);
+    emit eventSettingsChanged();
 
     CLOG_INFO(None, "QLocalSettings::LoadSetting() Main: language={}, localPath={}, passThrough={}, "
                     "m_updateServerURL={}",
@@ -433,6 +457,19 @@ void QLocalSettings::setAutoRegisterPassword(const QString& password)
 void QLocalSettings::setEventNotifications(const QStringList& events)
 {
     m_values.eventNotifications = events.isEmpty() ? QStringList{QString()} : events;
+    emit eventSettingsChanged();
+}
+
+void QLocalSettings::setEventNotificationShowAll(bool isShowAll)
+{
+    m_values.eventNotificationShowAll = isShowAll;
+    emit eventSettingsChanged();
+}
+
+void QLocalSettings::setSystemNotificationShowAll(bool isShowAll)
+{
+    m_values.systemNotificationShowAll = isShowAll;
+    emit eventSettingsChanged();
 }
 
 void QLocalSettings::reset()
@@ -445,6 +482,7 @@ void QLocalSettings::reset()
     values.language = LanguageTable::SystemLanguageName();
     m_values = std::move(values);
     m_keptAutoRegisterCipher.clear();
+    emit eventSettingsChanged();
     saveSetting();
     CLOG_INFO(None, "QLocalSettings::reset() end");
 }

@@ -132,6 +132,12 @@ public:
     QString deviceUpdateServerURL() const { return m_values.deviceUpdateServerURL; }
     int checkUpdateServerInterval() const { return m_values.checkUpdateServerInterval; }
 
+    // Whether the last load found a file it could not read as settings (it
+    // then went on with defaults, so the first screens come back), and where
+    // the damaged file was kept when it had to be moved aside (else empty).
+    bool loadFoundDamage() const { return m_loadFoundDamage; }
+    QString damagedCopyPath() const { return m_damagedCopyPath; }
+
     // Whether the file holds "CollectingAgreed" at all, that is whether the
     // consent question was ever answered.
     bool containCollectingAgreed() const;
@@ -192,8 +198,8 @@ public slots:
     void setAutoStart(bool autoStart) { m_values.autoStart = autoStart; }
     void setUseHwDecoding(bool use) { m_values.useHwDecoding = use; }
     void setUseController(bool use) { m_values.useController = use; }
-    void setEventNotificationShowAll(bool isShowAll) { m_values.eventNotificationShowAll = isShowAll; }
-    void setSystemNotificationShowAll(bool isShowAll) { m_values.systemNotificationShowAll = isShowAll; }
+    void setEventNotificationShowAll(bool isShowAll);
+    void setSystemNotificationShowAll(bool isShowAll);
     void setDisplayOsd(bool osd) { m_values.displayOsd = osd; }
     void setDisplayVideoStatus(bool videoStatus) { m_values.displayVideoStatus = videoStatus; }
     void setZ4SipDaemonPort(ushort port) { m_values.z4SipDaemonPort = port; }
@@ -212,6 +218,10 @@ public slots:
 
 signals:
     void localRecordingPathChanged();
+    // One of the values event delivery reads (the two show-all switches, the
+    // switched-off notifications, EnableBookmark) may have changed: by a
+    // setter, a load or a reset. Emitted in the GUI thread.
+    void eventSettingsChanged();
 
 private:
     enum class Access { Read, Write };
@@ -239,6 +249,8 @@ private:
     // Keyed on first use, with the passphrase of SettingsPassphrase.
     mutable std::unique_ptr<AesCipher> m_cipher;
     mutable bool m_cipherTried = false;
+    bool m_loadFoundDamage = false;
+    QString m_damagedCopyPath;
     mutable bool m_cipherKeyed = false;
 };
 

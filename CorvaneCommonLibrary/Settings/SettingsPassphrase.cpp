@@ -1,6 +1,7 @@
 #include "SettingsPassphrase.h"
 
 #include "Log.h"
+#include "Utility/PrivateDataFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +108,7 @@ QString SettingsPassphrase::Obtain(const QString& settingsFilePath, const QStrin
 
     // No usable key: make one. A damaged key file cannot decrypt anything
     // anyway, so it is replaced.
-    QDir().mkpath(QFileInfo(keyPath).path());
+    PrivateDataFiles::MakeFolder(QFileInfo(keyPath).path());
     ::unlink(nativePath.constData());
     key = RandomKey();
     if (!CreateKeyFile(nativePath, key)) {

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "Utility/PathUtility.h"
+#include "Utility/PrivateDataFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ bool copyDataFolder(const QString& oldFolder, const QString& currentFolder)
         return false;
     if (!QFileInfo::exists(oldFolder + Marker) || QFileInfo::exists(currentFolder + Marker))
         return false;
-    if (!QDir().mkpath(currentFolder)) {
+    if (!PrivateDataFiles::MakeFolder(currentFolder)) {
         CLOG_WARN(Service, "Data folder move: cannot create {}", currentFolder.toStdString());
         return false;
     }
@@ -54,7 +55,7 @@ bool copyDataFolder(const QString& oldFolder, const QString& currentFolder)
     const QString oldLogs = oldFolder + QStringLiteral("/logs");
     if (QFileInfo(oldLogs).isDir()) {
         const QString currentLogs = currentFolder + QStringLiteral("/logs");
-        QDir().mkpath(currentLogs);
+        PrivateDataFiles::MakeFolder(currentLogs);
         complete = copyPlainFiles(oldLogs, currentLogs) && complete;
         if (!QDir(oldLogs).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
             complete = false;

@@ -2,6 +2,7 @@
 
 #include "SingleInstance.h"
 #include "Utility/PathUtility.h"
+#include "Utility/PrivateDataFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,7 +36,9 @@ QString pidFilePath()
 bool writePidFile()
 {
     const QString path = pidFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // In the data folder, owner-only like every file there: QSaveFile keeps
+    // the mode of the file it replaces.
+    PrivateDataFiles::MakeFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

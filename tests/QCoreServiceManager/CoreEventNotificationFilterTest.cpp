@@ -4,8 +4,10 @@
 #include <CoreEventNotificationFilter.h>
 #include <CoreEventSettings.h>
 
+#include <EventRuleEngineTypes.h>
 #include <Events/CoreServiceEvents.h>
 #include <Events/CoreViewerEvents.h>
+#include <Records/EventTypeCategories.h>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,17 @@ TEST(CoreEventNotificationFilter, CategoryTableCoversEveryListedType)
     for (const auto& [type, category] : lines)
         EXPECT_EQ(CoreEventNotificationFilter::CategoryOf(type).toStdString(), category) << type;
     EXPECT_EQ(CoreEventNotificationFilter::CategoryOf("SystemEvent.fanerror").toStdString(), "SystemEvent.fanerror");
+}
+
+// The filter and the core's rule engine file every type under the same
+// category: they read one table.
+TEST(CoreEventNotificationFilter, FilesTypesAsTheRuleEngineDoes)
+{
+    for (const auto& [type, category] : Corvane::EventTypeCategories::CategoryByType()) {
+        EXPECT_EQ(CoreEventNotificationFilter::CategoryOf(type).toStdString(), category) << type;
+        EXPECT_EQ(EventRuleTriggerTable::CategoryOfType(type), category) << type;
+        EXPECT_TRUE(EventRuleTriggerTable::TriggerMatchesType(category, type)) << type;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Event delivery reads the local settings through a copy the bridge takes
-// after each load or save, never through the object the GUI edits.
+// again with every change of the settings, never through the object the GUI
+// edits.
 
+#include "../CorvaneCommonLibrary/Support/ScopedEnv.h"
 #include "FakeCoreService.h"
 
 #include <CoreEventSettingsSnapshot.h>
@@ -10,6 +12,7 @@
 
 #include <Events/CoreServiceEvents.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,26 +28,44 @@ QCoreServiceEventPtr MotionPanelEvent()
     return QCoreServiceEventPtr::create(event);
 }
 
-TEST(CoreEventSettingsSnapshot, BridgeFiltersByTheSettingsItLastApplied)
+TEST(CoreEventSettingsSnapshot, ChangesMadeAfterStartApplyToTheNextEvent)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // The bridge's settings file (and the autostart folder a save visits)
+    // lie in folders of the test's own.
+    const CorvaneTest::ScopedEnv shared("public", QFile::encodeName(dir.path()));
+    const CorvaneTest::ScopedEnv home("HOME", QFile::encodeName(dir.path()));
     QCoreServiceManager bridge(std::make_shared<BridgeTest::FakeCoreService>());
     ASSERT_TRUE(bridge.Settings());
     EXPECT_EQ(bridge.Settings()->parent(), &bridge);
-
     Corvane::QLocalSettings& settings = *bridge.Settings();
+    ASSERT_TRUE(settings.filePath().startsWith(dir.path()));
+
+    // Start: the file is read (here: none yet, every value its default).
+    settings.loadSetting();
+    EXPECT_TRUE(bridge.isNotifiable(MotionPanelEvent()));
+
+    // Each change after start reaches the next event, with no further call.
     settings.setEventNotificationShowAll(false);
     settings.setEventNotifications({QStringLiteral("MotionDetection")});
-    EXPECT_TRUE(bridge.isNotifiable(MotionPanelEvent())) << "nothing applied yet: nothing is filtered";
-
-    bridge.ApplyLocalEventSettings();
     EXPECT_FALSE(bridge.isNotifiable(MotionPanelEvent()));
-
-    // An edit the GUI has not applied yet does not reach the core threads.
     settings.setEventNotifications({});
+    EXPECT_TRUE(bridge.isNotifiable(MotionPanelEvent()));
+    settings.setEventNotifications({QStringLiteral("MotionDetection")});
+    settings.setEventNotificationShowAll(true);
+    EXPECT_TRUE(bridge.isNotifiable(MotionPanelEvent())) << "both show-all switches on";
+    settings.setSystemNotificationShowAll(false);
     EXPECT_FALSE(bridge.isNotifiable(MotionPanelEvent()));
-    bridge.ApplyLocalEventSettings();
+
+    // So does a file read again: here the one another settings object wrote.
+    {
+        Corvane::QLocalSettings other(settings.filePath());
+        other.setEventNotificationShowAll(false);
+        other.setEventNotifications({QStringLiteral("Tampering")});
+        other.saveSetting();
+    }
+    settings.loadSetting();
     EXPECT_TRUE(bridge.isNotifiable(MotionPanelEvent()));
 }
 

@@ -181,6 +181,8 @@ void LoginViewModel::onLoginReply(const QCoreServiceReplyPtr& reply)
             emit openErrorMessageDialog(CorvaneLoginErrorCode::AccountBlocked, response ? response->lockedSeconds : 0);
         else if (code == static_cast<int>(Corvane::ErrorCode::LdapFailed))
             emit openErrorMessageDialog(CorvaneLoginErrorCode::LdapConnectionFailed, 0);
+        else if (code == static_cast<int>(Corvane::ErrorCode::ManagementDatabaseError))
+            emit openErrorMessageDialog(CorvaneLoginErrorCode::DataFileUnreadable, 0);
         else
             emit openErrorMessageDialog(CorvaneLoginErrorCode::InvalidIdOrPassword, 0);
         emit loginFinished();

@@ -1,5 +1,7 @@
 #include "MainViewModel.h"
 
+#include "ShellTexts.h"
+
 #include <Log.h>
 #include <QCoreServiceManager.h>
 #include <Requests/ServiceRequests.h>
@@ -123,6 +125,13 @@ void MainViewModel::onServiceInformation(const QCoreServiceReplyPtr& reply)
 {
     Corvane::QLocalSettings* settings = m_bridge ? m_bridge->Settings().data() : nullptr;
     if (!settings || !settings->licenseAgreed() || !settings->containCollectingAgreed()) {
+        const QString notice = settings && settings->loadFoundDamage()
+                                   ? ShellTexts::settingsDamagedText(settings->filePath(), settings->damagedCopyPath())
+                                   : QString();
+        if (notice != m_settingsNotice) {
+            m_settingsNotice = notice;
+            emit settingsNoticeChanged();
+        }
         emit showLicenseAgreementView();
         return;
     }

@@ -25,6 +25,9 @@ class MainViewModel : public QObject
                    displayVideoStatusChanged)
     Q_PROPERTY(QList<bool> panelFlipList READ panelFlipList WRITE setPanelFlipList NOTIFY panelFlipListChanged)
     Q_PROPERTY(QString buildDate READ buildDate CONSTANT)
+    // Set with the agreement screen when the settings file could not be
+    // read (the reason that screen shows again); empty otherwise.
+    Q_PROPERTY(QString settingsNotice READ settingsNotice NOTIFY settingsNoticeChanged)
     Q_PROPERTY(bool isLinkedMode READ isLinkedMode WRITE setIsLinkedMode NOTIFY isLinkedModeChanged)
     Q_PROPERTY(bool isThumbnailMode READ isThumbnailMode WRITE setIsThumbnailMode NOTIFY isThumbnailModeChanged)
     Q_PROPERTY(bool isMultiTimelineMode READ isMultiTimelineMode WRITE setIsMultiTimelineMode NOTIFY
@@ -54,6 +57,7 @@ public:
     QList<bool> panelFlipList() const { return m_panelFlipList; }
     void setPanelFlipList(const QList<bool>& list);
     QString buildDate() const { return m_buildDate; }
+    QString settingsNotice() const { return m_settingsNotice; }
     bool isLinkedMode() const { return m_isLinkedMode; }
     void setIsLinkedMode(bool linked);
     bool isThumbnailMode() const { return m_isThumbnailMode; }
@@ -103,6 +107,7 @@ signals:
     void showLoginView();
     void showMonitoringView();
     void showLicenseAgreementView();
+    void settingsNoticeChanged();
     void initializeTree();
     void focusCorvaneViewer(bool onOff);
 
@@ -125,4 +130,5 @@ private:
     int m_width = 0;
     int m_height = 0;
     QStringList m_screens;
+    QString m_settingsNotice;
 };

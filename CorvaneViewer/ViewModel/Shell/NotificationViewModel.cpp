@@ -8,14 +8,17 @@
 #include <Log.h>
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
+#include <Utility/DataSaveProblems.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QMetaObject>
 
 namespace {
 
 constexpr int kShowSystemAlarmPanelEvent = 10027;
 constexpr int kShowSystemUpdatePanelEvent = 10041;
+constexpr const char* kDataNotSaved = "SystemEvent.DataNotSaved";
 
 QString LocalTimeText(qlonglong utcMsec)
 {
@@ -38,9 +41,25 @@ NotificationViewModel::NotificationViewModel(QCoreServiceManager* bridge, QObjec
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
                 &NotificationViewModel::coreServiceEventTriggered, Qt::QueuedConnection);
+    // The first failure to save the program's data, from whichever thread
+    // met it, becomes one entry of the list.
+    Corvane::DataSaveProblems::SetListener([this](const Corvane::DataSaveProblems::Problem& problem) {
+        const QString source = QString::fromStdString(problem.path + ": " + problem.reason);
+        QMetaObject::invokeMethod(
+            this, [this, source] { appendDataNotSaved(source); }, Qt::QueuedConnection);
+    });
 }
 
-NotificationViewModel::~NotificationViewModel() = default;
+NotificationViewModel::~NotificationViewModel()
+{
+    Corvane::DataSaveProblems::SetListener({});
+}
+
+void NotificationViewModel::appendDataNotSaved(const QString& source)
+{
+    const qlonglong now = QDateTime::currentMSecsSinceEpoch();
+    appendEntry(QString(), source, QString::fromLatin1(kDataNotSaved), LocalTimeText(now), now);
+}
 
 void NotificationViewModel::clear()
 {

@@ -15,7 +15,8 @@ struct EventLog;
 
 // The header's list of system alarms: device failures and warnings,
 // connection changes, the viewer's decoding mode switches, an available
-// update and expired device passwords, collected from the core's event
+// update, expired device passwords and the first failure to save the
+// program's own data (DataSaveProblems), collected from the core's event
 // stream into one list shared by every window. One process-wide instance,
 // published as "notificationViewModel". GUI thread only.
 class NotificationViewModel : public QObject
@@ -41,6 +42,8 @@ signals:
 
 private:
     void appendSystemLog(const Corvane::Core::EventLog& log);
+    // "The program cannot save its data": source names the file and why.
+    void appendDataNotSaved(const QString& source);
     void appendEntry(const QString& sourceId, const QString& sourceName, const QString& alarmType,
                      const QString& occurrenceTime, qlonglong utcTime);
 

@@ -2,8 +2,10 @@
 
 #include <Define/CorvaneLoginErrorCode.h>
 #include <Define/CorvanePasswordStrength.h>
+#include <Utility/PathUtility.h>
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstring>
 
@@ -66,6 +68,7 @@ const AlarmText kAlarmTexts[] = {
     {"SystemEvent.UpdateSoftware", QT_TRANSLATE_NOOP("CorvaneLinguist", "Upgrade Corvane Viewer"), QT_TRANSLATE_NOOP("CorvaneLinguist", "You can download and install the latest version of Corvane Viewer.")},
     {"SystemEvent.IFrameMode", QT_TRANSLATE_NOOP("CorvaneLinguist", "CPU usage increased (play I-frames)"), QT_TRANSLATE_NOOP("CorvaneLinguist", "Frame skipping may occur due to increased CPU usage. Reduce the number of channels being played.")},
     {"SystemEvent.FullFrameMode", QT_TRANSLATE_NOOP("CorvaneLinguist", "CPU usage stabilized (play all frames)"), QT_TRANSLATE_NOOP("CorvaneLinguist", "CPU usage stabilized. You can play all frames.")},
+    {"SystemEvent.DataNotSaved", QT_TRANSLATE_NOOP("CorvaneLinguist", "Data cannot be saved"), QT_TRANSLATE_NOOP("CorvaneLinguist", "The program cannot save its data (logs, audit entries or settings). Check that the data folder can be written and that the disk has free space.")},
     {"SystemEvent.DevicePasswordExpiry", QT_TRANSLATE_NOOP("CorvaneLinguist", "Device password expired"), QT_TRANSLATE_NOOP("CorvaneLinguist", "The device password has expired. Set a new password.")},
     {"SystemEvent.CoreService.DeviceAccountDeleted", QT_TRANSLATE_NOOP("CorvaneLinguist", "Delete device account"), QT_TRANSLATE_NOOP("CorvaneLinguist", "The device account has been deleted.")},
 };
@@ -159,6 +162,17 @@ QString ShellTexts::passwordRatingText(int rating, bool z4Edition)
     }
 }
 
+QString ShellTexts::settingsDamagedText(const QString& file, const QString& keptAs)
+{
+    if (keptAs.isEmpty())
+        return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist",
+                                    "The settings file %1 is damaged. The settings it held are lost and start anew."))
+            .arg(QDir::toNativeSeparators(file));
+    return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist", "The settings file %1 is damaged and was kept as %2. The settings "
+                                                   "it held are lost and start anew."))
+        .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(keptAs));
+}
+
 QString ShellTexts::loginErrorText(int loginErrorCode, int lockedSeconds)
 {
     using Code = CorvaneViewerDefine::CorvaneLoginErrorCode;
@@ -169,6 +183,10 @@ QString ShellTexts::loginErrorText(int loginErrorCode, int lockedSeconds)
             .arg(lockedSeconds);
     case Code::LdapConnectionFailed:
         return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist", "Connection to LDAP server is failed."));
+    case Code::DataFileUnreadable:
+        // The file is left as it is, for the user to move aside or restore.
+        return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist", "The data file cannot be opened: %1"))
+            .arg(QDir::toNativeSeparators(Corvane::GetAppDocumentsPath() + QStringLiteral("/management.sqlite")));
     default:
         return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist", "Invalid ID or password."));
     }

@@ -25,4 +25,7 @@ public:
     Q_INVOKABLE static QString passwordRatingText(int rating, bool z4Edition = false);
     // What the login screen shows for a CorvaneLoginErrorCode value.
     Q_INVOKABLE static QString loginErrorText(int loginErrorCode, int lockedSeconds = 0);
+    // The agreement screen's note when the settings file could not be read:
+    // the file, and where the damaged one was kept (empty: left in place).
+    static QString settingsDamagedText(const QString& file, const QString& keptAs);
 };

@@ -4,6 +4,7 @@
 #include "database/ManagementDatabaseTestSupport.h"
 
 #include <Crypto/AesCipher.h>
+#include <Utility/DataSaveProblems.h>
 #include <database/DatabaseManager.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 using namespace CorvaneTest;
 using Corvane::AesCipher;
@@ -261,4 +264,90 @@ TEST(CoreServiceLifecycle, Z4SipDaemonPortReachesOnlyClientsMadeLater)
     EXPECT_EQ(core->Z4SipDaemonPort(), 5070);
     EXPECT_EQ(portOfNewClient("d2"), 5070);
     core->Stop();
+}
+
+namespace {
+
+unsigned ModeOf(const std::string& path)
+{
+    return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u;
+}
+
+} // namespace
+
+// The data folder holds the device passwords (enciphered with a passphrase
+// any local account could know): the folder and every file the core writes
+// into it are its user's alone, from the first start on.
+TEST(CoreServiceLifecycle, FirstStartMakesTheDataFolderAndItsFilesOwnerOnly)
+{
+    TempDir dir;
+    auto options = ShortCoreOptions(dir);
+    const std::string data = dir.file("fresh/data");
+    options.dataFolder = QString::fromStdString(data);
+    {
+        auto core = std::make_shared<CoreService>(options);
+        core->Start();
+        Corvane::Core::Device device;
+        device.deviceID = "dev-mode";
+        device.connectionInfo.password = "door-secret";
+        core->RunOnCommandStrandForTest([&] {
+            EXPECT_EQ(core->DatabaseManagerForTest()->SaveDevice(device), Corvane::ErrorCode::Success);
+        });
+        // While the databases are open their companions exist too.
+        for (const char* name : {"management.sqlite", "management.sqlite-wal", "management.sqlite-shm",
+                                 "log.sqlite", "coreservice_settings.conf"}) {
+            ASSERT_TRUE(std::filesystem::exists(data + "/" + name)) << name;
+            EXPECT_EQ(ModeOf(data + "/" + name), 0600u) << name;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(data))
+            if (entry.is_regular_file())
+                EXPECT_EQ(ModeOf(entry.path().string()), 0600u) << entry.path();
+        core->Stop();
+    }
+    EXPECT_EQ(ModeOf(data), 0700u);
+    EXPECT_EQ(ModeOf(dir.file("fresh")), 0700u);
+
+    // Files an earlier version left open to everyone are tightened when the
+    // databases open again; their content stays.
+    for (const char* name : {"management.sqlite", "log.sqlite"})
+        std::filesystem::permissions(data + "/" + name, static_cast<std::filesystem::perms>(0644));
+    auto core = std::make_shared<CoreService>(options);
+    core->Start();
+    std::string password;
+    core->RunOnCommandStrandForTest(
+        [&] { password = core->DatabaseManagerForTest()->GetDevices().at("dev-mode").connectionInfo.password; });
+    for (const char* name : {"management.sqlite", "log.sqlite"})
+        EXPECT_EQ(ModeOf(data + "/" + name), 0600u) << name;
+    core->Stop();
+    EXPECT_EQ(password, "door-secret");
+}
+
+// A damaged "log.sqlite": log and audit entries cannot be saved, and the
+// user is told so (once) with the file and why; the file stays as it was.
+TEST(CoreServiceLifecycle, ADamagedLogDatabaseIsReportedAsDataThatCannotBeSaved)
+{
+    struct Reset
+    {
+        Reset() { Corvane::DataSaveProblems::ResetForTest(); }
+        ~Reset() { Corvane::DataSaveProblems::ResetForTest(); }
+    } reset;
+    TempDir dir;
+    const std::string damaged(6000, '\x5a');
+    WriteFile(dir.file("log.sqlite"), damaged);
+    std::vector<Corvane::DataSaveProblems::Problem> told;
+    std::mutex toldMutex;
+    Corvane::DataSaveProblems::SetListener([&](const Corvane::DataSaveProblems::Problem& problem) {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        told.push_back(problem);
+    });
+    auto core = std::make_shared<CoreService>(ShortCoreOptions(dir));
+    core->Start();
+    core->Stop();
+    Corvane::DataSaveProblems::SetListener({});
+
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].what, "log.sqlite");
+    EXPECT_EQ(told[0].path, dir.file("log.sqlite"));
+    EXPECT_FALSE(told[0].reason.empty());
+    EXPECT_EQ(ReadFile(dir.file("log.sqlite")), damaged);
 }

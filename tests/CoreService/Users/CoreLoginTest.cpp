@@ -5,6 +5,9 @@
 
 #include <Crypto/PasswordDigest.h>
 
+#include <filesystem>
+#include <string>
+
 namespace CorvaneUsersTest {
 namespace {
 
@@ -125,6 +128,61 @@ TEST_F(CoreLoginTest, HashedPasswordAndServiceInformationBeforeLogin)
     EXPECT_EQ(Login("alice", Corvane::PasswordDigest("u-alice", "alice-pw"))->errorCode,
               ErrorCode::AuthenticationFailed);
 }
+
+} // namespace
+} // namespace CorvaneUsersTest
+
+namespace CorvaneUsersTest {
+namespace {
+
+// "management.sqlite" that cannot be read: a folder in its place, or bytes
+// that are no database. The core says so to the screens and to a login,
+// instead of a right password being called wrong, and leaves it as it is.
+class CoreUnreadableDataTest : public CoreUsersFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool folder() const { return GetParam(); }
+    std::string path() const { return CorvaneTest::ManagementPath(m_dir); }
+    void BeforeStart() override
+    {
+        std::filesystem::remove(path());
+        if (folder()) {
+            std::filesystem::create_directory(path());
+            CorvaneTest::WriteFile(path() + "/inside", "kept");
+        } else {
+            CorvaneTest::WriteFile(path(), m_bytes);
+        }
+    }
+
+    const std::string m_bytes = std::string("\x13\x37 not a database \0\xff", 20) + std::string(5000, 'r');
+};
+
+TEST_P(CoreUnreadableDataTest, TheAnswersSayTheDataCannotBeReadAndTheFileStays)
+{
+    Trace trace;
+    m_core->GetServiceInformation(std::make_shared<Corvane::Core::GetServiceInformationRequest>(),
+                                  trace.handler("info"));
+    const auto info = trace.wait<Corvane::Core::GetServiceInformationResponse>();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->errorCode, ErrorCode::ManagementDatabaseError);
+
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const auto answer = Login("admin", "digest-admin", true);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->errorCode, ErrorCode::ManagementDatabaseError) << "no lock-out: attempt " << attempt;
+    }
+    EXPECT_EQ(SessionLoginID(), "");
+    m_core->Stop();
+
+    if (folder()) {
+        EXPECT_TRUE(std::filesystem::is_directory(path()));
+        EXPECT_EQ(CorvaneTest::ReadFile(path() + "/inside"), "kept");
+    } else {
+        EXPECT_EQ(CorvaneTest::ReadFile(path()), m_bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderOrRandomBytes, CoreUnreadableDataTest, ::testing::Bool());
 
 } // namespace
 } // namespace CorvaneUsersTest

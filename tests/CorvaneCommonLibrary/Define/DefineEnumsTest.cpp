@@ -55,7 +55,7 @@ TEST(DefineEnums, MetaObjectShowsEveryNameAndValue)
          "German=10,Greek=11,Hungarian=12,Italian=13,Japanese=14,Norwegian=15,Polish=16,Portuguese=17,"
          "Romanian=18,Russian=19,Serbian=20,Spanish=21,Taiwanese=22,Turkish=23"},
         {&CorvaneLoginErrorCode::staticMetaObject, "LoginErrorCode", false,
-         "Success=0,InvalidIdOrPassword=1,AccountBlocked=2,LdapConnectionFailed=3"},
+         "Success=0,InvalidIdOrPassword=1,AccountBlocked=2,LdapConnectionFailed=3,DataFileUnreadable=4"},
         {&CorvanePasswordStrength::staticMetaObject, "PasswordStrength", false,
          "Success=0,Blank=1,LengthUnderEight=2,NoNumbers=3,LengthUnderTenAndNoSymbols=4,RepeatedValue=5,"
          "ConsecutiveValue=6,Z4SameAsID=7,Z4LengthOverTenWithNoCombi=8,Z4KeyboardConsecutiveValueContains=9,"

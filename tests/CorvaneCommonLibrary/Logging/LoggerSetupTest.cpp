@@ -172,3 +172,33 @@ TEST_F(LoggerSetup, QtMessagesGoUnchangedToTheQtLog)
     EXPECT_TRUE(AnyLineMatches(qt, head + R"(critical \| a critical$)")) << qt;
     EXPECT_EQ(CorvaneTest::ReadFile(logFile("app.log")).find("a warning"), std::string::npos);
 }
+
+// The logs name devices, users and paths: the log folder is its user's
+// alone, and so is every file in it, the rotated ones included.
+TEST_F(LoggerSetup, LogFolderAndFilesAreOwnerOnly)
+{
+    const auto mode = [](const std::string& path) {
+        return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u;
+    };
+    // A first start: the folder and the settings template are made.
+    Corvane::initializeLogger(logFolder(), false);
+    CLOG_INFO(Service, "first");
+    EXPECT_EQ(mode(logFolder()), 0700u);
+    EXPECT_EQ(mode(m_dir.path() + "/data"), 0700u);
+    for (const char* name : {"log_settings.conf", "app.log", "stat.log", "performance.log"}) {
+        ASSERT_TRUE(Exists(logFile(name))) << name;
+        EXPECT_EQ(mode(logFile(name)), 0600u) << name;
+    }
+
+    // Files a rotation starts, and the Qt log, are owner-only too.
+    writeSettings("[normal]\nlevel = \"info\"\nsize = 1\nfiles = 2\n[stat]\n[performance]\n[qt]\nlogfile = true\n");
+    Corvane::installQtMessageHandler(logFolder(), false);
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 1500; ++i) // about 1.5 MiB: one rotation at 1 MiB
+        CLOG_INFO(Service, "{}", line);
+    qWarning("a warning");
+    for (const char* name : {"app.log", "app.1.log", "qt.log"}) {
+        ASSERT_TRUE(Exists(logFile(name))) << name;
+        EXPECT_EQ(mode(logFile(name)), 0600u) << name;
+    }
+}

@@ -449,6 +449,27 @@ TEST_F(QLocalSettingsTest, DamagedFileGivesDefaultsOrZeroValuesAndCanBeSavedOver
     EXPECT_EQ(reloaded->z4SipDaemonPort(), 0);
 }
 
+// Whether a load met a file it could not read as settings: the screens say
+// so when the first screens come back because of it.
+TEST_F(QLocalSettingsTest, ALoadTellsWhetherTheFileWasDamaged)
+{
+    EXPECT_FALSE(loaded()->loadFoundDamage()) << "no file: a first start";
+
+    const auto settings = make();
+    settings->setId("bob");
+    settings->saveSetting();
+    settings->loadSetting();
+    EXPECT_FALSE(settings->loadFoundDamage());
+    EXPECT_EQ(settings->id(), "bob");
+
+    CorvaneTest::WriteFile(settingsPath().toStdString(),
+                           std::string("\x01\x02 no key here\n\xff\xfe\n") + std::string(300, 'z'));
+    settings->loadSetting();
+    EXPECT_TRUE(settings->loadFoundDamage());
+    EXPECT_TRUE(settings->damagedCopyPath().isEmpty()) << "read in place";
+    EXPECT_FALSE(settings->licenseAgreed());
+}
+
 // Qt reserves room for a built-in list's stated count before reading it, so
 // a damaged count makes it throw std::bad_alloc. Under the address
 // sanitizer that only happens with allocator_may_return_null=1, so the
@@ -479,6 +500,8 @@ TEST(QLocalSettingsChild, ImpossibleListCount)
     EXPECT_EQ(settings.liveBufferLength(), 100);
     EXPECT_TRUE(QFile::exists(path + ".damaged"));
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(settings.loadFoundDamage());
+    EXPECT_EQ(settings.damagedCopyPath(), path + ".damaged");
     settings.setLiveBufferLength(200);
     settings.saveSetting();
     QLocalSettings again(path, QSettings::IniFormat, nullptr, QString::fromUtf8(folder) + "/machine-id");

@@ -23,6 +23,16 @@ Rectangle {
             font.bold: true
         }
 
+        // Why the agreement shows again: the settings file was damaged.
+        Label {
+            objectName: "settingsDamagedNotice"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: mainViewModel ? mainViewModel.settingsNotice : ""
+            color: "#ffb454"
+            wrapMode: Text.WordWrap
+        }
+
         ScrollView {
             Layout.fillWidth: true
             Layout.preferredHeight: 260

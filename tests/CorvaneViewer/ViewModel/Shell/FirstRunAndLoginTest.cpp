@@ -12,6 +12,7 @@
 #include <Define/CorvaneLoginErrorCode.h>
 #include <Define/CorvanePasswordStrength.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QtTest/QSignalSpy>
 
@@ -225,6 +226,25 @@ TEST_F(FirstRunAndLogin, AutoLoginSurvivesAFailedAttemptAndEndsWithTheLogout)
         return count;
     }();
     EXPECT_EQ(failuresBefore, 1); // only the mistyped attempt above
+}
+
+// A "management.sqlite" that cannot be read: the login names the data file
+// instead of calling the right password wrong.
+TEST(FirstRunAndLoginUnreadableData, TheLoginSaysTheDataFileCannotBeOpened)
+{
+    qRegisterMetaType<ViewerRequestSharedPtr>();
+    ShellCoreRig rig([](const QString& folder) {
+        QFile file(folder + QStringLiteral("/management.sqlite"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+    });
+    LoginViewModel login(rig.bridge.get());
+    QSignalSpy finished(&login, &LoginViewModel::loginFinished);
+    QSignalSpy errors(&login, &LoginViewModel::openErrorMessageDialog);
+    login.loginExecute(QStringLiteral("admin"), kPassword, false, false);
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), int(CorvaneLoginErrorCode::DataFileUnreadable));
 }
 
 } // namespace

@@ -6,8 +6,12 @@
 #include <InitialPasswordSettingViewModel.h>
 #include <MainViewModel.h>
 #include <MenuViewModel.h>
+#include <ShellTexts.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -33,6 +37,29 @@ View Route(MainViewModel& main)
     main.getServiceInformation();
     WaitFor([&] { return shown != View::None; });
     return shown;
+}
+
+// A settings file that cannot be read brings the agreement back, and the
+// agreement screen says why.
+TEST(MainViewModel, ADamagedSettingsFileIsNamedWithTheAgreement)
+{
+    ShellCoreRig rig;
+    MainViewModel main(rig.bridge.get());
+    EXPECT_EQ(Route(main), View::Agreement);
+    EXPECT_TRUE(main.settingsNotice().isEmpty()) << "a first start says nothing";
+
+    QSignalSpy changed(&main, &MainViewModel::settingsNoticeChanged);
+    {
+        QDir().mkpath(QFileInfo(rig.settingsFile()).path());
+        QFile file(rig.settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x01 not a settings line\n") + QByteArray(200, '\xfe'));
+    }
+    rig.settings().loadSetting();
+    EXPECT_EQ(Route(main), View::Agreement);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(main.settingsNotice(), ShellTexts::settingsDamagedText(rig.settingsFile(), QString()));
+    EXPECT_TRUE(main.settingsNotice().startsWith(QStringLiteral("The settings file ")));
 }
 
 TEST(MainViewModel, RoutesAgreementThenFirstRunThenLogin)

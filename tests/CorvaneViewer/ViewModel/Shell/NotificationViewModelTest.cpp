@@ -12,8 +12,11 @@
 #include <Events/CoreServiceEvents.h>
 #include <Events/CoreViewerEvents.h>
 #include <Locale/QLocaleManager.h>
+#include <Utility/DataSaveProblems.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QFile>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -131,6 +134,36 @@ TEST(NotificationViewModel, TitlesAndMessagesOfAlarmTypes)
         EXPECT_EQ(ShellTexts::alarmTitle(QString::fromLatin1(type)), QString::fromLatin1(title));
         EXPECT_EQ(ShellTexts::alarmMessage(QString::fromLatin1(type)), QString::fromLatin1(message));
     }
+}
+
+// A damaged "log.sqlite": the header's list gets one entry saying the data
+// cannot be saved, naming the file and why; later failures add nothing.
+TEST(NotificationViewModel, DataThatCannotBeSavedIsToldOnce)
+{
+    Corvane::DataSaveProblems::ResetForTest();
+    QString logDatabase;
+    {
+        ShellCoreRig rig([&](const QString& folder) {
+            logDatabase = folder + QStringLiteral("/log.sqlite");
+            QFile file(logDatabase);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(6000, '\x5a'));
+        });
+        NotificationViewModel notifications(rig.bridge.get());
+        EventListModel& list = *notifications.eventListModel();
+        QSignalSpy received(&notifications, &NotificationViewModel::newSystemAlarmReceived);
+        ASSERT_TRUE(WaitFor([&] { return list.count() == 1; }));
+        const EventModel* entry = list.at(0);
+        EXPECT_EQ(entry->alarmType(), QStringLiteral("SystemEvent.DataNotSaved"));
+        EXPECT_TRUE(entry->sourceName().startsWith(logDatabase + QStringLiteral(": "))) << entry->sourceName().toStdString();
+        EXPECT_EQ(ShellTexts::alarmTitle(entry->alarmType()), QStringLiteral("Data cannot be saved"));
+
+        Corvane::DataSaveProblems::Report("viewer_settings.ini", "/elsewhere", "its folder is read-only");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list.count(), 1);
+        EXPECT_EQ(received.count(), 1);
+    }
+    Corvane::DataSaveProblems::ResetForTest();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace ShellTest {
@@ -23,10 +24,13 @@ using BridgeTest::WaitFor;
 class ShellCoreRig
 {
 public:
-    ShellCoreRig()
+    // prepare, when given, fills the data folder before the core starts.
+    explicit ShellCoreRig(const std::function<void(const QString& dataFolder)>& prepare = {})
     {
         m_oldPublic = qgetenv("public");
         qputenv("public", m_dir.path().toUtf8());
+        if (prepare)
+            prepare(m_dir.path());
         Corvane::Core::CoreServiceOptions options;
         options.dataFolder = m_dir.path();
         core = std::make_shared<Corvane::Core::CoreService>(options);

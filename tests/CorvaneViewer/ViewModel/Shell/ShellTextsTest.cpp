@@ -4,6 +4,9 @@
 
 #include <Define/CorvaneLoginErrorCode.h>
 #include <Define/CorvanePasswordStrength.h>
+#include <Utility/PathUtility.h>
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,10 @@ TEST(ShellTexts, LoginErrorsWithTheLockOutSeconds)
               QStringLiteral("The user account has been locked. Please try again in 31 second(s)."));
     EXPECT_EQ(ShellTexts::loginErrorText(Code::LdapConnectionFailed),
               QStringLiteral("Connection to LDAP server is failed."));
+    // Unreadable data is not called a wrong password: the text names the file.
+    EXPECT_EQ(ShellTexts::loginErrorText(Code::DataFileUnreadable),
+              QStringLiteral("The data file cannot be opened: ")
+                  + QDir::toNativeSeparators(Corvane::GetAppDocumentsPath() + QStringLiteral("/management.sqlite")));
 }
 
 TEST(ShellTexts, PasswordVerdictsOfBothEditions)

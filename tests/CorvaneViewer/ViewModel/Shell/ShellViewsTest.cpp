@@ -12,6 +12,7 @@
 #include <NotificationViewModel.h>
 #include <PasswordStrengthChecker.h>
 #include <ShellRegistration.h>
+#include <ShellTexts.h>
 
 #include <Define/DefineQmlRegistration.h>
 #include <Events/CoreDeviceEvents.h>
@@ -19,6 +20,8 @@
 #include <Events/CoreViewerEvents.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -203,6 +206,26 @@ TEST_F(ShellViews, AgreementRecordsBothAnswers)
     EXPECT_TRUE(rig.settings().containCollectingAgreed());
     EXPECT_TRUE(WaitFor([&] { return firstRunShown.count() == 1; }));
     Screenshot("agreement.png");
+}
+
+TEST_F(ShellViews, AgreementSaysWhenADamagedSettingsFileBroughtItBack)
+{
+    Show("LicenseAgreementView.qml");
+    EXPECT_FALSE(Item("settingsDamagedNotice")->isVisible()) << "a first start says nothing";
+    {
+        QDir().mkpath(QFileInfo(rig.settingsFile()).path());
+        QFile file(rig.settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(300, '\x7f'));
+    }
+    rig.settings().loadSetting();
+    QSignalSpy agreementShown(main.get(), &MainViewModel::showLicenseAgreementView);
+    main->getServiceInformation();
+    ASSERT_TRUE(WaitFor([&] { return agreementShown.count() == 1; }));
+    QQuickItem* notice = Item("settingsDamagedNotice");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->property("text").toString(), ShellTexts::settingsDamagedText(rig.settingsFile(), QString()));
+    Screenshot("agreement-damaged-settings.png");
 }
 
 TEST_F(ShellViews, FirstRunRefusesWeakPasswordsThenSetsTheAdministrator)
