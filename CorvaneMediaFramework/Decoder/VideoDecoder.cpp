@@ -99,7 +99,7 @@ int VideoDecoder::openWithFFmpegCodecParam(const std::shared_ptr<AVCodecParamete
 void VideoDecoder::giveBackPixels()
 {
     if (m_pixelsRegistered && m_manager)
-        m_manager->DecoderClosed(m_method, m_width * m_height, m_isSequence);
+        m_manager->DecoderClosed(m_method, static_cast<int>(static_cast<int64_t>(m_width) * m_height), m_isSequence);
     m_pixelsRegistered = false;
 }
 
@@ -131,7 +131,8 @@ const AVCodec* VideoDecoder::initAvCodec(int codecId, int width, int height, int
         return nullptr;
     }
     CLOG_DEBUG(kTag, "initAvCodec() START, codec={}, res={}x{}", codecName(codecId), width, height);
-    const int pixels = width * height;
+    // openInternal refused sizes beyond the manager's bound, so this fits.
+    const int pixels = static_cast<int>(static_cast<int64_t>(width) * height);
     m_method = DecodeSW;
     m_pixelsRegistered = false;
     if (!m_lowDelay
@@ -226,6 +227,16 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
         height = source->height;
         codec = toAVCodecId(source->videoCodec);
     }
+    if (!DecoderManager::isServableSize(width, height)) {
+        // Said once per size: a live stream asks again at every key frame.
+        if (width != m_refusedWidth || height != m_refusedHeight)
+            CLOG_WARN(kTag, "picture too large to decode, name={}, res={}x{}, limit={} pixels", mediaName, width,
+                      height, DecoderManager::kMaxPicturePixels);
+        m_refusedWidth = width;
+        m_refusedHeight = height;
+        release();
+        return kPictureTooLarge;
+    }
     m_frame = av_frame_alloc();
     m_swFrame = av_frame_alloc();
     if (!m_frame || !m_swFrame || codec == 0) {
@@ -249,6 +260,9 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
             return ret;
         }
     }
+    // The size a stream declares at open may change inside it; FFmpeg
+    // refuses any picture beyond the bound before allocating it.
+    m_codecContext->max_pixels = DecoderManager::kMaxPicturePixels;
     m_codecContext->thread_count = threadCountFor(codec, static_cast<int64_t>(width) * height, m_lowDelay);
     CLOG_DEBUG(kTag, "Try with thread_count={}", m_codecContext->thread_count);
     // Frame threads hold every picture back by a frame interval per extra
@@ -402,6 +416,7 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
     const auto start = std::chrono::steady_clock::now();
     int result = -1;
     bool gotPicture = false;
+    m_skip = DecodeSkip::None;
     if (!source) {
         writeStatistics(start);
         return DecodeFailed;
@@ -427,7 +442,7 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
         const int ret = m_openedFromParameters ? openInternal(nullptr, m_parameters, -1)
                                                : openInternal(source.get(), nullptr, -1);
         if (ret < 0) {
-            errorMessage = "openInternal() failed";
+            errorMessage = ret == kPictureTooLarge ? "picture too large" : "openInternal() failed";
             return false;
         }
         return true;
@@ -437,12 +452,15 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
     if (!m_codecContext || !m_frame) {
         if (m_openedFromParameters) {
             CLOG_DEBUG(kTag, "decodeStart() codec context or frame is nullptr");
+            errorMessage = "decoder not open";
             proceed = false;
         } else if (keyFrame) {
             proceed = reopen();
             outSizeChanged = false;
         } else {
             CLOG_DEBUG(kTag, "Not ready to init with key frame.. skip it.");
+            m_skip = DecodeSkip::WaitingForKeyFrame;
+            errorMessage = "waiting for a key frame";
             proceed = false;
         }
     } else {
@@ -464,6 +482,8 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
                     outSizeChanged = false;
                 } else {
                     release(); // wait for the next key frame
+                    m_skip = DecodeSkip::WaitingForKeyFrame;
+                    errorMessage = "waiting for a key frame";
                     proceed = false;
                 }
             }
@@ -482,7 +502,12 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
         m_packet->pts = source->timestampMsec;
         m_packet->flags = keyFrame ? AV_PKT_FLAG_KEY : 0;
         m_output.reset();
-        if (!(m_manager && m_manager->isIFrameMode() && !keyFrame)) {
+        if (m_manager && m_manager->isIFrameMode() && !keyFrame) {
+            // The processor is overloaded: the whole viewer shows key frames
+            // only. Not a failure of this stream.
+            m_skip = DecodeSkip::KeyFramesOnly;
+            errorMessage = "key frames only";
+        } else {
             if (m_method != DecodeSW) {
                 const int ret = decodeInternalHw(gotPicture);
                 if (ret == AVERROR_EXTERNAL || ret == -17) {
@@ -502,6 +527,8 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
             }
             if (result == 0 && gotPicture && m_output)
                 output = m_output;
+            else if (result < 0 && errorMessage.empty())
+                errorMessage = "decoding failed: " + errorText(result);
         }
         if (m_packet) {
             m_packet->data = nullptr; // never owned: the source frame keeps the bytes

@@ -43,6 +43,13 @@ public:
     void flush() override;
     std::shared_ptr<VideoOutputFrame> getLastOriginalVideoImage() override;
 
+    // Why the last decodeStart produced nothing without failing: frames a
+    // decoder passes over on purpose (before the first key frame, or while
+    // the viewer shows key frames only), which its owner need not report
+    // as failures.
+    enum class DecodeSkip { None, WaitingForKeyFrame, KeyFramesOnly };
+    DecodeSkip lastSkip() const { return m_skip; }
+
     int method() const { return m_method; }
     int threadCount() const;
     bool isOpen() const { return m_codecContext != nullptr; }
@@ -50,6 +57,8 @@ public:
     // Threads for a picture size and codec (1 in low-delay mode).
     static int threadCountFor(int codecId, int64_t pixels, bool lowDelay);
     static int toAVCodecId(int videoCodec);
+    // openInternal's answer to a picture beyond DecoderManager::kMaxPicturePixels.
+    static constexpr int kPictureTooLarge = -34; // AVERROR(ERANGE)
 
     VideoOutputParam outParam;
 
@@ -82,6 +91,9 @@ private:
     int m_codec = 0;
     bool m_delayedCodec = false;
     bool m_pixelsRegistered = false; // the manager counted this decoder's pixels
+    DecodeSkip m_skip = DecodeSkip::None;
+    int m_refusedWidth = 0; // the last size refused as too large
+    int m_refusedHeight = 0;
     std::shared_ptr<VideoOutputFrame> m_output;
     std::deque<std::shared_ptr<VideoOutputFrame>> m_hwQueue;
     MaskPainter m_maskPainter;

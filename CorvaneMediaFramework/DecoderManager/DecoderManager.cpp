@@ -132,8 +132,18 @@ void DecoderManager::endOverloadIfBelow(const char* caller)
     }
 }
 
+bool DecoderManager::isServableSize(int64_t width, int64_t height)
+{
+    return width >= 0 && height >= 0 && width <= kMaxPicturePixels && height <= kMaxPicturePixels
+        && width * height <= kMaxPicturePixels;
+}
+
 int DecoderManager::GetAvaliableCodecMethod(int pixels, int excludedMethod, bool isSequence)
 {
+    // Decoders refuse such sizes before they ask; a count outside the range
+    // never enters the budgets (DecoderClosed ignores it the same way).
+    if (pixels < 0 || pixels > kMaxPicturePixels)
+        return DecodeSW;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!isSequence) {
         m_totalPixel += pixels;
@@ -177,6 +187,8 @@ int DecoderManager::GetAvaliableCodecMethod(int pixels, int excludedMethod, bool
 
 void DecoderManager::DecoderClosed(int method, int pixels, bool isSequence)
 {
+    if (pixels < 0 || pixels > kMaxPicturePixels)
+        return;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!isSequence) {
         m_totalPixel -= pixels;

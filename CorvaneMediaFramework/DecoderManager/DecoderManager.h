@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -29,6 +30,13 @@ class DecoderManager : public QObject
     Q_OBJECT
 public:
     static constexpr int kPixelsPerChannel = 2073600; // one 1920 x 1080 channel
+    // The largest picture decoded at all: a whole default hardware budget
+    // (16 channels, 7680 x 4320). Sizes come from streams and files; a
+    // larger one is refused before it reaches a budget or an allocation.
+    static constexpr int64_t kMaxPicturePixels = 16LL * kPixelsPerChannel;
+    // A size a decoder may be opened for: not negative and at most
+    // kMaxPicturePixels (0 x 0: not known before decoding).
+    static bool isServableSize(int64_t width, int64_t height);
     static constexpr int kHistoryLength = 20;
     static constexpr int kOverloadHistoryLength = 150;
     static constexpr double kOverloadPercent = 70.0;

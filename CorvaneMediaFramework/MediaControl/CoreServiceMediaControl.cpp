@@ -21,6 +21,8 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace Corvane::Media {
@@ -76,12 +78,6 @@ CoreServiceMediaControl::CoreServiceMediaControl(QObject* parent, bool isSequenc
         return path.isEmpty() ? nullptr : std::make_unique<MkvRecordingWriter>(path);
     };
     m_frameGate->owner = this;
-    m_safeHandler = SafeMediaSourceFrameHandler::Create();
-    m_safeHandler->setMediaSourceFrameHandler([gate = m_frameGate](const std::shared_ptr<MediaSourceFrameBase>& frame) {
-        std::lock_guard<std::mutex> lock(gate->mutex);
-        if (gate->owner)
-            gate->owner->onMediaSourceFrame(frame);
-    });
     CLOG_DEBUG(kTag, "CoreServiceMediaControl()");
 }
 
@@ -142,6 +138,18 @@ bool CoreServiceMediaControl::checkPlaybackPermission() const
     return m_frameSource->supportPlayback() && userMay;
 }
 
+MediaSourceFrameHandler CoreServiceMediaControl::bindFrameHandler(const std::string& mediaId)
+{
+    m_safeHandler = SafeMediaSourceFrameHandler::Create();
+    m_safeHandler->setMediaSourceFrameHandler(
+        [gate = m_frameGate, mediaId](const std::shared_ptr<MediaSourceFrameBase>& frame) {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            if (gate->owner)
+                gate->owner->onMediaSourceFrame(mediaId, frame);
+        });
+    return m_safeHandler->getMediaSourceFrameHandler();
+}
+
 void CoreServiceMediaControl::failOpen(int playStatus, Error error)
 {
     m_frameSource->setStatus(playStatus);
@@ -162,6 +170,7 @@ void CoreServiceMediaControl::open()
         m_lastCseq = 0;
         m_compCseq = 0;
         m_frameIsRecorded = !isLiveParam();
+        m_frameMediaId = m_mediaId.toStdString();
         m_frameQueue->clear();
     }
 
@@ -202,7 +211,7 @@ void CoreServiceMediaControl::open()
             request->mediaRequestInfo.pausedOpen = true;
         }
     }
-    request->mediaRequestInfo.mediaStreamHandler = m_safeHandler->getMediaSourceFrameHandler();
+    request->mediaRequestInfo.mediaStreamHandler = bindFrameHandler(m_mediaID);
     CLOG_INFO(kTag, "open(), streamType={}, deviceUUID={}, channelID={}, mediaID={}, startTime={}", requestType,
               m_deviceID, m_channelID, m_mediaID, request->mediaRequestInfo.startTime);
 
@@ -300,7 +309,11 @@ void CoreServiceMediaControl::close()
     if (!m_isClosed) {
         m_isClosed = true;
         m_frameSource->close();
-        m_frameQueue->clear();
+        {
+            std::lock_guard<std::mutex> lock(m_frameMutex);
+            m_frameMediaId.clear();
+            m_frameQueue->clear();
+        }
         CLOG_INFO(kTag, "close(), deviceUUID={}, channelID={}, mediaID={}", m_deviceID, m_channelID, m_mediaID);
         if (m_link) {
             auto request = std::make_shared<Device::DeviceMediaCloseRequest>();
@@ -413,10 +426,51 @@ void CoreServiceMediaControl::updatePlaybackStatus(bool isPlay, float speed)
     m_frameQueue->clear();
 }
 
-void CoreServiceMediaControl::onMediaSourceFrame(const std::shared_ptr<MediaSourceFrameBase>& frame)
+void CoreServiceMediaControl::onMediaSourceFrame(const std::string& mediaId,
+                                                 const std::shared_ptr<MediaSourceFrameBase>& frame)
 {
     if (!frame || m_isClosed || m_isSleep)
         return;
+    const int type = frame->getMediaType();
+    if (type != 1 && type != 2 && type != 3)
+        return;
+    {
+        // The id is checked and the frame queued under one lock, so a close
+        // and open between the two cannot let an old frame into the new
+        // session.
+        std::lock_guard<std::mutex> lock(m_frameMutex);
+        if (mediaId != m_frameMediaId)
+            return; // a superseded session's agent, still delivering
+        if (m_frameQueue->videoCount() > kMaxQueuedVideoFrames) {
+            if (auto* logger = statLogger(); logger && logger->should_log(spdlog::level::warn))
+                logger->warn("VIDEO Queue overflow, clear queue, deviceID={}, channelID={}, totalQueueCnt={}, "
+                             "videoQueueCnt={}",
+                             m_deviceID, m_channelID, m_frameQueue->size(), m_frameQueue->videoCount());
+            m_frameQueue->clear();
+        }
+        if (type == 1) {
+            const auto* video = static_cast<const VideoSourceFrame*>(frame.get());
+            if (m_frameIsRecorded) {
+                if (m_lastCseq != m_compCseq) {
+                    if (video->cseq == m_lastCseq) {
+                        CLOG_DEBUG(kTag,
+                                   "checkFrameCseq() Invalid frame, drop it, cSeq={}, lastSeq={}, compSeq={}, "
+                                   "ptsMsec={}, device={}/{}",
+                                   video->cseq, m_lastCseq, m_compCseq, video->timestampMsec, m_deviceID, m_channelID);
+                        return;
+                    }
+                    CLOG_DEBUG(kTag,
+                               "checkFrameCseq() receive new sequence frame, cSeq={}, lastSeq={}, compSeq={}, "
+                               "deviceID={}, channelID={}",
+                               video->cseq, m_lastCseq, m_compCseq, m_deviceID, m_channelID);
+                }
+                m_lastCseq = video->cseq;
+                m_compCseq = video->cseq;
+            }
+            m_lastFrameTimeMsec = video->timestampMsec;
+        }
+        m_frameQueue->push(frame);
+    }
     if (m_openSuccessTimeMsec > 0 && !m_responseTimeReported.exchange(true)) {
         const int elapsed = static_cast<int>(NowMsec() - m_openSuccessTimeMsec);
         // The link is used on the GUI thread only.
@@ -427,41 +481,6 @@ void CoreServiceMediaControl::onMediaSourceFrame(const std::shared_ptr<MediaSour
                     m_link->AddMediaResponseTime(elapsed);
             },
             Qt::QueuedConnection);
-    }
-    if (m_frameQueue->videoCount() > kMaxQueuedVideoFrames) {
-        if (auto* logger = statLogger(); logger && logger->should_log(spdlog::level::warn))
-            logger->warn("VIDEO Queue overflow, clear queue, deviceID={}, channelID={}, totalQueueCnt={}, "
-                         "videoQueueCnt={}",
-                         m_deviceID, m_channelID, m_frameQueue->size(), m_frameQueue->videoCount());
-        m_frameQueue->clear();
-    }
-    const int type = frame->getMediaType();
-    if (type == 1) {
-        const auto* video = static_cast<const VideoSourceFrame*>(frame.get());
-        std::lock_guard<std::mutex> lock(m_frameMutex);
-        if (m_frameIsRecorded) {
-            if (m_lastCseq != m_compCseq) {
-                if (video->cseq == m_lastCseq) {
-                    CLOG_DEBUG(kTag,
-                               "checkFrameCseq() Invalid frame, drop it, cSeq={}, lastSeq={}, compSeq={}, ptsMsec={}, "
-                               "device={}/{}",
-                               video->cseq, m_lastCseq, m_compCseq, video->timestampMsec, m_deviceID, m_channelID);
-                    return;
-                }
-                CLOG_DEBUG(kTag,
-                           "checkFrameCseq() receive new sequence frame, cSeq={}, lastSeq={}, compSeq={}, "
-                           "deviceID={}, channelID={}",
-                           video->cseq, m_lastCseq, m_compCseq, m_deviceID, m_channelID);
-            }
-            m_lastCseq = video->cseq;
-            m_compCseq = video->cseq;
-        }
-        m_lastFrameTimeMsec = video->timestampMsec;
-        m_frameQueue->push(frame);
-    } else if (type == 2 || type == 3) {
-        m_frameQueue->push(frame);
-    } else {
-        return;
     }
     if (m_isLocalRecording) {
         std::lock_guard<std::mutex> lock(m_writerMutex);
@@ -755,7 +774,11 @@ bool CoreServiceMediaControl::setLocalRecording(bool recordingStart, QString fil
     if (duration > 0) {
         m_localRecordingTimer = new QTimer();
         m_localRecordingTimer->setSingleShot(true);
-        m_localRecordingTimer->setInterval(duration * 60000);
+        // The limit comes from the settings file; a timer holds at most
+        // about 24 days, so a longer one records until then.
+        const qint64 limitMsec = std::min<qint64>(static_cast<qint64>(duration) * 60000,
+                                                  std::numeric_limits<int>::max());
+        m_localRecordingTimer->setInterval(static_cast<int>(limitMsec));
         connect(m_localRecordingTimer, &QTimer::timeout, this, &CoreServiceMediaControl::stopLocalRecording,
                 Qt::QueuedConnection);
         m_localRecordingTimer->start();

@@ -6,6 +6,7 @@
 #include "MediaSource/CoreServiceFrameSource.h"
 
 #include <CoreLink/IMediaCoreLink.h>
+#include <Media/MediaSourceFrameBase.h>
 #include <Records/ChannelStatus.h>
 
 #include <QPointer>
@@ -25,7 +26,6 @@ namespace Corvane::Media {
 
 class MediaSourceFrameQueue;
 class SafeMediaSourceFrameHandler;
-struct MediaSourceFrameBase;
 
 // The media control of every device stream (live, playback, backup, POS):
 // turns the player's requests into the core's device media requests, takes
@@ -72,6 +72,8 @@ public:
     bool isLocalRecording() const { return m_isLocalRecording; }
     bool isReopenPending() const { return m_reopenTimer && m_reopenTimer->isActive(); }
     int reopenIntervalMsec() const { return m_reopenTimer ? m_reopenTimer->interval() : -1; }
+    // The length limit of the running local recording (-1: none).
+    int localRecordingLimitMsec() const { return m_localRecordingTimer ? m_localRecordingTimer->interval() : -1; }
 
     // Reopen periods: after a drop (the MediaReconnectPeriod setting), after
     // a good channel status (1 s) and after video loss (30 s). Tests shorten them.
@@ -79,8 +81,10 @@ public:
     // Who makes the writers of local recordings (an MKV writer by default).
     void setLocalRecordingWriterFactory(LocalRecordingWriterFactory factory);
 
-    // The frame method given to the device client (network thread).
-    void onMediaSourceFrame(const std::shared_ptr<MediaSourceFrameBase>& frame);
+    // The frame method behind the handler given with each open (network
+    // thread): `mediaId` is that open's. Frames of any session but the one
+    // now open are dropped.
+    void onMediaSourceFrame(const std::string& mediaId, const std::shared_ptr<MediaSourceFrameBase>& frame);
 
 private:
     bool isHigh() const;
@@ -104,6 +108,9 @@ private:
     bool channelGood() const;
     // Recorded stream continues where the last frame was.
     void resumeRecordedAt(bool resetPlayback);
+    // A new handler for the open of session `mediaId`; the previous one is
+    // released, so whatever still holds it delivers nothing more.
+    MediaSourceFrameHandler bindFrameHandler(const std::string& mediaId);
 
     std::shared_ptr<IMediaCoreLink> m_link;
     std::shared_ptr<MediaSourceFrameQueue> m_frameQueue;
@@ -128,9 +135,13 @@ private:
     std::atomic<bool> m_isClosed{true};
     std::atomic<bool> m_isSleep{false};
 
-    // Shared with the frame method: the cseq pair and the parameter stream
-    // type (changed on the GUI thread only together with a queue clear).
+    // Shared with the frame method: the session whose frames are accepted
+    // (empty while closed), the cseq pair and the parameter stream type
+    // (changed on the GUI thread only together with a queue clear). After a
+    // close and open the old session's agent may still deliver frames for a
+    // while; they carry the old id and never enter the new session.
     std::mutex m_frameMutex;
+    std::string m_frameMediaId;
     std::uint8_t m_lastCseq = 0;
     std::uint8_t m_compCseq = 0;
     bool m_frameIsRecorded = false;

@@ -21,7 +21,6 @@ namespace {
 constexpr const char* kTag = "[CSFrameSource] ";
 constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kNsPerSecond = 1000000000;
-constexpr int64_t kDecodeErrorLogPeriodNs = 5001000000;
 constexpr int64_t kReadyToLoadingMs = 500;
 // How far a live stream's oldest queued video frame may trail its newest
 // beyond the buffering time before the worker skips ahead: more than
@@ -619,12 +618,9 @@ bool CoreServiceFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr
     std::string error;
     const int result = m_videoDecoder->decodeStart(frame, m_pendingPicture, m_keepOriginal, m_outputSize.width(),
                                                    m_outputSize.height(), lowDelay, error);
+    const bool keyFrame = frame->frameType == static_cast<int32_t>(VideoFrameType::KeyFrame);
+    m_decodeLog.note(now, result, m_videoDecoder->lastSkip(), keyFrame, m_workerName, error);
     if (result != DecodeSuccess) {
-        if (!m_decodeErrorLogged || now - m_lastDecodeErrorLogNs >= kDecodeErrorLogPeriodNs) {
-            CLOG_WARN(kTag, "video decode failed, name={}, msg={}", m_workerName, error);
-            m_lastDecodeErrorLogNs = now;
-            m_decodeErrorLogged = true;
-        }
         m_pendingPicture.reset();
     } else if (m_pendingPicture && !m_bufferingEnabled) {
         outputVideoFrame(m_pendingPicture);

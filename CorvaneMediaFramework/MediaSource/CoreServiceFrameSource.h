@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaSource/DecodeFailureLog.h"
 #include "MediaSource/FrameSourceBase.h"
 #include "MediaSource/LiveJitterPacer.h"
 #include "MediaSource/MediaClock.h"
@@ -234,8 +235,7 @@ private:
     int m_lastVideoCodec = -1;
     int m_lastDecodeMethod = -1;
     int m_lastAudioCodec = -1;
-    int64_t m_lastDecodeErrorLogNs = 0;
-    bool m_decodeErrorLogged = false;
+    DecodeFailureLog m_decodeLog{"[CSFrameSource] "};
     int64_t m_lastFrameNs = 0;
     int m_playTimeoutMsec = kDefaultPlayTimeoutMsec;
     int m_waitMsec = kDefaultPlayTimeoutMsec;

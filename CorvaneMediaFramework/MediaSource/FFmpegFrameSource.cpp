@@ -21,7 +21,9 @@ constexpr const char* kTag = "[FFmpegFrameSource] ";
 constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kNsPerUs = 1000;
 constexpr int64_t kNsPerSecond = 1000000000;
-constexpr int64_t kDecodeErrorLogPeriodNs = 5001000000;
+// Failed decodes in a row, with no picture shown since the file opened,
+// after which the file counts as one that cannot be shown.
+constexpr int kFailedDecodesBeforeInvalid = 30;
 
 spdlog::logger* statisticsLogger()
 {
@@ -254,6 +256,8 @@ bool FFmpegFrameSource::handleFrontFrame(int64_t now, const std::shared_ptr<Medi
             m_videoDecoder->outParam.height = m_outputSize.height();
             m_videoDecoder->outParam.keepSourceSize = m_keepOriginal;
             m_videoDecoder->openWithFFmpegCodecParam(parameters->parameters());
+            m_failedDecodes = 0;
+            m_shownSinceOpen = false;
             m_auxVideoDecoder->outParam.width = m_outputSize.width();
             m_auxVideoDecoder->outParam.height = m_outputSize.height();
             m_auxVideoDecoder->outParam.keepSourceSize = true;
@@ -437,13 +441,21 @@ bool FFmpegFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<Vide
     std::string error;
     const int result = m_videoDecoder->decodeStart(frame, picture, m_keepOriginal, m_outputSize.width(),
                                                    m_outputSize.height(), lowDelay, error);
+    const VideoDecoder::DecodeSkip skip = m_videoDecoder->lastSkip();
+    m_decodeLog.note(now, result, skip, frame->frameType == static_cast<int32_t>(VideoFrameType::KeyFrame),
+                     m_workerName, error);
     if (result != DecodeSuccess) {
-        if (!m_decodeErrorLogged || now - m_lastDecodeErrorLogNs >= kDecodeErrorLogPeriodNs) {
-            CLOG_WARN(kTag, "video decode failed, name={}, msg={}", m_workerName, error);
-            m_lastDecodeErrorLogNs = now;
-            m_decodeErrorLogged = true;
+        // A file whose pictures never decode would show "Loading" for ever;
+        // frames the decoder passed over on purpose do not count.
+        if (skip == VideoDecoder::DecodeSkip::None && !m_shownSinceOpen && m_failedDecodes < kFailedDecodesBeforeInvalid
+            && ++m_failedDecodes == kFailedDecodesBeforeInvalid) {
+            CLOG_WARN(kTag, "no picture of the file could be decoded, name={}, failedDecodes={}", m_workerName,
+                      m_failedDecodes);
+            setStatus(Failed_InvalidMedia);
         }
     } else if (picture) {
+        m_shownSinceOpen = true;
+        m_failedDecodes = 0;
         setStatus(Loaded);
         const QSize outSizeBefore = videoOutSize();
         outputVideoFrame(picture);

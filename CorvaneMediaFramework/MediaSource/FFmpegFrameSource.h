@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaSource/DecodeFailureLog.h"
 #include "MediaSource/FrameSourceBase.h"
 #include "MediaSource/MediaClock.h"
 #include "MediaSource/WakeSignal.h"
@@ -140,8 +141,10 @@ private:
     int64_t m_periodStartNs = 0;
     uint64_t m_periodFrames = 0;
     uint64_t m_periodBytes = 0;
-    int64_t m_lastDecodeErrorLogNs = 0;
-    bool m_decodeErrorLogged = false;
+    DecodeFailureLog m_decodeLog{"[FFmpegFrameSource] "};
+    // Failed decodes since the file opened while no picture has been shown.
+    int m_failedDecodes = 0;
+    bool m_shownSinceOpen = false;
 };
 
 } // namespace Corvane::Media

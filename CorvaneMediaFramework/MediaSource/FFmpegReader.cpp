@@ -1,5 +1,6 @@
 #include "MediaSource/FFmpegReader.h"
 
+#include "DecoderManager/DecoderManager.h"
 #include "Log.h"
 #include "Media/AudioSourceFrame.h"
 #include "Media/MediaSourceFrameQueue.h"
@@ -15,6 +16,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -210,6 +212,14 @@ void FFmpegReader::sleep(bool on)
     raise();
 }
 
+void FFmpegReader::setProbeLimits(int64_t bytes, int64_t durationUsec)
+{
+    std::lock_guard<std::mutex> lock(m_requestMutex);
+    // The demuxers' probe needs at least 2 KB.
+    m_probeBytes = bytes > 0 ? std::clamp<int64_t>(bytes, 2048, 1 << 30) : 0;
+    m_probeDurationUsec = durationUsec > 0 ? durationUsec : 0;
+}
+
 std::string FFmpegReader::filePath() const
 {
     std::lock_guard<std::mutex> lock(m_requestMutex);
@@ -388,14 +398,26 @@ void FFmpegReader::openNow()
     m_format->io_open = refuseNestedOpen;
     // Lists of other files (concat, IMF) open them with a demuxer of their
     // own, past the hook above: such formats are refused before they start.
+    // A file the demuxers do not recognise, or cannot open, is not media at
+    // all (ResourceError); one that opens but cannot be played here is a
+    // format error.
     const AVInputFormat* format = nullptr;
-    int result = av_probe_input_buffer2(m_io, &format, m_path.c_str(), nullptr, 0, 0);
-    if (result < 0 || !format || opensOtherFiles(format->name)) {
-        CLOG_ERROR(kTag, "Can not open media file, path={}, format={}", m_path,
-                   format && format->name ? format->name : "unknown");
+    int result = av_probe_input_buffer2(m_io, &format, m_path.c_str(), nullptr, 0,
+                                        static_cast<unsigned>(m_probeBytes));
+    if (result < 0 || !format) {
+        CLOG_ERROR(kTag, "Can not open media file, path={}", m_path);
+        fail(MediaControlBase::ResourceError);
+        return;
+    }
+    if (opensOtherFiles(format->name)) {
+        CLOG_ERROR(kTag, "Can not open media file, path={}, format={}", m_path, format->name ? format->name : "");
         fail(MediaControlBase::FormatError);
         return;
     }
+    if (m_probeBytes > 0)
+        m_format->probesize = m_probeBytes;
+    if (m_probeDurationUsec > 0)
+        m_format->max_analyze_duration = m_probeDurationUsec;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     result = avformat_open_input(&m_format, m_path.c_str(), format, &options);
@@ -404,10 +426,26 @@ void FFmpegReader::openNow()
         // avformat_open_input freed the context on failure.
         m_format = nullptr;
         CLOG_ERROR(kTag, "Can not open media file, path={}", m_path);
-        fail(MediaControlBase::FormatError);
+        fail(MediaControlBase::ResourceError);
         return;
     }
-    result = avformat_find_stream_info(m_format, nullptr);
+    // A picture beyond the size decoders are opened for at all cannot be
+    // shown. The size the container declares is checked first: finding the
+    // stream information decodes a few pictures (none beyond the bound: a
+    // file may declare any size, and gigabytes would be allocated), and a
+    // refused picture leaves its stream's size unknown (0 x 0).
+    if (refuseLargePictures())
+        return;
+    std::vector<AVDictionary*> streamOptions(m_format->nb_streams, nullptr);
+    // One thread each: a decoder with a thread per core sets up (and
+    // clears) a context per thread for the few pictures looked at here.
+    for (AVDictionary*& streamOption : streamOptions) {
+        av_dict_set_int(&streamOption, "max_pixels", DecoderManager::kMaxPicturePixels, 0);
+        av_dict_set(&streamOption, "threads", "1", 0);
+    }
+    result = avformat_find_stream_info(m_format, streamOptions.empty() ? nullptr : streamOptions.data());
+    for (AVDictionary*& streamOption : streamOptions)
+        av_dict_free(&streamOption);
     if (result < 0) {
         CLOG_ERROR(kTag, "Can not find media stream infomation, path={}", m_path);
         fail(MediaControlBase::FormatError);
@@ -438,6 +476,8 @@ void FFmpegReader::openNow()
         m_subtitleIndex = -1;
         CLOG_DEBUG(kTag, "Can not find subtitle stream, path={}", m_path);
     }
+    if (refuseLargePictures())
+        return;
     if (!m_videoStream && !m_audioStream) {
         CLOG_ERROR(kTag, "Can not find audio/video streams from file, path={}", m_path);
         fail(MediaControlBase::FormatError);
@@ -484,6 +524,21 @@ void FFmpegReader::openNow()
     emit openResult(MediaControlBase::NoError);
     for (const auto& parameter : parameters)
         m_queue->push(parameter);
+}
+
+bool FFmpegReader::refuseLargePictures()
+{
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        const AVCodecParameters* codec = m_format->streams[i]->codecpar;
+        if (codec->codec_type != AVMEDIA_TYPE_VIDEO || DecoderManager::isServableSize(codec->width, codec->height))
+            continue;
+        CLOG_ERROR(kTag, "picture too large to show, path={}, res={}x{}, limit={} pixels", m_path, codec->width,
+                   codec->height, DecoderManager::kMaxPicturePixels);
+        closeNow();
+        emit openResult(MediaControlBase::FormatError);
+        return true;
+    }
+    return false;
 }
 
 void FFmpegReader::closeNow()

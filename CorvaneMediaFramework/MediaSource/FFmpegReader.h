@@ -64,6 +64,11 @@ public:
     void step(bool forward, qint64 lastPlaybackTimeMsec, uint8_t serial);
     void sleep(bool on);
 
+    // How much of a file the demuxer may read, and how much of its time,
+    // to recognise it and find its streams (0: FFmpeg's defaults, 5 MB and
+    // 5 s). Applies from the next open. The fuzz target keeps both small.
+    void setProbeLimits(int64_t bytes, int64_t durationUsec);
+
     std::shared_ptr<MediaSourceFrameQueue> frameQueue() const { return m_queue; }
     // Of the open file, 0 without a video stream (ms).
     qint64 duration() const { return m_duration.load(); }
@@ -91,6 +96,9 @@ private:
     int64_t readOnce();   // the pass's wait in ns (0: none), IMediaClock::kNoDeadline: until a request
     void openNow();
     void closeNow();
+    // Closes the file with a FormatError when a video stream declares a
+    // picture beyond DecoderManager::kMaxPicturePixels.
+    bool refuseLargePictures();
     bool seekNow(qint64 timeMsec, bool backward);
     void resetPlay();
     void pushVideoFrame(AVPacket* packet);
@@ -120,6 +128,8 @@ private:
     bool m_requestedStepForward = true;
     bool m_requestedSleep = false;
     uint8_t m_requestedSerial = 0;
+    int64_t m_probeBytes = 0;
+    int64_t m_probeDurationUsec = 0;
 
     // Playback state (worker thread).
     float m_speed = 1.0f;

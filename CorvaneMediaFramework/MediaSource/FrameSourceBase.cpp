@@ -77,9 +77,12 @@ void FrameSourceBase::setMediaName(const QString& name)
 
 void FrameSourceBase::setVideoOutSize(QSize value)
 {
-    if (m_videoOutSize == value)
-        return;
-    m_videoOutSize = value;
+    {
+        std::lock_guard<std::mutex> lock(m_publishedMutex);
+        if (m_videoOutSize == value)
+            return;
+        m_videoOutSize = value;
+    }
     CLOG_DEBUG(LogTag::None, "setVideoOutSize(), width={}x{}", value.width(), value.height());
     emit videoOutSizeChanged();
 }
@@ -353,27 +356,27 @@ void FrameSourceBase::setFisheyeDewarpStatus(bool value)
 
 void FrameSourceBase::setVideoSize(QSize value)
 {
-    assign<QSize>(m_videoSize, value, &FrameSourceBase::videoSizeChanged);
+    publish<QSize>(m_videoSize, value, &FrameSourceBase::videoSizeChanged);
 }
 
 void FrameSourceBase::setVideoCodec(const QString& value)
 {
-    assign<QString>(m_videoCodec, value, &FrameSourceBase::videoCodecChanged);
+    publish<QString>(m_videoCodec, value, &FrameSourceBase::videoCodecChanged);
 }
 
 void FrameSourceBase::setAudioCodec(const QString& value)
 {
-    assign<QString>(m_audioCodec, value, &FrameSourceBase::audioCodecChanged);
+    publish<QString>(m_audioCodec, value, &FrameSourceBase::audioCodecChanged);
 }
 
 void FrameSourceBase::setVideoKbps(float value)
 {
-    assign<float>(m_videoKbps, value, &FrameSourceBase::videoKbpsChanged);
+    publish<float>(m_videoKbps, value, &FrameSourceBase::videoKbpsChanged);
 }
 
 void FrameSourceBase::setVideoFps(float value)
 {
-    assign<float>(m_videoFps, value, &FrameSourceBase::videoFpsChanged);
+    publish<float>(m_videoFps, value, &FrameSourceBase::videoFpsChanged);
 }
 
 void FrameSourceBase::setVideoProfile(const QString& value)
@@ -383,7 +386,7 @@ void FrameSourceBase::setVideoProfile(const QString& value)
 
 void FrameSourceBase::setVideoBufferingCount(int value)
 {
-    assign<int>(m_videoBufferingCount, value, &FrameSourceBase::videoBufferingCountChanged);
+    publish<int>(m_videoBufferingCount, value, &FrameSourceBase::videoBufferingCountChanged);
 }
 
 void FrameSourceBase::setPlayerStreamType(int value)
@@ -393,7 +396,7 @@ void FrameSourceBase::setPlayerStreamType(int value)
 
 void FrameSourceBase::setSubtitle(const QString& value)
 {
-    assign<QString>(m_subtitle, value, &FrameSourceBase::subtitleChanged);
+    publish<QString>(m_subtitle, value, &FrameSourceBase::subtitleChanged);
 }
 
 void FrameSourceBase::setMaxPtzPresets(int value)

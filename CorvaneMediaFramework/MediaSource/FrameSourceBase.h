@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Corvane::Media {
@@ -29,9 +30,11 @@ struct VideoSourceFrame;
 //
 // Every setter stores the value and emits its change signal only when the
 // value differs (playbackState and fisheyeParam always signal). Capability,
-// permission, preset and fisheye values are written on the GUI thread only;
-// the values a source's worker writes (sizes, codec labels, rates, status,
-// subtitle) are read by the player after their queued change signal.
+// permission, preset and fisheye values are written on the GUI thread only.
+// The values a source's worker writes (sizes, codec labels, rates, buffering
+// count, subtitle) are read by the player on the GUI thread after their
+// queued change signal, possibly while the worker writes the next value:
+// they are kept under a lock and their getters return copies.
 class FrameSourceBase : public QObject
 {
     Q_OBJECT
@@ -201,14 +204,14 @@ public:
     const QList<int>& tourPresets() const { return m_tourPresets; }
     const QList<int>& tracePresets() const { return m_tracePresets; }
 
-    QSize videoSize() const { return m_videoSize; }
-    QSize videoOutSize() const { return m_videoOutSize; }
-    const QString& videoCodec() const { return m_videoCodec; }
-    const QString& audioCodec() const { return m_audioCodec; }
-    float videoKbps() const { return m_videoKbps; }
-    float videoFps() const { return m_videoFps; }
+    QSize videoSize() const { return published(m_videoSize); }
+    QSize videoOutSize() const { return published(m_videoOutSize); }
+    QString videoCodec() const { return published(m_videoCodec); }
+    QString audioCodec() const { return published(m_audioCodec); }
+    float videoKbps() const { return published(m_videoKbps); }
+    float videoFps() const { return published(m_videoFps); }
     const QString& videoProfile() const { return m_videoProfile; }
-    int videoBufferingCount() const { return m_videoBufferingCount; }
+    int videoBufferingCount() const { return published(m_videoBufferingCount); }
     void setVideoSize(QSize value);
     void setVideoOutSize(QSize value);
     void setVideoCodec(const QString& value);
@@ -233,7 +236,7 @@ public:
     int status() const { return m_status.load(); }
     void setStatus(int value);
 
-    const QString& subtitle() const { return m_subtitle; }
+    QString subtitle() const { return published(m_subtitle); }
     void setSubtitle(const QString& value);
 
     bool keepLastVideoOutput() const { return m_keepLastVideoOutput.load(); }
@@ -349,6 +352,26 @@ protected:
         emit(this->*signal)();
     }
 
+    // The same for a value the worker writes while the GUI thread reads it:
+    // stored under the lock, signalled outside it.
+    template <class T, class Signal>
+    void publish(T& member, const T& value, Signal signal)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_publishedMutex);
+            if (member == value)
+                return;
+            member = value;
+        }
+        emit(this->*signal)();
+    }
+    template <class T>
+    T published(const T& member) const
+    {
+        std::lock_guard<std::mutex> lock(m_publishedMutex);
+        return member;
+    }
+
     // Worker thread. Hands a decoded picture to the player and keeps it as the
     // last one; when the last output is kept the picture is copied, since the
     // decoder reuses its buffers.
@@ -430,6 +453,8 @@ private:
     QMap<int, QList<int>> m_groupPresets;
     QList<int> m_tourPresets;
     QList<int> m_tracePresets;
+    // Guards the values the worker publishes (see publish()).
+    mutable std::mutex m_publishedMutex;
     QSize m_videoSize{0, 0};
     QSize m_videoOutSize{0, 0};
     QString m_videoCodec = QStringLiteral("None");

@@ -284,3 +284,81 @@ TEST(VideoDecoder, IFrameModeDecodesKeyFramesOnly)
     EXPECT_EQ(decoder.decodeStart(packets[25], out, true, 0, 0, false, error), DecodeSuccess);
     EXPECT_TRUE(out);
 }
+
+// A stream may declare any size (an MJPEG header up to 65535 x 65535):
+// beyond the bound the decoder is not opened, the manager's budgets never
+// see the size, and the failure says why (once per size in the log).
+TEST(VideoDecoder, PicturesBeyondTheBoundAreRefused)
+{
+    auto packets = VideoPackets(h264Fixture());
+    ASSERT_FALSE(packets.empty());
+    struct Case
+    {
+        int width, height;
+        bool opens;
+    } const cases[] = {{65535, 65535, false}, {16000, 16000, false}, {8192, 8192, false}, {7681, 4320, false},
+                       {320, 240, true}};
+    for (const Case& c : cases) {
+        auto manager = std::make_unique<DecoderManager>(std::make_shared<FakeProbe>(std::set<int>{DecodeCUVID}),
+                                                        nullptr);
+        manager->setUseHardwareDecoding(true);
+        VideoDecoder decoder(nullptr, false, false, manager.get(), std::make_shared<FakeHardwareBackend>());
+        auto declared = std::make_shared<VideoSourceFrame>(packets[0]->data.get(), packets[0]->dataSize);
+        declared->videoCodec = packets[0]->videoCodec;
+        declared->frameType = packets[0]->frameType;
+        declared->width = c.width;
+        declared->height = c.height;
+        std::shared_ptr<VideoOutputFrame> out;
+        std::string error;
+        const int result = decoder.decodeStart(declared, out, true, 0, 0, false, error);
+        EXPECT_EQ(result == DecodeSuccess, c.opens) << c.width << "x" << c.height;
+        EXPECT_EQ(decoder.isOpen(), c.opens) << c.width << "x" << c.height;
+        if (!c.opens) {
+            EXPECT_EQ(error, "picture too large") << c.width << "x" << c.height;
+            EXPECT_EQ(manager->totalPixel(), 0) << c.width << "x" << c.height;
+            EXPECT_EQ(manager->usedPixels(DecodeCUVID), 0) << c.width << "x" << c.height;
+        }
+        decoder.release();
+        EXPECT_EQ(manager->totalPixel(), 0) << c.width << "x" << c.height;
+        EXPECT_EQ(manager->usedPixels(DecodeCUVID), 0) << c.width << "x" << c.height;
+    }
+}
+
+// Frames passed over on purpose say so; a real failure carries FFmpeg's
+// reason instead of an empty message.
+TEST(VideoDecoder, EveryFrameWithoutAPictureSaysWhy)
+{
+    auto packets = VideoPackets(h264Fixture());
+    ASSERT_GE(packets.size(), 30u);
+    auto manager = softwareManager();
+    VideoDecoder decoder(nullptr, false, false, manager.get(), nullptr);
+    std::shared_ptr<VideoOutputFrame> out;
+    std::string error;
+    EXPECT_EQ(decoder.decodeStart(packets[3], out, true, 0, 0, false, error), DecodeFailed);
+    EXPECT_EQ(decoder.lastSkip(), VideoDecoder::DecodeSkip::WaitingForKeyFrame);
+    EXPECT_EQ(error, "waiting for a key frame");
+    error.clear();
+    ASSERT_EQ(decoder.decodeStart(packets[0], out, true, 0, 0, false, error), DecodeSuccess);
+    EXPECT_EQ(decoder.lastSkip(), VideoDecoder::DecodeSkip::None);
+    for (int i = 0; i < 20; ++i)
+        manager->checkCpuUsage(99, 0, 0, 50);
+    ASSERT_TRUE(manager->isIFrameMode());
+    EXPECT_EQ(decoder.decodeStart(packets[1], out, true, 0, 0, false, error), DecodeFailed);
+    EXPECT_EQ(decoder.lastSkip(), VideoDecoder::DecodeSkip::KeyFramesOnly);
+    EXPECT_EQ(error, "key frames only");
+    manager->switchFullFrameMode();
+
+    // Bytes that are no picture at all.
+    const uint8_t garbage[64] = {0, 0, 1, 0x65, 0xff, 0xff, 0xff, 0xff};
+    auto broken = std::make_shared<VideoSourceFrame>(garbage, sizeof garbage);
+    broken->videoCodec = packets[2]->videoCodec;
+    broken->frameType = packets[2]->frameType;
+    broken->width = packets[2]->width;
+    broken->height = packets[2]->height;
+    error.clear();
+    const int result = decoder.decodeStart(broken, out, true, 0, 0, false, error);
+    if (result != DecodeSuccess) {
+        EXPECT_EQ(decoder.lastSkip(), VideoDecoder::DecodeSkip::None);
+        EXPECT_FALSE(error.empty());
+    }
+}

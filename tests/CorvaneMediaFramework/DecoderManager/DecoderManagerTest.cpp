@@ -177,3 +177,31 @@ TEST(DecoderManager, WithoutOverloadProtectionEveryFrameIsDecodedAndTheLoadIsSti
     EXPECT_TRUE(manager->isIFrameMode());
     EXPECT_EQ(manager->iFrameModeEntries(), 2);
 }
+
+// Picture sizes come from streams and files. Only sizes up to a whole
+// default budget (7680 x 4320) are servable; a count outside that range
+// (a negative one from an overflowed product) never enters the budgets.
+TEST(DecoderManager, SizesBeyondTheBoundNeverEnterTheBudgets)
+{
+    struct Case
+    {
+        int64_t width, height;
+        bool servable;
+    } const cases[] = {
+        {0, 0, true},          {1920, 1080, true},     {7680, 4320, true},       {7681, 4320, false},
+        {8192, 8192, false},   {16000, 16000, false},  {65535, 65535, false},    {-1, 1080, false},
+        {1, 33177600, true},   {1, 33177601, false},   {4294967296, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecoderManager::isServableSize(c.width, c.height), c.servable) << c.width << "x" << c.height;
+
+    auto manager = makeManager({DecodeCUVID});
+    const int overflowed = static_cast<int>(static_cast<uint32_t>(65535u * 65535u)); // negative
+    for (int pixels : {overflowed, static_cast<int>(DecoderManager::kMaxPicturePixels + 1)}) {
+        EXPECT_EQ(manager->GetAvaliableCodecMethod(pixels, DecodeSW, false), DecodeSW) << pixels;
+        manager->DecoderClosed(DecodeCUVID, pixels, false);
+        EXPECT_EQ(manager->totalPixel(), 0) << pixels;
+        EXPECT_EQ(manager->usedPixels(DecodeCUVID), 0) << pixels;
+    }
+    EXPECT_EQ(manager->GetAvaliableCodecMethod(k1080p, DecodeSW, false), DecodeCUVID);
+}

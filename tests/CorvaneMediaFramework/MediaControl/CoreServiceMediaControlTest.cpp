@@ -86,6 +86,17 @@ protected:
     {
         return m_link->Sent<DeviceMediaControlRequest>("DeviceMediaControl");
     }
+    // Hands a frame over as the device client does: through the handler
+    // given with the control's current open.
+    void Feed(const CoreServiceMediaControl& control, const std::shared_ptr<Media::MediaSourceFrameBase>& frame) const
+    {
+        for (const auto& open : Opens())
+            if (open->mediaID == control.mediaId().toStdString()) {
+                open->mediaRequestInfo.mediaStreamHandler(frame);
+                return;
+            }
+        ADD_FAILURE() << "no open of the control's session";
+    }
 
     std::shared_ptr<FakeMediaCoreLink> m_link;
 };
@@ -226,7 +237,7 @@ TEST_F(MediaControlTest, SeekWhilePausedPlaysAtSpeedZeroAndDropsFramesOfTheOldCo
     // Let the worker not take frames away while we count them.
     control->frameSource()->sleep(true);
 
-    control->onMediaSourceFrame(Video(4, 1000));
+    Feed(*control, Video(4, 1000));
     control->pause();
     control->seek(1700000500000);
     const auto controls = Controls();
@@ -237,14 +248,14 @@ TEST_F(MediaControlTest, SeekWhilePausedPlaysAtSpeedZeroAndDropsFramesOfTheOldCo
     EXPECT_EQ(controls[1]->time, 1700000500000);
 
     queue->clear();
-    control->onMediaSourceFrame(Video(4, 2000)); // old command: dropped
-    control->onMediaSourceFrame(Video(4, 2033));
+    Feed(*control, Video(4, 2000)); // old command: dropped
+    Feed(*control, Video(4, 2033));
     EXPECT_EQ(queue->videoCount(), 0u);
     auto audio = std::make_shared<Media::AudioSourceFrame>(nullptr, 0);
-    control->onMediaSourceFrame(audio); // audio is never dropped by the rule
+    Feed(*control, audio); // audio is never dropped by the rule
     EXPECT_EQ(queue->size(), 1u);
-    control->onMediaSourceFrame(Video(5, 500000)); // the new command's first frame
-    control->onMediaSourceFrame(Video(5, 500033));
+    Feed(*control, Video(5, 500000)); // the new command's first frame
+    Feed(*control, Video(5, 500033));
     EXPECT_EQ(queue->videoCount(), 2u);
 }
 
@@ -254,11 +265,44 @@ TEST_F(MediaControlTest, LiveFramesAreNeverDroppedByTheCseqRule)
     control->open();
     control->frameSource()->sleep(true);
     auto queue = control->frameSource()->frameQueue();
-    control->onMediaSourceFrame(Video(7, 1));
+    Feed(*control, Video(7, 1));
     control->pause();
     queue->clear();
-    control->onMediaSourceFrame(Video(7, 2));
+    Feed(*control, Video(7, 2));
     EXPECT_EQ(queue->videoCount(), 1u);
+}
+
+// After a stream switch the old session's agent may still deliver frames
+// (of the other resolution, with other times and command stamps): none of
+// them reaches the new session, neither through the old handler nor while
+// a call on it is still under way.
+TEST_F(MediaControlTest, FramesOfASupersededSessionNeverReachTheNewOne)
+{
+    auto control = MakeControl(CorvaneMediaParam::PlaybackHigh);
+    control->open();
+    control->frameSource()->sleep(true);
+    auto queue = control->frameSource()->frameQueue();
+    const auto old = Opens().back();
+    ASSERT_TRUE(control->changeStreamType(CorvaneMediaParam::PlaybackLow));
+    const auto current = Opens().back();
+    ASSERT_NE(current->mediaID, old->mediaID);
+
+    auto audio = std::make_shared<Media::AudioSourceFrame>(nullptr, 0);
+    old->mediaRequestInfo.mediaStreamHandler(Video(3, 1700000999000));
+    old->mediaRequestInfo.mediaStreamHandler(audio);
+    control->onMediaSourceFrame(old->mediaID, Video(3, 1700000999033)); // a delivery already under way
+    control->onMediaSourceFrame(old->mediaID, audio);
+    EXPECT_EQ(queue->size(), 0u);
+
+    Feed(*control, Video(0, 1700000123000));
+    Feed(*control, audio);
+    EXPECT_EQ(queue->videoCount(), 1u);
+    EXPECT_EQ(queue->size(), 2u);
+    // A reopen resumes at the new session's last frame, not the old one's.
+    control->sleep(true);
+    control->onMediaSourceFrame(current->mediaID, Video(0, 1700000555000)); // closed: ignored
+    control->sleep(false);
+    EXPECT_EQ(Opens().back()->mediaRequestInfo.startTime, 1700000123000);
 }
 
 TEST_F(MediaControlTest, DualStreamRuleFollowsTheItemSize)
@@ -308,11 +352,11 @@ TEST_F(MediaControlTest, SleepClosesOnceAndWakingResumesPlaybackAtTheLastFrame)
     control->open();
     ASSERT_TRUE(WaitFor([&] { return results.count() == 1; }));
     control->setSpeed(4.0f, 0);
-    control->onMediaSourceFrame(Video(9, 1700000123000));
+    Feed(*control, Video(9, 1700000123000));
     control->sleep(true);
     control->sleep(true);
     EXPECT_EQ(m_link->Sent<DeviceMediaCloseRequest>("DeviceMediaClose").size(), 1u);
-    control->onMediaSourceFrame(Video(9, 1700000999000)); // ignored while asleep
+    Feed(*control, Video(9, 1700000999000)); // ignored while asleep
     control->sleep(false);
     const auto opens = Opens();
     ASSERT_EQ(opens.size(), 2u);
@@ -361,7 +405,7 @@ TEST_F(MediaControlTest, LocalRecordingNamesKindsAndTheLimitOfSixteen)
     const QFileInfo inside(QDir(folder).filePath(name));
     EXPECT_EQ(QDir::cleanPath(inside.absolutePath()), QDir::cleanPath(folder));
 
-    first.onMediaSourceFrame(Video(0, 1));
+    Feed(first, Video(0, 1));
     EXPECT_EQ(written, 1);
 
     for (int i = 1; i < 16; ++i)
@@ -375,6 +419,21 @@ TEST_F(MediaControlTest, LocalRecordingNamesKindsAndTheLimitOfSixteen)
     EXPECT_TRUE(controls[16]->setLocalRecording(true, folder, QStringLiteral("c.mkv")));
     controls.clear();
     EXPECT_EQ(LocalRecordingWriter::Running(), 0);
+
+    // The length limit in minutes comes from the settings; a limit longer
+    // than a timer holds records until the timer's longest wait.
+    struct Limit {
+        int minutes;
+        int msec;
+    } const limits[] = {{0, -1}, {1, 60000}, {35791, 2147460000}, {35792, 2147483647}, {2147483647, 2147483647}};
+    for (const Limit& l : limits) {
+        auto control = MakeControl(CorvaneMediaParam::LiveHigh);
+        control->setLocalRecordingWriterFactory(factory);
+        control->open();
+        ASSERT_TRUE(control->setLocalRecording(true, folder, QStringLiteral("c.mkv"), l.minutes)) << l.minutes;
+        EXPECT_EQ(control->localRecordingLimitMsec(), l.msec) << l.minutes;
+        EXPECT_TRUE(control->isLocalRecording()) << l.minutes;
+    }
 
     // Only a live, open session records.
     auto playback = MakeControl(CorvaneMediaParam::PlaybackHigh);

@@ -245,20 +245,32 @@ TEST(FileControl, SpeedChangesThatNeedANewSerial)
         EXPECT_EQ(FFmpegMediaControl::speedChangeNeedsNewSerial(c.from, c.to), c.bump) << c.from << " -> " << c.to;
 }
 
-// What is not a media file fails with a clear status; a cut-off file does
-// not bring the player down.
+// What is not a media file fails with a clear status: a file no demuxer
+// opens is invalid media, one that opens but cannot be played here is a
+// format error. A cut-off file does not bring the player down.
 TEST(FileControl, FilesThatAreNotMediaFailClearly)
 {
     CorvaneTest::TempDir dir;
     const std::string text = dir.file("notes.mp4");
     CorvaneTest::WriteFile(text, "this is a shopping list, not a film\n");
-    FileRig rig;
-    EXPECT_EQ(rig.open(text), MediaControlBase::FormatError);
-    EXPECT_EQ(rig.control->source()->status(), FrameSourceBase::Failed_InvalidFormat);
-
-    FileRig missing;
-    EXPECT_EQ(missing.open(dir.file("gone.mkv")), MediaControlBase::ResourceError);
-    EXPECT_EQ(missing.control->source()->status(), FrameSourceBase::Failed_InvalidMedia);
+    const std::string mpeg2
+        = Fixture("control-mpeg2.mkv", "-f lavfi -i testsrc=size=160x120:rate=25 -t 1 -c:v mpeg2video");
+    ASSERT_FALSE(mpeg2.empty());
+    struct Case
+    {
+        std::string path;
+        MediaControlBase::Error error;
+        int status;
+    } const cases[] = {
+        {text, MediaControlBase::ResourceError, FrameSourceBase::Failed_InvalidMedia},
+        {dir.file("gone.mkv"), MediaControlBase::ResourceError, FrameSourceBase::Failed_InvalidMedia},
+        {mpeg2, MediaControlBase::FormatError, FrameSourceBase::Failed_InvalidFormat},
+    };
+    for (const Case& c : cases) {
+        FileRig rig;
+        EXPECT_EQ(rig.open(c.path), c.error) << c.path;
+        EXPECT_EQ(rig.control->source()->status(), c.status) << c.path;
+    }
 }
 
 TEST(FileControl, TruncatedFilesDoNotCrash)
@@ -278,6 +290,48 @@ TEST(FileControl, TruncatedFilesDoNotCrash)
             ASSERT_TRUE(rig.clock->advanceBy(500 * kMs)) << path;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Pictures too large to show are refused at open with the format status;
+// a file whose pictures never decode (MJPEG frames whose headers were
+// patched to 65535 x 65535) fails as invalid media instead of showing
+// "Loading" for ever.
+TEST(FileControl, PicturesThatCannotBeShownFailClearly)
+{
+    const std::string large = Fixture("control-large.mkv",
+                                      "-f lavfi -i color=black:size=7696x4320:rate=1 -frames:v 1 -c:v mjpeg "
+                                      "-pix_fmt yuvj420p");
+    ASSERT_FALSE(large.empty());
+    FileRig refused;
+    EXPECT_EQ(refused.open(large), MediaControlBase::FormatError);
+    EXPECT_EQ(refused.control->source()->status(), FrameSourceBase::Failed_InvalidFormat);
+
+    const std::string mjpeg = Fixture("control-mjpeg.mkv",
+                                      "-f lavfi -i testsrc=size=320x240:rate=25 -t 3 -c:v mjpeg -pix_fmt yuvj420p");
+    ASSERT_FALSE(mjpeg.empty());
+    std::string bytes = CorvaneTest::ReadFile(mjpeg);
+    // Start of frame: FF C0, length, precision, height, width.
+    int patched = 0;
+    for (size_t at = bytes.find("\xff\xc0"); at != std::string::npos && at + 9 <= bytes.size();
+         at = bytes.find("\xff\xc0", at + 2)) {
+        for (size_t i = at + 5; i < at + 9; ++i)
+            bytes[i] = '\xff';
+        ++patched;
+    }
+    ASSERT_GT(patched, 50);
+    CorvaneTest::TempDir dir;
+    const std::string path = dir.file("patched.mkv");
+    CorvaneTest::WriteFile(path, bytes);
+    FileRig rig;
+    ASSERT_EQ(rig.open(path), MediaControlBase::NoError);
+    for (int i = 0; i < 300 && rig.control->source()->status() != FrameSourceBase::Failed_InvalidMedia; ++i)
+        ASSERT_TRUE(rig.clock->advanceBy(10 * kMs));
+    EXPECT_EQ(rig.control->source()->status(), FrameSourceBase::Failed_InvalidMedia);
+    EXPECT_TRUE(rig.picturesFrom(0).empty());
 }
 
 } // namespace

@@ -228,3 +228,32 @@ TEST(FFmpegReader, DamagedFilesDoNotCrash)
 }
 
 } // namespace
+
+namespace {
+
+// Small probe limits (as the fuzz target sets) still open ordinary files
+// and find their streams.
+TEST(FFmpegReader, SmallProbeLimitsStillOpenOrdinaryFiles)
+{
+    for (const char* name : {"reader-limits.mkv", "reader-limits.mp4"}) {
+        const std::string path = CorvaneMediaTest::Fixture(
+            name, "-f lavfi -i testsrc=size=160x120:rate=25 -t 1 -c:v libx264 -g 25 -pix_fmt yuv420p");
+        ASSERT_FALSE(path.empty());
+        MediaThreadPool::Initialize();
+        FFmpegReader reader;
+        std::atomic<int> result{kNoAnswer};
+        QObject::connect(
+            &reader, &FFmpegReader::openResult, &reader,
+            [&](MediaControlBase::Error error) { result = static_cast<int>(error); }, Qt::DirectConnection);
+        reader.setProbeLimits(64 * 1024, 200000);
+        reader.start();
+        reader.open(QString::fromStdString(path));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (reader.frameQueue()->videoCount() < 5 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(result.load(), MediaControlBase::NoError) << name;
+        EXPECT_GE(reader.frameQueue()->videoCount(), 5u) << name;
+    }
+}
+
+} // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using Corvane::Media::FrameSourceBase;
 using SourceTest::SignalCount;
 
@@ -93,3 +96,36 @@ TEST(FrameSourceBase, CodecLabels)
 }
 
 } // namespace
+
+// The worker writes the codec labels, the subtitle and the sizes while the
+// player copies them on the GUI thread (a reference-counted string copied
+// while it is being replaced); each read sees one whole value.
+TEST(FrameSourceBase, PublishedValuesCanBeReadWhileTheWorkerWritesThem)
+{
+    FrameSourceBase source;
+    const QString labels[] = {QStringLiteral("H.264_SW"), QStringLiteral("H.265_CUDA")};
+    const QString subtitles[] = {QStringLiteral("first line"), QStringLiteral("second, longer line")};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 20000; ++i) {
+            source.setVideoCodec(labels[i % 2]);
+            source.setAudioCodec(labels[(i + 1) % 2]);
+            source.setSubtitle(subtitles[i % 2]);
+            source.setVideoSize(QSize(i % 2 ? 1920 : 640, i % 2 ? 1080 : 360));
+        }
+        done = true;
+    });
+    int reads = 0;
+    while (!done.load() || reads < 1000) {
+        const QString codec = source.videoCodec();
+        const QString audio = source.audioCodec();
+        const QString subtitle = source.subtitle();
+        const QSize size = source.videoSize();
+        EXPECT_TRUE(codec == labels[0] || codec == labels[1] || codec == QStringLiteral("None"));
+        EXPECT_TRUE(audio == labels[0] || audio == labels[1] || audio == QStringLiteral("None"));
+        EXPECT_TRUE(subtitle.isEmpty() || subtitle == subtitles[0] || subtitle == subtitles[1]);
+        EXPECT_TRUE(size == QSize(0, 0) || size == QSize(640, 360) || size == QSize(1920, 1080));
+        ++reads;
+    }
+    worker.join();
+}

@@ -2,6 +2,7 @@
 // crashing the reader: open, read every packet into the queue (the queue is
 // emptied as it fills), seek, and read on. The reader's worker is driven on
 // this thread, with a clock that never waits.
+#include "Media/MediaSourceFrameBase.h"
 #include "Media/MediaSourceFrameQueue.h"
 #include "MediaSource/FFmpegReader.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 extern "C" {
@@ -68,15 +70,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(file);
 
     DrivenReader reader;
+    // The inputs are small; FFmpeg's probe defaults (5 MB, 5 s of streams)
+    // only slow each run down.
+    reader.setProbeLimits(64 * 1024, 200000);
     reader.open(QString::fromStdString(path));
-    for (int i = 0; i < 200; ++i) {
+    // Passes until the file has been read to its end and started again,
+    // then once more after a seek (at most 64): every start again re-creates
+    // the demuxer's parsers, the costliest part of a pass, and more rounds
+    // of a small file find nothing new. Frames are taken out as a frame
+    // source would.
+    const auto queue = reader.frameQueue();
+    int64_t lastVideoMsec = INT64_MIN;
+    int restarts = 0;
+    bool sought = false;
+    for (int i = 0; i < 64; ++i) {
         reader.pass();
-        if (i == 100)
+        std::shared_ptr<MediaSourceFrameBase> frame;
+        while (queue->pop(frame)) {
+            if (frame && frame->getMediaType() == static_cast<int32_t>(MediaType::Video)) {
+                if (frame->timestampMsec < lastVideoMsec)
+                    ++restarts;
+                lastVideoMsec = frame->timestampMsec;
+            }
+            if (!queue->checkInvariants())
+                std::abort();
+        }
+        if (!sought && (restarts > 0 || i >= 32)) {
             reader.seek(500, 1);
-        if (reader.frameQueue()->size() > 50)
-            reader.frameQueue()->clear();
-        if (!reader.frameQueue()->checkInvariants())
-            std::abort();
+            sought = true;
+            restarts = 0;
+            lastVideoMsec = INT64_MIN;
+        } else if (sought && restarts > 0) {
+            break;
+        }
     }
     reader.close();
     reader.pass();
