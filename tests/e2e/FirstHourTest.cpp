@@ -297,7 +297,12 @@ TEST_F(OperatorFirstHour, Step2_RegisterCameraAndRecorderByAddress)
         [&] { return hook.shown("resourceMenuRename") && hook.get("resourceContextMenu", "opened").toBool(); },
         std::chrono::seconds(10)));
     ASSERT_TRUE(hook.click("resourceMenuRename")) << hook.lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("renameField"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("renameField"); }, std::chrono::seconds(10)))
+        << "menu opened: " << hook.get("resourceContextMenu", "opened").toBool()
+        << ", menu visible: " << hook.get("resourceContextMenu", "visible").toBool()
+        << ", dialog opened: " << hook.get("renameDialog", "opened").toBool()
+        << ", dialog visible: " << hook.get("renameDialog", "visible").toBool() << "\n"
+        << s_viewer->logTail(20000);
     ASSERT_TRUE(hook.type("renameField", "Front door")) << hook.lastError().toStdString();
     ASSERT_TRUE(s_viewer->screenshot("rename-camera")) << s_viewer->error();
     ASSERT_TRUE(hook.click("renameOk")) << hook.lastError().toStdString();
