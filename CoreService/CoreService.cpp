@@ -10,6 +10,7 @@
 #include "UserSession.h"
 #include "database/DatabaseManager.h"
 #include "discovery/DeviceDiscovery.h"
+#include "discovery/DiscoveryTransport.h"
 #include "discovery/IPv6DeviceDiscovery.h"
 #include "discovery/InitPassword.h"
 #include "discovery/IpSetting.h"
@@ -79,9 +80,12 @@ CoreService::CoreService(CoreServiceOptions options)
     , m_commandStrand(boost::asio::make_strand(m_commandContextPool->ioContext()))
     , m_deviceDiscovery(std::make_shared<DeviceDiscovery>(m_discoveryIoContextPool->ioContext()))
     , m_ipv6DeviceDiscovery(std::make_shared<IPv6DeviceDiscovery>(m_discoveryIoContextPool->ioContext()))
-    , m_ipSetting(std::make_shared<IpSetting>(m_discoveryIoContextPool->ioContext()))
-    , m_initPassword(
-          std::make_shared<InitPassword>(m_discoveryIoContextPool->ioContext(), m_deviceDiscovery->AddressBook()))
+    // One socket on the reply port for the three: with a socket each, a
+    // unicast answer reaches only the one bound last.
+    , m_ipSetting(std::make_shared<IpSetting>(m_discoveryIoContextPool->ioContext(), DiscoveryTransport{},
+                                              m_deviceDiscovery->Receiver()))
+    , m_initPassword(std::make_shared<InitPassword>(m_discoveryIoContextPool->ioContext(), DiscoveryTransport{},
+                                                    m_deviceDiscovery->Receiver()))
     , m_databaseManager(
           std::make_shared<DatabaseManager>(databaseOptions(withInstallationPassphrase(options.dataFolder))))
     , m_logManager(std::make_shared<LogManager>(m_logContextPool->ioContext(), logManagerOptions(options.dataFolder)))

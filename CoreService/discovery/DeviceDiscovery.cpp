@@ -1,6 +1,5 @@
 #include "DeviceDiscovery.h"
 
-#include "DiscoveredAddressBook.h"
 #include "DiscoveryDatagram.h"
 #include "DiscoveryRun.h"
 
@@ -13,11 +12,11 @@ namespace Corvane::Core {
 
 namespace asio = boost::asio;
 
-DeviceDiscovery::DeviceDiscovery(asio::io_context& ioContext, DiscoveryTransport transport)
+DeviceDiscovery::DeviceDiscovery(asio::io_context& ioContext, DiscoveryTransport transport,
+                                 std::shared_ptr<DiscoveryReceiver> receiver)
     : m_ioContext(ioContext)
     , m_strand(asio::make_strand(ioContext))
-    , m_sockets(m_strand, transport)
-    , m_addressBook(std::make_shared<DiscoveredAddressBook>())
+    , m_sockets(m_strand, transport, std::move(receiver))
 {
     m_run = std::make_shared<DiscoveryRun>(m_strand, std::move(transport));
     CLOG_INFO(LogTag::Service, "Create a new DeviceDiscovery instance");
@@ -49,32 +48,33 @@ void DeviceDiscovery::Cancel()
 void DeviceDiscovery::OpenSockets()
 {
     std::string error;
-    if (!m_sockets.OpenReceiveSocket(error)) {
+    const bool listening = m_sockets.Listen(
+        weak_callback(shared_from_this(),
+                      [this](const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram) {
+                          OnDatagram(ec, datagram);
+                      }),
+        error);
+    if (!listening) {
         CLOG_WARN(LogTag::Service, "Can not open discovery receive socket, port={}, what={}",
                   m_sockets.transport().replyPort, error);
         m_run->Fail();
         return;
     }
-    asyncRecvFrom();
     m_sockets.SendFromEverySource(Discovery::MakeDiscoveryRequest(),
                                   "Send discovery broadcast for morvax device with ip={}",
                                   "Send discovery message failed, ip={}, ec={}");
 }
 
-void DeviceDiscovery::asyncRecvFrom()
+void DeviceDiscovery::OnDatagram(const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram)
 {
-    m_sockets.ReceiveOne(weak_callback(shared_from_this(), [this](const boost::system::error_code& ec,
-                                                                  const Ipv4SocketSet::Datagram& datagram) {
-        if (ec) {
-            CLOG_WARN(LogTag::Service, "Failed to receive morvax discovery message, what={}", ec.message());
-            return;
-        }
-        if (auto info = Discovery::ParseDiscoveryReply(datagram.data, datagram.length)) {
-            m_addressBook->Record(info->macAddress, info->ipAddress);
-            m_run->Add(std::move(*info));
-        }
-        asyncRecvFrom();
-    }));
+    if (ec) {
+        CLOG_WARN(LogTag::Service, "Failed to receive morvax discovery message, what={}", ec.message());
+        // Nothing more arrives for this run; it ends when its time is up.
+        Cancel();
+        return;
+    }
+    if (auto info = Discovery::ParseDiscoveryReply(datagram.data, datagram.length))
+        m_run->Add(std::move(*info));
 }
 
 } // namespace Corvane::Core

@@ -21,13 +21,15 @@
 
 namespace Corvane::Core {
 
-class DiscoveredAddressBook;
 class DiscoveryRun;
 
 class DeviceDiscovery : public std::enable_shared_from_this<DeviceDiscovery>
 {
 public:
-    explicit DeviceDiscovery(boost::asio::io_context& ioContext, DiscoveryTransport transport = {});
+    // `receiver`: the reply port's socket shared with IP setting and first
+    // passwords; without one the discovery makes its own.
+    explicit DeviceDiscovery(boost::asio::io_context& ioContext, DiscoveryTransport transport = {},
+                             std::shared_ptr<DiscoveryReceiver> receiver = nullptr);
     ~DeviceDiscovery();
     DeviceDiscovery(const DeviceDiscovery&) = delete;
     DeviceDiscovery& operator=(const DeviceDiscovery&) = delete;
@@ -36,19 +38,18 @@ public:
     // its final response before the new one begins.
     void Start(const std::shared_ptr<DiscoverDevicesRequest>& request, const ResponseHandler& handler);
 
-    // Where each device said it is, for the first-password exchange.
-    const std::shared_ptr<DiscoveredAddressBook>& AddressBook() const { return m_addressBook; }
+    // The reply port's socket, for the other operations of the protocol.
+    const std::shared_ptr<DiscoveryReceiver>& Receiver() const { return m_sockets.receiver(); }
 
 private:
     void Cancel();
     void OpenSockets();
-    void asyncRecvFrom();
+    void OnDatagram(const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram);
 
     boost::asio::io_context& m_ioContext;
     Ipv4SocketSet::Strand m_strand;
     std::shared_ptr<DiscoveryRun> m_run;
     Ipv4SocketSet m_sockets;
-    std::shared_ptr<DiscoveredAddressBook> m_addressBook;
 };
 
 } // namespace Corvane::Core

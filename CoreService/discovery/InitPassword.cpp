@@ -1,6 +1,5 @@
 #include "InitPassword.h"
 
-#include "DiscoveredAddressBook.h"
 #include "DiscoveryDatagram.h"
 
 #include <Crypto/PasswordDigest.h>
@@ -17,12 +16,11 @@ namespace Corvane::Core {
 
 namespace asio = boost::asio;
 
-InitPassword::InitPassword(asio::io_context& ioContext, std::shared_ptr<const DiscoveredAddressBook> addressBook,
-                           DiscoveryTransport transport)
+InitPassword::InitPassword(asio::io_context& ioContext, DiscoveryTransport transport,
+                           std::shared_ptr<DiscoveryReceiver> receiver)
     : m_ioContext(ioContext)
     , m_strand(asio::make_strand(ioContext))
-    , m_addressBook(std::move(addressBook))
-    , m_sockets(m_strand, std::move(transport))
+    , m_sockets(m_strand, std::move(transport), std::move(receiver))
 {
     CLOG_INFO(LogTag::Service, "Create a new Init Password instance");
 }
@@ -78,16 +76,19 @@ void InitPassword::RequestRsaKey(const std::shared_ptr<InitDevicePasswordRequest
 
 bool InitPassword::EnsureReceiving()
 {
-    if (m_sockets.receiveSocket())
+    if (m_sockets.listening())
         return true;
     std::string error;
-    if (!m_sockets.OpenReceiveSocket(error)) {
+    const bool listening = m_sockets.Listen(
+        weak_callback(shared_from_this(),
+                      [this](const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram) {
+                          OnDatagram(ec, datagram);
+                      }),
+        error);
+    if (!listening)
         CLOG_WARN(LogTag::Service, "Can not open init password receive socket, port={}, what={}",
                   m_sockets.transport().replyPort, error);
-        return false;
-    }
-    asyncRecvRsaKey();
-    return true;
+    return listening;
 }
 
 void InitPassword::SendPassword(Pending& pending, const std::string& publicKey)
@@ -128,35 +129,24 @@ void InitPassword::Answer(const std::string& macAddress, ErrorCode code)
     Reply(handler, response);
 }
 
-void InitPassword::asyncRecvRsaKey()
+void InitPassword::OnDatagram(const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram)
 {
-    m_sockets.ReceiveOne(weak_callback(
-        shared_from_this(), [this](const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram) {
-                if (ec) {
-                    CLOG_WARN(LogTag::Service, "Failed to receive morvax rsa key message, what={}", ec.message());
-                    while (!m_pending.empty())
-                        Answer(m_pending.begin()->first, ErrorCode::NetworkError);
-                    return;
-                }
-                const auto reply = Discovery::ParsePasswordReply(datagram.data, datagram.length);
-                using Kind = Discovery::PasswordReply::Kind;
-                const auto it = m_pending.find(reply.macAddress);
-                if (reply.kind == Kind::Key && it != m_pending.end() && !it->second.passwordSent) {
-                    const auto expected = m_addressBook ? m_addressBook->AddressOf(reply.macAddress) : std::nullopt;
-                    const std::string from = datagram.sender.address().to_string();
-                    if (expected && *expected == from) {
-                        SendPassword(it->second, reply.publicKey);
-                    } else {
-                        CLOG_WARN(LogTag::Service,
-                                  "InitPassword: key for mac={} came from {}, not from its discovered address {}",
-                                  reply.macAddress, from, expected.value_or("(none)"));
-                    }
-                } else if ((reply.kind == Kind::Applied || reply.kind == Kind::Refused) && it != m_pending.end()) {
-                    Answer(reply.macAddress,
-                           reply.kind == Kind::Applied ? ErrorCode::Success : ErrorCode::InvalidRequest);
-                }
-                asyncRecvRsaKey();
-        }));
+    if (ec) {
+        CLOG_WARN(LogTag::Service, "Failed to receive morvax rsa key message, what={}", ec.message());
+        while (!m_pending.empty())
+            Answer(m_pending.begin()->first, ErrorCode::NetworkError);
+        Cancel();
+        return;
+    }
+    const auto reply = Discovery::ParsePasswordReply(datagram.data, datagram.length);
+    using Kind = Discovery::PasswordReply::Kind;
+    const auto it = m_pending.find(reply.macAddress);
+    if (it == m_pending.end())
+        return; // another device's answer, or not an answer of this exchange
+    if (reply.kind == Kind::Key && !it->second.passwordSent)
+        SendPassword(it->second, reply.publicKey);
+    else if (reply.kind == Kind::Applied || reply.kind == Kind::Refused)
+        Answer(reply.macAddress, reply.kind == Kind::Applied ? ErrorCode::Success : ErrorCode::InvalidRequest);
 }
 
 } // namespace Corvane::Core

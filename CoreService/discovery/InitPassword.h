@@ -2,8 +2,8 @@
 
 // First password of a factory-new device, set over the discovery protocol:
 // ask the devices for their RSA keys, take the key of the named device (by
-// MAC address, and only from the address its discovery reply gave),
-// encrypt the password with it and broadcast the password-setting request;
+// MAC address), encrypt the password with it and broadcast the
+// password-setting request;
 // the device answers whether it took it. Requests to several devices wait
 // side by side, keyed by MAC address, each answered by its own device or
 // with NoResponse when its time runs out. Everything runs on the strand.
@@ -26,13 +26,13 @@
 
 namespace Corvane::Core {
 
-class DiscoveredAddressBook;
-
 class InitPassword : public std::enable_shared_from_this<InitPassword>
 {
 public:
-    InitPassword(boost::asio::io_context& ioContext, std::shared_ptr<const DiscoveredAddressBook> addressBook,
-                 DiscoveryTransport transport = {});
+    // `receiver`: the reply port's socket shared with discovery and IP
+    // setting; without one the exchange makes its own.
+    explicit InitPassword(boost::asio::io_context& ioContext, DiscoveryTransport transport = {},
+                          std::shared_ptr<DiscoveryReceiver> receiver = nullptr);
     ~InitPassword();
     InitPassword(const InitPassword&) = delete;
     InitPassword& operator=(const InitPassword&) = delete;
@@ -53,11 +53,10 @@ private:
     void Answer(const std::string& macAddress, ErrorCode code);
     bool EnsureReceiving();
     void Cancel();
-    void asyncRecvRsaKey();
+    void OnDatagram(const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram);
 
     boost::asio::io_context& m_ioContext;
     Ipv4SocketSet::Strand m_strand;
-    std::shared_ptr<const DiscoveredAddressBook> m_addressBook;
     Ipv4SocketSet m_sockets;
     std::map<std::string, Pending> m_pending;
     std::uint64_t m_nextId = 1;

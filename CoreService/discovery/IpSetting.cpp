@@ -10,6 +10,8 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
+
 namespace Corvane::Core {
 
 namespace asio = boost::asio;
@@ -23,10 +25,11 @@ std::shared_ptr<IpSettingDeviceResponse> MakeResponse(ErrorCode code)
 }
 } // namespace
 
-IpSetting::IpSetting(asio::io_context& ioContext, DiscoveryTransport transport)
+IpSetting::IpSetting(asio::io_context& ioContext, DiscoveryTransport transport,
+                     std::shared_ptr<DiscoveryReceiver> receiver)
     : m_ioContext(ioContext)
     , m_strand(asio::make_strand(ioContext))
-    , m_sockets(m_strand, std::move(transport))
+    , m_sockets(m_strand, std::move(transport), std::move(receiver))
 {
     CLOG_INFO(LogTag::Service, "Create a new Ip Setting instance");
 }
@@ -73,15 +76,20 @@ void IpSetting::SendIpSetting(const std::shared_ptr<IpSettingDeviceRequest>& req
         })));
     m_pending.emplace(mac, std::move(pending));
 
-    if (!m_sockets.receiveSocket()) {
+    if (!m_sockets.listening()) {
         std::string error;
-        if (!m_sockets.OpenReceiveSocket(error)) {
+        const bool listening = m_sockets.Listen(
+            weak_callback(shared_from_this(),
+                          [this](const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram) {
+                              OnDatagram(ec, datagram);
+                          }),
+            error);
+        if (!listening) {
             CLOG_WARN(LogTag::Service, "Can not open ip setting receive socket, port={}, what={}",
                       m_sockets.transport().replyPort, error);
             Answer(mac, MakeResponse(ErrorCode::NetworkError));
             return;
         }
-        asyncRecvFrom();
     }
     m_sockets.SendFromEverySource(*frame, "Send ip broadcast for morvax device with ip={}",
                                   "Send ipSetting message failed, ip={}, ec={}");
@@ -100,35 +108,31 @@ void IpSetting::Answer(const std::string& macAddress, const std::shared_ptr<IpSe
     Reply(handler, response);
 }
 
-void IpSetting::asyncRecvFrom()
+void IpSetting::OnDatagram(const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram)
 {
-    m_sockets.ReceiveOne(weak_callback(
-        shared_from_this(), [this](const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram) {
-                if (ec) {
-                    CLOG_WARN(LogTag::Service, "Failed to receive morvax discovery message, what={}", ec.message());
-                    // Nothing more can arrive: every waiting caller is told so.
-                    while (!m_pending.empty())
-                        Answer(m_pending.begin()->first, MakeResponse(ErrorCode::NetworkError));
-                    return;
-                }
-                const auto reply = Discovery::ParseIpSettingReply(datagram.data, datagram.length);
-                using Kind = Discovery::IpSettingReply::Kind;
-                if (reply.kind == Kind::Report) {
-                    auto response = MakeResponse(ErrorCode::Success);
-                    response->ipSetting = reply.result;
-                    Answer(reply.macAddress, response);
-                } else if (reply.kind == Kind::AuthFailed || reply.kind == Kind::Invalid) {
-                    const auto code =
-                        reply.kind == Kind::AuthFailed ? ErrorCode::AuthenticationFailed : ErrorCode::InvalidRequest;
-                    // A refusal that names another device is not ours. One that
-                    // names none can only be placed when a single request waits.
-                    if (!reply.macAddress.empty())
-                        Answer(reply.macAddress, MakeResponse(code));
-                    else if (m_pending.size() == 1)
-                        Answer(m_pending.begin()->first, MakeResponse(code));
-                }
-                asyncRecvFrom();
-        }));
+    if (ec) {
+        CLOG_WARN(LogTag::Service, "Failed to receive morvax discovery message, what={}", ec.message());
+        // Nothing more can arrive: every waiting caller is told so.
+        while (!m_pending.empty())
+            Answer(m_pending.begin()->first, MakeResponse(ErrorCode::NetworkError));
+        Cancel();
+        return;
+    }
+    const auto reply = Discovery::ParseIpSettingReply(datagram.data, datagram.length);
+    using Kind = Discovery::IpSettingReply::Kind;
+    if (reply.kind == Kind::Report) {
+        auto response = MakeResponse(ErrorCode::Success);
+        response->ipSetting = reply.result;
+        Answer(reply.macAddress, response);
+    } else if ((reply.kind == Kind::AuthFailed || reply.kind == Kind::Invalid) && !m_pending.empty()) {
+        // Devices do not name themselves reliably in a refusal: it ends the
+        // request sent last, whatever MAC address it carries.
+        const auto latest = std::max_element(m_pending.begin(), m_pending.end(), [](const auto& a, const auto& b) {
+            return a.second.id < b.second.id;
+        });
+        Answer(latest->first, MakeResponse(reply.kind == Kind::AuthFailed ? ErrorCode::AuthenticationFailed
+                                                                           : ErrorCode::InvalidRequest));
+    }
 }
 
 } // namespace Corvane::Core

@@ -4,9 +4,11 @@
 // the IP-setting request names the device by MAC address and goes out by
 // broadcast from every local IPv4 address; the device's report or a refusal
 // answers it. Requests to several devices wait side by side, keyed by MAC
-// address, each answered by its own device or with NoResponse when its time
-// runs out; a new request to the same device answers the older one with
-// NoResponse. Everything runs on the object's strand.
+// address: a report answers the request of the MAC it names, or NoResponse
+// when the time runs out; a new request to the same device answers the
+// older one with NoResponse. A refusal (wrong password, invalid request)
+// carries no MAC address we can trust, so it answers the request sent
+// last. Everything runs on the object's strand.
 
 #include "DiscoveryTransport.h"
 #include "Ipv4SocketSet.h"
@@ -31,7 +33,10 @@ struct IpSettingDeviceResponse;
 class IpSetting : public std::enable_shared_from_this<IpSetting>
 {
 public:
-    explicit IpSetting(boost::asio::io_context& ioContext, DiscoveryTransport transport = {});
+    // `receiver`: the reply port's socket shared with discovery and first
+    // passwords; without one IP setting makes its own.
+    explicit IpSetting(boost::asio::io_context& ioContext, DiscoveryTransport transport = {},
+                       std::shared_ptr<DiscoveryReceiver> receiver = nullptr);
     ~IpSetting();
     IpSetting(const IpSetting&) = delete;
     IpSetting& operator=(const IpSetting&) = delete;
@@ -49,7 +54,7 @@ private:
     void SendIpSetting(const std::shared_ptr<IpSettingDeviceRequest>& request, const ResponseHandler& handler);
     void Answer(const std::string& macAddress, const std::shared_ptr<IpSettingDeviceResponse>& response);
     void Cancel();
-    void asyncRecvFrom();
+    void OnDatagram(const boost::system::error_code& ec, const Ipv4SocketSet::Datagram& datagram);
 
     boost::asio::io_context& m_ioContext;
     Ipv4SocketSet::Strand m_strand;

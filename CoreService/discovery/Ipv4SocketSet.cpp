@@ -4,22 +4,21 @@
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
 
 namespace Corvane::Core {
 
 namespace asio = boost::asio;
 using asio::ip::udp;
 
-namespace {
-constexpr int kReceiveBufferBytes = 102400;
-}
-
-Ipv4SocketSet::Ipv4SocketSet(Strand strand, DiscoveryTransport transport)
+Ipv4SocketSet::Ipv4SocketSet(Strand strand, DiscoveryTransport transport, std::shared_ptr<DiscoveryReceiver> receiver)
     : m_strand(std::move(strand))
     , m_transport(std::move(transport))
-    , m_receive(std::make_shared<ReceiveState>())
+    , m_receiver(receiver ? std::move(receiver)
+                          : std::make_shared<DiscoveryReceiver>(m_strand.get_inner_executor().context(),
+                                                                  m_transport.replyPort))
+    , m_generation(std::make_shared<std::atomic<std::uint64_t>>(0))
 {
-    m_receive->buffer.assign(Discovery::kReceiveBufferSize, 0);
 }
 
 Ipv4SocketSet::~Ipv4SocketSet()
@@ -27,26 +26,34 @@ Ipv4SocketSet::~Ipv4SocketSet()
     Close();
 }
 
-bool Ipv4SocketSet::OpenReceiveSocket(std::string& error)
+bool Ipv4SocketSet::Listen(ReceiveHandler handler, std::string& error)
 {
-    ++m_receive->generation;
-    m_receiveSocket.reset();
-    m_receiveSocket.emplace(m_strand);
-    boost::system::error_code ec;
-    auto& socket = *m_receiveSocket;
-    socket.open(udp::v4(), ec);
-    if (!ec)
-        socket.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec)
-        socket.set_option(asio::socket_base::receive_buffer_size(kReceiveBufferBytes), ec);
-    if (!ec)
-        socket.bind(udp::endpoint(udp::v4(), m_transport.replyPort), ec);
-    if (ec) {
-        error = ec.message();
-        m_receiveSocket.reset();
-        return false;
-    }
-    return true;
+    StopListening();
+    const std::uint64_t generation = *m_generation;
+    auto current = m_generation;
+    auto shared = std::make_shared<ReceiveHandler>(std::move(handler));
+    m_listenId = m_receiver->Add(
+        [strand = m_strand, current, generation, shared](const boost::system::error_code& ec,
+                                                           const DiscoveryReceiver::Datagram& datagram) {
+            // Onto the owner's strand; dropped there when the owner closed
+            // or listened anew meanwhile.
+            asio::post(strand, [current, generation, shared, ec, datagram] {
+                if (*current != generation)
+                    return;
+                const auto* bytes = datagram.bytes ? datagram.bytes.get() : nullptr;
+                (*shared)(ec, Datagram{bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0, datagram.sender});
+            });
+        },
+        error);
+    return m_listenId != 0;
+}
+
+void Ipv4SocketSet::StopListening()
+{
+    ++*m_generation;
+    if (m_listenId != 0)
+        m_receiver->Remove(m_listenId);
+    m_listenId = 0;
 }
 
 void Ipv4SocketSet::SendFromEverySource(const Discovery::Frame& frame, const char* sentLine, const char* failedLine)
@@ -101,33 +108,11 @@ void Ipv4SocketSet::SendFromEverySource(const Discovery::Frame& frame, const cha
 
 void Ipv4SocketSet::Close()
 {
-    ++m_receive->generation;
     boost::system::error_code ignored;
     for (auto& sender : m_senders)
         sender->socket.close(ignored);
     m_senders.clear();
-    if (m_receiveSocket) {
-        m_receiveSocket->cancel(ignored);
-        m_receiveSocket->close(ignored);
-        m_receiveSocket.reset();
-    }
-}
-
-bool Ipv4SocketSet::ReceiveOne(ReceiveHandler handler)
-{
-    if (!m_receiveSocket)
-        return false;
-    auto state = m_receive;
-    const auto generation = state->generation;
-    m_receiveSocket->async_receive_from(
-        asio::buffer(state->buffer), state->sender,
-        asio::bind_executor(m_strand, [state, generation, handler = std::move(handler)](
-                                          const boost::system::error_code& ec, std::size_t length) {
-            if (ec == asio::error::operation_aborted || generation != state->generation)
-                return;
-            handler(ec, Datagram{state->buffer.data(), length, state->sender});
-        }));
-    return true;
+    StopListening();
 }
 
 } // namespace Corvane::Core

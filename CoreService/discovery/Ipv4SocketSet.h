@@ -1,21 +1,22 @@
 #pragma once
 
-// The IPv4 sockets every discovery-protocol operation opens: one receive
-// socket on the reply port, and one broadcasting send socket per local
-// IPv4 address, each sending the operation's request once. Used only on
-// its owner's strand.
+// The IPv4 sockets every discovery-protocol operation uses: a listening
+// place on the reply port's shared receiver, and one broadcasting send
+// socket per local IPv4 address, each sending the operation's request once.
+// Used only on its owner's strand.
 
 #include "DiscoveryDatagram.h"
+#include "DiscoveryReceiver.h"
 #include "DiscoveryTransport.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,20 +27,19 @@ class Ipv4SocketSet
 public:
     using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
-    Ipv4SocketSet(Strand strand, DiscoveryTransport transport);
+    // `receiver` is the reply port's socket shared with the other
+    // operations; without one the set makes its own.
+    Ipv4SocketSet(Strand strand, DiscoveryTransport transport, std::shared_ptr<DiscoveryReceiver> receiver = nullptr);
     ~Ipv4SocketSet();
     Ipv4SocketSet(const Ipv4SocketSet&) = delete;
     Ipv4SocketSet& operator=(const Ipv4SocketSet&) = delete;
 
-    // A new receive socket in place of the old one; false with the reason
-    // when it cannot be opened, configured or bound.
-    bool OpenReceiveSocket(std::string& error);
     // Sends `frame` from every local IPv4 source; `sentLine` and
     // `failedLine` are the owner's log texts ("{}" for the address, then
     // the error).
     void SendFromEverySource(const Discovery::Frame& frame, const char* sentLine, const char* failedLine);
-    // Closes the senders and the receive socket; a pending receive is
-    // dropped without calling its handler.
+    // Stops listening and closes the senders; a datagram already on its way
+    // to the handler is dropped.
     void Close();
 
     // One datagram as it arrived; `data` is valid during the handler only.
@@ -49,14 +49,16 @@ public:
         boost::asio::ip::udp::endpoint sender;
     };
     using ReceiveHandler = std::function<void(const boost::system::error_code&, const Datagram&)>;
-    // Arms one receive on the receive socket; false when none is open. The
-    // handler runs on the strand, never for a receive that Close() or a new
-    // receive socket ended. The buffer lives with the pending receive, so the
-    // set and its owner may be destroyed while one is pending.
-    bool ReceiveOne(ReceiveHandler handler);
+    // Hands every datagram that reaches the reply port to `handler`, on the
+    // strand, until Close(); false with the reason when the port's socket
+    // cannot be opened, configured or bound. Listening again replaces the
+    // handler. A receive error is passed to the handler once; nothing more
+    // arrives, and the owner closes the set before it listens again.
+    bool Listen(ReceiveHandler handler, std::string& error);
+    bool listening() const { return m_listenId != 0; }
 
-    boost::asio::ip::udp::socket* receiveSocket() { return m_receiveSocket ? &*m_receiveSocket : nullptr; }
     const DiscoveryTransport& transport() const { return m_transport; }
+    const std::shared_ptr<DiscoveryReceiver>& receiver() const { return m_receiver; }
 
 private:
     struct SendSocket {
@@ -65,17 +67,16 @@ private:
         Discovery::Frame buffer;
     };
 
-    struct ReceiveState {
-        std::vector<std::uint8_t> buffer;
-        boost::asio::ip::udp::endpoint sender;
-        std::uint64_t generation = 0;
-    };
+    void StopListening();
 
     Strand m_strand;
     DiscoveryTransport m_transport;
-    std::shared_ptr<ReceiveState> m_receive;
+    std::shared_ptr<DiscoveryReceiver> m_receiver;
     std::vector<std::shared_ptr<SendSocket>> m_senders;
-    std::optional<boost::asio::ip::udp::socket> m_receiveSocket;
+    std::uint64_t m_listenId = 0;
+    // Raised by every Close and Listen: a datagram posted for an earlier
+    // listening is dropped.
+    std::shared_ptr<std::atomic<std::uint64_t>> m_generation;
 };
 
 } // namespace Corvane::Core

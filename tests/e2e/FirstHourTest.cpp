@@ -320,8 +320,16 @@ TEST_F(OperatorFirstHour, Step2_RegisterCameraAndRecorderByAddress)
     ASSERT_TRUE(HookClient::waitFor(
         [&] { return hook.shown("resourceMenuRename") && hook.get("resourceContextMenu", "opened").toBool(); },
         std::chrono::seconds(10)));
+    // The menu is open as soon as it is asked to, but its entries are placed
+    // when the window next draws: until then several of them claim the same
+    // spot, and a click there may land on another entry (it did in most runs
+    // of a fast build). The picture draws the window first, as an operator
+    // sees the menu before choosing from it.
+    ASSERT_TRUE(s_viewer->screenshot("camera-menu")) << s_viewer->error();
     ASSERT_TRUE(hook.click("resourceMenuRename")) << hook.lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("renameField"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("renameField"); }, std::chrono::seconds(10)))
+        << "menu opened: " << hook.get("resourceContextMenu", "opened").toBool()
+        << ", rename dialog opened: " << hook.get("renameDialog", "opened").toBool();
     ASSERT_TRUE(hook.type("renameField", "Front door")) << hook.lastError().toStdString();
     ASSERT_TRUE(s_viewer->screenshot("rename-camera")) << s_viewer->error();
     ASSERT_TRUE(hook.click("renameOk")) << hook.lastError().toStdString();

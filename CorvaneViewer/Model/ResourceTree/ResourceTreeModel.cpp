@@ -290,6 +290,25 @@ int cameraStatusOf(int channelStatusValue)
 
 } // namespace
 
+// A group can be missing from the tree (dropped for a cycle or a missing
+// parent, or removed while its mappings stayed): its channels and web pages
+// then sit under the resource root, like unmapped ones, so that they can
+// still be opened.
+TreeItemModel* ResourceTreeModel::groupNodeOrRoot(const QString& groupId) const
+{
+    TreeItemModel* node = m_treeItemModelMap.value(groupId, nullptr);
+    if (node && (node == m_resourceRoot || node->itemType() == TreeKind::Group))
+        return node;
+    treeDebug("ResourceTreeModel - group {} has no node, its items go under the root", groupId);
+    return m_resourceRoot;
+}
+
+TreeItemModel* ResourceTreeModel::mappedParent(const Mappings& mappings, const std::string& itemId) const
+{
+    const auto mapped = mappings.find(itemId);
+    return mapped != mappings.end() ? groupNodeOrRoot(qs(mapped->second)) : m_resourceRoot;
+}
+
 void ResourceTreeModel::AddTreeChannelItems(const Device& device, const DeviceStatus& status)
 {
     addChannelItems(device, status, cachedMappings());
@@ -307,13 +326,7 @@ void ResourceTreeModel::addChannelItems(const Device& device, const DeviceStatus
         const auto channelStatus = status.channelStatuses.find(channelId);
         const int itemStatus = channelStatus != status.channelStatuses.end() ? cameraStatusOf(channelStatus->second.status)
                                                                              : int(TreeState::Abnormal);
-        TreeItemModel* parent = m_resourceRoot;
-        const auto mapped = mappings.find(key.toStdString());
-        if (mapped != mappings.end()) {
-            parent = m_treeItemModelMap.value(qs(mapped->second), nullptr);
-            if (!parent)
-                continue; // its group is not in the tree (yet)
-        }
+        TreeItemModel* parent = mappedParent(mappings, key.toStdString());
         const QString text = qs(channel.deviceChannelName);
         buildCamera(parent, key, qs(channel.name), text, text, address, numeric ? channelNumber : 0, itemStatus);
     }
@@ -339,13 +352,7 @@ void ResourceTreeModel::AddTreeWebpageItem(const Webpage& webpage)
 
 void ResourceTreeModel::addWebpageItem(const Webpage& webpage, const Mappings& mappings)
 {
-    TreeItemModel* parent = m_resourceRoot;
-    const auto mapped = mappings.find(webpage.webpageID);
-    if (mapped != mappings.end()) {
-        parent = m_treeItemModelMap.value(qs(mapped->second), nullptr);
-        if (!parent)
-            return;
-    }
+    TreeItemModel* parent = mappedParent(mappings, webpage.webpageID);
     auto* info = new BaseTreeItemInfo(this);
     info->setUuid(qs(webpage.webpageID));
     info->setItemType(TreeKind::WebPage);

@@ -127,6 +127,8 @@ private:
     void addChannelItems(const Corvane::Core::Device& device, const Corvane::Core::DeviceStatus& status,
                          const Mappings& mappings);
     void addWebpageItem(const Corvane::Core::Webpage& webpage, const Mappings& mappings);
+    TreeItemModel* groupNodeOrRoot(const QString& groupId) const;
+    TreeItemModel* mappedParent(const Mappings& mappings, const std::string& itemId) const;
     TreeItemModel* addGroupItem(const Corvane::Core::Group& group, const std::map<std::string, Corvane::Core::Group>& groups,
                                 QSet<QString>& visiting);
     void fill(const std::map<std::string, Corvane::Core::Group>& groups,

@@ -184,15 +184,18 @@ void ResourceTreeModel::Event_AddGroupMapping(const QCoreServiceEventPtr& event)
     if (!added)
         return;
     qDebug() << "ResourceTreeModel::Event_AddGroupMapping()";
+    // A group without a node (its parent is missing, or it is part of a
+    // cycle) cannot take the items: nodes that exist stay where they are, and
+    // new cameras go under the resource root, so that they can be opened.
     TreeItemModel* group = m_treeItemModelMap.value(eventText(added->groupID), nullptr);
-    if (!group)
-        return;
+    if (group && group != m_resourceRoot && group->itemType() != TreeEventKind::Group)
+        group = nullptr;
     QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
     for (const Corvane::Core::GroupMapping& mapping : added->mappings) {
         const QString id = eventText(mapping.channelID);
         if (TreeItemModel* node = m_treeItemModelMap.value(id, nullptr)) {
             treeDebug("ResourceTreeModel::Event_AddGroupMapping() move {}", id);
-            if (node != group && node->itemType() != TreeEventKind::Group)
+            if (group && node != group && node->itemType() != TreeEventKind::Group)
                 moveNode(node, group);
             continue;
         }
@@ -222,7 +225,7 @@ void ResourceTreeModel::Event_AddGroupMapping(const QCoreServiceEventPtr& event)
             continue;
         }
         const QString text = eventText(channel.deviceChannelName);
-        buildCamera(group, id, eventText(channel.name), text, text, eventText(device.connectionInfo.host),
+        buildCamera(group ? group : groupNodeOrRoot(eventText(added->groupID)), id, eventText(channel.name), text, text, eventText(device.connectionInfo.host),
                     parts[1].toInt(), channelStateOf(status.status));
         qDebug() << "ResourceTreeModel::Event_AddGroupMapping() END";
     }

@@ -24,14 +24,20 @@ Window {
 
     readonly property bool autoTabShown: tabBar.currentIndex === 0
     // The Auto page's result: "Registering", then "Register completed" or
-    // "Register failed".
+    // "Register failed"; emptied by every new attempt, so that an attempt
+    // that sends nothing (every checked device registered already) is not
+    // headed by the last one's result.
     property string resultText: ""
+    property bool resultFailed: false
+    readonly property bool partnerEdition: typeof versionManager !== "undefined" && versionManager !== null
+                                           && versionManager.z4Support
 
     function tr(text) { return qsTranslate("CorvaneLinguist", text) }
 
     function openWindow() {
         tabBar.currentIndex = 0
         resultText = ""
+        resultFailed = false
         show()
         raise()
         requestActivate()
@@ -44,8 +50,12 @@ Window {
 
     Connections {
         target: autoModel
-        function onDeviceRegistering() { deviceRegisterView.resultText = deviceRegisterView.tr("Registering") }
+        function onDeviceRegistering() {
+            deviceRegisterView.resultFailed = false
+            deviceRegisterView.resultText = deviceRegisterView.tr("Registering")
+        }
         function onDeviceRegisterCompleted(success) {
+            deviceRegisterView.resultFailed = !success
             deviceRegisterView.resultText = success ? deviceRegisterView.tr("Register completed")
                                                     : deviceRegisterView.tr("Register failed")
         }
@@ -94,12 +104,16 @@ Window {
             AutoDiscoveryPageView {
                 id: autoPage
                 viewModel: autoModel
+                partnerEdition: deviceRegisterView.partnerEdition
+                onRegisterRequested: {
+                    deviceRegisterView.resultText = ""
+                    deviceRegisterView.resultFailed = false
+                }
             }
             ManualDiscoveryPageView {
                 id: manualPage
                 viewModel: manualModel
-                partnerEdition: typeof versionManager !== "undefined" && versionManager !== null
-                                && versionManager.z4Support
+                partnerEdition: deviceRegisterView.partnerEdition
             }
         }
 
@@ -108,7 +122,7 @@ Window {
             Label {
                 objectName: "deviceRegisterResultText"
                 text: deviceRegisterView.resultText
-                color: "#8fd18f"
+                color: deviceRegisterView.resultFailed ? "#ff5a5a" : "#8fd18f"
                 visible: deviceRegisterView.autoTabShown
             }
             Item { Layout.fillWidth: true }

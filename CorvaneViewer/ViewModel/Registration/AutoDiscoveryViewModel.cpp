@@ -412,6 +412,10 @@ std::shared_ptr<Core::AddDeviceRequest> AutoDiscoveryViewModel::makeAddRequest(c
     c.password = password.toStdString();
     c.macAddress = WithoutColons(device.macAddress);
     if (automatic) {
+        // A device that refuses the saved password is still registered (the
+        // core stores it disconnected), so the operator finds it in the
+        // device list and can give it the right credentials there.
+        request->registrationMode = 1;
         request->model = device.model;
         request->mac = device.macAddress;
     }
@@ -600,6 +604,22 @@ QString AutoDiscoveryViewModel::calculateIp(const QString& startIp, int n)
     return result;
 }
 
+bool AutoDiscoveryViewModel::ipRangeFits(const QString& startIp, int count)
+{
+    // Four dotted numbers of 0 to 255, and the last address of the range an
+    // IPv4 address too (calculateIp does not limit the first part).
+    const QStringList parts = startIp.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString& part : parts) {
+        const bool digits = !part.isEmpty() && part.size() <= 3
+                            && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+        if (!digits || part.toInt() > 255)
+            return false;
+    }
+    return count <= 1 || calculateIp(startIp, count - 1).split(QLatin1Char('.')).value(0).toInt() <= 255;
+}
+
 void AutoDiscoveryViewModel::refreshNoncesThen(std::function<void()> next)
 {
     m_nonceWanted.clear();
@@ -646,6 +666,13 @@ void AutoDiscoveryViewModel::startIpSetting(bool dhcp, const QString& id, const 
                                             const QString& startIp, const QString& subnet, const QString& gateway)
 {
     qDebug() << "Start to startIpSetting selected devices";
+    if (!dhcp && !ipRangeFits(startIp, selectedRowCount())) {
+        // Nothing is sent: a device must never be given an empty or
+        // impossible address.
+        qDebug() << "startIpSetting refused, start address" << startIp;
+        emit ipSettingErrorMsg(translate(QStringLiteral("Please check IP address.")));
+        return;
+    }
     m_ipTimer->stop();
     m_ipJobs.clear();
     m_ipDhcp = dhcp;

@@ -125,6 +125,9 @@ public:
     Q_INVOKABLE void startInitPasswordSetting(const QString& password);
 
     static QString calculateIp(const QString& startIp, int n);
+    // True when `startIp` is four dotted numbers of 0 to 255 and `count`
+    // addresses from it stay IPv4 addresses.
+    static bool ipRangeFits(const QString& startIp, int count);
 
 signals:
     void scanningStatusChanged(bool status);
@@ -146,6 +149,9 @@ signals:
     // Automatic registration found these devices ("model ip mac" each) and
     // waits for confirmAutoRegister or rejectAutoRegister.
     void autoRegisterConfirmationNeeded(const QStringList& devices);
+    // startIpSetting refused its input before anything was sent; `error` is
+    // translated.
+    void ipSettingErrorMsg(const QString& error);
 
 private:
     using Row = std::vector<QVariant>;

@@ -5,7 +5,7 @@
 #include "UdpDiscoveryPeer.h"
 
 #include <discovery/DeviceDiscovery.h>
-#include <discovery/DiscoveredAddressBook.h>
+#include <discovery/DiscoveryReceiver.h>
 #include <discovery/InitPassword.h>
 #include <discovery/IpSetting.h>
 
@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 
 using namespace Corvane;
 using namespace Corvane::Core;
@@ -115,7 +117,6 @@ TEST_F(DiscoveryLoopback, BatchesThenOneFinalResponse)
     const auto finalAt = all.back().at - started;
     EXPECT_GE(finalAt, 800ms);
     EXPECT_LT(finalAt, 800ms + 400ms);
-    EXPECT_EQ(discovery->AddressBook()->AddressOf(kMacA), std::optional<std::string>("127.0.0.1"));
 }
 
 TEST_F(DiscoveryLoopback, DuplicatesAreReportedAndWrongLengthsIgnored)
@@ -196,7 +197,10 @@ TEST_F(DiscoveryLoopback, IpSettingAnswersTable)
          ErrorCode::AuthenticationFailed},
         {"report from another device ignored, then time limit", {"wrong-mac"}, false, "emulator",
          ErrorCode::NoResponse},
-        {"refusal naming another device ignored", {"wrong-mac"}, false, "wrong", ErrorCode::NoResponse},
+        // The MAC address of a refusal is not looked at.
+        {"refusal naming another device", {"wrong-mac"}, false, "wrong", ErrorCode::AuthenticationFailed},
+        {"invalid-request refusal naming another device", {"wrong-mac", "refuse-invalid"}, false, "emulator",
+         ErrorCode::InvalidRequest},
         {"silent device, time limit", {"no-reply"}, false, "emulator", ErrorCode::NoResponse},
     };
     for (const auto& c : cases) {
@@ -260,9 +264,8 @@ TEST_F(DiscoveryLoopback, InitialPasswordIsDecryptedByTheDevice)
 {
     StartPeer({"--device", std::string("mac=") + kMacA + ",ip=127.0.0.1,reset=1", "--device",
                std::string("mac=") + kMacB + ",ip=127.0.0.1,reset=1"});
-    auto book = std::make_shared<DiscoveredAddressBook>();
-    book->Record(kMacA, "127.0.0.1");
-    auto init = std::make_shared<InitPassword>(m_pool.ioContext(), book, m_transport);
+    // Never discovered: the key is taken from whichever address it comes.
+    auto init = std::make_shared<InitPassword>(m_pool.ioContext(), m_transport);
     AnswerRecorder answers;
     auto request = std::make_shared<InitDevicePasswordRequest>();
     request->macAddress = kMacA;
@@ -277,38 +280,63 @@ TEST_F(DiscoveryLoopback, InitialPasswordIsDecryptedByTheDevice)
     EXPECT_EQ(m_peer->count(kMacB + std::string("\", \"passwordSha256")), 0u) << "only the named device is sent to";
 }
 
-TEST_F(DiscoveryLoopback, InitialPasswordRefusals)
+TEST_F(DiscoveryLoopback, InitialPasswordKeyThatCannotBeReadSendsNothing)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::string> peerArgs;
-        std::string recordedAddress; // empty: never discovered
-        ErrorCode expected;
-        bool passwordSent;
-    };
-    const Case cases[] = {
-        {"key from an address other than the discovered one", {}, "127.0.0.2", ErrorCode::NoResponse, false},
-        {"device never discovered", {}, "", ErrorCode::NoResponse, false},
-        {"key in the SubjectPublicKeyInfo form: nothing sent", {"--fault", "bad-key"}, "127.0.0.1",
-         ErrorCode::InvalidRequest, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_peer.reset();
-        std::vector<std::string> args{"--device", std::string("mac=") + kMacA + ",ip=127.0.0.1,reset=1"};
-        args.insert(args.end(), c.peerArgs.begin(), c.peerArgs.end());
-        StartPeer(args);
-        auto book = std::make_shared<DiscoveredAddressBook>();
-        book->Record(kMacA, c.recordedAddress);
-        auto init = std::make_shared<InitPassword>(m_pool.ioContext(), book, m_transport);
-        AnswerRecorder answers;
-        auto request = std::make_shared<InitDevicePasswordRequest>();
-        request->macAddress = kMacA;
-        request->password = "N3w-Passw0rd";
-        init->Start(request, answers.handler());
-        ASSERT_TRUE(answers.waitForCount(1, 5s));
-        EXPECT_EQ(answers.answers()[0].response->errorCode, c.expected);
-        EXPECT_TRUE(m_peer->waitFor({"\"rsaKeyRequest\""}));
-        EXPECT_EQ(m_peer->count("\"password\""), c.passwordSent ? 1u : 0u);
+    StartPeer({"--device", std::string("mac=") + kMacA + ",ip=127.0.0.1,reset=1", "--fault", "bad-key"});
+    auto init = std::make_shared<InitPassword>(m_pool.ioContext(), m_transport);
+    AnswerRecorder answers;
+    auto request = std::make_shared<InitDevicePasswordRequest>();
+    request->macAddress = kMacA;
+    request->password = "N3w-Passw0rd";
+    init->Start(request, answers.handler());
+    ASSERT_TRUE(answers.waitForCount(1, 5s));
+    EXPECT_EQ(answers.answers()[0].response->errorCode, ErrorCode::InvalidRequest);
+    EXPECT_TRUE(m_peer->waitFor({"\"rsaKeyRequest\""}));
+    EXPECT_EQ(m_peer->count("\"password\""), 0u);
+}
+
+// Discovery, IP setting and a first password at once, sharing the reply
+// port's socket as the core does: the device answers each by unicast, and
+// each operation gets its own answers.
+TEST_F(DiscoveryLoopback, OperationsRunningAtOnceEachGetTheirAnswers)
+{
+    StartPeer({"--device", std::string("mac=") + kMacA + ",ip=127.0.0.1", "--device",
+               std::string("mac=") + kMacB + ",ip=127.0.0.1,reset=1", "--late-ms", "150"});
+    m_transport.runTimeout = 1500ms;
+    auto discovery = std::make_shared<DeviceDiscovery>(m_pool.ioContext(), m_transport);
+    auto setting = std::make_shared<IpSetting>(m_pool.ioContext(), m_transport, discovery->Receiver());
+    auto init = std::make_shared<InitPassword>(m_pool.ioContext(), m_transport, discovery->Receiver());
+    AnswerRecorder found, set, password;
+    discovery->Start(std::make_shared<DiscoverDevicesRequest>(), found.handler());
+    ASSERT_TRUE(m_peer->waitFor({"\"discovery\""}));
+    setting->Start(IpRequest(kMacA, "emulator", false), set.handler());
+    auto request = std::make_shared<InitDevicePasswordRequest>();
+    request->macAddress = kMacB;
+    request->password = "N3w-Passw0rd";
+    init->Start(request, password.handler());
+
+    ASSERT_TRUE(set.waitForCount(1, 5s));
+    EXPECT_EQ(set.answers()[0].response->errorCode, ErrorCode::Success);
+    ASSERT_TRUE(password.waitForCount(1, 5s));
+    EXPECT_EQ(password.answers()[0].response->errorCode, ErrorCode::Success);
+    ASSERT_TRUE(found.waitForFinal(5s));
+    std::set<std::string> macs;
+    for (const auto& a : found.answers())
+        for (const auto& d : AsDiscovery(a)->devices)
+            macs.insert(d.macAddress);
+    EXPECT_EQ(macs, (std::set<std::string>{kMacA, kMacB}));
+
+    // Once all three are over the port is free again.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_transport.replyPort);
+    bool bound = false;
+    for (int attempt = 0; attempt < 100 && !bound; ++attempt) {
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (!bound)
+            std::this_thread::sleep_for(20ms);
     }
+    EXPECT_TRUE(bound) << "the reply port is still held";
+    ::close(fd);
 }

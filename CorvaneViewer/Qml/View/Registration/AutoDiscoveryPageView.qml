@@ -11,7 +11,16 @@ Rectangle {
     color: "#1f2126"
 
     property var viewModel: null
+    // The partner edition discovers IPv4 only: no IPv4/IPv6 choice.
+    property bool partnerEdition: false
     property string messageText: ""
+    // The column the table is sorted by and its order: a second click on
+    // the same title turns the order round.
+    property int sortColumn: -1
+    property int sortOrder: Qt.AscendingOrder
+
+    // A registration attempt starts (the window empties its result line).
+    signal registerRequested()
     // IP-setting arguments kept while the operator is asked about plain passwords.
     property var pendingIpSetting: null
 
@@ -21,6 +30,8 @@ Rectangle {
     readonly property var settings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
 
     function register() {
+        messageText = ""
+        registerRequested()
         if (settings)
             settings.saveDeviceCredential(saveCredentialBox.checked, idField.text, passwordField.text)
         viewModel.startRegister(idField.text, passwordField.text)
@@ -39,6 +50,23 @@ Rectangle {
         viewModel.startIpSetting(args.dhcp, args.id, args.password, args.port, args.start, args.mask, args.gateway)
     }
 
+    function sortBy(column) {
+        sortOrder = column === sortColumn && sortOrder === Qt.AscendingOrder ? Qt.DescendingOrder
+                                                                             : Qt.AscendingOrder
+        sortColumn = column
+        viewModel.sort(column, sortOrder)
+    }
+
+    // A click on a check cell: toggles it, highlights the row with the
+    // keys held, and takes the tick off the check-all box when the row
+    // ends up unchecked.
+    function checkCellClicked(row, wasChecked, modifiers) {
+        viewModel.setCheckState(row, wasChecked)
+        viewModel.setHighlightRow(row, modifiers)
+        if (wasChecked)
+            checkAllBox.checked = false
+    }
+
     function gatewayOf(address) {
         var parts = address.split(".").slice(0, 3)
         return parts.join(".") + ".1"
@@ -48,6 +76,8 @@ Rectangle {
         if (!visible || !viewModel)
             return
         viewModel.reset()
+        sortColumn = -1
+        messageText = ""
         if (settings) {
             idField.text = settings.autoRegisterId
             passwordField.text = settings.autoRegisterPassword
@@ -60,8 +90,10 @@ Rectangle {
         target: root.viewModel
         function onIpv6ModeChanged() {
             root.viewModel.reset()
+            root.sortColumn = -1
             restartTimer.start()
         }
+        function onIpSettingErrorMsg(error) { root.messageText = error }
     }
     Timer { id: restartTimer; interval: 1000; onTriggered: root.viewModel.startDiscovery(true) }
 
@@ -73,6 +105,7 @@ Rectangle {
         RowLayout {
             RadioButton {
                 objectName: "ipv4Radio"
+                visible: !root.partnerEdition
                 palette.windowText: "white"
                 text: "IPv4"
                 checked: true
@@ -80,6 +113,7 @@ Rectangle {
             }
             RadioButton {
                 objectName: "ipv6Radio"
+                visible: !root.partnerEdition
                 palette.windowText: "white"
                 text: "IPv6"
                 onClicked: { root.viewModel.cancelDiscovery(); root.viewModel.ipv6Mode = true }
@@ -101,6 +135,7 @@ Rectangle {
 
         Row {
             CheckBox {
+                id: checkAllBox
                 objectName: "checkAllBox"
                 width: 50
                 onClicked: root.viewModel.setAllCheckState(checked)
@@ -109,10 +144,12 @@ Rectangle {
                 model: [[2, "Model", 210], [3, "IP", 300], [4, "MAC address", 200], [5, "Port", 120],
                         [6, "Status", 270]]
                 delegate: Label {
+                    objectName: "autoColumnTitle" + modelData[0]
                     width: modelData[2]
                     text: root.tr(modelData[1])
+                          + (root.sortColumn === modelData[0] ? (root.sortOrder === Qt.AscendingOrder ? " ▲" : " ▼") : "")
                     color: "#c0c0c0"
-                    MouseArea { anchors.fill: parent; onClicked: root.viewModel.sort(modelData[0], Qt.AscendingOrder) }
+                    MouseArea { anchors.fill: parent; onClicked: root.sortBy(modelData[0]) }
                 }
             }
         }
@@ -131,10 +168,15 @@ Rectangle {
                 CheckBox {
                     visible: column === 1
                     objectName: "rowCheck" + row
-                    checked: column === 1 && !!display
-                    onClicked: {
-                        root.viewModel.setCheckState(row, !checked)
-                        root.viewModel.setHighlightRow(row, 0)
+                    // model.display: a check box has a "display" property of
+                    // its own (how it shows its text), which would hide the cell.
+                    checked: column === 1 && !!model.display
+                    // The click is taken by the mouse area below, which
+                    // knows the keys held.
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: column === 1
+                        onClicked: root.checkCellClicked(row, !!model.display, mouse.modifiers)
                     }
                 }
                 Text {

@@ -14,7 +14,12 @@ Rectangle {
     property var viewModel: null
     property bool partnerEdition: false
     property string resultText: ""
+    property bool resultFailed: false
     property string messageText: ""
+    // The column the table is sorted by and its order: a second click on
+    // the same title turns the order round.
+    property int sortColumn: -1
+    property int sortOrder: Qt.AscendingOrder
 
     readonly property string ipType: ipTypeCombo.currentText
     readonly property bool isIpv4: ipType === "IPv4" || ipType === "IPv4+SSL"
@@ -24,16 +29,33 @@ Rectangle {
 
     function tr(text) { return qsTranslate("CorvaneLinguist", text) }
 
+    function sortBy(column) {
+        sortOrder = column === sortColumn && sortOrder === Qt.AscendingOrder ? Qt.DescendingOrder
+                                                                             : Qt.AscendingOrder
+        sortColumn = column
+        viewModel.sort(column, sortOrder)
+    }
+
+    function sortMark(column) {
+        return sortColumn === column ? (sortOrder === Qt.AscendingOrder ? " ▲" : " ▼") : ""
+    }
+
     function register() {
+        // A new attempt starts clean: the last attempt's result, message
+        // and rows go, also when this one is refused before it is sent.
+        resultText = ""
+        resultFailed = false
+        messageText = ""
+        sortColumn = -1
         var address = isIpv4 ? startIpField.text : addressField.text
         var error = viewModel.checkInput(ipType, idField.text, passwordField.text, address, endIpField.text,
                                          portField.text, sipKindCombo.currentIndex === 0)
         if (error !== "") {
+            viewModel.reset()
             messageText = error
             return
         }
-        messageText = ""
-        firstColumnTitle.text = ipType.indexOf("URL") === 0 ? tr("URL")
+        firstColumnTitle.title = ipType.indexOf("URL") === 0 ? tr("URL")
                               : isP2p ? tr("Product ID")
                               : isSip ? (sipKindCombo.currentIndex === 0 ? tr("MAC address") : tr("Serial number"))
                               : tr("IP")
@@ -58,15 +80,21 @@ Rectangle {
         endIpField.text = ""
         addressField.text = ""
         resultText = ""
+        resultFailed = false
         messageText = ""
+        sortColumn = -1
         viewModel.reset()
     }
 
     Connections {
         target: root.viewModel
         function onRegisterErrorMsg(error) { root.messageText = error }
-        function onDeviceRegistering() { root.resultText = root.tr("Registering") }
+        function onDeviceRegistering() {
+            root.resultFailed = false
+            root.resultText = root.tr("Registering")
+        }
         function onDeviceRegisterCompleted(success) {
+            root.resultFailed = !success
             root.resultText = success ? root.tr("Register completed") : root.tr("Register failed")
         }
         function onConnectFailDeviceRelayModeManual() {
@@ -185,7 +213,7 @@ Rectangle {
             Label {
                 objectName: "resultBanner"
                 text: root.resultText
-                color: "#8fd18f"
+                color: root.resultFailed ? "#ff5a5a" : "#8fd18f"
             }
         }
 
@@ -198,12 +226,16 @@ Rectangle {
 
         Row {
             Layout.fillWidth: true
-            Label { id: firstColumnTitle; width: 300; text: root.tr("IP"); color: "#c0c0c0"
-                MouseArea { anchors.fill: parent; onClicked: root.viewModel.sort(0, Qt.AscendingOrder) } }
-            Label { id: portTitle; width: 120; text: root.tr("Port"); color: "#c0c0c0"
-                MouseArea { anchors.fill: parent; onClicked: root.viewModel.sort(1, Qt.AscendingOrder) } }
-            Label { id: statusTitle; width: 270; text: root.tr("Status"); color: "#c0c0c0"
-                MouseArea { anchors.fill: parent; onClicked: root.viewModel.sort(2, Qt.AscendingOrder) } }
+            Label { id: firstColumnTitle; objectName: "manualColumnTitle0"; width: 300; color: "#c0c0c0"
+                property string title: root.tr("IP")
+                text: title + root.sortMark(0)
+                MouseArea { anchors.fill: parent; onClicked: root.sortBy(0) } }
+            Label { id: portTitle; objectName: "manualColumnTitle1"; width: 120; color: "#c0c0c0"
+                text: root.tr("Port") + root.sortMark(1)
+                MouseArea { anchors.fill: parent; onClicked: root.sortBy(1) } }
+            Label { id: statusTitle; objectName: "manualColumnTitle2"; width: 270; color: "#c0c0c0"
+                text: root.tr("Status") + root.sortMark(2)
+                MouseArea { anchors.fill: parent; onClicked: root.sortBy(2) } }
         }
 
         TableView {

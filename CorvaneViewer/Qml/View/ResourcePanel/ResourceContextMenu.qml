@@ -4,19 +4,24 @@ import Corvane.ResourceTree 1.0
 
 // The context menu of a row, chosen by the row's type. Entries that open
 // other screens raise the view's signals; the screens connect to them.
+// The row's type, uuid and name are copied when the menu opens: the tree may
+// make its rows again while the menu is open (a device connects, the proxy
+// sorts anew), and the row item the menu was opened on is then gone.
 Menu {
     id: menu
     objectName: "resourceContextMenu"
 
     property var view
-    property var row: null
     property int menuType: -1
+    property string rowUuid: ""
+    property string rowName: ""
     property bool multi: false
 
     function popupFor(targetRow, several) {
-        row = targetRow
         multi = several
         menuType = targetRow.info.itemType
+        rowUuid = targetRow.info.uuid
+        rowName = targetRow.info.displayName
         if (menuType === view.typeResourceRoot && !view.isAdmin)
             return
         popup()
@@ -72,7 +77,7 @@ Menu {
         text: qsTranslate("CorvaneLinguist", "Rename")
         visible: (menu.isGroup || menu.isCamera || menu.isWebPage) && menu.view.isAdmin
         height: visible ? implicitHeight : 0
-        onTriggered: menu.view.openRenameDialog(menu.row.info.itemType, menu.row.info.uuid, menu.row.info.displayName)
+        onTriggered: menu.view.openRenameDialog(menu.menuType, menu.rowUuid, menu.rowName)
     }
     MenuItem {
         text: qsTranslate("CorvaneLinguist", "openMediaFiles")
@@ -84,13 +89,13 @@ Menu {
         text: qsTranslate("CorvaneLinguist", "Open folder")
         visible: menu.isLocalFile
         height: visible ? implicitHeight : 0
-        onTriggered: menu.view.treeModel.openLocalDirPath(menu.row.info.uuid)
+        onTriggered: menu.view.treeModel.openLocalDirPath(menu.rowUuid)
     }
     MenuItem {
         text: qsTranslate("CorvaneLinguist", "Verify signature")
-        visible: menu.isLocalFile && menu.row !== null && menu.row.info.uuid.toLowerCase().endsWith(".kvx")
+        visible: menu.isLocalFile && menu.rowUuid.toLowerCase().endsWith(".kvx")
         height: visible ? implicitHeight : 0
-        onTriggered: menu.view.treeModel.verifySignature([menu.row.info.uuid])
+        onTriggered: menu.view.treeModel.verifySignature([menu.rowUuid])
     }
     MenuItem {
         text: qsTranslate("CorvaneLinguist", "Sort by channel numbers")

@@ -1,6 +1,7 @@
 // Building the tree from the object cache: fixed nodes, nesting whatever the
 // order of the groups, channels in use only, statuses, mapped items, and a
 // cyclic group set that must end (with a log line) instead of recursing.
+// Items mapped to a group that gets no node are shown under the root.
 
 #include "TreeTestSupport.h"
 
@@ -39,7 +40,7 @@ TEST_F(ResourceTreeBuildTest, SeededCacheBuildsTheExpectedTree)
     event->groups["b-top"] = MakeGroup("b-top", "Top");
     event->groups["c-orphan"] = MakeGroup("c-orphan", "Orphan", "gone");
     event->groupMappings["d1_1"] = "a-sub";
-    event->groupMappings["d1_3"] = "c-orphan"; // mapped to a group without node: no node
+    event->groupMappings["d1_3"] = "c-orphan"; // mapped to a group without node: under the root
     event->groupMappings["w2"] = "b-top";
     event->devices["d1"] = MakeDevice("d1", {MakeChannel("d1", "1", "Gate"), MakeChannel("d1", "2", "Hall"),
                                              MakeChannel("d1", "3", "Lost"), MakeChannel("d1", "4", "Off", false),
@@ -57,6 +58,7 @@ TEST_F(ResourceTreeBuildTest, SeededCacheBuildsTheExpectedTree)
                            "    Gate [4/1]\n"
                            "  Wiki [12/1]\n"
                            "Hall [4/2]\n"
+                           "Lost [4/1]\n"
                            "Dark [4/2]\n"
                            "Intranet [12/1]\n");
     EXPECT_EQ(expand.count(), 1);
@@ -81,6 +83,13 @@ TEST_F(ResourceTreeBuildTest, CyclicGroupsBuildWithoutHangingAndAreLogged)
     event->groups["self"] = MakeGroup("self", "Self", "self");
     event->groups["below"] = MakeGroup("below", "Below", "y");
     event->groups["fine"] = MakeGroup("fine", "Fine");
+    // Items of the dropped groups are still shown, under the root.
+    event->groupMappings["d1_1"] = "y";
+    event->groupMappings["d1_2"] = "below";
+    event->groupMappings["w1"] = "self";
+    event->devices["d1"] = MakeDevice("d1", {MakeChannel("d1", "1", "Gate"), MakeChannel("d1", "2", "Hall")});
+    event->devicesStatus["d1"] = MakeStatus("d1", {{"1", 2}, {"2", 2}});
+    event->webpages["w1"] = MakeWebpage("w1", "Intranet");
     Seed(event);
 
     std::vector<std::string> lines;
@@ -92,7 +101,8 @@ TEST_F(ResourceTreeBuildTest, CyclicGroupsBuildWithoutHangingAndAreLogged)
     model.initializeTree();
     qInstallMessageHandler(previous);
 
-    EXPECT_EQ(Dump(model), "Fine [2/1]\n");
+    EXPECT_EQ(Dump(model), "Fine [2/1]\nGate [4/1]\nHall [4/1]\nIntranet [12/1]\n");
+    EXPECT_EQ(model.findItem(QStringLiteral("d1_1"))->parentItem(), model.resourceRoot());
     int cycleLines = 0;
     for (const std::string& line : lines)
         cycleLines += line.rfind("AddTreeGroupItem - cycle ", 0) == 0 ? 1 : 0;

@@ -166,6 +166,15 @@ TEST_F(ResourceTreeEventsTest, EventTable)
          },
          "GroupA [2/1]\n  GroupA1 [2/1]\n    Cam2 [4/1]\n  Cam1 [4/1]\nGroupB [2/1]\n  Cam3 [4/2]\n  Web1 [12/1]\n  Cam4 [4/1]\nOther [4/1]\n",
          0},
+        {"10032 add mapping to a group without node: nodes stay, a new camera goes under the root",
+         [] {
+             auto e = std::make_shared<AddGroupMappingEvent>();
+             e->groupID = "no-node";
+             e->mappings = {{"d1_1", 0}, {"w1", 1}, {"d1_4", 0}};
+             return e;
+         },
+         "GroupA [2/1]\n  GroupA1 [2/1]\n    Cam2 [4/1]\n  Cam1 [4/1]\nGroupB [2/1]\nCam3 [4/2]\nOther [4/1]\nWeb1 [12/1]\nCam4 [4/1]\n",
+         0},
         {"10033 remove mapping: back to the end of the root; a node elsewhere stays",
          [] {
              auto e = std::make_shared<RemoveGroupMappingEvent>();

@@ -68,14 +68,32 @@ protected:
         EXPECT_TRUE(object) << name;
         return object;
     }
-    void Click(const char* name)
+    // Table cells are items of the table, not QObject children of the page;
+    // every cell of a row holds a check box, only the check column's shows.
+    static QQuickItem* FindItem(QQuickItem* from, const QString& name)
     {
-        auto* item = qobject_cast<QQuickItem*>(Find(name));
-        ASSERT_TRUE(item) << name;
-        ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return item->isVisible() && item->width() > 0; }, 5s)) << name;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        if (from->objectName() == name && from->isVisible())
+            return from;
+        for (QQuickItem* child : from->childItems())
+            if (QQuickItem* found = FindItem(child, name))
+                return found;
+        return nullptr;
     }
+    void Click(const char* name, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(ViewerCoreRig::WaitFor(
+            [&] {
+                item = FindItem(m_view->contentItem(), QString::fromLatin1(name)); // dialogs are in its overlay
+                return item && item->isVisible() && item->width() > 0;
+            },
+            5s))
+            << name;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, modifiers, centre.toPoint());
+    }
+    bool Checked(int row) const { return m_model->data(m_model->index(row, AutoDiscoveryViewModel::AutoDiscoveryCheck)).toBool(); }
+    QString Ip(int row) const { return m_model->data(m_model->index(row, AutoDiscoveryViewModel::AutoDiscoveryIp)).toString(); }
     void Type(const char* field, const QString& text)
     {
         auto* item = qobject_cast<QQuickItem*>(Find(field));
@@ -179,4 +197,70 @@ TEST_F(AutoDiscoveryScreen, AutomaticRegistrationIsConfirmedInADialog)
     QMetaObject::invokeMethod(confirm, "clicked");
     ASSERT_EQ(m_fake.added.size(), 1u);
     EXPECT_EQ(m_fake.added[0].request->mac, "00:16:6C:00:00:03");
+}
+
+// A check cell toggles its row and highlights it with the keys held; the
+// check-all box loses its tick when a row is unchecked. A column title sorts,
+// and a second click turns the order round.
+TEST_F(AutoDiscoveryScreen, CheckCellsPassTheirKeysAndTitlesToggleTheOrder)
+{
+    ListDevices();
+    Click("rowCheck0");
+    EXPECT_TRUE(Checked(0));
+    EXPECT_FALSE(Checked(1));
+    EXPECT_EQ(m_model->getHighlightRows(), std::vector<int>{0});
+    Screenshot(QStringLiteral("auto_discovery_one_checked"));
+    // The boxes show the cells.
+    EXPECT_TRUE(FindItem(m_view->contentItem(), QStringLiteral("rowCheck0"))->property("checked").toBool());
+    EXPECT_FALSE(FindItem(m_view->contentItem(), QStringLiteral("rowCheck1"))->property("checked").toBool());
+    Click("rowCheck1", Qt::ControlModifier);
+    EXPECT_TRUE(Checked(1));
+    EXPECT_EQ(m_model->getHighlightRows(), (std::vector<int>{0, 1})) << "Ctrl adds to the highlight";
+    Click("checkAllBox");
+    EXPECT_TRUE(Find("checkAllBox")->property("checked").toBool());
+    Click("rowCheck0");
+    EXPECT_FALSE(Checked(0));
+    EXPECT_FALSE(Find("checkAllBox")->property("checked").toBool());
+
+    // The IP column sorts numerically, the larger address first when ascending.
+    Click("autoColumnTitle3");
+    EXPECT_EQ(Ip(0), "10.0.0.2");
+    Click("autoColumnTitle3");
+    EXPECT_EQ(Ip(0), "10.0.0.1");
+    Click("autoColumnTitle3");
+    EXPECT_EQ(Ip(0), "10.0.0.2");
+}
+
+TEST_F(AutoDiscoveryScreen, PartnerEditionHasNoIpVersionChoice)
+{
+    auto* ipv4 = qobject_cast<QQuickItem*>(Find("ipv4Radio"));
+    auto* ipv6 = qobject_cast<QQuickItem*>(Find("ipv6Radio"));
+    ASSERT_TRUE(ipv4 && ipv6);
+    EXPECT_TRUE(ipv4->isVisible());
+    EXPECT_TRUE(ipv6->isVisible());
+    m_view->rootObject()->setProperty("partnerEdition", true);
+    EXPECT_FALSE(ipv4->isVisible());
+    EXPECT_FALSE(ipv6->isVisible());
+}
+
+// A start address that is not four dotted numbers: the page says so and
+// nothing is sent, not even the nonce refresh.
+TEST_F(AutoDiscoveryScreen, IpSettingWithAStartThatIsNoAddressSendsNothing)
+{
+    ListDevices();
+    Click("rowCheck0"); // the device that takes the hashed password
+    ASSERT_TRUE(Checked(0));
+    ASSERT_FALSE(Checked(1));
+    Click("ipConfigurationButton");
+    ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return Find("ipConfigurationDialog")->property("opened").toBool(); }, 5s));
+    Type("ipStartField", "192.168.1");
+    Type("ipIdField", "admin");
+    Type("ipPasswordField", "pw");
+    Click("ipConfigurationOkButton");
+    EXPECT_TRUE(ViewerCoreRig::WaitFor(
+        [&] { return Find("autoMessageText")->property("text").toString() == "Please check IP address."; }, 5s));
+    QTest::qWait(100);
+    EXPECT_EQ(m_fake.discoveries.size(), 1u);
+    EXPECT_TRUE(m_fake.ipSettings.empty());
+    Screenshot(QStringLiteral("auto_discovery_bad_start_address"));
 }

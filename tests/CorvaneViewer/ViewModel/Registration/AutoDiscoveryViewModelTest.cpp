@@ -117,6 +117,7 @@ TEST_F(AutoRegistration, RegisterCheckedRowsByMac)
     EXPECT_EQ(request.connectionInfo.host, "10.0.0.1");
     EXPECT_EQ(request.connectionInfo.macAddress, "00166C000001");
     EXPECT_EQ(request.connectionInfo.user, "admin");
+    EXPECT_EQ(request.registrationMode, 0) << "registered by hand only when it connects";
     EXPECT_EQ(cell(1, Model::AutoDiscoveryStatus), "Registered");
     EXPECT_EQ(registering.count(), 1);
     // The view is re-sorted before the reply comes: the status still lands on the device's row.
@@ -148,6 +149,9 @@ TEST_F(AutoRegistration, AutomaticRegistrationWaitsForConfirmation)
     ASSERT_EQ(m_fake.added.size(), 2u);
     EXPECT_EQ(m_fake.added[0].request->mac, "00:16:6C:00:00:01");
     EXPECT_EQ(m_fake.added[0].request->model, "MVX-N04P");
+    // A device that refuses the saved password is kept by the core.
+    EXPECT_EQ(m_fake.added[0].request->registrationMode, 1);
+    EXPECT_EQ(m_fake.added[1].request->registrationMode, 1);
     m_fake.added[0].reply(FakeRegistrationBackend::Connect(ErrorCode::AuthenticationFailed));
     m_fake.added[1].reply(FakeRegistrationBackend::Connect(ErrorCode::NetworkError));
     ASSERT_EQ(busy.count(), 2);
@@ -172,6 +176,42 @@ TEST(AutoDiscoveryCalculateIp, Table)
                  {"192.168.1.254", 2, "192.168.2.0"},  {"192.168.1", 1, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(Model::calculateIp(c.start, c.n), QString(c.result)) << c.start;
+}
+
+// A static range whose start is not an IPv4 address, or that runs past the
+// last one, is refused before anything (the nonce refresh included) is sent.
+TEST_F(AutoRegistration, IpSettingRefusesAStartThatIsNoAddress)
+{
+    ListAndCheck({Found("00:16:6C:00:00:01", "10.0.0.1"), Found("00:16:6C:00:00:02", "10.0.0.2")});
+    QSignalSpy refused(m_model.get(), &Model::ipSettingErrorMsg);
+    const struct {
+        const char* start;
+        bool dhcp;
+        bool sent;
+    } cases[] = {{"192.168.1", false, false},       {"", false, false},
+                 {"192.168.1.1.", false, false},    {"a.b.c.d", false, false},
+                 {"192.168.1.256", false, false},   {" 192.168.1.1", false, false},
+                 {"255.255.255.255", false, false}, {"192.168.1", true, true},
+                 {"255.255.255.254", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        const auto before = m_fake.discoveries.size();
+        const int refusedBefore = refused.count();
+        m_model->startIpSetting(c.dhcp, "admin", "pw", "80", c.start, "255.255.255.0", "192.168.1.1");
+        EXPECT_EQ(m_fake.discoveries.size(), before + (c.sent ? 1u : 0u));
+        ASSERT_EQ(refused.count(), refusedBefore + (c.sent ? 0 : 1));
+        if (!c.sent)
+            EXPECT_EQ(refused.back()[0].toString(), "Please check IP address.");
+        if (c.sent) // answer the nonce refresh: nothing is waited for any more
+            m_fake.discoveries.back().second(Batch({}, false));
+    }
+    // Only the last run is still queued (a new run replaces the queue).
+    const auto deadline = QDeadlineTimer(5000);
+    while (m_fake.ipSettings.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(m_fake.ipSettings.size(), 2u);
+    EXPECT_EQ(m_fake.ipSettings[0].request->ipSetting.ipAddress, "255.255.255.254");
+    EXPECT_EQ(m_fake.ipSettings[1].request->ipSetting.ipAddress, "255.255.255.255");
 }
 
 // IP setting refreshes the nonces first (a continuation, the GUI thread keeps

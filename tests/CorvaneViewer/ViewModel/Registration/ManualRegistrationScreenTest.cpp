@@ -17,6 +17,7 @@
 #include <QCoreServiceDatabase.h>
 #include <Records/DeviceEnums.h>
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
@@ -134,6 +135,7 @@ TEST_F(ManualRegistrationScreen, TypedAddressIsRegisteredAndConnects)
     EXPECT_EQ(m_model->data(m_model->index(0, 0)).toString(), "127.0.0.13");
     EXPECT_EQ(m_model->data(m_model->index(0, 2)).toString(), "Success");
     EXPECT_EQ(Item("resultBanner")->property("text").toString(), "Register completed");
+    EXPECT_EQ(Item("resultBanner")->property("color").value<QColor>(), QColor("#8fd18f"));
 
     // The device is in the object cache and its cameras are in the resource
     // tree, shown connected.
@@ -167,6 +169,42 @@ TEST_F(ManualRegistrationScreen, TypedAddressIsRegisteredAndConnects)
         30s))
         << "the typed device is not shown connected in the resource tree";
     Screenshot(QStringLiteral("manual_registration_registered"));
+
+    // The same address again with the next one, where no device answers:
+    // a duplicate row, a failed row, and the failure shown as such.
+    Type("startIpField", "127.0.0.13");
+    Type("endIpField", "127.0.0.14");
+    Click("registerButton");
+    ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return completed.count() == 2; }, 60s));
+    EXPECT_FALSE(completed[1][0].toBool());
+    ASSERT_EQ(m_model->rowCount(), 2);
+    const QString duplicate = m_model->translate(QStringLiteral("Already Registered"));
+    EXPECT_EQ(m_model->data(m_model->index(0, 2)).toString(), duplicate);
+    EXPECT_NE(m_model->data(m_model->index(1, 2)).toString(), "Success");
+    EXPECT_EQ(Item("resultBanner")->property("text").toString(), "Register failed");
+    EXPECT_EQ(Item("resultBanner")->property("color").value<QColor>(), QColor("#ff5a5a"));
+    // A column title sorts ascending, a second click descending.
+    Click("manualColumnTitle0");
+    EXPECT_EQ(m_model->data(m_model->index(0, 0)).toString(), "127.0.0.13");
+    Click("manualColumnTitle0");
+    EXPECT_EQ(m_model->data(m_model->index(0, 0)).toString(), "127.0.0.14");
+    QTest::qWait(300);
+    Screenshot(QStringLiteral("manual_registration_failed"));
+
+    // Only a duplicate: nothing is sent, and the last attempt's result does
+    // not head it.
+    Type("endIpField", "127.0.0.13");
+    Click("registerButton");
+    ASSERT_EQ(m_model->rowCount(), 1);
+    EXPECT_EQ(m_model->data(m_model->index(0, 2)).toString(), duplicate);
+    EXPECT_EQ(Item("resultBanner")->property("text").toString(), "");
+    EXPECT_EQ(completed.count(), 2);
+
+    // Refused input: the message, and the last attempt's row is gone.
+    Type("startIpField", "10.0.0.300");
+    Click("registerButton");
+    EXPECT_EQ(Item("messageText")->property("text").toString(), "Please check IP address.");
+    EXPECT_EQ(m_model->rowCount(), 0);
 }
 
 TEST_F(ManualRegistrationScreen, RefusedInputShowsTheMessageAndSendsNothing)

@@ -19,7 +19,9 @@
 #include <Requests/ServiceLayoutRequests.h>
 #include <ViewerCoreRig.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -28,6 +30,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSet>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -108,6 +111,67 @@ TEST_F(ResourcePanelTest, ShowsTheRegisteredRecorderAndFiltersAsTheUserTypes)
     QTest::mouseClick(&view, Qt::LeftButton, Qt::ShiftModifier, centre(second));
     EXPECT_EQ(view.rootObject()->property("selectedUuids").toStringList(),
               (QStringList{QString::fromStdString(first), QString::fromStdString(second)}));
+}
+
+// The rows are made again while a row's menu is open (a device connects and
+// the proxy sorts anew): "Rename" still asks for the new name of the row the
+// menu was opened on.
+TEST_F(ResourcePanelTest, RenameFromTheMenuOfARowMadeAgainMeanwhile)
+{
+    ResourceTreeModel tree(m_rig.bridge());
+    TreeProxyModel proxy;
+    proxy.setSourceModel(&tree);
+    proxy.doSort(Qt::AscendingOrder);
+    UserGroupModel rights(m_rig.bridge());
+    tree.initializeTree();
+    const std::string first = m_rig.deviceId() + "_" + ViewerCoreRig::channelId(1);
+    ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return tree.findItem(QString::fromStdString(first)); },
+                                       std::chrono::seconds(20)));
+    const QString name = tree.findItem(QString::fromStdString(first))->displayName();
+
+    QQuickView view;
+    view.rootContext()->setContextProperty(QStringLiteral("userGroupModel"), &rights);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/Qml/View/ResourcePanel/ResourceView.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    view.rootObject()->setProperty("treeModel", QVariant::fromValue<QObject*>(&tree));
+    view.rootObject()->setProperty("treeProxyModel", QVariant::fromValue<QObject*>(&proxy));
+    view.resize(320, 420);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QMetaObject::invokeMethod(view.rootObject(), "expandAll");
+    ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return Row(view, first); }, std::chrono::seconds(10)));
+    view.grabWindow();
+
+    QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, Row(view, first)->mapToScene(QPointF(60, 12)).toPoint());
+    QObject* menu = view.rootObject()->findChild<QObject*>(QStringLiteral("resourceContextMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return menu->property("opened").toBool(); }, std::chrono::seconds(10)));
+    // A device's new name or status makes the proxy sort anew: the panel
+    // makes every row again, and the old ones are deleted.
+    QPointer<QQuickItem> opened = Row(view, first);
+    proxy.invalidate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QMetaObject::invokeMethod(view.rootObject(), "expandAll");
+    ASSERT_TRUE(ViewerCoreRig::WaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !opened && Row(view, first);
+        },
+        std::chrono::seconds(10)))
+        << "the row was not made again";
+    ASSERT_TRUE(menu->property("opened").toBool());
+
+    QSignalSpy rename(view.rootObject(), SIGNAL(openRenameDialog(int, QString, QString)));
+    QQuickItem* entry = FindItem(view.contentItem(), QStringLiteral("resourceMenuRename"));
+    ASSERT_NE(entry, nullptr);
+    view.grabWindow();
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+                      entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return rename.count() == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(rename[0][0].toInt(), 4);
+    EXPECT_EQ(rename[0][1].toString(), QString::fromStdString(first));
+    EXPECT_EQ(rename[0][2].toString(), name);
 }
 
 TEST_F(ResourcePanelTest, TheCoreRefusesACycleAndChangesByAUserWhoIsNotAnAdministrator)
