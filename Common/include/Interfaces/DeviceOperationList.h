@@ -27,7 +27,7 @@
     X(DeviceChangeUserPassword, DeviceChangeUserPasswordRequest, ResponseBase) \
     X(DeviceSnapshot, DeviceSnapshotRequest, DeviceSnapshotResponse) \
     X(DeviceThumbnail, DeviceThumbnailRequest, DeviceThumbnailResponse) \
-    X(DeviceConfigBackup, DeviceConfigBackupRequest, ResponseBase) \
+    X(DeviceConfigBackup, DeviceConfigBackupRequest, DeviceConfigBackupResponse) \
     X(DeviceConfigRestore, DeviceConfigRestoreRequest, ResponseBase) \
     X(DeviceFirmwareUpdate, DeviceFirmwareUpdateRequest, DeviceFirmwareUpdateResponse) \
     X(DeviceChannelFirmwareUpdate, DeviceChannelFirmwareUpdateRequest, DeviceChannelFirmwareUpdateResponse) \

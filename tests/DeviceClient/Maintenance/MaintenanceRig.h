@@ -6,7 +6,7 @@
 #include "../Impl/ImplRig.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <QCryptographicHash>
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -63,28 +64,47 @@ inline std::string Sha256Hex(const std::string& bytes)
     return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-// Every log line written while it lives, at every level.
+// Every log line written while it lives, at every level. The text is read
+// under the sink's own lock: client threads may still be logging.
 class LogCapture
 {
 public:
     LogCapture()
-        : m_previous(spdlog::default_logger())
+        : m_sink(std::make_shared<Sink>())
+        , m_previous(spdlog::default_logger())
     {
-        auto logger = std::make_shared<spdlog::logger>("capture",
-                                                       std::make_shared<spdlog::sinks::ostream_sink_mt>(m_lines));
+        auto logger = std::make_shared<spdlog::logger>("capture", m_sink);
         logger->set_level(spdlog::level::trace);
         logger->set_pattern("%v");
         spdlog::set_default_logger(logger);
     }
     ~LogCapture() { spdlog::set_default_logger(m_previous); }
-    std::string text()
-    {
-        spdlog::default_logger()->flush();
-        return m_lines.str();
-    }
+    std::string text() { return m_sink->text(); }
 
 private:
-    std::ostringstream m_lines;
+    class Sink : public spdlog::sinks::base_sink<std::mutex>
+    {
+    public:
+        std::string text()
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return m_text;
+        }
+
+    protected:
+        void sink_it_(const spdlog::details::log_msg& msg) override
+        {
+            spdlog::memory_buf_t line;
+            formatter_->format(msg, line);
+            m_text.append(line.data(), line.size());
+        }
+        void flush_() override {}
+
+    private:
+        std::string m_text;
+    };
+
+    std::shared_ptr<Sink> m_sink;
     std::shared_ptr<spdlog::logger> m_previous;
 };
 
