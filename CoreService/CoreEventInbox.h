@@ -38,6 +38,9 @@ public:
         // A device alarm's event-log record, built on the caller's thread
         // (empty for an alarm of no interest and for every other event).
         std::shared_ptr<EventLog> record;
+        // The panel event that shows the record; the record lives inside
+        // it (empty when `record` is).
+        std::shared_ptr<EventBase> panel;
     };
 
     // Any thread. Appends the event; when no drain is open, opens one and
