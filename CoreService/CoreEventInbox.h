@@ -79,7 +79,7 @@ public:
         take();
         struct Release
         {
-            std::vector<Entry>& entries;
+            std::deque<Entry>& entries;
             ~Release() { entries.clear(); }
         } release{m_draining};
         for (Entry& entry : m_draining)
@@ -93,7 +93,9 @@ private:
     std::mutex m_mutex;
     // Under m_mutex: entries not taken yet, in call order; the number of
     // entries ever pushed and ever taken.
-    std::vector<Entry> m_entries;
+    // A deque: an append under the lock never moves the entries already
+    // queued (a vector's growth did, with every device thread waiting).
+    std::deque<Entry> m_entries;
     std::uint64_t m_pushed = 0;
     std::uint64_t m_taken = 0;
     // Under m_mutex: where each posted drain that a later job closed ends
@@ -102,7 +104,7 @@ private:
     std::deque<std::uint64_t> m_closedDrainEnds;
     bool m_open = false;
     // Strand only.
-    std::vector<Entry> m_draining;
+    std::deque<Entry> m_draining;
 };
 
 } // namespace Corvane::Core
