@@ -21,8 +21,8 @@ void CoreEventInbox::take()
     const auto count = static_cast<std::size_t>(end - m_taken);
     m_taken = end;
     if (count == m_entries.size()) {
-        // The usual case under load: everything. The two vectors trade
-        // places, so after the first storm neither allocates again.
+        // The usual case under load: everything. The two queues trade
+        // places.
         m_entries.swap(m_draining);
         return;
     }

@@ -38,6 +38,9 @@ public:
         // A device alarm's event-log record, built on the caller's thread
         // (empty for an alarm of no interest and for every other event).
         std::shared_ptr<EventLog> record;
+        // The panel event that shows the record; the record lives inside
+        // it (empty when `record` is).
+        std::shared_ptr<EventBase> panel;
     };
 
     // Any thread. Appends the event; when no drain is open, opens one and
@@ -76,7 +79,7 @@ public:
         take();
         struct Release
         {
-            std::vector<Entry>& entries;
+            std::deque<Entry>& entries;
             ~Release() { entries.clear(); }
         } release{m_draining};
         for (Entry& entry : m_draining)
@@ -90,7 +93,9 @@ private:
     std::mutex m_mutex;
     // Under m_mutex: entries not taken yet, in call order; the number of
     // entries ever pushed and ever taken.
-    std::vector<Entry> m_entries;
+    // A deque: an append under the lock never moves the entries already
+    // queued (a vector's growth did, with every device thread waiting).
+    std::deque<Entry> m_entries;
     std::uint64_t m_pushed = 0;
     std::uint64_t m_taken = 0;
     // Under m_mutex: where each posted drain that a later job closed ends
@@ -99,7 +104,7 @@ private:
     std::deque<std::uint64_t> m_closedDrainEnds;
     bool m_open = false;
     // Strand only.
-    std::vector<Entry> m_draining;
+    std::deque<Entry> m_draining;
 };
 
 } // namespace Corvane::Core

@@ -268,6 +268,11 @@ void CoreService::SetEventObserverForTest(EventObserver observer)
     m_eventObserver = std::move(observer);
 }
 
+void CoreService::SetEventHandledObserverForTest(EventObserver observer)
+{
+    m_eventHandledObserver = std::move(observer);
+}
+
 void CoreService::runOnCommandStrandAndWait(const std::function<void()>& job)
 {
     // Without running workers nothing else can be on the strand, and on the

@@ -233,6 +233,10 @@ public:
     // Called on the strand with every event the hub processes, in order,
     // before the event reaches the user session.
     void SetEventObserverForTest(EventObserver observer);
+    // Called on the strand with every event the hub processes, in order,
+    // once the hub is done with it (after the rules, the logs and the user
+    // session): the end of an event's work, for latency measurements.
+    void SetEventHandledObserverForTest(EventObserver observer);
     // Touch these on the command strand only (RunOnCommandStrandForTest).
     const std::shared_ptr<DatabaseManager>& DatabaseManagerForTest() const { return m_databaseManager; }
     const std::shared_ptr<LogManager>& LogManagerForTest() const { return m_logManager; }
@@ -273,7 +277,8 @@ private:
     // The strand job that handles what the inbox holds.
     void drainEvents();
     void processEventOnStrand(const std::shared_ptr<EventBase>& event);
-    void processAlarmOnStrand(const std::shared_ptr<EventBase>& event, const std::shared_ptr<EventLog>& record);
+    void processAlarmOnStrand(const std::shared_ptr<EventBase>& event, const std::shared_ptr<EventLog>& record,
+                              const std::shared_ptr<EventBase>& panel);
 
     // ---- devices (CoreServiceDeviceOperations.cpp, CoreServiceDeviceClients.cpp) ----
     // Posts the connection of every registered device (Start calls it).
@@ -581,6 +586,10 @@ private:
     CoreServiceTimings m_timings;
     QString m_dataFolder;
     EventObserver m_eventObserver; // tests only; set before Start
+    EventObserver m_eventHandledObserver; // tests only; set before Start
+    // Strand only: while an alarm is handled, the panel event its record
+    // lives in, which runEventLogAction shows instead of a copy.
+    std::shared_ptr<EventBase> m_alarmPanel;
     // Events posted by processEvent, waiting for the strand; every post to
     // the strand goes through it (CoreEventInbox.h).
     CoreEventInbox m_eventInbox;

@@ -124,6 +124,27 @@ void CoreService::runEventLogAction(const std::shared_ptr<EventLog>& record)
     // Channel events go to the event log and the event panel; everything
     // else (device power, storage, connection ...) to the system log and the
     // system-alarm panel.
+    // An alarm's record lives in the panel event made with it on the
+    // device's thread (processEvent): that event is shown as it is.
+    if (m_alarmPanel) {
+        const EventLog* shown = nullptr;
+        if (record->isChannel) {
+            if (const auto* panel = dynamic_cast<const ShowEventPanelEvent*>(m_alarmPanel.get()))
+                shown = &panel->eventLog;
+        } else if (const auto* panel = dynamic_cast<const ShowSystemAlarmPanelEvent*>(m_alarmPanel.get())) {
+            shown = &panel->eventLog;
+        }
+        if (shown == record.get()) {
+            if (m_logManager) {
+                if (record->isChannel)
+                    m_logManager->AddEventLog(record);
+                else
+                    m_logManager->AddSystemLog(record);
+            }
+            publishActionEvent(m_alarmPanel);
+            return;
+        }
+    }
     if (record->isChannel) {
         if (m_logManager)
             m_logManager->AddEventLog(record);

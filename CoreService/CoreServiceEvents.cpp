@@ -12,6 +12,7 @@
 #include "database/DatabaseManager.h"
 
 #include <Events/ChannelStatusEvent.h>
+#include <Events/CoreServiceEvents.h>
 #include <Events/DeviceAlarmEvent.h>
 #include <Events/DeviceProfileInfoEvent.h>
 #include <Events/DeviceStatusEvent.h>
@@ -36,6 +37,22 @@ enum DeviceEventId : int {
     Z4DeviceConnectionTypeChangeEventId = 9,
 };
 
+// The panel event of an alarm's record with the record inside it: the
+// record the logs and the rules get and the one the session shows are one
+// object, made once, instead of a record and a copy in the panel event.
+template <class Panel>
+std::shared_ptr<EventBase> PanelWithRecord(const Corvane::Device::DeviceAlarmEvent& alarm,
+                                           std::shared_ptr<EventLog>& record)
+{
+    auto panel = std::make_shared<Panel>();
+    if (!EventRuleManager::FillAlarmRecord(alarm, panel->eventLog))
+        return nullptr;
+    panel->serviceUtcTimeMsec = panel->eventLog.serviceUtcTimeMsec;
+    panel->value = 0;
+    record = std::shared_ptr<EventLog>(panel, &panel->eventLog);
+    return panel;
+}
+
 } // namespace
 
 void CoreService::processEvent(const std::shared_ptr<EventBase>& event)
@@ -44,11 +61,17 @@ void CoreService::processEvent(const std::shared_ptr<EventBase>& event)
         return;
     // A device alarm's event-log record (and its id) is built here, on the
     // device's thread, so that an alarm storm spreads that work over the
-    // device threads instead of queueing it on the strand.
+    // device threads instead of queueing it on the strand; so is the panel
+    // event that will show it (channel alarms go to the event panel, the
+    // others to the system-alarm panel, as runEventLogAction routes them).
     std::shared_ptr<EventLog> record;
+    std::shared_ptr<EventBase> panel;
     if (event->EventTypeId() == DeviceAlarmEventId) {
         try {
-            record = EventRuleManager::AlarmRecord(static_cast<const Corvane::Device::DeviceAlarmEvent&>(*event));
+            const auto& alarm = static_cast<const Corvane::Device::DeviceAlarmEvent&>(*event);
+            if (EventRuleManager::OfInterest(alarm))
+                panel = alarm.isChannel ? PanelWithRecord<ShowEventPanelEvent>(alarm, record)
+                                        : PanelWithRecord<ShowSystemAlarmPanelEvent>(alarm, record);
         } catch (const std::exception& e) {
             CLOG_ERROR(LogTag::Service, "CoreService::processEvent failed. EventType={} Error={}",
                        event->EventTypeName(), e.what());
@@ -58,7 +81,7 @@ void CoreService::processEvent(const std::shared_ptr<EventBase>& event)
     // Always queued, even from the strand itself: an event raised by a
     // handler is processed after that handler has returned. Only an event
     // that finds no drain open posts one (CoreEventInbox.h).
-    m_eventInbox.Push({event, std::move(record)}, [this] {
+    m_eventInbox.Push({event, std::move(record), std::move(panel)}, [this] {
         auto owner = weak_from_this();
         if (owner.expired())
             throw std::bad_weak_ptr();
@@ -72,22 +95,30 @@ void CoreService::drainEvents()
 {
     m_eventInbox.Drain([this](CoreEventInbox::Entry& entry) {
         if (entry.event->EventTypeId() == DeviceAlarmEventId)
-            processAlarmOnStrand(entry.event, entry.record);
+            processAlarmOnStrand(entry.event, entry.record, entry.panel);
         else
             processEventOnStrand(entry.event);
+        if (m_eventHandledObserver)
+            m_eventHandledObserver(entry.event);
     });
 }
 
 void CoreService::processAlarmOnStrand(const std::shared_ptr<EventBase>& event,
-                                       const std::shared_ptr<EventLog>& record)
+                                       const std::shared_ptr<EventLog>& record,
+                                       const std::shared_ptr<EventBase>& panel)
 {
     try {
         CLOG_DEBUG(LogTag::Service, "CoreService::processEvent!! EventType={}", event->EventTypeName());
         if (m_eventObserver)
             m_eventObserver(event);
         // Alarms reach the viewer only through what the rules make of them.
+        // The event-log action the rule manager calls first shows the panel
+        // event made with the record rather than a copy (runEventLogAction).
+        m_alarmPanel = panel;
         m_eventRuleManager->ProcessAlarmRecord(record);
+        m_alarmPanel.reset();
     } catch (const std::exception& e) {
+        m_alarmPanel.reset();
         CLOG_ERROR(LogTag::Service, "CoreService::processEvent failed. EventType={} Error={}", event->EventTypeName(),
                    e.what());
     }

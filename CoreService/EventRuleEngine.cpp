@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
-#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace Corvane::Core {
 
@@ -20,6 +23,19 @@ constexpr int DeviceStatusEventId = 1;
 constexpr int DeviceAlarmEventId = 4;
 // A status that reports no connection change.
 constexpr std::int32_t UnprocessedDeviceStatus = 5;
+
+const std::string& EmptyText()
+{
+    static const std::string text;
+    return text;
+}
+
+// The alarm id of a network alarm input's records (a device has one).
+const std::string& NetworkAlarmID()
+{
+    static const std::string text = "1";
+    return text;
+}
 
 } // namespace
 
@@ -67,19 +83,32 @@ std::shared_ptr<const EventRuleManager::RuleIndex> EventRuleManager::index()
         // A disabled rule turns every record away.
         if (!rule.isEnabled)
             continue;
-        // The record types any trigger of the rule matches, each once.
-        std::set<std::string> types;
-        for (const auto& trigger : rule.events)
-            for (auto& type : EventRuleTriggerTable::TypesOfTrigger(trigger.type))
-                types.insert(std::move(type));
-        for (const auto& type : types) {
+        // The record types any trigger of the rule matches, each once, with
+        // the first trigger that matches it: the runner decides by that one.
+        std::map<std::string, std::size_t> types;
+        for (std::size_t t = 0; t < rule.events.size(); ++t)
+            for (auto& type : EventRuleTriggerTable::TypesOfTrigger(rule.events[t].type))
+                types.emplace(std::move(type), t);
+        for (const auto& [type, trigger] : types) {
             TypeRules& rules = (*built)[type];
             auto slot = std::find(rules.scheduleIDs.begin(), rules.scheduleIDs.end(), rule.scheduleID);
             if (slot == rules.scheduleIDs.end())
                 slot = rules.scheduleIDs.insert(slot, rule.scheduleID);
-            rules.rules.push_back({runner, static_cast<std::size_t>(slot - rules.scheduleIDs.begin())});
+            const std::size_t position = rules.rules.size();
+            rules.rules.push_back({runner, static_cast<std::size_t>(slot - rules.scheduleIDs.begin()), trigger});
+            const EventRuleTrigger& decisive = rule.events[trigger];
+            if (decisive.isAllItem) {
+                rules.anySource.push_back(position);
+                continue;
+            }
+            // A record's source never names a service, so an item that does
+            // matches nothing.
+            for (const EventRuleItemRecord& item : decisive.items)
+                if (item.serviceID.empty())
+                    rules.bySource[{item.deviceID, item.channelID, item.alarmID}].push_back(position);
         }
     }
+    // An item set holds each source once, so no list repeats a rule.
     m_index = std::move(built);
     return m_index;
 }
@@ -92,11 +121,28 @@ void EventRuleManager::offer(const std::shared_ptr<EventLog>& record)
         return;
     const TypeRules& rules = found->second;
 
-    // Each schedule these rules use is looked up once. Rule sets use a
-    // handful of schedules; beyond what the array holds, a schedule is
-    // decided again for each of its rules.
+    // The record's source as a runner compares it with a trigger's items.
+    const std::string* alarmID = &EmptyText();
+    if (record->type == "NetworkAlarmInput") {
+        alarmID = &NetworkAlarmID();
+    } else if (record->type == "AlarmInput") {
+        const auto systemID = record->sourceParameters.find("SystemID");
+        if (systemID != record->sourceParameters.end())
+            alarmID = &systemID->second;
+    }
+    const std::vector<std::size_t>* listed = nullptr;
+    const auto bySource = rules.bySource.find(std::tie(record->deviceID, record->channelID, *alarmID));
+    if (bySource != rules.bySource.end())
+        listed = &bySource->second;
+    if (rules.anySource.empty() && !listed)
+        return;
+
+    // Each schedule these rules use is decided once, when a rule first
+    // needs it. Rule sets use a handful of schedules; beyond what the array
+    // holds, a schedule is decided again for each of its rules.
     constexpr std::size_t Remembered = 16;
-    std::array<bool, Remembered> inside{};
+    std::array<signed char, Remembered> inside; // -1: not decided yet
+    inside.fill(-1);
     int weekHour = -2; // -2: not computed yet
     const auto decide = [&](std::size_t slot) {
         const std::string& scheduleID = rules.scheduleIDs[slot];
@@ -114,40 +160,69 @@ void EventRuleManager::offer(const std::shared_ptr<EventLog>& record)
             weekHour = EventRuleRunner::WeekHourIndex(record->serviceUtcTimeMsec);
         return EventRuleRunner::ScheduleActive(*schedule, weekHour);
     };
-    bool any = rules.scheduleIDs.size() > Remembered;
-    for (std::size_t slot = 0; slot < rules.scheduleIDs.size() && slot < Remembered; ++slot) {
-        inside[slot] = decide(slot);
-        any = any || inside[slot];
+    const auto active = [&](std::size_t slot) {
+        if (slot >= Remembered)
+            return decide(slot);
+        if (inside[slot] < 0)
+            inside[slot] = decide(slot) ? 1 : 0;
+        return inside[slot] == 1;
+    };
+    const auto run = [&](std::size_t position) {
+        const TypeRules::Entry& entry = rules.rules[position];
+        if (active(entry.schedule))
+            entry.runner->ProcessMatched(record, entry.trigger);
+    };
+    // The two ascending lists merged: rule-id order.
+    static const std::vector<std::size_t> None;
+    const std::vector<std::size_t>& any = rules.anySource;
+    const std::vector<std::size_t>& some = listed ? *listed : None;
+    std::size_t a = 0;
+    std::size_t b = 0;
+    while (a < any.size() || b < some.size()) {
+        if (b == some.size() || (a < any.size() && any[a] < some[b]))
+            run(any[a++]);
+        else
+            run(some[b++]);
     }
-    // Every rule watching this type is outside its schedule.
-    if (!any)
-        return;
-    for (const auto& entry : rules.rules) {
-        const bool active = entry.schedule < Remembered ? inside[entry.schedule] : decide(entry.schedule);
-        if (active)
-            entry.runner->ProcessInSchedule(record);
-    }
+}
+
+bool EventRuleManager::OfInterest(const ::Corvane::Device::DeviceAlarmEvent& alarm)
+{
+    // An alarm that ends is of no interest, except the two whose end is an
+    // event of its own.
+    return alarm.data || alarm.type == "Videoloss.End" || alarm.type == "Tracking.End";
 }
 
 std::shared_ptr<EventLog> EventRuleManager::AlarmRecord(const ::Corvane::Device::DeviceAlarmEvent& alarm)
 {
-    // An alarm that ends is of no interest, except the two whose end is an
-    // event of its own.
-    if (!alarm.data && alarm.type != "Videoloss.End" && alarm.type != "Tracking.End")
+    if (!OfInterest(alarm))
         return nullptr;
     auto record = std::make_shared<EventLog>();
-    record->eventLogID = NewLogRecordID();
-    record->serviceUtcTimeMsec = alarm.serviceUtcTimeMsec;
-    record->deviceUtcTimeMsec = alarm.deviceUtcTimeMsec;
-    record->type = alarm.type;
-    record->deviceID = alarm.deviceID;
-    record->channelID = alarm.channelID;
-    record->isStart = alarm.data;
-    record->isDevice = alarm.isDevice;
-    record->isChannel = alarm.isChannel;
-    record->sourceParameters = alarm.sourceParameters;
-    record->dataParameters = alarm.dataParameters;
+    FillAlarmRecord(alarm, *record);
     return record;
+}
+
+bool EventRuleManager::FillAlarmRecord(const ::Corvane::Device::DeviceAlarmEvent& alarm, EventLog& record)
+{
+    if (!OfInterest(alarm))
+        return false;
+    record.eventLogID = NewLogRecordID();
+    record.serviceUtcTimeMsec = alarm.serviceUtcTimeMsec;
+    record.deviceUtcTimeMsec = alarm.deviceUtcTimeMsec;
+    record.type = alarm.type;
+    record.isService = false;
+    record.serviceID.clear();
+    record.deviceID = alarm.deviceID;
+    record.channelID = alarm.channelID;
+    record.isStart = alarm.data;
+    record.isDevice = alarm.isDevice;
+    record.isChannel = alarm.isChannel;
+    record.sourceParameters = alarm.sourceParameters;
+    record.dataParameters = alarm.dataParameters;
+    record.extraText.clear();
+    record.extraValue = 0;
+    record.extraIndex = -1;
+    return true;
 }
 
 void EventRuleManager::ProcessAlarmRecord(const std::shared_ptr<EventLog>& record)

@@ -7,13 +7,17 @@
 // before any device is connected), so nothing here takes a lock.
 //
 // Device alarms arrive by the thousand while most rules watch other event
-// types or sleep outside their schedule, so a record is not walked through
-// every runner: an index (rebuilt after any rule change) lists, per record
-// type, the enabled rules with a trigger of that type, in rule-id order, and
-// the distinct schedules they use. Each schedule is looked up once per
-// record; only the rules inside it see the record. A rule the index leaves
-// out would have turned the record away without any effect, so what fires,
-// and in which order, is what a walk through every runner gives.
+// types, other sources or sleep outside their schedule, so a record is not
+// walked through every runner: an index (rebuilt after any rule change)
+// lists, per record type, the enabled rules with a trigger of that type, in
+// rule-id order, the distinct schedules they use, and which of them the
+// record's source can fire: the trigger a runner would decide by (its first
+// of the record's type) takes any source, or lists the source. Only those
+// rules are considered; each schedule they use is looked up once per record,
+// and only the rules inside it see the record, which skips the trigger
+// search the index already made. A rule the index leaves out would have
+// turned the record away without any effect, so what fires, and in which
+// order, is what a walk through every runner gives.
 
 #include "EventRuleEngineRunner.h"
 #include "EventRuleEngineTypes.h"
@@ -21,9 +25,12 @@
 #include <Events/EventBase.h>
 #include <Records/EventRule.h>
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +59,13 @@ public:
     // the device's thread, off the strand; ProcessAlarmRecord hands the
     // record to the event-log handler and the rules, on the strand.
     static std::shared_ptr<EventLog> AlarmRecord(const ::Corvane::Device::DeviceAlarmEvent& alarm);
+    // What AlarmRecord writes into a record it makes, for a caller that
+    // keeps the record elsewhere: false (and `record` untouched) when the
+    // alarm is of no interest. Every field of `record` is written.
+    static bool FillAlarmRecord(const ::Corvane::Device::DeviceAlarmEvent& alarm, EventLog& record);
+    // Whether an alarm becomes a record: every starting alarm, and the end
+    // of the two whose end is an event of its own.
+    static bool OfInterest(const ::Corvane::Device::DeviceAlarmEvent& alarm);
     void ProcessAlarmRecord(const std::shared_ptr<EventLog>& record);
 
     void SetAlertAlarmActionHandler(AlertAlarmActionHandler handler);
@@ -68,13 +82,21 @@ private:
     {
         // Distinct schedule ids of these rules.
         std::vector<std::string> scheduleIDs;
-        // Rule-id order; `schedule` indexes scheduleIDs.
+        // Rule-id order; `schedule` indexes scheduleIDs, `trigger` is the
+        // rule's first trigger of this type (the one its runner decides by).
         struct Entry
         {
             std::shared_ptr<EventRuleRunner> runner;
             std::size_t schedule = 0;
+            std::size_t trigger = 0;
         };
         std::vector<Entry> rules;
+        // Positions in `rules`, ascending: the rules whose trigger takes any
+        // source, and per source (device, channel, alarm id) those whose
+        // trigger lists it.
+        using Source = std::tuple<std::string, std::string, std::string>;
+        std::vector<std::size_t> anySource;
+        std::map<Source, std::vector<std::size_t>, std::less<>> bySource;
     };
     using RuleIndex = std::unordered_map<std::string, TypeRules>;
 

@@ -61,6 +61,17 @@ bool EventRuleRunner::ProcessInSchedule(const std::shared_ptr<EventLog>& record)
     std::string matchedType;
     if (!containEvent(*record, matchedType))
         return false;
+    for (std::size_t trigger = 0; trigger < m_eventRule.events.size(); ++trigger)
+        if (m_eventRule.events[trigger].type == matchedType)
+            return ProcessMatched(record, trigger);
+    return false;
+}
+
+bool EventRuleRunner::ProcessMatched(const std::shared_ptr<EventLog>& record, std::size_t trigger)
+{
+    if (!record || trigger >= m_eventRule.events.size())
+        return false;
+    const std::string& matchedType = m_eventRule.events[trigger].type;
     if (!containInterval(*record))
         return false;
 

@@ -11,6 +11,7 @@
 #include <Records/EventLog.h>
 #include <Records/EventRule.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +30,11 @@ public:
     // enabled and the record inside the rule's schedule (the manager decides
     // that once per schedule, not once per rule).
     bool ProcessInSchedule(const std::shared_ptr<EventLog>& record);
+    // The rest of ProcessInSchedule for a caller that has also found the
+    // trigger the rule decides by (its first of the record's type, by
+    // position in the rule's triggers) and the record's source among that
+    // trigger's items (or the trigger taking any source).
+    bool ProcessMatched(const std::shared_ptr<EventLog>& record, std::size_t trigger);
 
     bool containEvent(const EventLog& record, std::string& matchedType) const;
     static bool containItem(const EventRuleTrigger& trigger, const EventLog& record);

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <string>
+
 namespace Corvane::Core {
 
 namespace {
@@ -83,7 +85,15 @@ void RemoveAndCollect(QSqlDatabase* database, const QString& filter, const QVari
 
 LayoutItemTable::LayoutItemTable(QSqlDatabase* database)
     : m_database(database)
+    , m_insert(database, InsertStatement)
+    , m_removeByLayout(database, QStringLiteral("DELETE FROM [T_LAYOUT_ITEM] WHERE LAYOUT_ID=?"))
 {
+}
+
+void LayoutItemTable::ReleaseStatements()
+{
+    m_insert.Release();
+    m_removeByLayout.Release();
 }
 
 void LayoutItemTable::CreateTable()
@@ -133,56 +143,58 @@ std::vector<FisheyePosition> LayoutItemTable::PositionsFromJson(const std::strin
 
 void LayoutItemTable::Save(const std::string& layoutID, const LayoutItem& item)
 {
-    QSqlQuery query(*m_database);
-    PrepareOrThrow(query, InsertStatement);
-    query.addBindValue(ToText(item.layoutItemID));
-    query.addBindValue(ToText(layoutID));
-    query.addBindValue(item.itemType);
-    switch (item.itemType) {
-    case 0:
-    case 3:
-        query.addBindValue(ToText(item.channelID));
-        query.addBindValue(ToText(item.deviceID));
-        break;
-    case 1:
-        query.addBindValue(ToText(item.webpageID));
-        query.addBindValue(QString(""));
-        break;
-    case 2:
-    case 4:
-        query.addBindValue(ToText(item.localResource));
-        query.addBindValue(QString(""));
-        break;
-    default:
+    if (item.itemType < 0 || item.itemType > 4)
         throw ManagementDatabaseException("Query:" + InsertStatement.toStdString() +
                                           ", Error:unknown layout item type " +
                                           std::to_string(item.itemType) + ".");
+    // Bound until Run returns.
+    const std::string positions = PositionsToJson(item.fisheyePositions);
+    static const std::string Empty;
+    ManagementSqliteStatement& insert = m_insert;
+    insert.Begin();
+    insert.BindText(1, item.layoutItemID);
+    insert.BindText(2, layoutID);
+    insert.BindInt(3, item.itemType);
+    switch (item.itemType) {
+    case 0:
+    case 3:
+        insert.BindText(4, item.channelID);
+        insert.BindText(5, item.deviceID);
+        break;
+    case 1:
+        insert.BindText(4, item.webpageID);
+        insert.BindText(5, Empty);
+        break;
+    default: // 2 and 4
+        insert.BindText(4, item.localResource);
+        insert.BindText(5, Empty);
+        break;
     }
-    query.addBindValue(item.column);
-    query.addBindValue(item.columnCount);
-    query.addBindValue(item.row);
-    query.addBindValue(item.rowCount);
-    query.addBindValue(item.rotation);
-    query.addBindValue(item.displayInfo);
-    query.addBindValue(item.zoomTargetNX);
-    query.addBindValue(item.zoomTargetNY);
-    query.addBindValue(item.zoomTargetNWidth);
-    query.addBindValue(item.zoomTargetNHeight);
-    query.addBindValue(ToText(item.zoomTargetID));
-    query.addBindValue(item.brightness);
-    query.addBindValue(item.contrast);
-    query.addBindValue(item.imageBackground);
-    query.addBindValue(item.imageOpacity);
-    query.addBindValue(item.fillMode);
-    query.addBindValue(item.streamProfile);
-    query.addBindValue(item.fisheyeDewarpEnable);
-    query.addBindValue(item.fisheyeViewMode);
-    query.addBindValue(QString::fromStdString(PositionsToJson(item.fisheyePositions)));
-    query.addBindValue(item.fisheyeFileEnable);
-    query.addBindValue(ToText(item.fisheyeFileLensType));
-    query.addBindValue(item.fisheyeFileLocation);
-    query.addBindValue(item.fisheyeFileRollAngle);
-    ExecOrThrow(query);
+    insert.BindInt(6, item.column);
+    insert.BindInt(7, item.columnCount);
+    insert.BindInt(8, item.row);
+    insert.BindInt(9, item.rowCount);
+    insert.BindInt(10, item.rotation);
+    insert.BindBool(11, item.displayInfo);
+    insert.BindFloat(12, item.zoomTargetNX);
+    insert.BindFloat(13, item.zoomTargetNY);
+    insert.BindFloat(14, item.zoomTargetNWidth);
+    insert.BindFloat(15, item.zoomTargetNHeight);
+    insert.BindText(16, item.zoomTargetID);
+    insert.BindFloat(17, item.brightness);
+    insert.BindFloat(18, item.contrast);
+    insert.BindBool(19, item.imageBackground);
+    insert.BindFloat(20, item.imageOpacity);
+    insert.BindInt(21, item.fillMode);
+    insert.BindInt(22, item.streamProfile);
+    insert.BindBool(23, item.fisheyeDewarpEnable);
+    insert.BindInt(24, item.fisheyeViewMode);
+    insert.BindWholeText(25, positions);
+    insert.BindBool(26, item.fisheyeFileEnable);
+    insert.BindText(27, item.fisheyeFileLensType);
+    insert.BindInt(28, item.fisheyeFileLocation);
+    insert.BindFloat(29, item.fisheyeFileRollAngle);
+    insert.Run();
 }
 
 LayoutItem LayoutItemTable::ReadRow(const QSqlQuery& query, PositionsMemo& memo)
@@ -278,10 +290,9 @@ void LayoutItemTable::GetAll(std::map<std::string, std::list<LayoutItem>>& byLay
 
 void LayoutItemTable::RemoveByLayout(const std::string& layoutID)
 {
-    QSqlQuery query(*m_database);
-    PrepareOrThrow(query, QStringLiteral("DELETE FROM [T_LAYOUT_ITEM] WHERE LAYOUT_ID=?"));
-    query.addBindValue(ToText(layoutID));
-    ExecOrThrow(query);
+    m_removeByLayout.Begin();
+    m_removeByLayout.BindText(1, layoutID);
+    m_removeByLayout.Run();
 }
 
 void LayoutItemTable::RemoveByParentAndItem(const std::string& parentID, std::string itemID,

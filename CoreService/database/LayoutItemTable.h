@@ -1,7 +1,10 @@
 #pragma once
 
 // T_LAYOUT_ITEM: the tiles of the layouts, with the fisheye view positions
-// as a JSON text. Pattern: see CloudTable.h.
+// as a JSON text. Pattern: see CloudTable.h, except that the statements of a
+// layout save are kept prepared (ManagementSqliteStatement.h).
+
+#include "ManagementSqliteStatement.h"
 
 #include <Records/LayoutItem.h>
 
@@ -32,6 +35,9 @@ public:
     // statement per layout costs more than the rows).
     void GetAll(std::map<std::string, std::list<LayoutItem>>& byLayout);
     void RemoveByLayout(const std::string& layoutID);
+    // Drops the statements kept for saving layouts (the INSERT of Save and
+    // the DELETE of RemoveByLayout); call before the connection closes.
+    void ReleaseStatements();
     // The collecting removals add the ids of the layouts that lose items and
     // delete when the set is then not empty.
     void RemoveByParentAndItem(const std::string& parentID, std::string itemID,
@@ -54,6 +60,10 @@ private:
     static LayoutItem ReadRow(const QSqlQuery& query, PositionsMemo& memo);
 
     QSqlDatabase* m_database;
+    // A layout save deletes the old items and inserts every new one: these
+    // two are prepared once, not once per item.
+    ManagementSqliteStatement m_insert;
+    ManagementSqliteStatement m_removeByLayout;
 };
 
 } // namespace Corvane::Core

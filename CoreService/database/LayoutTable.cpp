@@ -10,6 +10,10 @@ namespace Corvane::Core {
 
 LayoutTable::LayoutTable(QSqlDatabase* database)
     : m_database(database)
+    , m_save(database,
+             QStringLiteral("INSERT OR REPLACE INTO [T_LAYOUT]             "
+                            "(LAYOUT_ID,USERNAME,NAME,LOCKED,CELL_WIDTH,CELL_HEIGHT,CELL_SPACING,FILL_MODE,"
+                            "STREAM_PROFILE)             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"))
 {
 }
 
@@ -50,21 +54,22 @@ void LayoutTable::GetAll(std::map<std::string, Layout>& layouts)
 
 void LayoutTable::Save(const Layout& layout)
 {
-    QSqlQuery query(*m_database);
-    PrepareOrThrow(query, QStringLiteral(
-        "INSERT OR REPLACE INTO [T_LAYOUT]             "
-        "(LAYOUT_ID,USERNAME,NAME,LOCKED,CELL_WIDTH,CELL_HEIGHT,CELL_SPACING,FILL_MODE,STREAM_PROFILE)"
-        "             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(ToText(layout.layoutID));
-    query.addBindValue(ToText(layout.userName));
-    query.addBindValue(ToText(layout.name));
-    query.addBindValue(layout.locked);
-    query.addBindValue(layout.cellWidth);
-    query.addBindValue(layout.cellHeight);
-    query.addBindValue(layout.cellSpacing);
-    query.addBindValue(layout.fillMode);
-    query.addBindValue(layout.streamProfile);
-    ExecOrThrow(query);
+    m_save.Begin();
+    m_save.BindText(1, layout.layoutID);
+    m_save.BindText(2, layout.userName);
+    m_save.BindText(3, layout.name);
+    m_save.BindBool(4, layout.locked);
+    m_save.BindFloat(5, layout.cellWidth);
+    m_save.BindFloat(6, layout.cellHeight);
+    m_save.BindFloat(7, layout.cellSpacing);
+    m_save.BindInt(8, layout.fillMode);
+    m_save.BindInt(9, layout.streamProfile);
+    m_save.Run();
+}
+
+void LayoutTable::ReleaseStatements()
+{
+    m_save.Release();
 }
 
 void LayoutTable::Remove(const std::string& layoutID)

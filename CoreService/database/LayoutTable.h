@@ -1,7 +1,10 @@
 #pragma once
 
 // T_LAYOUT: one row per layout; USERNAME holds the owner's user id.
-// Pattern: see CloudTable.h.
+// Pattern: see CloudTable.h; the row's INSERT is kept prepared for layout
+// saves (ManagementSqliteStatement.h).
+
+#include "ManagementSqliteStatement.h"
 
 #include <Records/Layout.h>
 
@@ -26,9 +29,12 @@ public:
     void Remove(const std::string& layoutID);
     // Appends the owner's layout ids; deletes when the list is not empty.
     void RemoveByUserName(const std::string& userName, std::list<std::string>& layoutIDs);
+    // Drops the kept INSERT of Save; call before the connection closes.
+    void ReleaseStatements();
 
 private:
     QSqlDatabase* m_database;
+    ManagementSqliteStatement m_save;
 };
 
 } // namespace Corvane::Core

@@ -350,6 +350,9 @@ void ManagementDatabase::Close()
 
 void ManagementDatabase::CloseOnThread()
 {
+    // Kept statements belong to this connection and go before it.
+    m_tables->layout.ReleaseStatements();
+    m_tables->layoutItem.ReleaseStatements();
     m_connection->close();
     *m_connection = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);

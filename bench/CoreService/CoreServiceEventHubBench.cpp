@@ -1,21 +1,30 @@
 // The core's event hub under device-alarm load against a bare strand.
 //
 // Ours: 100,000 device alarm events posted from 16 threads through
-// CoreService::processEvent, with 100 enabled rules that the rule engine
-// evaluates for every starting alarm (their sources are another device, so
-// none fires and no rule action is measured) and a logged-in session with a
-// no-op event handler. As in the field, every starting alarm (half of them)
-// still becomes an event-log entry queued to the log manager and a panel
-// event for the session. Reference: the same number of empty handlers
-// posted from 16 threads to a strand over a bare 4-thread io_context.
+// CoreService::processEvent, with 100 enabled rules on motion alarms in a
+// stored schedule that is active every hour, so the rule engine matches
+// every starting alarm (half of them) against all 100: 16 rules watch the
+// alarming device's channels, so each starting alarm fires exactly one rule
+// (the rules have no action: what is measured is the matching, not the
+// actions), the other 84 watch another device. Every starting alarm also
+// becomes an event-log entry queued to the log manager and a panel event for
+// the logged-in session, whose handler counts them. Reference: the same
+// number of empty handlers posted from 16 threads to a strand over a bare
+// 4-thread io_context.
 //
-// Latency is from the post to the moment the strand picks the work up;
-// throughput is events over the time from the first post to the last
-// pickup. The two sides run in turn for a number of rounds (first argument,
-// default 5; a fresh core each round) so that a busy machine moves both
-// alike; each round prints both sides, and the end prints the medians: the
-// ratio of throughputs (ours / bare, aim at least 0.5) and our p99 pickup
-// latency (aim at most 20 ms).
+// Latency is from the post to the end of the event's work (ours: after the
+// rules; the bare strand: the end of its handler); throughput is events
+// over the time from the first post to the last event done. Start-up (the
+// core's start and set-up, the io_context's threads) is outside the timing
+// on both sides. The two sides run in turn for a number of rounds (first
+// argument, default 5, at least 3; a fresh core each round), the side that
+// goes first alternating, and each side's process CPU time (getrusage) is
+// taken beside its wall time. A round counts only when every event reached
+// the end of its work on both sides, the session saw one panel event per
+// starting alarm and the log file holds one row per starting alarm after the
+// stop; otherwise it prints why and gives no ratio. The end prints medians
+// and spreads: the ratio of throughputs (ours / bare, aim at least 0.5), the
+// ratio of CPU time per event, and our p99 latency (aim at most 20 ms).
 //
 // The event-log entries wait in memory for the log writer's period, so the
 // writer does its work when the core stops: the stop (final flush of the
@@ -30,6 +39,7 @@
 #include <EventRuleEngine.h>
 #include <UserSession.h>
 
+#include <Events/CoreServiceEvents.h>
 #include <Events/DeviceAlarmEvent.h>
 #include <Interfaces/ICoreService.h>
 
@@ -40,9 +50,12 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <database/DatabaseManager.h>
+
 #include <spdlog/spdlog.h>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,14 +79,29 @@ namespace {
 constexpr int EventCount = 100000;
 constexpr int ThreadCount = 16;
 constexpr int RuleCount = 100;
+constexpr int StartingAlarms = EventCount / 2;
+constexpr const char* AlarmingDevice = "bench-device";
+
+// Process CPU seconds (user + system, every thread).
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 struct Result
 {
     double seconds = 0;
+    double cpuSeconds = 0;
     double p99Micros = 0;
-    double stopSeconds = 0;     // ours: Stop with its final flush
+    int done = 0;                // events that reached the end of their work
+    int panelEvents = 0;         // ours: panel events the session got
+    double stopSeconds = 0;      // ours: Stop with its final flush
     double referenceSeconds = 0; // sqlite3 writing the same rows
-    int rows = 0;
+    int rows = 0;                // ours: event-log rows after the stop
+    int referenceRows = 0;       // rows sqlite3 wrote
     double eventsPerSecond() const { return EventCount / seconds; }
 };
 
@@ -96,12 +124,18 @@ public:
             m_changed.notify_all();
         }
     }
-    Clock::time_point waitAll()
+    // False when not every event arrived in time.
+    bool waitFor(std::chrono::seconds timeout)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_done; });
-        return m_last;
+        return m_changed.wait_for(lock, timeout, [&] { return m_done; });
     }
+    Clock::time_point last()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_done ? m_last : Clock::now();
+    }
+    int count() const { return std::min(m_count.load(), EventCount); }
     double p99()
     {
         std::sort(m_micros.begin(), m_micros.end());
@@ -152,11 +186,12 @@ std::map<std::string, EventRule> Rules()
         rule.eventRuleID = "rule-" + std::to_string(i);
         rule.name = rule.eventRuleID;
         rule.isEnabled = true;
+        rule.scheduleID = "always";
         EventRule::Event trigger;
         trigger.type = "MotionDetection";
         EventRuleItemRecord item;
         item.isChannel = true;
-        item.deviceID = "another-device";
+        item.deviceID = i < 16 ? AlarmingDevice : "another-device";
         item.channelID = std::to_string(i % 16 + 1);
         trigger.items.insert(item);
         rule.events.push_back(trigger);
@@ -238,6 +273,22 @@ std::pair<double, int> Reference(const std::string& source, const std::string& t
     return {std::chrono::duration<double>(Clock::now() - start).count(), static_cast<int>(rows.size())};
 }
 
+// Event-log rows in the core's file.
+int LogRows(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM T_EVENT_LOG", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
 Result Ours()
 {
     CorvaneTest::TempDir dir;
@@ -245,7 +296,7 @@ Result Ours()
     options.dataFolder = QString::fromStdString(dir.path());
     auto core = std::make_shared<CoreService>(options);
     Latencies latencies;
-    core->SetEventObserverForTest([&](const std::shared_ptr<EventBase>& event) {
+    core->SetEventHandledObserverForTest([&](const std::shared_ptr<EventBase>& event) {
         if (auto alarm = std::dynamic_pointer_cast<TimedAlarm>(event))
             latencies.add(alarm->posted);
     });
@@ -254,10 +305,15 @@ Result Ours()
     setup->userID = "5d0f3a52-6a53-4bd5-8f2e-6b8c2a3e9b11";
     setup->password = "digest";
     core->SetupService(setup, {});
+    std::atomic<int> panelEvents{0};
     core->RunOnCommandStrandForTest([&] {
         auto session = std::make_shared<UserSession>(core->DatabaseManagerForTest(), core->LogManagerForTest(), "admin");
-        session->SetEventHandler([](const std::shared_ptr<EventBase>&) {});
+        session->SetEventHandler([&](const std::shared_ptr<EventBase>& event) {
+            if (dynamic_cast<const ShowEventPanelEvent*>(event.get()))
+                panelEvents.fetch_add(1, std::memory_order_relaxed);
+        });
         core->SetUserSessionForTest(session);
+        core->DatabaseManagerForTest()->SaveEventSchedule({"always", "Always", std::string(8 * 24, '1')});
         core->EventRuleManagerForTest()->SetEventRules(Rules());
     });
 
@@ -265,26 +321,34 @@ Result Ours()
     std::vector<std::shared_ptr<TimedAlarm>> alarms(EventCount);
     for (int i = 0; i < EventCount; ++i) {
         auto alarm = std::make_shared<TimedAlarm>();
-        alarm->deviceID = "bench-device";
+        alarm->deviceID = AlarmingDevice;
         alarm->channelID = std::to_string(i % 16 + 1);
         alarm->type = "MotionDetection";
         alarm->isChannel = true;
         alarm->data = i % 2 == 0;
         alarms[i] = alarm;
     }
+    const double cpu = CpuSeconds();
     const auto start = PostFromThreads([&](int i) {
         alarms[i]->posted = Clock::now();
         core->processEvent(alarms[i]);
     });
-    const auto last = latencies.waitAll();
+    const bool all = latencies.waitFor(std::chrono::seconds(60));
+    const auto last = latencies.last();
+    Result result;
+    result.cpuSeconds = CpuSeconds() - cpu;
+    result.seconds = std::chrono::duration<double>(last - start).count();
+    result.done = latencies.count();
+    result.p99Micros = all ? latencies.p99() : 0;
     const auto stopping = Clock::now();
     core->Stop();
-    const double stopSeconds = std::chrono::duration<double>(Clock::now() - stopping).count();
+    result.stopSeconds = std::chrono::duration<double>(Clock::now() - stopping).count();
+    result.panelEvents = panelEvents.load();
     core.reset();
-    Result result{std::chrono::duration<double>(last - start).count(), latencies.p99(), stopSeconds};
+    result.rows = LogRows(dir.file("log.sqlite"));
     const auto [referenceSeconds, rows] = Reference(dir.file("log.sqlite"), dir.file("reference.sqlite"));
     result.referenceSeconds = referenceSeconds;
-    result.rows = rows;
+    result.referenceRows = rows;
     return result;
 }
 
@@ -297,22 +361,61 @@ Result Bare()
     for (int i = 0; i < 4; ++i)
         workers.emplace_back([&] { context.run(); });
     Latencies latencies;
+    const double cpu = CpuSeconds();
     const auto start = PostFromThreads([&](int) {
         const auto posted = Clock::now();
         boost::asio::post(strand, [&latencies, posted] { latencies.add(posted); });
     });
-    const auto last = latencies.waitAll();
+    const bool all = latencies.waitFor(std::chrono::seconds(60));
+    Result result;
+    result.cpuSeconds = CpuSeconds() - cpu;
+    result.seconds = std::chrono::duration<double>(latencies.last() - start).count();
+    result.done = latencies.count();
+    result.p99Micros = all ? latencies.p99() : 0;
     guard.reset();
     context.stop();
     for (auto& worker : workers)
         worker.join();
-    return {std::chrono::duration<double>(last - start).count(), latencies.p99()};
+    return result;
 }
 
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// "median (rounds min-max)".
+std::string Spread(const std::vector<double>& values, const char* format)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char median[32], range[64];
+    std::snprintf(median, sizeof median, format, Median(values));
+    const std::string f = std::string(format) + "-" + format;
+    std::snprintf(range, sizeof range, f.c_str(), *low, *high);
+    return std::string(median) + " (rounds " + range + ")";
+}
+
+// Why a round's figures mean nothing, or empty.
+std::string Invalid(const Result& ours, const Result& bare)
+{
+    char why[256];
+    if (ours.done != EventCount || bare.done != EventCount) {
+        std::snprintf(why, sizeof why, "events done: core %d, bare %d of %d", ours.done, bare.done, EventCount);
+        return why;
+    }
+    if (ours.panelEvents != StartingAlarms) {
+        std::snprintf(why, sizeof why, "the session got %d panel events for %d starting alarms", ours.panelEvents,
+                      StartingAlarms);
+        return why;
+    }
+    if (ours.rows != StartingAlarms || ours.referenceRows != StartingAlarms) {
+        std::snprintf(why, sizeof why, "event-log rows: core %d, sqlite3 %d of %d", ours.rows, ours.referenceRows,
+                      StartingAlarms);
+        return why;
+    }
+    return {};
 }
 
 } // namespace
@@ -321,39 +424,50 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     spdlog::set_level(spdlog::level::warn); // the hub's debug line is off, as in the field
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::printf("events: %d from %d threads, %d rules, %d rounds\n", EventCount, ThreadCount, RuleCount, rounds);
-    std::vector<double> ratios;
-    std::vector<double> ourP99;
-    std::vector<double> bareP99;
-    std::vector<double> stops;
-    std::vector<double> references;
-    int rows = 0;
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
+    std::printf("events: %d from %d threads (%d starting alarms), %d rules matched per starting alarm, %d rounds\n",
+                EventCount, ThreadCount, StartingAlarms, RuleCount, rounds);
+    std::vector<double> ratios, cpuRatios, ourP99, bareP99, stops, references;
     for (int round = 1; round <= rounds; ++round) {
-        const Result ours = Ours();
-        const Result bare = Bare();
-        std::printf("round %d: core hub %9.0f events/s p99 %8.1f ms | bare strand %9.0f events/s p99 %8.1f ms | "
-                    "ratio %.3f\n",
-                    round, ours.eventsPerSecond(), ours.p99Micros / 1000, bare.eventsPerSecond(),
-                    bare.p99Micros / 1000, ours.eventsPerSecond() / bare.eventsPerSecond());
-        ratios.push_back(ours.eventsPerSecond() / bare.eventsPerSecond());
-        ourP99.push_back(ours.p99Micros / 1000);
-        bareP99.push_back(bare.p99Micros / 1000);
+        Result ours, bare;
+        // The side that goes first alternates.
+        if (round % 2) {
+            ours = Ours();
+            bare = Bare();
+        } else {
+            bare = Bare();
+            ours = Ours();
+        }
+        std::printf("round %d (%s first): core hub %9.0f events/s cpu %6.2f us/event p99 %7.1f ms | bare strand "
+                    "%9.0f events/s cpu %6.2f us/event p99 %7.1f ms\n",
+                    round, round % 2 ? "core" : "bare", ours.eventsPerSecond(), ours.cpuSeconds * 1e6 / EventCount,
+                    ours.p99Micros / 1000, bare.eventsPerSecond(), bare.cpuSeconds * 1e6 / EventCount,
+                    bare.p99Micros / 1000);
         std::printf("         stop with final flush of %d event-log rows %7.1f ms | sqlite3 writing them %7.1f ms\n",
                     ours.rows, ours.stopSeconds * 1000, ours.referenceSeconds * 1000);
+        const std::string why = Invalid(ours, bare);
+        if (!why.empty()) {
+            std::printf("         no ratio for this round: %s\n", why.c_str());
+            continue;
+        }
+        ratios.push_back(ours.eventsPerSecond() / bare.eventsPerSecond());
+        cpuRatios.push_back(ours.cpuSeconds / bare.cpuSeconds);
+        ourP99.push_back(ours.p99Micros / 1000);
+        bareP99.push_back(bare.p99Micros / 1000);
         stops.push_back(ours.stopSeconds * 1000);
         references.push_back(ours.referenceSeconds * 1000);
-        rows = ours.rows;
+        std::printf("         ratio %.3f, cpu ratio %.2f\n", ratios.back(), cpuRatios.back());
     }
-    const auto [minRatio, maxRatio] = std::minmax_element(ratios.begin(), ratios.end());
-    const auto [minP99, maxP99] = std::minmax_element(ourP99.begin(), ourP99.end());
-    std::printf("median ratio (core / bare throughput): %.3f (aim >= 0.5), rounds %.3f-%.3f\n", Median(ratios),
-                *minRatio, *maxRatio);
-    std::printf("median p99 pickup latency: core %.1f ms (aim <= 20 ms), rounds %.1f-%.1f ms; bare %.1f ms\n",
-                Median(ourP99), *minP99, *maxP99, Median(bareP99));
-    const auto [minStop, maxStop] = std::minmax_element(stops.begin(), stops.end());
-    std::printf("median stop with final flush of %d rows: core %.1f ms (rounds %.1f-%.1f), sqlite3 %.1f ms, "
-                "ratio %.2f\n",
-                rows, Median(stops), *minStop, *maxStop, Median(references), Median(stops) / Median(references));
+    if (ratios.size() < 3) {
+        std::printf("no ratio: only %zu of %d rounds did all the work\n", ratios.size(), rounds);
+        return 1;
+    }
+    std::printf("median ratio (core / bare throughput): %s (aim >= 0.5)\n", Spread(ratios, "%.3f").c_str());
+    std::printf("median CPU time per event (core / bare): %s\n", Spread(cpuRatios, "%.2f").c_str());
+    std::printf("median p99 latency to the end of the work: core %s ms (aim <= 20 ms); bare %s ms\n",
+                Spread(ourP99, "%.1f").c_str(), Spread(bareP99, "%.1f").c_str());
+    std::printf("median stop with final flush of %d rows: core %s ms, sqlite3 %s ms, ratio %.2f\n", StartingAlarms,
+                Spread(stops, "%.1f").c_str(), Spread(references, "%.1f").c_str(),
+                Median(stops) / Median(references));
     return 0;
 }

@@ -3,13 +3,22 @@
 // with 16 channels each, 2,000 layouts with 16 items each, WAL):
 //  1. Open + Load: the manager's start-up against reading the same tables,
 //     (a) with the same per-device, per-group, per-layout and per-sequence
-//     queries, into rows of strings, and (b) the fastest way: one SELECT
-//     per table, ordered by the key the caches group the rows by. (a) pays
-//     what we pay, so a missing index hides in it; (b) shows it.
+//     queries, into rows of strings, and (b) one SELECT per table, ordered
+//     by the key the caches group the rows by. Both sides open their
+//     connection inside the timing (start-up counted on both). The ratio is
+//     taken against the faster of (a) and (b) in each round, the fair
+//     reference; (a) pays what we pay, so a missing index hides in it.
 //  2. 1,000 SaveLayout calls of 36 items each against the same
 //     transactions (delete the items, replace the layout, insert the items,
 //     commit) through prepared statements that are reused.
-// Prints both times and their ratios.
+// Each part runs for a number of rounds (first argument, default 5, at
+// least 3) with the order of the sides rotated every round; each round
+// checks that every side did the work (the rows each load read, the rows
+// each side's saves left in T_LAYOUT_ITEM) and a round that fails prints
+// why and gives no ratio. The end prints the median ratio and its spread
+// over the rounds, on process CPU time (getrusage; the machine is shared
+// with builds, which moves wall time more than CPU time), with wall time
+// beside it. Run with scripts/bench.sh DatabaseManagerBench.
 
 #include "TestSupport.h"
 
@@ -25,8 +34,11 @@
 #include <spdlog/spdlog.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -45,13 +57,49 @@ constexpr int Layouts = 2000;
 constexpr int ItemsPerLayout = 16;
 constexpr int Saves = 1000;
 constexpr int ItemsPerSave = 36;
-constexpr int Rounds = 3;
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point start)
+// Process CPU seconds (user + system, every thread).
+double CpuSeconds()
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Runs `work` and returns its wall and CPU time.
+Timing Time(const std::function<void()>& work)
+{
+    const double cpu = CpuSeconds();
+    const auto start = Clock::now();
+    work();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), CpuSeconds() - cpu};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// "median (min-max)" of a list of values.
+std::string Spread(const std::vector<double>& values, const char* format = "%.2f")
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char median[32], range[64];
+    std::snprintf(median, sizeof median, format, Median(values));
+    const std::string f = std::string(format) + "-" + format;
+    std::snprintf(range, sizeof range, f.c_str(), *low, *high);
+    return std::string(median) + " (rounds " + range + ")";
 }
 
 void Generate(ManagementDatabase& db)
@@ -153,7 +201,9 @@ struct Sqlite
     }
 };
 
+constexpr int SqliteOk = 0;
 constexpr int SqliteRow = 100;
+constexpr int SqliteDone = 101;
 constexpr int OpenReadWrite = 0x2 | 0x4;
 void (*const Transient)(void*) = reinterpret_cast<void (*)(void*)>(-1);
 
@@ -245,12 +295,15 @@ public:
         return rows;
     }
 
-    void SaveLayout(const Layout& layout)
+    // False when any statement fails (then rolled back).
+    bool SaveLayout(const Layout& layout)
     {
-        m_api.exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        if (m_api.exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SqliteOk)
+            return false;
+        bool ok = true;
         void* remove = Statement("DELETE FROM [T_LAYOUT_ITEM] WHERE LAYOUT_ID=?");
         Text(remove, 1, layout.layoutID);
-        m_api.step(remove);
+        ok = ok && m_api.step(remove) == SqliteDone;
         void* save = Statement("INSERT OR REPLACE INTO [T_LAYOUT] (LAYOUT_ID,USERNAME,NAME,LOCKED,CELL_WIDTH,"
                                "CELL_HEIGHT,CELL_SPACING,FILL_MODE,STREAM_PROFILE) VALUES (?,?,?,?,?,?,?,?,?)");
         Text(save, 1, layout.layoutID);
@@ -262,7 +315,7 @@ public:
         m_api.bind_double(save, 7, layout.cellSpacing);
         m_api.bind_int(save, 8, layout.fillMode);
         m_api.bind_int(save, 9, layout.streamProfile);
-        m_api.step(save);
+        ok = ok && m_api.step(save) == SqliteDone;
         void* item = Statement(
             "INSERT OR REPLACE INTO [T_LAYOUT_ITEM] (LAYOUT_ITEM_ID,LAYOUT_ID,ITEM_TYPE,ITEM_ID,PARENT_ID,[COLUMN],"
             "COLUMN_COUNT,[ROW],ROW_COUNT,ROTATION,DISPLAY_INFO,ZOOM_TARGET_NX,ZOOM_TARGET_NY,ZOOM_TARGET_NWIDTH,"
@@ -297,9 +350,13 @@ public:
             Text(item, 27, i.fisheyeFileLensType);
             m_api.bind_int(item, 28, i.fisheyeFileLocation);
             m_api.bind_double(item, 29, i.fisheyeFileRollAngle);
-            m_api.step(item);
+            ok = ok && m_api.step(item) == SqliteDone;
         }
-        m_api.exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (!ok || m_api.exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SqliteOk) {
+            m_api.exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -313,12 +370,28 @@ private:
     std::map<std::string, void*> m_statements;
 };
 
+// Rows of T_LAYOUT_ITEM in a file, and those the saves wrote; -1 when the
+// file cannot be read.
+std::pair<long, long> LayoutItemRows(const std::string& file)
+{
+    std::string out;
+    if (RunCommand("sqlite3 '" + file +
+                       "' \"SELECT count(*), sum(LAYOUT_ITEM_ID LIKE '%-saved-%') FROM T_LAYOUT_ITEM;\"",
+                   &out) != 0)
+        return {-1, -1};
+    long all = -1, saved = -1;
+    if (std::sscanf(out.c_str(), "%ld|%ld", &all, &saved) != 2)
+        return {-1, -1};
+    return {all, saved};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     spdlog::set_level(spdlog::level::warn);
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
     Sqlite api;
     if (!api.Load()) {
         std::fprintf(stderr, "cannot load libsqlite3.so.0\n");
@@ -331,10 +404,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot create the database\n");
             return 1;
         }
-        const auto start = Clock::now();
-        Generate(db);
+        const Timing generated = Time([&] { Generate(db); });
         std::printf("generated %d devices x %d channels, %d layouts x %d items in %.2f s\n", Devices,
-                    ChannelsPerDevice, Layouts, ItemsPerLayout, Seconds(start));
+                    ChannelsPerDevice, Layouts, ItemsPerLayout, generated.wall);
         db.Close();
     }
     const std::string oursFile = ours.file("management.sqlite");
@@ -348,62 +420,139 @@ int main(int argc, char** argv)
     options.dataDirectory = QString::fromStdString(ours.path());
     auto manager = std::make_shared<DatabaseManager>(options);
 
-    double oursLoad = 1e9, theirsLoad = 1e9, orderedLoad = 1e9;
-    std::size_t theirRows = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        auto start = Clock::now();
-        if (!manager->Open())
-            return 1;
-        oursLoad = std::min(oursLoad, Seconds(start));
-        manager->Close();
-        start = Clock::now();
-        {
-            Direct direct(api, theirsFile);
-            theirRows = direct.LoadAll();
+    // Rows every load must find: devices, channels, layouts and their items
+    // (the tables the generator fills; the others hold a handful of rows).
+    const std::size_t expectedRows =
+        static_cast<std::size_t>(Devices) * (1 + ChannelsPerDevice) + static_cast<std::size_t>(Layouts) * (1 + ItemsPerLayout);
+
+    // ---- 1. open + load -----------------------------------------------------------
+    std::printf("\nopen + load (%d rounds, sides rotated):\n", rounds);
+    std::vector<double> loadRatios, loadWallRatios, oursLoads, perKeyLoads, orderedLoads;
+    for (int round = 0; round < rounds; ++round) {
+        Timing side[3];
+        std::size_t rows[3] = {0, 0, 0};
+        bool opened = true;
+        const std::function<void()> runs[3] = {
+            [&] {
+                side[0] = Time([&] { opened = manager->Open(); });
+                if (opened) {
+                    std::size_t items = 0;
+                    for (const auto& [id, layout] : manager->GetLayouts())
+                        items += layout.items.size();
+                    std::size_t channels = 0;
+                    for (const auto& [id, device] : manager->GetDevices())
+                        channels += device.channels.size();
+                    rows[0] = manager->GetDevices().size() + channels + manager->GetLayouts().size() + items;
+                }
+                manager->Close();
+            },
+            [&] {
+                side[1] = Time([&] {
+                    Direct direct(api, theirsFile);
+                    rows[1] = direct.LoadAll();
+                });
+            },
+            [&] {
+                side[2] = Time([&] {
+                    Direct direct(api, theirsFile);
+                    rows[2] = direct.LoadOrdered();
+                });
+            },
+        };
+        for (int k = 0; k < 3; ++k)
+            runs[(round + k) % 3]();
+        std::printf("  round %d: DatabaseManager %.3f s (cpu %.3f) | direct per key %.3f s (cpu %.3f) | "
+                    "direct ordered %.3f s (cpu %.3f)",
+                    round + 1, side[0].wall, side[0].cpu, side[1].wall, side[1].cpu, side[2].wall, side[2].cpu);
+        // The per-key load counts the parents and their children; the
+        // ordered one every row of every table, at least as many.
+        if (!opened || rows[0] != expectedRows || rows[1] < expectedRows || rows[2] < rows[1]) {
+            std::printf("\n  round %d gives no ratio: a side did not load everything (opened %d; rows: "
+                        "ours %zu, per key %zu, ordered %zu; expected %zu)\n",
+                        round + 1, opened, rows[0], rows[1], rows[2], expectedRows);
+            continue;
         }
-        theirsLoad = std::min(theirsLoad, Seconds(start));
-        start = Clock::now();
-        {
-            Direct direct(api, theirsFile);
-            direct.LoadOrdered();
-        }
-        orderedLoad = std::min(orderedLoad, Seconds(start));
+        const int fastest = side[1].cpu <= side[2].cpu ? 1 : 2;
+        loadRatios.push_back(side[0].cpu / side[fastest].cpu);
+        loadWallRatios.push_back(side[0].wall / std::min(side[1].wall, side[2].wall));
+        oursLoads.push_back(side[0].cpu * 1000);
+        perKeyLoads.push_back(side[1].cpu * 1000);
+        orderedLoads.push_back(side[2].cpu * 1000);
+        std::printf(" | ratio %.2f against %s\n", loadRatios.back(), fastest == 1 ? "per key" : "ordered");
     }
 
-    if (!manager->Open())
-        return 1;
-    auto start = Clock::now();
+    // ---- 2. layout saves ----------------------------------------------------------
+    std::printf("\n%d x SaveLayout(%d items) (%d rounds, sides rotated):\n", Saves, ItemsPerSave, rounds);
+    // After the saves, the first Saves layouts hold the saved items and the
+    // others their generated ones.
+    const long expectedItems = static_cast<long>(Saves) * ItemsPerSave +
+                               static_cast<long>(Layouts - Saves) * ItemsPerLayout;
+    const long expectedSaved = static_cast<long>(Saves) * ItemsPerSave;
+    std::vector<Layout> layouts;
     for (int n = 0; n < Saves; ++n)
-        if (manager->SaveLayout(SavedLayout(n)) != ErrorCode::Success) {
-            std::fprintf(stderr, "SaveLayout failed\n");
-            return 1;
+        layouts.push_back(SavedLayout(n));
+    std::vector<double> saveRatios, saveWallRatios, oursSaves, directSaves;
+    for (int round = 0; round < rounds; ++round) {
+        Timing side[2];
+        int failed[2] = {0, 0};
+        bool opened = true;
+        const std::function<void()> runs[2] = {
+            [&] {
+                if (!(opened = manager->Open()))
+                    return;
+                side[0] = Time([&] {
+                    for (const Layout& layout : layouts)
+                        failed[0] += manager->SaveLayout(layout) != ErrorCode::Success;
+                });
+                manager->Close();
+            },
+            [&] {
+                Direct direct(api, theirsFile);
+                side[1] = Time([&] {
+                    for (const Layout& layout : layouts)
+                        failed[1] += !direct.SaveLayout(layout);
+                });
+            },
+        };
+        for (int k = 0; k < 2; ++k)
+            runs[(round + k) % 2]();
+        const auto [oursAll, oursSaved] = LayoutItemRows(oursFile);
+        const auto [directAll, directSaved] = LayoutItemRows(theirsFile);
+        std::printf("  round %d: DatabaseManager %.3f s (cpu %.3f) | direct SQLite %.3f s (cpu %.3f) | "
+                    "items ours %ld (%ld saved), direct %ld (%ld saved)",
+                    round + 1, side[0].wall, side[0].cpu, side[1].wall, side[1].cpu, oursAll, oursSaved, directAll,
+                    directSaved);
+        if (!opened || failed[0] || failed[1] || oursAll != expectedItems || oursSaved != expectedSaved ||
+            directAll != expectedItems || directSaved != expectedSaved) {
+            std::printf("\n  round %d gives no ratio: opened %d, failed saves ours %d direct %d, expected %ld "
+                        "items (%ld saved) on each side\n",
+                        round + 1, opened, failed[0], failed[1], expectedItems, expectedSaved);
+            continue;
         }
-    const double oursSave = Seconds(start);
-    manager->Close();
-    double theirsSave = 0;
-    {
-        Direct direct(api, theirsFile);
-        start = Clock::now();
-        for (int n = 0; n < Saves; ++n)
-            direct.SaveLayout(SavedLayout(n));
-        theirsSave = Seconds(start);
+        saveRatios.push_back(side[0].cpu / side[1].cpu);
+        saveWallRatios.push_back(side[0].wall / side[1].wall);
+        oursSaves.push_back(side[0].cpu * 1000);
+        directSaves.push_back(side[1].cpu * 1000);
+        std::printf(" | ratio %.2f\n", saveRatios.back());
     }
-    const std::string check = "SELECT count(*) FROM T_LAYOUT_ITEM;";
-    std::string a, b;
-    RunCommand("sqlite3 '" + oursFile + "' '" + check + "'", &a);
-    RunCommand("sqlite3 '" + theirsFile + "' '" + check + "'", &b);
-    for (std::string* text : {&a, &b})
-        while (!text->empty() && text->back() == '\n')
-            text->pop_back();
 
-    std::printf("open + load:   DatabaseManager %.3f s, direct SQLite %.3f s (%zu rows; best of %d)\n", oursLoad,
-                theirsLoad, theirRows, Rounds);
-    std::printf("ratio open + load (ours / direct): %.2f\n", oursLoad / theirsLoad);
-    std::printf("open + load, direct SQLite with one ordered SELECT per table: %.3f s\n", orderedLoad);
-    std::printf("ratio open + load (ours / direct ordered): %.2f (aim <= 1.5)\n", oursLoad / orderedLoad);
-    std::printf("%d x SaveLayout(%d items): DatabaseManager %.3f s, direct SQLite %.3f s\n", Saves, ItemsPerSave,
-                oursSave, theirsSave);
-    std::printf("ratio SaveLayout (ours / direct): %.2f\n", oursSave / theirsSave);
-    std::printf("layout item rows after the saves: ours %s, direct %s\n", a.c_str(), b.c_str());
-    return 0;
+    std::printf("\nsummary (CPU time, median over rounds, spread in brackets):\n");
+    if (loadRatios.size() < 3) {
+        std::printf("open + load: no ratio, only %zu of %d rounds did the work\n", loadRatios.size(), rounds);
+    } else {
+        std::printf("open + load: DatabaseManager %s ms, direct per key %s ms, direct ordered %s ms\n",
+                    Spread(oursLoads, "%.0f").c_str(), Spread(perKeyLoads, "%.0f").c_str(),
+                    Spread(orderedLoads, "%.0f").c_str());
+        std::printf("ratio open + load (ours / faster direct load): %s (aim <= 1.5); wall time %s\n",
+                    Spread(loadRatios).c_str(), Spread(loadWallRatios).c_str());
+    }
+    if (saveRatios.size() < 3) {
+        std::printf("SaveLayout: no ratio, only %zu of %d rounds did the work\n", saveRatios.size(), rounds);
+    } else {
+        std::printf("%d x SaveLayout(%d items): DatabaseManager %s ms, direct SQLite %s ms\n", Saves, ItemsPerSave,
+                    Spread(oursSaves, "%.0f").c_str(), Spread(directSaves, "%.0f").c_str());
+        std::printf("ratio SaveLayout (ours / direct): %s (aim <= 1.5); wall time %s\n", Spread(saveRatios).c_str(),
+                    Spread(saveWallRatios).c_str());
+    }
+    return loadRatios.size() < 3 || saveRatios.size() < 3 ? 1 : 0;
 }

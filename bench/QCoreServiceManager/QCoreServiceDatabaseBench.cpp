@@ -6,7 +6,12 @@
 // and 60 web pages, and an operator whose role (no all-resource access)
 // allows channels 1-8 of every tenth device and 10 web pages.
 //
-// Workloads, each timed best of Rounds:
+// Both sides allocate alike: each lookup fills a fresh Device on either
+// side, and each group query a fresh result.
+//
+// Workloads, each run for Rounds rounds (first argument, at least 3), the
+// side that goes first alternating, timed in process CPU time (getrusage;
+// the machine is shared with builds) with wall time beside it:
 //   FindDevice        100,000 lookups of a device with its channels
 //                     (SQLite: the device row, then its channel rows)
 //   AllResources      200 x the resources of the root group the operator
@@ -15,7 +20,10 @@
 //   ChannelStatus     10,000 channel-status events applied
 //                     (SQLite: one upsert per event, guarded by the device
 //                     having a status row)
-// Prints the times and the ratio SQLite / cache for each and overall.
+// Before any ratio, the two sides must agree (channels found, the resources
+// of the group, the last status); otherwise the program says why and prints
+// none. Prints per workload the median times, the median ratio SQLite /
+// cache and its spread over the rounds, and the same for the total.
 
 #include <Events/CoreEvents.h>
 #include <Events/DeviceEvents.h>
@@ -25,6 +33,7 @@
 
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,7 +57,7 @@ constexpr int LevelSizes[] = {1, 9, 40, 90, 160}; // 300 groups, 5 deep
 constexpr int Lookups = 100000;
 constexpr int GroupQueries = 200;
 constexpr int StatusEvents = 10000;
-constexpr int Rounds = 5;
+int Rounds = 5;
 constexpr const char* Role = "role-limited";
 
 using Clock = std::chrono::steady_clock;
@@ -58,15 +67,56 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Best(const std::function<void()>& run)
+// Process CPU seconds (user + system).
+double CpuSeconds()
 {
-    double best = 1e9;
-    for (int round = 0; round < Rounds; ++round) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One workload on both sides, per round: CPU and wall seconds.
+struct Pair
+{
+    std::vector<double> cacheCpu, sqliteCpu, cacheWall, sqliteWall;
+    std::vector<double> Ratios() const
+    {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < cacheCpu.size(); ++i)
+            ratios.push_back(sqliteCpu[i] / cacheCpu[i]);
+        return ratios;
+    }
+};
+
+// Runs both sides Rounds times, the side that goes first alternating.
+Pair Measure(const std::function<void()>& cache, const std::function<void()>& sqlite)
+{
+    Pair pair;
+    auto time = [](const std::function<void()>& run, std::vector<double>& cpu, std::vector<double>& wall) {
+        const double startCpu = CpuSeconds();
         const auto start = Clock::now();
         run();
-        best = std::min(best, Seconds(start));
+        wall.push_back(Seconds(start));
+        cpu.push_back(CpuSeconds() - startCpu);
+    };
+    for (int round = 0; round < Rounds; ++round) {
+        if (round % 2 == 0) {
+            time(cache, pair.cacheCpu, pair.cacheWall);
+            time(sqlite, pair.sqliteCpu, pair.sqliteWall);
+        } else {
+            time(sqlite, pair.sqliteCpu, pair.sqliteWall);
+            time(cache, pair.cacheCpu, pair.cacheWall);
+        }
     }
-    return best;
+    return pair;
 }
 
 std::string DeviceID(int d)
@@ -378,14 +428,18 @@ int main(int argc, char** argv)
         events.push_back(event);
     }
 
-    // An argument ("cache") times the cache alone, for a profiler.
+    // An argument ("cache") times the cache alone, for a profiler; a number
+    // sets the rounds.
+    if (argc > 1 && std::string(argv[1]) != "cache")
+        Rounds = std::max(3, std::atoi(argv[1]));
     if (argc > 1 && std::string(argv[1]) == "cache") {
         GroupResources result;
-        Device device;
         const auto start = Clock::now();
         for (int round = 0; round < Rounds; ++round) {
-            for (int index : order)
+            for (int index : order) {
+                Device device;
                 cache.FindDevice(data.deviceIDs[index], device);
+            }
             for (int i = 0; i < GroupQueries; ++i)
                 cache.AllResourcesInGroup(QString::fromStdString(GroupID(0)), result);
             for (const auto& event : events)
@@ -396,55 +450,50 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // --- FindDevice
+    // --- FindDevice: a fresh Device per lookup on both sides
     std::size_t cacheChannels = 0, sqliteChannels = 0;
-    const double cacheFind = Best([&] {
-        cacheChannels = 0;
-        Device device;
-        for (int index : order)
-            if (cache.FindDevice(data.deviceIDs[index], device))
-                cacheChannels += device.channels.size();
-    });
     Statement deviceRow(db, "SELECT name, host, port, mac FROM device WHERE id = ?");
     Statement channelRows(db, "SELECT channel_id, name, use FROM channel WHERE device_id = ? ORDER BY channel_id");
-    const double sqliteFind = Best([&] {
-        sqliteChannels = 0;
-        for (int index : order) {
-            Device device;
-            const std::string& id = data.deviceIDs[index];
-            deviceRow.Bind(1, id);
-            if (deviceRow.Step()) {
-                device.deviceID = id;
-                device.name = deviceRow.Text(0);
-                device.connectionInfo.host = deviceRow.Text(1);
-                device.connectionInfo.httpPort = static_cast<std::uint16_t>(deviceRow.Int(2));
-                device.macAddress = deviceRow.Text(3);
-                channelRows.Bind(1, id);
-                while (channelRows.Step()) {
-                    DeviceChannel channel;
-                    channel.deviceID = id;
-                    channel.channelID = channelRows.Text(0);
-                    channel.name = channelRows.Text(1);
-                    channel.use = channelRows.Int(2) != 0;
-                    device.channels.emplace(channel.channelID, std::move(channel));
-                }
-                channelRows.Reset();
-                sqliteChannels += device.channels.size();
+    const Pair find = Measure(
+        [&] {
+            cacheChannels = 0;
+            for (int index : order) {
+                Device device;
+                if (cache.FindDevice(data.deviceIDs[index], device))
+                    cacheChannels += device.channels.size();
             }
-            deviceRow.Reset();
-        }
-    });
+        },
+        [&] {
+            sqliteChannels = 0;
+            for (int index : order) {
+                Device device;
+                const std::string& id = data.deviceIDs[index];
+                deviceRow.Bind(1, id);
+                if (deviceRow.Step()) {
+                    device.deviceID = id;
+                    device.name = deviceRow.Text(0);
+                    device.connectionInfo.host = deviceRow.Text(1);
+                    device.connectionInfo.httpPort = static_cast<std::uint16_t>(deviceRow.Int(2));
+                    device.macAddress = deviceRow.Text(3);
+                    channelRows.Bind(1, id);
+                    while (channelRows.Step()) {
+                        DeviceChannel channel;
+                        channel.deviceID = id;
+                        channel.channelID = channelRows.Text(0);
+                        channel.name = channelRows.Text(1);
+                        channel.use = channelRows.Int(2) != 0;
+                        device.channels.emplace(channel.channelID, std::move(channel));
+                    }
+                    channelRows.Reset();
+                    sqliteChannels += device.channels.size();
+                }
+                deviceRow.Reset();
+            }
+        });
 
     // --- AllResourcesInGroup for the operator's limited role
     GroupResources cacheResult, sqliteResult;
     const QString root = QString::fromStdString(GroupID(0));
-    const double cacheGroups = Best([&] {
-        for (int i = 0; i < GroupQueries; ++i) {
-            GroupResources resources;
-            cache.AllResourcesInGroup(root, resources);
-            cacheResult = std::move(resources);
-        }
-    });
     Statement resources(db, R"(
         WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT g.id FROM grp g JOIN sub ON g.parent = sub.id)
         SELECT m.key, m.item_type FROM mapping m JOIN sub ON m.group_id = sub.id
@@ -453,42 +502,51 @@ int main(int argc, char** argv)
            OR (m.item_type = 1 AND EXISTS (SELECT 1 FROM role_webpage w WHERE w.role = ?2 AND w.webpage_id = m.key)))");
     const std::string rootID = GroupID(0);
     const std::string role = Role;
-    const double sqliteGroups = Best([&] {
-        for (int i = 0; i < GroupQueries; ++i) {
-            GroupResources result;
-            resources.Bind(1, rootID);
-            resources.Bind(2, role);
-            while (resources.Step()) {
-                if (resources.Int(1) == 0)
-                    result.channels.insert(resources.Text(0));
-                else
-                    result.webpages.insert(resources.Text(0));
+    const Pair groups = Measure(
+        [&] {
+            for (int i = 0; i < GroupQueries; ++i) {
+                GroupResources resources;
+                cache.AllResourcesInGroup(root, resources);
+                cacheResult = std::move(resources);
             }
-            resources.Reset();
-            sqliteResult = std::move(result);
-        }
-    });
+        },
+        [&] {
+            for (int i = 0; i < GroupQueries; ++i) {
+                GroupResources result;
+                resources.Bind(1, rootID);
+                resources.Bind(2, role);
+                while (resources.Step()) {
+                    if (resources.Int(1) == 0)
+                        result.channels.insert(resources.Text(0));
+                    else
+                        result.webpages.insert(resources.Text(0));
+                }
+                resources.Reset();
+                sqliteResult = std::move(result);
+            }
+        });
 
     // --- Channel-status events
-    const double cacheEvents = Best([&] {
-        for (const auto& event : events)
-            cache.UpdateByEvent(event);
-    });
     Statement upsert(db, R"(
         INSERT INTO channel_status(device_id, channel_id, status)
         SELECT ?1, ?2, ?3 WHERE EXISTS (SELECT 1 FROM device_status WHERE device_id = ?1)
         ON CONFLICT(device_id, channel_id) DO UPDATE SET status = excluded.status)");
-    const double sqliteEvents = Best([&] {
-        for (const auto& event : events) {
-            for (const auto& [channelID, status] : event->channelStatus) {
-                upsert.Bind(1, event->deviceID);
-                upsert.Bind(2, channelID);
-                upsert.Bind(3, status.status);
-                upsert.Step();
-                upsert.Reset();
+    const Pair statuses = Measure(
+        [&] {
+            for (const auto& event : events)
+                cache.UpdateByEvent(event);
+        },
+        [&] {
+            for (const auto& event : events) {
+                for (const auto& [channelID, status] : event->channelStatus) {
+                    upsert.Bind(1, event->deviceID);
+                    upsert.Bind(2, channelID);
+                    upsert.Bind(3, status.status);
+                    upsert.Step();
+                    upsert.Reset();
+                }
             }
-        }
-    });
+        });
 
     // The two sides must agree before their times mean anything.
     ChannelStatus last;
@@ -507,20 +565,35 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("object cache vs sqlite3 :memory: (C API, prepared statements), best of %d\n", Rounds);
+    std::printf("object cache vs sqlite3 :memory: (C API, prepared statements), CPU time, median of %d rounds "
+                "(spread of the ratio in brackets)\n",
+                Rounds);
     std::printf("  %d devices x %d channels, %zu groups 5 deep, role sees %zu channels and %zu web pages\n", Devices,
                 ChannelsPerDevice, data.groupParent.size(), cacheResult.channels.size(), cacheResult.webpages.size());
-    auto line = [](const char* what, double ours, double theirs, int count) {
-        std::printf("  %-36s cache %8.2f ms (%7.2f us/op)  sqlite %8.2f ms (%7.2f us/op)  ratio %5.1fx\n", what,
-                    ours * 1e3, ours * 1e6 / count, theirs * 1e3, theirs * 1e6 / count, theirs / ours);
+    auto line = [](const char* what, const Pair& pair, int count) {
+        const double ours = Median(pair.cacheCpu), theirs = Median(pair.sqliteCpu);
+        const std::vector<double> ratios = pair.Ratios();
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        char perOp[2][32] = {"", ""};
+        if (count > 0) {
+            std::snprintf(perOp[0], sizeof perOp[0], " (%7.2f us/op)", ours * 1e6 / count);
+            std::snprintf(perOp[1], sizeof perOp[1], " (%7.2f us/op)", theirs * 1e6 / count);
+        }
+        std::printf("  %-36s cache %8.2f ms%s  sqlite %8.2f ms%s  ratio %5.1fx (%.1f-%.1f), wall %5.1fx\n", what,
+                    ours * 1e3, perOp[0], theirs * 1e3, perOp[1], Median(ratios), *low, *high,
+                    Median(pair.sqliteWall) / Median(pair.cacheWall));
     };
-    line("FindDevice x100000", cacheFind, sqliteFind, Lookups);
-    line("AllResourcesInGroup(root) x200", cacheGroups, sqliteGroups, GroupQueries);
-    line("channel-status events x10000", cacheEvents, sqliteEvents, StatusEvents);
-    const double ours = cacheFind + cacheGroups + cacheEvents;
-    const double theirs = sqliteFind + sqliteGroups + sqliteEvents;
-    std::printf("  %-36s cache %8.2f ms                  sqlite %8.2f ms                  ratio %5.1fx\n", "total",
-                ours * 1e3, theirs * 1e3, theirs / ours);
+    line("FindDevice x100000", find, Lookups);
+    line("AllResourcesInGroup(root) x200", groups, GroupQueries);
+    line("channel-status events x10000", statuses, StatusEvents);
+    Pair total;
+    for (int round = 0; round < Rounds; ++round) {
+        total.cacheCpu.push_back(find.cacheCpu[round] + groups.cacheCpu[round] + statuses.cacheCpu[round]);
+        total.sqliteCpu.push_back(find.sqliteCpu[round] + groups.sqliteCpu[round] + statuses.sqliteCpu[round]);
+        total.cacheWall.push_back(find.cacheWall[round] + groups.cacheWall[round] + statuses.cacheWall[round]);
+        total.sqliteWall.push_back(find.sqliteWall[round] + groups.sqliteWall[round] + statuses.sqliteWall[round]);
+    }
+    line("total (aim >= 5x)", total, 0);
     sqlite3_close_v2(db); // the statements finalise after it
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <UserSession.h>
 #include <database/DatabaseManager.h>
+#include <database/SqliteTestConnection.h>
 
 #include <Events/CoreServiceEvents.h>
 #include <Events/DeviceAlarmEvent.h>
@@ -97,6 +98,67 @@ TEST_F(CoreEventFixture, DeviceAlarmsFeedOnlyTheRulesAndOtherEventsReachTheSessi
         if (posted.count(event->EventTypeId()))
             ids.push_back(event->EventTypeId());
     EXPECT_EQ(ids, (std::vector<int>{RestoreServiceEvent().EventTypeId(), 1, ResetServiceEvent().EventTypeId()}));
+}
+
+// A starting alarm's record is made once, inside the panel event that shows
+// it: each alarm gets a panel event and a record of its own, never one
+// shared with another alarm, and the log stores the record the panel shows.
+TEST_F(CoreEventFixture, EveryStartingAlarmHasAPanelEventAndRecordOfItsOwn)
+{
+    const struct
+    {
+        const char* channelID;
+        bool isChannel;
+        bool start;
+    } alarms[] = {
+        {"1", true, true}, {"1", true, false}, {"2", true, true}, {"", false, true},
+        {"3", true, true}, {"2", true, false}, {"4", true, true},
+    };
+    for (const auto& a : alarms) {
+        auto alarm = std::make_shared<DeviceAlarmEvent>();
+        alarm->deviceID = "d1";
+        alarm->channelID = a.channelID;
+        alarm->type = a.isChannel ? "MotionDetection" : "SystemEvent.HDDFail";
+        alarm->isChannel = a.isChannel;
+        alarm->isDevice = !a.isChannel;
+        alarm->data = a.start;
+        alarm->serviceUtcTimeMsec = 1704087000000;
+        m_core->processEvent(alarm);
+    }
+    std::vector<std::string> channels;
+    std::set<const EventBase*> panels;
+    std::set<const EventLog*> records;
+    std::set<std::string> ids;
+    std::string systemID;
+    for (const auto& event : received()) {
+        const EventLog* record = nullptr;
+        if (const auto* panel = dynamic_cast<const ShowEventPanelEvent*>(event.get())) {
+            record = &panel->eventLog;
+            channels.push_back(record->channelID);
+        } else if (const auto* system = dynamic_cast<const ShowSystemAlarmPanelEvent*>(event.get())) {
+            record = &system->eventLog;
+            systemID = record->eventLogID;
+        } else {
+            continue;
+        }
+        EXPECT_TRUE(record->isStart);
+        EXPECT_EQ(event->serviceUtcTimeMsec, 1704087000000);
+        panels.insert(event.get());
+        records.insert(record);
+        ids.insert(record->eventLogID);
+    }
+    EXPECT_EQ(channels, (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(panels.size(), 5u);
+    EXPECT_EQ(records.size(), 5u);
+    EXPECT_EQ(ids.size(), 5u);
+
+    m_core->Stop();
+    const std::string system = Sqlite3(m_dir.file("log.sqlite"), "SELECT SYSTEM_LOG_ID FROM T_SYSTEM_LOG;");
+    const std::string logged = Sqlite3(m_dir.file("log.sqlite"), "SELECT EVENT_LOG_ID FROM T_EVENT_LOG;") + "\n" + system;
+    for (const std::string& id : ids)
+        EXPECT_NE(logged.find(id), std::string::npos) << id;
+    ASSERT_FALSE(systemID.empty());
+    EXPECT_EQ(system, systemID);
 }
 
 TEST_F(CoreEventFixture, StatusWithProfilesReachesTheViewerWithStoredNameAndNoProfiles)

@@ -156,6 +156,52 @@ TEST_F(DatabaseManagerWritesTest, SavesRoundTrip)
     EXPECT_EQ(Sql("SELECT count(*) FROM T_LAYOUT_ITEM WHERE LAYOUT_ID='lay-9';"), "1");
 }
 
+// The statements of a layout save are kept prepared between saves: every
+// save still writes every item of its own layout, also after a save that
+// failed half-way and after the file was closed and opened again.
+TEST_F(DatabaseManagerWritesTest, KeptLayoutStatementsWriteEveryItemOfEverySave)
+{
+    auto items = [&](const std::string& layoutID) {
+        return Sql("SELECT group_concat(LAYOUT_ITEM_ID || ':' || [COLUMN], ',') FROM "
+                   "(SELECT * FROM T_LAYOUT_ITEM WHERE LAYOUT_ID='" + layoutID + "' ORDER BY [COLUMN]);");
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<ErrorCode()> save;
+        ErrorCode result;
+        const char* layoutID;
+        const char* items; // of layoutID after the step
+    };
+    Layout twice = MakeLayout("lay-b", "u-ops2", 2);
+    twice.items.push_back(twice.items.front()); // the same item id twice: the INSERT fails on it
+    const Step steps[] = {
+        {"three items", [&] { return m->SaveLayout(MakeLayout("lay-a", "u-ops1", 3)); }, ErrorCode::Success,
+         "lay-a", "lay-a-item-0:0,lay-a-item-1:1,lay-a-item-2:2"},
+        {"another layout", [&] { return m->SaveLayout(MakeLayout("lay-b", "u-ops1", 2)); }, ErrorCode::Success,
+         "lay-b", "lay-b-item-0:0,lay-b-item-1:1"},
+        {"the first again, four items", [&] { return m->SaveLayout(MakeLayout("lay-a", "u-ops1", 4)); },
+         ErrorCode::Success, "lay-a", "lay-a-item-0:0,lay-a-item-1:1,lay-a-item-2:2,lay-a-item-3:3"},
+        {"a save that fails on its third item", [&] { return m->SaveLayout(twice); },
+         ErrorCode::ManagementDatabaseError, "lay-b", "lay-b-item-0:0,lay-b-item-1:1"},
+        {"after the failure", [&] { return m->SaveLayout(MakeLayout("lay-b", "u-ops1", 3)); }, ErrorCode::Success,
+         "lay-b", "lay-b-item-0:0,lay-b-item-1:1,lay-b-item-2:2"},
+        {"after a close and an open", [&] {
+             m->Close();
+             if (!m->Open())
+                 return ErrorCode::ManagementDatabaseError;
+             return m->SaveLayout(MakeLayout("lay-a", "u-ops1", 1));
+         },
+         ErrorCode::Success, "lay-a", "lay-a-item-0:0"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(step.save(), step.result) << step.what;
+        EXPECT_EQ(items(step.layoutID), step.items) << step.what;
+        ExpectInStep(step.what);
+    }
+    EXPECT_EQ(items("lay-b"), "lay-b-item-0:0,lay-b-item-1:1,lay-b-item-2:2");
+}
+
 TEST_F(DatabaseManagerWritesTest, SaveDevicesKeepsChannelRows)
 {
     Device d = m->GetDevices().at("dev-1");

@@ -6,6 +6,8 @@
 #include "Core/CoreTestSupport.h"
 
 #include <database/DeviceTable.h>
+#include <database/LayoutItemTable.h>
+#include <database/LayoutTable.h>
 #include <database/ManagementDatabaseException.h>
 #include <database/UserTable.h>
 
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <list>
 #include <thread>
 
 using namespace Corvane::Core;
@@ -290,6 +293,33 @@ TEST(ManagementDatabaseTest, WritesRunOnTheDatabaseThreadFromAnyCaller)
         db.GetUserTable().Save(user);
     }),
                  DuplicateLoginIdException);
+}
+
+// The layout tables keep their save statements prepared; a kept statement
+// is still refused to a thread that does not own the connection.
+TEST(ManagementDatabaseTest, KeptLayoutStatementsStayOnTheDatabaseThread)
+{
+    TempDir dir;
+    ManagementDatabase db(FixedEnvironment());
+    ASSERT_TRUE(db.Open(QString::fromStdString(dir.path())));
+    Layout layout;
+    layout.layoutID = "L1";
+    LayoutItem item;
+    item.layoutItemID = "I1";
+    db.Run([&] {
+        db.GetLayoutTable().Save(layout);
+        db.GetLayoutItemTable().Save(layout.layoutID, item);
+    });
+    item.layoutItemID = "I2";
+    EXPECT_THROW(db.GetLayoutTable().Save(layout), ManagementDatabaseException);
+    EXPECT_THROW(db.GetLayoutItemTable().Save(layout.layoutID, item), ManagementDatabaseException);
+    EXPECT_THROW(db.GetLayoutItemTable().RemoveByLayout(layout.layoutID), ManagementDatabaseException);
+    const auto items = db.Run([&] {
+        std::list<LayoutItem> read;
+        db.GetLayoutItemTable().Get(layout.layoutID, read);
+        return read.size();
+    });
+    EXPECT_EQ(items, 1u);
 }
 
 TEST(ManagementDatabaseTest, SeveralObjectsLiveSideBySide)

@@ -1,0 +1,78 @@
+#pragma once
+
+// A write statement of a management table that is prepared once and bound
+// straight through SQLite's C API on the connection the Qt driver holds (the
+// same handle, so the same transaction and file). A layout save inserts one
+// row per tile: preparing the INSERT for each, and binding each row through
+// QSqlQuery (every value a QVariant, every text turned into UTF-16 and back),
+// cost twice what SQLite itself spends on the rows.
+//
+// What lands in the table is what the QSqlQuery path stored: texts bound by
+// BindText are the UTF-8 text up to its first zero byte (ToText), those
+// bound by BindWholeText all of it (QString::fromStdString), both passed
+// through the same UTF-8 decoding when they are not plain ASCII, so a
+// malformed sequence is stored replaced exactly as before; integers and
+// booleans as integers; a float as the shortest text that reads back as the
+// same float, which the column's REAL affinity turns into the number, as
+// the Qt driver did with a float QVariant.
+//
+// The statement is prepared on first use and again when the connection's
+// handle changed. Every use checks the thread first: a statement is never
+// touched from a thread that does not own the connection. Release must run
+// before the connection is closed (SQLite refuses to close a connection that
+// still has statements); ManagementDatabase does so for every table that
+// keeps one.
+
+#include <QString>
+
+#include <array>
+#include <string>
+
+class QSqlDatabase;
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Corvane::Core {
+
+class ManagementSqliteStatement
+{
+public:
+    static constexpr int MaxValues = 32;
+
+    ManagementSqliteStatement(QSqlDatabase* database, QString statement);
+    ~ManagementSqliteStatement();
+    ManagementSqliteStatement(const ManagementSqliteStatement&) = delete;
+    ManagementSqliteStatement& operator=(const ManagementSqliteStatement&) = delete;
+
+    // Makes the statement ready for its values (all cleared). Throws
+    // ManagementDatabaseException when the connection is not open, refuses
+    // the SQL, or is used from a thread that does not own it.
+    void Begin();
+    // Values by 1-based position. A plain ASCII text is bound without a
+    // copy: it must stay alive until Run returns.
+    void BindText(int position, const std::string& value);
+    void BindWholeText(int position, const std::string& value);
+    void BindInt(int position, int value);
+    void BindBool(int position, bool value);
+    void BindFloat(int position, float value);
+    // Runs the statement and makes it ready for the next row, also when it
+    // fails (ManagementDatabaseException with SQLite's message and code).
+    void Run();
+
+    // Finalises the statement; the next Begin prepares it again.
+    void Release();
+
+private:
+    void bindUtf8(int position, const char* data, std::size_t size);
+    [[noreturn]] void fail(int code, const char* what);
+
+    QSqlDatabase* m_database;
+    QString m_statement;
+    std::string m_sql;
+    sqlite3* m_handle = nullptr;
+    sqlite3_stmt* m_prepared = nullptr;
+    // Converted texts of the current row, kept between rows for their space.
+    std::array<std::string, MaxValues> m_converted;
+};
+
+} // namespace Corvane::Core
