@@ -303,7 +303,9 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     std::printf("== %d tiles, %dx%d 30 fps H.264 (%s), tile %dx%d, window %d s after %d s warm-up, %d rounds; peers "
                 "with %s\n",
                 tiles, video.width(), video.height(), ClipKindText(options.clip), tileSize.width(),
-                tileSize.height(), options.seconds, options.warmup, options.rounds, PeerThreadsText(options.peerThreads).c_str());
+                tileSize.height(), options.seconds, options.warmup, options.rounds,
+                PeerThreadsText(options.peerThreads).c_str());
+    std::fflush(stdout);
     // cpu[side] and ratios[peer side] over the rounds that counted.
     std::vector<std::vector<double>> cpu(4), ratios(4), memory(4);
     std::vector<double> latencyP50, latencyP95;
