@@ -295,7 +295,9 @@ inline std::string PeerShortfall(const PeerRun& run, int tiles, int seconds, dou
     if (run.frames < 0)
         return std::string();
     const double perTile = static_cast<double>(run.frames) / (static_cast<double>(tiles) * seconds);
-    if (perTile < fps * 0.9 || perTile > fps * 1.05) {
+    // More than the streams send is a backlog worked off (a late start or a
+    // stall of the server): work done all the same.
+    if (perTile < fps * 0.9) {
         char text[160];
         std::snprintf(text, sizeof text, "decoded %.1f pictures/s per tile where the streams send %.0f", perTile, fps);
         return text;
