@@ -1,5 +1,6 @@
 #include "RtspSocket.h"
 
+#include "DeviceActivity.h"
 #include "RtspRequestText.h"
 #include "Util/Base64.h"
 
@@ -159,11 +160,8 @@ void RtspSocket::WriteInternal(const std::shared_ptr<RtspSocketRequest>& request
     pending.request = request;
     pending.timer = std::make_shared<asio::steady_timer>(m_ioContext);
     pending.timeout = request->method == "TEARDOWN" ? m_teardownTimeout : m_requestTimeout;
-    pending.timer->expires_after(pending.timeout);
-    pending.timer->async_wait(OnStrand([this, id = pending.id](const boost::system::error_code& ec) {
-        if (!ec)
-            HandleTimeOut(id);
-    }));
+    pending.sentAt = m_clock();
+    ArmRequestTimer(pending, pending.timeout);
     m_pending.emplace(cseq, std::move(pending));
     SendText(std::move(text));
 }
@@ -408,6 +406,7 @@ void RtspSocket::HandleFrame(const InterleavedFrame& frame)
 void RtspSocket::HandleReply(RtspReply reply)
 {
     CLOG_DEBUG(m_tag, "[RTSP RESPONSE]::{}\n{}\n", LogUrl(), reply.headerText);
+    DeviceActivity::Instance().Answered(DeviceKey(), m_clock());
     if (m_awaitingHttpResponse) {
         OnHttpResponse(reply);
         return;
@@ -487,11 +486,36 @@ void RtspSocket::Complete(std::map<uint8_t, Pending>::iterator it, const std::sh
         pending.request->callback(response);
 }
 
+void RtspSocket::ArmRequestTimer(Pending& pending, std::chrono::milliseconds after)
+{
+    pending.timer->expires_after(after);
+    pending.timer->async_wait(OnStrand([this, id = pending.id](const boost::system::error_code& ec) {
+        if (!ec)
+            HandleTimeOut(id);
+    }));
+}
+
 void RtspSocket::HandleTimeOut(uint64_t id)
 {
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (it->second.id != id)
             continue;
+        // A device that keeps answering our other requests is busy, not
+        // gone: the request waits while the device is heard from (a
+        // TEARDOWN, at closing, does not).
+        if (it->second.request->method != "TEARDOWN") {
+            const auto decision = DeviceActivity::Decide(
+                it->second.sentAt, DeviceActivity::Instance().LastAnswer(DeviceKey()), m_clock(), it->second.timeout);
+            if (!decision.fail) {
+                CLOG_DEBUG(m_tag, "{} (CSeq {}) unanswered for {} ms, the device answers other requests: waiting "
+                                  "{} ms more, url={}",
+                           it->second.request->method, it->first,
+                           std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - it->second.sentAt).count(),
+                           decision.wait.count(), LogUrl());
+                ArmRequestTimer(it->second, decision.wait);
+                return;
+            }
+        }
         CLOG_INFO(m_tag, "Write() HandleTimeOut:: msec={}, url={}", it->second.timeout.count(), LogUrl());
         auto response = std::make_shared<RtspSocketResponse>();
         response->isSuccess = false;

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,9 @@ public:
 
     // Request time-outs; tests shorten them.
     void SetRequestTimeouts(std::chrono::milliseconds normal, std::chrono::milliseconds teardown);
+    // The clock by which a waiting request's time-out is judged (its timer
+    // only says when to look); tests set their own. Before the first request.
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { m_clock = std::move(clock); }
     void SetUserAgent(const std::string& userAgent) { m_userAgent = userAgent; }
 
     const std::string& ip() const { return m_ip; }
@@ -93,6 +97,7 @@ protected:
         std::shared_ptr<RtspSocketRequest> request;
         std::shared_ptr<boost::asio::steady_timer> timer;
         std::chrono::milliseconds timeout{0};
+        std::chrono::steady_clock::time_point sentAt;
         bool authRetried = false;
     };
 
@@ -181,6 +186,9 @@ private:
     void DigestLogin(std::map<uint8_t, Pending>::iterator it);
     void Complete(std::map<uint8_t, Pending>::iterator it, const std::shared_ptr<RtspSocketResponse>& response);
     void HandleTimeOut(uint64_t id);
+    void ArmRequestTimer(Pending& pending, std::chrono::milliseconds after);
+    // The device as DeviceActivity knows it: address and port.
+    std::string DeviceKey() const { return m_ip + ":" + std::to_string(m_port); }
     void WriteNext();
     void ProtocolError(const std::string& details);
 
@@ -188,6 +196,7 @@ private:
     boost::asio::steady_timer m_connectTimer;
     uint64_t m_connectAttempt = 0;
     std::shared_ptr<std::array<uint8_t, 65536>> m_readBuffer;
+    std::function<std::chrono::steady_clock::time_point()> m_clock = [] { return std::chrono::steady_clock::now(); };
 };
 
 } // namespace Corvane::Rtsp

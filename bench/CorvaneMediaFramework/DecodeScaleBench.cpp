@@ -1,19 +1,33 @@
 // Decode + scale of 1080p30 H.264 to 640x360, the work of one viewer tile:
 //  1. one clip through VideoDecoder (one decoding thread, low delay) and its
-//     scaler, against `ffmpeg -threads 1 -i clip -vf scale=640:360 -f null -`
-//     (also with -sws_flags bilinear, the filter our scaler uses, since the
-//     tool's default is bicubic);
+//     scaler (bilinear), against
+//       ffmpeg -threads 1 -filter_threads 1 -i clip -vf scale=640:360:flags=bilinear -f null -
+//     (the same filter, one decoding thread and one filter thread);
 //  2. --streams decoders at once (one thread each, one decoding thread per
-//     decoder), against as many such ffmpeg processes at once.
-// Both sides demux the same MPEG-TS file (Annex B, as cameras send it). The
-// clip (testsrc2 with temporal noise, libx264, no B-frames, a key frame a
-// second, about 6 Mbit/s, as a camera's main stream) is made at run time;
-// the concurrent runs decode copies of it.
-// Our CPU time is getrusage of this process around the decoding; ffmpeg's is
-// wait4 of each child. Prints CPU seconds and the ratios ours / ffmpeg.
+//     decoder, in one process as the viewer holds its tiles), against as many
+//     such ffmpeg processes at once.
+// Both sides demux the same MPEG-TS file (Annex B, as cameras send it), and
+// both run as processes of their own, started for the run: ours is this
+// program started again as a decoder, so each side's CPU time (wait4 of its
+// processes) counts its start-up (process start, opening the file and the
+// decoder) the same way. The clips (testsrc2 with temporal noise, a key frame
+// a second, about 6 Mbit/s, as a camera's main stream) are made at run time:
+//   camera: High profile, two B-frames, three reference frames, loop filter
+//           on (x264 veryfast), as a camera encodes;
+//   fast:   constrained baseline (x264 ultrafast: no B-frames, no CABAC, no
+//           loop filter), the cheapest stream to decode.
+// The concurrent runs decode copies of the clip. A ratio is printed only when
+// both sides produced every picture of every clip (ours counts its 640x360
+// pictures, ffmpeg's come from its -progress report); otherwise the line
+// says which side fell short.
 //
-//   bench_DecodeScaleBench [--seconds 60] [--streams 16] [--clip PATH]
+// The sides run in an order turned each round (--rounds, 3 by default); CPU
+// seconds and ratios are medians with their spread; the machine's load
+// average is printed.
+//
+//   bench_DecodeScaleBench [--seconds 60] [--streams 16] [--rounds 3] [--clips camera,fast] [--clip PATH]
 
+#include "BenchRounds.h"
 #include "Decoder/VideoDecoder.h"
 #include "DecoderManager/DecoderManager.h"
 #include "DecoderManager/HardwareProbe.h"
@@ -27,6 +41,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,6 +52,8 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,7 +76,7 @@ public:
 
 double seconds(const timeval& t)
 {
-    return t.tv_sec + t.tv_usec / 1e6;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
 double cpuOf(const rusage& u)
@@ -67,16 +84,12 @@ double cpuOf(const rusage& u)
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
-double selfCpu()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return cpuOf(u);
-}
-
 // Demuxes the clip and feeds every video packet to one decoder that scales
-// to 640x360. Returns the pictures produced, -1 on a failure.
-long decodeClip(const std::string& path, DecoderManager* manager)
+// to 640x360. Returns the pictures produced, -1 on a failure; `held` is
+// how many pictures the decoder holds back to put B-frames in order (a live
+// stream brings them out with its next packets; a file's last ones stay in,
+// since nothing drains the decoder at its end).
+long decodeClip(const std::string& path, DecoderManager* manager, int& held)
 {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
@@ -86,6 +99,7 @@ long decodeClip(const std::string& path, DecoderManager* manager)
         const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (index >= 0) {
             AVStream* stream = format->streams[index];
+            held = stream->codecpar->video_delay;
             VideoDecoder decoder(nullptr, true, false, manager, nullptr);
             AVPacket* packet = av_packet_alloc();
             std::string error;
@@ -120,80 +134,205 @@ struct Run
 {
     double cpu = 0;
     double wall = 0;
-    long pictures = 0; // ours only
+    long pictures = 0;
     bool ok = true;
+    std::string why; // what fell short
 };
 
-Run runOurs(const std::vector<std::string>& clips)
+// Our side in this process (decoder mode): one thread per clip, all on one
+// decoder manager; prints the pictures of each clip, one number a line.
+int decodeAsOurs(const std::vector<std::string>& clips)
 {
     DecoderManager manager(std::make_shared<NoHardware>(), nullptr);
     std::vector<long> counts(clips.size(), 0);
-    const auto wallStart = std::chrono::steady_clock::now();
-    const double cpuStart = selfCpu();
+    std::vector<int> held(clips.size(), 0);
     if (clips.size() == 1) {
-        counts[0] = decodeClip(clips[0], &manager);
+        counts[0] = decodeClip(clips[0], &manager, held[0]);
     } else {
         std::vector<std::thread> threads;
         for (size_t i = 0; i < clips.size(); ++i)
-            threads.emplace_back([&, i] { counts[i] = decodeClip(clips[i], &manager); });
+            threads.emplace_back([&, i] { counts[i] = decodeClip(clips[i], &manager, held[i]); });
         for (auto& t : threads)
             t.join();
     }
-    Run run;
-    run.cpu = selfCpu() - cpuStart;
-    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    for (long c : counts) {
-        run.ok = run.ok && c > 0;
-        run.pictures += c;
-    }
-    return run;
+    for (size_t i = 0; i < clips.size(); ++i)
+        std::printf("%ld %d\n", counts[i], held[i]);
+    return 0;
 }
 
-Run runFfmpeg(const std::vector<std::string>& clips, bool bilinear)
+pid_t spawn(const std::vector<std::string>& args, const std::string& output)
 {
-    const auto wallStart = std::chrono::steady_clock::now();
-    std::vector<pid_t> pids;
-    for (const auto& clip : clips) {
-        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "1"};
-        args.insert(args.end(), {"-i", clip, "-vf", "scale=640:360"});
-        if (bilinear)
-            args.insert(args.end(), {"-sws_flags", "bilinear"});
-        args.insert(args.end(), {"-f", "null", "-"});
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-            std::perror("posix_spawnp ffmpeg");
-            return Run{0, 0, 0, false};
-        }
-        pids.push_back(pid);
-    }
-    Run run;
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!output.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+// Waits for every process; sums their CPU; false when one did not exit 0.
+bool waitAll(const std::vector<pid_t>& pids, double& cpu)
+{
+    bool ok = true;
     for (pid_t pid : pids) {
         int status = 0;
         rusage usage{};
-        if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            run.ok = false;
-        run.cpu += cpuOf(usage);
+        if (pid <= 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ok = false;
+        cpu += cpuOf(usage);
     }
+    return ok;
+}
+
+// The last "frame=" of an ffmpeg -progress file.
+long progressFrames(const std::string& path)
+{
+    std::ifstream in(path);
+    long frames = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("frame=", 0) == 0)
+            frames = std::atol(line.c_str() + 6);
+    return frames;
+}
+
+Run runOurs(const std::vector<std::string>& clips, long expected, const std::string& output)
+{
+    std::vector<std::string> args{"/proc/self/exe", "--decode"};
+    args.insert(args.end(), clips.begin(), clips.end());
+    const auto wallStart = std::chrono::steady_clock::now();
+    Run run;
+    run.ok = waitAll({spawn(args, output)}, run.cpu);
     run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!run.ok)
+        run.why = "our decoder process failed";
+    std::ifstream in(output);
+    int short_ = 0;
+    size_t read = 0;
+    long count = 0;
+    int held = 0;
+    for (; in >> count >> held; ++read) {
+        run.pictures += std::max(0L, count);
+        short_ += count >= expected - held && count <= expected ? 0 : 1;
+    }
+    if (read != clips.size() || short_ > 0) {
+        run.ok = false;
+        run.why = std::to_string(short_ + static_cast<int>(clips.size() - std::min(read, clips.size())))
+                  + " clips without all " + std::to_string(expected) + " pictures";
+    }
     return run;
 }
 
-void print(const char* what, const Run& ours, const Run& theirs, const char* peer)
+Run runFfmpeg(const std::vector<std::string>& clips, long expected, const CorvaneTest::TempDir& dir)
 {
-    std::printf("%-34s ours %8.2f s CPU (%6.2f s wall, %ld pictures)   %s %8.2f s CPU (%6.2f s wall)   ratio %.3f%s\n",
-                what, ours.cpu, ours.wall, ours.pictures, peer, theirs.cpu, theirs.wall,
-                theirs.cpu > 0 ? ours.cpu / theirs.cpu : 0.0, ours.ok && theirs.ok ? "" : "   (A RUN FAILED)");
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::vector<pid_t> pids;
+    std::vector<std::string> progress;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        progress.push_back(dir.file("ffmpeg-" + std::to_string(i) + ".progress"));
+        std::remove(progress.back().c_str());
+        pids.push_back(spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "1",
+                              "-filter_threads", "1", "-i", clips[i], "-vf", "scale=640:360:flags=bilinear",
+                              "-progress", progress.back(), "-f", "null", "-"},
+                             std::string()));
+    }
+    Run run;
+    run.ok = waitAll(pids, run.cpu);
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!run.ok)
+        run.why = "an ffmpeg process failed";
+    int short_ = 0;
+    for (const auto& file : progress) {
+        const long frames = progressFrames(file);
+        run.pictures += frames;
+        short_ += frames == expected ? 0 : 1;
+    }
+    if (short_ > 0) {
+        run.ok = false;
+        run.why = std::to_string(short_) + " clips without all " + std::to_string(expected) + " pictures";
+    }
+    return run;
+}
+
+bool makeClip(const std::string& kind, int durationSeconds, const std::string& path)
+{
+    const std::string encoder =
+        kind == "fast" ? "-c:v libx264 -preset ultrafast -profile:v baseline"
+                       : "-c:v libx264 -preset veryfast -profile:v high -bf 2 -refs 3"; // loop filter on by default
+    const std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+                                "testsrc2=size=1920x1080:rate=30 -vf noise=alls=12:allf=t -t "
+                                + std::to_string(durationSeconds) + " " + encoder
+                                + " -threads 3 -g 30 -b:v 6M -maxrate 6M -bufsize 12M -pix_fmt yuv420p '" + path + "'";
+    return CorvaneTest::RunCommand(command) == 0;
+}
+
+// Frames of the clip's video stream (0 when it cannot be read).
+long clipFrames(const std::string& path)
+{
+    std::string output;
+    if (CorvaneTest::RunCommand("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                                "stream=nb_read_packets -of csv=p=0 '" + path + "'",
+                                &output)
+        != 0)
+        return 0;
+    return std::atol(output.c_str());
+}
+
+// Runs both sides `rounds` times on `clips`, in turns, and prints the rounds
+// and the medians. False when no round had both sides complete.
+bool compare(const char* label, const std::vector<std::string>& clips, long expected, int rounds,
+             const CorvaneTest::TempDir& dir)
+{
+    std::vector<double> ours, theirs, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        Run results[2];
+        for (int side : BenchRounds::Rotation(2, round))
+            results[side] = side == 0 ? runOurs(clips, expected, dir.file("ours.txt")) : runFfmpeg(clips, expected, dir);
+        const Run& o = results[0];
+        const Run& f = results[1];
+        std::printf("  %s, round %d: ours %.2f s CPU (%.2f s wall, %ld pictures), ffmpeg %.2f s CPU (%.2f s wall, %ld "
+                    "pictures); load %s\n",
+                    label, round + 1, o.cpu, o.wall, o.pictures, f.cpu, f.wall, f.pictures,
+                    BenchRounds::LoadAverage().c_str());
+        if (!o.ok || !f.ok) {
+            std::printf("    no ratio this round: %s%s%s\n", o.ok ? "" : ("ours: " + o.why).c_str(),
+                        !o.ok && !f.ok ? "; " : "", f.ok ? "" : ("ffmpeg: " + f.why).c_str());
+            continue;
+        }
+        ours.push_back(o.cpu);
+        theirs.push_back(f.cpu);
+        ratios.push_back(o.cpu / f.cpu);
+    }
+    if (ratios.empty()) {
+        std::printf("%s: no ratio, no round where both sides decoded every picture\n", label);
+        return false;
+    }
+    std::printf("%s: CPU s ours %s, ffmpeg %s; ratio ours/ffmpeg %s\n", label,
+                BenchRounds::Text(BenchRounds::SpreadOf(ours), "%.2f").c_str(),
+                BenchRounds::Text(BenchRounds::SpreadOf(theirs), "%.2f").c_str(),
+                BenchRounds::Text(BenchRounds::SpreadOf(ratios)).c_str());
+    std::fflush(stdout);
+    return true;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    spdlog::set_level(spdlog::level::warn);
+    av_log_set_level(AV_LOG_ERROR);
+    if (argc > 1 && !std::strcmp(argv[1], "--decode"))
+        return decodeAsOurs(std::vector<std::string>(argv + 2, argv + argc));
+
     int durationSeconds = 60;
     int streams = 16;
+    int rounds = 3;
+    std::vector<std::string> kinds{"camera", "fast"};
     std::string clip;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -201,46 +340,59 @@ int main(int argc, char** argv)
             durationSeconds = std::max(1, std::atoi(argv[i + 1]));
         else if (key == "--streams")
             streams = std::max(1, std::atoi(argv[i + 1]));
+        else if (key == "--rounds")
+            rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (key == "--clip")
             clip = argv[i + 1];
-    }
-    spdlog::set_level(spdlog::level::warn);
-    av_log_set_level(AV_LOG_ERROR);
-
-    CorvaneTest::TempDir dir;
-    if (clip.empty()) {
-        clip = dir.file("clip.ts");
-        std::printf("generating a %d s 1080p30 H.264 clip...\n", durationSeconds);
-        std::fflush(stdout);
-        const std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
-                                    "testsrc2=size=1920x1080:rate=30 -vf noise=alls=12:allf=t -t "
-            + std::to_string(durationSeconds)
-            + " -c:v libx264 -preset veryfast -threads 3 -bf 0 -g 30 -b:v 6M -maxrate 6M -bufsize 12M "
-              "-pix_fmt yuv420p '"
-            + clip + "'";
-        if (CorvaneTest::RunCommand(command) != 0) {
-            std::fprintf(stderr, "could not generate the clip\n");
-            return 1;
+        else if (key == "--clips") {
+            kinds.clear();
+            std::istringstream in(argv[i + 1]);
+            for (std::string kind; std::getline(in, kind, ',');)
+                if (!kind.empty())
+                    kinds.push_back(kind);
         }
     }
-    // Separate files, so that no reader shares another's buffers.
-    std::vector<std::string> clips;
-    for (int i = 0; i < streams; ++i) {
-        const std::string copy = dir.file("clip" + std::to_string(i) + ".ts");
-        if (CorvaneTest::RunCommand("cp '" + clip + "' '" + copy + "'") != 0)
+    if (!clip.empty())
+        kinds = {"given"};
+
+    std::printf("decode + scale to 640x360 (bilinear on both sides), one decoding thread per stream on both sides; "
+                "every side a process of its own, start-up counted on both; %d rounds, order turned each round; "
+                "load average before: %s\n",
+                rounds, BenchRounds::LoadAverage().c_str());
+    bool valid = true;
+    for (const auto& kind : kinds) {
+        CorvaneTest::TempDir dir;
+        std::string source = clip;
+        if (source.empty()) {
+            source = dir.file(kind + ".ts");
+            std::printf("generating a %d s 1080p30 H.264 clip (%s)...\n", durationSeconds,
+                        kind == "fast" ? "constrained baseline, x264 ultrafast"
+                                       : "High profile, 2 B-frames, 3 references, loop filter, x264 veryfast");
+            std::fflush(stdout);
+            if (!makeClip(kind, durationSeconds, source)) {
+                std::fprintf(stderr, "could not generate the clip\n");
+                return 1;
+            }
+        }
+        const long expected = clipFrames(source);
+        if (expected <= 0) {
+            std::fprintf(stderr, "could not count the clip's frames\n");
             return 1;
-        clips.push_back(copy);
+        }
+        // Separate files, so that no reader shares another's buffers.
+        std::vector<std::string> clips;
+        for (int i = 0; i < streams; ++i) {
+            const std::string copy = dir.file("clip" + std::to_string(i) + ".ts");
+            if (CorvaneTest::RunCommand("cp '" + source + "' '" + copy + "'") != 0)
+                return 1;
+            clips.push_back(copy);
+        }
+        const std::string one = "1 stream (" + kind + ")";
+        const std::string many = std::to_string(streams) + " streams at once (" + kind + ")";
+        valid = compare(one.c_str(), {clips[0]}, expected, rounds, dir) && valid;
+        if (streams > 1)
+            valid = compare(many.c_str(), clips, expected, rounds, dir) && valid;
     }
-
-    const Run oursOne = runOurs({clips[0]});
-    const Run ffOne = runFfmpeg({clips[0]}, false);
-    const Run ffOneBilinear = runFfmpeg({clips[0]}, true);
-    print("1 stream, vs bicubic (default)", oursOne, ffOne, "ffmpeg");
-    print("1 stream, vs bilinear", oursOne, ffOneBilinear, "ffmpeg");
-
-    const Run oursMany = runOurs(clips);
-    const Run ffMany = runFfmpeg(clips, false);
-    const std::string label = std::to_string(streams) + " streams at once, vs bicubic";
-    print(label.c_str(), oursMany, ffMany, "ffmpeg");
-    return oursOne.ok && ffOne.ok && ffOneBilinear.ok && oursMany.ok && ffMany.ok ? 0 : 1;
+    std::printf("load average after: %s\n", BenchRounds::LoadAverage().c_str());
+    return valid ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 // frame source, which decodes every frame (software decoder) and signals
 // each picture. The CPU seconds of this whole process over --seconds
 // (after --warmup) are compared with as many
-//   gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 ! fakesink sync=true
+//   gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 ! fpsdisplaysink video-sink=fakesink sync=true
 // reading the same streams from the same RTSP server over the same window.
 // The server runs in its own process and is counted for neither side.
 // Prints both, pictures per second per tile, the frames per second per tile

@@ -114,6 +114,24 @@ protected:
     }
 };
 
+// How the rig's clip is encoded (x264, 30 fps, a key frame a second).
+enum class ClipKind
+{
+    Baseline, // the fastest preset's constrained baseline: no B-frames, CAVLC, no loop filter
+    Main,     // main profile (CABAC), otherwise as Baseline
+    Camera,   // as a camera encodes: High profile, two B-frames, three references, loop filter on
+};
+
+inline const char* ClipKindText(ClipKind kind)
+{
+    switch (kind) {
+    case ClipKind::Baseline: return "constrained baseline (x264 ultrafast)";
+    case ClipKind::Main: return "main profile, no B-frames, no loop filter (x264 ultrafast, CABAC)";
+    case ClipKind::Camera: return "High profile, 2 B-frames, 3 references, loop filter (x264 veryfast)";
+    }
+    return "";
+}
+
 // The benchmarks' view of the viewer's test rig (tests/support/ViewerCoreRig.h).
 class Rig
 {
@@ -125,9 +143,9 @@ public:
     // otherwise), starts the RTSP server (with `sessionKeys` media session
     // keys per channel: one per stream of a channel open at a time) and the
     // emulated recorder, then the core, and connects and logs in.
-    // `mainProfile`: H.264 main profile (CABAC) as cameras send, instead of
-    // the fastest encoder preset's constrained baseline.
-    bool start(int clipSeconds, QSize size = QSize(1920, 1080), int sessionKeys = 3, bool mainProfile = false)
+    // `kind`: how the clip is encoded (ClipKind).
+    bool start(int clipSeconds, QSize size = QSize(1920, 1080), int sessionKeys = 3,
+               ClipKind kind = ClipKind::Baseline)
     {
         const std::string name = "h264-" + std::to_string(size.width()) + "x" + std::to_string(size.height());
         const std::string piece = m_clipDir.file(name + "-10s.mkv");
@@ -135,9 +153,12 @@ public:
         const std::string bitrate = std::to_string(size.width() * size.height() * 2);
         if (CorvaneTest::RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size="
                                     + std::to_string(size.width()) + "x" + std::to_string(size.height())
-                                    + ":rate=30 -t 10 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -tune "
-                                      "zerolatency -g 30 -bf 0 "
-                                    + (mainProfile ? "-profile:v main -x264-params cabac=1 " : "") + "-b:v " + bitrate
+                                    + ":rate=30 -t 10 -pix_fmt yuv420p -c:v libx264 -g 30 "
+                                    + (kind == ClipKind::Camera ? "-preset veryfast -profile:v high -bf 2 -refs 3 "
+                                       : kind == ClipKind::Main ? "-preset ultrafast -tune zerolatency -bf 0 "
+                                                                  "-profile:v main -x264-params cabac=1 "
+                                                                : "-preset ultrafast -tune zerolatency -bf 0 ")
+                                    + "-b:v " + bitrate
                                     + " -maxrate " + bitrate + " -bufsize " + bitrate + " " + piece)
             != 0)
             return fail("ffmpeg could not encode the clip");

@@ -5,44 +5,59 @@
 // that only counts pictures (the media stack under the viewer's QML tiles,
 // without the QML), tiles of a 1920x1080 screen (1: whole, 16: 480x270,
 // 64: 240x135). 1 and 16 tiles read 1080p30 H.264, 64 tiles 640x360 at
-// 30 fps as sub streams would be (main profile both); tiles beyond the 16
+// 30 fps as sub streams would be; tiles beyond the 16
 // channels open a stream of their own on a channel already shown. The live
 // buffer is off (LiveBufferLength 0). Each peer reads a stream of its own
 // too (a media session key per stream of a channel).
 //
-// For each tile count, over --seconds after --warmup:
+// For each tile count, in --rounds rounds (3 by default) whose order of
+// sides turns by one place each round, over --seconds after --warmup:
 //  - CPU seconds per tile-minute of this whole process (core included),
 //    against as many
-//      gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 ! videoconvert ! fakesink sync=true
+//      gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 max-threads=1 ! videoconvert
+//        ! fpsdisplaysink video-sink=fakesink text-overlay=false sync=true
 //    and as many
-//      ffmpeg -rtsp_transport tcp -i URL -f null -
+//      ffmpeg -threads 1 -filter_threads 1 -rtsp_transport tcp -i URL -f null -
 //    and, for the same work as a tile's (decoding and shrinking), as many
-//      ffmpeg -rtsp_transport tcp -i URL -vf scale=W:H:flags=bilinear -f null -
+//      ffmpeg -threads 1 -filter_threads 1 -rtsp_transport tcp -i URL -vf scale=W:H:flags=bilinear -f null -
 //    on the same streams of the same server (which runs in its own process
-//    and is counted for no side);
+//    and is counted for no side). A tile decodes with one thread, so the
+//    peers get one decoding thread each (--peer-threads N gives them N, 0
+//    the tools' own defaults); the peers' pictures are counted (fpsdisplaysink,
+//    ffmpeg -progress);
 //  - peak RSS per tile: this process's peak (reset before the tiles open)
 //    divided by the tiles, against the peers' summed peak RSS divided by as
-//    many; the part the tiles added to this process is printed too;
+//    many, both with one peer process per tile and with all the gst-launch
+//    chains in one process (measured once per tile count); the part the
+//    tiles added to this process is printed too;
 //  - dropped frames: each frame the core handed over in the window is
 //    followed by its timestamp to the picture decoded from it (with a
 //    second's grace after the window); those never presented are dropped
 //    (pictures replaced in the player's one-frame mailbox are named apart);
-//    the peers' drops are not counted (neither keeps a count we can read);
 //  - added latency p50/p95/max: from the moment the core hands a video
 //    frame to the media control's frame handler (its last RTP packet
 //    completed it) to the tile's surface being given the picture decoded
 //    from it, matched per stream by the frame's timestamp, same process,
 //    steady clock.
-// Then the ratios ours / gst-launch and ours / ffmpeg. A run whose streams
-// came faster than real time (the server's clip ran out) is not valid and
-// the program fails.
+// A round's ratio ours / peer is printed only when both sides did the work:
+// every tile showed a picture, our streams came at 30 frames a second and
+// not faster (the server's clip ran out) and the tiles presented them in
+// real time, every peer process ran the whole window and decoded its stream
+// in real time. Otherwise the round says why.
+// The medians and spreads of the CPU figures and ratios follow the rounds,
+// with the machine's load average.
 //
 // The decoder manager's overload protection is off unless asked for (see
 // DeviceTilesCpuBench.cpp); the run says whether the machine's load would
 // have triggered it.
 //
-//   bench_LiveTilesBench [--seconds 60] [--warmup 5] [--tiles 1,16,64] [--overload-protection off|on]
+// The streams are encoded as a camera encodes (High profile, two B-frames,
+// loop filter; --clip main or baseline for the cheaper encodings).
+//
+//   bench_LiveTilesBench [--seconds 60] [--warmup 5] [--tiles 1,16,64] [--rounds 3] [--peer-threads 1]
+//       [--clip camera|main|baseline] [--overload-protection off|on]
 
+#include "BenchRounds.h"
 #include "TileBenchSupport.h"
 
 #include <DecoderManager/DecoderManager.h>
@@ -72,6 +87,9 @@ struct Options
 {
     int seconds = 60;
     int warmup = 5;
+    int rounds = 3;
+    int peerThreads = 1;
+    ClipKind clip = ClipKind::Camera;
     bool overloadProtection = false;
 };
 
@@ -111,12 +129,30 @@ struct Clocks
 
 QSize VideoSize(int tiles) { return tiles > kChannels ? QSize(640, 360) : QSize(1920, 1080); }
 
-// False when the streams came faster than real time (the figures mean nothing).
-bool Measure(Rig& rig, int tiles, const Options& options)
+// What one round of our tiles gave.
+struct OursRun
+{
+    double cpuSeconds = 0.0;
+    double peakMiB = 0.0;
+    double rssBeforeMiB = 0.0;
+    bool peakReset = false;
+    int showing = 0;
+    double streamFps = 0.0;
+    double presentedFps = 0.0;
+    long drops = 0;
+    long windowFrames = 0;
+    long mailboxDrops = 0;
+    std::vector<double> latencies;
+    int unmatched = 0;
+    int overloadSamples = 0;
+    int iFrameEntries = 0;
+    std::string why; // why the round does not count, empty when it does
+};
+
+OursRun MeasureOurs(Rig& rig, int tiles, const Options& options)
 {
     const int columns = static_cast<int>(std::lround(std::sqrt(static_cast<double>(tiles))));
     const QSize tileSize(1920 / columns, 1080 / columns);
-    const QSize video = VideoSize(tiles);
     auto* decoders = Corvane::Media::DecoderManager::instance();
 
     Clocks clocks;
@@ -135,8 +171,9 @@ bool Measure(Rig& rig, int tiles, const Options& options)
             clock.passOver(std::next(clock.arrivals.begin(), static_cast<long>(clock.arrivals.size() - 300)));
     };
 
-    const bool peakReset = ResetOwnPeakRss();
-    const double rssBefore = OwnRssMiB();
+    OursRun run;
+    run.peakReset = ResetOwnPeakRss();
+    run.rssBeforeMiB = OwnRssMiB();
     std::vector<std::unique_ptr<CountingSurface>> surfaces;
     std::vector<std::unique_ptr<CorvaneMediaPlayer>> players;
     for (int t = 0; t < tiles; ++t) {
@@ -176,7 +213,7 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     }
     const auto presented = [&] { return PresentedPictures(surfaces); };
     const auto mailboxDropped = [&] { return DroppedPictures(players); };
-    const int showing = WaitForFirstPictures(surfaces, std::chrono::seconds(60));
+    run.showing = WaitForFirstPictures(surfaces, std::chrono::seconds(60));
     {
         // A control made only once its stream opened is known by now.
         std::lock_guard<std::mutex> hold(clocks.lock);
@@ -198,10 +235,10 @@ bool Measure(Rig& rig, int tiles, const Options& options)
         clocks.matching = true;
     }
     RunEventsFor(options.seconds * 1000);
-    const double ours = ProcessCpuSeconds() - ourStart;
+    run.cpuSeconds = ProcessCpuSeconds() - ourStart;
     const long frames = rig.link->videoFrames.load() - framesBefore;
     const long shown = presented() - presentedBefore;
-    const long mailboxDrops = mailboxDropped() - mailboxBefore;
+    run.mailboxDrops = mailboxDropped() - mailboxBefore;
     {
         std::lock_guard<std::mutex> hold(clocks.lock);
         clocks.measuring = false;
@@ -209,26 +246,22 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     // Frames handed over just before the window closed are still on their
     // way to the screen: they count as presented when they get there.
     RunEventsFor(1000);
-    std::vector<double> latencies;
-    int unmatched = 0;
-    long windowFrames = 0;
     long windowPresented = 0;
-    long skipped = 0;
     {
         std::lock_guard<std::mutex> hold(clocks.lock);
         clocks.matching = false;
         for (auto& clock : tileClocks) {
             clock.passOver(clock.arrivals.end());
-            latencies.insert(latencies.end(), clock.latenciesMs.begin(), clock.latenciesMs.end());
-            unmatched += clock.unmatched;
+            run.latencies.insert(run.latencies.end(), clock.latenciesMs.begin(), clock.latenciesMs.end());
+            run.unmatched += clock.unmatched;
             windowPresented += clock.presented;
-            skipped += clock.skipped;
+            run.drops += clock.skipped;
         }
-        windowFrames = windowPresented + skipped;
+        run.windowFrames = windowPresented + run.drops;
     }
-    const int overloadSamples = decoders->overloadSamples() - overloadBefore;
-    const int iFrameEntries = decoders->iFrameModeEntries() - iFrameBefore;
-    const double ourPeak = OwnPeakRssMiB();
+    run.overloadSamples = decoders->overloadSamples() - overloadBefore;
+    run.iFrameEntries = decoders->iFrameModeEntries() - iFrameBefore;
+    run.peakMiB = OwnPeakRssMiB();
     for (auto& player : players)
         player->close();
     players.clear();
@@ -236,70 +269,155 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     RunEventsFor(1000);
     rig.link->tap = nullptr;
 
-    const PeerRun gst = RunDecodePeers(rig, PeerDecoder::GstLaunch, tiles, options.warmup + 2, options.seconds);
-    RunEventsFor(1000);
-    const PeerRun ffmpeg = RunDecodePeers(rig, PeerDecoder::Ffmpeg, tiles, options.warmup + 2, options.seconds);
+    const double perTileSecond = static_cast<double>(tiles) * options.seconds;
+    run.streamFps = static_cast<double>(frames) / perTileSecond;
+    run.presentedFps = static_cast<double>(shown) / perTileSecond;
+    char why[200] = {};
+    if (run.showing < tiles)
+        std::snprintf(why, sizeof why, "only %d of %d tiles showed a picture", run.showing, tiles);
+    else if (run.streamFps > 31.5)
+        std::snprintf(why, sizeof why, "streams came at %.1f frames/s, faster than real time", run.streamFps);
+    else if (run.streamFps < 27.0)
+        std::snprintf(why, sizeof why, "streams came at %.1f frames/s, slower than real time", run.streamFps);
+    else if (run.presentedFps < 27.0)
+        std::snprintf(why, sizeof why, "presented only %.1f pictures/s per tile where the streams send 30",
+                      run.presentedFps);
+    run.why = why;
+    return run;
+}
+
+const char* kSideNames[] = {"ours", "gst-launch", "ffmpeg", "ffmpeg shrinking"};
+
+// Runs the rounds for one tile count and prints them and their medians.
+// False when a round did not count.
+bool Measure(Rig& rig, int tiles, const Options& options)
+{
+    const int columns = static_cast<int>(std::lround(std::sqrt(static_cast<double>(tiles))));
+    const QSize tileSize(1920 / columns, 1080 / columns);
+    const QSize video = VideoSize(tiles);
+    const double tileMinutes = static_cast<double>(tiles) * options.seconds / 60.0;
     // A tile the size of the picture shrinks nothing: the decode-only run
     // already is a tile's work.
     const bool shrinks = tileSize.width() < video.width() || tileSize.height() < video.height();
-    PeerRun ffmpegScaled = ffmpeg;
-    if (shrinks) {
-        RunEventsFor(1000);
-        ffmpegScaled =
-            RunDecodePeers(rig, PeerDecoder::FfmpegScaled, tiles, options.warmup + 2, options.seconds, tileSize);
-    }
-
-    const double tileMinutes = static_cast<double>(tiles) * options.seconds / 60.0;
-    const double perTileSecond = static_cast<double>(tiles) * options.seconds;
-    const double streamFps = static_cast<double>(frames) / perTileSecond;
-    const long drops = skipped;
-    const auto ratio = [](double ours, double peer) { return peer > 0 ? ours / peer : 0.0; };
-    const double oursCpu = ours / tileMinutes;
-    const double gstCpu = gst.cpuSeconds / tileMinutes;
-    const double ffmpegCpu = ffmpeg.cpuSeconds / tileMinutes;
-    const double ffmpegScaledCpu = ffmpegScaled.cpuSeconds / tileMinutes;
-    const double oursMem = ourPeak / tiles;
-    const double gstMem = gst.peakRssMiB / tiles;
-    const double ffmpegMem = ffmpeg.peakRssMiB / tiles;
-
-    std::printf("== %d tiles, %dx%d 30 fps H.264, tile %dx%d, window %d s after %d s warm-up; %d of %d tiles "
-                "showed a picture\n",
-                tiles, video.width(), video.height(), tileSize.width(), tileSize.height(), options.seconds,
-                options.warmup, showing, tiles);
-    std::printf("streams: %.1f frames/s per tile handed over by the core%s\n", streamFps,
-                streamFps > 31.5 ? " -- FASTER THAN REAL TIME, not valid" : "");
-    std::printf("presented: %.1f pictures/s per tile; dropped: %ld of the window's %ld frames (%.3f %%), each "
-                "frame followed to its picture; %ld pictures replaced in the player's mailbox before the GUI "
-                "thread painted them\n",
-                static_cast<double>(shown) / perTileSecond, drops, windowFrames,
-                windowFrames > 0 ? 100.0 * static_cast<double>(drops) / static_cast<double>(windowFrames) : 0.0,
-                mailboxDrops);
-    std::printf("added latency (last RTP packet -> surface, live buffer off): p50 %.1f ms, p95 %.1f ms, max %.1f ms "
-                "over %zu pictures, %d pictures without a matching frame\n",
-                Percentile(latencies, 0.5), Percentile(latencies, 0.95), Percentile(latencies, 1.0),
-                latencies.size(), unmatched);
-    std::printf("decoder overload protection %s: machine-wide CPU average above 70 %% in %d of %d samples, "
-                "key-frame-only mode entered %d times\n",
-                options.overloadProtection ? "on" : "off", overloadSamples, options.seconds * 5, iFrameEntries);
-    std::printf("CPU s per tile-minute: ours %.2f, gst-launch %.2f (%d of %d running), ffmpeg %.2f (%d of %d "
-                "running), ffmpeg shrinking to the tile %.2f (%d of %d running%s)\n",
-                oursCpu, gstCpu, gst.alive, tiles, ffmpegCpu, ffmpeg.alive, tiles, ffmpegScaledCpu,
-                ffmpegScaled.alive, tiles, shrinks ? "" : "; the decode-only run, nothing to shrink");
-    for (const auto& [name, run] : {std::make_pair("gst-launch", &gst), std::make_pair("ffmpeg", &ffmpeg),
-                                    std::make_pair("ffmpeg shrinking", static_cast<const PeerRun*>(&ffmpegScaled))})
-        if (!run->failure.empty() && (run != &ffmpegScaled || shrinks))
-            std::printf("a %s peer stopped early; its last words: %s\n", name, run->failure.c_str());
-    std::printf("peak RSS per tile: ours %.1f MiB (process peak %.1f MiB%s, %.1f MiB before the tiles opened), "
-                "gst-launch %.1f MiB, ffmpeg %.1f MiB\n",
-                oursMem, ourPeak, peakReset ? "" : ", not reset: covers the run so far", rssBefore, gstMem,
-                ffmpegMem);
-    std::printf("ratio CPU per tile ours / gst-launch: %.3f, ours / ffmpeg: %.3f; memory per tile ours / "
-                "gst-launch: %.3f, ours / ffmpeg: %.3f\n",
-                ratio(oursCpu, gstCpu), ratio(oursCpu, ffmpegCpu), ratio(oursMem, gstMem), ratio(oursMem, ffmpegMem));
-    std::printf("ratio CPU per tile ours / ffmpeg doing a tile's work (decoding and shrinking to %dx%d): %.3f\n",
-                tileSize.width(), tileSize.height(), ratio(oursCpu, ffmpegScaledCpu));
+    const int sides = shrinks ? 4 : 3;
+    std::printf("== %d tiles, %dx%d 30 fps H.264 (%s), tile %dx%d, window %d s after %d s warm-up, %d rounds; peers "
+                "with %s\n",
+                tiles, video.width(), video.height(), ClipKindText(options.clip), tileSize.width(),
+                tileSize.height(), options.seconds, options.warmup, options.rounds,
+                PeerThreadsText(options.peerThreads).c_str());
     std::fflush(stdout);
-    return streamFps <= 31.5;
+    // cpu[side] and ratios[peer side] over the rounds that counted.
+    std::vector<std::vector<double>> cpu(4), ratios(4), memory(4);
+    std::vector<double> latencyP50, latencyP95;
+    bool allCounted = true;
+    for (int round = 0; round < options.rounds; ++round) {
+        OursRun ours;
+        PeerRun peers[4];
+        std::string why[4];
+        for (int side : BenchRounds::Rotation(sides, round)) {
+            if (side == 0) {
+                ours = MeasureOurs(rig, tiles, options);
+                why[0] = ours.why;
+            } else {
+                const PeerDecoder decoder = side == 1   ? PeerDecoder::GstLaunch
+                                            : side == 2 ? PeerDecoder::Ffmpeg
+                                                        : PeerDecoder::FfmpegScaled;
+                peers[side] = RunDecodePeers(rig, decoder, tiles, options.warmup + 2, options.seconds, tileSize,
+                                             options.peerThreads);
+                why[side] = PeerShortfall(peers[side], tiles, options.seconds);
+            }
+            RunEventsFor(1000);
+        }
+        const double oursCpu = ours.cpuSeconds / tileMinutes;
+        std::printf("round %d (load %s): ours %d of %d tiles showing, streams %.1f frames/s, presented %.1f "
+                    "pictures/s per tile, dropped %ld of %ld frames, %ld replaced in the mailbox; latency p50 %.1f "
+                    "p95 %.1f max %.1f ms (%zu pictures, %d unmatched); overload samples %d, key-frame-only mode "
+                    "%d times\n",
+                    round + 1, BenchRounds::LoadAverage().c_str(), ours.showing, tiles, ours.streamFps,
+                    ours.presentedFps, ours.drops, ours.windowFrames, ours.mailboxDrops,
+                    Percentile(ours.latencies, 0.5), Percentile(ours.latencies, 0.95),
+                    Percentile(ours.latencies, 1.0), ours.latencies.size(), ours.unmatched, ours.overloadSamples,
+                    ours.iFrameEntries);
+        std::printf("  CPU s per tile-minute: ours %.2f", oursCpu);
+        for (int side = 1; side < sides; ++side)
+            std::printf(", %s %.2f (%.1f pictures/s per tile)", kSideNames[side], peers[side].cpuSeconds / tileMinutes,
+                        static_cast<double>(peers[side].frames) / (static_cast<double>(tiles) * options.seconds));
+        std::printf("\n  peak RSS per tile: ours %.1f MiB (process peak %.1f MiB%s, %.1f MiB before the tiles "
+                    "opened), gst-launch %.1f MiB, ffmpeg %.1f MiB (one process per tile)\n",
+                    ours.peakMiB / tiles, ours.peakMiB, ours.peakReset ? "" : ", not reset: covers the run so far",
+                    ours.rssBeforeMiB, peers[1].peakRssMiB / tiles, peers[2].peakRssMiB / tiles);
+        for (int side = 0; side < sides; ++side)
+            if (!why[side].empty())
+                std::printf("  %s did not do the work: %s\n", kSideNames[side], why[side].c_str());
+        if (!why[0].empty()) {
+            allCounted = false;
+            std::printf("  no ratio this round\n");
+            continue;
+        }
+        cpu[0].push_back(oursCpu);
+        memory[0].push_back(ours.peakMiB / tiles);
+        latencyP50.push_back(Percentile(ours.latencies, 0.5));
+        latencyP95.push_back(Percentile(ours.latencies, 0.95));
+        std::printf("  ratio CPU per tile");
+        for (int side = 1; side < sides; ++side) {
+            if (!why[side].empty()) {
+                allCounted = false;
+                std::printf(", ours / %s: none (the peer did not do the work)", kSideNames[side]);
+                continue;
+            }
+            const double peerCpu = peers[side].cpuSeconds / tileMinutes;
+            cpu[side].push_back(peerCpu);
+            memory[side].push_back(peers[side].peakRssMiB / tiles);
+            ratios[side].push_back(oursCpu / peerCpu);
+            std::printf(", ours / %s: %.3f", kSideNames[side], oursCpu / peerCpu);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    // Memory with every chain in one process, as one program holding all
+    // the tiles: one run of all the gst-launch chains in one line.
+    const PeerRun together = RunDecodePeers(rig, PeerDecoder::GstLaunchOne, tiles, options.warmup + 2,
+                                            std::min(options.seconds, 10), tileSize, options.peerThreads);
+    const std::string togetherWhy = PeerShortfall(together, tiles, std::min(options.seconds, 10));
+    RunEventsFor(1000);
+
+    std::printf("-- %d tiles, medians (spread) over the rounds that counted; load %s\n", tiles,
+                BenchRounds::LoadAverage().c_str());
+    std::printf("CPU s per tile-minute:");
+    for (int side = 0; side < sides; ++side)
+        std::printf(" %s %s;", kSideNames[side], BenchRounds::Text(BenchRounds::SpreadOf(cpu[side]), "%.2f").c_str());
+    std::printf("\nadded latency: p50 %s ms, p95 %s ms\n",
+                BenchRounds::Text(BenchRounds::SpreadOf(latencyP50), "%.1f").c_str(),
+                BenchRounds::Text(BenchRounds::SpreadOf(latencyP95), "%.1f").c_str());
+    for (int side = 1; side < sides; ++side) {
+        if (ratios[side].empty())
+            std::printf("ratio CPU per tile ours / %s: none, no round where both sides did the work\n",
+                        kSideNames[side]);
+        else
+            std::printf("ratio CPU per tile ours / %s%s: %s\n", kSideNames[side],
+                        side == 3 ? " (a tile's whole work: decoding and shrinking)" : "",
+                        BenchRounds::Text(BenchRounds::SpreadOf(ratios[side])).c_str());
+    }
+    const double oursMem = BenchRounds::SpreadOf(memory[0]).median;
+    std::printf("peak RSS per tile: ours %s MiB; gst-launch %s MiB one process per tile, %.1f MiB with all %d "
+                "chains in one process%s; ffmpeg %s MiB one process per tile\n",
+                BenchRounds::Text(BenchRounds::SpreadOf(memory[0]), "%.1f").c_str(),
+                BenchRounds::Text(BenchRounds::SpreadOf(memory[1]), "%.1f").c_str(), together.peakRssMiB / tiles,
+                tiles, togetherWhy.empty() ? "" : (" (it did not do the work: " + togetherWhy + ")").c_str(),
+                BenchRounds::Text(BenchRounds::SpreadOf(memory[2]), "%.1f").c_str());
+    if (!memory[0].empty()) {
+        // Ratios only against peer runs that did the work.
+        const auto ratio = [&](const std::vector<double>& peer) {
+            return peer.empty() ? std::string("none") : std::to_string(oursMem / BenchRounds::SpreadOf(peer).median);
+        };
+        std::printf("ratio memory per tile ours / gst-launch: %s one process per tile, %s all in one process; "
+                    "ours / ffmpeg: %s\n",
+                    ratio(memory[1]).c_str(),
+                    togetherWhy.empty() ? ratio({together.peakRssMiB / tiles}).c_str() : "none",
+                    ratio(memory[2]).c_str());
+    }
+    std::fflush(stdout);
+    return allCounted;
 }
 
 } // namespace
@@ -317,7 +435,15 @@ int main(int argc, char** argv)
             tileCounts.clear();
             for (const auto& count : SplitList(argv[i + 1]))
                 tileCounts.push_back(std::max(1, std::atoi(count.c_str())));
-        } else if (!std::strcmp(argv[i], "--overload-protection"))
+        } else if (!std::strcmp(argv[i], "--rounds"))
+            options.rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--clip"))
+            options.clip = !std::strcmp(argv[i + 1], "main") ? ClipKind::Main
+                           : !std::strcmp(argv[i + 1], "baseline") ? ClipKind::Baseline
+                                                                   : ClipKind::Camera;
+        else if (!std::strcmp(argv[i], "--peer-threads"))
+            options.peerThreads = std::max(0, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--overload-protection"))
             options.overloadProtection = !std::strcmp(argv[i + 1], "on");
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -328,8 +454,10 @@ int main(int argc, char** argv)
     Corvane::Media::MediaThreadPool::Initialize();
     Corvane::Media::DecoderManager::instance()->setOverloadProtection(options.overloadProtection);
 
-    std::printf("live tiles against gst-launch (avdec_h264 ! videoconvert ! fakesink sync=true) and ffmpeg "
-                "(-f null); figures from one machine, whatever else it runs\n");
+    std::printf("live tiles against gst-launch (avdec_h264 ! videoconvert ! fpsdisplaysink video-sink=fakesink "
+                "sync=true) and ffmpeg (-f null); figures from one machine, whatever else it runs; load average "
+                "before: %s\n",
+                BenchRounds::LoadAverage().c_str());
     bool valid = true;
     // One rig per video size, each serving its tile counts in turn, in the
     // order asked for.
@@ -346,13 +474,16 @@ int main(int argc, char** argv)
         int maxTiles = 0;
         for (int count : counts)
             maxTiles = std::max(maxTiles, count);
-        // Per tile count: our tiles (up to a minute to come up, the warm-up,
-        // the window), then each peer (the same again).
-        const int clipSeconds = static_cast<int>(counts.size()) * (4 * (options.warmup + 3 + options.seconds) + 60);
+        // Per tile count and round: our tiles (up to a minute to come up, the
+        // warm-up, the window), then each peer (the same again); then the
+        // peers in one process.
+        const int clipSeconds =
+            static_cast<int>(counts.size())
+            * (options.rounds * (4 * (options.warmup + 4 + options.seconds) + 60) + options.warmup + 20);
         Rig rig;
         // Every tile beyond the 16 channels opens a stream of its own, with a
         // session key of its own.
-        if (!rig.start(clipSeconds, size, maxTiles + 8, true)) {
+        if (!rig.start(clipSeconds, size, maxTiles + 8, options.clip)) {
             std::fprintf(stderr, "set-up failed: %s\n%s\n", rig.error.c_str(), rig.logs().c_str());
             return 1;
         }

@@ -5,7 +5,7 @@
 // share channels, each with a stream of its own) and presenting its
 // pictures on a surface that only counts them. The CPU seconds of this whole
 // process over --seconds (after --warmup) are compared with as many
-//   gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 ! videoconvert ! fakesink sync=true
+//   gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 ! videoconvert ! fpsdisplaysink video-sink=fakesink sync=true
 // reading the same channels, each a stream of its own as the players do,
 // from the same RTSP server over the same window.
 // The server runs in its own process and is counted for neither side.
@@ -16,7 +16,8 @@
 // presented, the frames dropped (handed over but never presented: those the
 // player's one-frame mailbox replaced before the GUI thread painted them are
 // named apart), both CPU figures and the ratio ours / peer. The peer's drops
-// are not counted (fakesink keeps no count the command line could read).
+// are not counted here (its sink, fpsdisplaysink, only counts the pictures
+// it was given; the live-tiles benchmark reads that count).
 //
 // The decoder manager's overload protection is off unless asked for (see
 // DeviceTilesCpuBench.cpp); the run says whether the machine's load would
@@ -158,8 +159,8 @@ int main(int argc, char** argv)
     int maxPlayers = 0;
     for (const auto& count : playerCounts)
         maxPlayers = std::max(maxPlayers, std::atoi(count.c_str()));
-    std::printf("players on a 1920x1080 screen against gst-launch (avdec_h264 ! videoconvert ! fakesink "
-                "sync=true); figures from one machine, whatever else it runs\n");
+    std::printf("players on a 1920x1080 screen against gst-launch (avdec_h264 ! videoconvert ! fpsdisplaysink "
+                "video-sink=fakesink sync=true); figures from one machine, whatever else it runs\n");
     bool valid = true;
     for (const auto& video : videos) {
         const QSize size = video == "360p" ? QSize(640, 360) : QSize(1920, 1080);

@@ -1,29 +1,46 @@
 // 1, 16 and 64 simultaneous H.264 streams over RTSP/TCP, received by
-// RtspClient, by ffmpeg (-c copy -f null) and by gst-launch (rtspsrc !
-// rtph264depay ! fakesink). Every stream runs for at least --seconds of
-// real-time video (30 by default): each receiver stops after the number of
-// frames that the stream's frame rate sends in that time, and the frames each
-// one received are counted (ours by the frame callback, ffmpeg by its
-// -progress report, gst-launch by fakesink's num-buffers and its exit status).
-// Prints the CPU time (user + system) per received frame of each receiver and
-// the ratios ours/ffmpeg and ours/gst-launch, once as measured and once with
-// each receiver's start-up taken off. The start-up is measured alone: one
-// stream run for a third of the frames and one for all of them give the cost
-// of a frame (the difference) and the cost at no frame at all (the start-up).
+// RtspClient, by ffmpeg (-c copy -f null, no decoding: threading plays no
+// part) and by gst-launch (rtspsrc ! rtph264depay ! fakesink). Every stream
+// runs for at least --seconds of real-time video (30 by default): each
+// receiver stops after the number of frames that the stream's frame rate
+// sends in that time, and the frames each one received are counted (ours by
+// the frame callback, ffmpeg by its -progress report, gst-launch by
+// fakesink's num-buffers and its exit status).
+//
+// Every side is a process of its own, started for the run and waited for:
+// ours is this program started again as a receiver of N streams (one
+// process, as the viewer holds its streams), the others one process per
+// stream, as their users run them. Each side's CPU time (user + system) comes
+// from wait4 and so counts its start-up (process start, connect, DESCRIBE,
+// SETUP, PLAY) the same way. A ratio is printed only when every stream of
+// both sides received all its frames before the deadline; otherwise the
+// line says which side fell short and why (ours names the commands that
+// failed and their status).
+//
+// The sides run one after the other, in an order turned by one place each
+// round (--rounds, 3 by default); CPU ms per frame and the ratios are given
+// as medians with their spread. The machine's load average is printed.
 //
 // The server is a local GStreamer RTSP server with Digest authentication
-// serving a pre-encoded 1080p file of about 4 Mbit/s, as a camera's main
-// stream (no encoding while it runs; the file is longer than a run, since its
-// loop does not keep real-time pace), or the one named by --url. Our CPU time
-// comes from getrusage of this process (the local server is a separate
-// process); the other receivers' from wait4 of each child.
+// serving a pre-encoded 1080p file of about 4 Mbit/s, encoded as a camera
+// does (High profile, B-frames, deblocking; no encoding while it runs; the
+// file is longer than a run, since its loop does not keep real-time pace),
+// or the one named by --url. The local server is a separate process and
+// counts for no side. Pinned to one busy core (taskset -c N with a CPU hog on
+// N), the run shows whether every stream opens on a starved machine.
 //
 //   bench_RtspStreamsBench [--url rtsp://host:port/path] [--user NAME]
 //       [--password TEXT] [--seconds 30] [--fps N] [--streams 1,16,64]
+//       [--rounds 3] [--allowance 30] [--source FILE.mkv]
 //
-// The password may also come from CORVANE_BENCH_PASSWORD (it is then not on
-// the command line); it is never printed.
+// --source: a pre-encoded H.264 Matroska file (at least the run's length)
+// for the local server instead of the one encoded at start;
+// --allowance: seconds beyond the stream time that a side may take (start-up
+// on a loaded machine). The password may also come from
+// CORVANE_BENCH_PASSWORD (it is then not on the command line; our receiver
+// process gets it that way); it is never printed.
 
+#include "../CorvaneMediaFramework/BenchRounds.h"
 #include "RtspClient.h"
 
 #include "Media/MediaSourceFrameBase.h"
@@ -59,8 +76,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr auto SetupAllowance = std::chrono::seconds(30); // start-up under load, ffmpeg probing
-
 double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 double CpuSeconds(const rusage& r) { return Seconds(r.ru_utime) + Seconds(r.ru_stime); }
 
@@ -70,16 +85,25 @@ struct Options {
     double seconds = 30;
     double fps = 0;
     std::vector<int> streams = {1, 16, 64};
+    std::string source; // a pre-encoded clip for the local server instead of encoding one
+    int rounds = 3;
+    double allowance = 30; // seconds beyond the stream time (start-up on a loaded machine)
+    // Receiver mode (this program started again as our side): streams and frames per stream.
+    int receiveStreams = 0;
+    long receiveFrames = 0;
 };
 
 struct RunResult {
     double cpuSeconds = 0;
     long frames = 0;
     int finished = 0; // streams that received all their frames
+    int streams = 0;
+    std::string why;  // what went wrong, for the line that prints no ratio
     double MsPerFrame() const { return frames > 0 ? cpuSeconds * 1000.0 / double(frames) : 0; }
+    bool Complete() const { return streams > 0 && finished == streams; }
 };
 
-// The receivers of one kind: how to run N of them to F frames each.
+// The receivers of one kind: how to run N streams of F frames each.
 struct Receiver {
     std::string name;
     std::function<RunResult(int streams, long frames)> run;
@@ -129,8 +153,14 @@ std::string UrlWithCredentials(const Options& options)
            + "@" + options.url.substr(hostStart);
 }
 
-RunResult RunOurs(const Options& options, int streams, long framesPerStream)
+// Our side, in a process of its own (receiver mode): N RtspClients on one
+// I/O pool, each stopping its count at `framesPerStream`. Prints
+// "frames=<n> finished=<n>" and one line per failed command; the exit status
+// is 0 when every stream received all its frames.
+int ReceiveAsOurs(const Options& options)
 {
+    const int streams = options.receiveStreams;
+    const long framesPerStream = options.receiveFrames;
     Corvane::ThreadPool pool(4);
     pool.start();
     std::vector<std::shared_ptr<Corvane::Rtsp::RtspClient>> clients;
@@ -140,8 +170,7 @@ RunResult RunOurs(const Options& options, int streams, long framesPerStream)
     std::mutex mutex;
     std::condition_variable allDone;
     int finished = 0;
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
+    std::vector<std::string> failures;
     for (int i = 0; i < streams; ++i) {
         counts.push_back(std::make_unique<std::atomic<long>>(0));
         auto* count = counts.back().get();
@@ -156,41 +185,50 @@ RunResult RunOurs(const Options& options, int streams, long framesPerStream)
                                  if (++finished == streams)
                                      allDone.notify_one();
                              });
-        auto report = [](const std::shared_ptr<Corvane::Rtsp::RtspResponse>& r) {
-            if (!r->isSuccess)
-                std::cerr << "RtspClient command failed: " << r->statusCode << " " << r->errorDetails << "\n";
+        auto report = [i, &mutex, &failures](const char* command) {
+            return [i, command, &mutex, &failures](const std::shared_ptr<Corvane::Rtsp::RtspResponse>& r) {
+                if (r->isSuccess)
+                    return;
+                std::lock_guard<std::mutex> lock(mutex);
+                failures.push_back("stream " + std::to_string(i) + " " + command + ": " + std::to_string(r->statusCode)
+                                   + " " + r->errorDetails);
+            };
         };
-        // Commands run one after the other, so PLAY can be queued at once.
-        client->Setup(Corvane::Rtsp::SetupParam{true, false, false}, report);
-        client->Play(std::nullopt, report);
+        // As the device client does: PLAY once the set-up succeeded.
+        std::weak_ptr<Corvane::Rtsp::RtspClient> weak = client;
+        client->Setup(Corvane::Rtsp::SetupParam{true, false, false},
+                      [weak, report, setupFailed = report("setup")](const std::shared_ptr<Corvane::Rtsp::RtspResponse>& r) {
+                          setupFailed(r);
+                          if (auto c = weak.lock(); c && r->isSuccess)
+                              c->Play(std::nullopt, report("play"));
+                      });
         clients.push_back(std::move(client));
     }
-    const auto deadline =
-        Clock::now() + std::chrono::milliseconds(static_cast<long>(1000.0 * options.seconds)) + SetupAllowance;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(1000.0 * options.seconds))
+                          + std::chrono::milliseconds(static_cast<long>(1000.0 * options.allowance));
     {
         std::unique_lock<std::mutex> lock(mutex);
         allDone.wait_until(lock, deadline, [&] { return finished == streams; });
     }
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    RunResult result;
-    result.cpuSeconds = CpuSeconds(after) - CpuSeconds(before);
-    // Frames that arrived between the last count and the CPU reading were
-    // received with that CPU time: they count, capped at the target.
+    long frames = 0;
     for (const auto& c : counts)
-        result.frames += std::min(c->load(), framesPerStream);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        result.finished = finished;
-    }
+        frames += std::min(c->load(), framesPerStream);
     for (auto& c : clients)
         c->Close();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     pool.stop();
-    return result;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::printf("frames=%ld finished=%d\n", frames, finished);
+    for (const auto& failure : failures)
+        std::printf("failed %s\n", failure.c_str());
+    std::fflush(stdout);
+    return finished == streams ? 0 : 1;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv)
+// Starts argv with stdin from /dev/null, stdout to `output` (or /dev/null)
+// and stderr to /dev/null; extra environment entries "NAME=value".
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& output = {},
+            const std::vector<std::string>& environment = {})
 {
     std::vector<char*> args;
     for (const auto& a : argv)
@@ -199,29 +237,25 @@ pid_t Spawn(const std::vector<std::string>& argv)
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_RDWR);
+        const int out = output.empty() ? null : ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(null, 0);
-        ::dup2(null, 1);
+        ::dup2(out, 1);
         ::dup2(null, 2);
+        for (const auto& entry : environment)
+            ::putenv(const_cast<char*>(entry.c_str()));
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
     return pid;
 }
 
-// Runs `streams` copies of a receiver that stops by itself after its frames.
-// `argvFor(i)` gives copy i's command line, `framesOf(i)` what it received
-// once it has ended well. A copy still running at the deadline is killed and
-// counts with neither its frames nor its CPU time.
-RunResult RunChildren(const std::function<std::vector<std::string>(int)>& argvFor,
-                      const std::function<long(int)>& framesOf, int streams, const Options& options)
+// Waits for the processes up to the deadline (killing those still running
+// then) and sums their CPU time. `ended(i, ok)` is told how process i ended
+// (ok: exit status 0 before the deadline).
+double WaitAll(const std::vector<pid_t>& pids, Clock::time_point deadline, const std::function<void(int, bool)>& ended)
 {
-    std::vector<pid_t> pids;
-    for (int i = 0; i < streams; ++i)
-        pids.push_back(Spawn(argvFor(i)));
-    RunResult result;
-    const auto deadline =
-        Clock::now() + std::chrono::milliseconds(static_cast<long>(1000.0 * options.seconds)) + SetupAllowance;
-    for (int i = 0; i < streams; ++i) {
+    double cpu = 0;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
         int status = 0;
         rusage usage{};
         pid_t done = 0;
@@ -231,11 +265,72 @@ RunResult RunChildren(const std::function<std::vector<std::string>(int)>& argvFo
             ::kill(pids[i], SIGKILL);
             ::wait4(pids[i], &status, 0, &usage);
         }
-        if (done == pids[i] && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            result.cpuSeconds += CpuSeconds(usage);
+        cpu += CpuSeconds(usage);
+        ended(static_cast<int>(i), done == pids[i] && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    return cpu;
+}
+
+Clock::time_point Deadline(const Options& options)
+{
+    return Clock::now() + std::chrono::milliseconds(static_cast<long>(1000.0 * (options.seconds + options.allowance)));
+}
+
+// One process per stream, each stopping by itself after its frames.
+// `argvFor(i)` gives process i's command line, `framesOf(i)` what it
+// received once it has ended well.
+RunResult RunChildren(const std::function<std::vector<std::string>(int)>& argvFor,
+                      const std::function<long(int)>& framesOf, int streams, const Options& options)
+{
+    std::vector<pid_t> pids;
+    for (int i = 0; i < streams; ++i)
+        pids.push_back(Spawn(argvFor(i)));
+    RunResult result;
+    result.streams = streams;
+    result.cpuSeconds = WaitAll(pids, Deadline(options), [&](int i, bool ok) {
+        if (ok) {
             result.frames += framesOf(i);
             ++result.finished;
         }
+    });
+    if (!result.Complete())
+        result.why = std::to_string(streams - result.finished) + " of " + std::to_string(streams)
+                     + " processes did not end well before the deadline";
+    return result;
+}
+
+// Our side: this program again, in receiver mode, holding all N streams.
+RunResult RunOurs(const Options& options, int streams, long frames, const std::string& outputFile)
+{
+    const std::vector<std::string> argv{"/proc/self/exe",  "--url",       options.url,
+                                        "--user",          options.user,  "--seconds",
+                                        std::to_string(options.seconds),  "--allowance",
+                                        std::to_string(options.allowance), "--receive",
+                                        std::to_string(streams),           "--receive-frames",
+                                        std::to_string(frames)};
+    // The deadline of our process is its own; ours waits a little longer
+    // so that it can report.
+    Options waiting = options;
+    waiting.allowance += 10;
+    RunResult result;
+    result.streams = streams;
+    const pid_t pid = Spawn(argv, outputFile, {"CORVANE_BENCH_PASSWORD=" + options.password});
+    result.cpuSeconds = WaitAll({pid}, Deadline(waiting), [](int, bool) {});
+    std::ifstream in(outputFile);
+    std::vector<std::string> failures;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("frames=", 0) == 0)
+            std::sscanf(line.c_str(), "frames=%ld finished=%d", &result.frames, &result.finished);
+        else if (line.rfind("failed ", 0) == 0)
+            failures.push_back(line.substr(7));
+    }
+    if (!result.Complete()) {
+        result.why = std::to_string(streams - result.finished) + " of " + std::to_string(streams)
+                     + " streams did not receive all their frames";
+        for (std::size_t i = 0; i < failures.size() && i < 5; ++i)
+            result.why += (i == 0 ? "; " : ", ") + failures[i];
+        if (failures.size() > 5)
+            result.why += ", ... (" + std::to_string(failures.size()) + " failed commands)";
     }
     return result;
 }
@@ -300,6 +395,16 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.seconds = std::atof(value().c_str());
         else if (arg == "--fps")
             options.fps = std::atof(value().c_str());
+        else if (arg == "--source")
+            options.source = value();
+        else if (arg == "--rounds")
+            options.rounds = std::max(1, std::atoi(value().c_str()));
+        else if (arg == "--allowance")
+            options.allowance = std::max(0.0, std::atof(value().c_str()));
+        else if (arg == "--receive")
+            options.receiveStreams = std::max(1, std::atoi(value().c_str()));
+        else if (arg == "--receive-frames")
+            options.receiveFrames = std::max(1L, std::atol(value().c_str()));
         else if (arg == "--streams") {
             options.streams.clear();
             std::istringstream in(value());
@@ -320,21 +425,35 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options))
         return 2;
-    spdlog::set_level(spdlog::level::warn);
+    // CORVANE_BENCH_LOG=debug shows our receiver's RTSP exchanges (with times) on its error output.
+    const char* logLevel = std::getenv("CORVANE_BENCH_LOG");
+    spdlog::set_level(logLevel ? spdlog::level::from_str(logLevel) : spdlog::level::warn);
+    if (options.receiveStreams > 0)
+        return ReceiveAsOurs(options);
     TempDir dir;
     std::unique_ptr<ChildProcess> server;
     if (options.url.empty()) {
-        const int sourceSeconds = static_cast<int>(std::ceil(options.seconds)) + 20;
-        std::cout << "encoding the " << sourceSeconds << " s 1080p source once..." << std::endl;
-        // Noise keeps the encoder at its bit rate, as a camera's picture does.
+        const int sourceSeconds = static_cast<int>(std::ceil(options.seconds + options.allowance)) + 20;
+        if (!options.source.empty()) {
+            if (RunCommand("cp '" + options.source + "' '" + dir.file("h264_1080p.mkv") + "'") != 0) {
+                std::cerr << "cannot copy " << options.source << "\n";
+                return 1;
+            }
+        } else {
+        std::cout << "encoding the " << sourceSeconds << " s 1080p source once (High profile, B-frames)..."
+                  << std::endl;
+        // Noise keeps the encoder at its bit rate, as a camera's picture
+        // does; High profile with two B-frames and the loop filter on, as a
+        // camera encodes.
         if (RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=1920x1080:rate=25 -t "
                        + std::to_string(sourceSeconds)
-                       + " -vf noise=alls=12:allf=t -c:v libx264 -preset ultrafast -g 25 -b:v 4M -maxrate 4M "
-                         "-bufsize 4M "
+                       + " -vf noise=alls=12:allf=t -c:v libx264 -preset veryfast -profile:v high -bf 2 -threads 3 "
+                         "-pix_fmt yuv420p -g 25 -b:v 4M -maxrate 4M -bufsize 4M "
                        + dir.file("h264_1080p.mkv"))
             != 0) {
             std::cerr << "ffmpeg failed\n";
             return 1;
+        }
         }
         const int port = FreeTcpPort();
         options.user = "bench";
@@ -362,7 +481,9 @@ int main(int argc, char** argv)
     const long framesPerStream = std::lround(std::ceil(options.seconds * options.fps));
     const std::string secretUrl = UrlWithCredentials(options);
 
-    const Receiver ours{"RtspClient", [&](int streams, long frames) { return RunOurs(options, streams, frames); }};
+    const Receiver ours{"RtspClient", [&](int streams, long frames) {
+        return RunOurs(options, streams, frames, dir.file("ours.txt"));
+    }};
     const Receiver ffmpeg{"ffmpeg", [&](int streams, long frames) {
         auto progress = [&](int i) { return dir.file("ffmpeg-" + std::to_string(i) + ".progress"); };
         for (int i = 0; i < streams; ++i)
@@ -390,85 +511,66 @@ int main(int argc, char** argv)
     }};
     const std::vector<const Receiver*> receivers = {&ours, &ffmpeg, &gst};
 
+    std::printf("RTSP over TCP, H.264 1080p at %.2f fps, %ld frames (%.0f s of video) per stream, %s; every side "
+                "a process of its own, start-up counted on every side; %d rounds, order turned each round; load "
+                "average before: %s\n",
+                options.fps, framesPerStream, double(framesPerStream) / options.fps,
+                options.user.empty() ? "no authentication" : "Digest authentication", options.rounds,
+                BenchRounds::LoadAverage().c_str());
+    std::fflush(stdout);
     const auto benchStart = Clock::now();
-    struct Row {
-        int streams;
-        std::vector<RunResult> results;
-    };
-    auto runRow = [&](int streams, long frames) {
-        Row row{streams, {}};
-        std::cout << "N=" << streams << ", " << frames << " frames:" << std::flush;
-        for (const Receiver* r : receivers) {
-            std::cout << " " << r->name << "..." << std::flush;
-            row.results.push_back(r->run(streams, frames));
-        }
-        std::cout << " (" << std::chrono::duration<double>(Clock::now() - benchStart).count() << " s)" << std::endl;
-        return row;
-    };
-    // One stream alone, short and full length, for each receiver's start-up.
-    const long shortFrames = std::max(1L, framesPerStream / 3);
-    const Row shortRow = runRow(1, shortFrames);
-    std::vector<Row> rows;
-    std::optional<Row> single;
+    bool allValid = true;
     for (int streams : options.streams) {
-        rows.push_back(runRow(streams, framesPerStream));
-        if (streams == 1)
-            single = rows.back();
-    }
-    if (!single)
-        single = runRow(1, framesPerStream);
-    const double total = std::chrono::duration<double>(Clock::now() - benchStart).count();
-
-    // Start-up: the CPU time of the short run less its frames at the cost of
-    // a frame between the two runs; 0 when a run did not finish.
-    std::vector<double> startup;
-    for (std::size_t r = 0; r < receivers.size(); ++r) {
-        const RunResult& a = shortRow.results[r];
-        const RunResult& b = single->results[r];
-        double value = 0;
-        if (a.finished == 1 && b.finished == 1 && b.frames > a.frames) {
-            const double perFrame = (b.cpuSeconds - a.cpuSeconds) / double(b.frames - a.frames);
-            value = std::max(0.0, a.cpuSeconds - perFrame * double(a.frames));
+        // results[receiver][round]
+        std::vector<std::vector<RunResult>> results(receivers.size());
+        for (int round = 0; round < options.rounds; ++round) {
+            std::printf("N=%d round %d:", streams, round + 1);
+            for (int r : BenchRounds::Rotation(static_cast<int>(receivers.size()), round)) {
+                RunResult result = receivers[static_cast<std::size_t>(r)]->run(streams, framesPerStream);
+                std::printf(" %s %.3f ms/frame (%d of %d streams complete)", receivers[static_cast<std::size_t>(r)]->name.c_str(),
+                            result.MsPerFrame(), result.finished, result.streams);
+                std::fflush(stdout);
+                results[static_cast<std::size_t>(r)].push_back(std::move(result));
+            }
+            std::printf("; load %s\n", BenchRounds::LoadAverage().c_str());
+            for (std::size_t r = 0; r < receivers.size(); ++r)
+                if (!results[r].back().Complete())
+                    std::printf("  %s fell short: %s\n", receivers[r]->name.c_str(), results[r].back().why.c_str());
         }
-        startup.push_back(value);
-    }
-    // Start-up taken off: each finished stream paid one.
-    auto net = [&](const RunResult& x, std::size_t receiver) {
-        RunResult n = x;
-        n.cpuSeconds = std::max(0.0, x.cpuSeconds - x.finished * startup[receiver]);
-        return n;
-    };
-    std::printf("\nRTSP over TCP, H.264 at %.2f fps, %ld frames (%.0f s of video) per stream, %s\n", options.fps,
-                framesPerStream, double(framesPerStream) / options.fps,
-                options.user.empty() ? "no authentication" : "Digest authentication");
-    std::printf("start-up of one stream alone (CPU ms, from runs of %ld and %ld frames):", shortFrames,
-                framesPerStream);
-    for (std::size_t r = 0; r < receivers.size(); ++r)
-        std::printf(" %s %.1f", receivers[r]->name.c_str(), startup[r] * 1000.0);
-    std::printf("\n");
-    for (int pass = 0; pass < 2; ++pass) {
-        std::printf("\nCPU ms (user+sys) per received frame%s; (n) = streams that received all their frames\n",
-                    pass == 0 ? ", as measured" : ", each stream's start-up taken off");
-        std::printf("%8s %18s %18s %18s %12s %12s\n", "streams", "RtspClient", "ffmpeg", "gst-launch", "ours/ffmpeg",
-                    "ours/gst");
-        for (const auto& row : rows) {
-            std::vector<RunResult> shown;
-            for (std::size_t r = 0; r < row.results.size(); ++r)
-                shown.push_back(pass == 0 ? row.results[r] : net(row.results[r], r));
-            char cells[3][40];
-            for (std::size_t r = 0; r < 3; ++r)
-                std::snprintf(cells[r], sizeof cells[r], "%.3f (%d)", shown[r].MsPerFrame(), shown[r].finished);
-            auto ratio = [&](std::size_t peer) {
-                return shown[peer].MsPerFrame() > 0 ? shown[0].MsPerFrame() / shown[peer].MsPerFrame() : 0.0;
-            };
-            std::printf("%8d %18s %18s %18s %12.3f %12.3f\n", row.streams, cells[0], cells[1], cells[2], ratio(1),
-                        ratio(2));
+        std::printf("N=%d, CPU ms (user+sys) per received frame, median (spread) over the complete rounds:", streams);
+        for (std::size_t r = 0; r < receivers.size(); ++r) {
+            std::vector<double> values;
+            for (const auto& result : results[r])
+                if (result.Complete())
+                    values.push_back(result.MsPerFrame());
+            std::printf(" %s %s;", receivers[r]->name.c_str(), BenchRounds::Text(BenchRounds::SpreadOf(values)).c_str());
         }
+        std::printf("\n");
+        for (std::size_t peer = 1; peer < receivers.size(); ++peer) {
+            // A round's ratio counts only when both sides received every frame of every stream.
+            std::vector<double> ratios;
+            int incomplete = 0;
+            for (int round = 0; round < options.rounds; ++round) {
+                const RunResult& a = results[0][static_cast<std::size_t>(round)];
+                const RunResult& b = results[peer][static_cast<std::size_t>(round)];
+                if (a.Complete() && b.Complete())
+                    ratios.push_back(a.MsPerFrame() / b.MsPerFrame());
+                else
+                    ++incomplete;
+            }
+            if (ratios.empty()) {
+                allValid = false;
+                std::printf("N=%d ours/%s: no ratio, no round where both sides received all their frames\n", streams,
+                            receivers[peer]->name.c_str());
+                continue;
+            }
+            std::printf("N=%d ours/%s: %s%s\n", streams, receivers[peer]->name.c_str(),
+                        BenchRounds::Text(BenchRounds::SpreadOf(ratios)).c_str(),
+                        incomplete ? (" (" + std::to_string(incomplete) + " incomplete rounds left out)").c_str() : "");
+        }
+        std::fflush(stdout);
     }
-    std::printf("\nframes received per receiver and run:");
-    for (const auto& row : rows)
-        for (std::size_t r = 0; r < row.results.size(); ++r)
-            std::printf(" N=%d %s %ld;", row.streams, receivers[r]->name.c_str(), row.results[r].frames);
-    std::printf("\n(the other receivers' figures cover only the streams that finished)\nwall time: %.1f s\n", total);
-    return 0;
+    std::printf("wall time: %.1f s; load average after: %s\n",
+                std::chrono::duration<double>(Clock::now() - benchStart).count(), BenchRounds::LoadAverage().c_str());
+    return allValid ? 0 : 2;
 }

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace Corvane::Rtsp;
@@ -259,6 +260,62 @@ TEST_F(SocketFixture, LateReplyToTimedOutRequestIsDropped)
     EXPECT_EQ(responses.Values()[1]->Header("x-which").value_or(""), "second");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(responses.Size(), 2u);
+}
+
+// A recorder serving many streams answers one request after another: a
+// request that waits behind others fails only once the device has been
+// silent towards us for a whole time-out. The time-out is judged by an
+// injected clock; the real timer (100 ms) only says when to look again, so
+// what happens depends on the injected times alone.
+TEST_F(SocketFixture, BusyDeviceKeepsARequestWaitingSilentDeviceTimesItOut)
+{
+    // Injected times count from now, so that what other tests' sockets told
+    // the process about this address and port lies in the past.
+    const auto base = std::chrono::steady_clock::now();
+    std::atomic<int64_t> nowMs{0};
+    socket->SetClock([&] { return base + std::chrono::milliseconds(nowMs.load()); });
+    socket->SetRequestTimeouts(std::chrono::milliseconds(100), std::chrono::milliseconds(100));
+    const auto waitSomeLooks = [] { std::this_thread::sleep_for(std::chrono::milliseconds(350)); };
+
+    Send("DESCRIBE"); // the slow one, sent at 0
+    Send("OPTIONS");
+    ASSERT_TRUE(peer.Accept());
+    const std::string describe = peer.ReadRequest();
+    const std::string options = peer.ReadRequest();
+    nowMs = 80;
+    peer.Send(Ok(HeaderOf(options, "CSeq"))); // the device answers another request at 80
+    ASSERT_TRUE(responses.WaitFor(1));
+    nowMs = 150; // past the time-out since sending, 70 ms since the device was last heard
+    waitSomeLooks();
+    EXPECT_EQ(responses.Size(), 1u) << "a busy device's request timed out";
+    peer.Send(Ok(HeaderOf(describe, "CSeq"), "X-Which: describe\r\n"));
+    ASSERT_TRUE(responses.WaitFor(2));
+    EXPECT_TRUE(responses.Values()[1]->isSuccess);
+    EXPECT_EQ(responses.Values()[1]->Header("x-which").value_or(""), "describe");
+
+    // Silent since the last answer (150) for a whole time-out: the request fails.
+    Send("SETUP");
+    peer.ReadRequest();
+    nowMs = 251;
+    ASSERT_TRUE(responses.WaitFor(3));
+    EXPECT_EQ(responses.Values()[2]->statusCode, kStatusTimeout);
+
+    // A device that answers everything but this request is given up on
+    // after six time-outs.
+    Send("PLAY"); // sent at 251
+    peer.ReadRequest();
+    std::size_t answered = 3;
+    for (int64_t t = 300; t < 251 + 600; t += 50) { // never 100 ms without an answer
+        Send("GET_PARAMETER");
+        const std::string keepAlive = peer.ReadRequest();
+        nowMs = t;
+        peer.Send(Ok(HeaderOf(keepAlive, "CSeq")));
+        ASSERT_TRUE(responses.WaitFor(++answered));
+        ASSERT_TRUE(responses.Values().back()->isSuccess) << "PLAY ended early, at " << t;
+    }
+    nowMs = 251 + 600;
+    ASSERT_TRUE(responses.WaitFor(answered + 1));
+    EXPECT_EQ(responses.Values().back()->statusCode, kStatusTimeout);
 }
 
 TEST_F(SocketFixture, TeardownWithoutReplyTimesOutAfterHalfASecond)
