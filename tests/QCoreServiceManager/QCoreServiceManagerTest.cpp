@@ -163,6 +163,9 @@ TEST_F(BridgeFixture, EventsReachGuiReceiversAndStopWhenTheBridgeIsGone)
                      });
     m_core->SetEventsOnStart({std::make_shared<LoadLatestSettingsEvent>()});
     LoginAs(QStringLiteral("alice"), &m_receiver);
+    // The bridge asks for events right after it answers the login, so the
+    // answer can come before the core has a handler to deliver to.
+    m_core->Drain();
     m_core->Deliver(std::make_shared<OpenLayoutEvent>());
     ASSERT_TRUE(WaitFor([&] { return ids.size() == 2; }));
     EXPECT_EQ(ids, (std::vector<int>{10040, 10029}));

@@ -144,6 +144,7 @@ TEST_F(ProgramTest, RestartStartsOneNewInstanceWithOnlyTheRestartOption)
     const QString hook = m_folder.path() + QStringLiteral("/hook");
     QProcess* first = start({}, hook);
     ASSERT_TRUE(waitFor([&] { return status() == QLatin1String("Running"); })) << first->readAll().toStdString();
+    const qint64 firstPid = first->processId();
 
     // The window manager's exit with restart, as the maintenance screen asks
     // for it, through the test builds' automation socket.
@@ -168,11 +169,15 @@ TEST_F(ProgramTest, RestartStartsOneNewInstanceWithOnlyTheRestartOption)
     EXPECT_EQ(logCount("START CORVANE VIEWER BY TALDOR RADOVO"), 2);
     EXPECT_EQ(logCount("RESTART=true"), 1);
 
-    QFile pidFile(m_folder.path() + QStringLiteral("/Documents/CorvaneViewer/viewer.pid"));
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const qint64 restarted = pidFile.readAll().trimmed().toLongLong();
-    ASSERT_GT(restarted, 0);
-    EXPECT_NE(restarted, first->processId());
+    // The new instance says it runs before it records its process id: wait
+    // until the file names it rather than the first instance.
+    const QString pidPath = m_folder.path() + QStringLiteral("/Documents/CorvaneViewer/viewer.pid");
+    const auto recordedPid = [&] {
+        QFile pidFile(pidPath);
+        return pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toLongLong() : qint64(0);
+    };
+    ASSERT_TRUE(waitFor([&] { return recordedPid() > 0 && recordedPid() != firstPid; }));
+    const qint64 restarted = recordedPid();
     m_detached.push_back(restarted);
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(restarted));
     ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));

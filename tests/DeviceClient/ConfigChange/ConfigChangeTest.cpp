@@ -112,8 +112,8 @@ struct Connected {
         ConnectAndWaitForStream(rig, emulator);
     }
     ConnectEmulator emulator;
+    EventLog events; // outlives the client, which may still publish while it goes
     ClientRig rig{FastTimings(1000)}; // keep-alive out of the way
-    EventLog events;
 };
 
 } // namespace

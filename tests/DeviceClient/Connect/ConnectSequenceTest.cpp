@@ -187,8 +187,8 @@ TEST(ConnectSequence, RecorderWithoutOptionalFeaturesSkipsTheirViews)
 TEST(ConnectSequence, CameraBeingAddedGetsLowProfileAndIsRefused)
 {
     ConnectEmulator emulator("camera1", CameraFixture());
+    Impl::EventLog events; // outlives the client, which may still publish while it goes
     ClientRig rig(FastTimings(25)); // a fast keep-alive, to see it leave the camera alone
-    Impl::EventLog events;
     rig.impl->SetDeviceEventHandler(events.handler());
     ConnectAnswer answer;
     rig.impl->DeviceConnect(ConnectRequest(StaticConnection(emulator), true), answer.handler());
@@ -416,8 +416,8 @@ TEST(ConnectSequence, MediaProtocolChoiceAndRtspProbe)
 TEST(ConnectSequence, DisallowedRelayIsAnsweredThenDisconnected)
 {
     ConnectEmulator emulator("recorder16");
+    Impl::EventLog events; // outlives the client, which may still publish while it goes
     ClientRig rig(QuietTimings(), 10, false);
-    Impl::EventLog events;
     rig.impl->SetDeviceEventHandler(events.handler());
     rig.impl->setConnectSequence(StrategyLike([](Core::DeviceConnectionInfo& info) { info.connectedType = 4; }));
     ConnectAnswer answer;
@@ -439,8 +439,8 @@ TEST(ConnectSequence, EventStreamThatEndsNormallyIsStartedAgain)
     FixtureOptions options;
     options.announcements = false;
     ConnectEmulator emulator("recorder16", options, {"--event-end", "end"});
+    Impl::EventLog events; // outlives the client, which may still publish while it goes
     ClientRig rig(FastTimings(25));
-    Impl::EventLog events;
     rig.impl->SetDeviceEventHandler(events.handler());
     ConnectAnswer answer;
     rig.impl->DeviceConnect(ConnectRequest(StaticConnection(emulator)), answer.handler());
