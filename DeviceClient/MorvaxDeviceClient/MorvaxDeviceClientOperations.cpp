@@ -10,31 +10,6 @@
 
 namespace Corvane::Device {
 
-void MorvaxDeviceClientImpl::DeviceGetOverlappedId(const std::shared_ptr<DeviceGetOverlappedIdRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceGetOverlappedIdResponse>("DeviceGetOverlappedId", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceCalendarSearch(const std::shared_ptr<DeviceCalendarSearchRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceCalendarSearchResponse>("DeviceCalendarSearch", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceGetTimeline(const std::shared_ptr<DeviceGetTimelineRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceGetTimelineResponse>("DeviceGetTimeline", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceGetRecordingPeriod(const std::shared_ptr<DeviceGetRecordingPeriodRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceGetRecordingPeriodResponse>("DeviceGetRecordingPeriod", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceGetAllPeriodTimeline(const std::shared_ptr<DeviceGetAllPeriodTimelineRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceGetAllPeriodTimelineResponse>("DeviceGetAllPeriodTimeline", handler);
-}
-
 void MorvaxDeviceClientImpl::DeviceMetaAttributeSearch(const std::shared_ptr<DeviceMetaAttributeSearchRequest>&, const ResponseHandler& handler)
 {
     answerNotBuilt<DeviceMetaAttributeSearchResponse>("DeviceMetaAttributeSearch", handler);

@@ -7,6 +7,7 @@
 #include "P2PRelayLog.h"
 
 #include <Interfaces/DeviceOperationList.h>
+#include <Requests/DeviceSearchRequests.h>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,9 @@ bool BuiltElsewhere(const std::string& name)
         "DeviceSnapshot", "DeviceThumbnail", "DeviceSetAlarmOutput", "DeviceStorageInfo", "DeviceGetPasswordExpiry",
         "DeviceExtendPasswordExpiration", "DeviceNameInfo", "DeviceChangeUserPassword", "DeviceConfigBackup",
         "DeviceConfigRestore",
+        // recording queries (tests/DeviceClient/Recording)
+        "DeviceGetOverlappedId", "DeviceCalendarSearch", "DeviceGetTimeline", "DeviceGetRecordingPeriod",
+        "DeviceGetAllPeriodTimeline",
         // firmware of the device and of a recorder's cameras (DeviceFirmwareUpdateEmulator tests)
         "DeviceFirmwareUpdate", "DeviceChannelFirmwareUpdate",
     };
@@ -133,6 +137,10 @@ std::shared_ptr<Request> Usable(const std::string& folder)
         request->firmwareUpdatingList = {{"1", folder + "/cam.img"}};
     if constexpr (std::is_same_v<Request, DeviceSetAlarmOutputRequest>)
         request->alarmOutputID = "1";
+    if constexpr (std::is_same_v<Request, DeviceGetAllPeriodTimelineRequest>) {
+        request->currentTime = 1714521600000;
+        request->monthCount = 1;
+    }
     return request;
 }
 
@@ -172,7 +180,7 @@ TEST(MorvaxDeviceClientTest, BuiltOperationsAnswerThroughTheFacade)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(sent.size(), 39u);
+    EXPECT_EQ(sent.size(), 44u);
     EXPECT_TRUE(wrongType.empty()) << *wrongType.begin();
     for (const auto& name : sent) {
         SCOPED_TRACE(name);
