@@ -65,7 +65,7 @@ void MorvaxDeviceClientImpl::closeBody(uint64_t releaseGeneration)
     CLOG_INFO(m_logPrefix.c_str(), "MorvaxDeviceClientImpl::closeAll m_httpConfigSession Close");
     // Queued, so they take effect after this body.
     asio::post(m_strand, weak_callback(shared_from_this(), [this] {
-                   m_searchStatusTimer.cancel();
+                   StopAiSearchStatusTimer();
                    StopChangeConfigUriTimer();
                    m_channelUpdateTimer.cancel();
                }));
