@@ -49,6 +49,10 @@ struct DeviceConnectResponse;
 namespace Corvane::Device {
 
 class BaseCommand;
+struct AiSearchRun;
+struct DeviceMetaAttributeSearchResponse;
+struct EventSearchIdRun;
+struct EventSearchRun;
 class DeviceChannelFirmwareUpdater;
 class DeviceFirmwareUpdater;
 class DeviceMediaSessions;
@@ -70,6 +74,9 @@ struct MorvaxDeviceClientTimings {
     std::function<int64_t()> wallClockSec;
     // Where calls that may block run; a process-wide pool of two threads when empty.
     std::function<void(std::function<void()>)> blockingExecutor;
+    // Waits between two status polls of the long device searches.
+    std::chrono::milliseconds eventSearchStatusInterval{1000};
+    std::chrono::milliseconds aiSearchStatusInterval{500};
 };
 
 class MorvaxDeviceClientImpl : public std::enable_shared_from_this<MorvaxDeviceClientImpl>
@@ -401,6 +408,52 @@ public:
     // DeviceAiSearchCancel and DeviceSmartSearchCancel share this entry.
     void DeviceSearchCancel(const std::shared_ptr<DeviceRequestBase>& request, const ResponseHandler& handler);
 
+    // ---- long searches (DeviceLongSearch.cpp and one file per search) ----
+    // A device runs one long search at a time. m_searchRunning is set when a
+    // search starts and cleared at each of its ends (and by the public
+    // cancel); a step that finds it clear sends nothing and answers nothing.
+    // Each search also takes a new generation: a search started while an
+    // older one still has a wait or a reply on its way takes over, and the
+    // older one's steps then touch neither the flag nor the status timer.
+    // All on the strand except where said.
+    uint64_t beginSearchGeneration();
+    bool searchIsCurrent(uint64_t generation) const;
+    // Clears the flag when `generation` is still the current search.
+    void endSearch(uint64_t generation);
+    // Waits `interval` on the status timer for the current search (a pending
+    // wait is cancelled first), then runs onExpiry on the strand. A cancelled
+    // wait ends the search when it is still the current one.
+    void armSearchStatusTimer(uint64_t generation, std::chrono::milliseconds interval, const char* expiryLog,
+                              std::function<void()> onExpiry);
+    void StopAiSearchStatusTimer();
+    // Any thread: sets the flag (the entries of the searches do).
+    void raiseSearchRunning() { m_searchRunning.exchange(true); }
+    bool searchRunning() const { return m_searchRunning.load(); }
+    const MorvaxDeviceClientTimings& timings() const { return m_timings; }
+
+    // The event search's steps (DeviceEventSearch.cpp): one device search
+    // per overlapped id, one after the other, merged into one answer.
+    void eventSearchNextOverlapped(const std::shared_ptr<EventSearchRun>& run, std::size_t index);
+    void eventSearchStartOverlapped(const std::shared_ptr<EventSearchRun>& run, std::size_t index);
+    void eventSearchViewStatus(const std::shared_ptr<EventSearchIdRun>& idRun);
+    void StartEventSearchStatusTimer(const std::shared_ptr<EventSearchIdRun>& idRun, std::chrono::milliseconds interval);
+    void OnEventSearchStatusTimer(const std::shared_ptr<EventSearchIdRun>& idRun);
+    void eventSearchViewResult(const std::shared_ptr<EventSearchIdRun>& idRun, int firstIndex, int pageSize);
+    void eventSearchCancelInternal(uint64_t generation, const std::string& token);
+    void eventSearchMerge(const std::shared_ptr<EventSearchIdRun>& idRun);
+
+    // The AI attribute and OCR searches' steps (DeviceAiSearch.cpp): one
+    // answer per results page, isContinue on all but the last.
+    void aiSearchStart(const std::shared_ptr<AiSearchRun>& run);
+    void metaAttributeSearchViewStatus(const std::shared_ptr<AiSearchRun>& run);
+    void ocrSearchViewStatus(const std::shared_ptr<AiSearchRun>& run);
+    void metaAttributeSearchViewResult(const std::shared_ptr<AiSearchRun>& run, int startIndex, int maxCount,
+                                       const std::shared_ptr<DeviceMetaAttributeSearchResponse>& response);
+    void ocrSearchViewResult(const std::shared_ptr<AiSearchRun>& run, int startIndex, int maxCount,
+                             const std::shared_ptr<DeviceMetaAttributeSearchResponse>& response);
+    void StartAiSearchStatusTimer(const std::shared_ptr<AiSearchRun>& run, std::chrono::milliseconds interval);
+    void StartOcrSearchStatusTimer(const std::shared_ptr<AiSearchRun>& run, std::chrono::milliseconds interval);
+
     // Operation entries whose families are not built yet answer this way:
     // InvalidRequest, once, on the strand, with the operation's response type.
     template <class Response = ResponseBase>
@@ -525,7 +578,8 @@ private:
     bool m_isChannelFirmwareUpdating = false;
     int64_t m_keepAliveTime = 10;
     bool m_allowRelay = false;
-    std::atomic<bool> m_isSearching{false};
+    std::atomic<bool> m_searchRunning{false};
+    std::atomic<uint64_t> m_searchGeneration{0};
     std::atomic<bool> m_isReleased{false};
     std::atomic<int> m_loginFailRetryCount{0};
     int64_t m_relayStartTime = 0;

@@ -10,54 +10,9 @@
 
 namespace Corvane::Device {
 
-void MorvaxDeviceClientImpl::DeviceGetOverlappedId(const std::shared_ptr<DeviceGetOverlappedIdRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceGetOverlappedIdResponse>("DeviceGetOverlappedId", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceCalendarSearch(const std::shared_ptr<DeviceCalendarSearchRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceCalendarSearchResponse>("DeviceCalendarSearch", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceGetTimeline(const std::shared_ptr<DeviceGetTimelineRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceGetTimelineResponse>("DeviceGetTimeline", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceGetRecordingPeriod(const std::shared_ptr<DeviceGetRecordingPeriodRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceGetRecordingPeriodResponse>("DeviceGetRecordingPeriod", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceGetAllPeriodTimeline(const std::shared_ptr<DeviceGetAllPeriodTimelineRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceGetAllPeriodTimelineResponse>("DeviceGetAllPeriodTimeline", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceMetaAttributeSearch(const std::shared_ptr<DeviceMetaAttributeSearchRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceMetaAttributeSearchResponse>("DeviceMetaAttributeSearch", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceOcrSearch(const std::shared_ptr<DeviceMetaAttributeSearchRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceMetaAttributeSearchResponse>("DeviceOcrSearch", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceUrlSnapShot(const std::shared_ptr<DeviceUrlSnapShotRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceUrlSnapShotResponse>("DeviceUrlSnapShot", handler);
-}
-
 void MorvaxDeviceClientImpl::DeviceSmartSearch(const std::shared_ptr<DeviceSmartSearchRequest>&, const ResponseHandler& handler)
 {
     answerNotBuilt<DeviceSmartSearchResponse>("DeviceSmartSearch", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceEventSearch(const std::shared_ptr<DeviceEventSearchRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceEventSearchResponse>("DeviceEventSearch", handler);
 }
 
 void MorvaxDeviceClientImpl::DeviceTextSearch(const std::shared_ptr<DeviceTextSearchRequest>&, const ResponseHandler& handler)
@@ -68,31 +23,6 @@ void MorvaxDeviceClientImpl::DeviceTextSearch(const std::shared_ptr<DeviceTextSe
 void MorvaxDeviceClientImpl::DeviceTextPosConf(const std::shared_ptr<DeviceTextPosConfRequest>&, const ResponseHandler& handler)
 {
     answerNotBuilt<DeviceTextPosConfResponse>("DeviceTextPosConf", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceAddBookmark(const std::shared_ptr<DeviceAddBookmarkRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceAddBookmarkResponse>("DeviceAddBookmark", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceUpdateBookmark(const std::shared_ptr<DeviceUpdateBookmarkRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceUpdateBookmark", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceRemoveBookmark(const std::shared_ptr<DeviceRemoveBookmarkRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceRemoveBookmark", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceGetAllBookmark(const std::shared_ptr<DeviceGetAllBookmarkRequest>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<DeviceGetAllBookmarkResponse>("DeviceGetAllBookmark", handler);
-}
-
-void MorvaxDeviceClientImpl::DeviceSearchCancel(const std::shared_ptr<DeviceRequestBase>&, const ResponseHandler& handler)
-{
-    answerNotBuilt<ResponseBase>("DeviceSearchCancel", handler);
 }
 
 } // namespace Corvane::Device

@@ -64,8 +64,11 @@ void MorvaxDeviceClientImpl::closeBody(uint64_t releaseGeneration)
     m_httpUpgradeSession->close();
     CLOG_INFO(m_logPrefix.c_str(), "MorvaxDeviceClientImpl::closeAll m_httpConfigSession Close");
     // Queued, so they take effect after this body.
+    // A long search ends with the close, also one whose status poll is on
+    // its way (and would otherwise arm the timer again): it stops unanswered.
     asio::post(m_strand, weak_callback(shared_from_this(), [this] {
-                   m_searchStatusTimer.cancel();
+                   m_searchRunning.exchange(false);
+                   StopAiSearchStatusTimer();
                    StopChangeConfigUriTimer();
                    m_channelUpdateTimer.cancel();
                }));

@@ -27,9 +27,9 @@ DOCUMENT = """<?xml version="1.0" encoding="UTF-8"?>
         <attribute name="MaxAlarmInput" value="1"/>
       </category>
     </group>
-  </attributes>
+%(recording)s  </attributes>
   <cgis>
-    <cgi name="eventstatus">
+%(recordingCgis)s    <cgi name="eventstatus">
       <submenu name="eventstatus">
         <action name="monitordiff">
           <parameter name="SchemaBased"/>
@@ -42,15 +42,38 @@ DOCUMENT = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
-async def handle(request):
+# With --rec-search-period: the recorder reports its recording period and
+# declares the page limits of its searches.
+RECORDING_GROUP = """    <group name="Recording">
+      <category name="Support">
+        <attribute name="SearchPeriod" value="True"/>
+      </category>
+    </group>
+"""
+
+
+def limit_action(submenu, maximum):
+    return ('    <cgi name="%s">\n      <submenu name="%s">\n        <action name="view">\n'
+            '          <parameter name="MaxResults"><dataType><int min="1" max="%d"/></dataType></parameter>\n'
+            '        </action>\n      </submenu>\n    </cgi>\n') % (submenu[0], submenu[1], maximum)
+
+
+async def handle(request, options=None):
     channels = 4
     media = "".join(
         '        <channel number="%d">\n'
         '          <attribute name="Live" value="True"/>\n'
         '        </channel>\n' % n for n in range(channels))
-    body = DOCUMENT % {"channels": channels, "media": media}
+    search = options is not None and getattr(options, "rec_search_period", False)
+    recording = RECORDING_GROUP if search else ""
+    cgis = ""
+    if search:
+        cgis = (limit_action(("recording", "eventsearch"), getattr(options, "event_max_results", 100))
+                + limit_action(("ai", "metaattributesearch"), getattr(options, "ai_max_results", 40))
+                + limit_action(("ai", "ocrsearch"), getattr(options, "ocr_max_results", 40)))
+    body = DOCUMENT % {"channels": channels, "media": media, "recording": recording, "recordingCgis": cgis}
     return Reply(200, body, content_type="text/xml")
 
 
 def register(router, options):
-    router.add("/vlk-cgi/attributes.cgi", handle)
+    router.add("/vlk-cgi/attributes.cgi", lambda request: handle(request, options))

@@ -34,6 +34,9 @@ CGI_MODULES = [cgi_system, cgi_attributes, cgi_eventstatus, cgi_emulator, cgi_fa
 CGI_MODULES.append(__import__("cgi_firmware"))  # firmware upload, camera upgrade: in front of both
 CGI_MODULES.append(__import__("cgi_ptz"))  # PTZ and image CGIs; wraps the fixture's eventsources.cgi
 CGI_MODULES += [__import__(m) for m in ("cgi_snapshot", "cgi_io", "cgi_security", "cgi_config")]  # maintenance CGIs: in front of the fixture
+CGI_MODULES.append(__import__("cgi_recording"))  # recording queries: in front of the fixture
+CGI_MODULES.append(__import__("cgi_search"))  # long searches and best shots: in front of the queries
+CGI_MODULES.append(__import__("cgi_bookmark"))  # bookmarks kept on the device
 
 
 def parse_args(argv):

@@ -16,6 +16,11 @@ struct ChannelTimeline
     std::int64_t startTime = 0; // ms since 1970 UTC
     std::int64_t endTime = 0;
     int type = 0; // record type bits, 0 for an unknown type name
+
+    bool operator==(const ChannelTimeline& other) const
+    {
+        return startTime == other.startTime && endTime == other.endTime && type == other.type;
+    }
 };
 
 struct OverlappedIdInfo
@@ -91,6 +96,7 @@ struct MetaAttribute
     std::vector<std::string> vehicleColor;
     std::string ocrNumber;
     std::string bookmarkId;
+    std::string eventLogId; // random UUID text (36 lower-case characters) naming the record on the screens
 };
 
 // One results page; isContinue is set on every page but the last.

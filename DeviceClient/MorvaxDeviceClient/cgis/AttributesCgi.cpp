@@ -1,5 +1,7 @@
 #include "cgis/AttributesCgi.h"
 
+#include "cgis/RecordingTime.h"
+
 #include "Log.h"
 
 #include <boost/algorithm/string/split.hpp>
@@ -58,39 +60,7 @@ void ForEachChannel(const pugi::xml_node& category, Fn&& fn)
 // other name. The timeline view lists the types it accepts by these names.
 int RecordingTypeBit(const std::string& name)
 {
-    static const std::pair<const char*, int> table[] = {
-        {"Normal", 1},
-        {"AlarmInput", 4},
-        {"VideoAnalysis", 8},
-        {"MotionDetection", 16},
-        {"NetworkDisconnect", 32},
-        {"FaceDetection", 64},
-        {"TamperingDetection", 128},
-        {"AudioDetection", 256},
-        {"Tracking", 512},
-        {"Manual", 1024},
-        {"UserInput", 2048},
-        {"DefocusDetection", 4096},
-        {"FogDetection", 8192},
-        {"AudioAnalysis", 0x4000},
-        {"QueueEvent", 0x8000},
-        {"videoloss", 0x10000},
-        {"EmergencyTrigger", 0x20000},
-        {"InternalHDDWarmup", 0x40000},
-        {"GSensorEvent", 0x80000},
-        {"ShockDetection", 0x100000},
-        {"TemperatureChangeDetection", 0x200000},
-        {"BoxTemperatureDetection", 0x400000},
-        {"ObjectDetection.Vehicle", 0x800000},
-        {"ObjectDetection.Face", 0x1000000},
-        {"ObjectDetection.Person", 0x2000000},
-        {"FaceRecognition", 0x4000000},
-        {"ObjectDetection.LicensePlate", 0x8000000},
-    };
-    for (const auto& [text, bit] : table)
-        if (name == text)
-            return bit;
-    return 0;
+    return RecordingEventTypeFromString(name);
 }
 
 pugi::xml_node Parameter(const pugi::xml_node& action, const char* name)

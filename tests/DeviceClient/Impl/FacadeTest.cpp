@@ -7,6 +7,7 @@
 #include "P2PRelayLog.h"
 
 #include <Interfaces/DeviceOperationList.h>
+#include <Requests/DeviceSearchRequests.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -72,6 +74,11 @@ bool BuiltElsewhere(const std::string& name)
         "DeviceSnapshot", "DeviceThumbnail", "DeviceSetAlarmOutput", "DeviceStorageInfo", "DeviceGetPasswordExpiry",
         "DeviceExtendPasswordExpiration", "DeviceNameInfo", "DeviceChangeUserPassword", "DeviceConfigBackup",
         "DeviceConfigRestore",
+        // recording queries, long searches, best shots, bookmarks (tests/DeviceClient/Recording)
+        "DeviceGetOverlappedId", "DeviceCalendarSearch", "DeviceGetTimeline", "DeviceGetRecordingPeriod",
+        "DeviceGetAllPeriodTimeline", "DeviceMetaAttributeSearch", "DeviceAiSearchCancel", "DeviceOcrSearch",
+        "DeviceUrlSnapShot", "DeviceSmartSearchCancel", "DeviceEventSearch", "DeviceAddBookmark",
+        "DeviceUpdateBookmark", "DeviceRemoveBookmark", "DeviceGetAllBookmark",
         // firmware of the device and of a recorder's cameras (DeviceFirmwareUpdateEmulator tests)
         "DeviceFirmwareUpdate", "DeviceChannelFirmwareUpdate",
     };
@@ -133,6 +140,19 @@ std::shared_ptr<Request> Usable(const std::string& folder)
         request->firmwareUpdatingList = {{"1", folder + "/cam.img"}};
     if constexpr (std::is_same_v<Request, DeviceSetAlarmOutputRequest>)
         request->alarmOutputID = "1";
+    if constexpr (std::is_same_v<Request, DeviceEventSearchRequest>
+                  || std::is_same_v<Request, DeviceMetaAttributeSearchRequest>) {
+        request->fromDate = 1714521600000;
+        request->toDate = 1714607999000;
+    }
+    if constexpr (std::is_same_v<Request, DeviceMetaAttributeSearchRequest>)
+        request->channelIDList = {"1"};
+    if constexpr (std::is_same_v<Request, DeviceGetAllPeriodTimelineRequest>) {
+        request->currentTime = 1714521600000;
+        request->monthCount = 1;
+    }
+    if constexpr (std::is_same_v<Request, DeviceUrlSnapShotRequest>)
+        request->urlList = {"/a.jpg"};
     return request;
 }
 
@@ -152,8 +172,11 @@ TEST(MorvaxDeviceClientTest, BuiltOperationsAnswerThroughTheFacade)
     std::set<std::string> wrongType;
     std::set<std::string> sent;
     FacadeRig rig;
+    // Long searches take over from each other (only the newest is answered):
+    // tests/DeviceClient/Recording covers them one at a time.
+    const std::set<std::string> longSearches = {"DeviceEventSearch", "DeviceMetaAttributeSearch", "DeviceOcrSearch"};
 #define CALL_BUILT(Name, Request, Answer)                                                                      \
-    if (BuiltElsewhere(#Name)) {                                                                               \
+    if (BuiltElsewhere(#Name) && longSearches.count(#Name) == 0) {                                             \
         sent.insert(#Name);                                                                                    \
         rig.client->Name(Usable<Request>(dir.path()), [&](const std::shared_ptr<ResponseBase>& response) {    \
             std::lock_guard<std::mutex> lock(mutex);                                                           \
@@ -172,11 +195,15 @@ TEST(MorvaxDeviceClientTest, BuiltOperationsAnswerThroughTheFacade)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(sent.size(), 39u);
+    EXPECT_EQ(sent.size(), 51u);
+    // The shared cancel of the long searches touches no device.
+    const std::set<std::string> answerSuccess = {"DeviceAiSearchCancel", "DeviceSmartSearchCancel"};
     EXPECT_TRUE(wrongType.empty()) << *wrongType.begin();
     for (const auto& name : sent) {
         SCOPED_TRACE(name);
-        const ErrorCode expected = name == "DeviceSnapshot" ? ErrorCode::NotSupportDevice : ErrorCode::NetworkError;
+        const ErrorCode expected = name == "DeviceSnapshot"   ? ErrorCode::NotSupportDevice
+                                   : answerSuccess.count(name) ? ErrorCode::Success
+                                                               : ErrorCode::NetworkError;
         EXPECT_EQ(answers[name], std::vector<ErrorCode>{expected});
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/config.bin"));

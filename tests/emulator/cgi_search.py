@@ -1,0 +1,199 @@
+"""The long device searches: recording.cgi eventsearch and ai.cgi
+metaattributesearch and ocrsearch (JSON replies), and the best-shot JPEGs
+at the ImageURLs they hand out (Index=empty: an empty JPEG body).
+
+    control  Mode=Start   -> {"SearchToken": ..., "TotalCount": n}
+    view     Type=Status  -> {"Status": "Running"|"Completed", "TotalCount": n}
+    view     Type=Results -> the page from ResultFromIndex (1-based) of at
+                             most MaxResults hits (AI/OCR: capped by the
+                             declared limit), {"Status", "TotalCount",
+                             "Results": [...]}
+    control  Mode=Cancel  -> {"Response": "Success"} (event search only)
+
+Hits come from a seeded fixture: --event-hits per overlapped id, --ai-hits
+per AI or OCR search. Tokens contain "+" and "/", so a token sent back
+un-encoded, or encoded twice, is not found (NG 600).
+
+Knobs, read per request from the "search" object of the --fault-file:
+"runningPolls" N (status "Running" N times first), "totalOffset" K
+(TotalCount off by K from what is sent), "emptyPages" (pages without
+hits), "failJson" "<view>" (that exchange, "start", "status" or
+"results", answers JSON Fail 702), "oversized" (results padded past
+8 MiB), "resolution" (the Resolution text of every AI/OCR hit). Journal:
+"search" = {"kind", "token", "open": tokens not released}.
+"""
+
+import datetime
+import json
+
+from cgi_faults import read_faults
+from cgi_system import ng_reply
+from httpcore import Reply
+
+EPOCH = datetime.datetime(1970, 1, 1, tzinfo=datetime.timezone.utc)
+EVENT_TYPES = ["MotionDetection", "AlarmInput", "VideoAnalysis", "Tampering"]
+
+
+def add_arguments(parser):
+    parser.add_argument("--event-hits", type=int, default=250, help="event search hits per overlapped id")
+    parser.add_argument("--ai-hits", type=int, default=250, help="hits of every AI or OCR search")
+    parser.add_argument("--event-max-results", type=int, default=100)
+    parser.add_argument("--ai-max-results", type=int, default=40)
+    parser.add_argument("--ocr-max-results", type=int, default=40)
+
+
+def iso(seconds, millis=0):
+    text = (EPOCH + datetime.timedelta(seconds=seconds)).strftime("%Y-%m-%dT%H:%M:%S")
+    return text + (".%03dZ" % millis if millis else "Z")
+
+
+def json_reply(value):
+    return Reply(200, json.dumps(value), content_type="application/json")
+
+
+def fail_reply():
+    return json_reply({"Response": "Fail", "Error": {"Code": 702, "Details": "search failed"}})
+
+
+def tiny_jpeg(text):
+    data = text.encode("utf-8")
+    return b"\xff\xd8\xff\xfe" + bytes([(len(data) + 2) >> 8, (len(data) + 2) & 0xff]) + data + b"\xff\xd9"
+
+
+class Searches:
+    def __init__(self, options):
+        self.options = options
+        self.tokens = {}
+        self.counter = 0
+
+    def knobs(self):
+        return read_faults(getattr(self.options, "fault_file", None)).get("search") or {}
+
+    def start(self, kind, request, hits):
+        self.counter += 1
+        token = "%s+%d/%d" % (kind, self.counter, len(self.tokens))
+        self.tokens[token] = {"kind": kind, "hits": hits, "polls": int(self.knobs().get("runningPolls", 0)),
+                              "open": True}
+        return token
+
+    def journal(self, request, kind, token):
+        request.journal["search"] = {"kind": kind, "token": token,
+                                     "open": sorted(t for t, s in self.tokens.items() if s["open"])}
+
+    def handle(self, request, kind, make_hits, limit):
+        query = request.query
+        action = query.get("action")
+        knobs = self.knobs()
+        fail = knobs.get("failJson")
+        if action == "control" and query.get("Mode") == "Start":
+            if fail == "start":
+                return fail_reply()
+            if not query.get("FromDate") or not query.get("ToDate"):
+                return ng_reply(600, "Invalid FromDate or ToDate")
+            hits = make_hits(query)
+            token = self.start(kind, request, hits)
+            self.journal(request, kind, token)
+            return json_reply({"SearchToken": token, "TotalCount": len(hits) + int(knobs.get("totalOffset", 0))})
+        token = query.get("SearchToken", "")
+        search = self.tokens.get(token)
+        self.journal(request, kind, token)
+        if search is None or search["kind"] != kind:
+            return ng_reply(600, "Invalid SearchToken")
+        if action == "control" and query.get("Mode") == "Cancel":
+            search["open"] = False
+            self.journal(request, kind, token)
+            return json_reply({"Response": "Success"})
+        if action != "view":
+            return ng_reply(600, "Invalid action")
+        total = len(search["hits"]) + int(knobs.get("totalOffset", 0))
+        view_type = query.get("Type")
+        if view_type == "Status":
+            if fail == "status":
+                return fail_reply()
+            if search["polls"] > 0:
+                search["polls"] -= 1
+                return json_reply({"Status": "Running", "TotalCount": total})
+            return json_reply({"Status": "Completed", "TotalCount": total})
+        if view_type != "Results":
+            return ng_reply(600, "Invalid Type")
+        if fail == "results":
+            return fail_reply()
+        try:
+            first = int(query.get("ResultFromIndex", "1"))
+            count = int(query.get("MaxResults", "0") or "0")
+        except ValueError:
+            return ng_reply(600, "Invalid ResultFromIndex or MaxResults")
+        if limit:
+            count = min(count, limit)
+        page = [] if knobs.get("emptyPages") else search["hits"][max(first - 1, 0):max(first - 1, 0) + max(count, 0)]
+        body = {"Status": "Completed", "TotalCount": total, "Results": page}
+        if knobs.get("oversized"):
+            body["Padding"] = "x" * (9 << 20)
+        return json_reply(body)
+
+
+def register(router, options):
+    searches = Searches(options)
+    recording_path = "/vlk-cgi/recording.cgi"
+    previous_recording = router.routes.get(recording_path)
+
+    def event_hits(query):
+        overlapped = query.get("OverlappedID", "-1")
+        base = 1714521600  # 2024-05-01T00:00:00Z
+        hits = []
+        for i in range(options.event_hits):
+            hits.append({"StartDateTime": iso(base + i * 60), "EndDateTime": iso(base + i * 60 + 30, 500),
+                         "Channel": i % 4, "OverlapId": int(overlapped) if overlapped.lstrip("-").isdigit() else -1,
+                         "EventType": EVENT_TYPES[i % len(EVENT_TYPES)], "BkID": "bk-%s-%d" % (overlapped, i)})
+        return hits
+
+    async def recording(request):
+        if request.query.get("msubmenu") == "eventsearch":
+            return searches.handle(request, "event", event_hits, 0)
+        if previous_recording is not None:
+            return await previous_recording(request)
+        return ng_reply(608, "Unknown submenu")
+
+    router.add(recording_path, recording)
+
+    def ai_hits(kind):
+        def make(query):
+            base = 1714521600
+            knobs = searches.knobs()
+            resolution = knobs.get("resolution", "1920x1080")
+            hits = []
+            for i in range(options.ai_hits):
+                hit = {"DateTime": iso(base + i * 10), "Channel": i % 4,
+                       "ImageURL": "/vlk-cgi/ai.cgi?msubmenu=bestshot&action=view&Kind=%s&Index=%d" % (kind, i),
+                       "Resolution": resolution, "ObjectID": 1000 + i, "BkID": "ai-%d" % i}
+                if kind == "ocr":
+                    hit["Text"] = "PLATE%03d" % i
+                elif query.get("ClassType") == "Vehicle":
+                    hit["Attributes"] = {"Vehicle": {"Type": ["Car"], "ColorString": ["Red", "Black"]}}
+                elif query.get("ClassType") == "Face":
+                    hit["Attributes"] = {"Face": {"Gender": ["Male"], "AgeType": ["Adult"], "Hat": ["No"],
+                                                  "Opticals": ["Glasses"], "Mask": ["No"]}}
+                else:
+                    hit["Attributes"] = {"Person": {"Gender": ["Female"],
+                                                    "Clothing": {"Tops": {"ColorString": ["Blue"]},
+                                                                 "Bottoms": {"ColorString": ["Gray"]}},
+                                                    "Belonging": {"Bag": ["Yes"]}}}
+                hits.append(hit)
+            return hits
+        return make
+
+    async def ai(request):
+        submenu = request.query.get("msubmenu")
+        if submenu == "metaattributesearch":
+            return searches.handle(request, "ai", ai_hits("ai"), options.ai_max_results)
+        if submenu == "ocrsearch":
+            return searches.handle(request, "ocr", ai_hits("ocr"), options.ocr_max_results)
+        if submenu == "bestshot" and request.query.get("action") == "view":
+            name = "bestshot-%s-%s" % (request.query.get("Kind", ""), request.query.get("Index", ""))
+            request.journal["bestshot"] = name
+            if request.query.get("Index") == "empty":
+                return Reply(200, b"", content_type="image/jpeg")
+            return Reply(200, tiny_jpeg(name), content_type="image/jpeg")
+        return ng_reply(608, "Unknown submenu")
+
+    router.add("/vlk-cgi/ai.cgi", ai)
