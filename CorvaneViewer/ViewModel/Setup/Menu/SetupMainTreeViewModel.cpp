@@ -63,3 +63,16 @@ QHash<int, QByteArray> SetupMainTreeViewModel::roleNames() const
 {
     return {{0, QByteArrayLiteral("displayRole")}, {1, QByteArrayLiteral("iconRole")}};
 }
+
+int SetupMainTreeViewModel::pagePosition(SetupTreeNode* node) const
+{
+    if (!node || !node->parentNode() || node->parentNode() == m_root)
+        return -1;
+    SetupTreeNode* main = node->parentNode();
+    if (main->parentNode() != m_root || node->row() < 0 || main->row() < 0)
+        return -1;
+    int before = 0;
+    for (int row = 0; row < main->row(); ++row)
+        before += m_root->child(row)->count();
+    return before + node->row();
+}

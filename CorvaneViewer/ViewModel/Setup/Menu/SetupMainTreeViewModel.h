@@ -24,6 +24,10 @@ public:
     QQmlListProperty<SetupTreeNode> nodes();
     SetupTreeNode* rootNode() const { return m_root; }
 
+    // The page stack position of a page entry: the page entries under the
+    // main entries before its own, plus its row; -1 for anything else.
+    Q_INVOKABLE int pagePosition(SetupTreeNode* node) const;
+
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -157,6 +157,30 @@ TEST_F(SetupMenuTest, PartnerEditionLeavesLdapOut)
     EXPECT_EQ(model.rootNode()->child(2)->row(), 2);
 }
 
+TEST_F(SetupMenuTest, PagePositionsFollowTheStack)
+{
+    struct Case
+    {
+        bool partner;
+        int main;
+        int row;
+        int position;
+    };
+    // Device List 0, LDAP 4, EventRules 5 (4 in the partner edition),
+    // System's Maintenance 13 (12).
+    const std::vector<Case> cases = {{false, 0, 0, 0}, {false, 1, 2, 4}, {false, 2, 0, 5}, {false, 4, 2, 13},
+                                     {true, 2, 0, 4}, {true, 4, 2, 12}, {true, 1, 1, 3}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetupMainTreeViewModel& model = Load(c.partner);
+        SetupTreeNode* page = model.rootNode()->child(c.main)->child(c.row);
+        EXPECT_EQ(model.pagePosition(page), c.position) << c.partner << " " << c.main << " " << c.row;
+    }
+    SetupMainTreeViewModel& model = Load();
+    EXPECT_EQ(model.pagePosition(model.rootNode()->child(1)), -1);
+    EXPECT_EQ(model.pagePosition(nullptr), -1);
+}
+
 TEST_F(SetupMenuTest, SearchFilterTable)
 {
     Load();
