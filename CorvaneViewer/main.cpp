@@ -38,6 +38,11 @@
 #ifdef CORVANE_HAVE_SETUP_SYSTEM
 #include "LocalSettingViewModel.h"
 #endif
+#ifdef CORVANE_HAVE_SETUP_WINDOW
+#include "CorvaneStyleRegistration.h"
+#include "SetupMenuRegistration.h"
+#include "SetupTreeRegistration.h"
+#endif
 #ifdef CORVANE_HAVE_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -116,6 +121,11 @@ void RegisterProvidedTypes()
         return new Viewer::LocalSettingViewModel(bridge ? bridge->Settings().data() : nullptr,
                                                  QCoreApplication::instance());
     });
+#endif
+#ifdef CORVANE_HAVE_SETUP_WINDOW
+    Viewer::RegisterCorvaneStyle();
+    Viewer::RegisterSetupMenuTypes();
+    Viewer::RegisterSetupTreeTypes();
 #endif
 #ifdef CORVANE_HAVE_REGISTRATION
     Viewer::RegisterRegistrationQml();
