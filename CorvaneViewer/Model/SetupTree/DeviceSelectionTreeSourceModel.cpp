@@ -128,13 +128,24 @@ void DeviceSelectionTreeSourceModel::initializeTree()
         devices = m_bridge->DB()->GetDevices();
         statuses = m_bridge->DB()->GetDevicesStatus();
     }
+    build(groups, devices, statuses);
+    emit treeInitialized();
+}
+
+void DeviceSelectionTreeSourceModel::build(const GroupMap& groups,
+                                           const std::map<std::string, Corvane::Core::Device>& devices,
+                                           const std::map<std::string, Corvane::Core::DeviceStatus>& statuses)
+{
+    // One copy of the group map and of the mappings serves the whole build
+    // (copying them per group and per device made a large build slow).
+    QSet<QString> visiting;
     for (const auto& entry : groups)
-        AddTreeGroupItem(entry.second);
+        addGroupItem(entry.second, groups, visiting);
+    const Mappings mappings = (m_bridge && m_bridge->DB()) ? m_bridge->DB()->GetGroupMappings() : Mappings();
     for (const auto& [deviceId, device] : devices) {
         const auto found = statuses.find(deviceId);
-        AddTreeChannelItems(device, found != statuses.end() ? found->second : Corvane::Core::DeviceStatus());
+        addChannelItems(device, found != statuses.end() ? found->second : Corvane::Core::DeviceStatus(), mappings);
     }
-    emit treeInitialized();
 }
 
 DeviceSelectionTreeSourceModel::GroupMap DeviceSelectionTreeSourceModel::cachedGroups() const
@@ -260,8 +271,14 @@ TreeItemModel* DeviceSelectionTreeSourceModel::makeChannelNode(const Corvane::Co
 void DeviceSelectionTreeSourceModel::AddTreeChannelItems(const Corvane::Core::Device& device,
                                                          const Corvane::Core::DeviceStatus& deviceStatus)
 {
-    const std::map<std::string, std::string> mappings =
-        (m_bridge && m_bridge->DB()) ? m_bridge->DB()->GetGroupMappings() : std::map<std::string, std::string>();
+    addChannelItems(device, deviceStatus,
+                    (m_bridge && m_bridge->DB()) ? m_bridge->DB()->GetGroupMappings() : Mappings());
+}
+
+void DeviceSelectionTreeSourceModel::addChannelItems(const Corvane::Core::Device& device,
+                                                     const Corvane::Core::DeviceStatus& deviceStatus,
+                                                     const Mappings& mappings)
+{
     for (const auto& [channelId, channel] : device.channels) {
         if (!channel.use)
             continue;

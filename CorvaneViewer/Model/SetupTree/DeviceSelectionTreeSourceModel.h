@@ -68,6 +68,12 @@ private:
     TreeItemModel* AddTreeGroupItem(const Corvane::Core::Group& group);
     TreeItemModel* addGroupItem(const Corvane::Core::Group& group, const GroupMap& groups, QSet<QString>& visiting);
     void AddTreeChannelItems(const Corvane::Core::Device& device, const Corvane::Core::DeviceStatus& deviceStatus);
+    using Mappings = std::map<std::string, std::string>; // channel key -> group id
+    void addChannelItems(const Corvane::Core::Device& device, const Corvane::Core::DeviceStatus& deviceStatus,
+                         const Mappings& mappings);
+    // A full build from one snapshot of the groups, devices and mappings.
+    void build(const GroupMap& groups, const std::map<std::string, Corvane::Core::Device>& devices,
+               const std::map<std::string, Corvane::Core::DeviceStatus>& statuses);
     void AddTreeChannelItem(const Corvane::Core::DeviceChannel& channel);
     TreeItemModel* makeChannelNode(const Corvane::Core::Device& device, const Corvane::Core::DeviceChannel& channel,
                                    int state, int number);

@@ -107,13 +107,9 @@ void DeviceSelectionTreeSourceModel::Event_FullInfo(const QCoreServiceEventPtr& 
     if (!full)
         return;
     clear();
-    for (const auto& entry : full->groups)
-        AddTreeGroupItem(entry.second);
-    for (const auto& [deviceId, device] : full->devices) {
-        const auto found = full->devicesStatus.find(deviceId);
-        AddTreeChannelItems(device,
-                            found != full->devicesStatus.end() ? found->second : Corvane::Core::DeviceStatus());
-    }
+    // Parent groups are looked up in the cache, which took this event in
+    // before the tree sees it.
+    build(cachedGroups(), full->devices, full->devicesStatus);
     emit treeInitialized();
 }
 
