@@ -31,6 +31,9 @@
 #include "RegistrationQmlRegistration.h"
 #include "WindowObjectRegistry.h"
 #include "LocalSettingViewModel.h"
+#include "CorvaneStyleRegistration.h"
+#include "SetupMenuRegistration.h"
+#include "SetupTreeRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -104,6 +107,9 @@ void RegisterProvidedTypes()
         return new Viewer::LocalSettingViewModel(bridge ? bridge->Settings().data() : nullptr,
                                                  QCoreApplication::instance());
     });
+    Viewer::RegisterCorvaneStyle();
+    Viewer::RegisterSetupMenuTypes();
+    Viewer::RegisterSetupTreeTypes();
     Viewer::RegisterRegistrationQml();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());

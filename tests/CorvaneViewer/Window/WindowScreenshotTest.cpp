@@ -97,9 +97,7 @@ TEST(WindowScreenshot, MainWindowFitsA1280By800Screen)
     ASSERT_TRUE(waitFor([&] { return visibleItem(root, "licenseAgreementView"); }));
     handler->Request(CorvaneViewerDefine::MakeViewerRequest(CorvaneViewerDefine::ViewerRequest::ShowMonitoringView));
     ASSERT_TRUE(waitFor([&] { return visibleItem(root, "monitoringView"); }));
-#ifdef CORVANE_HAVE_VIEWING_GRID
     EXPECT_TRUE(waitFor([&] { return visibleItem(root, "viewingGrid"); }));
-#endif
     EXPECT_TRUE(saveScreenshot(root, QStringLiteral("main_window_1280x800")));
 
     const QRect screen = window->screen()->availableGeometry();

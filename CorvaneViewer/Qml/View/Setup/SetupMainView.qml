@@ -1,0 +1,200 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+import QtQml.Models 2.15
+import Corvane.Setup 1.0
+import CorvaneStyle 1.0
+
+// The setup window: the home view with its tiles, and the page view with
+// the menu tree, its search box and the page stack. Pages that are not
+// built yet are declared in the menu but disabled; their stack entries are
+// Loaders without a document.
+Window {
+    id: setupMainView
+    objectName: "setupMainView"
+    width: 1280
+    height: 800
+    minimumWidth: 1000
+    minimumHeight: 600
+    visible: false
+    color: "#1f2126"
+    title: tr("Setup")
+
+    property bool partnerEdition: typeof versionManager !== "undefined" && versionManager ? versionManager.z4Support !== 0 : false
+    property bool homeShown: true
+    property int currentPage: -1
+    // The documents of the built pages, by stack position (0 to 13).
+    readonly property var pageSources: ["qrc:/Setup/Device/DeviceListView.qml"]
+    // Search words and their pages. DDNS/P2P has no screen and no word.
+    readonly property var searchWords: {
+        var words = [{ word: tr("Device List"), page: CorvaneSetupTree.DeviceList },
+                     { word: tr("Add Device"), page: CorvaneSetupTree.DeviceListAddDevice },
+                     { word: tr("Maintenance"), page: CorvaneSetupTree.DeviceMainteance },
+                     { word: tr("User List"), page: CorvaneSetupTree.UserList },
+                     { word: tr("User group"), page: CorvaneSetupTree.UserGroup },
+                     { word: tr("EventRules"), page: CorvaneSetupTree.EventRules },
+                     { word: tr("Event schedule"), page: CorvaneSetupTree.EventSchedule },
+                     { word: tr("E-mail"), page: CorvaneSetupTree.Email },
+                     { word: tr("Event log"), page: CorvaneSetupTree.EventLog },
+                     { word: tr("System log"), page: CorvaneSetupTree.SystemLog },
+                     { word: tr("Audit log"), page: CorvaneSetupTree.AuditLog },
+                     { word: tr("Local Settings"), page: CorvaneSetupTree.LocalSettings },
+                     { word: tr("Notifications"), page: CorvaneSetupTree.EventNotifications }]
+        if (!partnerEdition)
+            words.push({ word: "LDAP", page: CorvaneSetupTree.Ldap })
+        return words
+    }
+
+    signal openDdnsP2pSetup(int index)
+    signal openAddDevice()
+
+    function tr(text) { return qsTranslate("CorvaneLinguist", text) }
+
+    function gotoHome() {
+        homeShown = true
+        show(); raise(); requestActivate()
+    }
+
+    // The stack position of a page number: the partner edition has no LDAP
+    // page, so the pages after it move up by one.
+    function stackPosition(page) {
+        return (partnerEdition && page >= CorvaneSetupTree.Ldap) ? page - 1 : page
+    }
+
+    function pageBuilt(position) {
+        return position >= 0 && position < pageSources.length && pageSources[position] !== ""
+    }
+
+    function gotoSetup(index) {
+        if (index === CorvaneSetupTree.DdnsP2pRegister) {
+            hide()
+            openDdnsP2pSetup(index)
+            return
+        }
+        var page = index
+        if (index === CorvaneSetupTree.DeviceListAddDevice) page = CorvaneSetupTree.DeviceList
+        else if (index === CorvaneSetupTree.UserListAddUser) page = CorvaneSetupTree.UserList
+        else if (index === CorvaneSetupTree.UserGroupAddUserGroup) page = CorvaneSetupTree.UserGroup
+        else if (index === CorvaneSetupTree.EventRulesAddEventRule) page = CorvaneSetupTree.EventRules
+        else if (index === CorvaneSetupTree.DeviceMainteanceChangePassword) page = CorvaneSetupTree.DeviceMainteance
+        homeShown = false
+        currentPage = stackPosition(page)
+        show(); raise(); requestActivate()
+        if (index === CorvaneSetupTree.DeviceListAddDevice)
+            openAddDevice()
+    }
+
+    TreeProxyModel { id: menuProxy; sourceModel: menuModel }
+    SetupMenu { id: menuModel }
+
+    SetupHomeView {
+        anchors.fill: parent
+        visible: setupMainView.homeShown
+        partnerEdition: setupMainView.partnerEdition
+        searchWords: setupMainView.searchWords
+        onPageRequested: setupMainView.gotoSetup(page)
+    }
+
+    Item {
+        id: pageView
+        objectName: "setupPageView"
+        anchors.fill: parent
+        visible: !setupMainView.homeShown
+
+        Rectangle {
+            id: menuPanel
+            width: 260
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            color: "#25282e"
+
+            TextField {
+                id: menuSearch
+                objectName: "setupMenuSearch"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 8
+                placeholderText: setupMainView.tr("Search")
+                onTextChanged: menuProxy.setFilterText(text)
+            }
+
+            Column {
+                id: menuColumn
+                anchors.top: menuSearch.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 8
+                spacing: 2
+                Repeater {
+                    model: DelegateModel {
+                        id: mainEntries
+                        model: menuProxy
+                        delegate: Column {
+                            id: mainEntry
+                            width: menuColumn.width
+                            property bool expanded: true
+                            readonly property var node: model.displayRole
+                            Text {
+                                objectName: "menuMain_" + mainEntry.node.display
+                                text: (mainEntry.expanded ? "\u25BE " : "\u25B8 ") + mainEntry.node.display
+                                color: "white"; font.pixelSize: 15; font.bold: true
+                                MouseArea { anchors.fill: parent; onClicked: mainEntry.expanded = !mainEntry.expanded }
+                            }
+                            Repeater {
+                                model: DelegateModel {
+                                    model: menuProxy
+                                    rootIndex: mainEntries.modelIndex(index)
+                                    delegate: Text {
+                                        readonly property int position: menuModel.pagePosition(model.displayRole)
+                                        readonly property bool built: setupMainView.pageBuilt(position)
+                                        objectName: "menuPage_" + model.displayRole.display
+                                        visible: mainEntry.expanded
+                                        x: 18
+                                        text: model.displayRole.display
+                                        color: !built ? "#5c6068"
+                                               : (position === setupMainView.currentPage ? "#5fa8ff" : "#d0d4da")
+                                        font.pixelSize: 14
+                                        MouseArea {
+                                            anchors.fill: parent
+                                            enabled: parent.built
+                                            onClicked: { setupMainView.homeShown = false; setupMainView.currentPage = parent.position }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        StackLayout {
+            id: pages
+            objectName: "setupPageStack"
+            anchors.left: menuPanel.right
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            currentIndex: setupMainView.currentPage
+            Repeater {
+                model: setupMainView.partnerEdition ? 13 : 14
+                Loader {
+                    objectName: "setupPageLoader_" + index
+                    // Loaded when first shown; pages without a document stay empty.
+                    active: setupMainView.pageBuilt(index) && (index === pages.currentIndex || status === Loader.Ready)
+                    source: setupMainView.pageBuilt(index) ? setupMainView.pageSources[index] : ""
+                }
+            }
+        }
+    }
+
+    SetupControlView {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 8
+        onHomeClicked: setupMainView.homeShown = true
+        onCloseClicked: setupMainView.hide()
+    }
+}
