@@ -6,12 +6,14 @@
 #include <SetupTreeRegistration.h>
 
 #include <QCoreServiceManager.h>
+#include <TestSupport.h>
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QString>
 #include <QStringList>
 #include <QUrl>
 
@@ -50,7 +52,7 @@ TEST(SetupParent, OpensTheSetupWindowOnTheHostsSignals)
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.rootContext()->setContextProperty(QStringLiteral("setupService"), &service);
-    engine.load(QUrl::fromLocalFile(qEnvironmentVariable("CORVANE_SOURCE_DIR") +
+    engine.load(QUrl::fromLocalFile(QString::fromStdString(CorvaneTest::SourceDir()) +
                                     QStringLiteral("/CorvaneViewer/Qml/View/SetupParent.qml")));
     ASSERT_FALSE(engine.rootObjects().isEmpty());
     QObject* root = engine.rootObjects().first();
