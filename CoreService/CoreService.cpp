@@ -7,6 +7,7 @@
 #include "LdapManager.h"
 #include "LogManager.h"
 #include "PTZLogManager.h"
+#include "RemoteAccessSettings.h"
 #include "UserSession.h"
 #include "database/DatabaseManager.h"
 #include "discovery/DeviceDiscovery.h"
@@ -136,6 +137,7 @@ void CoreService::Start()
     if (m_dataFolder.isEmpty())
         m_dataFolder = GetAppDocumentsPath();
     m_config.Read(m_dataFolder);
+    ApplyRemoteAccessSettings(m_config.remoteAccess);
 
     if (!m_databaseManager->Open())
         CLOG_ERROR(LogTag::Service, "Failed to open a management database.");
