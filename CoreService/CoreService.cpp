@@ -7,6 +7,7 @@
 #include "LdapManager.h"
 #include "LogManager.h"
 #include "PTZLogManager.h"
+#include "RemoteAccessSettings.h"
 #include "UserSession.h"
 #include "database/DatabaseManager.h"
 #include "discovery/DeviceDiscovery.h"
@@ -143,6 +144,7 @@ void CoreService::Start()
     // Owner-only (0700) when this start makes it; its files follow.
     PrivateDataFiles::MakeFolder(m_dataFolder);
     m_config.Read(m_dataFolder);
+    ApplyRemoteAccessSettings(m_config.remoteAccess);
 
     if (!m_databaseManager->Open())
         CLOG_ERROR(LogTag::Service, "Failed to open a management database.");

@@ -101,6 +101,7 @@ void CoreServiceConfig::SetCloudDefault()
 void CoreServiceConfig::SetDefault()
 {
     SetCloudDefault();
+    remoteAccess.clear();
     logLevel = kDefaultLogLevel;
     keepAliveTime = kDefaultKeepAliveTime;
     allowRelay = kDefaultAllowRelay;
@@ -205,6 +206,16 @@ bool CoreServiceConfig::Read(const QString& folder)
         z4RtspTimeout = kDefaultZ4RtspTimeout;
         z4SipTimeout = kDefaultZ4SipTimeout;
         complete = false;
+    }
+
+    // Optional: an installation without remote-access services has none.
+    remoteAccess.clear();
+    if (const toml::value* section = FindKey(root, "remoteaccess")) {
+        for (const char* key : {"ddnsdirectory", "partnerddns", "partnerddnskey", "partnerddnsiv"}) {
+            const toml::value* value = FindKey(*section, key);
+            if (value && value->is_string())
+                remoteAccess.emplace(key, value->as_string().str);
+        }
     }
 
     if (complete)

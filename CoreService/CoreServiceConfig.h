@@ -29,6 +29,12 @@ struct CoreServiceConfig
     bool allowRelay = false;
     int32_t z4RtspTimeout = 20;
     int32_t z4SipTimeout = 20;
+    // The optional [remoteaccess] table: the maker's DDNS directory host
+    // ("ddnsdirectory"), the partner DDNS host ("partnerddns") and its SEED
+    // key and IV as 32 hexadecimal digits each ("partnerddnskey",
+    // "partnerddnsiv"). All empty unless the installation sets them: without
+    // them no lookup leaves the machine.
+    std::map<std::string, std::string> remoteAccess;
 
     // Reads folder/coreservice_settings.conf. Each table is read on its own:
     // a missing table logs an error and leaves that table's defaults, and

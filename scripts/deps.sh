@@ -40,7 +40,7 @@ TEST_PACKAGES=(
   gir1.2-gst-rtsp-server-1.0 python3-gi gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
-  python3-aiosmtpd slapd ldap-utils
+  python3-aiosmtpd slapd ldap-utils python3-cryptography
   pulseaudio pulseaudio-utils libqt5multimedia5-plugins
   xvfb xauth libgl1-mesa-dri qml-module-qttest qmlscene
 )

@@ -30,10 +30,13 @@ struct CloudP2PInfo;
 struct DeviceConnectionInfo;
 } // namespace Corvane::Core
 
+namespace Corvane::Library {
+class Z4DDNS;
+}
+
 namespace Corvane::Device {
 
 class UmbrixDDNS;
-class Z4DDNS;
 
 class IRemoteAccessLink
 {
@@ -95,10 +98,11 @@ public:
 };
 
 // Makers of one client's remote-access clients; an empty member means the
-// built-in client (remote/UmbrixDDNS.h, remote/Z4DDNS.h, remote/Z4Sip.h).
+// built-in client (remote/UmbrixDDNS.h, Partner/Z4DDNS.h of the common library,
+// remote/PartnerSipLink.h).
 struct RemoteAccessFactories {
     std::function<std::unique_ptr<UmbrixDDNS>(boost::asio::io_context&)> umbrixDDNS;
-    std::function<std::unique_ptr<Z4DDNS>(boost::asio::io_context&)> z4DDNS;
+    std::function<std::unique_ptr<Library::Z4DDNS>(boost::asio::io_context&)> z4DDNS;
     std::function<std::shared_ptr<IPartnerSipLink>(boost::asio::io_context&, uint16_t daemonPort)> z4Sip;
 };
 

@@ -11,14 +11,15 @@
 #include "Log.h"
 #include "Utility/MacSerial.h"
 #include "cgis/SystemCgi.h"
-#include "remote/Z4DDNS.h"
-#include "remote/Z4Sip.h"
+#include "Partner/Z4DDNS.h"
+#include "remote/PartnerSipLink.h"
 
 #include <Responses/DeviceConnectResponses.h>
 
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Corvane::Device {
 
@@ -41,16 +42,18 @@ struct Z4Answer
 };
 
 // Runs on the lookup thread: the query blocks.
-Z4Answer QueryZ4DDNS(const std::function<std::unique_ptr<Z4DDNS>(boost::asio::io_context&)>& factory,
+Z4Answer QueryZ4DDNS(const std::function<std::unique_ptr<Library::Z4DDNS>(boost::asio::io_context&)>& factory,
                      boost::asio::io_context& io, const std::string& mac)
 {
     const auto start = std::chrono::steady_clock::now();
     Z4Answer answer;
-    std::string text;
-    {
-        auto ddns = factory ? factory(io) : std::make_unique<Z4DDNS>(io);
-        answer.found =
-            ddns && ddns->Query(mac, answer.peerAddress, answer.http, answer.https, answer.rtsp, text, 0);
+    try {
+        auto ddns = factory ? factory(io) : std::make_unique<Library::Z4DDNS>(io);
+        answer.found = ddns && ddns->Query(mac, answer.peerAddress, answer.http, answer.https, answer.rtsp, {}, 0);
+    } catch (const std::invalid_argument& error) {
+        // A MAC with separators or other letters fails this lookup only.
+        CLOG_ERROR("[Z4-DDNS] ", "Invalid MAC address({}): {}", mac, error.what());
+        answer.found = false;
     }
     answer.elapsedMs = ElapsedMs(start);
     return answer;
@@ -166,7 +169,7 @@ void MorvaxDeviceClientImpl::connectViaZ4SIPBody(const std::shared_ptr<DeviceCon
         if (m_remoteAccess.z4Sip)
             m_z4Sip = m_remoteAccess.z4Sip(m_deviceIoContext, m_z4SipDaemonPort);
         if (!m_z4Sip)
-            m_z4Sip = std::make_shared<Z4Sip>(m_deviceIoContext, m_z4SipDaemonPort);
+            m_z4Sip = std::make_shared<PartnerSipLink>(m_deviceIoContext, m_z4SipDaemonPort);
     }
 
     runLookup([reply] { answerClientGone(reply); },

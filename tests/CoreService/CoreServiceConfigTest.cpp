@@ -1,4 +1,6 @@
 #include "CoreServiceConfig.h"
+#include "RemoteAccessSettings.h"
+#include "remote/UmbrixDDNS.h"
 
 #include "TestSupport.h"
 
@@ -195,4 +197,38 @@ TEST(CoreServiceConfig, ReadingAgainFollowsTheFile)
     CorvaneTest::WriteFile(dir.file("coreservice_settings.conf"), "[cloud]\nport = \"2000\"\n");
     config.Read(folder);
     EXPECT_EQ(config.cloud["port"], "2000");
+}
+
+TEST(CoreServiceConfig, RemoteAccessTableIsOptional)
+{
+    const std::string base = "[cloud]\n[easyconnection]\n[morvaxdeviceclient]\n";
+    CorvaneTest::TempDir dir;
+    CoreServiceConfig config;
+    CorvaneTest::WriteFile(dir.path() + "/" + CoreServiceConfig::FileName, base);
+    EXPECT_TRUE(config.Read(QString::fromStdString(dir.path())));
+    EXPECT_TRUE(config.remoteAccess.empty());
+
+    CorvaneTest::WriteFile(dir.path() + "/" + CoreServiceConfig::FileName,
+                           base + "[remoteaccess]\nddnsdirectory = \"dir.example\"\npartnerddns = \"p.example\"\n"
+                                  "partnerddnskey = \"00112233445566778899aabbccddeeff\"\npartnerddnsiv = 7\n");
+    EXPECT_TRUE(config.Read(QString::fromStdString(dir.path())));
+    EXPECT_EQ(config.remoteAccess.at("ddnsdirectory"), "dir.example");
+    EXPECT_EQ(config.remoteAccess.at("partnerddns"), "p.example");
+    EXPECT_EQ(config.remoteAccess.at("partnerddnskey"), "00112233445566778899aabbccddeeff");
+    EXPECT_EQ(config.remoteAccess.count("partnerddnsiv"), 0u) << "not a text";
+}
+
+TEST(CoreServiceConfig, RemoteAccessSettingsReachTheLookupClients)
+{
+    LogCapture log;
+    Corvane::Core::ApplyRemoteAccessSettings({{"ddnsdirectory", "dir.example"},
+                                              {"partnerddns", "p.example"},
+                                              {"partnerddnskey", "not-a-key-0123456789abcdef012345"},
+                                              {"partnerddnsiv", "0f0e0d0c0b0a09080706050403020100"}});
+    EXPECT_EQ(Corvane::Device::UmbrixDDNS::DirectoryHost(), "dir.example");
+    EXPECT_NE(log.text().find("[remoteaccess] partnerddnskey is not 32 hexadecimal digits"), std::string::npos);
+    EXPECT_EQ(log.text().find("not-a-key"), std::string::npos) << "a key value was logged";
+    EXPECT_EQ(log.text().find("partnerddnsiv is not"), std::string::npos);
+    Corvane::Core::ApplyRemoteAccessSettings({});
+    EXPECT_EQ(Corvane::Device::UmbrixDDNS::DirectoryHost(), "");
 }

@@ -56,12 +56,11 @@ ScriptedZ4DDNS::ScriptedZ4DDNS(boost::asio::io_context& ioContext, std::shared_p
 }
 
 bool ScriptedZ4DDNS::Query(const std::string& mac, std::string& peerAddress, uint16_t& http, uint16_t& https,
-                           uint16_t& rtsp, std::string& text, int)
+                           uint16_t& rtsp, std::string, uint16_t)
 {
     m_script->note("z4ddns:" + mac);
     std::lock_guard<std::mutex> lock(m_script->mutex);
     const auto& answer = m_script->partnerDdns;
-    text = answer.ok ? "OK" : "NOT FOUND";
     if (!answer.ok)
         return false;
     peerAddress = answer.peerAddress;

@@ -9,7 +9,7 @@
 
 #include "MorvaxDeviceClientLinks.h"
 #include "remote/UmbrixDDNS.h"
-#include "remote/Z4DDNS.h"
+#include "Partner/Z4DDNS.h"
 
 #include <cstdint>
 #include <memory>
@@ -75,12 +75,12 @@ private:
     std::shared_ptr<RemoteAccessScript> m_script;
 };
 
-class ScriptedZ4DDNS : public Z4DDNS
+class ScriptedZ4DDNS : public Library::Z4DDNS
 {
 public:
     ScriptedZ4DDNS(boost::asio::io_context& ioContext, std::shared_ptr<RemoteAccessScript> script);
     bool Query(const std::string& mac, std::string& peerAddress, uint16_t& http, uint16_t& https, uint16_t& rtsp,
-               std::string& text, int flags) override;
+               std::string serverAddress, uint16_t serverPort) override;
 
 private:
     std::shared_ptr<RemoteAccessScript> m_script;

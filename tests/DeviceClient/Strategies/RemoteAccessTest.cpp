@@ -4,8 +4,7 @@
 #include "remote/CloudService.h"
 #include "remote/EasyConnection.h"
 #include "remote/UmbrixDDNS.h"
-#include "remote/Z4DDNS.h"
-#include "remote/Z4Sip.h"
+#include "Partner/Z4DDNS.h"
 
 #include <Records/DeviceConnectionInfo.h>
 
@@ -54,14 +53,11 @@ TEST(RemoteAccess, BuiltInDirectoryClientResolvesUrlsOnly)
     EXPECT_FALSE(ddns.GetAddress("my-nvr", ip, port, productP2PID, status));
     EXPECT_EQ(status, UmbrixDDNS::StatusUnresolved);
 
-    Z4DDNS partner(io);
-    std::string peer, text;
+    // Without a partner server configured nothing is asked.
+    Library::Z4DDNS partner(io);
+    std::string peer;
     uint16_t http = 0, https = 0, rtsp = 0;
-    EXPECT_FALSE(partner.Query("00163E2A3B4C", peer, http, https, rtsp, text, 0));
-    Z4Sip sip(io, Z4Sip::DefaultDaemonPort);
-    int16_t kind = 5;
-    EXPECT_FALSE(sip.GetPort("00163E2A3B4C", http, https, kind));
-    EXPECT_EQ(kind, -1);
+    EXPECT_FALSE(partner.Query("00163E2A3B4C", peer, http, https, rtsp, {}, 0));
     EasyConnection relay("uuid");
     Core::DeviceConnectionInfo info;
     EXPECT_FALSE(relay.GetIpAndPortFromP2PServer(info, Core::CloudP2PInfo{}));
