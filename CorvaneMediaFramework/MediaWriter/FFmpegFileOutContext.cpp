@@ -22,6 +22,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 
