@@ -230,14 +230,16 @@ def main():
             jobs.append((path, syntax_only(argv), directory, True))
 
     # Sources that include moc output need their target's generated files.
-    autogen = sorted({t + "_autogen" for t in targets if t})
-    known = subprocess.run(["ninja", "-C", str(build_dir), "-t", "targets", "all"], capture_output=True,
-                           text=True).stdout
-    known = {line.split(":")[0] for line in known.splitlines()}
-    autogen = [t for t in autogen if t in known]
-    if autogen:
-        subprocess.run(["cmake", "--build", str(build_dir), "-j", str(args.jobs), "--target", *autogen],
-                       check=True, stdout=subprocess.DEVNULL)
+    # The generator runs directly: its build target would first build every
+    # library the target links, i.e. a whole plain build.
+    infos = {p.parent.name[:-len("_autogen.dir")]: p for p in build_dir.glob("**/CMakeFiles/*_autogen.dir/AutogenInfo.json")}
+    for target in sorted(t for t in targets if t in infos):
+        info = infos[target]
+        proc = subprocess.run(["cmake", "-E", "cmake_autogen", str(info), "RelWithDebInfo"],
+                              cwd=str(info.parent.parent.parent), capture_output=True, text=True)
+        if proc.returncode != 0:
+            print("plain build check: moc of %s failed:\n%s%s" % (target, proc.stdout[-4000:], proc.stderr[-4000:]))
+            return 1
 
     print("plain build check: %d files (%s), %d jobs" % (len(jobs), what, args.jobs), flush=True)
     failed = []
