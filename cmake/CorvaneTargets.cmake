@@ -56,9 +56,15 @@ function(corvane_add_areas)
   endforeach()
 endfunction()
 
-# corvane_library(NAME <target> [DEPS ...]): one static library made of every
-# .cpp below the calling folder. A folder without sources yet becomes an
-# INTERFACE library so that its dependants already link against it.
+# Shared libraries keep the sanitized test build small: each test program
+# then carries only its own code instead of a copy of every library it uses
+# (scripts/test.sh turns it on).
+option(CORVANE_SHARED_LIBS "Build the project's libraries as shared libraries" OFF)
+
+# corvane_library(NAME <target> [DEPS ...]): one library (static, or shared
+# with CORVANE_SHARED_LIBS) made of every .cpp below the calling folder. A
+# folder without sources yet becomes an INTERFACE library so that its
+# dependants already link against it.
 function(corvane_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;INCLUDE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
@@ -67,7 +73,11 @@ function(corvane_library)
   set(_cpp ${_sources})
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   if(_cpp)
-    add_library(${ARG_NAME} STATIC ${_sources})
+    if(CORVANE_SHARED_LIBS)
+      add_library(${ARG_NAME} SHARED ${_sources})
+    else()
+      add_library(${ARG_NAME} STATIC ${_sources})
+    endif()
     target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INCLUDE})
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
     set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)

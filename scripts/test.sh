@@ -13,16 +13,20 @@ JOBS=${JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=1
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+# Enough for one configuration of the project; a small CI disk must hold the
+# cache beside the build.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-3G}
 
 # Unity batches and precompiled headers keep a cold build short
-# (cmake/CorvaneBuildSpeed.cmake).
+# (cmake/CorvaneBuildSpeed.cmake); shared libraries keep it small on disk, as
+# each sanitized test program would otherwise carry its own copy of the core.
 cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANE_SANITIZE=ON \
   -DCORVANE_BUILD_TESTS=ON \
   -DCORVANE_UNITY_BUILD=ON \
-  -DCORVANE_PRECOMPILED_HEADERS=ON
+  -DCORVANE_PRECOMPILED_HEADERS=ON \
+  -DCORVANE_SHARED_LIBS=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # The batches and precompiled headers above hide a file that uses a header it

@@ -1,6 +1,7 @@
 #include "EventLogTable.h"
 
 #include "EventLogParameters.h"
+#include "LogDatabaseException.h"
 #include "LogTableSupport.h"
 
 #include <Log.h>
@@ -29,7 +30,8 @@ EventLogTable::EventLogTable(QSqlDatabase* database)
     : m_database(database)
     , m_insert(database, QStringLiteral(
           "INSERT INTO [T_EVENT_LOG] (EVENT_LOG_ID,CREATE_TIME,DEVICE_TIME,TYPE,DEVICE_ID,CHANNEL_ID,"
-          "IS_START,PARAMETERS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
+          "IS_START,PARAMETERS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                 &LogDatabaseException::Throw)
 {
 }
 
@@ -85,14 +87,14 @@ void EventLogTable::Save(const EventLog& log)
     // thousand, and the Qt SQL layer's conversions cost more than the rows.
     const std::string parameters = EventLogParameters::Write(log.sourceParameters, log.dataParameters);
     m_insert.Begin();
-    m_insert.BindText(1, log.eventLogID);
+    m_insert.BindWholeText(1, log.eventLogID);
     m_insert.BindInt64(2, log.serviceUtcTimeMsec);
     m_insert.BindInt64(3, log.deviceUtcTimeMsec);
-    m_insert.BindText(4, log.type);
-    m_insert.BindText(5, log.deviceID);
-    m_insert.BindText(6, log.channelID);
+    m_insert.BindWholeText(4, log.type);
+    m_insert.BindWholeText(5, log.deviceID);
+    m_insert.BindWholeText(6, log.channelID);
     m_insert.BindBool(7, log.isStart);
-    m_insert.BindText(8, parameters);
+    m_insert.BindWholeText(8, parameters);
     m_insert.Run();
 }
 

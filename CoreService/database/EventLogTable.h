@@ -3,7 +3,7 @@
 // T_EVENT_LOG of the log database: events that devices report for their
 // channels, with their start and end.
 
-#include "LogSqliteStatement.h"
+#include "SqliteStatement.h"
 
 #include <Records/EventLog.h>
 
@@ -36,7 +36,7 @@ public:
 
 private:
     QSqlDatabase* m_database;
-    LogSqliteStatement m_insert;
+    SqliteStatement m_insert;
 };
 
 } // namespace Corvane::Core

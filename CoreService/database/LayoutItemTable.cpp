@@ -85,8 +85,9 @@ void RemoveAndCollect(QSqlDatabase* database, const QString& filter, const QVari
 
 LayoutItemTable::LayoutItemTable(QSqlDatabase* database)
     : m_database(database)
-    , m_insert(database, InsertStatement)
-    , m_removeByLayout(database, QStringLiteral("DELETE FROM [T_LAYOUT_ITEM] WHERE LAYOUT_ID=?"))
+    , m_insert(database, InsertStatement, &ManagementDatabaseException::Throw)
+    , m_removeByLayout(database, QStringLiteral("DELETE FROM [T_LAYOUT_ITEM] WHERE LAYOUT_ID=?"),
+                       &ManagementDatabaseException::Throw)
 {
 }
 
@@ -150,7 +151,7 @@ void LayoutItemTable::Save(const std::string& layoutID, const LayoutItem& item)
     // Bound until Run returns.
     const std::string positions = PositionsToJson(item.fisheyePositions);
     static const std::string Empty;
-    ManagementSqliteStatement& insert = m_insert;
+    SqliteStatement& insert = m_insert;
     insert.Begin();
     insert.BindText(1, item.layoutItemID);
     insert.BindText(2, layoutID);

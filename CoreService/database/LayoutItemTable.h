@@ -2,9 +2,9 @@
 
 // T_LAYOUT_ITEM: the tiles of the layouts, with the fisheye view positions
 // as a JSON text. Pattern: see CloudTable.h, except that the statements of a
-// layout save are kept prepared (ManagementSqliteStatement.h).
+// layout save are kept prepared (SqliteStatement.h).
 
-#include "ManagementSqliteStatement.h"
+#include "SqliteStatement.h"
 
 #include <Records/LayoutItem.h>
 
@@ -62,8 +62,8 @@ private:
     QSqlDatabase* m_database;
     // A layout save deletes the old items and inserts every new one: these
     // two are prepared once, not once per item.
-    ManagementSqliteStatement m_insert;
-    ManagementSqliteStatement m_removeByLayout;
+    SqliteStatement m_insert;
+    SqliteStatement m_removeByLayout;
 };
 
 } // namespace Corvane::Core

@@ -1,5 +1,6 @@
 #include "LayoutTable.h"
 
+#include "ManagementDatabaseException.h"
 #include "ManagementTableSupport.h"
 
 #include <QSqlDatabase>
@@ -13,7 +14,8 @@ LayoutTable::LayoutTable(QSqlDatabase* database)
     , m_save(database,
              QStringLiteral("INSERT OR REPLACE INTO [T_LAYOUT]             "
                             "(LAYOUT_ID,USERNAME,NAME,LOCKED,CELL_WIDTH,CELL_HEIGHT,CELL_SPACING,FILL_MODE,"
-                            "STREAM_PROFILE)             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+                            "STREAM_PROFILE)             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             &ManagementDatabaseException::Throw)
 {
 }
 

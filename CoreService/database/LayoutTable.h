@@ -2,9 +2,9 @@
 
 // T_LAYOUT: one row per layout; USERNAME holds the owner's user id.
 // Pattern: see CloudTable.h; the row's INSERT is kept prepared for layout
-// saves (ManagementSqliteStatement.h).
+// saves (SqliteStatement.h).
 
-#include "ManagementSqliteStatement.h"
+#include "SqliteStatement.h"
 
 #include <Records/Layout.h>
 
@@ -34,7 +34,7 @@ public:
 
 private:
     QSqlDatabase* m_database;
-    ManagementSqliteStatement m_save;
+    SqliteStatement m_save;
 };
 
 } // namespace Corvane::Core

@@ -13,6 +13,11 @@ LogDatabaseException::LogDatabaseException(const QString& statement, const QSqlE
 {
 }
 
+void LogDatabaseException::Throw(const QString& statement, const QSqlError& error)
+{
+    throw LogDatabaseException(statement, error);
+}
+
 LogDatabaseException::LogDatabaseException(const QSqlError& error)
     : m_message(QStringLiteral("%1(%2).")
                     .arg(error.text(), error.nativeErrorCode())

@@ -21,6 +21,9 @@ public:
     LogDatabaseException(const QString& statement, const QSqlError& error);
     // text + "(" + code + ")." (failed transaction start or commit)
     explicit LogDatabaseException(const QSqlError& error);
+    // Throws (LogDatabaseException(statement, error)): the way the
+    // database's kept statements raise their failures (SqliteStatement).
+    [[noreturn]] static void Throw(const QString& statement, const QSqlError& error);
 
     const char* what() const noexcept override { return m_message.c_str(); }
 

@@ -14,6 +14,11 @@ ManagementDatabaseException::ManagementDatabaseException(const QString& statemen
 {
 }
 
+void ManagementDatabaseException::Throw(const QString& statement, const QSqlError& error)
+{
+    throw ManagementDatabaseException(statement, error);
+}
+
 ManagementDatabaseException::ManagementDatabaseException(const QSqlError& error)
     : m_message(QStringLiteral("%1(%2).")
                     .arg(error.text(), error.nativeErrorCode())

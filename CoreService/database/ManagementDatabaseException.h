@@ -20,6 +20,9 @@ public:
     ManagementDatabaseException(const QString& statement, const QSqlError& error);
     // text + "(" + code + ")." (failed transaction start or commit)
     explicit ManagementDatabaseException(const QSqlError& error);
+    // Throws (ManagementDatabaseException(statement, error)): the way the
+    // database's kept statements raise their failures (SqliteStatement).
+    [[noreturn]] static void Throw(const QString& statement, const QSqlError& error);
     // A plain message, for failures that have no driver error.
     explicit ManagementDatabaseException(std::string message);
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// A write statement of a management table that is prepared once and bound
-// straight through SQLite's C API on the connection the Qt driver holds (the
-// same handle, so the same transaction and file). A layout save inserts one
-// row per tile: preparing the INSERT for each, and binding each row through
-// QSqlQuery (every value a QVariant, every text turned into UTF-16 and back),
-// cost twice what SQLite itself spends on the rows.
+// A write statement that is prepared once and bound straight through
+// SQLite's C API on the connection the Qt driver holds (the same handle, so
+// the same transaction and file). The log writer stores tens of thousands of
+// rows a second and a layout save one row per tile: preparing each statement
+// again, and binding each row through QSqlQuery (every value a QVariant,
+// every text turned into UTF-16 and back), cost more than SQLite itself
+// spends on the rows.
 //
 // What lands in the table is what the QSqlQuery path stored: texts bound by
 // BindText are the UTF-8 text up to its first zero byte (ToText), those
@@ -20,43 +21,50 @@
 // handle changed. Every use checks the thread first: a statement is never
 // touched from a thread that does not own the connection. Release must run
 // before the connection is closed (SQLite refuses to close a connection that
-// still has statements); ManagementDatabase does so for every table that
-// keeps one.
+// still has statements); each database does so for every table that keeps
+// one. Failures are thrown as the owning database's exception, through the
+// function it gives.
 
 #include <QString>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class QSqlDatabase;
+class QSqlError;
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace Corvane::Core {
 
-class ManagementSqliteStatement
+class SqliteStatement
 {
 public:
     static constexpr int MaxValues = 32;
+    // Throws the database's own exception for a failed statement.
+    using Raise = void (*)(const QString& statement, const QSqlError& error);
 
-    ManagementSqliteStatement(QSqlDatabase* database, QString statement);
-    ~ManagementSqliteStatement();
-    ManagementSqliteStatement(const ManagementSqliteStatement&) = delete;
-    ManagementSqliteStatement& operator=(const ManagementSqliteStatement&) = delete;
+    SqliteStatement(QSqlDatabase* database, QString statement, Raise raise);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-    // Makes the statement ready for its values (all cleared). Throws
-    // ManagementDatabaseException when the connection is not open, refuses
-    // the SQL, or is used from a thread that does not own it.
+    // Makes the statement ready for its values (all cleared). Throws when the
+    // connection is not open, refuses the SQL, or is used from a thread that
+    // does not own it.
     void Begin();
     // Values by 1-based position. A plain ASCII text is bound without a
     // copy: it must stay alive until Run returns.
     void BindText(int position, const std::string& value);
     void BindWholeText(int position, const std::string& value);
     void BindInt(int position, int value);
+    void BindInt64(int position, std::int64_t value);
     void BindBool(int position, bool value);
     void BindFloat(int position, float value);
     // Runs the statement and makes it ready for the next row, also when it
-    // fails (ManagementDatabaseException with SQLite's message and code).
+    // fails (thrown with SQLite's message and code).
     void Run();
 
     // Finalises the statement; the next Begin prepares it again.
@@ -64,11 +72,13 @@ public:
 
 private:
     void bindUtf8(int position, const char* data, std::size_t size);
+    [[noreturn]] void fail(const QSqlError& error);
     [[noreturn]] void fail(int code, const char* what);
 
     QSqlDatabase* m_database;
     QString m_statement;
     std::string m_sql;
+    Raise m_raise;
     sqlite3* m_handle = nullptr;
     sqlite3_stmt* m_prepared = nullptr;
     // Converted texts of the current row, kept between rows for their space.

@@ -1,6 +1,4 @@
-#include "ManagementSqliteStatement.h"
-
-#include "ManagementDatabaseException.h"
+#include "SqliteStatement.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -15,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace Corvane::Core {
@@ -48,19 +47,20 @@ sqlite3* HandleOf(const QSqlDriver* driver)
 
 } // namespace
 
-ManagementSqliteStatement::ManagementSqliteStatement(QSqlDatabase* database, QString statement)
+SqliteStatement::SqliteStatement(QSqlDatabase* database, QString statement, Raise raise)
     : m_database(database)
     , m_statement(std::move(statement))
     , m_sql(m_statement.toStdString())
+    , m_raise(raise)
 {
 }
 
-ManagementSqliteStatement::~ManagementSqliteStatement()
+SqliteStatement::~SqliteStatement()
 {
     Release();
 }
 
-void ManagementSqliteStatement::Release()
+void SqliteStatement::Release()
 {
     if (m_prepared)
         sqlite3_finalize(m_prepared);
@@ -68,28 +68,33 @@ void ManagementSqliteStatement::Release()
     m_handle = nullptr;
 }
 
-void ManagementSqliteStatement::fail(int code, const char* what)
+void SqliteStatement::fail(const QSqlError& error)
+{
+    m_raise(m_statement, error);
+    // The database's function always throws; this is only its guard.
+    throw std::logic_error("statement failure not raised: " + m_sql);
+}
+
+void SqliteStatement::fail(int code, const char* what)
 {
     // Worded as the Qt driver words its errors: the database's message and
     // the driver's, with SQLite's code as the native one.
     const QString message = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QString();
-    throw ManagementDatabaseException(m_statement, QSqlError(QString::fromLatin1(what), message,
-                                                             QSqlError::StatementError, QString::number(code)));
+    fail(QSqlError(QString::fromLatin1(what), message, QSqlError::StatementError, QString::number(code)));
 }
 
-void ManagementSqliteStatement::Begin()
+void SqliteStatement::Begin()
 {
     const QSqlDriver* driver = m_database->driver();
     // A connection belongs to the thread that opened it;
-    // ManagementDatabase::Run is the way in from any other thread.
+    // the database's Run is the way in from any other thread.
     if (driver && driver->thread() != QThread::currentThread())
-        throw ManagementDatabaseException("Query:" + m_sql +
-                                          ", Error:used from a thread that does not own the connection.");
+        fail(QSqlError(QStringLiteral("used from a thread that does not own the connection"), QString(),
+                       QSqlError::ConnectionError));
     sqlite3* handle = HandleOf(driver);
     if (!handle) {
         Release();
-        throw ManagementDatabaseException(m_statement, QSqlError(QStringLiteral("Driver not loaded"), QString(),
-                                                                 QSqlError::ConnectionError));
+        fail(QSqlError(QStringLiteral("Driver not loaded"), QString(), QSqlError::ConnectionError));
     }
     if (m_prepared && handle == m_handle) {
         sqlite3_clear_bindings(m_prepared);
@@ -107,7 +112,7 @@ void ManagementSqliteStatement::Begin()
     }
 }
 
-void ManagementSqliteStatement::bindUtf8(int position, const char* data, std::size_t size)
+void SqliteStatement::bindUtf8(int position, const char* data, std::size_t size)
 {
     if (position < 1 || position > MaxValues)
         fail(SQLITE_RANGE, "Unable to bind parameters");
@@ -127,29 +132,36 @@ void ManagementSqliteStatement::bindUtf8(int position, const char* data, std::si
         fail(code, "Unable to bind parameters");
 }
 
-void ManagementSqliteStatement::BindText(int position, const std::string& value)
+void SqliteStatement::BindText(int position, const std::string& value)
 {
     bindUtf8(position, value.c_str(), std::strlen(value.c_str()));
 }
 
-void ManagementSqliteStatement::BindWholeText(int position, const std::string& value)
+void SqliteStatement::BindWholeText(int position, const std::string& value)
 {
     bindUtf8(position, value.data(), value.size());
 }
 
-void ManagementSqliteStatement::BindInt(int position, int value)
+void SqliteStatement::BindInt(int position, int value)
 {
     const int code = sqlite3_bind_int(m_prepared, position, value);
     if (code != SQLITE_OK)
         fail(code, "Unable to bind parameters");
 }
 
-void ManagementSqliteStatement::BindBool(int position, bool value)
+void SqliteStatement::BindInt64(int position, std::int64_t value)
+{
+    const int code = sqlite3_bind_int64(m_prepared, position, static_cast<sqlite3_int64>(value));
+    if (code != SQLITE_OK)
+        fail(code, "Unable to bind parameters");
+}
+
+void SqliteStatement::BindBool(int position, bool value)
 {
     BindInt(position, value ? 1 : 0);
 }
 
-void ManagementSqliteStatement::BindFloat(int position, float value)
+void SqliteStatement::BindFloat(int position, float value)
 {
     char text[64];
     const auto written = std::to_chars(text, text + sizeof text, value);
@@ -159,7 +171,7 @@ void ManagementSqliteStatement::BindFloat(int position, float value)
         fail(code, "Unable to bind parameters");
 }
 
-void ManagementSqliteStatement::Run()
+void SqliteStatement::Run()
 {
     const int code = sqlite3_step(m_prepared);
     sqlite3_reset(m_prepared);
