@@ -9,7 +9,7 @@
 #    inline code of the records and requests they share are instantiated,
 #    optimised and instrumented once per batch instead of once per file;
 #  - precompiled headers (CORVANE_PRECOMPILED_HEADERS, on in scripts/test.sh):
-#    each target with several sources precompiles the library headers
+#    each target of several units (CORVANE_PCH_MIN_UNITS) precompiles the library headers
 #    (Boost, Qt, GoogleTest, spdlog/fmt, the standard library) that at least
 #    two of its files include, so a batch loads them instead of parsing them;
 #  - code that only starts and drives peers (test support, launchers of
@@ -17,6 +17,10 @@
 #    instrumented by the sanitizers: it is not under test.
 
 option(CORVANE_PRECOMPILED_HEADERS "Precompile each target's most included library headers" OFF)
+# A precompiled header costs a parse and some 100-300 MB of disk; a target of
+# fewer units than this parses its headers in each unit instead, which keeps
+# the sanitized build small on a small CI disk at little cost in time.
+set(CORVANE_PCH_MIN_UNITS 5 CACHE STRING "Fewest compile units of a target that gets a precompiled header")
 set(CORVANE_FMT_EXTERN_HEADER ${CMAKE_CURRENT_LIST_DIR}/pch/FmtExternTemplates.h)
 # Library headers worth precompiling: they are large and their users many.
 set(CORVANE_PCH_HEADER_REGEX "^(boost/|gtest/|gmock/|spdlog/|fmt/|rapidjson/|toml|pugixml|Q[A-Za-z]+$|Qt[A-Za-z]+/|[a-z_]+$)")
@@ -56,7 +60,8 @@ function(_corvane_speed_up target)
   set(_cpp ${_sources})
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   list(LENGTH _cpp _count)
-  if(_count LESS 2 OR NOT CORVANE_PRECOMPILED_HEADERS)
+  _corvane_unit_estimate(${target} _units)
+  if(_count LESS 2 OR NOT CORVANE_PRECOMPILED_HEADERS OR _units LESS CORVANE_PCH_MIN_UNITS)
     # Without a precompiled header that includes it first, the header is
     # put in front of each unit (units with options of their own as well).
     target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
@@ -66,6 +71,32 @@ function(_corvane_speed_up target)
   if(CORVANE_UNITY_BUILD AND _count GREATER 1)
     _corvane_unity_groups(${target})
   endif()
+endfunction()
+
+# How many units the compiler runs for a target: its batches (estimated from
+# the batch size), the sources that stay on their own and Qt's generated code.
+function(_corvane_unit_estimate target out)
+  get_target_property(_sources ${target} SOURCES)
+  set(_batched 0)
+  set(_alone 0)
+  foreach(_source ${_sources})
+    if(NOT _source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(_skip ${_source} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(_options ${_source} COMPILE_OPTIONS)
+    if(NOT CORVANE_UNITY_BUILD OR _skip OR _options)
+      math(EXPR _alone "${_alone} + 1")
+    else()
+      math(EXPR _batched "${_batched} + 1")
+    endif()
+  endforeach()
+  math(EXPR _units "${_alone} + (${_batched} + ${CORVANE_UNITY_BATCH_SIZE} - 1) / ${CORVANE_UNITY_BATCH_SIZE}")
+  get_target_property(_moc ${target} AUTOMOC)
+  if(_moc)
+    math(EXPR _units "${_units} + 1")
+  endif()
+  set(${out} ${_units} PARENT_SCOPE)
 endfunction()
 
 # The precompiled header of a target: the fmt declarations, then every

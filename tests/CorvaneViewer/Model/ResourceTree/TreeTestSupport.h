@@ -5,6 +5,7 @@
 // (the cache applies them first) and the tree sees them after the queued
 // hop. Every model under test is watched by QAbstractItemModelTester.
 
+#include "../TreeTestRecords.h"
 #include "FakeCoreService.h"
 
 #include <BaseTreeItemInfo.h>
@@ -32,61 +33,7 @@ namespace TreeTest {
 using namespace Corvane;
 using namespace Corvane::Core;
 
-inline const std::string NilId = "00000000-0000-0000-0000-000000000000";
-
-inline void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-inline Group MakeGroup(const std::string& id, const std::string& name, const std::string& parent = NilId)
-{
-    Group group;
-    group.groupID = id;
-    group.name = name;
-    group.parentGroupID = parent;
-    return group;
-}
-
-inline DeviceChannel MakeChannel(const std::string& device, const std::string& channel, const std::string& name,
-                                 bool use = true)
-{
-    DeviceChannel record;
-    record.deviceID = device;
-    record.channelID = channel;
-    record.name = name;
-    record.deviceChannelName = "model-" + channel;
-    record.use = use;
-    return record;
-}
-
-inline Core::Device MakeDevice(const std::string& id, std::vector<DeviceChannel> channels)
-{
-    Core::Device device;
-    device.deviceID = id;
-    device.name = "dev " + id;
-    device.modelName = "NVR-16";
-    device.connectionInfo.host = "10.0.0.5";
-    for (auto& channel : channels)
-        device.channels[channel.channelID] = channel;
-    return device;
-}
-
-inline DeviceStatus MakeStatus(const std::string& device, std::map<std::string, int> channels)
-{
-    DeviceStatus status;
-    status.deviceID = device;
-    status.status = 4;
-    for (const auto& [channel, value] : channels) {
-        ChannelStatus record;
-        record.deviceID = device;
-        record.channelID = channel;
-        record.status = value;
-        status.channelStatuses[channel] = record;
-    }
-    return status;
-}
+using namespace TreeTestRecords;
 
 inline Webpage MakeWebpage(const std::string& id, const std::string& name)
 {
@@ -115,17 +62,6 @@ inline void AddLoginUser(FullInfoEvent& event, int userType = 1)
     user.userGroupID = role.userGroupID;
     user.userType = userType;
     event.users[user.userID] = user;
-}
-
-// The tree as text, one node per line, indented by depth:
-// "name [type/status]".
-inline void DumpNode(const TreeItemModel* node, int depth, std::string& out)
-{
-    for (const TreeItemModel* child : node->children()) {
-        out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + child->displayName().toStdString() + " [" +
-               std::to_string(child->itemType()) + "/" + std::to_string(child->itemInfo()->itemStatus()) + "]\n";
-        DumpNode(child, depth + 1, out);
-    }
 }
 
 inline std::string Dump(const ResourceTreeModel& model, const TreeItemModel* from = nullptr)
