@@ -10,6 +10,7 @@
 #include <EmailManager.h>
 #include <Log.h>
 #include <Settings/QLocalSettings.h>
+#include <SignatureVerifier/SignatureVerifier.h>
 #include <Utility/PathUtility.h>
 
 #include <Requests/ServiceAccountRequests.h>
@@ -55,6 +56,7 @@ void RegisterMetaTypes()
     static const bool registered = [] {
         qRegisterMetaType<QCoreServiceReplyPtr>("QCoreServiceReplyPtr");
         qRegisterMetaType<QCoreServiceEventPtr>("QCoreServiceEventPtr");
+        qRegisterMetaType<Corvane::SignatureVerifyEventPtr>("Corvane::SignatureVerifyEventPtr");
         return true;
     }();
     (void)registered;
@@ -104,6 +106,18 @@ QCoreServiceManager::QCoreServiceManager(std::shared_ptr<ICoreService> core)
             &QCoreServiceManager::ApplyLocalEventSettings);
     CLOG_INFO(QServiceManager, "QCoreServiceManager::QCoreServiceManager()");
     RegisterMetaTypes();
+    // Checks finish on the verifier's own workers; their results are
+    // announced from the GUI thread like every core event.
+    m_verifier = new Corvane::SignatureVerifier(this);
+    connect(m_verifier, &Corvane::SignatureVerifier::verifyFinished, this, &QCoreServiceManager::onSignatureVerified,
+            Qt::QueuedConnection);
+}
+
+void QCoreServiceManager::onSignatureVerified(Corvane::SignatureVerifyEventPtr event)
+{
+    if (!event || !event->event())
+        return;
+    emit coreServiceEventTriggered(QCoreServiceEventPtr::create(event->event()));
 }
 
 QCoreServiceManager::~QCoreServiceManager()
@@ -163,6 +177,8 @@ void QCoreServiceManager::Start()
 void QCoreServiceManager::Stop()
 {
     CLOG_INFO(QServiceManager, "Stop QCoreServiceManager instance");
+    if (m_verifier)
+        m_verifier->stop();
     if (m_core)
         m_core->Stop();
 }

@@ -4,6 +4,7 @@
 #include "QCoreServiceReply.h"
 
 #include <Interfaces/ICoreService.h>
+#include <SignatureVerifier/SignatureVerifyEvent.h>
 
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,7 @@ class QCoreServiceRequestor;
 
 namespace Corvane {
 class QLocalSettings;
+class SignatureVerifier;
 }
 namespace Corvane::Core {
 class EmailManager;
@@ -75,6 +77,11 @@ public:
     // Opens the databases and starts the core's pools / stops them all.
     void Start();
     void Stop();
+    // The program's one checker of exported files' signatures, made with the
+    // bridge and stopped with the core; its results reach the screens as
+    // UpdateVerifyResultEvent through coreServiceEventTriggered.
+    Corvane::SignatureVerifier* Verifier() const { return m_verifier; }
+
     // Seconds since the epoch at Start; 0 before.
     std::int32_t StartTime() const { return m_startTime; }
 
@@ -132,6 +139,10 @@ public:
 signals:
     void coreServiceEventTriggered(QCoreServiceEventPtr event);
 
+private slots:
+    // A finished signature check, in the bridge's thread.
+    void onSignatureVerified(Corvane::SignatureVerifyEventPtr event);
+
 private:
     // The bridge as the core's handlers see it: cleared (under its lock)
     // when the bridge goes, so a late answer or event never reaches freed
@@ -168,4 +179,5 @@ private:
     mutable std::mutex m_settingsMutex;
     std::shared_ptr<const CoreEventSettings> m_eventSettings;
     std::int32_t m_startTime = 0;
+    Corvane::SignatureVerifier* m_verifier = nullptr; // a child of the bridge
 };

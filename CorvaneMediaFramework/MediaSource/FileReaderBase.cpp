@@ -221,6 +221,7 @@ void FileReaderBase::applyRequests()
     }
     if (m_reqStep) {
         m_reqStep = false;
+        m_lastStepForward = m_requestedStepForward;
         m_hold = false;
     }
     if (m_requestedSerial != m_serial) {

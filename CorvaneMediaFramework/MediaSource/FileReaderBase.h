@@ -115,6 +115,7 @@ protected:
     uint8_t m_serial = 0;
     bool m_hold = false;
     bool m_sleeping = false;
+    bool m_lastStepForward = true; // the direction of a seek at speed 0
     qint64 m_resumeTimeMsec = 0;
 
     // File state.

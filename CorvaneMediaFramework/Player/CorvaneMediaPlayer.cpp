@@ -4,6 +4,8 @@
 #include "Log.h"
 #include "MediaControl/CoreServiceMediaControl.h"
 #include "MediaControl/FFmpegMediaControl.h"
+#include "MediaControl/KvxMediaControl.h"
+#include "MediaControl/QelMediaControl.h"
 #include "MediaSource/PtzPresetItemModel.h"
 
 namespace Corvane::Media {
@@ -59,8 +61,8 @@ MediaControlBase* CorvaneMediaPlayer::makeControl(MediaControlChoice::Kind kind)
     switch (kind) {
     case MediaControlChoice::Kind::Device: return new CoreServiceMediaControl(this, m_isSequence, coreLink());
     case MediaControlChoice::Kind::FFmpegFile: return new FFmpegMediaControl(this, m_isSequence);
-    case MediaControlChoice::Kind::ExportFile:
-    case MediaControlChoice::Kind::LegacyBackup:
+    case MediaControlChoice::Kind::ExportFile: return new KvxMediaControl(this);
+    case MediaControlChoice::Kind::LegacyBackup: return new QelMediaControl(this);
     case MediaControlChoice::Kind::None: return nullptr;
     }
     return nullptr;

@@ -42,7 +42,7 @@ MediaControlChoice::Kind MediaControlChoice::choose(CorvaneMediaParam::SourceTyp
 
 bool MediaControlChoice::isSupported(Kind kind)
 {
-    return kind == Kind::Device || kind == Kind::FFmpegFile;
+    return kind != Kind::None;
 }
 
 const char* MediaControlChoice::nameOf(Kind kind)

@@ -17,8 +17,8 @@ public:
         None,          // nothing to open (unknown source, reference player)
         Device,        // CoreServiceMediaControl
         FFmpegFile,    // FFmpegMediaControl: any ordinary media file
-        ExportFile,    // the own export container (".kvx"): not built yet
-        LegacyBackup,  // the legacy backup file (".qel"): not built yet
+        ExportFile,    // KvxMediaControl: the own export container (".kvx")
+        LegacyBackup,  // QelMediaControl: the legacy backup file (".qel")
     };
 
     // The kind for a source type and, for local files, the resource's
@@ -26,7 +26,7 @@ public:
     // ordinary media file).
     static Kind choose(CorvaneMediaParam::SourceType sourceType, const QUrl& localResource);
 
-    // Kinds the player can make now; the others answer "not supported yet".
+    // Kinds the player can make a control for; the others answer "not supported yet".
     static bool isSupported(Kind kind);
 
     static const char* nameOf(Kind kind);

@@ -3,6 +3,7 @@
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
 #include <Settings/QLocalSettings.h>
+#include <SignatureVerifier/SignatureVerifier.h>
 
 #include <utility>
 
@@ -120,6 +121,17 @@ bool QCoreServiceMediaLink::ItemName(int itemTypeId, const QString& itemId, cons
 {
     const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
     return cache && cache->ItemName(itemTypeId, itemId, subId, name);
+}
+
+std::optional<std::map<std::string, int>> QCoreServiceMediaLink::SignatureVerifyResults() const
+{
+    if (!m_bridge || !m_bridge->Verifier())
+        return std::nullopt;
+    std::map<std::string, int> results;
+    const auto stored = m_bridge->Verifier()->results();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        results.emplace(it.key().toStdString(), it.value());
+    return results;
 }
 
 } // namespace Corvane::Viewer

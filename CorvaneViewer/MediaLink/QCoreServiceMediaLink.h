@@ -4,6 +4,10 @@
 
 #include <QPointer>
 
+#include <map>
+#include <optional>
+#include <string>
+
 class QCoreServiceManager;
 
 namespace Corvane::Viewer {
@@ -35,6 +39,7 @@ public:
     void AllResourcesInGroup(const std::string& groupId, std::set<std::string>& channels,
                              std::set<std::string>& webpages) const override;
     bool ItemName(int itemTypeId, const QString& itemId, const QString& subId, QString& name) const override;
+    std::optional<std::map<std::string, int>> SignatureVerifyResults() const override;
 
 protected:
     void SendRequest(QObject* receiver, const std::shared_ptr<RequestBase>& request, CoreCall call,

@@ -1,6 +1,8 @@
 #include "ResourceViewModel.h"
 
+#include <BridgeTreeSignatureVerifier.h>
 #include <Log.h>
+#include <QCoreServiceManager.h>
 
 ResourceViewModel::ResourceViewModel(QCoreServiceManager* bridge, QObject* parent)
     : QObject(parent)
@@ -11,6 +13,10 @@ ResourceViewModel::ResourceViewModel(QCoreServiceManager* bridge, QObject* paren
     connect(m_treeModel, &ResourceTreeModel::invalidate, m_treeProxyModel, &QSortFilterProxyModel::invalidate);
     m_treeProxyModel->setSourceModel(m_treeModel);
     m_treeProxyModel->doSort(Qt::AscendingOrder);
+    if (bridge && bridge->Verifier()) {
+        m_verifier = std::make_unique<BridgeTreeSignatureVerifier>(bridge->Verifier());
+        m_treeModel->setSignatureVerifier(m_verifier.get());
+    }
     CLOG_DEBUG(Corvane::LogTag::None, "ResourceViewModel()");
 }
 

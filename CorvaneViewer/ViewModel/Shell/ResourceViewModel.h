@@ -5,6 +5,9 @@
 
 #include <QObject>
 
+#include <memory>
+
+class BridgeTreeSignatureVerifier;
 class ContextMenuGroupListSortModel;
 class QCoreServiceManager;
 
@@ -34,4 +37,6 @@ signals:
 private:
     ResourceTreeModel* m_treeModel;
     TreeProxyModel* m_treeProxyModel;
+    // The tree's road to the bridge's signature verifier.
+    std::unique_ptr<BridgeTreeSignatureVerifier> m_verifier;
 };

@@ -291,17 +291,18 @@ TEST(MediaPlayerPresentation, CloseGivesNoMediaAndClosedOnce)
         QCoreApplication::processEvents();
 }
 
-TEST(MediaPlayerPresentation, OwnContainersAnswerNotSupportedYet)
+TEST(MediaPlayerPresentation, OwnContainersOpenTheirControls)
 {
-    for (const char* name : {"/tmp/export.KVX", "/tmp/backup.qel"}) {
+    // Files that are not there: the control is made, its reader says why.
+    for (const char* name : {"/nonexistent/export.KVX", "/nonexistent/backup.qel"}) {
         CorvaneMediaPlayer player;
         QSignalSpy results(&player, &CorvaneMediaPlayer::openResult);
         player.setLocalResourceType(QUrl::fromLocalFile(QString::fromUtf8(name)));
         player.open();
-        EXPECT_FALSE(player.hasControl()) << name;
-        EXPECT_EQ(player.status(), CorvaneMediaPlayer::Failed_InvalidFormat) << name;
+        EXPECT_TRUE(player.hasControl()) << name;
         ASSERT_TRUE(waitFor([&] { return results.count() == 1; })) << name;
-        EXPECT_EQ(results.at(0).at(0).value<MediaControlBase::Error>(), MediaControlBase::FormatError);
+        EXPECT_EQ(results.at(0).at(0).value<MediaControlBase::Error>(), MediaControlBase::ResourceError);
+        EXPECT_EQ(player.status(), CorvaneMediaPlayer::Failed_InvalidMedia) << name;
         player.close();
         EXPECT_EQ(player.status(), CorvaneMediaPlayer::NoMedia) << name;
     }

@@ -42,8 +42,8 @@ TEST(MediaControlChoice, OnlyTheBuiltControlsAreSupported)
 {
     EXPECT_TRUE(MediaControlChoice::isSupported(Kind::Device));
     EXPECT_TRUE(MediaControlChoice::isSupported(Kind::FFmpegFile));
-    EXPECT_FALSE(MediaControlChoice::isSupported(Kind::ExportFile));
-    EXPECT_FALSE(MediaControlChoice::isSupported(Kind::LegacyBackup));
+    EXPECT_TRUE(MediaControlChoice::isSupported(Kind::ExportFile));
+    EXPECT_TRUE(MediaControlChoice::isSupported(Kind::LegacyBackup));
     EXPECT_FALSE(MediaControlChoice::isSupported(Kind::None));
 }
 

@@ -11,12 +11,26 @@
 #include <QCoreServiceManager.h>
 #include <Settings/QLocalSettings.h>
 
+#include <Events/CoreViewerEvents.h>
 #include <Events/MediaDisconnectedEvent.h>
+#include <Media/VideoSourceFrame.h>
+#include <MediaWriter/KvxFileOutContext.h>
+#include <MediaWriter/KvxFileParam.h>
+#include <SignatureVerifier/SignatureVerifier.h>
+#include <TestSupport.h>
+
+#include <QObject>
+#include <QUrl>
 #include <Requests/DeviceMediaRequests.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace BridgeTest;
 using Corvane::Viewer::QCoreServiceMediaLink;
@@ -137,4 +151,38 @@ TEST(MediaLinkWithoutBridge, SendsNothingAndKnowsNothing)
     EXPECT_FALSE(link.FindChannel("dev-1", "1", channel));
     EXPECT_FALSE(link.Settings());
     EXPECT_FALSE(link.SubscribeEvents(&receiver, [](const std::shared_ptr<EventBase>&) {}));
+}
+
+// A check by the bridge's signature verifier reaches the tiles as the core
+// event 10042 and stays in the results the link hands them.
+TEST_F(MediaLinkTest, SignatureChecksReachSubscribersAndTheLinksResults)
+{
+    CorvaneTest::TempDir dir;
+    Corvane::Media::KvxFileParam param;
+    param.useDigitalSignature = false;
+    Corvane::Media::KvxFileOutContext context;
+    context.setFileParam(QString::fromStdString(dir.path()), QStringLiteral("Export.kvx"), param);
+    ASSERT_TRUE(context.InitializeFile());
+    const std::string payload(100, 'k');
+    auto frame = std::make_shared<Corvane::Media::VideoSourceFrame>(reinterpret_cast<const uint8_t*>(payload.data()),
+                                                                    payload.size());
+    frame->timestampMsec = 1709640125000;
+    frame->frameType = 1;
+    ASSERT_TRUE(context.WriteFrame(frame));
+    context.CloseFile();
+    const QString path = context.lastFilePath();
+    const std::string url = QUrl::fromLocalFile(path).toString().toStdString();
+
+    QObject receiver;
+    std::vector<std::pair<std::string, int>> heard;
+    m_link->SubscribeEvents(&receiver, [&](const std::shared_ptr<EventBase>& event) {
+        if (const auto* result = dynamic_cast<const Core::UpdateVerifyResultEvent*>(event.get()))
+            heard.emplace_back(result->filePath, result->result);
+    });
+    EXPECT_EQ(m_link->SignatureVerifyResults(), (std::map<std::string, int>{}));
+    m_bridge->Verifier()->startVerify(path);
+    ASSERT_TRUE(WaitFor([&] { return heard.size() == 1; }));
+    EXPECT_EQ(heard[0], std::make_pair(url, 6)); // not signed
+    EXPECT_EQ(m_link->SignatureVerifyResults(), (std::map<std::string, int>{{url, 6}}));
+    EXPECT_EQ(QCoreServiceMediaLink(nullptr).SignatureVerifyResults(), std::nullopt);
 }
