@@ -7,6 +7,8 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 
 namespace Corvane::Media {
 
@@ -29,6 +31,27 @@ struct ExportParam
     bool usePassword = false;
     QString password;
     bool useDigitalSignature = false;
+
+    // From the fields by name; "highResolution" true chooses BackupHigh.
+    // Missing fields keep their defaults.
+    static ExportParam FromMap(const QVariantMap& map)
+    {
+        ExportParam param;
+        param.deviceId = map.value(QStringLiteral("deviceId")).toString();
+        param.channelId = map.value(QStringLiteral("channelId")).toString();
+        param.trackId = map.value(QStringLiteral("trackId"), -1).toInt();
+        param.overlappedIndex = map.value(QStringLiteral("overlappedIndex"), -1).toInt();
+        param.startTime = map.value(QStringLiteral("startTime")).toLongLong();
+        param.endTime = map.value(QStringLiteral("endTime")).toLongLong();
+        param.fileDir = map.value(QStringLiteral("fileDir")).toString();
+        param.fileName = map.value(QStringLiteral("fileName")).toString();
+        param.streamType = map.value(QStringLiteral("highResolution")).toBool() ? CorvaneMediaParam::BackupHigh
+                                                                                 : CorvaneMediaParam::BackupLow;
+        param.usePassword = map.value(QStringLiteral("usePassword")).toBool();
+        param.password = map.value(QStringLiteral("password")).toString();
+        param.useDigitalSignature = map.value(QStringLiteral("useDigitalSignature")).toBool();
+        return param;
+    }
 };
 
 } // namespace Corvane::Media

@@ -1,6 +1,7 @@
 #include "Export/ExportVideoProgressModel.h"
 
 #include "Export/ExportMediaItem.h"
+#include "Export/ExportParam.h"
 #include "Export/ExportProgressItem.h"
 #include "Export/FileWriteManager.h"
 #include "Player/CorvaneMediaPlayer.h"
@@ -173,6 +174,11 @@ void ExportVideoProgressModel::stopAllExportItem()
         }
         ++index;
     }
+}
+
+void ExportVideoProgressModel::startExport(const QVariantMap& request)
+{
+    m_manager.startExport(ExportParam::FromMap(request));
 }
 
 void ExportVideoProgressModel::openFilePath(int index)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMutex>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -42,6 +43,10 @@ public:
     Q_INVOKABLE void stopExportItem(int index);
     Q_INVOKABLE void stopAllExportItem();
     Q_INVOKABLE void openFilePath(int index);
+    // The export dialog's request for one job, as ExportParam's fields by
+    // name ("highResolution" chooses the high backup stream); handed to
+    // the job list.
+    Q_INVOKABLE void startExport(const QVariantMap& request);
 
 signals:
     void exportFinishedChanged();

@@ -16,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,14 @@ TEST_F(ExportProgressModelTest, RowsFollowTheirJobsAndStopsCancelOrRemoveThem)
 
 TEST_F(ExportProgressModelTest, AFailedJobShowsFailed)
 {
-    Start("dev-1", -1);
+    // As the export dialog asks, by field name.
+    m_model.startExport({{"deviceId", "dev-1"}, {"channelId", "1"}, {"startTime", 1700000000000LL},
+                         {"endTime", 1700000060000LL}, {"fileDir", QString::fromStdString(m_out.path())},
+                         {"fileName", "clip.kvx"}, {"highResolution", true}, {"useDigitalSignature", true}});
+    ASSERT_TRUE(WaitFor([&] { return m_jobs.size() == 1; }));
+    EXPECT_EQ(m_jobs[0]->param().streamType, CorvaneMediaParam::BackupHigh);
+    EXPECT_EQ(m_jobs[0]->param().trackId, -1);
+    EXPECT_TRUE(m_jobs[0]->param().useDigitalSignature);
     ASSERT_TRUE(WaitFor([&] { return m_model.rowCount() == 1 && m_jobs.size() == 1; }));
     emit m_jobs[0]->control()->writeFinished(FileWriterBase::Disconnected);
     ASSERT_TRUE(WaitFor([&] { return Role(0, ExportVideoProgressModel::IsFailedRole).toBool(); }));
