@@ -12,8 +12,10 @@
 #include <Media/AudioSourceFrame.h>
 #include <Media/VideoSourceFrame.h>
 #include <Requests/DeviceMediaRequests.h>
+#include <StorageInfo/StorageInfo.h>
 #include <TestSupport.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -239,4 +241,59 @@ TEST_F(ExportControlTest, AnUnmadeSignatureFailsTheExportButKeepsTheFile)
     ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
     EXPECT_EQ(Codes(finished), std::vector<int>{FileWriterBase::FileWriteFailed});
     EXPECT_EQ(QDir(QString::fromStdString(m_dir.file("out"))).entryList(QDir::Files).size(), 1);
+}
+
+// A real full disk: a 60 MiB tmpfs in a mount namespace of this test's own
+// (the test runs itself again inside one). Pictures of 1 MiB fill it; the
+// export ends DiskFull once, before the disk is full, and nothing more.
+TEST_F(ExportControlTest, AFillingDiskEndsTheExportOnceAsDiskFull)
+{
+    const char* self = "ExportControlTest.AFillingDiskEndsTheExportOnceAsDiskFull";
+    if (qgetenv("CORVANE_IN_MOUNT_NAMESPACE").isEmpty()) {
+        const std::string program = QCoreApplication::applicationFilePath().toStdString();
+        const std::string how = CorvaneTest::RunCommand("unshare -m true 2>/dev/null") == 0    ? "-m"
+                                : CorvaneTest::RunCommand("unshare -rm true 2>/dev/null") == 0 ? "-rm"
+                                                                                                : "";
+        if (how.empty())
+            GTEST_SKIP() << "no mount namespace can be made here";
+        std::string output;
+        const int code = CorvaneTest::RunCommand("CORVANE_IN_MOUNT_NAMESPACE=1 timeout -k 5 120 unshare " + how +
+                                                     " '" + program + "' --gtest_filter=" + self,
+                                                 &output, true);
+        EXPECT_EQ(code, 0) << output;
+        EXPECT_NE(output.find(std::string("[       OK ] ") + self), std::string::npos) << output;
+        return;
+    }
+    const std::string disk = m_dir.file("disk");
+    QDir().mkpath(QString::fromStdString(disk));
+    ASSERT_EQ(CorvaneTest::RunCommand("mount --make-rprivate / 2>/dev/null; mount -t tmpfs -o size=60m tmpfs '" +
+                                      disk + "'"),
+              0);
+    const QString folder = QString::fromStdString(disk);
+    auto control = std::make_unique<ExportMediaControl>(nullptr, m_link);
+    control->setReceiveTimeoutMsec(600000);
+    control->setExportParam(CorvaneMediaParam::BackupHigh, QStringLiteral("dev-1"), QStringLiteral("1"), -1, kStart,
+                            kEnd);
+    control->initializeFileWriter(folder, QStringLiteral("clip.kvx"), false, QString(), false);
+    QSignalSpy finished(control.get(), &ExportMediaControl::writeFinished);
+    control->open();
+    const std::string picture(1 << 20, 'p');
+    for (int i = 0; i < 70 && finished.count() == 0; ++i) {
+        const std::int64_t before = Corvane::StorageInfo::GetMbytesAvailable(folder);
+        auto frame = std::make_shared<Media::VideoSourceFrame>(reinterpret_cast<const std::uint8_t*>(picture.data()),
+                                                               picture.size());
+        frame->timestampMsec = kStart + i * 100;
+        frame->frameType = i == 0 ? 1 : 2;
+        frame->videoCodec = 2;
+        Feed(frame);
+        // Each picture is on the disk before the next comes.
+        WaitFor([&] { return finished.count() > 0 || Corvane::StorageInfo::GetMbytesAvailable(folder) < before; });
+    }
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
+    QTest::qWait(300);
+    EXPECT_EQ(Codes(finished), std::vector<int>{FileWriterBase::DiskFull});
+    EXPECT_GE(Corvane::StorageInfo::GetMbytesAvailable(folder), 40);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    control.reset();
+    CorvaneTest::RunCommand("umount '" + disk + "'");
 }
