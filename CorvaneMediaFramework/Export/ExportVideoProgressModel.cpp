@@ -4,7 +4,6 @@
 #include "Export/ExportParam.h"
 #include "Export/ExportProgressItem.h"
 #include "Export/FileWriteManager.h"
-#include "Player/CorvaneMediaPlayer.h"
 
 #include <Records/DeviceChannel.h>
 
@@ -84,7 +83,7 @@ void ExportVideoProgressModel::onExportMediaItemAdded(ExportMediaItem* item)
     const ExportParam& param = item->param();
     QString name;
     Core::DeviceChannel channel;
-    const std::shared_ptr<IMediaCoreLink> link = m_link ? m_link : CorvaneMediaPlayer::coreLink();
+    const std::shared_ptr<IMediaCoreLink> link = m_link ? m_link : m_manager.coreLink();
     if (link && link->FindChannel(param.deviceId.toStdString(), param.channelId.toStdString(), channel))
         name = QString::fromStdString(channel.name);
     if (param.overlappedIndex != -1)

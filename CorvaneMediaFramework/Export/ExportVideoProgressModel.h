@@ -28,7 +28,7 @@ class ExportVideoProgressModel : public QAbstractListModel
 public:
     enum Roles { NameRole = 256, ProgressRole = 257, IsFailedRole = 258, IsCanceledRole = 259 };
 
-    // `link` names the channels (none: the players' link).
+    // `link` names the channels (none: the job list's link).
     explicit ExportVideoProgressModel(FileWriteManager& manager, std::shared_ptr<IMediaCoreLink> link = {},
                                       QObject* parent = nullptr);
     ~ExportVideoProgressModel() override;

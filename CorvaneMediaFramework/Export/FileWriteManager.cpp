@@ -85,6 +85,11 @@ void FileWriteManager::releaseLocalRecording()
 
 void FileWriteManager::setCoreLink(std::shared_ptr<IMediaCoreLink> link) { m_link = std::move(link); }
 
+std::shared_ptr<IMediaCoreLink> FileWriteManager::coreLink() const
+{
+    return m_link ? m_link : CorvaneMediaPlayer::coreLink();
+}
+
 void FileWriteManager::setPlayerSourceFolder(const QString& folder)
 {
     QMutexLocker lock(&m_mutex);
@@ -126,7 +131,7 @@ bool FileWriteManager::holdsLocked(const ExportMediaItem* item) const
 void FileWriteManager::startExport(const ExportParam& param)
 {
     QMutexLocker lock(&m_mutex);
-    auto* item = new ExportMediaItem(param, m_link ? m_link : CorvaneMediaPlayer::coreLink());
+    auto* item = new ExportMediaItem(param, coreLink());
     connect(item, &ExportMediaItem::endExport, this, &FileWriteManager::onEndExport, Qt::QueuedConnection);
     if (m_itemSetup)
         m_itemSetup(*item);

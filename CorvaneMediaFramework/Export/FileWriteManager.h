@@ -56,6 +56,7 @@ public:
 
     // The core the jobs' controls talk to; none set: the players' link.
     void setCoreLink(std::shared_ptr<IMediaCoreLink> link);
+    std::shared_ptr<IMediaCoreLink> coreLink() const;
     // Where the player is copied from (the program's folder by default).
     void setPlayerSourceFolder(const QString& folder);
     // Called for every new job before it starts (tests shorten its periods).
