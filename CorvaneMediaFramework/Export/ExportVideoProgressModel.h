@@ -3,6 +3,7 @@
 #include <CoreLink/IMediaCoreLink.h>
 
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMutex>

@@ -60,9 +60,14 @@ FileWriteManager::~FileWriteManager()
     m_workers->pool.stop();
     m_workers.reset();
     QMutexLocker lock(&m_mutex);
-    for (auto& [device, item] : m_running)
-        delete item;
-    qDeleteAll(m_waiting);
+    // Jobs still running at process exit are not waited for: once the
+    // application is gone their workers may be too, so they are left to the
+    // end of the process.
+    if (QCoreApplication::instance()) {
+        for (auto& [device, item] : m_running)
+            delete item;
+        qDeleteAll(m_waiting);
+    }
     m_running.clear();
     m_waiting.clear();
 }
