@@ -1,7 +1,8 @@
 #include "CoreServiceMediaControl.h"
 
 #include "MediaControl/LocalRecordingPath.h"
-#include "MediaControl/MkvRecordingWriter.h"
+#include "Export/FileWriteManager.h"
+#include "MediaControl/FileWriterRecording.h"
 #include "MediaControl/StreamTypeConversion.h"
 #include "MediaSource/CoreServiceFrameSource.h"
 
@@ -68,14 +69,13 @@ CoreServiceMediaControl::CoreServiceMediaControl(QObject* parent, bool isSequenc
     }
     connect(m_frameSource, &CoreServiceFrameSource::videoLossTriggered, this,
             &CoreServiceMediaControl::onVideoLossTriggered, Qt::QueuedConnection);
-    // Matroska files are written here; the signed export container has no
-    // writer in this program yet, so such a recording is refused.
+    // Recordings are written by the export writers: Matroska or the signed
+    // container, chosen by the file's extension.
     m_writerFactory = [](const QString& kind, const QString& folder, const QString& fileName,
-                         const std::string&) -> std::unique_ptr<LocalRecordingWriter> {
-        if (kind != QLatin1String("mkv"))
+                         const std::string& channelName) -> std::unique_ptr<LocalRecordingWriter> {
+        if (LocalRecordingPath::Resolve(folder, fileName).isEmpty())
             return nullptr;
-        const QString path = LocalRecordingPath::Resolve(folder, fileName);
-        return path.isEmpty() ? nullptr : std::make_unique<MkvRecordingWriter>(path);
+        return FileWriterRecording::Create(kind, folder, fileName, channelName);
     };
     m_frameGate->owner = this;
     CLOG_DEBUG(kTag, "CoreServiceMediaControl()");
@@ -751,9 +751,9 @@ bool CoreServiceMediaControl::setLocalRecording(bool recordingStart, QString fil
                   m_deviceID, m_channelID);
         return false;
     }
-    if (!LocalRecordingWriter::Reserve()) {
+    if (!FileWriteManager::instance().reserveLocalRecording()) {
         CLOG_WARN(kTag, "setLocalRecording(), {} local recordings already run, deviceID={}, channelID={}",
-                  LocalRecordingWriter::kMaxRunning, m_deviceID, m_channelID);
+                  FileWriteManager::kMaxRunning, m_deviceID, m_channelID);
         return false;
     }
     Core::DeviceChannel channel;
@@ -762,7 +762,7 @@ bool CoreServiceMediaControl::setLocalRecording(bool recordingStart, QString fil
     std::unique_ptr<LocalRecordingWriter> writer =
         m_writerFactory ? m_writerFactory(kind, filePath, name, channelName) : nullptr;
     if (!writer) {
-        LocalRecordingWriter::Release();
+        FileWriteManager::instance().releaseLocalRecording();
         CLOG_WARN(kTag, "setLocalRecording(), no writer for {} files, deviceID={}, channelID={}", kind.toStdString(),
                   m_deviceID, m_channelID);
         return false;
@@ -790,7 +790,7 @@ bool CoreServiceMediaControl::setLocalRecording(bool recordingStart, QString fil
 void CoreServiceMediaControl::stopLocalRecording()
 {
     if (m_isLocalRecording) {
-        LocalRecordingWriter::Release();
+        FileWriteManager::instance().releaseLocalRecording();
         m_isLocalRecording = false;
         emit localRecordingTimeout();
     }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,25 +13,13 @@ struct MediaSourceFrameBase;
 // A file that a live stream is being recorded into on this computer. The
 // media control hands it every accepted frame on the network thread; the
 // writer queues and writes on its own and closes its file when destroyed.
+// How many run at once is counted by FileWriteManager::localRecordingCount.
 class LocalRecordingWriter
 {
 public:
     virtual ~LocalRecordingWriter();
     // Called on a network thread; must not block.
     virtual void write(const std::shared_ptr<MediaSourceFrameBase>& frame) = 0;
-
-    // The number of local recordings running in the process, and the most
-    // there may be at once. Reserve counts one more only while fewer than
-    // the limit run (checked and counted in one step, so two controls cannot
-    // both take the last place); each successful Reserve is matched by one
-    // Release.
-    static constexpr int kMaxRunning = 16;
-    static bool Reserve();
-    static void Release();
-    static int Running();
-
-private:
-    static std::atomic<int> s_running;
 };
 
 // Makes the writer of one recording: the file's lower-case extension

@@ -60,6 +60,7 @@ QString FFmpegFileWriter::lastFilePath() const
 void FFmpegFileWriter::loop()
 {
     std::shared_ptr<MediaSourceFrameBase> frame;
+    bool closedNow = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_closeRequest.exchange(false)) {
@@ -72,8 +73,11 @@ void FFmpegFileWriter::loop()
             m_context->CloseFile();
             m_lastFilePath = m_context->lastFilePath();
             m_closed = true;
+            closedNow = true;
         }
     }
+    if (closedNow)
+        emit fileClosed();
     if (m_queue->size() == 0) {
         idleWait(std::chrono::milliseconds(16));
         return;

@@ -43,6 +43,9 @@ public:
 
 signals:
     void writeFinished(Corvane::Media::FileWriterBase::ErrorCode errorCode);
+    // The file asked to close (close() or finish()) is closed; emitted on the
+    // writer's worker, once per request.
+    void fileClosed();
 
 public slots:
     void onWriteFailed(QString message);

@@ -78,12 +78,14 @@ bool KvxFileWriter::signatureMissing() const
 void KvxFileWriter::loop()
 {
     bool failed = false;
+    bool closed = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         switch (m_status.load()) {
         case InitializeStart:
             if (m_queue->size() > 0) {
                 if (m_context->InitializeFile()) {
+                    m_fileOpen = true;
                     m_status = WriteFrames;
                 } else {
                     m_queue->clear();
@@ -98,24 +100,44 @@ void KvxFileWriter::loop()
             break;
         case FileClose: {
             std::shared_ptr<MediaSourceFrameBase> frame;
+            // An export that ends before the worker made its file still
+            // gets the frames it queued.
+            if (m_drainBeforeClose && !m_fileOpen && m_queue->size() > 0) {
+                m_fileOpen = m_context->InitializeFile();
+                if (!m_fileOpen) {
+                    m_drainBeforeClose = false;
+                    failed = true;
+                }
+            }
             // A complete export keeps what was already queued.
             while (m_drainBeforeClose && m_queue->pop(frame)) {
-                if (!m_context->WriteFrame(frame))
+                if (!m_context->WriteFrame(frame)) {
+                    failed = true;
                     break;
+                }
             }
             m_queue->clear();
+            // Nothing was ever opened: nothing to close (and no error).
+            m_context->blockSignals(!m_fileOpen);
             m_context->CloseFile();
+            m_context->blockSignals(false);
+            m_fileOpen = false;
             m_lastFilePath = m_context->lastFilePath();
             m_signatureMissing = m_context->signatureMissing();
             m_status = Finished;
+            closed = true;
             break;
         }
         default:
             break;
         }
     }
-    if (failed) {
+    // A failure is told before the close it belongs to.
+    if (failed)
         emit writeFinished(FileWriteFailed);
+    if (closed)
+        emit fileClosed();
+    if (failed) {
         idleWait(std::chrono::milliseconds(16));
         return;
     }

@@ -53,6 +53,8 @@ private:
     mutable std::mutex m_mutex;
     std::atomic<FileWriteStatus> m_status{Wait};
     bool m_drainBeforeClose = false;
+    // A file is open in the context (worker only).
+    bool m_fileOpen = false;
     QString m_lastFilePath;
     bool m_signatureMissing = false;
 };

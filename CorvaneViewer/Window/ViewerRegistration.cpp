@@ -7,6 +7,8 @@
 #include "WindowObjectRegistry.h"
 
 #include "Define/DefineQmlRegistration.h"
+#include "Export/ExportVideoProgressModel.h"
+#include "Export/FileWriteManager.h"
 #include "Player/MediaFrameworkRegistration.h"
 #include "QCoreServiceManager.h"
 #include "Settings/QLocalSettings.h"
@@ -57,6 +59,11 @@ void registerShellWindowObjects()
                                          [] { return Z4PasswordStrengthChecker::instance(); });
     WindowObjectRegistry::registerShared(QStringLiteral("notificationViewModel"),
                                          [] { return NotificationViewModel::instance(); });
+    // The rows of the export progress window, over the process's export jobs.
+    WindowObjectRegistry::registerShared(QStringLiteral("exportVideoProgressModel"), []() -> QObject* {
+        static auto* model = new Media::ExportVideoProgressModel(Media::FileWriteManager::instance());
+        return model;
+    });
     WindowObjectRegistry::registerPerWindow(QStringLiteral("mainViewModel"), [](QObject*) -> QObject* {
         return new MainViewModel(QCoreServiceManager::Instance(), QStringLiteral(__DATE__));
     });

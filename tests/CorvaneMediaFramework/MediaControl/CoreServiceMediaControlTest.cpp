@@ -5,6 +5,7 @@
 
 #include "FakeMediaCoreLink.h"
 
+#include <Export/FileWriteManager.h>
 #include <MediaControl/CoreServiceMediaControl.h>
 #include <MediaControl/LocalRecordingWriter.h>
 
@@ -410,7 +411,7 @@ TEST_F(MediaControlTest, LocalRecordingNamesKindsAndTheLimitOfSixteen)
 
     for (int i = 1; i < 16; ++i)
         EXPECT_TRUE(controls[i]->setLocalRecording(true, folder, QStringLiteral("c.mkv"))) << i;
-    EXPECT_EQ(LocalRecordingWriter::Running(), 16);
+    EXPECT_EQ(Corvane::Media::FileWriteManager::instance().localRecordingCount.load(), 16);
     EXPECT_FALSE(controls[16]->setLocalRecording(true, folder, QStringLiteral("c.mkv")));
     // Ending one frees a place.
     QSignalSpy ended(controls[3].get(), &MediaControlBase::localRecordingTimeout);
@@ -418,7 +419,7 @@ TEST_F(MediaControlTest, LocalRecordingNamesKindsAndTheLimitOfSixteen)
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(controls[16]->setLocalRecording(true, folder, QStringLiteral("c.mkv")));
     controls.clear();
-    EXPECT_EQ(LocalRecordingWriter::Running(), 0);
+    EXPECT_EQ(Corvane::Media::FileWriteManager::instance().localRecordingCount.load(), 0);
 
     // The length limit in minutes comes from the settings; a limit longer
     // than a timer holds records until the timer's longest wait.
