@@ -7,13 +7,13 @@
 // 64: 240x135). 1 and 16 tiles read 1080p30 H.264, 64 tiles 640x360 at
 // 30 fps as sub streams would be; tiles beyond the 16
 // channels open a stream of their own on a channel already shown. The live
-// buffer is off (LiveBufferLength 0) unless --live-buffer gives one: a tile
-// that trails the live edge by more than its buffer plus 300 ms skips to the
-// newest key frame, which a loaded machine's scheduling delays trigger
-// although the processor time would suffice; a buffer of a second or two
-// lets the tiles decode every frame there (the latency figures then include
-// it). Each peer reads a stream of its own too (a media session key per
-// stream of a channel).
+// buffer is off (LiveBufferLength 0) unless --live-buffer gives one (the
+// latency figures then include it). A tile that trails the live edge by more
+// than its buffer plus 300 ms skips to the newest key frame: on a loaded
+// machine scheduling delays and bursts trigger that although the processor
+// time would suffice, with or without a buffer, and the round then says how
+// many frames were skipped. Each peer reads a stream of its own too (a media
+// session key per stream of a channel).
 //
 // For each tile count, in --rounds rounds (3 by default) whose order of
 // sides turns by one place each round, over --seconds after --warmup:
@@ -293,7 +293,7 @@ OursRun MeasureOurs(Rig& rig, int tiles, const Options& options)
     else if (run.presentedFps < 27.0)
         std::snprintf(why, sizeof why,
                       "presented only %.1f pictures/s per tile where the streams send 30 (%ld frames skipped to "
-                      "the live edge; a live buffer, --live-buffer 2000, rides out a loaded machine's delays)",
+                      "the live edge or never presented)",
                       run.presentedFps, run.drops);
     run.why = why;
     return run;
