@@ -52,6 +52,10 @@ public:
 
     int method() const { return m_method; }
     int threadCount() const;
+    // Whether the picture being decoded skips H.264's deblocking filter
+    // (software decoding for a picture shown at half its width and height
+    // or less; see applyLoopFilterChoice).
+    bool skipsLoopFilter() const;
     bool isOpen() const { return m_codecContext != nullptr; }
 
     // Threads for a picture size and codec (1 in low-delay mode).
@@ -71,6 +75,7 @@ private:
     std::shared_ptr<VideoOutputFrame> scalePicture(const AVFrame* picture);
     void paintMasks(VideoOutputFrame& frame, int64_t pts);
     void giveBackPixels();
+    void applyLoopFilterChoice();
     void writeStatistics(std::chrono::steady_clock::time_point start);
 
     DecoderManager* m_manager;

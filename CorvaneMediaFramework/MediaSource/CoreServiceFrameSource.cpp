@@ -626,7 +626,7 @@ bool CoreServiceFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr
         outputVideoFrame(m_pendingPicture);
         m_pendingPicture.reset();
     }
-    keepForOriginalImage(frame, m_lastDecodeMethod);
+    keepForOriginalImage(frame, m_lastDecodeMethod, m_videoDecoder->skipsLoopFilter());
     return true;
 }
 

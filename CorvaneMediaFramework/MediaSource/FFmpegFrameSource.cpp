@@ -462,7 +462,7 @@ bool FFmpegFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<Vide
         if (videoOutSize() != outSizeBefore)
             CLOG_DEBUG(kTag, "setVideoOutSize(), width={}x{}", picture->width, picture->height);
     }
-    keepForOriginalImage(frame, m_lastDecodeMethod);
+    keepForOriginalImage(frame, m_lastDecodeMethod, m_videoDecoder->skipsLoopFilter());
     return true;
 }
 

@@ -442,10 +442,13 @@ void FrameSourceBase::outputLastVideoFrame()
         emit newVideoFrame(m_lastVideoFrame, m_lastPlaybackTimeMsec, m_lastJpegColorSpace);
 }
 
-void FrameSourceBase::keepForOriginalImage(const std::shared_ptr<VideoSourceFrame>& frame, int decodeMethod)
+void FrameSourceBase::keepForOriginalImage(const std::shared_ptr<VideoSourceFrame>& frame, int decodeMethod,
+                                           bool loopFilterSkipped)
 {
-    if (decodeMethod != DecodeCUVID)
+    if (decodeMethod != DecodeCUVID && !loopFilterSkipped) {
+        m_keyFrameGroup.clear();
         return;
+    }
     if (frame->frameType == static_cast<int32_t>(VideoFrameType::KeyFrame))
         m_keyFrameGroup.clear();
     m_keyFrameGroup.append(frame);
@@ -455,7 +458,7 @@ void FrameSourceBase::outputLastOriginalVideoImage(VideoDecoder* videoDecoder, V
                                                    int lastDecodeMethod, QSize outputSize)
 {
     std::shared_ptr<VideoOutputFrame> picture;
-    if (lastDecodeMethod == DecodeCUVID) {
+    if (lastDecodeMethod == DecodeCUVID || (videoDecoder->skipsLoopFilter() && !m_keyFrameGroup.isEmpty())) {
         for (const auto& frame : m_keyFrameGroup) {
             std::shared_ptr<VideoOutputFrame> out;
             std::string error;

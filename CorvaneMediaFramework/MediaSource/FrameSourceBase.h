@@ -379,12 +379,16 @@ protected:
     // Worker thread. Sends the last picture again (a fresh copy when kept).
     void outputLastVideoFrame();
     // Worker thread. Keeps the frames since the last key frame while the CUDA
-    // decoder is in use: it cannot hand out its last picture cheaply, so the
-    // original picture is rebuilt from them.
-    void keepForOriginalImage(const std::shared_ptr<VideoSourceFrame>& frame, int decodeMethod);
+    // decoder is in use (it cannot hand out its last picture cheaply) or the
+    // decoder skips the deblocking filter for a small tile (its last picture
+    // would show the block edges at full size): the original picture is
+    // rebuilt from them.
+    void keepForOriginalImage(const std::shared_ptr<VideoSourceFrame>& frame, int decodeMethod,
+                              bool loopFilterSkipped);
     // Worker thread. Sends the last picture at its original size: decoded
     // again from the kept key-frame group by the auxiliary decoder when the
-    // CUDA decoder is in use, else the main decoder's.
+    // CUDA decoder is in use or the main decoder skips the deblocking
+    // filter, else the main decoder's.
     void outputLastOriginalVideoImage(VideoDecoder* videoDecoder, VideoDecoder* auxVideoDecoder, int lastDecodeMethod,
                                       QSize outputSize);
 

@@ -1,8 +1,12 @@
-// Decode + scale of 1080p30 H.264 to 640x360, the work of one viewer tile:
+// Decode + scale of 1080p30 H.264 to a tile's size (--size, 640x360 by
+// default; 480x270 is a tile of 16 on a 1920x1080 screen), the work of one
+// viewer tile:
 //  1. one clip through VideoDecoder (one decoding thread, low delay) and its
 //     scaler (bilinear), against
-//       ffmpeg -threads 1 -filter_threads 1 -i clip -vf scale=640:360:flags=bilinear -f null -
-//     (the same filter, one decoding thread and one filter thread);
+//       ffmpeg -threads 1 -filter_threads 1 -i clip -vf scale=W:H:flags=bilinear -f null -
+//     (the same filter, one decoding thread and one filter thread), and
+//     against the decoding alone,
+//       ffmpeg -threads 1 -i clip -f null -;
 //  2. --streams decoders at once (one thread each, one decoding thread per
 //     decoder, in one process as the viewer holds its tiles), against as many
 //     such ffmpeg processes at once.
@@ -17,15 +21,18 @@
 //   fast:   constrained baseline (x264 ultrafast: no B-frames, no CABAC, no
 //           loop filter), the cheapest stream to decode.
 // The concurrent runs decode copies of the clip. A ratio is printed only when
-// both sides produced every picture of every clip (ours counts its 640x360
-// pictures, ffmpeg's come from its -progress report); otherwise the line
-// says which side fell short.
+// both sides produced every picture of every clip (ours counts its pictures
+// of the tile's size, ffmpeg's come from its -progress report); otherwise
+// the line says which side fell short.
 //
 // The sides run in an order turned each round (--rounds, 3 by default); CPU
 // seconds and ratios are medians with their spread; the machine's load
-// average is printed.
+// average is printed. CPU time from wait4 hardly changes with the machine's
+// load, and every side decodes every picture as fast as it can, so the
+// figures hold on a busy machine too.
 //
 //   bench_DecodeScaleBench [--seconds 60] [--streams 16] [--rounds 3] [--clips camera,fast] [--clip PATH]
+//                          [--size 640x360]
 
 #include "BenchRounds.h"
 #include "Decoder/VideoDecoder.h"
@@ -85,11 +92,11 @@ double cpuOf(const rusage& u)
 }
 
 // Demuxes the clip and feeds every video packet to one decoder that scales
-// to 640x360. Returns the pictures produced, -1 on a failure; `held` is
+// to `size`. Returns the pictures produced, -1 on a failure; `held` is
 // how many pictures the decoder holds back to put B-frames in order (a live
 // stream brings them out with its next packets; a file's last ones stay in,
 // since nothing drains the decoder at its end).
-long decodeClip(const std::string& path, DecoderManager* manager, int& held)
+long decodeClip(const std::string& path, DecoderManager* manager, int& held, int width, int height)
 {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
@@ -113,8 +120,8 @@ long decodeClip(const std::string& path, DecoderManager* manager, int& held)
                                                                                           : VideoFrameType::NonKeyFrame);
                     frame->timestampMsec = av_rescale_q(packet->pts, stream->time_base, AVRational{1, 1000});
                     std::shared_ptr<VideoOutputFrame> out;
-                    if (decoder.decodeStart(frame, out, false, 640, 360, true, error) == DecodeSuccess && out
-                        && out->width == 640 && out->height == 360)
+                    if (decoder.decodeStart(frame, out, false, width, height, true, error) == DecodeSuccess && out
+                        && out->width == width && out->height == height)
                         ++pictures;
                 }
                 av_packet_unref(packet);
@@ -141,17 +148,17 @@ struct Run
 
 // Our side in this process (decoder mode): one thread per clip, all on one
 // decoder manager; prints the pictures of each clip, one number a line.
-int decodeAsOurs(const std::vector<std::string>& clips)
+int decodeAsOurs(int width, int height, const std::vector<std::string>& clips)
 {
     DecoderManager manager(std::make_shared<NoHardware>(), nullptr);
     std::vector<long> counts(clips.size(), 0);
     std::vector<int> held(clips.size(), 0);
     if (clips.size() == 1) {
-        counts[0] = decodeClip(clips[0], &manager, held[0]);
+        counts[0] = decodeClip(clips[0], &manager, held[0], width, height);
     } else {
         std::vector<std::thread> threads;
         for (size_t i = 0; i < clips.size(); ++i)
-            threads.emplace_back([&, i] { counts[i] = decodeClip(clips[i], &manager, held[i]); });
+            threads.emplace_back([&, i] { counts[i] = decodeClip(clips[i], &manager, held[i], width, height); });
         for (auto& t : threads)
             t.join();
     }
@@ -202,9 +209,9 @@ long progressFrames(const std::string& path)
     return frames;
 }
 
-Run runOurs(const std::vector<std::string>& clips, long expected, const std::string& output)
+Run runOurs(const std::vector<std::string>& clips, long expected, int width, int height, const std::string& output)
 {
-    std::vector<std::string> args{"/proc/self/exe", "--decode"};
+    std::vector<std::string> args{"/proc/self/exe", "--decode", std::to_string(width), std::to_string(height)};
     args.insert(args.end(), clips.begin(), clips.end());
     const auto wallStart = std::chrono::steady_clock::now();
     Run run;
@@ -229,7 +236,10 @@ Run runOurs(const std::vector<std::string>& clips, long expected, const std::str
     return run;
 }
 
-Run runFfmpeg(const std::vector<std::string>& clips, long expected, const CorvaneTest::TempDir& dir)
+// ffmpeg on every clip at once: decoding and shrinking to width x height,
+// or (width 0) decoding only.
+Run runFfmpeg(const std::vector<std::string>& clips, long expected, int width, int height,
+              const CorvaneTest::TempDir& dir)
 {
     const auto wallStart = std::chrono::steady_clock::now();
     std::vector<pid_t> pids;
@@ -237,10 +247,13 @@ Run runFfmpeg(const std::vector<std::string>& clips, long expected, const Corvan
     for (size_t i = 0; i < clips.size(); ++i) {
         progress.push_back(dir.file("ffmpeg-" + std::to_string(i) + ".progress"));
         std::remove(progress.back().c_str());
-        pids.push_back(spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "1",
-                              "-filter_threads", "1", "-i", clips[i], "-vf", "scale=640:360:flags=bilinear",
-                              "-progress", progress.back(), "-f", "null", "-"},
-                             std::string()));
+        std::vector<std::string> command{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "1",
+                                         "-filter_threads", "1", "-i", clips[i]};
+        if (width > 0)
+            command.insert(command.end(), {"-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height)
+                                                      + ":flags=bilinear"});
+        command.insert(command.end(), {"-progress", progress.back(), "-f", "null", "-"});
+        pids.push_back(spawn(command, std::string()));
     }
     Run run;
     run.ok = waitAll(pids, run.cpu);
@@ -286,39 +299,54 @@ long clipFrames(const std::string& path)
 
 // Runs both sides `rounds` times on `clips`, in turns, and prints the rounds
 // and the medians. False when no round had both sides complete.
-bool compare(const char* label, const std::vector<std::string>& clips, long expected, int rounds,
-             const CorvaneTest::TempDir& dir)
+bool compare(const char* label, const std::vector<std::string>& clips, long expected, int rounds, int width,
+             int height, const CorvaneTest::TempDir& dir)
 {
-    std::vector<double> ours, theirs, ratios;
+    // Sides: ours (decoding and shrinking), ffmpeg decoding and shrinking,
+    // ffmpeg decoding only.
+    const char* names[] = {"ours", "ffmpeg shrinking", "ffmpeg decode-only"};
+    std::vector<double> cpu[3], ratios[3];
     for (int round = 0; round < rounds; ++round) {
-        Run results[2];
-        for (int side : BenchRounds::Rotation(2, round))
-            results[side] = side == 0 ? runOurs(clips, expected, dir.file("ours.txt")) : runFfmpeg(clips, expected, dir);
-        const Run& o = results[0];
-        const Run& f = results[1];
-        std::printf("  %s, round %d: ours %.2f s CPU (%.2f s wall, %ld pictures), ffmpeg %.2f s CPU (%.2f s wall, %ld "
-                    "pictures); load %s\n",
-                    label, round + 1, o.cpu, o.wall, o.pictures, f.cpu, f.wall, f.pictures,
-                    BenchRounds::LoadAverage().c_str());
-        if (!o.ok || !f.ok) {
-            std::printf("    no ratio this round: %s%s%s\n", o.ok ? "" : ("ours: " + o.why).c_str(),
-                        !o.ok && !f.ok ? "; " : "", f.ok ? "" : ("ffmpeg: " + f.why).c_str());
+        Run results[3];
+        for (int side : BenchRounds::Rotation(3, round))
+            results[side] = side == 0   ? runOurs(clips, expected, width, height, dir.file("ours.txt"))
+                            : side == 1 ? runFfmpeg(clips, expected, width, height, dir)
+                                        : runFfmpeg(clips, expected, 0, 0, dir);
+        std::printf("  %s, round %d (load %s):", label, round + 1, BenchRounds::LoadAverage().c_str());
+        for (int side = 0; side < 3; ++side)
+            std::printf("%s %s %.2f s CPU (%.2f s wall, %ld pictures)", side ? "," : "", names[side],
+                        results[side].cpu, results[side].wall, results[side].pictures);
+        std::printf("\n");
+        if (!results[0].ok) {
+            std::printf("    no ratio this round: ours: %s\n", results[0].why.c_str());
             continue;
         }
-        ours.push_back(o.cpu);
-        theirs.push_back(f.cpu);
-        ratios.push_back(o.cpu / f.cpu);
+        cpu[0].push_back(results[0].cpu);
+        for (int side = 1; side < 3; ++side) {
+            if (!results[side].ok) {
+                std::printf("    no ratio against %s this round: %s\n", names[side], results[side].why.c_str());
+                continue;
+            }
+            cpu[side].push_back(results[side].cpu);
+            ratios[side].push_back(results[0].cpu / results[side].cpu);
+        }
     }
-    if (ratios.empty()) {
-        std::printf("%s: no ratio, no round where both sides decoded every picture\n", label);
-        return false;
+    std::printf("%s: CPU s", label);
+    for (int side = 0; side < 3; ++side)
+        std::printf("%s %s %s", side ? "," : "", names[side],
+                    BenchRounds::Text(BenchRounds::SpreadOf(cpu[side]), "%.2f").c_str());
+    bool any = false;
+    for (int side = 1; side < 3; ++side) {
+        if (ratios[side].empty()) {
+            std::printf("; ratio ours/%s: none, no round where both sides decoded every picture", names[side]);
+            continue;
+        }
+        any = true;
+        std::printf("; ratio ours/%s %s", names[side], BenchRounds::Text(BenchRounds::SpreadOf(ratios[side])).c_str());
     }
-    std::printf("%s: CPU s ours %s, ffmpeg %s; ratio ours/ffmpeg %s\n", label,
-                BenchRounds::Text(BenchRounds::SpreadOf(ours), "%.2f").c_str(),
-                BenchRounds::Text(BenchRounds::SpreadOf(theirs), "%.2f").c_str(),
-                BenchRounds::Text(BenchRounds::SpreadOf(ratios)).c_str());
+    std::printf("\n");
     std::fflush(stdout);
-    return true;
+    return any && !ratios[1].empty() && !ratios[2].empty();
 }
 } // namespace
 
@@ -326,14 +354,16 @@ int main(int argc, char** argv)
 {
     spdlog::set_level(spdlog::level::warn);
     av_log_set_level(AV_LOG_ERROR);
-    if (argc > 1 && !std::strcmp(argv[1], "--decode"))
-        return decodeAsOurs(std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 3 && !std::strcmp(argv[1], "--decode"))
+        return decodeAsOurs(std::atoi(argv[2]), std::atoi(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
 
     int durationSeconds = 60;
     int streams = 16;
     int rounds = 3;
     std::vector<std::string> kinds{"camera", "fast"};
     std::string clip;
+    int width = 640;
+    int height = 360;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--seconds")
@@ -344,6 +374,8 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (key == "--clip")
             clip = argv[i + 1];
+        else if (key == "--size" && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2)
+            width = 0;
         else if (key == "--clips") {
             kinds.clear();
             std::istringstream in(argv[i + 1]);
@@ -354,11 +386,15 @@ int main(int argc, char** argv)
     }
     if (!clip.empty())
         kinds = {"given"};
+    if (width <= 0 || height <= 0 || width % 2 || height % 2) {
+        std::fprintf(stderr, "--size takes an even width and height, such as 480x270\n");
+        return 1;
+    }
 
-    std::printf("decode + scale to 640x360 (bilinear on both sides), one decoding thread per stream on both sides; "
-                "every side a process of its own, start-up counted on both; %d rounds, order turned each round; "
-                "load average before: %s\n",
-                rounds, BenchRounds::LoadAverage().c_str());
+    std::printf("decode + scale to %dx%d (bilinear on both sides) and ffmpeg decoding only, one decoding thread per "
+                "stream on every side; every side a process of its own, start-up counted on all; %d rounds, order "
+                "turned each round; load average before: %s\n",
+                width, height, rounds, BenchRounds::LoadAverage().c_str());
     bool valid = true;
     for (const auto& kind : kinds) {
         CorvaneTest::TempDir dir;
@@ -389,9 +425,9 @@ int main(int argc, char** argv)
         }
         const std::string one = "1 stream (" + kind + ")";
         const std::string many = std::to_string(streams) + " streams at once (" + kind + ")";
-        valid = compare(one.c_str(), {clips[0]}, expected, rounds, dir) && valid;
+        valid = compare(one.c_str(), {clips[0]}, expected, rounds, width, height, dir) && valid;
         if (streams > 1)
-            valid = compare(many.c_str(), clips, expected, rounds, dir) && valid;
+            valid = compare(many.c_str(), clips, expected, rounds, width, height, dir) && valid;
     }
     std::printf("load average after: %s\n", BenchRounds::LoadAverage().c_str());
     return valid ? 0 : 1;

@@ -7,8 +7,13 @@
 // 64: 240x135). 1 and 16 tiles read 1080p30 H.264, 64 tiles 640x360 at
 // 30 fps as sub streams would be; tiles beyond the 16
 // channels open a stream of their own on a channel already shown. The live
-// buffer is off (LiveBufferLength 0). Each peer reads a stream of its own
-// too (a media session key per stream of a channel).
+// buffer is off (LiveBufferLength 0) unless --live-buffer gives one (the
+// latency figures then include it). A tile that trails the live edge by more
+// than its buffer plus 300 ms skips to the newest key frame: on a loaded
+// machine scheduling delays and bursts trigger that although the processor
+// time would suffice, with or without a buffer, and the round then says how
+// many frames were skipped. Each peer reads a stream of its own too (a media
+// session key per stream of a channel).
 //
 // For each tile count, in --rounds rounds (3 by default) whose order of
 // sides turns by one place each round, over --seconds after --warmup:
@@ -25,6 +30,9 @@
 //    peers get one decoding thread each (--peer-threads N gives them N, 0
 //    the tools' own defaults); the peers' pictures are counted (fpsdisplaysink,
 //    ffmpeg -progress);
+//  - CPU milliseconds per picture decoded (ours: presented or replaced in
+//    the player's mailbox; the peers' counted pictures), the same work
+//    whatever the window's real time;
 //  - peak RSS per tile: this process's peak (reset before the tiles open)
 //    divided by the tiles, against the peers' summed peak RSS divided by as
 //    many, both with one peer process per tile and with all the gst-launch
@@ -55,7 +63,7 @@
 // loop filter; --clip main or baseline for the cheaper encodings).
 //
 //   bench_LiveTilesBench [--seconds 60] [--warmup 5] [--tiles 1,16,64] [--rounds 3] [--peer-threads 1]
-//       [--clip camera|main|baseline] [--overload-protection off|on]
+//       [--clip camera|main|baseline] [--overload-protection off|on] [--live-buffer 0]
 
 #include "BenchRounds.h"
 #include "TileBenchSupport.h"
@@ -91,6 +99,7 @@ struct Options
     int peerThreads = 1;
     ClipKind clip = ClipKind::Camera;
     bool overloadProtection = false;
+    int liveBufferMsec = 0;
 };
 
 // One tile's stream: arrival times of its frames by timestamp, and the
@@ -142,6 +151,7 @@ struct OursRun
     long drops = 0;
     long windowFrames = 0;
     long mailboxDrops = 0;
+    long decoded = 0; // pictures decoded in the window: presented or replaced in the mailbox
     std::vector<double> latencies;
     int unmatched = 0;
     int overloadSamples = 0;
@@ -239,6 +249,7 @@ OursRun MeasureOurs(Rig& rig, int tiles, const Options& options)
     const long frames = rig.link->videoFrames.load() - framesBefore;
     const long shown = presented() - presentedBefore;
     run.mailboxDrops = mailboxDropped() - mailboxBefore;
+    run.decoded = shown + run.mailboxDrops;
     {
         std::lock_guard<std::mutex> hold(clocks.lock);
         clocks.measuring = false;
@@ -272,7 +283,7 @@ OursRun MeasureOurs(Rig& rig, int tiles, const Options& options)
     const double perTileSecond = static_cast<double>(tiles) * options.seconds;
     run.streamFps = static_cast<double>(frames) / perTileSecond;
     run.presentedFps = static_cast<double>(shown) / perTileSecond;
-    char why[200] = {};
+    char why[320] = {};
     if (run.showing < tiles)
         std::snprintf(why, sizeof why, "only %d of %d tiles showed a picture", run.showing, tiles);
     else if (run.streamFps > 31.5)
@@ -280,8 +291,10 @@ OursRun MeasureOurs(Rig& rig, int tiles, const Options& options)
     else if (run.streamFps < 27.0)
         std::snprintf(why, sizeof why, "streams came at %.1f frames/s, slower than real time", run.streamFps);
     else if (run.presentedFps < 27.0)
-        std::snprintf(why, sizeof why, "presented only %.1f pictures/s per tile where the streams send 30",
-                      run.presentedFps);
+        std::snprintf(why, sizeof why,
+                      "presented only %.1f pictures/s per tile where the streams send 30 (%ld frames skipped to "
+                      "the live edge or never presented)",
+                      run.presentedFps, run.drops);
     run.why = why;
     return run;
 }
@@ -301,13 +314,17 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     const bool shrinks = tileSize.width() < video.width() || tileSize.height() < video.height();
     const int sides = shrinks ? 4 : 3;
     std::printf("== %d tiles, %dx%d 30 fps H.264 (%s), tile %dx%d, window %d s after %d s warm-up, %d rounds; peers "
-                "with %s\n",
+                "with %s; live buffer %d ms\n",
                 tiles, video.width(), video.height(), ClipKindText(options.clip), tileSize.width(),
                 tileSize.height(), options.seconds, options.warmup, options.rounds,
-                PeerThreadsText(options.peerThreads).c_str());
+                PeerThreadsText(options.peerThreads).c_str(), options.liveBufferMsec);
     std::fflush(stdout);
     // cpu[side] and ratios[peer side] over the rounds that counted.
-    std::vector<std::vector<double>> cpu(4), ratios(4), memory(4);
+    std::vector<std::vector<double>> cpu(4), ratios(4), memory(4), perPicture(4), pictureRatios(4);
+    // CPU milliseconds per picture decoded (0 when none was).
+    const auto msPerPicture = [](double cpuSeconds, long pictures) {
+        return pictures > 0 ? cpuSeconds * 1000.0 / static_cast<double>(pictures) : 0.0;
+    };
     std::vector<double> latencyP50, latencyP95;
     bool allCounted = true;
     for (int round = 0; round < options.rounds; ++round) {
@@ -329,6 +346,7 @@ bool Measure(Rig& rig, int tiles, const Options& options)
             RunEventsFor(1000);
         }
         const double oursCpu = ours.cpuSeconds / tileMinutes;
+        const double oursPerPicture = msPerPicture(ours.cpuSeconds, ours.decoded);
         std::printf("round %d (load %s): ours %d of %d tiles showing, streams %.1f frames/s, presented %.1f "
                     "pictures/s per tile, dropped %ld of %ld frames, %ld replaced in the mailbox; latency p50 %.1f "
                     "p95 %.1f max %.1f ms (%zu pictures, %d unmatched); overload samples %d, key-frame-only mode "
@@ -342,6 +360,10 @@ bool Measure(Rig& rig, int tiles, const Options& options)
         for (int side = 1; side < sides; ++side)
             std::printf(", %s %.2f (%.1f pictures/s per tile)", kSideNames[side], peers[side].cpuSeconds / tileMinutes,
                         static_cast<double>(peers[side].frames) / (static_cast<double>(tiles) * options.seconds));
+        std::printf("\n  CPU ms per picture decoded: ours %.2f (%ld pictures)", oursPerPicture, ours.decoded);
+        for (int side = 1; side < sides; ++side)
+            std::printf(", %s %.2f (%ld pictures)", kSideNames[side],
+                        msPerPicture(peers[side].cpuSeconds, peers[side].frames), peers[side].frames);
         std::printf("\n  peak RSS per tile: ours %.1f MiB (process peak %.1f MiB%s, %.1f MiB before the tiles "
                     "opened), gst-launch %.1f MiB, ffmpeg %.1f MiB (one process per tile)\n",
                     ours.peakMiB / tiles, ours.peakMiB, ours.peakReset ? "" : ", not reset: covers the run so far",
@@ -355,6 +377,7 @@ bool Measure(Rig& rig, int tiles, const Options& options)
             continue;
         }
         cpu[0].push_back(oursCpu);
+        perPicture[0].push_back(oursPerPicture);
         memory[0].push_back(ours.peakMiB / tiles);
         latencyP50.push_back(Percentile(ours.latencies, 0.5));
         latencyP95.push_back(Percentile(ours.latencies, 0.95));
@@ -369,7 +392,11 @@ bool Measure(Rig& rig, int tiles, const Options& options)
             cpu[side].push_back(peerCpu);
             memory[side].push_back(peers[side].peakRssMiB / tiles);
             ratios[side].push_back(oursCpu / peerCpu);
-            std::printf(", ours / %s: %.3f", kSideNames[side], oursCpu / peerCpu);
+            const double peerPerPicture = msPerPicture(peers[side].cpuSeconds, peers[side].frames);
+            perPicture[side].push_back(peerPerPicture);
+            pictureRatios[side].push_back(oursPerPicture / peerPerPicture);
+            std::printf(", ours / %s: %.3f (per picture %.3f)", kSideNames[side], oursCpu / peerCpu,
+                        oursPerPicture / peerPerPicture);
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -386,7 +413,11 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     std::printf("CPU s per tile-minute:");
     for (int side = 0; side < sides; ++side)
         std::printf(" %s %s;", kSideNames[side], BenchRounds::Text(BenchRounds::SpreadOf(cpu[side]), "%.2f").c_str());
-    std::printf("\nadded latency: p50 %s ms, p95 %s ms\n",
+    std::printf("\nCPU ms per picture decoded:");
+    for (int side = 0; side < sides; ++side)
+        std::printf(" %s %s;", kSideNames[side],
+                    BenchRounds::Text(BenchRounds::SpreadOf(perPicture[side]), "%.2f").c_str());
+    std::printf("\nadded latency (live buffer %d ms included): p50 %s ms, p95 %s ms\n", options.liveBufferMsec,
                 BenchRounds::Text(BenchRounds::SpreadOf(latencyP50), "%.1f").c_str(),
                 BenchRounds::Text(BenchRounds::SpreadOf(latencyP95), "%.1f").c_str());
     for (int side = 1; side < sides; ++side) {
@@ -398,6 +429,10 @@ bool Measure(Rig& rig, int tiles, const Options& options)
                         side == 3 ? " (a tile's whole work: decoding and shrinking)" : "",
                         BenchRounds::Text(BenchRounds::SpreadOf(ratios[side])).c_str());
     }
+    for (int side = 1; side < sides; ++side)
+        if (!pictureRatios[side].empty())
+            std::printf("ratio CPU per picture ours / %s: %s\n", kSideNames[side],
+                        BenchRounds::Text(BenchRounds::SpreadOf(pictureRatios[side])).c_str());
     const double oursMem = BenchRounds::SpreadOf(memory[0]).median;
     std::printf("peak RSS per tile: ours %s MiB; gst-launch %s MiB one process per tile, %.1f MiB with all %d "
                 "chains in one process%s; ffmpeg %s MiB one process per tile\n",
@@ -445,6 +480,8 @@ int main(int argc, char** argv)
             options.peerThreads = std::max(0, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--overload-protection"))
             options.overloadProtection = !std::strcmp(argv[i + 1], "on");
+        else if (!std::strcmp(argv[i], "--live-buffer"))
+            options.liveBufferMsec = std::max(0, std::atoi(argv[i + 1]));
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -487,7 +524,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "set-up failed: %s\n%s\n", rig.error.c_str(), rig.logs().c_str());
             return 1;
         }
-        rig.link->Settings()->setLiveBufferLength(0);
+        rig.link->Settings()->setLiveBufferLength(options.liveBufferMsec);
         CorvaneMediaPlayer::setCoreLink(rig.link);
         for (int count : counts)
             valid = Measure(rig, count, options) && valid;

@@ -362,3 +362,39 @@ TEST(VideoDecoder, EveryFrameWithoutAPictureSaysWhy)
         EXPECT_FALSE(error.empty());
     }
 }
+
+// A picture shown at half its width and height or less skips the deblocking
+// filter; the choice follows the tile's size at key frames only, so a tile
+// that grows keeps decoding its group of pictures as it began.
+TEST(VideoDecoder, SmallTilesSkipTheLoopFilterFromAKeyFrameOn)
+{
+    auto packets = VideoPackets(h264Fixture()); // 320x240, a key frame every 25 frames
+    ASSERT_GE(packets.size(), 30u);
+    struct Case
+    {
+        bool keep;
+        int width;
+        int height;
+        bool skips;
+    };
+    const Case cases[] = {
+        {true, 0, 0, false}, {false, 320, 240, false}, {false, 200, 150, false},
+        {false, 160, 120, true}, {false, 80, 60, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        auto manager = softwareManager();
+        VideoDecoder decoder(nullptr, false, false, manager.get(), nullptr);
+        std::shared_ptr<VideoOutputFrame> out;
+        std::string error;
+        ASSERT_EQ(decoder.decodeStart(packets[0], out, c.keep, c.width, c.height, false, error), DecodeSuccess);
+        EXPECT_EQ(decoder.skipsLoopFilter(), c.skips);
+        // The other size from the next frame: applied at the next key frame.
+        for (size_t i = 1; i <= 25; ++i) {
+            ASSERT_EQ(decoder.decodeStart(packets[i], out, false, c.skips ? 320 : 160, c.skips ? 240 : 120, false,
+                                          error),
+                      DecodeSuccess);
+            EXPECT_EQ(decoder.skipsLoopFilter(), i < 25 ? c.skips : !c.skips) << i;
+        }
+    }
+}

@@ -1,10 +1,15 @@
 #include "MediaSource/CoreServiceFrameSource.h"
 
+#include "Decoder/CorvaneVideoBuffer.h"
+#include "Decoder/VideoDecoder.h"
+#include "Decoder/VideoOutputFrame.h"
 #include "DecoderManager/DecoderManager.h"
 #include "Media/MediaSourceFrameQueue.h"
 #include "Runnable/MediaThreadPool.h"
 
+#include <QImage>
 #include <QThreadPool>
+#include <QVideoFrame>
 #include "Media/MetadataSourceFrame.h"
 #include "Media/SubtitleSourceFrame.h"
 
@@ -490,4 +495,52 @@ TEST(CoreServiceFrameSource, TearDownWhileQueuesOverflow)
         producer.join();
     for (auto& queue : queues)
         EXPECT_TRUE(queue->checkInvariants());
+}
+
+// A tile a quarter of the picture's size decodes without the deblocking
+// filter, yet the original picture asked of it (a snapshot at full size) is
+// the filtered one, decoded again from the frames since the key frame.
+TEST(CoreServiceFrameSource, AnOriginalImageFromASmallTileIsTheFilteredPicture)
+{
+    const auto video = videoFrames();
+    constexpr size_t kShown = 10;
+    ASSERT_GE(video.size(), kShown);
+    // The picture at full size the way the source hands it out, from a
+    // decoder that filters (full size) or not (a small tile).
+    const auto originalOf = [&](bool smallTile) {
+        DecoderManager manager(std::make_shared<CorvaneMediaTest::FakeProbe>(std::set<int>{}), nullptr);
+        VideoDecoder decoder(nullptr, false, false, &manager, nullptr);
+        for (size_t i = 0; i < kShown; ++i) {
+            std::shared_ptr<VideoOutputFrame> out;
+            std::string error;
+            EXPECT_EQ(decoder.decodeStart(video[i], out, !smallTile, 80, 60, false, error), DecodeSuccess);
+        }
+        EXPECT_EQ(decoder.skipsLoopFilter(), smallTile);
+        auto* buffer = new CorvaneVideoBuffer();
+        buffer->setFrame(decoder.getLastOriginalVideoImage());
+        return QVideoFrame(buffer, QSize(160, 120), buffer->pixelFormat()).image();
+    };
+    const QImage filtered = originalOf(false);
+    ASSERT_FALSE(filtered.isNull());
+    ASSERT_NE(originalOf(true), filtered) << "the stream shows no deblocking: the test proves nothing";
+
+    Rig rig(0);
+    QImage original;
+    QObject::connect(
+        rig.source.get(), &FrameSourceBase::lastOriginalVideoImage, rig.source.get(),
+        [&](const QImage& image) {
+            std::lock_guard<std::mutex> lock(rig.mutex);
+            original = image;
+        },
+        Qt::DirectConnection);
+    rig.source->setOutputSize(QSize(80, 60));
+    rig.open(1); // LiveHigh
+    for (size_t i = 0; i < kShown; ++i)
+        rig.pushAt(rig.opened + static_cast<int64_t>(i) * kSecond / 30, video[i]);
+    ASSERT_TRUE(rig.clock->advanceBy(kSecond));
+    ASSERT_EQ(rig.lastSize, QSize(80, 60));
+    rig.source->requestLastOriginalVideoImage();
+    ASSERT_TRUE(rig.clock->waitSettled());
+    std::lock_guard<std::mutex> lock(rig.mutex);
+    EXPECT_EQ(original, filtered);
 }
