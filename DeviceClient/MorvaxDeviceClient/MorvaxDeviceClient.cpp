@@ -6,7 +6,7 @@ namespace Corvane::Device {
 
 MorvaxDeviceClient::MorvaxDeviceClient(boost::asio::io_context& deviceIoContext,
                                        boost::asio::io_context& streamIoContext, const std::string& deviceUUID,
-                                       std::shared_ptr<Core::CloudService> cloudService, int64_t keepAliveTime,
+                                       std::shared_ptr<Library::CloudService> cloudService, int64_t keepAliveTime,
                                        bool allowRelay, uint16_t z4SipDaemonPort, int z4RtspTimeout, int z4SipTimeout,
                                        MorvaxDeviceClientTimings timings)
     : BaseDeviceClient(deviceUUID)

@@ -1,7 +1,7 @@
 #include "EasyConnection.h"
 
 #include "Log.h"
-#include "remote/CloudService.h"
+#include "Cloud/CloudService.h"
 
 #include <Records/DeviceConnectionInfo.h>
 
@@ -27,7 +27,7 @@ void EasyConnection::StopP2PService()
 {
 }
 
-bool EasyConnection::GetIpAndPortFromP2PServer(Core::DeviceConnectionInfo& info, const Core::CloudP2PInfo&)
+bool EasyConnection::GetIpAndPortFromP2PServer(Core::DeviceConnectionInfo& info, const Library::CloudP2PInfo&)
 {
     CLOG_ERROR(Tag, "GetIpAndPortFromP2PServer :: no P2P relay available, deviceUUID={}, productP2PID={}",
                m_deviceUUID, info.productP2PID);

@@ -18,14 +18,14 @@ class EasyConnection : public IRemoteAccessLink
 {
 public:
     // Every P2P product identifier of the maker carries this mark.
-    static constexpr const char* ProductMarker = "MVXP2P";
+    static constexpr const char* ProductMarker = "XARPU_";
 
     explicit EasyConnection(std::string deviceUUID);
     ~EasyConnection() override;
 
     int GetConnectionType() override;
     void StopP2PService() override;
-    bool GetIpAndPortFromP2PServer(Core::DeviceConnectionInfo& info, const Core::CloudP2PInfo& p2pInfo) override;
+    bool GetIpAndPortFromP2PServer(Core::DeviceConnectionInfo& info, const Library::CloudP2PInfo& p2pInfo) override;
 
     // True when the text is one of the maker's P2P product identifiers.
     static bool checkProductP2PID(const std::string& productP2PID);
