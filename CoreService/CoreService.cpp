@@ -17,7 +17,7 @@
 #include "discovery/IpSetting.h"
 
 #include "MorvaxDeviceClient.h"
-#include "remote/CloudService.h"
+#include "Cloud/CloudService.h"
 
 #include <Crypto/AesCipher.h>
 #include <Http/DeviceCertificateCheck.h>
@@ -94,7 +94,7 @@ CoreService::CoreService(CoreServiceOptions options)
     , m_ptzLogManager(std::make_shared<PTZLogManager>(m_logManager, m_logContextPool->ioContext()))
     , m_alarmOutActionManager(std::make_shared<AlarmOutActionManager>())
     , m_ldapManager(std::make_shared<LdapManager>(m_databaseManager.get()))
-    , m_cloudService(std::make_shared<CloudService>())
+    , m_cloudService(std::make_shared<Library::CloudService>())
     , m_dummyDevice(std::make_shared<Corvane::Device::DummyDevice>(m_commandContextPool->ioContext(), std::string()))
     , m_userSession(std::make_shared<UserSession>(m_databaseManager, m_logManager))
     , m_bookmarkMigrationTimer(m_bookmarkMigrationTimerContext->ioContext())
@@ -175,12 +175,12 @@ void CoreService::Start()
 
     const CloudInformation& cloud = m_databaseManager->GetCloudInformation();
     m_cloudService->Initialize(
-        m_config, CloudUser{cloud.cloudID, cloud.userName, cloud.password},
-        weak_callback(shared_from_this(), [this](const CloudUser& user) {
+        m_config, Library::CloudUser{cloud.cloudID, cloud.userName, cloud.password},
+        weak_callback(shared_from_this(), [this](const Library::CloudUser& user) {
             // Called on the cloud service's own thread: the database is
             // written on the command strand only.
             CLOG_DEBUG(LogTag::Service, "Changed User Inforation of Cloud");
-            CloudInformation changed{user.cloudID, user.userName, user.password};
+            CloudInformation changed{user.cloudId, user.userName, user.password};
             postToCommandStrand([this, changed] { OnCloudUserChanged(changed); });
         }));
 

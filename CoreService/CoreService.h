@@ -46,10 +46,13 @@ namespace Corvane::Device {
 class DummyDevice;
 }
 
+namespace Corvane::Library {
+class CloudService;
+}
+
 namespace Corvane::Core {
 
 class AlarmOutActionManager;
-class CloudService;
 class DatabaseManager;
 class DeviceDiscovery;
 class EventRuleManager;
@@ -566,7 +569,7 @@ private:
     std::shared_ptr<PTZLogManager> m_ptzLogManager;
     std::shared_ptr<AlarmOutActionManager> m_alarmOutActionManager;
     std::shared_ptr<LdapManager> m_ldapManager;
-    std::shared_ptr<CloudService> m_cloudService;
+    std::shared_ptr<Library::CloudService> m_cloudService;
     // Touched on the command strand only.
     std::unordered_map<std::string, std::shared_ptr<Corvane::Device::BaseDeviceClient>> m_devices;
     std::shared_ptr<Corvane::Device::DummyDevice> m_dummyDevice;

@@ -24,12 +24,13 @@ namespace {
 
 using Corvane::LogTag::Service;
 
-// Key and default of every [cloud] entry, in file order.
+// Key and default of every [cloud] entry, in file order. The hosts are the
+// installation's to give: empty, the cloud is never asked.
 const std::array<std::pair<const char*, const char*>, 8> kCloudDefaults = {{
-    {"iothuburl", "prod-iothub.corvane-cloud.net:5000"},
-    {"apiurl", "prod-api.corvane-cloud.net"},
-    {"authurl", "prod-auth.corvane-cloud.net"},
-    {"turnurl", "prod-turn.corvane-cloud.net"},
+    {"iothuburl", ""},
+    {"apiurl", ""},
+    {"authurl", ""},
+    {"turnurl", ""},
     {"port", "443"},
     {"useSTUN", "true"},
     {"useTURN", "true"},
@@ -68,7 +69,7 @@ const std::string& CoreServiceConfig::DefaultFileText()
         std::string out =
             "\n"
             "# [cloud] holds the connection information of the cloud account service.\n"
-            "# Host names carry the environment: dev (development), qa (QA), prod (real service), hf (hotfix).\n"
+            "# The hosts are empty until this installation is given them; without them the cloud is never asked.\n"
             "# useSTUN = \"true\" allows a direct P2P connection.\n"
             "# useTURN = \"true\" allows a relayed connection.\n"
             "[cloud]\n";

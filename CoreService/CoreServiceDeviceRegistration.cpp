@@ -13,7 +13,7 @@
 #include "UserSession.h"
 #include "database/DatabaseManager.h"
 
-#include <remote/CloudService.h>
+#include <Cloud/CloudService.h>
 #include <Events/CoreEvents.h>
 #include <Events/Z4DeviceConnectionTypeChangeEvent.h>
 #include <Log.h>

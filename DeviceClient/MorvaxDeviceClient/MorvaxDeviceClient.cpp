@@ -1,12 +1,16 @@
 #include "MorvaxDeviceClient.h"
 
-#include "P2PRelayLog.h"
+#include "relay/VortellRelay.h"
+#include "remote/EasyConnection.h"
+
+#include <memory>
+#include <utility>
 
 namespace Corvane::Device {
 
 MorvaxDeviceClient::MorvaxDeviceClient(boost::asio::io_context& deviceIoContext,
                                        boost::asio::io_context& streamIoContext, const std::string& deviceUUID,
-                                       std::shared_ptr<Core::CloudService> cloudService, int64_t keepAliveTime,
+                                       std::shared_ptr<Library::CloudService> cloudService, int64_t keepAliveTime,
                                        bool allowRelay, uint16_t z4SipDaemonPort, int z4RtspTimeout, int z4SipTimeout,
                                        MorvaxDeviceClientTimings timings)
     : BaseDeviceClient(deviceUUID)
@@ -14,6 +18,8 @@ MorvaxDeviceClient::MorvaxDeviceClient(boost::asio::io_context& deviceIoContext,
                                                       std::move(cloudService), keepAliveTime, allowRelay,
                                                       z4SipDaemonPort, z4RtspTimeout, z4SipTimeout, std::move(timings)))
 {
+    // Devices registered by P2P product id are reached through the relay.
+    m_impl->setRemoteAccessLink(std::make_shared<EasyConnection>(deviceUUID));
 }
 
 MorvaxDeviceClient::~MorvaxDeviceClient()
@@ -63,7 +69,7 @@ extern "C" void P2PLogTrampoline(char* line)
 void MorvaxDeviceClient::SetP2PLogLevel(unsigned level, std::function<void(char*)> logFunction)
 {
     P2PLogHolder() = std::move(logFunction);
-    P2PRelaySetLogLevel("", level, &P2PLogTrampoline);
+    VORTELL_SetLogLevel("", static_cast<int>(level), &P2PLogTrampoline);
 }
 
 void MorvaxDeviceClient::DeviceConnect(const std::shared_ptr<DeviceConnectRequest>& request, const ResponseHandler& handler)

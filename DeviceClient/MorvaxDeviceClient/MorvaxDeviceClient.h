@@ -21,7 +21,7 @@ public:
     // z4SipDaemonPort: the partner SIP daemon's port (17987);
     // z4RtspTimeout, z4SipTimeout: seconds (20). timings: tests only.
     MorvaxDeviceClient(boost::asio::io_context& deviceIoContext, boost::asio::io_context& streamIoContext,
-                       const std::string& deviceUUID, std::shared_ptr<Core::CloudService> cloudService,
+                       const std::string& deviceUUID, std::shared_ptr<Library::CloudService> cloudService,
                        int64_t keepAliveTime, bool allowRelay, uint16_t z4SipDaemonPort, int z4RtspTimeout,
                        int z4SipTimeout, MorvaxDeviceClientTimings timings = {});
     ~MorvaxDeviceClient() override;

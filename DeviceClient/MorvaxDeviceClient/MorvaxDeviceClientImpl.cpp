@@ -67,7 +67,7 @@ void AnswerOrphan(const std::shared_ptr<BaseCommand>& command, const ResponseHan
 
 MorvaxDeviceClientImpl::MorvaxDeviceClientImpl(asio::io_context& deviceIoContext, asio::io_context& streamIoContext,
                                                const std::string& deviceUUID,
-                                               std::shared_ptr<Core::CloudService> cloudService,
+                                               std::shared_ptr<Library::CloudService> cloudService,
                                                int64_t keepAliveTime, bool allowRelay, uint16_t z4SipDaemonPort,
                                                int z4RtspTimeout, int z4SipTimeout, MorvaxDeviceClientTimings timings)
     : m_strand(asio::make_strand(deviceIoContext))

@@ -42,9 +42,13 @@
 #include <vector>
 
 namespace Corvane::Core {
-class CloudService;
 struct DeviceConnectResponse;
 } // namespace Corvane::Core
+
+namespace Corvane::Library {
+class CloudService;
+struct CloudP2PInfo;
+} // namespace Corvane::Library
 
 namespace Corvane::Device {
 
@@ -136,7 +140,7 @@ public:
     };
 
     MorvaxDeviceClientImpl(boost::asio::io_context& deviceIoContext, boost::asio::io_context& streamIoContext,
-                           const std::string& deviceUUID, std::shared_ptr<Core::CloudService> cloudService,
+                           const std::string& deviceUUID, std::shared_ptr<Library::CloudService> cloudService,
                            int64_t keepAliveTime, bool allowRelay, uint16_t z4SipDaemonPort, int z4RtspTimeout,
                            int z4SipTimeout, MorvaxDeviceClientTimings timings = {});
     ~MorvaxDeviceClientImpl();
@@ -298,7 +302,7 @@ private:
     void requestCloudP2PInfo(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
                              const std::string& productP2PID, int attempt);
     void continueP2P(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
-                     int attempt, int cloudErrorCode, const std::shared_ptr<Core::CloudP2PInfo>& p2pInfo);
+                     int attempt, int cloudErrorCode, const std::shared_ptr<Library::CloudP2PInfo>& p2pInfo);
     void afterP2PRelay(const std::shared_ptr<DeviceConnectRequest>& request, const StrategyCompletion& reply,
                        int attempt, bool opened, const Core::DeviceConnectionInfo& openedInfo);
     // The fallback handlers the strategies give the connect sequence.
@@ -560,7 +564,7 @@ private:
     std::shared_ptr<DeviceObjectComposer> m_objectComposer; // its status is the client's connection status
     Core::DeviceConnectionInfo m_connectionInfo;
     std::shared_ptr<IRemoteAccessLink> m_easyConnection;
-    std::shared_ptr<Core::CloudService> m_cloudService;
+    std::shared_ptr<Library::CloudService> m_cloudService;
     std::shared_ptr<IPartnerSipLink> m_z4Sip;
     uint16_t m_z4SipDaemonPort = 0;
     int m_z4RtspTimeout = 0;

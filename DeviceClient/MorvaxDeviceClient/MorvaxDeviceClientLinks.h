@@ -26,13 +26,13 @@ class io_context;
 }
 
 namespace Corvane::Core {
-struct CloudP2PInfo;
 struct DeviceConnectionInfo;
 } // namespace Corvane::Core
 
 namespace Corvane::Library {
+struct CloudP2PInfo;
 class Z4DDNS;
-}
+} // namespace Corvane::Library
 
 namespace Corvane::Device {
 
@@ -53,7 +53,7 @@ public:
     // has an HTTP port), httpsPort (when it has an HTTPS port) and rtspPort,
     // and isSSL true when the device has no HTTP port. False on any failure,
     // info untouched. A link without a relay library cannot open one.
-    virtual bool GetIpAndPortFromP2PServer(Core::DeviceConnectionInfo& info, const Core::CloudP2PInfo& p2pInfo)
+    virtual bool GetIpAndPortFromP2PServer(Core::DeviceConnectionInfo& info, const Library::CloudP2PInfo& p2pInfo)
     {
         (void)info;
         (void)p2pInfo;

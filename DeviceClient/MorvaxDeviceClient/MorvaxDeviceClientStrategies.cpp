@@ -14,7 +14,7 @@
 #include "DeviceObjectComposer.h"
 #include "HttpSession.h"
 #include "Log.h"
-#include "remote/CloudService.h"
+#include "Cloud/CloudService.h"
 #include "remote/EasyConnection.h"
 #include "remote/UmbrixDDNS.h"
 
@@ -31,11 +31,11 @@ namespace {
 
 ErrorCode CloudErrorToErrorCode(int cloudErrorCode)
 {
-    switch (static_cast<Core::CloudErrorCode>(cloudErrorCode)) {
-    case Core::CloudErrorCode::Unauthorized: return ErrorCode::AuthenticationFailed;
-    case Core::CloudErrorCode::P2PInfoFailed: return ErrorCode::CloudP2PInfoFailed;
-    case Core::CloudErrorCode::AddUserFailed: return ErrorCode::CloudAddUserFailed;
-    case Core::CloudErrorCode::AddDeviceFailed: return ErrorCode::CloudAddDeviceFailed;
+    switch (static_cast<Library::CloudErrorCode>(cloudErrorCode)) {
+    case Library::CloudErrorCode::DeviceAuthenticationFailed: return ErrorCode::AuthenticationFailed;
+    case Library::CloudErrorCode::TurnConfigFailed: return ErrorCode::CloudP2PInfoFailed;
+    case Library::CloudErrorCode::CreateUserFailed: return ErrorCode::CloudAddUserFailed;
+    case Library::CloudErrorCode::RegisterDeviceFailed: return ErrorCode::CloudAddDeviceFailed;
     default: return ErrorCode::CloudConnectFailed;
     }
 }
@@ -409,9 +409,9 @@ void MorvaxDeviceClientImpl::requestCloudP2PInfo(const std::shared_ptr<DeviceCon
     CLOG_INFO(m_logPrefix.c_str(), "CorvaneP2P - Try to get P2PInfo from Corvane Cloud");
     // The answer comes on the cloud's own thread: copy and go back to the strand.
     auto onAnswer = [weak = weak_from_this(), strand = m_strand, request, reply,
-                     attempt](Core::CloudErrorCode& code, Core::CloudP2PInfo& p2pInfo) {
+                     attempt](const Library::CloudErrorCode& code, const Library::CloudP2PInfo& p2pInfo) {
         const int cloudErrorCode = static_cast<int>(code);
-        auto copy = std::make_shared<Core::CloudP2PInfo>(p2pInfo);
+        auto copy = std::make_shared<Library::CloudP2PInfo>(p2pInfo);
         if (weak.expired()) {
             answerClientGone(reply);
             return;
@@ -426,9 +426,7 @@ void MorvaxDeviceClientImpl::requestCloudP2PInfo(const std::shared_ptr<DeviceCon
     if (!m_cloudService) {
         // A client made without the core's cloud service cannot reach the cloud.
         CLOG_ERROR(m_logPrefix.c_str(), "CorvaneP2P - no cloud service");
-        Core::CloudErrorCode code = Core::CloudErrorCode::ConnectFailed;
-        Core::CloudP2PInfo none;
-        onAnswer(code, none);
+        onAnswer(Library::CloudErrorCode::CloudRequestFailed, Library::CloudP2PInfo{});
         return;
     }
     m_cloudService->asyncGetP2PInfo({productP2PID, m_connectionInfo.user, m_connectionInfo.password},
@@ -437,7 +435,7 @@ void MorvaxDeviceClientImpl::requestCloudP2PInfo(const std::shared_ptr<DeviceCon
 
 void MorvaxDeviceClientImpl::continueP2P(const std::shared_ptr<DeviceConnectRequest>& request,
                                          const StrategyCompletion& reply, int attempt, int cloudErrorCode,
-                                         const std::shared_ptr<Core::CloudP2PInfo>& p2pInfo)
+                                         const std::shared_ptr<Library::CloudP2PInfo>& p2pInfo)
 {
     if (cloudErrorCode != 0) {
         CLOG_INFO(m_logPrefix.c_str(), "CorvaneP2P - Issued a error in Corvane Cloude. errorCode = {}",

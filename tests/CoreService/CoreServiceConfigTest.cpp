@@ -36,10 +36,10 @@ private:
 };
 
 const std::map<std::string, std::string> kDefaultCloud = {
-    {"iothuburl", "prod-iothub.corvane-cloud.net:5000"},
-    {"apiurl", "prod-api.corvane-cloud.net"},
-    {"authurl", "prod-auth.corvane-cloud.net"},
-    {"turnurl", "prod-turn.corvane-cloud.net"},
+    {"iothuburl", ""},
+    {"apiurl", ""},
+    {"authurl", ""},
+    {"turnurl", ""},
     {"port", "443"},
     {"useSTUN", "true"},
     {"useTURN", "true"},
@@ -71,14 +71,14 @@ TEST(CoreServiceConfig, MissingFileIsWrittenWithTheDefaultText)
     EXPECT_EQ(CorvaneTest::ReadFile(dir.file("coreservice_settings.conf")),
               "\n"
               "# [cloud] holds the connection information of the cloud account service.\n"
-              "# Host names carry the environment: dev (development), qa (QA), prod (real service), hf (hotfix).\n"
+              "# The hosts are empty until this installation is given them; without them the cloud is never asked.\n"
               "# useSTUN = \"true\" allows a direct P2P connection.\n"
               "# useTURN = \"true\" allows a relayed connection.\n"
               "[cloud]\n"
-              "iothuburl = \"prod-iothub.corvane-cloud.net:5000\"\n"
-              "apiurl = \"prod-api.corvane-cloud.net\"\n"
-              "authurl = \"prod-auth.corvane-cloud.net\"\n"
-              "turnurl = \"prod-turn.corvane-cloud.net\"\n"
+              "iothuburl = \"\"\n"
+              "apiurl = \"\"\n"
+              "authurl = \"\"\n"
+              "turnurl = \"\"\n"
               "port = \"443\"\n"
               "useSTUN = \"true\"\n"
               "useTURN = \"true\"\n"
@@ -137,7 +137,7 @@ TEST(CoreServiceConfig, EachTableIsReadOnItsOwn)
         int32_t z4SipTimeout;
         const char* logLine;
     };
-    const char* kApi = "prod-api.corvane-cloud.net";
+    const char* kApi = "";
     const Case cases[] = {
         {"complete file", cloud + easy + device, true, "api.example", "8443", 32, 30, true, 6,
          "Successfully read a coreservice configuration."},

@@ -5,8 +5,9 @@ with openssl).
 
 Every request is appended to --record as one JSON line (method, path with
 query, headers, body). Answers come from --script, a JSON object that maps
-"METHOD PATH" (query left out) to {"status": int, "body": text}; a missing
-entry answers 404 with an empty body.
+"METHOD PATH" (query left out) to {"status": int, "body": text}, or to a list
+of them answered in turn (the last one again once the list is used up); a
+missing entry answers 404 with an empty body.
 """
 import argparse
 import http.server
@@ -38,8 +39,10 @@ def main():
             with open(a.record, "a") as out:
                 out.write(json.dumps({"method": self.command, "path": self.path,
                                       "headers": dict(self.headers.items()), "body": body}) + "\n")
-            entry = script.get(self.command + " " + self.path.split("?", 1)[0],
-                               {"status": 404, "body": ""})
+            key = self.command + " " + self.path.split("?", 1)[0]
+            entry = script.get(key, {"status": 404, "body": ""})
+            if isinstance(entry, list):
+                entry = entry[0] if len(entry) == 1 else entry.pop(0)
             data = entry.get("body", "").encode()
             self.send_response(entry["status"])
             if data or entry["status"] not in (204,):

@@ -1,6 +1,6 @@
 #include "ScriptedRemoteAccess.h"
 
-#include "remote/CloudService.h"
+#include "Cloud/CloudService.h"
 
 #include <Records/DeviceConnectionInfo.h>
 
@@ -112,7 +112,7 @@ void ScriptedEasyConnection::StopP2PService()
 }
 
 bool ScriptedEasyConnection::GetIpAndPortFromP2PServer(Core::DeviceConnectionInfo& info,
-                                                       const Core::CloudP2PInfo&)
+                                                       const Library::CloudP2PInfo&)
 {
     m_script->note("p2p:" + info.productP2PID);
     RemoteAccessScript::P2P answer;

@@ -105,7 +105,7 @@ public:
     explicit ScriptedEasyConnection(std::shared_ptr<RemoteAccessScript> script);
     int GetConnectionType() override;
     void StopP2PService() override;
-    bool GetIpAndPortFromP2PServer(Core::DeviceConnectionInfo& info, const Core::CloudP2PInfo& p2pInfo) override;
+    bool GetIpAndPortFromP2PServer(Core::DeviceConnectionInfo& info, const Library::CloudP2PInfo& p2pInfo) override;
 
 private:
     std::shared_ptr<RemoteAccessScript> m_script;

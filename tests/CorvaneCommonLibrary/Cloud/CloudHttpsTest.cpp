@@ -3,7 +3,7 @@
 // and bodies as sent, answers as read, failures as reported, and no secret
 // in the log.
 
-#include "../Partner/PartnerRig.h"
+#include "CloudPeerRig.h"
 
 #include "Cloud/CloudHttps.h"
 
@@ -22,83 +22,13 @@
 using namespace Corvane::Library;
 using namespace CorvaneTest;
 using namespace CorvaneTest::Partner;
+using namespace CorvaneTest::Cloud;
 using namespace std::chrono_literals;
 
 namespace {
 
 const char* kPassword = "pw&=?Secret1!";
 const char* kToken = "tok-3f9a-ACCESS";
-
-// A CA, a server certificate for "localhost" signed by it, and a second CA
-// that signed nothing (for the verification failure).
-class TestCa
-{
-public:
-    TestCa()
-    {
-        const std::string d = m_dir.path();
-        const std::string cmd =
-            "cd '" + d + "' && "
-            "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCloudCA "
-            ">/dev/null 2>&1 && "
-            "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=localhost "
-            ">/dev/null 2>&1 && "
-            "printf 'subjectAltName=DNS:localhost\\n' > ext.cnf && "
-            "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
-            "-extfile ext.cnf >/dev/null 2>&1 && "
-            "openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 2 -subj /CN=Other "
-            ">/dev/null 2>&1";
-        m_ok = RunCommand(cmd) == 0;
-    }
-    bool ok() const { return m_ok; }
-    std::string file(const std::string& name) const { return m_dir.file(name); }
-
-private:
-    TempDir m_dir;
-    bool m_ok = false;
-};
-
-class CloudPeer
-{
-public:
-    CloudPeer(const TestCa& ca, const std::string& script)
-        : m_port(FreeTcpPort())
-    {
-        WriteFile(m_dir.file("script.json"), script);
-        m_peer = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"python3", PeerScript("cloud_https_peer.py"), "--port", std::to_string(m_port),
-                                     "--cert", ca.file("server.pem"), "--key", ca.file("server.key"), "--script",
-                                     m_dir.file("script.json"), "--record", m_dir.file("requests.jsonl")},
-            m_dir.file("peer.log"));
-        m_up = WaitForPort("127.0.0.1", m_port, 15s);
-    }
-    bool up() const { return m_up; }
-    CloudHosts hosts() const { return {"localhost", "localhost", "localhost", std::to_string(m_port)}; }
-    std::string requests() const { return ReadFile(m_dir.file("requests.jsonl")); }
-
-private:
-    TempDir m_dir;
-    int m_port;
-    std::unique_ptr<ChildProcess> m_peer;
-    bool m_up = false;
-};
-
-struct TrustFile
-{
-    explicit TrustFile(const std::string& path) { ::setenv("SSL_CERT_FILE", path.c_str(), 1); }
-    ~TrustFile() { ::unsetenv("SSL_CERT_FILE"); }
-};
-
-std::string Entry(const std::string& key, int status, const std::string& body)
-{
-    std::string escaped;
-    for (char c : body) {
-        if (c == '"' || c == '\\')
-            escaped += '\\';
-        escaped += c;
-    }
-    return "\"" + key + "\": {\"status\": " + std::to_string(status) + ", \"body\": \"" + escaped + "\"}";
-}
 
 } // namespace
 

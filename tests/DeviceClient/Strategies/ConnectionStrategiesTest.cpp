@@ -59,7 +59,7 @@ struct Case {
     std::string expectedIp = {};     // of the last reached address, when checked
     bool allowRelay = false;
     bool isAddDevice = false;
-    std::function<std::pair<Core::CloudErrorCode, Core::CloudP2PInfo>(const Core::CloudP2PInfoRequest&)> cloud = {};
+    std::function<std::pair<Library::CloudErrorCode, Library::CloudP2PInfo>(const Library::CloudP2PRequest&)> cloud = {};
 };
 
 void DdnsAnswer(RemoteAccessScript& s, const std::string& productP2PID = {})
@@ -76,12 +76,12 @@ void RelayAnswer(RemoteAccessScript& s, bool relayed)
     s.p2p.localRtsp = 15554;
 }
 
-auto CloudAnswers(Core::CloudErrorCode code)
+auto CloudAnswers(Library::CloudErrorCode code)
 {
-    return [code](const Core::CloudP2PInfoRequest&) { return std::make_pair(code, Core::CloudP2PInfo{}); };
+    return [code](const Library::CloudP2PRequest&) { return std::make_pair(code, Library::CloudP2PInfo{}); };
 }
 
-const auto CloudOk = CloudAnswers(Core::CloudErrorCode::Success);
+const auto CloudOk = CloudAnswers(Library::CloudErrorCode::Success);
 
 } // namespace
 
@@ -136,22 +136,22 @@ TEST(ConnectionStrategies, EachRoadAndFallbackEndsAsRegistered)
 
         // Cloud failure kinds after the DDNS road failed (attempt 2: mapped).
         {"cloud kind 1", Registered(1, "my-nvr"), [](auto& s) { DdnsAnswer(s, P2PId); }, {noResponse}, 16, {1},
-         {"ddns:my-nvr"}, {}, false, false, CloudAnswers(Core::CloudErrorCode::ConnectFailed)},
+         {"ddns:my-nvr"}, {}, false, false, CloudAnswers(Library::CloudErrorCode::CloudRequestFailed)},
         {"cloud kind 2", Registered(1, "my-nvr"), [](auto& s) { DdnsAnswer(s, P2PId); }, {noResponse}, 4, {1},
-         {"ddns:my-nvr"}, {}, false, false, CloudAnswers(Core::CloudErrorCode::Unauthorized)},
+         {"ddns:my-nvr"}, {}, false, false, CloudAnswers(Library::CloudErrorCode::DeviceAuthenticationFailed)},
         {"cloud kind 3", Registered(1, "my-nvr"), [](auto& s) { DdnsAnswer(s, P2PId); }, {noResponse}, 17, {1},
-         {"ddns:my-nvr"}, {}, false, false, CloudAnswers(Core::CloudErrorCode::P2PInfoFailed)},
+         {"ddns:my-nvr"}, {}, false, false, CloudAnswers(Library::CloudErrorCode::TurnConfigFailed)},
         {"cloud kind 4", Registered(1, "my-nvr"), [](auto& s) { DdnsAnswer(s, P2PId); }, {noResponse}, 18, {1},
-         {"ddns:my-nvr"}, {}, false, false, CloudAnswers(Core::CloudErrorCode::AddUserFailed)},
+         {"ddns:my-nvr"}, {}, false, false, CloudAnswers(Library::CloudErrorCode::CreateUserFailed)},
         {"cloud kind 5", Registered(1, "my-nvr"), [](auto& s) { DdnsAnswer(s, P2PId); }, {noResponse}, 19, {1},
-         {"ddns:my-nvr"}, {}, false, false, CloudAnswers(Core::CloudErrorCode::AddDeviceFailed)},
+         {"ddns:my-nvr"}, {}, false, false, CloudAnswers(Library::CloudErrorCode::RegisterDeviceFailed)},
 
         // P2P first: the host is a P2P identifier, or the last connection was P2P.
         {"P2P id host, direct link", Registered(1, P2PId), [](auto& s) { RelayAnswer(s, false); }, {ok}, 0, {3},
          {"p2p:" + P2PId}, "127.0.0.1", false, false, CloudOk},
         {"P2P id host, cloud fails: DDNS asked for the same text", Registered(1, P2PId),
          [](auto& s) { s.ddns.status = 400; }, {}, 31, {}, {"ddns:" + P2PId}, {}, false, false,
-         CloudAnswers(Core::CloudErrorCode::P2PInfoFailed)},
+         CloudAnswers(Library::CloudErrorCode::TurnConfigFailed)},
         {"P2P id host, relay refused", Registered(1, P2PId), [](auto& s) { RelayAnswer(s, true); }, {}, 20, {},
          {"p2p:" + P2PId, "p2p-stop"}, {}, false, false, CloudOk},
         {"P2P id host, first request fails: no DDNS", Registered(1, P2PId), [](auto& s) { RelayAnswer(s, false); },

@@ -1,7 +1,8 @@
 // The remote-access clients that stand in for the platform services: URL
-// host parsing, the P2P identifier check, and the cloud stand-in's answers.
+// host parsing, the P2P identifier check, and the cloud service's answers
+// when no cloud host is configured.
 
-#include "remote/CloudService.h"
+#include "Cloud/CloudService.h"
 #include "remote/EasyConnection.h"
 #include "remote/UmbrixDDNS.h"
 #include "Partner/Z4DDNS.h"
@@ -11,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Corvane;
 using namespace Corvane::Device;
@@ -60,7 +66,7 @@ TEST(RemoteAccess, BuiltInDirectoryClientResolvesUrlsOnly)
     EXPECT_FALSE(partner.Query("00163E2A3B4C", peer, http, https, rtsp, {}, 0));
     EasyConnection relay("uuid");
     Core::DeviceConnectionInfo info;
-    EXPECT_FALSE(relay.GetIpAndPortFromP2PServer(info, Core::CloudP2PInfo{}));
+    EXPECT_FALSE(relay.GetIpAndPortFromP2PServer(info, Library::CloudP2PInfo{}));
     EXPECT_EQ(relay.GetConnectionType(), -1);
 }
 
@@ -70,38 +76,31 @@ TEST(RemoteAccess, ProductP2PIdCarriesTheMark)
     EXPECT_FALSE(EasyConnection::checkProductP2PID("my-nvr.ddns"));
     EXPECT_TRUE(EasyConnection::checkProductP2PID(std::string("X") + EasyConnection::ProductMarker + "1"));
     EXPECT_TRUE(EasyConnection::checkProductP2PID(EasyConnection::ProductMarker));
+    EXPECT_TRUE(EasyConnection::checkProductP2PID("XARPU_00166C0A0B0C"));
+    EXPECT_FALSE(EasyConnection::checkProductP2PID("xarpu_00166C0A0B0C"));
 }
 
-TEST(RemoteAccess, CloudAnswersOnItsOwnThreadAndFailsAfterStop)
+TEST(RemoteAccess, CloudWithoutHostsFailsOnItsOwnThreadAndAtOnceAfterStop)
 {
-    Core::CloudService cloud;
-    std::map<std::string, std::string> settings{{"apiurl", "api.example"}, {"port", "443"}};
-    cloud.Initialize(settings, Core::CloudUser{"cloud-1", "owner", "pw"}, [](const Core::CloudUser&) {});
-    EXPECT_TRUE(cloud.isInitialized());
-    EXPECT_EQ(cloud.setting("port"), "443");
+    auto cloud = std::make_shared<Library::CloudService>();
+    // No host configured: nothing may leave the machine.
+    std::map<std::string, std::string> settings{{"port", "443"}};
+    cloud->Initialize(settings, Library::CloudUser{"cloud-1", "owner", "pw"}, [](const Library::CloudUser&) {});
 
     auto ask = [&cloud](const std::string& id) {
         std::promise<std::pair<int, std::thread::id>> answered;
-        cloud.asyncGetP2PInfo({id, "admin", "secret"}, [&answered](Core::CloudErrorCode& code, Core::CloudP2PInfo&) {
-            answered.set_value({static_cast<int>(code), std::this_thread::get_id()});
-        });
+        cloud->asyncGetP2PInfo({id, "admin", "secret"},
+                               [&answered](const Library::CloudErrorCode& code, const Library::CloudP2PInfo&) {
+                                   answered.set_value({static_cast<int>(code), std::this_thread::get_id()});
+                               });
         return answered.get_future().get();
     };
-    // No script: the cloud cannot be reached.
-    EXPECT_EQ(ask("id").first, 1);
-    cloud.setP2PInfoScript([](const Core::CloudP2PInfoRequest& request) {
-        Core::CloudP2PInfo info;
-        info.deviceID = request.productP2PID;
-        return std::make_pair(request.user == "admin" ? Core::CloudErrorCode::Success
-                                                      : Core::CloudErrorCode::Unauthorized,
-                              info);
-    });
-    const auto [code, thread] = ask("id");
-    EXPECT_EQ(code, 0);
+    const auto [code, thread] = ask("XARPU_00166C0A0B0C");
+    EXPECT_EQ(code, 1);
     EXPECT_NE(thread, std::this_thread::get_id());
 
-    cloud.Stop();
-    const auto [stoppedCode, stoppedThread] = ask("id");
+    cloud->Stop();
+    const auto [stoppedCode, stoppedThread] = ask("XARPU_00166C0A0B0C");
     EXPECT_EQ(stoppedCode, 1);
     EXPECT_EQ(stoppedThread, std::this_thread::get_id());
 }

@@ -9,7 +9,7 @@
 
 #include "MorvaxDeviceClientImpl.h"
 #include "ThreadPool.h"
-#include "remote/CloudService.h"
+#include "ScriptedCloudService.h"
 #include "remote/ScriptedRemoteAccess.h"
 
 #include <Responses/DeviceConnectResponses.h>
@@ -83,7 +83,7 @@ struct StrategyRig {
     }
 
     Corvane::ThreadPool pool{4};
-    std::shared_ptr<Corvane::Core::CloudService> cloud = std::make_shared<Corvane::Core::CloudService>();
+    std::shared_ptr<ScriptedCloudService> cloud = std::make_shared<ScriptedCloudService>();
     std::shared_ptr<Corvane::Device::RemoteAccessScript> script = std::make_shared<Corvane::Device::RemoteAccessScript>();
     std::shared_ptr<Corvane::Device::ScriptedEasyConnection> relay;
     ScriptedSequence sequence;

@@ -33,7 +33,7 @@ TEST(StrategySequence, DdnsAddressRefusesThenP2PRelayConnects)
     rig.script->p2p.localHttp = static_cast<uint16_t>(emulator.port());
     rig.script->p2p.localRtsp = 15554;
     rig.cloud->setP2PInfoScript(
-        [](const Core::CloudP2PInfoRequest&) { return std::make_pair(Core::CloudErrorCode::Success, Core::CloudP2PInfo{}); });
+        [](const Library::CloudP2PRequest&) { return std::make_pair(Library::CloudErrorCode::Success, Library::CloudP2PInfo{}); });
 
     Core::DeviceConnectionInfo info;
     info.connectionType = 1;
