@@ -19,6 +19,8 @@
 #include "NotificationViewModel.h"
 #include "PasswordStrengthChecker.h"
 #include "ResourceViewModel.h"
+#include "SequenceAddViewModel.h"
+#include "WebpageAddViewModel.h"
 #include "ShellRegistration.h"
 #include "Z4PasswordStrengthChecker.h"
 
@@ -57,6 +59,10 @@ void registerShellWindowObjects()
                                          [] { return Z4PasswordStrengthChecker::instance(); });
     WindowObjectRegistry::registerShared(QStringLiteral("notificationViewModel"),
                                          [] { return NotificationViewModel::instance(); });
+    WindowObjectRegistry::registerShared(QStringLiteral("sequenceAddViewModel"),
+                                         [] { return SequenceAddViewModel::instance(); });
+    WindowObjectRegistry::registerShared(QStringLiteral("webpageAddViewModel"),
+                                         [] { return WebpageAddViewModel::instance(); });
     WindowObjectRegistry::registerPerWindow(QStringLiteral("mainViewModel"), [](QObject*) -> QObject* {
         return new MainViewModel(QCoreServiceManager::Instance(), QStringLiteral(__DATE__));
     });
