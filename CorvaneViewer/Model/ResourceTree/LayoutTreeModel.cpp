@@ -50,7 +50,7 @@ LayoutTreeModel::LayoutTreeModel(QCoreServiceManager* bridge, QObject* parent)
     : BaseTreeModel(parent)
     , m_bridge(bridge)
 {
-    qDebug() << "LayoutTreeModel()";
+    TREE_QDEBUG << "LayoutTreeModel()";
     m_roleNames.insert(DisplayRole, QByteArrayLiteral("display"));
     SetupRootItems();
     if (m_bridge)
@@ -60,7 +60,7 @@ LayoutTreeModel::LayoutTreeModel(QCoreServiceManager* bridge, QObject* parent)
 
 LayoutTreeModel::~LayoutTreeModel()
 {
-    qDebug() << "~LayoutTreeModel()";
+    TREE_QDEBUG << "~LayoutTreeModel()";
     m_treeItemModelMap.clear();
     m_resourceItemIdsMap.clear();
     m_sequenceItemModelMap.clear();
@@ -88,7 +88,7 @@ void LayoutTreeModel::SetupRootItems()
 
 void LayoutTreeModel::clear()
 {
-    qDebug() << "LayoutTreeModel::clear()";
+    TREE_QDEBUG << "LayoutTreeModel::clear()";
     beginResetModel();
     m_treeItemModelMap.clear();
     m_resourceItemIdsMap.clear();
@@ -103,9 +103,10 @@ void LayoutTreeModel::clear()
 
 void LayoutTreeModel::initializeTree()
 {
-    qDebug() << "LayoutTreeModel::initializeTree()";
+    TREE_QDEBUG << "LayoutTreeModel::initializeTree()";
     QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
     if (cache) {
+        const BuildSnapshot snapshot(this);
         for (const auto& entry : cache->GetLayouts())
             AddTreeLayoutItem(entry.second);
         for (const auto& entry : cache->GetSequenceLayouts())
@@ -118,6 +119,22 @@ BaseTreeItemInfo* LayoutTreeModel::getItemInfo(const QString& uuid) const
 {
     TreeItemModel* node = m_treeItemModelMap.value(uuid, nullptr);
     return node ? node->itemInfo() : nullptr;
+}
+
+LayoutTreeModel::BuildSnapshot::BuildSnapshot(LayoutTreeModel* model)
+    : m_model(model)
+{
+    if (QCoreServiceDatabase* cache = m_model->m_bridge ? m_model->m_bridge->DB().data() : nullptr) {
+        devices = cache->GetDevices();
+        statuses = cache->GetDevicesStatus();
+    }
+    m_model->m_snapshot = this;
+}
+
+LayoutTreeModel::BuildSnapshot::~BuildSnapshot()
+{
+    if (m_model->m_snapshot == this)
+        m_model->m_snapshot = nullptr;
 }
 
 LayoutTreeItemInfo* LayoutTreeModel::layoutInfo(const QString& layoutId) const
@@ -178,7 +195,7 @@ QList<TreeItemModel*> LayoutTreeModel::nodesOfKey(const QString& resourceKey) co
 
 void LayoutTreeModel::AddTreeLayoutItem(const Corvane::Core::Layout& layout)
 {
-    qDebug() << "LayoutTreeModel::AddTreeLayoutItem()";
+    TREE_QDEBUG << "LayoutTreeModel::AddTreeLayoutItem()";
     const QString layoutId = layoutText(layout.layoutID);
     if (m_treeItemModelMap.contains(layoutId))
         return;
@@ -217,11 +234,11 @@ void LayoutTreeModel::AddLayoutContent(const QString& layoutId, const Corvane::C
 void LayoutTreeModel::AddCameraItem(const QString& layoutId, const QString& itemId, const QString& deviceId,
                                     const QString& channelId)
 {
-    qDebug() << "LayoutTreeModel::AddCameraItem LayoutID" << layoutId << ", ItemID" << itemId << ", DeviceID"
+    TREE_QDEBUG << "LayoutTreeModel::AddCameraItem LayoutID" << layoutId << ", ItemID" << itemId << ", DeviceID"
              << deviceId << ", channelNumber" << channelId;
     TreeItemModel* layoutNode = m_treeItemModelMap.value(layoutId, nullptr);
     if (!layoutNode) {
-        qDebug() << "LayoutTreeModel::AddCameraItem LayoutID not contains " << layoutId;
+        TREE_QDEBUG << "LayoutTreeModel::AddCameraItem LayoutID not contains " << layoutId;
         return;
     }
     QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
@@ -229,19 +246,41 @@ void LayoutTreeModel::AddCameraItem(const QString& layoutId, const QString& item
         return;
     const std::string device = deviceId.toStdString();
     const std::string channel = channelId.toStdString();
-    Corvane::Core::Device deviceRecord;
-    if (!cache->FindDevice(device, deviceRecord)) {
-        qDebug() << "LayoutTreeModel::AddCameraItem cannot find device return " << deviceId;
+    // A whole build looks up one snapshot of the devices; a single add
+    // asks the cache.
+    Corvane::Core::Device fetched;
+    const Corvane::Core::Device* deviceRecord = nullptr;
+    if (m_snapshot) {
+        const auto found = m_snapshot->devices.find(device);
+        deviceRecord = found == m_snapshot->devices.end() ? nullptr : &found->second;
+    } else if (cache->FindDevice(device, fetched)) {
+        deviceRecord = &fetched;
+    }
+    if (!deviceRecord) {
+        TREE_QDEBUG << "LayoutTreeModel::AddCameraItem cannot find device return " << deviceId;
         return;
     }
-    Corvane::Core::DeviceChannel channelRecord;
-    if (!cache->FindChannel(device, channel, channelRecord)) {
-        qDebug() << "LayoutTreeModel::AddCameraItem cannot find channel " << deviceId << channelId;
+    const auto channelFound = deviceRecord->channels.find(channel);
+    if (channelFound == deviceRecord->channels.end()) {
+        TREE_QDEBUG << "LayoutTreeModel::AddCameraItem cannot find channel " << deviceId << channelId;
         return;
     }
+    const Corvane::Core::DeviceChannel& channelRecord = channelFound->second;
     Corvane::Core::ChannelStatus status;
-    if (!cache->FindChannelStatus(device, channel, status)) {
-        qDebug() << "LayoutTreeModel::AddCameraItem cannot find devicestatus " << deviceId << channelId;
+    bool hasStatus = false;
+    if (m_snapshot) {
+        const auto found = m_snapshot->statuses.find(device);
+        if (found != m_snapshot->statuses.end()) {
+            const auto channelStatus = found->second.channelStatuses.find(channel);
+            hasStatus = channelStatus != found->second.channelStatuses.end();
+            if (hasStatus)
+                status = channelStatus->second;
+        }
+    } else {
+        hasStatus = cache->FindChannelStatus(device, channel, status);
+    }
+    if (!hasStatus) {
+        TREE_QDEBUG << "LayoutTreeModel::AddCameraItem cannot find devicestatus " << deviceId << channelId;
         return;
     }
     const QString key = deviceId + QLatin1Char('_') + channelId;
@@ -251,8 +290,8 @@ void LayoutTreeModel::AddCameraItem(const QString& layoutId, const QString& item
     info->setItemStatus(cameraState(status.status));
     info->setItemId(itemId);
     info->setDisplayName(QString::fromUtf8(channelRecord.name.c_str()));
-    info->setDeviceUuid(layoutText(deviceRecord.deviceID));
-    info->setDeviceAddress(layoutText(deviceRecord.connectionInfo.host));
+    info->setDeviceUuid(layoutText(deviceRecord->deviceID));
+    info->setDeviceAddress(layoutText(deviceRecord->connectionInfo.host));
     bool number = false;
     const int channelNumber = channelId.toInt(&number, 10);
     info->setChannelNumber(number ? channelNumber : 0);
@@ -263,11 +302,11 @@ void LayoutTreeModel::AddCameraItem(const QString& layoutId, const QString& item
 
 void LayoutTreeModel::AddWebpageItem(const QString& layoutId, const QString& itemId, const QString& webpageId)
 {
-    qDebug() << "LayoutTreeModel::AddWebpageItem LayoutID" << layoutId << ", ItemID" << itemId << ", webpageId"
+    TREE_QDEBUG << "LayoutTreeModel::AddWebpageItem LayoutID" << layoutId << ", ItemID" << itemId << ", webpageId"
              << webpageId;
     TreeItemModel* layoutNode = m_treeItemModelMap.value(layoutId, nullptr);
     if (!layoutNode) {
-        qDebug() << "LayoutTreeModel::AddWebpageItem LayoutID not contains " << layoutId;
+        TREE_QDEBUG << "LayoutTreeModel::AddWebpageItem LayoutID not contains " << layoutId;
         return;
     }
     Corvane::Core::Webpage page;
@@ -284,11 +323,11 @@ void LayoutTreeModel::AddWebpageItem(const QString& layoutId, const QString& ite
 
 void LayoutTreeModel::AddLocalFileItem(const QString& layoutId, const QString& itemId, const QString& fileUrl)
 {
-    qDebug() << "LayoutTreeModel::AddLocalFileItem LayoutID" << layoutId << ", ItemID" << itemId << ", fileUrl"
+    TREE_QDEBUG << "LayoutTreeModel::AddLocalFileItem LayoutID" << layoutId << ", ItemID" << itemId << ", fileUrl"
              << fileUrl;
     TreeItemModel* layoutNode = m_treeItemModelMap.value(layoutId, nullptr);
     if (!layoutNode) {
-        qDebug() << "LayoutTreeModel::AddLocalFileItem LayoutID not contains " << layoutId;
+        TREE_QDEBUG << "LayoutTreeModel::AddLocalFileItem LayoutID not contains " << layoutId;
         return;
     }
     const QString path = QUrl(fileUrl).toLocalFile();
@@ -303,10 +342,10 @@ void LayoutTreeModel::AddLocalFileItem(const QString& layoutId, const QString& i
 
 void LayoutTreeModel::AddTreeSequenceItem(const Corvane::Core::SequenceLayout& sequence)
 {
-    qDebug() << "LayoutTreeModel::AddTreeSequenceItem()";
+    TREE_QDEBUG << "LayoutTreeModel::AddTreeSequenceItem()";
     const QString sequenceId = layoutText(sequence.sequenceID);
     if (m_sequenceItemModelMap.contains(sequenceId)) {
-        qDebug() << "LayoutTreeModel::AddTreeSequenceItem() already added return";
+        TREE_QDEBUG << "LayoutTreeModel::AddTreeSequenceItem() already added return";
         return;
     }
     auto* info = new BaseTreeItemInfo(this);
@@ -353,7 +392,7 @@ void LayoutTreeModel::UpdateTreeLayoutItem(const Corvane::Core::Layout& layout)
     LayoutTreeItemInfo* info = layoutInfo(layoutId);
     if (!node || !info)
         return;
-    qDebug() << "LayoutTreeModel::UpdateTreeLayoutItem()";
+    TREE_QDEBUG << "LayoutTreeModel::UpdateTreeLayoutItem()";
     const QString name = QString::fromUtf8(layout.name.c_str());
     if (node->displayName() != name)
         node->setDisplayName(name);
@@ -364,9 +403,9 @@ void LayoutTreeModel::UpdateTreeLayoutItem(const Corvane::Core::Layout& layout)
         itemIds.insert(layoutText(item.layoutItemID));
     for (const Corvane::Core::LayoutItem& item : layout.items) {
         const QString itemId = layoutText(item.layoutItemID);
-        qDebug() << "LayoutTreeModel::UpdateTreeLayoutItem()" << itemId;
+        TREE_QDEBUG << "LayoutTreeModel::UpdateTreeLayoutItem()" << itemId;
         if (!m_treeItemModelMap.contains(itemId)) {
-            qDebug() << "LayoutTreeModel::UpdateTreeLayoutItem() ADD " << itemId;
+            TREE_QDEBUG << "LayoutTreeModel::UpdateTreeLayoutItem() ADD " << itemId;
             AddLayoutContent(layoutId, item);
         }
     }
@@ -378,7 +417,7 @@ void LayoutTreeModel::UpdateTreeLayoutItem(const Corvane::Core::Layout& layout)
         if ((type != LayoutKind::Camera && type != LayoutKind::WebPage && type != LayoutKind::LocalFile)
             || itemIds.contains(itemId))
             continue;
-        qDebug() << "LayoutTreeModel::UpdateTreeLayoutItem() DELETE uuid:" << child->uuid() << ", itemId:" << itemId;
+        TREE_QDEBUG << "LayoutTreeModel::UpdateTreeLayoutItem() DELETE uuid:" << child->uuid() << ", itemId:" << itemId;
         forgetItem(child);
         removeNode(child);
     }
@@ -387,11 +426,11 @@ void LayoutTreeModel::UpdateTreeLayoutItem(const Corvane::Core::Layout& layout)
 
 void LayoutTreeModel::UpdateTreeSequenceItem(const Corvane::Core::SequenceLayout& sequence)
 {
-    qDebug() << "LayoutTreeModel::UpdateTreeSequenceItem()";
+    TREE_QDEBUG << "LayoutTreeModel::UpdateTreeSequenceItem()";
     const QString sequenceId = layoutText(sequence.sequenceID);
     TreeItemModel* node = m_sequenceItemModelMap.value(sequenceId, nullptr);
     if (!node) {
-        qDebug() << "LayoutTreeModel::UpdateTreeSequenceItem() not contains - return" << sequenceId
+        TREE_QDEBUG << "LayoutTreeModel::UpdateTreeSequenceItem() not contains - return" << sequenceId
                  << QString::fromUtf8(sequence.name.c_str());
         return;
     }
@@ -414,8 +453,9 @@ void LayoutTreeModel::RenameSteps(const QString& layoutId, const QString& name, 
             if (step->itemType() != LayoutKind::SequenceItem || step->uuid() != layoutId
                 || step->displayName() == name)
                 continue;
-            if (logEach)
-                qDebug() << "LayoutTreeModel::Event_SaveLayouts name to" << name;
+            if (logEach) {
+                TREE_QDEBUG << "LayoutTreeModel::Event_SaveLayouts name to" << name;
+            }
             step->setDisplayName(name);
         }
     }

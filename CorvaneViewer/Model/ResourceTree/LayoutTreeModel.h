@@ -3,6 +3,8 @@
 #include "BaseTreeModel.h"
 
 #include <QCoreServiceEvent.h>
+#include <Records/Device.h>
+#include <Records/DeviceStatus.h>
 #include <Records/Layout.h>
 #include <Records/SequenceLayout.h>
 
@@ -14,6 +16,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+
+#include <map>
+#include <string>
 
 class BaseTreeItemInfo;
 class LayoutTreeItemInfo;
@@ -126,7 +131,25 @@ private:
     void Request_RemoveLayout(const QString& layoutId);
     void Request_RemoveSequenceLayout(const QString& sequenceId);
 
+    // One copy of the devices and their statuses for a whole build (the
+    // cache, the full information), in place while it lives; a copy per
+    // item would cost more than the nodes themselves.
+    class BuildSnapshot
+    {
+    public:
+        explicit BuildSnapshot(LayoutTreeModel* model);
+        ~BuildSnapshot();
+        BuildSnapshot(const BuildSnapshot&) = delete;
+        BuildSnapshot& operator=(const BuildSnapshot&) = delete;
+        std::map<std::string, Corvane::Core::Device> devices;
+        std::map<std::string, Corvane::Core::DeviceStatus> statuses;
+
+    private:
+        LayoutTreeModel* m_model;
+    };
+
     QPointer<QCoreServiceManager> m_bridge;
+    const BuildSnapshot* m_snapshot = nullptr;
     TreeItemModel* m_layoutRootItem = nullptr;
     TreeItemModel* m_sequenceRootItem = nullptr;
     QMap<QString, TreeItemModel*> m_treeItemModelMap;

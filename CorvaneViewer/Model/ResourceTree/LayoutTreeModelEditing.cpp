@@ -7,6 +7,7 @@
 #include "BaseTreeItemInfo.h"
 #include "LayoutTreeItemInfo.h"
 #include "TreeItemModel.h"
+#include "TreeLog.h"
 
 #include <DragItemListModel.h>
 #include <DragItemModel.h>
@@ -200,7 +201,7 @@ void LayoutTreeModel::deleteItems(const QString& v)
 
 void LayoutTreeModel::dropSource(const QString& parentUuid, Corvane::Media::DragItemListModel* source)
 {
-    qDebug() << "LayoutTreeModel::dropSource()";
+    TREE_QDEBUG << "LayoutTreeModel::dropSource()";
     LayoutTreeItemInfo* info = layoutInfo(parentUuid);
     if (!info || !source)
         return;
@@ -209,7 +210,7 @@ void LayoutTreeModel::dropSource(const QString& parentUuid, Corvane::Media::Drag
     Corvane::Core::Layout stored;
     const bool cached = m_bridge->DB()->FindLayout(parentUuid.toStdString(), stored);
     if (info->layoutViewModel()->locked() || (cached && stored.locked)) {
-        qDebug() << "LayoutTreeModel::dropSource refused: layout locked" << parentUuid;
+        TREE_QDEBUG << "LayoutTreeModel::dropSource refused: layout locked" << parentUuid;
         return;
     }
     QMap<QString, Corvane::Media::DragItemModel*> unique;
@@ -217,10 +218,10 @@ void LayoutTreeModel::dropSource(const QString& parentUuid, Corvane::Media::Drag
         if (item && !unique.contains(item->uuid()))
             unique.insert(item->uuid(), item);
     for (Corvane::Media::DragItemModel* item : qAsConst(unique)) {
-        qDebug().noquote() << item->uuid() + QStringLiteral(" ") + QString::number(item->itemType());
+        TREE_QDEBUG.noquote() << item->uuid() + QStringLiteral(" ") + QString::number(item->itemType());
         switch (item->itemType()) {
         case EditLayoutKind::Camera: {
-            qDebug() << "LayoutTreeModel::dropSource Camera";
+            TREE_QDEBUG << "LayoutTreeModel::dropSource Camera";
             const int split = item->uuid().indexOf(QLatin1Char('_'));
             if (split < 0)
                 break;
@@ -228,11 +229,11 @@ void LayoutTreeModel::dropSource(const QString& parentUuid, Corvane::Media::Drag
             break;
         }
         case EditLayoutKind::WebPage:
-            qDebug() << "LayoutTreeModel::dropSource WebPage";
+            TREE_QDEBUG << "LayoutTreeModel::dropSource WebPage";
             info->addWebpageItem(item->uuid());
             break;
         case EditLayoutKind::LocalFile:
-            qDebug() << "LayoutTreeModel::dropSource LocalFile";
+            TREE_QDEBUG << "LayoutTreeModel::dropSource LocalFile";
             info->addLocalfile(item->uuid());
             break;
         default:
@@ -246,7 +247,7 @@ void LayoutTreeModel::addLayoutItems(const QString& layoutId, const QVariantList
 {
     LayoutTreeItemInfo* info = layoutInfo(layoutId);
     if (!info) {
-        qDebug() << "LayoutTreeModel::addLayoutItem not contains return " << layoutId;
+        TREE_QDEBUG << "LayoutTreeModel::addLayoutItem not contains return " << layoutId;
         return;
     }
     for (const QVariant& value : items) {
@@ -276,7 +277,7 @@ void LayoutTreeModel::removeLayoutItems(const QString& layoutId, const QList<QSt
     TreeItemModel* layoutNode = m_treeItemModelMap.value(layoutId, nullptr);
     LayoutTreeItemInfo* info = layoutInfo(layoutId);
     if (!layoutNode || !info) {
-        qDebug() << "LayoutTreeModel::removeLayoutItem not contains return " << layoutId;
+        TREE_QDEBUG << "LayoutTreeModel::removeLayoutItem not contains return " << layoutId;
         return;
     }
     for (const QString& itemId : itemIds) {
@@ -299,7 +300,7 @@ void LayoutTreeModel::updateLayoutProperty(const QString& layoutId, const QVaria
 {
     LayoutTreeItemInfo* info = layoutInfo(layoutId);
     if (!info) {
-        qDebug() << "LayoutTreeModel::updateLayoutProperty not contains return " << layoutId;
+        TREE_QDEBUG << "LayoutTreeModel::updateLayoutProperty not contains return " << layoutId;
         return;
     }
     if (auto* other = layoutModel.value<Corvane::Media::MediaLayoutViewModel*>())
@@ -308,7 +309,7 @@ void LayoutTreeModel::updateLayoutProperty(const QString& layoutId, const QVaria
 
 void LayoutTreeModel::tabClosedWithoutSave(const QList<QString>& itemIds)
 {
-    qDebug() << "LayoutTreeModel::tabClosedWithoutSave()";
+    TREE_QDEBUG << "LayoutTreeModel::tabClosedWithoutSave()";
     QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
     if (!cache)
         return;

@@ -6,6 +6,7 @@
 #include "BaseTreeItemInfo.h"
 #include "LayoutTreeItemInfo.h"
 #include "TreeItemModel.h"
+#include "TreeLog.h"
 
 #include <Define/CorvaneItemStatus.h>
 #include <Define/CorvaneItemType.h>
@@ -96,7 +97,7 @@ void LayoutTreeModel::Event_DeviceStatus(const QCoreServiceEventPtr& event)
         return;
     const QString deviceId = eventString(status->deviceStatus.deviceID.empty() ? status->deviceID
                                                                                : status->deviceStatus.deviceID);
-    qDebug() << "LayoutTreeModel::Event_DeviceStatus deviceUuid " << deviceId;
+    TREE_QDEBUG << "LayoutTreeModel::Event_DeviceStatus deviceUuid " << deviceId;
     for (const auto& [channelId, channelStatus] : status->deviceStatus.channelStatuses) {
         const QString key = deviceId + QLatin1Char('_') + eventString(channelId);
         const auto found = m_resourceItemIdsMap.constFind(key);
@@ -106,10 +107,10 @@ void LayoutTreeModel::Event_DeviceStatus(const QCoreServiceEventPtr& event)
         for (const QString& itemId : *found) {
             TreeItemModel* node = m_treeItemModelMap.value(itemId, nullptr);
             if (!node) {
-                qDebug() << "LayoutTreeModel::Event_DeviceStatus m_treeItemModelMap.contains() false " << itemId;
+                TREE_QDEBUG << "LayoutTreeModel::Event_DeviceStatus m_treeItemModelMap.contains() false " << itemId;
                 continue;
             }
-            qDebug() << "LayoutTreeModel::Event_DeviceStatus channelUuid [" << key << "] status [" << state << "]";
+            TREE_QDEBUG << "LayoutTreeModel::Event_DeviceStatus channelUuid [" << key << "] status [" << state << "]";
             node->setItemStatus(state);
         }
     }
@@ -130,10 +131,10 @@ void LayoutTreeModel::Event_ChannelStatus(const QCoreServiceEventPtr& event)
         for (const QString& itemId : *found) {
             TreeItemModel* node = m_treeItemModelMap.value(itemId, nullptr);
             if (!node) {
-                qDebug() << "LayoutTreeModel::Event_ChannelStatus m_treeItemModelMap.contains() false " << itemId;
+                TREE_QDEBUG << "LayoutTreeModel::Event_ChannelStatus m_treeItemModelMap.contains() false " << itemId;
                 continue;
             }
-            qDebug() << "LayoutTreeModel::Event_ChannelStatus channelUuid [" << key << "] status [" << state << "]";
+            TREE_QDEBUG << "LayoutTreeModel::Event_ChannelStatus channelUuid [" << key << "] status [" << state << "]";
             node->setItemStatus(state);
         }
     }
@@ -144,8 +145,9 @@ void LayoutTreeModel::Event_FullInfo(const QCoreServiceEventPtr& event)
     const auto* full = layoutEventAs<Corvane::Core::FullInfoEvent>(event);
     if (!full)
         return;
-    qDebug() << "LayoutTreeModel::Event_FullInfo() Layout:" << full->layouts.size() << ", Sequence:"
+    TREE_QDEBUG << "LayoutTreeModel::Event_FullInfo() Layout:" << full->layouts.size() << ", Sequence:"
              << full->sequenceLayouts.size();
+    const BuildSnapshot snapshot(this);
     for (const auto& entry : full->layouts)
         AddTreeLayoutItem(entry.second);
     for (const auto& entry : full->sequenceLayouts)
@@ -158,7 +160,7 @@ void LayoutTreeModel::Event_SaveLayout(const QCoreServiceEventPtr& event)
     const auto* saved = layoutEventAs<Corvane::Core::SaveLayoutEvent>(event);
     if (!saved)
         return;
-    qDebug() << "LayoutTreeModel::Event_SaveLayout";
+    TREE_QDEBUG << "LayoutTreeModel::Event_SaveLayout";
     const QString layoutId = eventString(saved->layout.layoutID);
     if (LayoutTreeItemInfo* info = layoutInfo(layoutId)) {
         info->setLayout(saved->layout);
@@ -168,7 +170,7 @@ void LayoutTreeModel::Event_SaveLayout(const QCoreServiceEventPtr& event)
         return;
     }
     if (m_bridge && m_bridge->DB() && m_bridge->DB()->IsSharedLayout(saved->layout.layoutID)) {
-        qDebug() << "LayoutTreeModel::Event_SaveLayout SharedLayout return" << layoutId;
+        TREE_QDEBUG << "LayoutTreeModel::Event_SaveLayout SharedLayout return" << layoutId;
         return;
     }
     AddTreeLayoutItem(saved->layout);
@@ -181,7 +183,7 @@ void LayoutTreeModel::Event_SaveLayouts(const QCoreServiceEventPtr& event)
     const auto* saved = layoutEventAs<Corvane::Core::SaveLayoutsEvent>(event);
     if (!saved)
         return;
-    qDebug() << "LayoutTreeModel::Event_SaveLayouts";
+    TREE_QDEBUG << "LayoutTreeModel::Event_SaveLayouts";
     for (const auto& [id, layout] : saved->layouts) {
         const QString layoutId = eventString(layout.layoutID);
         if (LayoutTreeItemInfo* info = layoutInfo(layoutId)) {
@@ -191,12 +193,12 @@ void LayoutTreeModel::Event_SaveLayouts(const QCoreServiceEventPtr& event)
             continue;
         }
         if (m_bridge && m_bridge->DB() && m_bridge->DB()->IsSharedLayout(layout.layoutID)) {
-            qDebug() << "LayoutTreeModel::Event_SaveLayouts SharedLayout continue" << layoutId;
+            TREE_QDEBUG << "LayoutTreeModel::Event_SaveLayouts SharedLayout continue" << layoutId;
             continue;
         }
         AddTreeLayoutItem(layout);
     }
-    qDebug() << "LayoutTreeModel::Event_SaveLayouts-------7 fin";
+    TREE_QDEBUG << "LayoutTreeModel::Event_SaveLayouts-------7 fin";
     emit invalidate();
 }
 
@@ -222,7 +224,7 @@ void LayoutTreeModel::Event_SaveSequenceLayout(const QCoreServiceEventPtr& event
     const auto* saved = layoutEventAs<Corvane::Core::SaveSequenceLayoutEvent>(event);
     if (!saved)
         return;
-    qDebug() << "LayoutTreeModel::Event_SaveSequenceLayout";
+    TREE_QDEBUG << "LayoutTreeModel::Event_SaveSequenceLayout";
     if (m_sequenceItemModelMap.contains(eventString(saved->sequenceLayout.sequenceID)))
         UpdateTreeSequenceItem(saved->sequenceLayout);
     else
@@ -235,7 +237,7 @@ void LayoutTreeModel::Event_RemoveSequenceLayout(const QCoreServiceEventPtr& eve
     const auto* removed = layoutEventAs<Corvane::Core::RemoveSequenceLayoutsEvent>(event);
     if (!removed)
         return;
-    qDebug() << "LayoutTreeModel::Event_RemoveSequenceLayout";
+    TREE_QDEBUG << "LayoutTreeModel::Event_RemoveSequenceLayout";
     for (const std::string& id : removed->sequenceLayoutIDs) {
         TreeItemModel* node = m_sequenceItemModelMap.take(eventString(id));
         if (node)
@@ -260,16 +262,16 @@ void LayoutTreeModel::Event_RemoveWebpage(const QCoreServiceEventPtr& event)
     const auto* removed = layoutEventAs<Corvane::Core::RemoveWebpagesEvent>(event);
     if (!removed)
         return;
-    qDebug() << "LayoutTreeModel::Event_RemoveWebpage()";
+    TREE_QDEBUG << "LayoutTreeModel::Event_RemoveWebpage()";
     for (const std::string& id : removed->webpageIDs) {
         const QString webpageId = eventString(id);
-        qDebug() << "LayoutTreeModel::Event_RemoveWebpage() webpageId:" << webpageId;
+        TREE_QDEBUG << "LayoutTreeModel::Event_RemoveWebpage() webpageId:" << webpageId;
         const auto found = m_resourceItemIdsMap.constFind(webpageId);
         if (found == m_resourceItemIdsMap.constEnd())
             continue;
         const QSet<QString> itemIds = *found;
         for (const QString& itemId : itemIds) {
-            qDebug() << "LayoutTreeModel::Event_RemoveWebpage() itemId:" << itemId;
+            TREE_QDEBUG << "LayoutTreeModel::Event_RemoveWebpage() itemId:" << itemId;
             TreeItemModel* node = m_treeItemModelMap.take(itemId);
             if (node)
                 removeNode(node);
@@ -284,7 +286,7 @@ void LayoutTreeModel::Event_SaveChannels(const QCoreServiceEventPtr& event)
     const auto* saved = layoutEventAs<Corvane::Core::SaveChannelsEvent>(event);
     if (!saved)
         return;
-    qDebug() << "LayoutTreeModel::Event_SaveChannels()";
+    TREE_QDEBUG << "LayoutTreeModel::Event_SaveChannels()";
     for (const Corvane::Core::DeviceChannel& channel : saved->channels) {
         if (!channel.use)
             continue;
@@ -293,7 +295,7 @@ void LayoutTreeModel::Event_SaveChannels(const QCoreServiceEventPtr& event)
         if (found == m_resourceItemIdsMap.constEnd())
             continue;
         for (const QString& itemId : *found) {
-            qDebug() << "LayoutTreeModel::Event_SaveChannels() itemId:" << itemId;
+            TREE_QDEBUG << "LayoutTreeModel::Event_SaveChannels() itemId:" << itemId;
             if (TreeItemModel* node = m_treeItemModelMap.value(itemId, nullptr))
                 node->setDisplayName(QString::fromUtf8(channel.name.c_str()));
         }
