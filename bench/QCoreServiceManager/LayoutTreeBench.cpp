@@ -27,9 +27,9 @@
 #include <QLoggingCategory>
 #include <QStandardItemModel>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -175,24 +175,19 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Resident memory now, in MiB.
+// Heap in use now, in MiB: the allocator keeps freed memory resident, so
+// resident size would not show what a tree built after another one holds.
 double ResidentMiB()
 {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(file);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 struct Result
 {
     double build = 0;
     double events = 0;
-    double memory = 0; // MiB the tree added
+    double memory = 0; // heap MiB the tree added
     int nodes = 0;
     int abnormal = 0;
 };
@@ -365,7 +360,7 @@ int main(int argc, char** argv)
                 Median(peerEvents), Median(ourEvents) / Median(peerEvents));
     std::printf("total ratio (ours / QStandardItemModel): %.2f\n",
                 (Median(ourBuild) + Median(ourEvents)) / (Median(peerBuild) + Median(peerEvents)));
-    std::printf("memory the tree adds (last round): ours %.1f MiB   QStandardItemModel %.1f MiB; process peak %.1f MiB\n",
+    std::printf("heap the tree adds (last round): ours %.1f MiB   QStandardItemModel %.1f MiB; process peak %.1f MiB\n",
                 ours.memory, peer.memory, usage.ru_maxrss / 1024.0);
     return 0;
 }
