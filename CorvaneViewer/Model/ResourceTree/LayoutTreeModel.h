@@ -8,6 +8,7 @@
 #include <Records/Layout.h>
 #include <Records/SequenceLayout.h>
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
@@ -152,7 +153,8 @@ private:
     const BuildSnapshot* m_snapshot = nullptr;
     TreeItemModel* m_layoutRootItem = nullptr;
     TreeItemModel* m_sequenceRootItem = nullptr;
-    QMap<QString, TreeItemModel*> m_treeItemModelMap;
-    QMap<QString, QSet<QString>> m_resourceItemIdsMap;
+    // Looked up per item and per status change, never walked in order.
+    QHash<QString, TreeItemModel*> m_treeItemModelMap;
+    QHash<QString, QSet<QString>> m_resourceItemIdsMap;
     QMap<QString, TreeItemModel*> m_sequenceItemModelMap;
 };
