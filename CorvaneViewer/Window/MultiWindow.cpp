@@ -48,13 +48,6 @@ void call(QObject* object, const char* name)
         QMetaObject::invokeMethod(object, name, Qt::DirectConnection);
 }
 
-void callTree(QObject* resourceViewModel, const char* property, const char* method)
-{
-    if (!resourceViewModel)
-        return;
-    call(resourceViewModel->property(property).value<QObject*>(), method);
-}
-
 } // namespace
 
 MultiWindow::MultiWindow(const QString& windowId, MultiWindowHandler* handler, int viewerMode, QObject* parent)
@@ -263,8 +256,8 @@ void MultiWindow::clearWindow()
 
 void MultiWindow::reloadTrees()
 {
-    callTree(m_resourceViewModel, "treeModel", "initializeTree");
-    callTree(m_resourceViewModel, "layoutTreeModel", "initializeTree");
+    // The resource tree, the layout tree and the group list together.
+    call(m_resourceViewModel, "initializeTree");
     call(m_bookmarkListViewModel, "loadAllBookmarks");
 }
 

@@ -21,6 +21,8 @@
 #include "NotificationViewModel.h"
 #include "PasswordStrengthChecker.h"
 #include "ResourceViewModel.h"
+#include "SequenceAddViewModel.h"
+#include "WebpageAddViewModel.h"
 #include "ShellRegistration.h"
 #include "Z4PasswordStrengthChecker.h"
 
@@ -64,6 +66,10 @@ void registerShellWindowObjects()
         static auto* model = new Media::ExportVideoProgressModel(Media::FileWriteManager::instance());
         return model;
     });
+    WindowObjectRegistry::registerShared(QStringLiteral("sequenceAddViewModel"),
+                                         [] { return SequenceAddViewModel::instance(); });
+    WindowObjectRegistry::registerShared(QStringLiteral("webpageAddViewModel"),
+                                         [] { return WebpageAddViewModel::instance(); });
     WindowObjectRegistry::registerPerWindow(QStringLiteral("mainViewModel"), [](QObject*) -> QObject* {
         return new MainViewModel(QCoreServiceManager::Instance(), QStringLiteral(__DATE__));
     });

@@ -1,7 +1,9 @@
 #include "ResourceTreeRegistration.h"
 
 #include "BaseTreeItemInfo.h"
+#include "DeviceListModel.h"
 #include "DeviceTreeItemInfo.h"
+#include "ImageItem.h"
 #include "ShortcutBoxListModel.h"
 #include "TreeProxyModel.h"
 #include "TreeSortSetting.h"
@@ -22,6 +24,8 @@ void registerResourceTreeTypes()
     Corvane::Media::RegisterMediaLayoutTypes();
     qRegisterMetaType<BaseTreeItemInfo*>("BaseTreeItemInfo*");
     qmlRegisterType<TreeProxyModel>("Corvane.ResourceTreeProxyModel", 1, 0, "ResourceTreeProxyModel");
+    qmlRegisterType<DeviceListModel>("Corvane.DeviceListModel", 1, 0, "DeviceListModel");
+    qmlRegisterType<ImageItem>("Corvane.ImageItem", 1, 0, "ImageItem");
     qmlRegisterType<ShortcutBoxListModel>("Corvane.Shortcut", 1, 0, "ShortcutBoxListModel");
     qmlRegisterUncreatableType<BaseTreeItemInfo>("Corvane.ResourceTree", 1, 0, "BaseTreeItemInfo",
                                                  QStringLiteral("tree payloads come from the tree models"));

@@ -32,3 +32,10 @@ void treeDebug(fmt::format_string<Args...> format, Args&&... args)
         return;
     qDebug().noquote() << QString::fromStdString(fmt::format(format, std::forward<Args>(args)...));
 }
+
+// qDebug() whose arguments are formatted only when debug lines are wanted,
+// for the per-node and per-event lines of the trees.
+#define TREE_QDEBUG                                                                                                    \
+    if (!QLoggingCategory::defaultCategory()->isDebugEnabled()) {                                                      \
+    } else                                                                                                             \
+        qDebug()

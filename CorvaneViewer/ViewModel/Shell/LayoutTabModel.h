@@ -9,14 +9,16 @@ class LayoutTabModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int itemType READ itemType WRITE setItemType NOTIFY itemTypeChanged)
-    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString uuid READ uuid WRITE setUuid NOTIFY uuidChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
 
 public:
-    // The item type of a saved or new layout.
+    // The item types of a layout and of a sequence tab.
     static constexpr int LayoutItemType = 7;
+    static constexpr int SequenceItemType = 9;
 
     explicit LayoutTabModel(QObject* parent = nullptr);
+    ~LayoutTabModel() override;
 
     int itemType() const { return m_itemType; }
     void setItemType(int type);
@@ -26,9 +28,9 @@ public:
     void setUuid(const QString& uuid);
 
 signals:
-    void itemTypeChanged();
-    void textChanged();
-    void uuidChanged();
+    void itemTypeChanged(int itemType);
+    void uuidChanged(QString id);
+    void textChanged(QString text);
 
 private:
     int m_itemType = LayoutItemType;

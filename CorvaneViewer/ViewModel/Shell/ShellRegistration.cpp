@@ -5,7 +5,9 @@
 #include "LayoutTabListModel.h"
 #include "LayoutTabModel.h"
 #include "MainViewModel.h"
+#include "SequenceAddViewModel.h"
 #include "ShellTexts.h"
+#include "WebpageAddViewModel.h"
 #include "ViewerRequest.h"
 
 #include <QtQml>
@@ -27,6 +29,12 @@ void RegisterShellQmlTypes()
                                                    QStringLiteral("owned by the layout navigation"));
     qmlRegisterUncreatableType<LayoutTabModel>("Corvane.Shell", 1, 0, "LayoutTabModel",
                                                QStringLiteral("owned by its tab list"));
+    qmlRegisterUncreatableType<SequenceListModel>("Corvane.Shell", 1, 0, "SequenceListModel",
+                                                  QStringLiteral("owned by the sequence editor"));
+    qmlRegisterUncreatableType<SequenceAddViewModel>("Corvane.Shell", 1, 0, "SequenceAddViewModel",
+                                                     QStringLiteral("published as sequenceAddViewModel"));
+    qmlRegisterUncreatableType<WebpageAddViewModel>("Corvane.Shell", 1, 0, "WebpageAddViewModel",
+                                                    QStringLiteral("published as webpageAddViewModel"));
     qmlRegisterUncreatableType<EventListModel>("Corvane.Shell", 1, 0, "EventListModel",
                                                QStringLiteral("owned by its view model"));
     qmlRegisterUncreatableType<EventModel>("Corvane.Shell", 1, 0, "EventModel", QStringLiteral("owned by its list"));

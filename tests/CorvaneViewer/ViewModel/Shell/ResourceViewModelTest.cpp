@@ -29,6 +29,12 @@ TEST(ResourceViewModel, TheProxyFiltersAndSortsTheTree)
     resources.initializeTree();
     resources.clear();
     EXPECT_EQ(resources.treeProxyModel()->sourceModel(), resources.treeModel());
+    // The layout tree and the group list are published the same way.
+    EXPECT_EQ(resources.layoutTreeProxyModel()->sourceModel(), resources.layoutTreeModel());
+    EXPECT_EQ(resources.layoutTreeProxyModel()->sortOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(resources.contextMenuGroupListSortModel()->sourceModel(), resources.contextMenuGroupListModel());
+    EXPECT_EQ(resources.property("layoutTreeModel").value<QObject*>(), resources.layoutTreeModel());
+    EXPECT_EQ(resources.layoutTreeModel()->rowCount(), 2);
 }
 
 TEST(ContextMenuGroupListSortModel, OrdersGroupsAsTheLocaleDoes)

@@ -1,0 +1,366 @@
+// The layout tree against a QStandardItemModel doing the same work: 2,000
+// layouts x 16 camera items and 50 sequences x 10 steps, built from a seeded
+// object cache (initializeTree, then the full information, which must add
+// nothing), then 10,000 channel status events. Ours goes the whole road
+// (cache lookups of device, channel and status per item, the node and
+// resource-key maps, the layout view model of every layout and step); the
+// peer holds one item per node from the same records and is updated from
+// the same events on the same road through a key -> items hash. Prints both
+// CPU times (median of three rounds, order rotated), the ratios and the
+// memory each side's tree adds.
+
+#include <BaseTreeItemInfo.h>
+#include <LayoutTreeModel.h>
+#include <TreeItemModel.h>
+
+#include <Events/ChannelStatusEvent.h>
+#include <Events/CoreFullInfoEvent.h>
+#include <Interfaces/ICoreService.h>
+#include <QCoreServiceDatabase.h>
+#include <QCoreServiceEvent.h>
+#include <QCoreServiceManager.h>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHash>
+#include <QList>
+#include <QLoggingCategory>
+#include <QStandardItemModel>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Corvane::Core;
+
+// The main thread's CPU time: all the work of both sides runs there, and
+// the machine is shared.
+struct Clock
+{
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now()
+    {
+        timespec spec{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
+        return time_point(duration(std::int64_t(spec.tv_sec) * 1000000000 + spec.tv_nsec));
+    }
+};
+
+namespace {
+
+constexpr int kLayouts = 2000;
+constexpr int kItems = 16;
+constexpr int kSequences = 50;
+constexpr int kSteps = 10;
+constexpr int kDevices = 200;
+constexpr int kChannels = 16;
+constexpr int kEvents = 10000;
+
+std::string DeviceId(int i)
+{
+    return "dev-" + std::to_string(i);
+}
+
+std::string LayoutId(int i)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%08d-0000-0000-0000-000000000000", i);
+    return text;
+}
+
+// Layout l shows the 16 channels of device l % 200; the logged-in user owns
+// every layout.
+std::shared_ptr<FullInfoEvent> Scenario()
+{
+    auto event = std::make_shared<FullInfoEvent>();
+    User user;
+    user.userID = "u-1";
+    user.loginID = "admin";
+    event->users[user.userID] = user;
+    for (int d = 0; d < kDevices; ++d) {
+        Device device;
+        device.deviceID = DeviceId(d);
+        DeviceStatus status;
+        status.deviceID = device.deviceID;
+        for (int c = 1; c <= kChannels; ++c) {
+            DeviceChannel channel;
+            channel.deviceID = device.deviceID;
+            channel.channelID = std::to_string(c);
+            channel.name = "Camera " + std::to_string(d) + "-" + std::to_string(c);
+            channel.use = true;
+            device.channels[channel.channelID] = channel;
+            ChannelStatus channelStatus;
+            channelStatus.deviceID = device.deviceID;
+            channelStatus.channelID = channel.channelID;
+            channelStatus.status = 2;
+            status.channelStatuses[channel.channelID] = channelStatus;
+        }
+        event->devices[device.deviceID] = device;
+        event->devicesStatus[device.deviceID] = status;
+    }
+    for (int l = 0; l < kLayouts; ++l) {
+        Layout layout;
+        layout.layoutID = LayoutId(l);
+        layout.userName = "admin";
+        layout.name = "Layout " + std::to_string(l);
+        for (int i = 0; i < kItems; ++i) {
+            LayoutItem item;
+            item.layoutItemID = layout.layoutID + "-" + std::to_string(i);
+            item.deviceID = DeviceId(l % kDevices);
+            item.channelID = std::to_string(i + 1);
+            item.column = i % 4;
+            item.row = i / 4;
+            layout.items.push_back(item);
+        }
+        event->layouts[layout.layoutID] = layout;
+    }
+    for (int s = 0; s < kSequences; ++s) {
+        SequenceLayout sequence;
+        sequence.sequenceID = "seq-" + std::to_string(s);
+        sequence.name = "Tour " + std::to_string(s);
+        for (int k = 0; k < kSteps; ++k) {
+            SequenceLayoutItem step;
+            step.sequenceItemID = sequence.sequenceID + "-" + std::to_string(k);
+            step.layoutID = LayoutId((s * kSteps + k) % kLayouts);
+            step.delayMs = 5;
+            step.order = k;
+            sequence.items.push_back(step);
+        }
+        event->sequenceLayouts[sequence.sequenceID] = sequence;
+    }
+    return event;
+}
+
+struct StatusChange
+{
+    std::string device;
+    std::string channel;
+    int status;
+};
+
+std::vector<StatusChange> Changes()
+{
+    std::mt19937 random(7);
+    std::vector<StatusChange> changes;
+    for (int i = 0; i < kEvents; ++i)
+        changes.push_back({DeviceId(static_cast<int>(random() % kDevices)),
+                           std::to_string(1 + static_cast<int>(random() % kChannels)), (i % 2) ? 2 : 5});
+    return changes;
+}
+
+std::shared_ptr<Corvane::Device::ChannelStatusEvent> StatusEvent(const StatusChange& change)
+{
+    auto event = std::make_shared<Corvane::Device::ChannelStatusEvent>();
+    event->deviceID = change.device;
+    ChannelStatus status;
+    status.deviceID = change.device;
+    status.channelID = change.channel;
+    status.status = change.status;
+    event->channelStatus[change.channel] = status;
+    return event;
+}
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Heap in use now, in MiB: the allocator keeps freed memory resident, so
+// resident size would not show what a tree built after another one holds.
+double ResidentMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+struct Result
+{
+    double build = 0;
+    double events = 0;
+    double memory = 0; // heap MiB the tree added
+    int nodes = 0;
+    int abnormal = 0;
+};
+
+int CountNodes(const TreeItemModel* node)
+{
+    int count = 1;
+    for (const TreeItemModel* child : node->children())
+        count += CountNodes(child);
+    return count;
+}
+
+Result Ours(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& full,
+            const std::vector<StatusChange>& changes)
+{
+    Result result;
+    const double before = ResidentMiB();
+    const auto start = Clock::now();
+    LayoutTreeModel tree(&bridge);
+    tree.initializeTree();
+    // The full information after login: every layout is already there.
+    bridge.onCoreServiceEvent(full);
+    QCoreApplication::processEvents();
+    result.build = Ms(Clock::now() - start);
+    result.memory = ResidentMiB() - before;
+    const auto eventsStart = Clock::now();
+    for (const StatusChange& change : changes)
+        bridge.onCoreServiceEvent(StatusEvent(change));
+    QCoreApplication::processEvents();
+    result.events = Ms(Clock::now() - eventsStart);
+    result.nodes = CountNodes(tree.rootItem()) - 1;
+    for (int d = 0; d < kDevices; ++d)
+        for (int c = 1; c <= kChannels; ++c)
+            for (const QString& id : tree.itemIdsOf(QString::fromStdString(DeviceId(d) + "_" + std::to_string(c))))
+                if (TreeItemModel* node = tree.findItem(id); node && node->itemInfo()->itemStatus() == 2)
+                    ++result.abnormal;
+    return result;
+}
+
+Result Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& changes)
+{
+    Result result;
+    QCoreServiceDatabase& cache = *bridge.DB();
+    const double before = ResidentMiB();
+    const auto start = Clock::now();
+    QStandardItemModel model;
+    QHash<QString, QList<QStandardItem*>> items; // resource key -> items
+    auto* layoutsRoot = new QStandardItem(QStringLiteral("Layouts"));
+    auto* sequencesRoot = new QStandardItem(QStringLiteral("Sequences"));
+    model.appendRow(layoutsRoot);
+    model.appendRow(sequencesRoot);
+    const auto layouts = cache.GetLayouts();
+    for (const auto& [id, layout] : layouts) {
+        auto* node = new QStandardItem(QString::fromStdString(layout.name));
+        node->setData(QString::fromStdString(id), Qt::UserRole + 1);
+        for (const LayoutItem& item : layout.items) {
+            DeviceChannel channel;
+            ChannelStatus status;
+            if (!cache.FindChannel(item.deviceID, item.channelID, channel)
+                || !cache.FindChannelStatus(item.deviceID, item.channelID, status))
+                continue;
+            auto* child = new QStandardItem(QString::fromStdString(channel.name));
+            child->setData(QString::fromStdString(item.layoutItemID), Qt::UserRole + 1);
+            child->setData(status.status == 2 || status.status == 4 ? 1 : 2, Qt::UserRole + 2);
+            node->appendRow(child);
+            items[QString::fromStdString(item.deviceID + "_" + item.channelID)].append(child);
+        }
+        layoutsRoot->appendRow(node);
+    }
+    for (const auto& [id, sequence] : cache.GetSequenceLayouts()) {
+        auto* node = new QStandardItem(QString::fromStdString(sequence.name));
+        for (const SequenceLayoutItem& step : sequence.items) {
+            const auto found = layouts.find(step.layoutID);
+            if (found != layouts.end())
+                node->appendRow(new QStandardItem(QString::fromStdString(found->second.name)));
+        }
+        sequencesRoot->appendRow(node);
+    }
+    result.build = Ms(Clock::now() - start);
+    result.memory = ResidentMiB() - before;
+    QObject::connect(
+        &bridge, &QCoreServiceManager::coreServiceEventTriggered, &model,
+        [&items](const QCoreServiceEventPtr& event) {
+            const auto* status = dynamic_cast<const Corvane::Device::ChannelStatusEvent*>(event->eventData.get());
+            if (!status)
+                return;
+            for (const auto& entry : status->channelStatus) {
+                const ChannelStatus& record = entry.second;
+                const int state = record.status == 2 || record.status == 4 ? 1 : 2;
+                for (QStandardItem* item :
+                     items.value(QString::fromStdString(record.deviceID + "_" + record.channelID)))
+                    item->setData(state, Qt::UserRole + 2);
+            }
+        },
+        Qt::QueuedConnection);
+    const auto eventsStart = Clock::now();
+    for (const StatusChange& change : changes)
+        bridge.onCoreServiceEvent(StatusEvent(change));
+    QCoreApplication::processEvents();
+    result.events = Ms(Clock::now() - eventsStart);
+    for (const QList<QStandardItem*>& list : qAsConst(items))
+        for (const QStandardItem* item : list)
+            if (item->data(Qt::UserRole + 2).toInt() == 2)
+                ++result.abnormal;
+    return result;
+}
+
+// A side's tree hands its node payloads to deleteLater when it goes; they
+// are deleted here, outside the timed work of the next side.
+void Settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    // The trees' per-node and per-event debug lines off, as at the viewer's
+    // usual log level.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // A bridge over no running core: only the cache and the signal are used.
+    QCoreServiceManager bridge(std::shared_ptr<ICoreService>{});
+    bridge.DB()->SetLoginUserID("admin");
+    const auto full = Scenario();
+    bridge.DB()->UpdateByEvent(full);
+    const std::vector<StatusChange> changes = Changes();
+
+    std::vector<double> ourBuild, ourEvents, peerBuild, peerEvents;
+    Result ours, peer;
+    for (int round = 0; round < 3; ++round) {
+        // Order rotated: the peer first in the second round.
+        if (round == 1) {
+            peer = Peer(bridge, changes);
+            Settle();
+            ours = Ours(bridge, full, changes);
+            Settle();
+        } else {
+            ours = Ours(bridge, full, changes);
+            Settle();
+            peer = Peer(bridge, changes);
+            Settle();
+        }
+        ourBuild.push_back(ours.build);
+        ourEvents.push_back(ours.events);
+        peerBuild.push_back(peer.build);
+        peerEvents.push_back(peer.events);
+    }
+    const int expectedNodes = 2 + kLayouts * (1 + kItems) + kSequences * (1 + kSteps);
+    if (ours.nodes != expectedNodes || ours.abnormal != peer.abnormal) {
+        std::printf("sides did not do the same work: %d nodes (want %d), abnormal items %d vs %d\n", ours.nodes,
+                    expectedNodes, ours.abnormal, peer.abnormal);
+        return 1;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("layout tree, %d layouts x %d items, %d sequences x %d steps, %d status events; median of 3\n",
+                kLayouts, kItems, kSequences, kSteps, kEvents);
+    std::printf("build:          ours %8.1f ms   QStandardItemModel %8.1f ms   ratio %.2f\n", Median(ourBuild),
+                Median(peerBuild), Median(ourBuild) / Median(peerBuild));
+    std::printf("%d events:  ours %8.1f ms   QStandardItemModel %8.1f ms   ratio %.2f\n", kEvents, Median(ourEvents),
+                Median(peerEvents), Median(ourEvents) / Median(peerEvents));
+    std::printf("total ratio (ours / QStandardItemModel): %.2f\n",
+                (Median(ourBuild) + Median(ourEvents)) / (Median(peerBuild) + Median(peerEvents)));
+    std::printf("heap the tree adds (last round): ours %.1f MiB   QStandardItemModel %.1f MiB; process peak %.1f MiB\n",
+                ours.memory, peer.memory, usage.ru_maxrss / 1024.0);
+    return 0;
+}

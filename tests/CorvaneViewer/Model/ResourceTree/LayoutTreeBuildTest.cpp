@@ -1,0 +1,69 @@
+// The layout tree's shape, built from the cache and from the full
+// information, and its node data.
+
+#include "LayoutTreeTestSupport.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace LayoutTreeTest;
+
+TEST_F(LayoutTreeFixture, FreshTreeHasTheTwoBranches)
+{
+    LayoutTreeModel& model = MakeLayoutModel();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(DumpLayouts(model), "Layouts [6/1]\nSequences [8/1]\n");
+    const QRegularExpression uuid(QStringLiteral("^[0-9a-f-]{36}$"));
+    EXPECT_TRUE(uuid.match(model.layoutRoot()->uuid()).hasMatch());
+    EXPECT_TRUE(uuid.match(model.sequenceRoot()->uuid()).hasMatch());
+}
+
+TEST_F(LayoutTreeFixture, BuildsFromTheCacheAndTheFullInformationOnce)
+{
+    LayoutTreeModel& model = Built();
+    EXPECT_EQ(DumpLayouts(model), BuiltTree);
+    // The full information after login adds nothing twice.
+    Deliver(Seeded());
+    EXPECT_EQ(DumpLayouts(model), BuiltTree);
+
+    // A fresh window built from the event alone shows the same tree.
+    LayoutTreeModel second(m_bridge.get());
+    QAbstractItemModelTester tester(&second, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Deliver(Seeded());
+    EXPECT_EQ(DumpLayouts(second), BuiltTree);
+}
+
+TEST_F(LayoutTreeFixture, NodeData)
+{
+    LayoutTreeModel& model = Built();
+    auto* camera = qobject_cast<DeviceTreeItemInfo*>(model.getItemInfo(QStringLiteral("i-1")));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->uuid(), QStringLiteral("d-1_1"));
+    EXPECT_EQ(camera->channelNumber(), 1);
+    EXPECT_EQ(camera->deviceName(), QStringLiteral("model-1"));
+    EXPECT_EQ(camera->deviceAddress(), QStringLiteral("10.0.0.5"));
+
+    BaseTreeItemInfo* file = model.getItemInfo(QStringLiteral("i-5"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->uuid(), QStringLiteral("file:///rec/a/clip.mp4"));
+    EXPECT_EQ(model.itemIdsOf(QStringLiteral("file:///rec/a/clip.mp4")), QSet<QString>{"i-5"});
+    EXPECT_EQ(model.itemIdsOf(QStringLiteral("d-1_1")), (QSet<QString>{"i-1", "i-8"}));
+    // Zoom targets and items whose channel has no status get no node.
+    EXPECT_EQ(model.getItemInfo(QStringLiteral("i-4")), nullptr);
+    EXPECT_EQ(model.getItemInfo(QStringLiteral("i-7")), nullptr);
+
+    auto* layout = qobject_cast<LayoutTreeItemInfo*>(model.getItemInfo(QStringLiteral("L1")));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->layoutViewModel()->layoutId(), QStringLiteral("L1"));
+    EXPECT_TRUE(layout->saveStatus());
+
+    model.clear();
+    EXPECT_EQ(DumpLayouts(model), "Layouts [6/1]\nSequences [8/1]\n");
+    EXPECT_EQ(model.getItemInfo(QStringLiteral("L1")), nullptr);
+    EXPECT_TRUE(model.itemIdsOf(QStringLiteral("d-1_1")).isEmpty());
+}
+
+} // namespace
