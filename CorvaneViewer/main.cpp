@@ -33,6 +33,7 @@
 #include "LocalSettingViewModel.h"
 #include "CorvaneStyleRegistration.h"
 #include "SetupMenuRegistration.h"
+#include "FilterTreeRegistration.h"
 #include "SetupTreeRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
@@ -110,6 +111,7 @@ void RegisterProvidedTypes()
     Viewer::RegisterCorvaneStyle();
     Viewer::RegisterSetupMenuTypes();
     Viewer::RegisterSetupTreeTypes();
+    Viewer::RegisterFilterTreeTypes();
     Viewer::RegisterRegistrationQml();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());
