@@ -34,6 +34,7 @@
 #include "CorvaneStyleRegistration.h"
 #include "SetupMenuRegistration.h"
 #include "SetupTreeRegistration.h"
+#include "SetupDeviceRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -110,6 +111,7 @@ void RegisterProvidedTypes()
     Viewer::RegisterCorvaneStyle();
     Viewer::RegisterSetupMenuTypes();
     Viewer::RegisterSetupTreeTypes();
+    Viewer::RegisterSetupDeviceTypes();
     Viewer::RegisterRegistrationQml();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());
