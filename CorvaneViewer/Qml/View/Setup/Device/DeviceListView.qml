@@ -59,7 +59,14 @@ Rectangle {
     }
     Connections {
         target: deviceViewModel
-        function onRemovedDevice() { page.selectedIds = []; deviceTree.readDevices() }
+        function onRemovedDevice() {
+            // The removed devices leave the selection and the panel.
+            page.selectedIds = []
+            page.showChannels = false
+            deviceViewModel.selectDevices([])
+            channelViewModel.selectChannels([])
+            deviceTree.readDevices()
+        }
     }
     Component.onCompleted: deviceTree.readDevices()
     onVisibleChanged: if (visible) { selectedIds = []; showChannels = false; deviceViewModel.selectDevices([]) }

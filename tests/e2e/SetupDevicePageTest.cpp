@@ -1,0 +1,139 @@
+// The set-up window with the real program: opened from the main window,
+// the device list page shows the registered camera, its panel renames it
+// (saved in T_DEVICE) and deletes it (gone from T_DEVICE and the tree).
+
+#include "DevicePeers.h"
+#include "ViewerSession.h"
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace CorvaneTest {
+namespace {
+
+constexpr const char* kPassword = "Quay#Signal58";
+
+class SetupDevicePage : public ::testing::Test
+{
+protected:
+    // The first object of the set-up window whose name starts with `prefix`.
+    static QString firstNamed(HookClient& hook, const QString& prefix)
+    {
+        const QJsonObject reply = hook.send({{"cmd", "names"}, {"window", "setupMainView"}});
+        for (const QJsonValue& name : reply.value("names").toArray())
+            if (name.toString().startsWith(prefix))
+                return name.toString();
+        return {};
+    }
+
+    // One value of the core's database, read with the sqlite3 tool.
+    static std::string query(const std::string& folder, const std::string& sql)
+    {
+        const std::string db = folder + "/public/Documents/CorvaneViewer/management.sqlite";
+        std::string out;
+        RunCommand("sqlite3 '" + db + "' \"" + sql + "\"", &out);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+
+    bool registerCamera(ViewerSession& viewer, int port)
+    {
+        HookClient& hook = viewer.hook();
+        if (!HookClient::waitFor([&] { return hook.shown("shortcutDeviceRegisterButton"); }, std::chrono::seconds(10)))
+            return false;
+        hook.click("shortcutDeviceRegisterButton");
+        HookClient::waitFor([&] { return hook.shown("shortcutAddDeviceItem"); }, std::chrono::seconds(10));
+        hook.click("shortcutAddDeviceItem");
+        HookClient::waitFor([&] { return viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(20));
+        HookClient::waitFor([&] { return hook.shown("manualTabButton"); }, std::chrono::seconds(10));
+        hook.click("manualTabButton");
+        HookClient::waitFor([&] { return hook.shown("manualDiscoveryPageView"); }, std::chrono::seconds(10));
+        const QString page = QStringLiteral("manualDiscoveryPageView/");
+        const std::pair<const char*, QString> fields[] = {{"startIpField", QStringLiteral("127.0.0.1")},
+                                                          {"portField", QString::number(port)},
+                                                          {"idField", QString::fromLatin1(DevicePeers::kUser)},
+                                                          {"passwordField", QString::fromLatin1(DevicePeers::kPassword)}};
+        for (const auto& [field, text] : fields)
+            if (!hook.set(page + field, "text", QString()) || !hook.type(page + field, text))
+                return false;
+        hook.click(page + "registerButton");
+        HookClient::waitFor(
+            [&] { return hook.get("manualDiscoveryPageView", "resultText").toString().startsWith("Register "); },
+            std::chrono::seconds(90));
+        const bool done = hook.get("manualDiscoveryPageView", "resultText").toString() == "Register completed";
+        hook.click("deviceRegisterCloseButton");
+        return done;
+    }
+};
+
+TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
+{
+    if (!HaveProgram("sqlite3"))
+        GTEST_SKIP() << "sqlite3 is not installed";
+    ViewerSession viewer("setup-device");
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    DevicePeers peers;
+    ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
+    ASSERT_TRUE(registerCamera(viewer, peers.cameraHttpPort())) << viewer.logTail(20000);
+
+    HookClient& hook = viewer.hook();
+    const QJsonObject opened = hook.send(
+        {{"cmd", "invoke"}, {"context", "windowService"}, {"method", "setupMainView_GotoHome"}, {"args", QJsonArray()}});
+    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("setupMainView"); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(viewer.screenshot("home", "setupMainView")) << viewer.error();
+    const QJsonObject page = hook.send(
+        {{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{0}}});
+    ASSERT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
+
+    QString row;
+    ASSERT_TRUE(HookClient::waitFor([&] { return !(row = firstNamed(hook, "deviceRow_")).isEmpty(); },
+                                    std::chrono::seconds(20)));
+    const std::string deviceId = row.mid(10).toStdString();
+    ASSERT_TRUE(hook.click(row, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("addressField", "text").toString() == "127.0.0.1"; },
+                                    std::chrono::seconds(10)));
+    EXPECT_TRUE(hook.get("connectionSwitch", "checked").toBool());
+    ASSERT_TRUE(viewer.screenshot("device-page", "setupMainView")) << viewer.error();
+
+    // Rename: saved in T_DEVICE.
+    ASSERT_TRUE(hook.set("deviceNameField", "text", QStringLiteral("Harbour camera")));
+    ASSERT_TRUE(hook.click("applyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return query(viewer.folder(), "SELECT NAME FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'") ==
+                   "Harbour camera";
+        },
+        std::chrono::seconds(20)))
+        << query(viewer.folder(), "SELECT NAME FROM T_DEVICE");
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get(row, "text").toString().startsWith(QStringLiteral("Harbour camera")); },
+        std::chrono::seconds(20)))
+        << hook.get(row, "text").toString().toStdString();
+
+    // Delete (without the question): gone from T_DEVICE and from the tree.
+    ASSERT_TRUE(hook.set("deviceListDeviceView", "askBeforeDelete", false));
+    ASSERT_TRUE(hook.click("deleteButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return query(viewer.folder(), "SELECT COUNT(*) FROM T_DEVICE") == "0"; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(HookClient::waitFor([&] { return firstNamed(hook, "deviceRow_").isEmpty(); },
+                                    std::chrono::seconds(20)));
+    EXPECT_EQ(hook.get("deviceIdText", "text").toString(), QStringLiteral("-"));
+    ASSERT_TRUE(viewer.screenshot("after-delete", "setupMainView")) << viewer.error();
+}
+
+} // namespace
+} // namespace CorvaneTest
