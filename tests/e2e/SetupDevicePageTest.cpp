@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -124,7 +125,35 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
         std::chrono::seconds(20)))
         << hook.get(row, "text").toString().toStdString();
 
+    // The camera's channel: name and profiles saved in T_CHANNEL, the
+    // profile lists as the device gives them.
+    const QString channelRow = QStringLiteral("channelRow_") + QString::fromStdString(deviceId) + QStringLiteral("_1");
+    ASSERT_TRUE(hook.click(channelRow, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("highProfileBox", "count").toInt() > 0; },
+                                    std::chrono::seconds(20)))
+        << "no profiles listed";
+    const int profiles = hook.get("highProfileBox", "count").toInt();
+    // The camera's first channel in the emulator's fixture (tests/data/devices/
+    // recorder16, media.videoprofile): MJPEG, H.264 and H.265 as 1, 2, 3.
+    EXPECT_EQ(profiles, 3);
+    EXPECT_EQ(hook.get("lowProfileBox", "count").toInt(), profiles);
+    ASSERT_TRUE(viewer.screenshot("channel-page", "setupMainView")) << viewer.error();
+    ASSERT_TRUE(hook.set("channelNameField", "text", QStringLiteral("Quay gate")));
+    ASSERT_TRUE(hook.set("highProfileBox", "currentIndex", 0));
+    ASSERT_TRUE(hook.set("lowProfileBox", "currentIndex", profiles - 1));
+    EXPECT_EQ(hook.get("highProfileDetail", "text").toString(), QStringLiteral("MJPEG  640X360  10 fps  2048 kbps"));
+    ASSERT_TRUE(hook.click("channelApplyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    const std::string channelSql = "SELECT NAME || '|' || HIGH_PROFILE_ID || '|' || LOW_PROFILE_ID FROM T_CHANNEL "
+                                   "WHERE DEVICE_ID='" + deviceId + "' AND CHANNEL_ID='1'";
+    EXPECT_TRUE(HookClient::waitFor([&] { return query(viewer.folder(), channelSql).rfind("Quay gate|", 0) == 0; },
+                                    std::chrono::seconds(20)))
+        << query(viewer.folder(), channelSql);
+    const std::string saved = query(viewer.folder(), channelSql);
+    EXPECT_EQ(saved, "Quay gate|1|3");
+    std::printf("channel saved as %s (%d profiles listed)\n", saved.c_str(), profiles);
+
     // Delete (without the question): gone from T_DEVICE and from the tree.
+    ASSERT_TRUE(hook.click(row, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
     ASSERT_TRUE(hook.set("deviceListDeviceView", "askBeforeDelete", false));
     ASSERT_TRUE(hook.click("deleteButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor(

@@ -14,6 +14,8 @@ Rectangle {
     property var viewModel
     property bool fisheyeSupport: false
     readonly property bool single: viewModel && viewModel.channelCount === 1
+    // Counts profile list rebuilds: the row count has no change signal.
+    property int profileRevision: 0
 
     function tr(text) { return qsTranslate("CorvaneLinguist", text) }
 
@@ -56,10 +58,12 @@ Rectangle {
         function onHighProfileChanged(highProfile) {
             highBox.model = panel.profileNames()
             highBox.currentIndex = panel.rowIndexOf(highProfile)
+            panel.profileRevision++
         }
         function onLowProfileChanged(lowProfile) {
             lowBox.model = panel.profileNames()
             lowBox.currentIndex = panel.rowIndexOf(lowProfile)
+            panel.profileRevision++
         }
         function onApplyResult(success) {
             resultText.text = success ? panel.tr("Success") : panel.tr("Failed")
@@ -88,11 +92,11 @@ Rectangle {
             Caption { text: panel.tr("Primary Profile") }
             ComboBox { id: highBox; objectName: "highProfileBox"; Layout.fillWidth: true }
             Item { width: 1; height: 1 }
-            Label { objectName: "highProfileDetail"; color: "#d0d4da"; text: panel.viewModel ? panel.detail(highBox.currentIndex) : "" }
+            Label { objectName: "highProfileDetail"; color: "#d0d4da"; text: panel.viewModel && panel.profileRevision >= 0 ? panel.detail(highBox.currentIndex) : "" }
             Caption { text: panel.tr("Secondary Profile") }
             ComboBox { id: lowBox; objectName: "lowProfileBox"; Layout.fillWidth: true }
             Item { width: 1; height: 1 }
-            Label { objectName: "lowProfileDetail"; color: "#d0d4da"; text: panel.viewModel ? panel.detail(lowBox.currentIndex) : "" }
+            Label { objectName: "lowProfileDetail"; color: "#d0d4da"; text: panel.viewModel && panel.profileRevision >= 0 ? panel.detail(lowBox.currentIndex) : "" }
             Caption { text: panel.tr("Dewarping"); visible: panel.fisheyeSupport }
             Switch { id: dewarpSwitch; objectName: "dewarpSwitch"; visible: panel.fisheyeSupport }
             Caption { text: panel.tr("Mount"); visible: panel.fisheyeSupport }
@@ -117,7 +121,7 @@ Rectangle {
                 spacing: 12
                 Repeater {
                     model: [profileNumber, profileName, codec, resolution, framerate + " fps", bitrate + " kbps"]
-                    Label { text: modelData; color: "#d0d4da"; width: index === 1 ? 140 : 90 }
+                    Label { text: modelData; color: "#d0d4da"; width: index === 0 ? 30 : (index === 1 ? 110 : 86); elide: Text.ElideRight }
                 }
             }
         }
