@@ -1,6 +1,9 @@
 // The set-up window with the real program: opened from the main window,
-// the device list page shows the registered camera, its panel renames it
-// (saved in T_DEVICE) and deletes it (gone from T_DEVICE and the tree).
+// the device list page shows the registered camera; its panel renames it
+// (saved in T_DEVICE), its channel page saves name and profiles
+// (T_CHANNEL), a change to https reconnects it over TLS, its web page loads
+// over https once the certificate is accepted with one Digest answer, and
+// a delete removes it (T_DEVICE and the tree).
 
 #include "DevicePeers.h"
 #include "ViewerSession.h"
@@ -9,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace CorvaneTest {
 namespace {
@@ -43,6 +50,19 @@ protected:
         while (!out.empty() && out.back() == '\n')
             out.pop_back();
         return out;
+    }
+
+    // The camera emulator's journal, one object per request.
+    static std::vector<QJsonObject> journal(const DevicePeers& peers)
+    {
+        std::vector<QJsonObject> entries;
+        QFile file(QString::fromStdString(peers.journalPath("camera")));
+        if (!file.open(QIODevice::ReadOnly))
+            return entries;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                entries.push_back(QJsonDocument::fromJson(line).object());
+        return entries;
     }
 
     bool registerCamera(ViewerSession& viewer, int port)
@@ -151,6 +171,75 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     const std::string saved = query(viewer.folder(), channelSql);
     EXPECT_EQ(saved, "Quay gate|1|3");
     std::printf("channel saved as %s (%d profiles listed)\n", saved.c_str(), profiles);
+
+    // Address type IPv4+SSL on the camera's https port: the camera is
+    // disconnected, saved and connected again, now over TLS.
+    ASSERT_TRUE(hook.click(row, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("addressField", "text").toString() == "127.0.0.1"; },
+                                    std::chrono::seconds(10)));
+    const std::size_t before = journal(peers).size();
+    ASSERT_TRUE(hook.set("ipTypeBox", "currentIndex", 1));
+    ASSERT_TRUE(hook.set("portField", "text", QString::number(peers.cameraHttpsPort())));
+    ASSERT_TRUE(hook.click("applyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            const auto entries = journal(peers);
+            for (std::size_t i = before; i < entries.size(); ++i)
+                if (entries[i].value("tls").toBool() && entries[i].value("authOk").toBool())
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(60)))
+        << "no request over TLS after the change\n" << viewer.logTail(8000);
+
+    // The device's web page over https: stopped at the self-signed
+    // certificate, loaded once it is accepted, with one Digest answer.
+    const QJsonObject web = hook.send({{"cmd", "invoke"}, {"name", "deviceListDeviceView"}, {"method", "openWebPage"},
+                                       {"args", QJsonArray()}});
+    ASSERT_TRUE(web.value("ok").toBool()) << web.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("deviceWebPageWindow"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.get("deviceWebPageWindow", "message").toString().isEmpty(); },
+                                    std::chrono::seconds(60)));
+    const std::size_t beforePage = journal(peers).size();
+    const QJsonObject accepted = hook.send({{"cmd", "invoke"}, {"name", "deviceWebPageWindow"},
+                                            {"method", "acceptCertificate"}, {"args", QJsonArray()}});
+    ASSERT_TRUE(accepted.value("ok").toBool()) << accepted.value("error").toString().toStdString();
+    auto pageEntries = [&] {
+        std::vector<QJsonObject> pages;
+        const auto entries = journal(peers);
+        for (std::size_t i = beforePage; i < entries.size(); ++i)
+            if (entries[i].value("path").toString() == QLatin1String("/")
+                || entries[i].value("path").toString().startsWith(QLatin1String("/uwa/")))
+                pages.push_back(entries[i]);
+        return pages;
+    };
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            for (const QJsonObject& entry : pageEntries())
+                // The camera is a recorder with the web application.
+                if (entry.value("webpage").toString() == QLatin1String("uwa"))
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(60)));
+    int answers = 0;
+    for (const QJsonObject& entry : pageEntries()) {
+        EXPECT_TRUE(entry.value("tls").toBool());
+        for (const QJsonValue& header : entry.value("headers").toArray())
+            if (header.toArray().at(0).toString().compare("Authorization", Qt::CaseInsensitive) == 0)
+                ++answers;
+    }
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get("deviceWebView", "title").toString() == QLatin1String("Emulator web application"); },
+        std::chrono::seconds(30)));
+    // The engine paints the page a little after it loaded.
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.screenshot("web-page", "deviceWebPageWindow"); },
+                                    std::chrono::seconds(20)))
+        << viewer.error();
+    const QJsonObject closed = hook.send({{"cmd", "invoke"}, {"name", "deviceWebPageWindow"}, {"method", "close"},
+                                          {"args", QJsonArray()}});
+    EXPECT_TRUE(closed.value("ok").toBool()) << closed.value("error").toString().toStdString();
 
     // Delete (without the question): gone from T_DEVICE and from the tree.
     ASSERT_TRUE(hook.click(row, {{"window", "setupMainView"}})) << hook.lastError().toStdString();

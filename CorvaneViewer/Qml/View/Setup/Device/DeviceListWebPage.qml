@@ -50,6 +50,7 @@ Window {
     }
 
     function acceptCertificate() {
+        message = ""
         if (pendingCertificate) {
             pendingCertificate.ignoreCertificateError()
             pendingCertificate = null
@@ -125,7 +126,7 @@ Window {
                     anchors.verticalCenter: parent.verticalCenter }
             Button { objectName: "acceptCertificateButton"; visible: window.pendingCertificate !== null
                      text: qsTranslate("CorvaneLinguist", "Accept certificate")
-                     onClicked: { window.message = ""; window.acceptCertificate() } }
+                     onClicked: window.acceptCertificate() }
             Button { objectName: "rejectCertificateButton"; visible: window.pendingCertificate !== null
                      text: qsTranslate("CorvaneLinguist", "Cancel")
                      onClicked: window.rejectCertificate() }
