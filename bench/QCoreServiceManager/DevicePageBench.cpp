@@ -29,6 +29,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStandardItemModel>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
