@@ -35,6 +35,7 @@
 #include "SetupMenuRegistration.h"
 #include "FilterTreeRegistration.h"
 #include "SetupTreeRegistration.h"
+#include "SetupDeviceRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -112,6 +113,7 @@ void RegisterProvidedTypes()
     Viewer::RegisterSetupMenuTypes();
     Viewer::RegisterSetupTreeTypes();
     Viewer::RegisterFilterTreeTypes();
+    Viewer::RegisterSetupDeviceTypes();
     Viewer::RegisterRegistrationQml();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());

@@ -161,10 +161,22 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
     WriteFile(m_dir.file("password"), kPassword);
     httpPort = FreeTcpPort();
     argv.insert(argv.end(), {"--port", std::to_string(httpPort)});
+    int httpsPort = 0;
+    if (name == "camera") {
+        // The camera also answers https with a self-signed certificate.
+        m_cameraHttpsPort = httpsPort = FreeTcpPort();
+        argv.insert(argv.end(), {"--https-port", std::to_string(httpsPort)});
+    }
     process = std::make_unique<ChildProcess>(argv, m_dir.file(name + ".log"));
-    if (!WaitForPort("127.0.0.1", httpPort, std::chrono::seconds(15)))
+    if (!WaitForPort("127.0.0.1", httpPort, std::chrono::seconds(15))
+        || (httpsPort && !WaitForPort("127.0.0.1", httpsPort, std::chrono::seconds(15))))
         return fail("the " + name + " emulator did not start");
     return true;
+}
+
+std::string DevicePeers::journalPath(const std::string& name) const
+{
+    return m_dir.file(name + "-journal.jsonl");
 }
 
 void DevicePeers::setCameraStalled(bool stalled)

@@ -40,6 +40,10 @@ public:
 
     int cameraHttpPort() const { return m_cameraHttpPort; }
     int recorderHttpPort() const { return m_recorderHttpPort; }
+    // The camera's https listener (self-signed certificate).
+    int cameraHttpsPort() const { return m_cameraHttpsPort; }
+    // The emulator's journal of requests: "camera" or "recorder".
+    std::string journalPath(const std::string& name) const;
     const std::string& error() const { return m_error; }
     std::string logs() const;
 
@@ -58,6 +62,7 @@ private:
     bool m_stalled = false;
     int m_cameraHttpPort = 0;
     int m_recorderHttpPort = 0;
+    int m_cameraHttpsPort = 0;
     std::unique_ptr<ChildProcess> m_cameraRtsp;
     std::unique_ptr<ChildProcess> m_cameraRelay;
     std::unique_ptr<ChildProcess> m_camera;

@@ -37,6 +37,7 @@ CGI_MODULES += [__import__(m) for m in ("cgi_snapshot", "cgi_io", "cgi_security"
 CGI_MODULES.append(__import__("cgi_recording"))  # recording queries: in front of the fixture
 CGI_MODULES.append(__import__("cgi_search"))  # long searches and best shots: in front of the queries
 CGI_MODULES.append(__import__("cgi_bookmark"))  # bookmarks kept on the device
+CGI_MODULES.append(__import__("cgi_webpage"))  # the device web page a browser opens
 
 
 def parse_args(argv):
@@ -48,7 +49,7 @@ def parse_args(argv):
     parser.add_argument("--tls-key", help="PEM private key")
     parser.add_argument("--https-port", type=int, default=0,
                         help="also serve HTTPS on this port (same handlers and journal), "
-                             "with --https-cert and --https-key")
+                             "with --https-cert and --https-key (without them: a self-signed certificate)")
     parser.add_argument("--https-cert", help="PEM certificate chain of the --https-port listener")
     parser.add_argument("--https-key", help="PEM private key of the --https-port listener")
     parser.add_argument("--auth", choices=["digest", "none"], default="digest")
@@ -101,6 +102,7 @@ async def main(argv):
         servers.append(await asyncio.start_server(server.handle, host, options.port, ssl=tls,
                                                   limit=1 << 16, reuse_address=True))
     if options.https_port:
+        sys.modules["cgi_webpage"].ensure_https_certificate(options)
         extra_tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         extra_tls.load_cert_chain(options.https_cert, options.https_key)
         for host in hosts:

@@ -1,20 +1,49 @@
 import QtQuick 2.15
 import QtQml.Models 2.15
 import Corvane.DeviceListTreeSourceModel 1.0
+import Corvane.Setup 1.0
 
 // The device list page: every device with its channels and their live
-// states. The device and channel panels beside the tree come later.
+// states, and beside the tree the panel of what is selected (a click
+// selects, Ctrl+click adds or removes).
 Rectangle {
     id: page
     objectName: "deviceListView"
     color: "#1f2126"
 
     property alias treeModel: deviceTree
+    property alias deviceViewModel: deviceViewModel
+    property alias devicePanel: devicePanel
+    property var selectedIds: []
+    property alias webPageLoader: webPageLoader
 
     function stateColor(status) {
         // 1 Normal, 2 Abnormal, 3 Unused
         return status === 1 ? "#4caf50" : (status === 2 ? "#e53935" : "#7a7f87")
     }
+
+    function select(uuid, add) {
+        var ids = add ? selectedIds.slice() : []
+        var at = ids.indexOf(uuid)
+        if (at >= 0)
+            ids.splice(at, 1)
+        else
+            ids.push(uuid)
+        selectedIds = ids
+        deviceViewModel.selectDevices(ids)
+        channelViewModel.selectChannels(ids)
+        // The device panel when a device was taken or no channel was.
+        showChannels = deviceViewModel.deviceCount === 0 && channelViewModel.channelCount > 0
+        devicePanel.refresh()
+        channelPanel.refresh()
+    }
+
+    property bool showChannels: false
+    property alias channelViewModel: channelViewModel
+    property alias channelPanel: channelPanel
+
+    DeviceListViewModel { id: deviceViewModel }
+    ChannelListViewModel { id: channelViewModel }
 
     DeviceListTreeSourceModel {
         id: deviceTree
@@ -28,11 +57,24 @@ Rectangle {
         ignoreUnknownSignals: true
         function onInitializeTree() { deviceTree.readDevices() }
     }
+    Connections {
+        target: deviceViewModel
+        function onRemovedDevice() {
+            // The removed devices leave the selection and the panel.
+            page.selectedIds = []
+            page.showChannels = false
+            deviceViewModel.selectDevices([])
+            channelViewModel.selectChannels([])
+            deviceTree.readDevices()
+        }
+    }
     Component.onCompleted: deviceTree.readDevices()
+    onVisibleChanged: if (visible) { selectedIds = []; showChannels = false; deviceViewModel.selectDevices([]) }
 
     Flickable {
-        anchors.fill: parent
-        anchors.margins: 12
+        id: treeArea
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 12 }
+        width: Math.min(360, parent.width * 0.4)
         contentHeight: column.height
         clip: true
         Column {
@@ -45,24 +87,40 @@ Rectangle {
                     rootIndex: deviceTree.index(0, 0)
                     delegate: Column {
                         width: column.width
-                        Row {
-                            spacing: 6
-                            Rectangle { width: 10; height: 10; radius: 5; anchors.verticalCenter: parent.verticalCenter
-                                        color: page.stateColor(model.display.itemStatus) }
-                            Text { objectName: "deviceRow_" + model.display.uuid; text: model.display.displayName
-                                   color: "white"; font.pixelSize: 14; font.bold: true }
+                        Rectangle {
+                            width: column.width
+                            height: 22
+                            color: page.selectedIds.indexOf(model.display.uuid) >= 0 ? "#35507a" : "transparent"
+                            Row {
+                                spacing: 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                Rectangle { width: 10; height: 10; radius: 5; anchors.verticalCenter: parent.verticalCenter
+                                            color: page.stateColor(model.display.itemStatus) }
+                                Text { objectName: "deviceRow_" + model.display.uuid; text: model.display.displayName
+                                       color: "white"; font.pixelSize: 14; font.bold: true }
+                            }
+                            MouseArea { anchors.fill: parent
+                                        onClicked: page.select(model.display.uuid, mouse.modifiers & Qt.ControlModifier) }
                         }
                         Repeater {
                             model: DelegateModel {
                                 model: deviceTree
                                 rootIndex: devices.modelIndex(index)
-                                delegate: Row {
-                                    x: 22
-                                    spacing: 6
-                                    Rectangle { width: 8; height: 8; radius: 4; anchors.verticalCenter: parent.verticalCenter
-                                                color: page.stateColor(model.display.itemStatus) }
-                                    Text { objectName: "channelRow_" + model.display.uuid; text: model.display.displayName
-                                           color: "#d0d4da"; font.pixelSize: 13 }
+                                delegate: Rectangle {
+                                    width: column.width
+                                    height: 20
+                                    color: page.selectedIds.indexOf(model.display.uuid) >= 0 ? "#35507a" : "transparent"
+                                    Row {
+                                        x: 22
+                                        spacing: 6
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        Rectangle { width: 8; height: 8; radius: 4; anchors.verticalCenter: parent.verticalCenter
+                                                    color: page.stateColor(model.display.itemStatus) }
+                                        Text { objectName: "channelRow_" + model.display.uuid; text: model.display.displayName
+                                               color: "#d0d4da"; font.pixelSize: 13 }
+                                    }
+                                    MouseArea { anchors.fill: parent
+                                                onClicked: page.select(model.display.uuid, mouse.modifiers & Qt.ControlModifier) }
                                 }
                             }
                         }
@@ -70,5 +128,54 @@ Rectangle {
                 }
             }
         }
+    }
+
+    DeviceListDeviceView {
+        id: devicePanel
+        anchors { left: treeArea.right; right: parent.right; top: parent.top; bottom: parent.bottom; margins: 12 }
+        viewModel: deviceViewModel
+        visible: !page.showChannels
+        onOpenWebPage: {
+            webPageLoader.active = true
+            var window = webPageLoader.item
+            window.deviceId = deviceViewModel.deviceGuid
+            window.url = deviceViewModel.url
+            window.url2 = deviceViewModel.url2
+            window.supportWebSocket = deviceViewModel.supportWebSocket
+            window.openPage()
+        }
+    }
+
+    DeviceListChannelView {
+        id: channelPanel
+        anchors { left: treeArea.right; right: parent.right; top: parent.top; bottom: parent.bottom; margins: 12 }
+        viewModel: channelViewModel
+        visible: page.showChannels
+    }
+
+    Text {
+        id: resultText
+        objectName: "deviceResultMessage"
+        anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
+        color: "white"
+        font.pixelSize: 14
+        opacity: 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Timer { id: resultTimer; interval: 3000; onTriggered: resultText.opacity = 0 }
+    }
+    Connections {
+        target: deviceViewModel
+        function onResultMessage(success, msg) {
+            resultText.text = success ? qsTranslate("CorvaneLinguist", "Success") : msg
+            resultText.opacity = 1
+            resultTimer.restart()
+        }
+    }
+
+    // The web page window and its engine load only when first opened.
+    Loader {
+        id: webPageLoader
+        active: false
+        source: "DeviceListWebPage.qml"
     }
 }

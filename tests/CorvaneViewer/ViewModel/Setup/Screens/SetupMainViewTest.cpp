@@ -3,6 +3,7 @@
 
 #include <CorvaneStyleRegistration.h>
 #include <SetupMenuRegistration.h>
+#include <SetupDeviceRegistration.h>
 #include <SetupTreeRegistration.h>
 
 #include <Events/CoreFullInfoEvent.h>
@@ -20,6 +21,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 
@@ -145,6 +147,7 @@ TEST(SetupMainView, HomeSearchAndDeviceList)
     Corvane::Viewer::RegisterCorvaneStyle();
     Corvane::Viewer::RegisterSetupMenuTypes();
     Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupDeviceTypes();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -181,6 +184,28 @@ TEST(SetupMainView, HomeSearchAndDeviceList)
     EXPECT_EQ(window->property("currentPage").toInt(), 0);
     if (canGrab)
         EXPECT_TRUE(Screenshot(window, QStringLiteral("setup_device_list")));
+
+    // A click on the device shows its panel; a click on a channel the
+    // channel panel.
+    auto click = [window](QQuickItem* item) {
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    };
+    click(Find(window, QStringLiteral("deviceRow_d1")));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("modelText"))->property("text") == "NVR-16"; }));
+    EXPECT_TRUE(Find(window, QStringLiteral("deviceListDeviceView"))->isVisible());
+    EXPECT_EQ(Find(window, QStringLiteral("addressField"))->property("text").toString(), QStringLiteral("10.1.1.2"));
+    EXPECT_EQ(Find(window, QStringLiteral("deviceNameField"))->property("text").toString(), QStringLiteral("Lobby"));
+    EXPECT_TRUE(Find(window, QStringLiteral("connectionSwitch"))->property("checked").toBool());
+    if (canGrab)
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("setup_device_page")));
+    click(Find(window, QStringLiteral("channelRow_d1_1")));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("deviceListChannelView"))->isVisible(); }));
+    EXPECT_FALSE(Find(window, QStringLiteral("deviceListDeviceView"))->isVisible());
+    EXPECT_EQ(Find(window, QStringLiteral("channelNameField"))->property("text").toString(), QStringLiteral("Cam1"));
+    EXPECT_TRUE(Find(window, QStringLiteral("channelUseSwitch"))->property("checked").toBool());
+    if (canGrab)
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("setup_channel_page")));
 
     // The DDNS/P2P registration hides the window for its host.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 19));

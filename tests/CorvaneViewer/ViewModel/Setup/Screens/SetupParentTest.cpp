@@ -3,6 +3,7 @@
 
 #include <CorvaneStyleRegistration.h>
 #include <SetupMenuRegistration.h>
+#include <SetupDeviceRegistration.h>
 #include <SetupTreeRegistration.h>
 
 #include <QCoreServiceManager.h>
@@ -48,6 +49,7 @@ TEST(SetupParent, OpensTheSetupWindowOnTheHostsSignals)
     Corvane::Viewer::RegisterCorvaneStyle();
     Corvane::Viewer::RegisterSetupMenuTypes();
     Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupDeviceTypes();
     SetupSignals service;
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -1,0 +1,177 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQml.Models 2.15
+
+// The picker tree of the setup and search screens over a tree model whose
+// item role ("display") is the node's item object (uuid, displayName, itemType,
+// itemStatus). A click selects (Ctrl+click adds or removes); in the
+// single-selection states ("AlarmAlert", "Layout_singleSelection") one
+// row at a time. `allDevice` is ticked while nothing is selected, and
+// ticking it clears the selection.
+Item {
+    id: tree
+    objectName: "corvaneDeviceSelectionTree"
+
+    property var model
+    property alias treeItemSelectionModelVal: selection
+    property var selectedDeviceValue: []
+    property bool allDevice: true
+    property bool showAllDevice: true
+    property bool dragEnabled: false
+    property bool expandedByDefault: true
+    property int rowHeight: 22
+    // The role whose value is the node's item object ("display" of the
+    // tree models).
+    property int itemRole: Qt.UserRole + 1
+    readonly property bool singleSelection: state === "AlarmAlert" || state === "Layout_singleSelection"
+
+    signal expandAllRequested()
+    signal itemClicked(var item)
+
+    states: [State { name: "AlarmAlert" }, State { name: "Layout_singleSelection" }]
+
+    function reset() {
+        selection.clearSelection()
+        selection.clearCurrentIndex()
+    }
+
+    function expandAll() { expandAllRequested() }
+
+    function updateSelected() {
+        var values = []
+        var indexes = selection.selectedIndexes
+        for (var i = 0; i < indexes.length; ++i)
+            values.push(tree.model.data(indexes[i], tree.itemRole))
+        selectedDeviceValue = values
+        allDevice = values.length === 0
+    }
+
+    function clicked(index, modifiers) {
+        if (tree.singleSelection || !(modifiers & Qt.ControlModifier))
+            selection.select(index, ItemSelectionModel.ClearAndSelect)
+        else
+            selection.select(index, ItemSelectionModel.Toggle)
+        selection.setCurrentIndex(index, ItemSelectionModel.NoUpdate)
+        tree.itemClicked(tree.model.data(index, tree.itemRole))
+    }
+
+    ItemSelectionModel {
+        id: selection
+        model: tree.model
+        onSelectionChanged: tree.updateSelected()
+    }
+    Connections {
+        target: tree.model
+        ignoreUnknownSignals: true
+        function onModelReset() { tree.updateSelected() }
+    }
+
+    CheckBox {
+        id: allBox
+        objectName: "allDeviceBox"
+        visible: tree.showAllDevice && !tree.singleSelection
+        height: visible ? implicitHeight : 0
+        text: qsTranslate("CorvaneLinguist", "All Devices")
+        checked: tree.allDevice
+        onClicked: {
+            if (checked)
+                tree.reset()
+            checked = Qt.binding(function () { return tree.allDevice })
+        }
+    }
+
+    Component {
+        id: nodeComponent
+        Column {
+            id: node
+            property var nodeIndex: null
+            property int depth: 0
+            property bool expanded: tree.expandedByDefault
+            readonly property var item: tree.model && nodeIndex !== null ? tree.model.data(nodeIndex, tree.itemRole) : null
+            width: parent ? parent.width : 0
+            Connections { target: tree; function onExpandAllRequested() { node.expanded = true } }
+
+            Rectangle {
+                id: rowRect
+                width: node.width
+                height: tree.rowHeight
+                color: selection.hasSelection && selection.isSelected(node.nodeIndex) ? "#35507a" : "transparent"
+                Row {
+                    x: node.depth * 16
+                    spacing: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    Label {
+                        text: childRepeater.count > 0 ? (node.expanded ? "\u25be" : "\u25b8") : " "
+                        color: "#a9b0ba"
+                        width: 12
+                        MouseArea { anchors.fill: parent; onClicked: node.expanded = !node.expanded }
+                    }
+                    Label {
+                        objectName: node.item ? "treeRow_" + node.item.uuid : ""
+                        text: node.item ? node.item.displayName : ""
+                        color: "white"
+                    }
+                }
+                MouseArea {
+                    id: rowMouse
+                    anchors.fill: parent
+                    anchors.leftMargin: node.depth * 16 + 16
+                    drag.target: tree.dragEnabled ? dragProxy : null
+                    onClicked: tree.clicked(node.nodeIndex, mouse.modifiers)
+                    onDoubleClicked: node.expanded = !node.expanded
+                }
+                Item {
+                    id: dragProxy
+                    Drag.active: tree.dragEnabled && rowMouse.drag.active
+                    Drag.keys: ["corvaneTreeItem"]
+                    Drag.mimeData: ({ "text/plain": node.item ? node.item.uuid : "" })
+                    Drag.dragType: Drag.Automatic
+                }
+            }
+            Column {
+                visible: node.expanded
+                width: node.width
+                Repeater {
+                    id: childRepeater
+                    // Only once the node knows its index: a null root is the
+                    // model's root, whose rows would nest without end.
+                    model: node.nodeIndex !== null ? childModel : 0
+                }
+            }
+            DelegateModel {
+                id: childModel
+                model: tree.model
+                rootIndex: node.nodeIndex !== null ? node.nodeIndex : undefined
+                delegate: Loader {
+                    width: node.width
+                    sourceComponent: nodeComponent
+                    onLoaded: {
+                        item.depth = node.depth + 1
+                        item.nodeIndex = childModel.modelIndex(index)
+                    }
+                }
+            }
+        }
+    }
+
+    Flickable {
+        anchors { top: allBox.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        contentHeight: rootColumn.height
+        clip: true
+        Column {
+            id: rootColumn
+            width: parent.width
+            Repeater {
+                model: DelegateModel {
+                    id: roots
+                    model: tree.model
+                    delegate: Loader {
+                        width: rootColumn.width
+                        sourceComponent: nodeComponent
+                        onLoaded: item.nodeIndex = roots.modelIndex(index)
+                    }
+                }
+            }
+        }
+    }
+}

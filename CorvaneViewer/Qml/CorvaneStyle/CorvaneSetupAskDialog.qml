@@ -1,0 +1,22 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// The setup pages' confirmation: a message, OK and Cancel, and the
+// "Don't ask again." box the page reads after OK.
+Dialog {
+    id: dialog
+    objectName: "corvaneSetupAskDialog"
+    modal: true
+    standardButtons: Dialog.Ok | Dialog.Cancel
+
+    property string msg
+    property alias dontAskAgain: dontAsk.checked
+
+    onAboutToShow: dontAsk.checked = false
+
+    Column {
+        spacing: 10
+        Label { objectName: "askMessage"; text: dialog.msg; wrapMode: Text.Wrap; width: Math.max(260, implicitWidth) }
+        CheckBox { id: dontAsk; objectName: "askDontAskAgain"; text: qsTranslate("CorvaneLinguist", "Don't ask again.") }
+    }
+}

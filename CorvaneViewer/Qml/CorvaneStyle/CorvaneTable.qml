@@ -1,0 +1,88 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// The setup pages' table: a header row over a TableView of `model`.
+// `columns` holds one object per column: { title, width, sortMode }. A
+// header cell whose sort mode is not 3 sorts the model on each click,
+// ascending first, then alternating; the "Check" column's header carries a
+// select-all box (allChecked).
+Item {
+    id: table
+    objectName: "corvaneTable"
+
+    property var model
+    property var columns: []
+    property alias view: tableView
+    property int headerHeight: 28
+    property var sortOrders: ({})
+    readonly property int noSort: 3
+    property alias allCheckedState: allBox.checked
+    property Component cellDelegate: Label {
+        text: display !== undefined ? display : ""
+        color: "white"
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        leftPadding: 6
+    }
+
+    signal allChecked(bool checked)
+
+    function columnWidth(column) {
+        return column < columns.length ? columns[column].width : 100
+    }
+
+    function headerClicked(column) {
+        if (columns[column].sortMode === noSort || !model)
+            return
+        var orders = sortOrders
+        var order = orders[column] === Qt.AscendingOrder ? Qt.DescendingOrder : Qt.AscendingOrder
+        orders[column] = order
+        sortOrders = orders
+        model.sort(column, order)
+    }
+
+    Row {
+        id: header
+        height: table.headerHeight
+        Repeater {
+            model: table.columns.length
+            Rectangle {
+                objectName: "tableHeader_" + index
+                width: table.columnWidth(index)
+                height: table.headerHeight
+                color: "#30343b"
+                border.color: "#41464f"
+                Label {
+                    anchors.fill: parent
+                    leftPadding: 6
+                    verticalAlignment: Text.AlignVCenter
+                    text: table.columns[index].title === "Check" ? ""
+                                                                  : qsTranslate("CorvaneLinguist", table.columns[index].title)
+                    color: "white"
+                    elide: Text.ElideRight
+                }
+                MouseArea { anchors.fill: parent; onClicked: table.headerClicked(index) }
+                CheckBox {
+                    id: allBoxHere
+                    objectName: "tableCheckAll"
+                    visible: table.columns[index].title === "Check"
+                    anchors.centerIn: parent
+                    checked: allBox.checked
+                    onClicked: { allBox.checked = checked; table.allChecked(checked) }
+                }
+            }
+        }
+    }
+    // The select-all state, shared by the header's box.
+    CheckBox { id: allBox; visible: false }
+
+    TableView {
+        id: tableView
+        objectName: "corvaneTableView"
+        anchors { top: header.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        clip: true
+        model: table.model
+        columnWidthProvider: function (column) { return table.columnWidth(column) }
+        delegate: table.cellDelegate
+    }
+}

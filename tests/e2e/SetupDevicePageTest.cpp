@@ -1,0 +1,257 @@
+// The set-up window with the real program: opened from the main window,
+// the device list page shows the registered camera; its panel renames it
+// (saved in T_DEVICE), its channel page saves name and profiles
+// (T_CHANNEL), a change to https reconnects it over TLS, its web page loads
+// over https once the certificate is accepted with one Digest answer, and
+// a delete removes it (T_DEVICE and the tree).
+
+#include "DevicePeers.h"
+#include "ViewerSession.h"
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CorvaneTest {
+namespace {
+
+constexpr const char* kPassword = "Quay#Signal58";
+
+class SetupDevicePage : public ::testing::Test
+{
+protected:
+    // The first object of the set-up window whose name starts with `prefix`.
+    static QString firstNamed(HookClient& hook, const QString& prefix)
+    {
+        const QJsonObject reply = hook.send({{"cmd", "names"}, {"window", "setupMainView"}});
+        for (const QJsonValue& name : reply.value("names").toArray())
+            if (name.toString().startsWith(prefix))
+                return name.toString();
+        return {};
+    }
+
+    // One value of the core's database, read with the sqlite3 tool.
+    static std::string query(const std::string& folder, const std::string& sql)
+    {
+        const std::string db = folder + "/public/Documents/CorvaneViewer/management.sqlite";
+        std::string out;
+        RunCommand("sqlite3 '" + db + "' \"" + sql + "\"", &out);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+
+    // The camera emulator's journal, one object per request.
+    static std::vector<QJsonObject> journal(const DevicePeers& peers)
+    {
+        std::vector<QJsonObject> entries;
+        QFile file(QString::fromStdString(peers.journalPath("camera")));
+        if (!file.open(QIODevice::ReadOnly))
+            return entries;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                entries.push_back(QJsonDocument::fromJson(line).object());
+        return entries;
+    }
+
+    bool registerCamera(ViewerSession& viewer, int port)
+    {
+        HookClient& hook = viewer.hook();
+        if (!HookClient::waitFor([&] { return hook.shown("shortcutDeviceRegisterButton"); }, std::chrono::seconds(10)))
+            return false;
+        hook.click("shortcutDeviceRegisterButton");
+        HookClient::waitFor([&] { return hook.shown("shortcutAddDeviceItem"); }, std::chrono::seconds(10));
+        hook.click("shortcutAddDeviceItem");
+        HookClient::waitFor([&] { return viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(20));
+        HookClient::waitFor([&] { return hook.shown("manualTabButton"); }, std::chrono::seconds(10));
+        hook.click("manualTabButton");
+        HookClient::waitFor([&] { return hook.shown("manualDiscoveryPageView"); }, std::chrono::seconds(10));
+        const QString page = QStringLiteral("manualDiscoveryPageView/");
+        const std::pair<const char*, QString> fields[] = {{"startIpField", QStringLiteral("127.0.0.1")},
+                                                          {"portField", QString::number(port)},
+                                                          {"idField", QString::fromLatin1(DevicePeers::kUser)},
+                                                          {"passwordField", QString::fromLatin1(DevicePeers::kPassword)}};
+        for (const auto& [field, text] : fields)
+            if (!hook.set(page + field, "text", QString()) || !hook.type(page + field, text))
+                return false;
+        hook.click(page + "registerButton");
+        HookClient::waitFor(
+            [&] { return hook.get("manualDiscoveryPageView", "resultText").toString().startsWith("Register "); },
+            std::chrono::seconds(90));
+        const bool done = hook.get("manualDiscoveryPageView", "resultText").toString() == "Register completed";
+        hook.click("deviceRegisterCloseButton");
+        return done;
+    }
+};
+
+TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
+{
+    if (!HaveProgram("sqlite3"))
+        GTEST_SKIP() << "sqlite3 is not installed";
+    ViewerSession viewer("setup-device");
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    DevicePeers peers;
+    ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
+    ASSERT_TRUE(registerCamera(viewer, peers.cameraHttpPort())) << viewer.logTail(20000);
+
+    HookClient& hook = viewer.hook();
+    const QJsonObject opened = hook.send(
+        {{"cmd", "invoke"}, {"context", "windowService"}, {"method", "setupMainView_GotoHome"}, {"args", QJsonArray()}});
+    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("setupMainView"); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(viewer.screenshot("home", "setupMainView")) << viewer.error();
+    const QJsonObject page = hook.send(
+        {{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{0}}});
+    ASSERT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
+
+    QString row;
+    ASSERT_TRUE(HookClient::waitFor([&] { return !(row = firstNamed(hook, "deviceRow_")).isEmpty(); },
+                                    std::chrono::seconds(20)));
+    const std::string deviceId = row.mid(10).toStdString();
+    ASSERT_TRUE(hook.click(row, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("addressField", "text").toString() == "127.0.0.1"; },
+                                    std::chrono::seconds(10)));
+    EXPECT_TRUE(hook.get("connectionSwitch", "checked").toBool());
+    ASSERT_TRUE(viewer.screenshot("device-page", "setupMainView")) << viewer.error();
+
+    // Rename: saved in T_DEVICE.
+    ASSERT_TRUE(hook.set("deviceNameField", "text", QStringLiteral("Harbour camera")));
+    ASSERT_TRUE(hook.click("applyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return query(viewer.folder(), "SELECT NAME FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'") ==
+                   "Harbour camera";
+        },
+        std::chrono::seconds(20)))
+        << query(viewer.folder(), "SELECT NAME FROM T_DEVICE");
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get(row, "text").toString().startsWith(QStringLiteral("Harbour camera")); },
+        std::chrono::seconds(20)))
+        << hook.get(row, "text").toString().toStdString();
+
+    // The camera's channel: name and profiles saved in T_CHANNEL, the
+    // profile lists as the device gives them.
+    const QString channelRow = QStringLiteral("channelRow_") + QString::fromStdString(deviceId) + QStringLiteral("_1");
+    ASSERT_TRUE(hook.click(channelRow, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("highProfileBox", "count").toInt() > 0; },
+                                    std::chrono::seconds(20)))
+        << "no profiles listed";
+    const int profiles = hook.get("highProfileBox", "count").toInt();
+    // The camera's first channel in the emulator's fixture (tests/data/devices/
+    // recorder16, media.videoprofile): MJPEG, H.264 and H.265 as 1, 2, 3.
+    EXPECT_EQ(profiles, 3);
+    EXPECT_EQ(hook.get("lowProfileBox", "count").toInt(), profiles);
+    ASSERT_TRUE(viewer.screenshot("channel-page", "setupMainView")) << viewer.error();
+    ASSERT_TRUE(hook.set("channelNameField", "text", QStringLiteral("Quay gate")));
+    ASSERT_TRUE(hook.set("highProfileBox", "currentIndex", 0));
+    ASSERT_TRUE(hook.set("lowProfileBox", "currentIndex", profiles - 1));
+    EXPECT_EQ(hook.get("highProfileDetail", "text").toString(), QStringLiteral("MJPEG  640X360  10 fps  2048 kbps"));
+    ASSERT_TRUE(hook.click("channelApplyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    const std::string channelSql = "SELECT NAME || '|' || HIGH_PROFILE_ID || '|' || LOW_PROFILE_ID FROM T_CHANNEL "
+                                   "WHERE DEVICE_ID='" + deviceId + "' AND CHANNEL_ID='1'";
+    EXPECT_TRUE(HookClient::waitFor([&] { return query(viewer.folder(), channelSql).rfind("Quay gate|", 0) == 0; },
+                                    std::chrono::seconds(20)))
+        << query(viewer.folder(), channelSql);
+    const std::string saved = query(viewer.folder(), channelSql);
+    EXPECT_EQ(saved, "Quay gate|1|3");
+    std::printf("channel saved as %s (%d profiles listed)\n", saved.c_str(), profiles);
+
+    // Address type IPv4+SSL on the camera's https port: the camera is
+    // disconnected, saved and connected again, now over TLS.
+    ASSERT_TRUE(hook.click(row, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("addressField", "text").toString() == "127.0.0.1"; },
+                                    std::chrono::seconds(10)));
+    const std::size_t before = journal(peers).size();
+    ASSERT_TRUE(hook.set("ipTypeBox", "currentIndex", 1));
+    ASSERT_TRUE(hook.set("portField", "text", QString::number(peers.cameraHttpsPort())));
+    ASSERT_TRUE(hook.click("applyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            const auto entries = journal(peers);
+            for (std::size_t i = before; i < entries.size(); ++i)
+                if (entries[i].value("tls").toBool() && entries[i].value("authOk").toBool())
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(60)))
+        << "no request over TLS after the change\n" << viewer.logTail(8000);
+
+    // The device's web page over https: stopped at the self-signed
+    // certificate, loaded once it is accepted, with one Digest answer.
+    const QJsonObject web = hook.send({{"cmd", "invoke"}, {"name", "deviceListDeviceView"}, {"method", "openWebPage"},
+                                       {"args", QJsonArray()}});
+    ASSERT_TRUE(web.value("ok").toBool()) << web.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("deviceWebPageWindow"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.get("deviceWebPageWindow", "message").toString().isEmpty(); },
+                                    std::chrono::seconds(60)));
+    const std::size_t beforePage = journal(peers).size();
+    const QJsonObject accepted = hook.send({{"cmd", "invoke"}, {"name", "deviceWebPageWindow"},
+                                            {"method", "acceptCertificate"}, {"args", QJsonArray()}});
+    ASSERT_TRUE(accepted.value("ok").toBool()) << accepted.value("error").toString().toStdString();
+    auto pageEntries = [&] {
+        std::vector<QJsonObject> pages;
+        const auto entries = journal(peers);
+        for (std::size_t i = beforePage; i < entries.size(); ++i)
+            if (entries[i].value("path").toString() == QLatin1String("/")
+                || entries[i].value("path").toString().startsWith(QLatin1String("/uwa/")))
+                pages.push_back(entries[i]);
+        return pages;
+    };
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            for (const QJsonObject& entry : pageEntries())
+                // The camera is a recorder with the web application.
+                if (entry.value("webpage").toString() == QLatin1String("uwa"))
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(60)));
+    int answers = 0;
+    for (const QJsonObject& entry : pageEntries()) {
+        EXPECT_TRUE(entry.value("tls").toBool());
+        for (const QJsonValue& header : entry.value("headers").toArray())
+            if (header.toArray().at(0).toString().compare("Authorization", Qt::CaseInsensitive) == 0)
+                ++answers;
+    }
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get("deviceWebView", "title").toString() == QLatin1String("Emulator web application"); },
+        std::chrono::seconds(30)));
+    // The engine paints the page a little after it loaded.
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.screenshot("web-page", "deviceWebPageWindow"); },
+                                    std::chrono::seconds(20)))
+        << viewer.error();
+    const QJsonObject closed = hook.send({{"cmd", "invoke"}, {"name", "deviceWebPageWindow"}, {"method", "close"},
+                                          {"args", QJsonArray()}});
+    EXPECT_TRUE(closed.value("ok").toBool()) << closed.value("error").toString().toStdString();
+
+    // Delete (without the question): gone from T_DEVICE and from the tree.
+    ASSERT_TRUE(hook.click(row, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.set("deviceListDeviceView", "askBeforeDelete", false));
+    ASSERT_TRUE(hook.click("deleteButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return query(viewer.folder(), "SELECT COUNT(*) FROM T_DEVICE") == "0"; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(HookClient::waitFor([&] { return firstNamed(hook, "deviceRow_").isEmpty(); },
+                                    std::chrono::seconds(20)));
+    EXPECT_EQ(hook.get("deviceIdText", "text").toString(), QStringLiteral("-"));
+    ASSERT_TRUE(viewer.screenshot("after-delete", "setupMainView")) << viewer.error();
+}
+
+} // namespace
+} // namespace CorvaneTest
