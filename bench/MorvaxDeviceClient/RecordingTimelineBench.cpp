@@ -6,7 +6,9 @@
 // 1,000 periods (fetch, parse, merge) beside curl --digest fetching the same
 // request targets over one connection. Then an AI search held "Running" for
 // a while (argv[1] seconds, default 60): the client's CPU share while it
-// polls. CPU times from getrusage; three rounds, median and spread.
+// polls. CPU times from getrusage; three rounds in turned order (client or
+// curl first), median and spread; a round where either side did not do the
+// whole work gives no ratio.
 
 #include "MorvaxDeviceClientImpl.h"
 #include "TestSupport.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -150,41 +153,66 @@ struct Round {
     double clientCpu = 0;
     double curlCpu = 0;
     std::size_t requests = 0;
+    std::size_t curlRequests = 0;
     std::size_t periods = 0;
+    std::vector<std::string> targets;
 };
 
-Round OneRound(const TempDir& dir)
+// The client's all-period timeline of every channel: CPU time, periods and
+// requests.
+void ClientSide(const Emulator& emulator, Round& round)
 {
-    Emulator emulator(dir);
-    Round round;
-    {
-        Client client(emulator.port);
-        auto request = std::make_shared<DeviceGetAllPeriodTimelineRequest>();
-        for (int c = 1; c <= Channels; ++c)
-            request->channelIDList.push_back(std::to_string(c));
-        std::promise<std::shared_ptr<ResponseBase>> answer;
-        const double before = CpuSelf();
-        client.impl->DeviceGetAllPeriodTimeline(request, [&](const std::shared_ptr<ResponseBase>& r) { answer.set_value(r); });
-        auto response = answer.get_future().get();
-        round.clientCpu = CpuSelf() - before;
-        if (response->errorCode != ErrorCode::Success)
-            std::cout << "all-period timeline failed: " << static_cast<int>(response->errorCode) << "\n";
-        const auto& all = static_cast<const DeviceGetAllPeriodTimelineResponse&>(*response);
-        for (const auto& [channel, byId] : all.timelineInfo.channelTimelines)
-            for (const auto& [id, periods] : byId)
-                round.periods += periods.size();
-    }
+    const std::size_t before = emulator.recordingTargets().size();
+    Client client(emulator.port);
+    auto request = std::make_shared<DeviceGetAllPeriodTimelineRequest>();
+    for (int c = 1; c <= Channels; ++c)
+        request->channelIDList.push_back(std::to_string(c));
+    std::promise<std::shared_ptr<ResponseBase>> answer;
+    const double cpuBefore = CpuSelf();
+    client.impl->DeviceGetAllPeriodTimeline(request, [&](const std::shared_ptr<ResponseBase>& r) { answer.set_value(r); });
+    auto response = answer.get_future().get();
+    round.clientCpu = CpuSelf() - cpuBefore;
+    if (response->errorCode != ErrorCode::Success)
+        std::cout << "all-period timeline failed: " << static_cast<int>(response->errorCode) << "\n";
+    const auto& all = static_cast<const DeviceGetAllPeriodTimelineResponse&>(*response);
+    for (const auto& [channel, byId] : all.timelineInfo.channelTimelines)
+        for (const auto& [id, periods] : byId)
+            round.periods += periods.size();
     const auto targets = emulator.recordingTargets();
-    round.requests = targets.size();
+    round.requests = targets.size() - before;
+    round.targets.assign(targets.begin() + static_cast<std::ptrdiff_t>(before), targets.end());
+}
+
+// curl --digest fetching the same targets over one connection, its output
+// thrown away: CPU time of the process and requests it had answered.
+void CurlSide(const TempDir& dir, const Emulator& emulator, const std::vector<std::string>& targets, Round& round)
+{
+    const std::size_t before = emulator.recordingTargets().size();
     std::ostringstream config;
     for (const auto& target : targets)
         config << "url = \"http://127.0.0.1:" << emulator.port << target << "\"\noutput = \"/dev/null\"\n";
     WriteFile(dir.file("curl.cfg"), config.str());
-    const double before = CpuChildren();
+    const double cpuBefore = CpuChildren();
     const int rc = RunCommand("curl -s --digest -u '" + User + ":" + Password + "' -K '" + dir.file("curl.cfg") + "'");
-    round.curlCpu = CpuChildren() - before;
+    round.curlCpu = CpuChildren() - cpuBefore;
     if (rc != 0)
         std::cout << "curl exit code " << rc << "\n";
+    round.curlRequests = emulator.recordingTargets().size() - before;
+}
+
+// One round on a fresh emulator; `curlFirst` rotates the order (curl needs
+// the targets of an earlier round then).
+Round OneRound(const TempDir& dir, bool curlFirst, const std::vector<std::string>& knownTargets)
+{
+    Emulator emulator(dir);
+    Round round;
+    if (curlFirst && !knownTargets.empty()) {
+        CurlSide(dir, emulator, knownTargets, round);
+        ClientSide(emulator, round);
+    } else {
+        ClientSide(emulator, round);
+        CurlSide(dir, emulator, round.targets, round);
+    }
     return round;
 }
 
@@ -237,18 +265,23 @@ int main(int argc, char** argv)
     std::printf("load average: %s", load.c_str());
     std::vector<double> ours;
     std::vector<double> curl;
+    std::vector<std::string> targets;
     for (int i = 0; i < 3; ++i) {
         TempDir dir;
-        const Round round = OneRound(dir);
-        if (round.periods != ExpectedPeriods || round.requests != 34) {
-            std::printf("round %d: %zu periods (want %zu), %zu requests (want 34): no ratio\n", i + 1, round.periods,
-                        ExpectedPeriods, round.requests);
+        const bool curlFirst = i % 2 == 1;
+        const Round round = OneRound(dir, curlFirst, targets);
+        // Both sides must have done the whole work before a ratio is printed.
+        if (round.periods != ExpectedPeriods || round.requests != 34 || round.curlRequests != 34) {
+            std::printf("round %d: %zu periods (want %zu), %zu requests and %zu by curl (want 34): no ratio\n", i + 1,
+                        round.periods, ExpectedPeriods, round.requests, round.curlRequests);
             continue;
         }
+        targets = round.targets;
         ours.push_back(round.clientCpu * 1000.0 / static_cast<double>(round.periods));
         curl.push_back(round.curlCpu * 1000.0 / static_cast<double>(round.periods));
-        std::printf("round %d: %zu requests, %zu periods; client CPU %.3f s, curl --digest CPU %.3f s\n", i + 1,
-                    round.requests, round.periods, round.clientCpu, round.curlCpu);
+        std::printf("round %d (%s first): %zu requests, %zu periods; client CPU %.3f s, curl --digest CPU %.3f s\n",
+                    i + 1, curlFirst ? "curl" : "client", round.requests, round.periods, round.clientCpu,
+                    round.curlCpu);
     }
     if (!ours.empty()) {
         const auto [oursMin, oursMax] = std::minmax_element(ours.begin(), ours.end());

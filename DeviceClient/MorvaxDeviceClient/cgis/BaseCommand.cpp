@@ -333,6 +333,14 @@ void BaseCommand::ParseText(ParseContentResult& result, const std::string& body)
     auto* parser = ParserOf<IniParser>(m_parser, ParserType::Ini);
     if (!parser)
         return;
+    if (parser->readsIniText()) {
+        if (!parser->parseIniText(body)) {
+            FailParseStep(result);
+            CLOG_WARN(m_logPrefix.c_str(), "ini read isSuccess fail={} errorCode={} detail={}", result.isSuccess,
+                      result.deviceErrorCode, result.errorDetails);
+        }
+        return;
+    }
     if (!m_nameValueText.parse(body)) {
         CLOG_WARN(m_logPrefix.c_str(), "ini read error..");
         result.isSuccess = false;

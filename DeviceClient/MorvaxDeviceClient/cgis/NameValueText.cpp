@@ -4,12 +4,12 @@
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/algorithm/string/trim.hpp>
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace Corvane::Device {
 namespace {
@@ -60,28 +60,56 @@ bool tryStoiWhole(const std::string& text, int& value, int defaultValue)
     return tryStoi(text, value, defaultValue);
 }
 
+namespace {
+
+// The blanks std::isspace knows in the "C" locale.
+bool IsBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+bool NameValueLines::next(std::string_view& key, std::string_view& value)
+{
+    while (m_at < m_text.size()) {
+        const std::size_t begin = m_at;
+        std::size_t end = m_text.find('\n', begin);
+        if (end == std::string_view::npos)
+            end = m_text.size();
+        m_at = end + 1;
+        const std::string_view line = m_text.substr(begin, end - begin);
+        if (!line.empty() && line.front() == '"') {
+            CLOG_DEBUG(LogTag::Device, "Comment line : {}", line.substr(0, kLoggedPrefix));
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        key = Trimmed(line.substr(0, eq));
+        value = Trimmed(line.substr(eq + 1));
+        return true;
+    }
+    return false;
+}
+
 bool NameValueText::parse(const std::string& text)
 {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        if (text[begin] == '"') {
-            CLOG_DEBUG(LogTag::Device, "Comment line : {}",
-                       text.substr(begin, std::min(end - begin, kLoggedPrefix)));
-        } else {
-            const std::size_t eq = text.find('=', begin);
-            if (eq != std::string::npos && eq < end) {
-                std::string key = text.substr(begin, eq - begin);
-                std::string value = text.substr(eq + 1, end - eq - 1);
-                boost::trim(key);
-                boost::trim(value);
-                m_valueMap.emplace(key, value); // the first line of a key wins
-                m_valueList.emplace_back(std::move(key), std::move(value));
-            }
-        }
-        begin = end + 1;
+    NameValueLines lines(text);
+    std::string_view key;
+    std::string_view value;
+    while (lines.next(key, value)) {
+        m_valueMap.emplace(key, value); // the first line of a key wins
+        m_valueList.emplace_back(key, value);
     }
     return true;
 }

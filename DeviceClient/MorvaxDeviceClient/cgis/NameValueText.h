@@ -4,8 +4,10 @@
 // parsers read it through the getters or walk m_valueList (text order) or
 // m_valueMap (no meaningful order) themselves.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,6 +23,25 @@ bool tryStoi(const std::string& text, int& value, int defaultValue);
 // (preset numbers, levels): an optional sign and digits, no blanks, no
 // trailing characters ("3x" is not 3). Same failure contract as tryStoi.
 bool tryStoiWhole(const std::string& text, int& value, int defaultValue);
+
+// The accepted "key=value" lines of a text, one at a time, as views into
+// the text (which must outlive the reader): the rules of
+// NameValueText::parse without copying a key or value. Long replies (a
+// recorder's timeline runs to 15,000 lines) are read this way.
+class NameValueLines
+{
+public:
+    explicit NameValueLines(std::string_view text)
+        : m_text(text)
+    {
+    }
+    // The next accepted line's trimmed key and value; false at the end.
+    bool next(std::string_view& key, std::string_view& value);
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
 
 class NameValueText
 {

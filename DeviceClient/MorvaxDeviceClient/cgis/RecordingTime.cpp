@@ -98,7 +98,7 @@ std::string ToIsoUtcString(std::int64_t milliseconds, bool withMilliseconds)
     return text;
 }
 
-std::int64_t FromIsoString(const std::string& input)
+std::int64_t FromIsoString(std::string_view input)
 {
     std::string_view text(input);
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -175,7 +175,7 @@ std::int64_t FromIsoString(const std::string& input)
     return utcSeconds * 1000 + millis;
 }
 
-int RecordingEventTypeFromString(const std::string& name)
+int RecordingEventTypeFromString(std::string_view name)
 {
     static const std::unordered_map<std::string_view, int> table = {
         {"Normal", 1},
@@ -206,7 +206,7 @@ int RecordingEventTypeFromString(const std::string& name)
         {"FaceRecognition", 67108864},
         {"ObjectDetection.LicensePlate", 134217728},
     };
-    const auto it = table.find(std::string_view(name));
+    const auto it = table.find(name);
     return it == table.end() ? 0 : it->second;
 }
 

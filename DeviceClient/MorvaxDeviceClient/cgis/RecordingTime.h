@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Corvane::Device {
 
@@ -19,11 +20,11 @@ std::string ToIsoUtcString(std::int64_t milliseconds, bool withMilliseconds = fa
 // optional ".fff" fraction, optional "Z" or "+hh:mm"/"+hhmm"/"+hh" zone; a
 // text without zone is local time). A text that does not read so, or names
 // no existing date and time, reads 0.
-std::int64_t FromIsoString(const std::string& text);
+std::int64_t FromIsoString(std::string_view text);
 
 // Record type bit of a type name, exact match ("Manual" 1024); 0 for any
 // other text.
-int RecordingEventTypeFromString(const std::string& name);
+int RecordingEventTypeFromString(std::string_view name);
 
 // Proleptic Gregorian calendar in UTC.
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day);

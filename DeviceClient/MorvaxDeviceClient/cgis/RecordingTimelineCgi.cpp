@@ -4,6 +4,7 @@
 #include "cgis/NameValueText.h"
 #include "cgis/RecordingTime.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace Corvane::Device {
 
@@ -108,6 +110,112 @@ std::shared_ptr<ResponseBase> Succeed(const std::shared_ptr<ResponseBase>& respo
     response->errorCode = ErrorCode::Success;
     return response;
 }
+
+// The periods of a timeline reply ("Channel.<n>.Result.<i>.StartTime",
+// "...EndTime", "...Type"), read in one pass without a copy of the text.
+// The lines of one period come together, so they fill one entry; the
+// entries come ordered by channel and index, and are sorted only when a
+// device wrote them otherwise. Where a field comes twice the later line
+// holds, and any other field of a period's key still makes the period.
+class TimelinePageReader
+{
+public:
+    void reserve(std::size_t textSize)
+    {
+        // About 150 bytes of text per period.
+        m_entries.reserve(textSize / 150 + 1);
+    }
+
+    void add(std::string_view key, std::string_view value)
+    {
+        if (!Contains(key, "Channel") || !Contains(key, "Result"))
+            return;
+        const KeyParts parts = SplitParts(key);
+        int channel = 0;
+        int index = 0;
+        if (parts.count != 5 || !ReadInt(parts.part[1], channel) || !ReadInt(parts.part[3], index) || channel == -1
+            || index == -1)
+            return;
+        if (m_entries.empty() || m_entries.back().channel != channel || m_entries.back().index != index)
+            m_entries.push_back({channel, index, {}, 0});
+        Entry& entry = m_entries.back();
+        const std::string_view field = parts.part[4];
+        if (field == "StartTime") {
+            entry.period.startTime = FromIsoString(value);
+            entry.set |= kStart;
+        } else if (field == "EndTime") {
+            entry.period.endTime = FromIsoString(value);
+            entry.set |= kEnd;
+        } else if (field == "Type") {
+            entry.period.type = RecordingEventTypeFromString(value);
+            entry.set |= kType;
+        }
+    }
+
+    void finish(const DeviceGetTimelineRequest& request, decltype(TimelineInfo::channelTimelines)& timelines)
+    {
+        const int overlappedId = request.overlappedId;
+        // Every requested channel is answered, with an empty list at least.
+        for (const auto& id : request.channelIDList)
+            timelines[id].try_emplace(overlappedId);
+        const auto before = [](const Entry& a, const Entry& b) {
+            return a.channel != b.channel ? a.channel < b.channel : a.index < b.index;
+        };
+        // Neighbours never share a key (add joins them), so entries in
+        // order need neither sorting nor merging.
+        if (!std::is_sorted(m_entries.begin(), m_entries.end(), before))
+            mergeOutOfOrder(before);
+        std::size_t at = 0;
+        while (at < m_entries.size()) {
+            const int channel = m_entries[at].channel;
+            std::size_t end = at;
+            while (end < m_entries.size() && m_entries[end].channel == channel)
+                ++end;
+            auto& list = timelines[ChannelIdOf(channel)][overlappedId];
+            list.reserve(list.size() + (end - at));
+            for (; at < end; ++at)
+                list.push_back(m_entries[at].period);
+        }
+    }
+
+private:
+    static constexpr unsigned kStart = 1;
+    static constexpr unsigned kEnd = 2;
+    static constexpr unsigned kType = 4;
+    struct Entry {
+        int channel;
+        int index;
+        ChannelTimeline period;
+        unsigned set;
+    };
+
+    // Sorted by channel and index, keeping text order among equal keys;
+    // equal keys become one period, a later field over an earlier one.
+    template <class Before>
+    void mergeOutOfOrder(const Before& before)
+    {
+        std::stable_sort(m_entries.begin(), m_entries.end(), before);
+        std::vector<Entry> merged;
+        merged.reserve(m_entries.size());
+        for (const Entry& entry : m_entries) {
+            if (merged.empty() || merged.back().channel != entry.channel || merged.back().index != entry.index) {
+                merged.push_back(entry);
+                continue;
+            }
+            Entry& into = merged.back();
+            if (entry.set & kStart)
+                into.period.startTime = entry.period.startTime;
+            if (entry.set & kEnd)
+                into.period.endTime = entry.period.endTime;
+            if (entry.set & kType)
+                into.period.type = entry.period.type;
+            into.set |= entry.set;
+        }
+        m_entries.swap(merged);
+    }
+
+    std::vector<Entry> m_entries;
+};
 
 const char* const kRecordingUri = "/vlk-cgi/recording.cgi?msubmenu=";
 
@@ -283,39 +391,23 @@ std::shared_ptr<ResponseBase> RecordingTimelineView::ProcessPost()
 
 bool RecordingTimelineView::parseIni(const NameValueText& table)
 {
-    auto& timelines = static_cast<DeviceGetTimelineResponse&>(*m_response).timelineInfo.channelTimelines;
-    const int overlappedId = m_request->overlappedId;
-    // Every requested channel is answered, with an empty list at least.
-    for (const auto& id : m_request->channelIDList)
-        timelines[id].try_emplace(overlappedId);
+    TimelinePageReader reader;
+    for (const auto& [key, value] : table.m_valueList)
+        reader.add(key, value);
+    reader.finish(*m_request, static_cast<DeviceGetTimelineResponse&>(*m_response).timelineInfo.channelTimelines);
+    return true;
+}
 
-    // channel number -> result index -> period; read in one pass, ordered by
-    // index at the end.
-    std::map<int, std::map<int, ChannelTimeline>> periods;
-    for (const auto& [key, value] : table.m_valueList) {
-        if (!Contains(key, "Channel") || !Contains(key, "Result"))
-            continue;
-        const KeyParts parts = SplitParts(key);
-        int channel = 0;
-        int index = 0;
-        if (parts.count != 5 || !ReadInt(parts.part[1], channel) || !ReadInt(parts.part[3], index) || channel == -1
-            || index == -1)
-            continue;
-        ChannelTimeline& period = periods[channel][index];
-        const std::string_view field = parts.part[4];
-        if (field == "StartTime")
-            period.startTime = FromIsoString(value);
-        else if (field == "EndTime")
-            period.endTime = FromIsoString(value);
-        else if (field == "Type")
-            period.type = RecordingEventTypeFromString(value);
-    }
-    for (auto& [channel, byIndex] : periods) {
-        auto& list = timelines[ChannelIdOf(channel)][overlappedId];
-        list.reserve(list.size() + byIndex.size());
-        for (auto& [index, period] : byIndex)
-            list.push_back(period);
-    }
+bool RecordingTimelineView::parseIniText(std::string_view text)
+{
+    TimelinePageReader reader;
+    reader.reserve(text.size());
+    NameValueLines lines(text);
+    std::string_view key;
+    std::string_view value;
+    while (lines.next(key, value))
+        reader.add(key, value);
+    reader.finish(*m_request, static_cast<DeviceGetTimelineResponse&>(*m_response).timelineInfo.channelTimelines);
     return true;
 }
 

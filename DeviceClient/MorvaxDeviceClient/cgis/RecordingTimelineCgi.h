@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Corvane::Device {
@@ -71,6 +72,8 @@ public:
     std::string RequestUri() override;
     std::shared_ptr<ResponseBase> ProcessPost() override;
     bool parseIni(const NameValueText& table) override;
+    bool readsIniText() const override { return true; }
+    bool parseIniText(std::string_view text) override;
 
 private:
     std::shared_ptr<DeviceGetTimelineRequest> m_request;

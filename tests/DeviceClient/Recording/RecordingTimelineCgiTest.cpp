@@ -1,6 +1,7 @@
 // Request targets and reply parsing of the recording queries (calendar,
 // overlapped ids, recording period, timeline).
 
+#include "cgis/NameValueText.h"
 #include "cgis/RecordingTimelineCgi.h"
 
 #include <gtest/gtest.h>
@@ -159,8 +160,7 @@ TEST(RecordingTimelineCgi, TimelineReply)
     auto request = Make<DeviceGetTimelineRequest>();
     request->overlappedId = 4;
     request->channelIDList = {"1", "2", "1"};
-    auto command = Parsed<RecordingTimelineView>(request,
-                                                 "Channel.0.Result.1.StartTime=2024-05-01T01:00:00Z\r\n"
+    const std::string body = "Channel.0.Result.1.StartTime=2024-05-01T01:00:00Z\r\n"
                                                  "Channel.0.Result.1.EndTime=2024-05-01T02:00:00Z\r\n"
                                                  "Channel.0.Result.1.Type=Manual\r\n"
                                                  "Channel.0.Result.0.StartTime=2024-05-01T00:00:00Z\r\n"
@@ -173,9 +173,18 @@ TEST(RecordingTimelineCgi, TimelineReply)
                                                  "Channel.0.Result.x.StartTime=2024-05-01T00:00:00Z\r\n"
                                                  "Channel.0.Result.9999999999.StartTime=2024-05-01T00:00:00Z\r\n"
                                                  "Channel.0.Result.3.StartTime.More=2024-05-01T00:00:00Z\r\n"
-                                                 "Channel.0.Record.3.StartTime=2024-05-01T00:00:00Z\r\n");
+                                                 "Channel.0.Record.3.StartTime=2024-05-01T00:00:00Z\r\n";
+    auto command = Parsed<RecordingTimelineView>(request, body);
     const auto& timelines =
         static_cast<const DeviceGetTimelineResponse&>(*command->response()).timelineInfo.channelTimelines;
+    // The reply is read from its text; read through the table it means the same.
+    RecordingTimelineView throughTable("[test] ", request);
+    throughTable.CreateResponse();
+    NameValueText table;
+    table.parse(body);
+    ASSERT_TRUE(throughTable.parseIni(table));
+    EXPECT_EQ(static_cast<const DeviceGetTimelineResponse&>(*throughTable.response()).timelineInfo.channelTimelines,
+              timelines);
     ASSERT_EQ(timelines.size(), 3u);
     const auto& first = timelines.at("1").at(4);
     ASSERT_EQ(first.size(), 2u);
