@@ -200,7 +200,8 @@ TEST_F(PlayerLiveEndToEnd, SnapshotAndLocalRecordingOfALiveChannel)
     EXPECT_FALSE(m_player->localRecordingStatus());
     EXPECT_EQ(recording.count(), 2);
 
-    const QStringList mkvs = QDir(where).entryList({QStringLiteral("clip(*).mkv")}, QDir::Files);
+    // Named as exports are: base(device name) and the recording's local times.
+    const QStringList mkvs = QDir(where).entryList({QStringLiteral("clip(*)_*_*_*.mkv")}, QDir::Files);
     ASSERT_EQ(mkvs.size(), 1) << QDir(where).entryList().join(QLatin1Char(' ')).toStdString();
     std::string probe;
     ASSERT_EQ(CorvaneTest::RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
