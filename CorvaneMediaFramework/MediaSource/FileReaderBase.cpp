@@ -4,6 +4,8 @@
 #include "Media/AudioSourceFrame.h"
 #include "Media/MediaSourceFrameQueue.h"
 
+#include <QFileInfo>
+
 #include <cstdlib>
 #include <thread>
 
@@ -280,6 +282,25 @@ void FileReaderBase::pushAudioFrame()
     frame->frameSequence = m_audioCounter++;
     frame->cseq = m_serial;
     m_queue->push(frame);
+}
+
+bool FileReaderBase::openContainerFile(QFile& file, const QString& path, const char* suffix, const char* tag,
+                                       const char* reader)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && dot < path.size() - 1 && path.mid(dot + 1).toLower() != QLatin1String(suffix)) {
+        CLOG_ERROR(tag, "{}::_open() File extension error. fileName={}", reader, path.toStdString());
+        emit openResult(MediaControlBase::FormatError);
+        return false;
+    }
+    file.setFileName(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        CLOG_ERROR(tag, "{}::_open() File open error. fileName={}", reader, path.toStdString());
+        file.close();
+        emit openResult(MediaControlBase::ResourceError);
+        return false;
+    }
+    return true;
 }
 
 } // namespace Corvane::Media

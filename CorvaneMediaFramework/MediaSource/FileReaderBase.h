@@ -93,6 +93,13 @@ protected:
     void loopTask() override;
 
     // --- helpers for the subclasses ----------------------------------------
+    // Opens `file` read-only on `path` for a reader of our own containers. A
+    // path with another suffix than `suffix` is a FormatError; one that is not
+    // a regular file (a pipe or device would block the worker) or cannot be
+    // opened a ResourceError. Each is logged under `tag` as `reader`'s open
+    // and emitted as openResult. True when the file is open.
+    bool openContainerFile(QFile& file, const QString& path, const char* suffix, const char* tag,
+                           const char* reader);
     // The interval and time-jump rules for a video record's header; sets
     // m_discontinuity.
     void applyVideoTimingRules(int frameType, qint64 timestampMsec);

@@ -5,7 +5,6 @@
 #include "Media/VideoSourceFrame.h"
 #include "SignatureVerifier/KvxLayout.h"
 
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -76,20 +75,8 @@ void KvxReader::_open()
 {
     release();
     const QString path = m_requestedPath;
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0 && dot < path.size() - 1 && path.mid(dot + 1).toLower() != QLatin1String("kvx")) {
-        CLOG_ERROR(kTag, "KvxReader::_open() File extension error. fileName={}", path.toStdString());
-        emit openResult(MediaControlBase::FormatError);
+    if (!openContainerFile(m_file, path, "kvx", kTag, "KvxReader"))
         return;
-    }
-    // Only regular files: a pipe or device would block the worker or never end.
-    m_file.setFileName(path);
-    if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly)) {
-        CLOG_ERROR(kTag, "KvxReader::_open() File open error. fileName={}", path.toStdString());
-        m_file.close();
-        emit openResult(MediaControlBase::ResourceError);
-        return;
-    }
     m_stream.setDevice(&m_file);
     readOffsetIndex();
     loadInfos();

@@ -6,7 +6,6 @@
 #include "MediaSource/QelLayout.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QTimeZone>
 #include <QtEndian>
 
@@ -106,20 +105,8 @@ void QelReader::_open()
 {
     release();
     const QString path = m_requestedPath;
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0 && dot < path.size() - 1 && path.mid(dot + 1).toLower() != QLatin1String("qel")) {
-        CLOG_ERROR(kTag, "QelReader::_open() File extension error. fileName={}", path.toStdString());
-        emit openResult(MediaControlBase::FormatError);
+    if (!openContainerFile(m_file, path, "qel", kTag, "QelReader"))
         return;
-    }
-    // Only regular files: a pipe or device would block the worker or never end.
-    m_file.setFileName(path);
-    if (!QFileInfo(path).isFile() || !m_file.open(QIODevice::ReadOnly)) {
-        CLOG_ERROR(kTag, "QelReader::_open() File open error. fileName={}", path.toStdString());
-        m_file.close();
-        emit openResult(MediaControlBase::ResourceError);
-        return;
-    }
     m_stream.setDevice(&m_file);
     m_privacyMasks.clear();
     m_headerLength = Qel::HeaderWithoutInfo;
