@@ -13,6 +13,8 @@
 #include <LayoutTreeModel.h>
 #include <TreeItemModel.h>
 
+#include "TreeBenchScenario.h"
+
 #include <Events/ChannelStatusEvent.h>
 #include <Events/CoreFullInfoEvent.h>
 #include <Interfaces/ICoreService.h>
@@ -56,6 +58,13 @@ struct Clock
     }
 };
 
+using TreeBench::Changes;
+using TreeBench::DeviceId;
+using TreeBench::kChannels;
+using TreeBench::kEvents;
+using TreeBench::StatusChange;
+using TreeBench::StatusEvent;
+
 namespace {
 
 constexpr int kLayouts = 2000;
@@ -63,13 +72,6 @@ constexpr int kItems = 16;
 constexpr int kSequences = 50;
 constexpr int kSteps = 10;
 constexpr int kDevices = 200;
-constexpr int kChannels = 16;
-constexpr int kEvents = 10000;
-
-std::string DeviceId(int i)
-{
-    return "dev-" + std::to_string(i);
-}
 
 std::string LayoutId(int i)
 {
@@ -138,35 +140,6 @@ std::shared_ptr<FullInfoEvent> Scenario()
         }
         event->sequenceLayouts[sequence.sequenceID] = sequence;
     }
-    return event;
-}
-
-struct StatusChange
-{
-    std::string device;
-    std::string channel;
-    int status;
-};
-
-std::vector<StatusChange> Changes()
-{
-    std::mt19937 random(7);
-    std::vector<StatusChange> changes;
-    for (int i = 0; i < kEvents; ++i)
-        changes.push_back({DeviceId(static_cast<int>(random() % kDevices)),
-                           std::to_string(1 + static_cast<int>(random() % kChannels)), (i % 2) ? 2 : 5});
-    return changes;
-}
-
-std::shared_ptr<Corvane::Device::ChannelStatusEvent> StatusEvent(const StatusChange& change)
-{
-    auto event = std::make_shared<Corvane::Device::ChannelStatusEvent>();
-    event->deviceID = change.device;
-    ChannelStatus status;
-    status.deviceID = change.device;
-    status.channelID = change.channel;
-    status.status = change.status;
-    event->channelStatus[change.channel] = status;
     return event;
 }
 
@@ -322,7 +295,7 @@ int main(int argc, char** argv)
     bridge.DB()->SetLoginUserID("admin");
     const auto full = Scenario();
     bridge.DB()->UpdateByEvent(full);
-    const std::vector<StatusChange> changes = Changes();
+    const std::vector<StatusChange> changes = Changes(kDevices);
 
     std::vector<double> ourBuild, ourEvents, peerBuild, peerEvents;
     Result ours, peer;
