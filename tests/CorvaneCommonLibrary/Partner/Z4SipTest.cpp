@@ -6,6 +6,7 @@
 
 #include "Partner/Z4Sip.h"
 
+#include <MachineLock.h>
 #include <TestSupport.h>
 
 #include <boost/asio/io_context.hpp>
@@ -31,7 +32,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // A program folder holding the daemon stand-in; the daemon the client
-// starts (detached) is ended with the folder.
+// starts (detached) is ended with the folder. The client finds a daemon by
+// its name among this user's processes, so tests of other programs that
+// start one wait for the folder's lock.
 class DaemonFolder
 {
 public:
@@ -67,6 +70,7 @@ public:
     const TempDir& dir() const { return m_dir; }
 
 private:
+    MachineLock m_lock{"z4-sip-daemon"};
     TempDir m_dir;
 };
 

@@ -13,6 +13,7 @@
 #include "remote/PartnerSipLink.h"
 #include "remote/UmbrixDDNS.h"
 
+#include <MachineLock.h>
 #include <PrivateNetwork.h>
 #include <TestSupport.h>
 
@@ -136,6 +137,8 @@ TEST(RealLookupStrategies, PartnerDdnsDeviceIsReachedAfterOneRedirection)
 TEST(RealLookupStrategies, PartnerSipDeviceUsesTheDaemonsPortsAndIsReleased)
 {
     RUN_IN_PRIVATE_NETWORK();
+    // The client finds the daemon by name among this user's processes.
+    MachineLock daemonLock("z4-sip-daemon");
     TempDir folder;
     const auto daemonDir = std::filesystem::path(folder.path()) / "Z4" / "Z4SipDaemon";
     std::filesystem::create_directories(daemonDir);
