@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QSignalSpy>
@@ -42,17 +44,22 @@ TEST(TreeProxyModelTest, FilterAndSortFollowTheNamesOnly)
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     viewModel.initializeMediaFolder(folder.path());
 
+    // The files in the order of the locale's collation (on a machine with
+    // only the C locale that is the code points' order).
+    QStringList files{"b.mp4", "A.mp4", "a.kvx"};
+    std::sort(files.begin(), files.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    const QStringList all = QStringList{"Local Files"} + files;
     const struct
     {
         const char* filter;
         QStringList shown;
     } cases[] = {
-        // Locale-aware order, not code points (which would put "A" first).
-        {"", {"Local Files", "a.kvx", "A.mp4", "b.mp4"}},
+        {"", all},
         {"KVX", {"Local Files", "a.kvx"}},
         {"nothing", {}},
         {"Local", {}},
-        {".", {"Local Files", "a.kvx", "A.mp4", "b.mp4"}},
+        {".", all},
     };
     QSignalSpy changed(&proxy, &TreeProxyModel::filterTextChanged);
     for (const auto& c : cases) {
