@@ -51,6 +51,16 @@ Item {
 
     function openMediaFolderDialog() { mediaFolderDialog.open() }
 
+    // A snapshot of the index-th video tile: the picture the tile shows,
+    // saved by its player beside the file it plays.
+    function takeSnapshot(index) {
+        var tiles = grid ? grid.videoItems() : []
+        if (index < 0 || index >= tiles.length)
+            return false
+        var tile = tiles[index]
+        return tile.grabToImage(function (result) { tile.player.saveSnapshot(result.image) })
+    }
+
     Rectangle {
         id: leftPanel
         objectName: "leftPanel"

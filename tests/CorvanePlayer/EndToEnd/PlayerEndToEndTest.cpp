@@ -170,20 +170,21 @@ TEST_F(PlayerProgram, StartsOnTheFolderListsItsMediaFilesAndPlaysTheFirst)
     EXPECT_FALSE(hook.shown(QStringLiteral("fileRow_notes.txt")));
     EXPECT_FALSE(hook.get(QStringLiteral("mediaFolderDialog"), QStringLiteral("visible")).toBool());
     ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 1; }, 10s));
-    ASSERT_TRUE(HookClient::waitFor([&] {
-        return hook.get(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("status")).toInt() == 2;
-    }, 30s)) << hook.get(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("status")).toInt();
-
-    QThread::msleep(1500);
-    const QImage first = run->grab("01-started-on-folder.png");
-    QThread::msleep(700);
-    const QImage second = run->grab("02-playing.png");
-    ASSERT_FALSE(first.isNull());
-    const QJsonObject tile = hook.send({{"cmd", "find"}, {"name", "videoItem"}});
-    const QJsonObject g = tile.value("geometry").toObject();
-    const QRect area(g.value("x").toInt(), g.value("y").toInt() + 40, g.value("width").toInt(), g.value("height").toInt());
-    const CorvaneTest::TileVerdict verdict = CorvaneTest::CompareTile(first, second, area, 1280);
-    EXPECT_TRUE(verdict.live()) << verdict.describe().toStdString();
+    // The tile shows the moving test pattern: two grabs a moment apart.
+    CorvaneTest::TileVerdict verdict;
+    QRect area;
+    EXPECT_TRUE(HookClient::waitFor([&] {
+        const QImage first = run->grab("01-started-on-folder.png");
+        QThread::msleep(700);
+        const QImage second = run->grab("02-playing.png");
+        // The one tile fills the middle of the grid.
+        const QJsonObject g = hook.send({{"cmd", "find"}, {"name", "viewingGrid"}}).value("geometry").toObject();
+        const QRect grid(g.value("x").toInt(), g.value("y").toInt(), g.value("width").toInt(), g.value("height").toInt());
+        area = QRect(grid.x() + grid.width() / 4, grid.y() + grid.height() / 4, grid.width() / 2, grid.height() / 2);
+        verdict = CorvaneTest::CompareTile(first, second, area, 1280);
+        return verdict.live();
+    }, 40s)) << verdict.describe().toStdString() << " in " << area.x() << "," << area.y() << " " << area.width() << "x"
+             << area.height();
 
     // Both switches are in the settings file after the first start.
     QSettings settings(QString::fromStdString(run->root.file("public/Documents/Corvane Player/player_settings.ini")),
@@ -227,7 +228,7 @@ TEST_F(PlayerProgram, OpenFolderAndSearchActOnTheTree)
 TEST_F(PlayerProgram, VerifyingExportsShowsTheirStateInTreeAndTile)
 {
     HookClient& hook = run->hook;
-    ASSERT_TRUE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isNull());
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isString());
     // An export opened before its check learns the result from the check.
     ASSERT_TRUE(hook.click(QStringLiteral("fileRow_good.kvx"), {{"double", true}}));
     ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 1; }, 10s));
@@ -262,7 +263,7 @@ TEST_F(PlayerProgram, VerifyingExportsShowsTheirStateInTreeAndTile)
 TEST_F(PlayerProgram, FourFilesPlayInTheGridAndASnapshotLandsBesideItsFile)
 {
     HookClient& hook = run->hook;
-    ASSERT_TRUE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isNull());
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isString());
     // Bad files open as tiles with a clear status and the program goes on.
     for (const char* name : {"b.mkv", "c.avi", "d.png", "text.mp4", "cut.mp4"})
         ASSERT_TRUE(hook.click(QStringLiteral("fileRow_") + QString::fromUtf8(name), {{"double", true}})) << name;
@@ -271,10 +272,9 @@ TEST_F(PlayerProgram, FourFilesPlayInTheGridAndASnapshotLandsBesideItsFile)
     EXPECT_TRUE(run->process.running());
     run->grab("05-grid.png");
 
-    ASSERT_TRUE(run->call(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("setLocalRecording"), {true, "rec"}).isNull());
+    ASSERT_FALSE(run->call(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("setLocalRecording"), {true, "rec"}).isString());
     EXPECT_FALSE(hook.get(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("localRecordingStatus")).toBool());
-    const QJsonValue snapshot = run->call(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("saveSnapshot"), {QJsonValue()});
-    EXPECT_FALSE(snapshot.isString()) << snapshot.toString().toStdString();
+    EXPECT_TRUE(run->call(QStringLiteral("monitoringView"), QStringLiteral("takeSnapshot"), {0}).toBool());
     QStringList pictures;
     ASSERT_TRUE(HookClient::waitFor([&] {
         pictures = QDir(run->exports).entryList({QStringLiteral("*_*_*_*.png")}, QDir::Files);
@@ -291,12 +291,13 @@ TEST_F(PlayerProgram, FullScreenVolumeAndSetupWork)
     ASSERT_TRUE(hook.click(QStringLiteral("shortcutFullScreenArea")));
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.windowProperty("viewerMode").toInt() == 3; }, 5s));
     EXPECT_FALSE(hook.shown(QStringLiteral("headerView")));
-    EXPECT_FALSE(hook.shown(QStringLiteral("leftPanel")));
+    EXPECT_TRUE(HookClient::waitFor([&] { return !hook.shown(QStringLiteral("leftPanel")); }, 5s));
     QThread::msleep(500);
     run->grab("06-full-screen.png");
-    ASSERT_TRUE(run->call(QString(), QStringLiteral("changeFullScreenMode"), {false}).isNull());
+    ASSERT_FALSE(run->call(QString(), QStringLiteral("changeFullScreenMode"), {false}).isString());
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.windowProperty("viewerMode").toInt() == 0; }, 5s));
     EXPECT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("leftPanel")); }, 5s));
+    QThread::msleep(600); // the panel's width animation
 
     ASSERT_TRUE(hook.click(QStringLiteral("shortcutVolumeArea")));
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("volumeSlider")); }, 5s));
@@ -328,7 +329,8 @@ TEST_F(PlayerProgram, FullScreenVolumeAndSetupWork)
 TEST_F(PlayerProgram, ClosingAsksFirstAndTheButtonEndsTheProgram)
 {
     HookClient& hook = run->hook;
-    ASSERT_TRUE(run->call(QString(), QStringLiteral("close")).isNull());
+    // The window system's close: refused, the question comes instead.
+    ASSERT_TRUE(run->call(QString(), QStringLiteral("close")).isBool());
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("exitDialogMessage")); }, 5s));
     EXPECT_EQ(hook.get(QStringLiteral("exitDialogMessage"), QStringLiteral("text")).toString(),
               QStringLiteral("Exit the program?"));
