@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QString>
 #include <QThread>
@@ -275,13 +276,13 @@ TEST_F(PlayerProgram, FourFilesPlayInTheGridAndASnapshotLandsBesideItsFile)
     ASSERT_FALSE(run->call(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("setLocalRecording"), {true, "rec"}).isString());
     EXPECT_FALSE(hook.get(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("localRecordingStatus")).toBool());
     EXPECT_TRUE(run->call(QStringLiteral("monitoringView"), QStringLiteral("takeSnapshot"), {0}).toBool());
+    // A whole PNG (the worker may still be writing it when it appears).
     QStringList pictures;
     ASSERT_TRUE(HookClient::waitFor([&] {
         pictures = QDir(run->exports).entryList({QStringLiteral("*_*_*_*.png")}, QDir::Files);
-        return !pictures.isEmpty();
-    }, 10s));
-    EXPECT_TRUE(QImage(run->exports + "/" + pictures.first()).width() > 0) << pictures.first().toStdString();
-    EXPECT_TRUE(pictures.first().startsWith(QStringLiteral("b.mkv_")) || pictures.first().startsWith(QStringLiteral("b_")))
+        return !pictures.isEmpty() && !QImage(run->exports + "/" + pictures.first()).isNull();
+    }, 10s)) << pictures.join(' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^b\\.mkv_\\d{8}_\\d{6}_\\d{3}\\.png$")).match(pictures.first()).hasMatch())
         << pictures.first().toStdString();
 }
 
