@@ -265,24 +265,26 @@ TEST_F(PlayerProgram, FourFilesPlayInTheGridAndASnapshotLandsBesideItsFile)
 {
     HookClient& hook = run->hook;
     ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isString());
-    // Bad files open as tiles with a clear status and the program goes on.
-    for (const char* name : {"b.mkv", "c.avi", "d.png", "text.mp4", "cut.mp4"})
+    // Bad files (a text file named .mp4, a cut mp4, a file deleted after
+    // the listing) open as tiles with a clear status and the program goes on.
+    ASSERT_TRUE(QFile::remove(run->exports + "/f.bmp"));
+    for (const char* name : {"b.mkv", "c.avi", "d.png", "text.mp4", "cut.mp4", "f.bmp"})
         ASSERT_TRUE(hook.click(QStringLiteral("fileRow_") + QString::fromUtf8(name), {{"double", true}})) << name;
-    ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 5; }, 10s));
+    ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 6; }, 10s));
     QThread::msleep(3000);
     EXPECT_TRUE(run->process.running());
     run->grab("05-grid.png");
 
     ASSERT_FALSE(run->call(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("setLocalRecording"), {true, "rec"}).isString());
     EXPECT_FALSE(hook.get(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("localRecordingStatus")).toBool());
-    EXPECT_TRUE(run->call(QStringLiteral("monitoringView"), QStringLiteral("takeSnapshot"), {0}).toBool());
+    EXPECT_TRUE(run->call(QStringLiteral("monitoringView"), QStringLiteral("takeSnapshot"), {1}).toBool());
     // A whole PNG (the worker may still be writing it when it appears).
     QStringList pictures;
     ASSERT_TRUE(HookClient::waitFor([&] {
         pictures = QDir(run->exports).entryList({QStringLiteral("*_*_*_*.png")}, QDir::Files);
         return !pictures.isEmpty() && !QImage(run->exports + "/" + pictures.first()).isNull();
     }, 10s)) << pictures.join(' ').toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^b\\.mkv_\\d{8}_\\d{6}_\\d{3}\\.png$")).match(pictures.first()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^c\\.avi_\\d{8}_\\d{6}_\\d{3}\\.png$")).match(pictures.first()).hasMatch())
         << pictures.first().toStdString();
 }
 
