@@ -207,7 +207,7 @@ int main(int argc, char** argv)
     QtWebEngine::initialize();
 
     QGuiApplication app(argc, argv);
-    Viewer::WindowsTestEventFilter eventFilter;
+    Corvane::WindowsTestEventFilter eventFilter;
     app.installNativeEventFilter(&eventFilter);
 
     QCommandLineParser parser;
