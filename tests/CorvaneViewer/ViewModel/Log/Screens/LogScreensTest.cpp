@@ -140,7 +140,7 @@ protected:
             Corvane::Viewer::RegisterCorvaneStyle();
             Corvane::Viewer::RegisterSetupTreeTypes();
             Corvane::Viewer::RegisterFilterTreeTypes();
-            Corvane::Viewer::registerResourceTreeTypes();
+            registerResourceTreeTypes();
             Corvane::Viewer::RegisterLogViews();
             Corvane::Viewer::RegisterLogTableMetaTypes();
             qmlRegisterType<OnTestBridge<EventLogViewModel>>("Corvane.EventLogViewModel", 1, 0, "EventLogViewModel");
@@ -255,9 +255,10 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
     QObject* popup = window->findChild<QObject*>(QStringLiteral("contentSelectPopup"));
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(Wait([&] { return popup->property("opened").toBool(); }));
-    // Popups live on the window's overlay, beside the content item.
-    EXPECT_EQ(FindItem(window->contentItem()->parentItem(), QStringLiteral("contentSelectEntry_3")), nullptr);
-    QQuickItem* entry = FindItem(window->contentItem()->parentItem(), QStringLiteral("contentSelectEntry_2"));
+    QQuickItem* menuItems = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(menuItems, nullptr);
+    EXPECT_EQ(FindItem(menuItems, QStringLiteral("contentSelectEntry_3")), nullptr);
+    QQuickItem* entry = FindItem(menuItems, QStringLiteral("contentSelectEntry_2"));
     ASSERT_NE(entry, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
@@ -289,9 +290,10 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
     });
     QQuickItem* result = FindItem(window->contentItem(), QStringLiteral("eventSearchResultView"));
     ASSERT_NE(result, nullptr);
+    const QStringList channels{"d1_1", "d1_2", "d2_1"};
     QMetaObject::invokeMethod(result, "search", Q_ARG(QVariant, QDateTime::currentDateTime().addDays(-1)),
                               Q_ARG(QVariant, QDateTime::currentDateTime()), Q_ARG(QVariant, false),
-                              Q_ARG(QVariant, QStringList{"d1_1", "d1_2", "d2_1"}), Q_ARG(QVariant, true),
+                              Q_ARG(QVariant, QVariant(channels)), Q_ARG(QVariant, true),
                               Q_ARG(QVariant, QStringList{}));
     auto* model = qvariant_cast<QAbstractItemModel*>(result->property("tableModel"));
     ASSERT_NE(model, nullptr);
