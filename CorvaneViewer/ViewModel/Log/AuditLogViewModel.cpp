@@ -1,6 +1,7 @@
 #include "AuditLogViewModel.h"
 
 #include "LogCsvWriter.h"
+#include "LogTableText.h"
 
 #include <Interfaces/ICoreService.h>
 #include <Log.h>
