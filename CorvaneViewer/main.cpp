@@ -34,6 +34,7 @@
 #include "CorvaneStyleRegistration.h"
 #include "SetupMenuRegistration.h"
 #include "FilterTreeRegistration.h"
+#include "LogRegistration.h"
 #include "SetupTreeRegistration.h"
 #include "SetupDeviceRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
@@ -113,6 +114,7 @@ void RegisterProvidedTypes()
     Viewer::RegisterSetupMenuTypes();
     Viewer::RegisterSetupTreeTypes();
     Viewer::RegisterFilterTreeTypes();
+    Viewer::RegisterLogTypes();
     Viewer::RegisterSetupDeviceTypes();
     Viewer::RegisterRegistrationQml();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {

@@ -24,8 +24,19 @@ Window {
     property bool partnerEdition: typeof versionManager !== "undefined" && versionManager ? versionManager.z4Support !== 0 : false
     property bool homeShown: true
     property int currentPage: -1
-    // The documents of the built pages, by stack position (0 to 13).
-    readonly property var pageSources: ["qrc:/Setup/Device/DeviceListView.qml"]
+    // The documents of the built pages, by page number.
+    readonly property var pageDocuments: ({ 0: "qrc:/Setup/Device/DeviceListView.qml",
+                                            8: "qrc:/Setup/Log/EventLogView.qml",
+                                            9: "qrc:/Setup/Log/SystemLogView.qml",
+                                            10: "qrc:/Setup/Log/AuditLogView.qml" })
+    // The same by stack position (0 to 13): the partner edition has no LDAP page.
+    readonly property var pageSources: {
+        var sources = []
+        for (var page = 0; page < 14; ++page)
+            if (!partnerEdition || page !== CorvaneSetupTree.Ldap)
+                sources.push(pageDocuments[page] || "")
+        return sources
+    }
     // Search words and their pages. DDNS/P2P has no screen and no word.
     readonly property var searchWords: {
         var words = [{ word: tr("Device List"), page: CorvaneSetupTree.DeviceList },
