@@ -36,6 +36,7 @@
 #include "FilterTreeRegistration.h"
 #include "SetupTreeRegistration.h"
 #include "SetupDeviceRegistration.h"
+#include "MediaControllerRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -115,6 +116,7 @@ void RegisterProvidedTypes()
     Viewer::RegisterFilterTreeTypes();
     Viewer::RegisterSetupDeviceTypes();
     Viewer::RegisterRegistrationQml();
+    Corvane::Media::RegisterMediaControllerTypes();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());
     });
