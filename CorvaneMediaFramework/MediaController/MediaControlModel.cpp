@@ -1,6 +1,7 @@
 #include "MediaControlModel.h"
 
 #include "Player/CorvaneMediaPlayer.h"
+#include "SendToDevice.h"
 
 #include <Crypto/PasswordDigest.h>
 #include <ErrorCodeText.h>
@@ -395,7 +396,7 @@ void MediaControlModel::getAllPeriodTimeline(const QString& deviceId, const QLis
             return;
         }
     }
-    m_link->Send(&Core::ICoreService::DeviceGetAllPeriodTimeline, this, request,
+    SendToDevice(*m_link, &Device::IDeviceClient::DeviceGetAllPeriodTimeline, this, request,
                  [this, deviceId](const std::shared_ptr<ResponseBase>& response) {
                      onAllPeriodReply(deviceId, response);
                  });
@@ -476,7 +477,7 @@ void MediaControlModel::additionalTimelineReload(bool force)
     if (!m_link || m_selectedDeviceId.isEmpty())
         return; // the stand-alone player asks no device
     const QString deviceId = m_selectedDeviceId;
-    m_link->Send(&Core::ICoreService::DeviceGetRecordingPeriod, this, request,
+    SendToDevice(*m_link, &Device::IDeviceClient::DeviceGetRecordingPeriod, this, request,
                  [this, deviceId, force](const std::shared_ptr<ResponseBase>& response) {
                      onReloadPeriodReply(deviceId, force, response);
                  });
@@ -529,7 +530,7 @@ void MediaControlModel::onReloadPeriodReply(const QString& deviceId, bool force,
     request->toDate = to;
     const QString channelId = m_selectedChannelId;
     const int overlappedId = m_selectedOverlappedId;
-    m_link->Send(&Core::ICoreService::DeviceGetTimeline, this, request,
+    SendToDevice(*m_link, &Device::IDeviceClient::DeviceGetTimeline, this, request,
                  [this, deviceId, channelId, overlappedId](const std::shared_ptr<ResponseBase>& answer) {
                      onReloadTimelineReply(deviceId, channelId, overlappedId, answer);
                  });
@@ -687,7 +688,7 @@ void MediaControlModel::applyLocalResourceTimeline(bool supportTimeline, const Q
     m_recordingStart = m_timelineStart = periods.front().startTime;
     qint64 end = periods.front().endTime;
     for (const auto& period : periods)
-        end = std::max(end, period.endTime);
+        end = std::max<qint64>(end, period.endTime);
     m_recordingEnd = m_timelineEnd = end;
     clampVisibleWindow();
     SelectedTimeline timeline;
@@ -724,7 +725,7 @@ void MediaControlModel::refreshCalendar(const QList<QString>& deviceChannelList,
         if (!recordMapOnly) {
             auto request = std::make_shared<Device::DeviceGetRecordingPeriodRequest>();
             request->deviceID = deviceId.toStdString();
-            m_link->Send(&Core::ICoreService::DeviceGetRecordingPeriod, this, request,
+            SendToDevice(*m_link, &Device::IDeviceClient::DeviceGetRecordingPeriod, this, request,
                          [this](const std::shared_ptr<ResponseBase>& response) { onCalendarPeriodReply(response); });
         }
         if (!anchorDate.isValid())
@@ -736,7 +737,7 @@ void MediaControlModel::refreshCalendar(const QList<QString>& deviceChannelList,
             request->month = month;
             request->channelIDList.assign(channels.begin(), channels.end());
             const QString id = deviceId;
-            m_link->Send(&Core::ICoreService::DeviceCalendarSearch, this, request,
+            SendToDevice(*m_link, &Device::IDeviceClient::DeviceCalendarSearch, this, request,
                          [this, id, month](const std::shared_ptr<ResponseBase>& response) {
                              onCalendarReply(id, month, response);
                          });

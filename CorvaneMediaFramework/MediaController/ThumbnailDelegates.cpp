@@ -1,6 +1,7 @@
 #include "ThumbnailDelegates.h"
 
 #include "Player/CorvaneMediaPlayer.h"
+#include "SendToDevice.h"
 
 #include <Image/BoundedImageDecode.h>
 #include <Records/ChannelStatus.h>
@@ -83,7 +84,7 @@ void ThumbnailDelegates::getThumbnailImage(const QVariant& deviceID, const QVari
     auto request = std::make_shared<Device::DeviceSnapshotRequest>();
     request->deviceID = device.toStdString();
     request->channelID = channel.toStdString();
-    m_link->Send(&Core::ICoreService::DeviceSnapshot, this, request,
+    SendToDevice(*m_link, &Device::IDeviceClient::DeviceSnapshot, this, request,
                  [this, key](const std::shared_ptr<ResponseBase>& response) { onSnapshotReply(key, response); });
 }
 

@@ -1,6 +1,7 @@
 #include "ThumbnailModel.h"
 
 #include "Player/CorvaneMediaPlayer.h"
+#include "SendToDevice.h"
 
 #include <Image/BoundedImageDecode.h>
 #include <Log.h>
@@ -377,7 +378,7 @@ void ThumbnailModel::getAdditionalTimelineThumbnail(const QString& key, const QL
         request->row = 1;
         request->overlappedId = parts[2].toInt();
         const int sequence = m_sequence;
-        m_link->Send(&Core::ICoreService::DeviceThumbnail, this, request,
+        SendToDevice(*m_link, &Device::IDeviceClient::DeviceThumbnail, this, request,
                      [this, key, time, sequence](const std::shared_ptr<ResponseBase>& response) {
                          onStripReply(key, time, sequence, response);
                      });
@@ -476,7 +477,7 @@ void ThumbnailModel::askHovered(const QString& deviceID, const QString& channelI
     request->column = 1;
     request->row = 1;
     request->overlappedId = overlappedId;
-    m_link->Send(&Core::ICoreService::DeviceThumbnail, this, request,
+    SendToDevice(*m_link, &Device::IDeviceClient::DeviceThumbnail, this, request,
                  [this, deviceID, channelID, overlappedId, time,
                   useThumbnailParam](const std::shared_ptr<ResponseBase>& response) {
                      onHoveredReply(deviceID, channelID, overlappedId, time, useThumbnailParam, response);

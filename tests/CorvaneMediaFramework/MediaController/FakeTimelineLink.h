@@ -136,11 +136,13 @@ private:
 };
 
 // Installs a fresh fake link (or none, for the stand-alone player) for each test.
+// Set in the constructor, so models that are members of a derived fixture
+// take it too.
 class LinkFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { Corvane::Media::CorvaneMediaPlayer::setCoreLink(link); }
-    void TearDown() override { Corvane::Media::CorvaneMediaPlayer::setCoreLink(nullptr); }
+    LinkFixture() { Corvane::Media::CorvaneMediaPlayer::setCoreLink(link); }
+    ~LinkFixture() override { Corvane::Media::CorvaneMediaPlayer::setCoreLink(nullptr); }
 
     std::shared_ptr<FakeTimelineLink> link = std::make_shared<FakeTimelineLink>();
 };

@@ -56,7 +56,6 @@ class MediaControlModelTest : public TimelineTest::LinkFixture
 protected:
     void SetUp() override
     {
-        LinkFixture::SetUp();
         Corvane::Core::Device device;
         device.deviceID = "dev-1";
         device.capability.supportSearchPeriod = true;

@@ -1,6 +1,8 @@
 #include <MediaController/DateAreaModel.h>
 #include <MediaController/TimeAreaModel.h>
 
+#include <Locale/QLocaleManager.h>
+
 #include <QAbstractItemModelTester>
 #include <QByteArray>
 #include <QDate>
@@ -87,6 +89,7 @@ TEST(DateAreaModelTest, CalendarSteps)
 TEST(DateAreaModelTest, HourLabelsOfATwoHourWindow)
 {
     ScopedTimeZone zone("Europe/Berlin");
+    Corvane::QLocaleManager::getInstance()->setLocale(QStringLiteral("English-UK"));
     DateAreaModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.refreshDateDataList(At(2024, 5, 10, 10, 37), At(2024, 5, 10, 12, 37), 1200);
@@ -151,6 +154,7 @@ TEST(DateAreaModelTest, DegenerateWindows)
 TEST(TimeAreaModelTest, IntervalChoiceAndTexts)
 {
     ScopedTimeZone zone("Europe/Berlin");
+    Corvane::QLocaleManager::getInstance()->setLocale(QStringLiteral("English-UK"));
     TimeAreaModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.refreshTimeDataList(At(2024, 5, 10, 10, 0) + 500, At(2024, 5, 10, 11, 0) + 500, 1000);
