@@ -37,6 +37,7 @@
 #include "LogRegistration.h"
 #include "SetupTreeRegistration.h"
 #include "SetupDeviceRegistration.h"
+#include "MediaControllerRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -117,6 +118,7 @@ void RegisterProvidedTypes()
     Viewer::RegisterLogTypes();
     Viewer::RegisterSetupDeviceTypes();
     Viewer::RegisterRegistrationQml();
+    Corvane::Media::RegisterMediaControllerTypes();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());
     });
