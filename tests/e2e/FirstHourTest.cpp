@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -167,6 +168,34 @@ protected:
                                 .toRect());
         }
         return found;
+    }
+
+    // A spot of the grid, relative to its mouse area, that no tile covers:
+    // the corners first, then a coarse scan.
+    std::optional<QPoint> emptyGridPoint()
+    {
+        const QJsonObject area = s_viewer->hook().send({{"cmd", "find"}, {"name", "gridMouseArea"}});
+        const QJsonObject g = area.value("geometry").toObject();
+        const QRect grid = QRectF(g.value("x").toDouble(), g.value("y").toDouble(), g.value("width").toDouble(),
+                                  g.value("height").toDouble())
+                               .toRect();
+        if (grid.isEmpty())
+            return std::nullopt;
+        const std::vector<QRect> all = tiles();
+        const auto free = [&](const QPoint& local) {
+            const QPoint window = grid.topLeft() + local;
+            return std::none_of(all.begin(), all.end(), [&](const QRect& tile) { return tile.contains(window); });
+        };
+        const int w = grid.width();
+        const int h = grid.height();
+        for (const QPoint& corner : {QPoint(3, 3), QPoint(w - 4, 3), QPoint(3, h - 4), QPoint(w - 4, h - 4)})
+            if (free(corner))
+                return corner;
+        for (int y = 3; y < h; y += 16)
+            for (int x = 3; x < w; x += 16)
+                if (free(QPoint(x, y)))
+                    return QPoint(x, y);
+        return std::nullopt;
     }
 
     // The text of the status overlay a tile shows ("" while it only shows
@@ -406,12 +435,20 @@ TEST_F(OperatorFirstHour, Step4_SavedLayoutComesBackAfterRestart)
 {
     NEED_STEP(3);
     HookClient& hook = s_viewer->hook();
-    ASSERT_TRUE(hook.click("gridMouseArea", {{"button", "right"}, {"x", 10}, {"y", 10}})) << hook.lastError().toStdString();
+    // The layout's menu belongs to the grid's empty space: a right click on
+    // a tile opens the tile's menu instead. Where the tiles lie depends on
+    // where each drop landed while the grid was still fitting the previous
+    // one, so no fixed spot is sure to be empty.
+    const std::optional<QPoint> empty = emptyGridPoint();
+    ASSERT_TRUE(empty.has_value()) << "no empty spot on the grid";
+    ASSERT_TRUE(hook.click("gridMouseArea", {{"button", "right"}, {"x", empty->x()}, {"y", empty->y()}}))
+        << hook.lastError().toStdString();
     // Clicked only once the menu has opened: before that its items may not
     // have been laid out yet, and the click would land on another one.
     ASSERT_TRUE(HookClient::waitFor(
         [&] { return hook.shown("menuSaveLayout") && hook.get("layoutMenu", "opened").toBool(); },
-        std::chrono::seconds(10)));
+        std::chrono::seconds(10)))
+        << "the tile menu opened instead: " << hook.get("itemMenu", "opened").toBool();
     ASSERT_TRUE(hook.click("menuSaveLayout")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("layoutNameField"); }, std::chrono::seconds(10)))
         << "no name asked; \"Save Layout\" enabled: " << hook.get("menuSaveLayout", "enabled").toBool();
