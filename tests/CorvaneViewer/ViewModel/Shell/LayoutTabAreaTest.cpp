@@ -12,7 +12,7 @@
 #include <ShellRegistration.h>
 
 #include <Crypto/PasswordDigest.h>
-#include <DefineQmlRegistration.h>
+#include <Define/DefineQmlRegistration.h>
 #include <QCoreServiceDatabase.h>
 #include <ViewingGridRegistration.h>
 
@@ -25,7 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -261,7 +265,7 @@ TEST_F(TabArea, SequenceCyclesAndRestartsWhenStoredAgain)
     const char* const order[] = {"layout-2", "layout-1", "layout-1"};
     const int positions[] = {1, 2, 0};
     for (int step = 0; step < 3; ++step) {
-        ASSERT_TRUE(WaitFor([&] { return tour->property("position").toInt() == positions[step]; }, 5000))
+        ASSERT_TRUE(WaitFor([&] { return tour->property("position").toInt() == positions[step]; }, std::chrono::seconds(5)))
             << "step " << step << " at " << tour->property("position").toInt();
         EXPECT_EQ(shownLayout(), QString::fromLatin1(order[step])) << step;
     }
@@ -275,7 +279,7 @@ TEST_F(TabArea, SequenceCyclesAndRestartsWhenStoredAgain)
     QTest::qWait(1500);
     EXPECT_EQ(tour->property("position").toInt(), 0) << "a paused sequence moved on";
     QMetaObject::invokeMethod(tour, "setPaused", Q_ARG(QVariant, false));
-    ASSERT_TRUE(WaitFor([&] { return tour->property("position").toInt() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return tour->property("position").toInt() == 1; }, std::chrono::seconds(5)));
     EXPECT_EQ(shownLayout(), QStringLiteral("layout-1"));
 
     // Hidden, it stops where it is; shown again, it goes on.
@@ -284,7 +288,7 @@ TEST_F(TabArea, SequenceCyclesAndRestartsWhenStoredAgain)
     QTest::qWait(1500);
     EXPECT_EQ(tour->property("position").toInt(), at);
     call("selectTab", 1);
-    ASSERT_TRUE(WaitFor([&] { return tour->property("position").toInt() != at; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return tour->property("position").toInt() != at; }, std::chrono::seconds(5)));
 }
 
 } // namespace

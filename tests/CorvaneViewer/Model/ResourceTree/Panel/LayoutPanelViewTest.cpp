@@ -6,15 +6,13 @@
 
 #include "../LayoutTreeTestSupport.h"
 
-#include <DefineQmlRegistration.h>
+#include <Define/DefineQmlRegistration.h>
 #include <DragItemListModel.h>
 #include <LayoutTreeItemInfo.h>
 #include <LayoutTreeModel.h>
 #include <TreeItemModel.h>
 #include <TreeProxyModel.h>
 #include <ViewingGridRegistration.h>
-
-#include <Requests/ServiceLayoutRequests.h>
 
 #include <QQmlContext>
 #include <QQmlPropertyMap>
@@ -80,7 +78,7 @@ protected:
     }
 
     // Selects exactly these rows.
-    void Select(const std::vector<QQuickItem*>& chosen)
+    void SelectRows(const std::vector<QQuickItem*>& chosen)
     {
         QVariantList rows;
         QStringList ids;
@@ -97,7 +95,7 @@ protected:
         std::vector<QQuickItem*> rows;
         for (const std::string& uuid : uuids)
             rows.push_back(Row(uuid));
-        Select(rows);
+        SelectRows(rows);
     }
 
     QVariant Call(const char* method, const QVariant& a = QVariant(), const QVariant& b = QVariant())
@@ -175,19 +173,25 @@ TEST_F(LayoutPanelView, DropsLandOnlyOnTheUsersOwnUnlockedLayouts)
             << c.row;
     }
 
-    // A drop on L1 asks the core to store L1 with the camera, and opens L1.
+    // A drop on L1 adds the camera to L1 and opens its row; one on bob's
+    // layout adds nothing.
+    const auto itemsOf = [&](const char* layoutId) {
+        return qobject_cast<LayoutTreeItemInfo*>(m_layoutModel->getItemInfo(QString::fromLatin1(layoutId)))
+            ->layoutViewModel()
+            ->items()
+            .size();
+    };
+    const int lobbyItems = itemsOf("L1");
+    const int bobsItems = itemsOf("LB");
     QQuickItem* lobby = Row("L1");
     lobby->setProperty("expanded", false);
     Call("dropOnRow", QVariant::fromValue<QObject*>(lobby), QVariant::fromValue<QObject*>(&drag));
     Pump();
     EXPECT_TRUE(lobby->property("expanded").toBool());
-    const auto saves = m_core->CallsOf("SaveLayout");
-    ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(std::static_pointer_cast<Corvane::Core::SaveLayoutRequest>(saves.front().request)->layout.layoutID, "L1");
-    // Dropped on bob's layout: nothing is sent.
+    EXPECT_EQ(itemsOf("L1"), lobbyItems + 1);
     Call("dropOnRow", QVariant::fromValue<QObject*>(Row("LB")), QVariant::fromValue<QObject*>(&drag));
     Pump();
-    EXPECT_EQ(m_core->CallsOf("SaveLayout").size(), 1u);
+    EXPECT_EQ(itemsOf("LB"), bobsItems);
 }
 
 TEST_F(LayoutPanelView, DeleteKeysF2AndOpenInNewTab)
@@ -209,7 +213,7 @@ TEST_F(LayoutPanelView, DeleteKeysF2AndOpenInNewTab)
         EXPECT_EQ(Call("deleteKeyOf", c.row->property("info")).toString(), c.key) << c.key.toStdString();
     }
     // Delete on a step sends no removal.
-    Select(std::vector<QQuickItem*>{StepRow("S1", "L2")});
+    SelectRows({StepRow("S1", "L2")});
     root()->forceActiveFocus();
     QTest::keyClick(&m_view, Qt::Key_Delete);
     Pump();
