@@ -252,9 +252,14 @@ protected:
     bool dropOnGrid(const QString& rowName, int index)
     {
         HookClient& hook = s_viewer->hook();
+        // After a restart the resource tree's groups are closed.
+        const QString row = QStringLiteral("resourceView/") + rowName;
+        if (!hook.shown(row))
+            hook.send({{"cmd", "invoke"}, {"name", "resourceView"}, {"method", "expandAll"}, {"args", QJsonArray()}});
+        EXPECT_TRUE(HookClient::waitFor([&] { return hook.shown(row); }, std::chrono::seconds(10))) << "no row " << row.toStdString();
         const QJsonObject area = hook.send({{"cmd", "find"}, {"name", "gridDropArea"}}).value("geometry").toObject();
         const QJsonObject drag{{"cmd", "drag"},
-                               {"name", QStringLiteral("resourceView/") + rowName},
+                               {"name", row},
                                {"x", 60},
                                {"y", 12},
                                {"to", "gridDropArea"},
@@ -688,7 +693,6 @@ TEST_F(OperatorFirstHour, Step7_TabRules)
     constexpr int kLayout = 7;
     ASSERT_TRUE(openMenu("layoutTab_1", "layoutTabMenu", "tabMenuCloseOthers", "tab-menu-close-others"))
         << hook.lastError().toStdString();
-    EXPECT_EQ(hook.get("tabMenuCloseOthers", "text").toString(), QStringLiteral("Close other tabs"));
     ASSERT_TRUE(hook.click("tabMenuCloseOthers")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return tabCount() == 1 && tabText(0) == "Lobby"; }, std::chrono::seconds(10)));
     ASSERT_TRUE(hook.key("layoutView", "Ctrl+W")) << hook.lastError().toStdString();

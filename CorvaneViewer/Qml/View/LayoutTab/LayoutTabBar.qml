@@ -52,7 +52,7 @@ Rectangle {
                     onClicked: {
                         bar.area.selectTab(index)
                         if (mouse.button === Qt.RightButton)
-                            tabMenu.openFor(index, model.uuid, model.itemType)
+                            tabMenu.openFor(index, model.uuid, model.itemType, tabButton, mouse.x, mouse.y)
                     }
                 }
                 Text {
@@ -94,11 +94,12 @@ Rectangle {
         readonly property bool shared: layout !== null && layout.loginId !== "" && layout.ownerId !== ""
                                        && layout.loginId !== layout.ownerId
 
-        function openFor(index, uuid, type) {
+        // At the pointer, over the tab it was opened on.
+        function openFor(index, uuid, type, at, x, y) {
             tabIndex = index
             tabUuid = uuid
             tabType = type
-            popup()
+            popup(at, x, y)
         }
 
         MenuItem {

@@ -273,29 +273,32 @@ FocusScope {
         }
     }
 
+    // Each menu opens at the row it was asked for.
     function openMenuFor(row) {
+        var x = 40
+        var y = 20
         if (selectedRows.length > 1) {
-            multiMenu.popup()
+            multiMenu.popup(row, x, y)
             return
         }
         var info = row.info
         switch (info.itemType) {
         case ItemType.LayoutRoot:
-            layoutRootMenu.popup()
+            layoutRootMenu.popup(row, x, y)
             break
         case ItemType.Layout:
-            layoutMenu.openFor(info)
+            layoutMenu.openFor(info, row, x, y)
             break
         case ItemType.SequenceRoot:
-            sequenceRootMenu.popup()
+            sequenceRootMenu.popup(row, x, y)
             break
         case ItemType.Sequence:
-            sequenceMenu.openFor(info)
+            sequenceMenu.openFor(info, row, x, y)
             break
         case ItemType.Camera:
         case ItemType.WebPage:
         case ItemType.LocalFile:
-            multiMenu.popup()
+            multiMenu.popup(row, x, y)
             break
         default:
             break

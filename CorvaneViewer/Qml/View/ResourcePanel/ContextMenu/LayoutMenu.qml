@@ -22,12 +22,15 @@ Menu {
     readonly property bool shared: layoutViewModel !== null && layoutViewModel.loginId !== ""
                                    && layoutViewModel.ownerId !== "" && layoutViewModel.loginId !== layoutViewModel.ownerId
 
-    function openFor(nodeInfo) {
+    function openFor(nodeInfo, at, x, y) {
         info = nodeInfo
         layoutViewModel = nodeInfo.layoutViewModel
         uuid = nodeInfo.uuid
         displayName = nodeInfo.displayName
-        popup()
+        if (at)
+            popup(at, x, y)
+        else
+            popup()
     }
 
     QuickButtons {

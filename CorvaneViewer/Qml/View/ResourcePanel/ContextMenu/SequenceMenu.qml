@@ -12,10 +12,13 @@ Menu {
     property string uuid: ""
     property string displayName: ""
 
-    function openFor(nodeInfo) {
+    function openFor(nodeInfo, at, x, y) {
         uuid = nodeInfo.uuid
         displayName = nodeInfo.displayName
-        popup()
+        if (at)
+            popup(at, x, y)
+        else
+            popup()
     }
 
     QuickButtons {
