@@ -725,5 +725,36 @@ TEST_F(OperatorFirstHour, Step7_TabRules)
     s_done = 7;
 }
 
+// 8: the camera disconnected from its row's menu: the row shows it
+// disconnected; "Connect" brings it back.
+TEST_F(OperatorFirstHour, Step8_DisconnectAndConnectFromTheResourceMenu)
+{
+    NEED_STEP(7);
+    HookClient& hook = s_viewer->hook();
+    const QString camera = QStringLiteral("resourceView/") + s_channels.front().objectName;
+    if (!hook.shown(camera))
+        hook.send({{"cmd", "invoke"}, {"name", "resourceView"}, {"method", "expandAll"}, {"args", QJsonArray()}});
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(camera); }, std::chrono::seconds(10)));
+    const auto status = [&] { return hook.get(camera, "info.itemStatus").toInt(); };
+    ASSERT_EQ(status(), kNormal);
+
+    ASSERT_TRUE(openMenu(camera, "resourceContextMenu", "resourceMenuDisconnect", "camera-menu-disconnect"))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("resourceMenuDisconnect")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return status() != kNormal; }, std::chrono::seconds(30)))
+        << "status " << status();
+    // Left disconnected: the status stays, no reconnect follows by itself.
+    QThread::msleep(3000);
+    EXPECT_NE(status(), kNormal);
+    ASSERT_TRUE(s_viewer->screenshot("camera-disconnected")) << s_viewer->error();
+
+    ASSERT_TRUE(openMenu(camera, "resourceContextMenu", "resourceMenuConnect", "camera-menu-connect"))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("resourceMenuConnect")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return status() == kNormal; }, std::chrono::seconds(60)))
+        << "status " << status();
+    s_done = 8;
+}
+
 } // namespace
 } // namespace CorvaneTest

@@ -257,7 +257,9 @@ TEST_F(LayoutPanelView, MenuOfAnotherUsersLayoutOffersNoChanges)
     for (const Case& c : table) {
         QQuickItem* row = Row(c.row);
         ASSERT_NE(row, nullptr);
-        QMetaObject::invokeMethod(menu, "openFor", Q_ARG(QVariant, row->property("info")));
+        QMetaObject::invokeMethod(menu, "openFor", Q_ARG(QVariant, row->property("info")),
+                                  Q_ARG(QVariant, QVariant::fromValue<QObject*>(row)), Q_ARG(QVariant, 40),
+                                  Q_ARG(QVariant, 20));
         ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return menu->property("opened").toBool(); }, std::chrono::seconds(5)));
         for (const char* name : {"layoutMenuSave", "layoutMenuLock", "menuQuickDelete", "menuQuickEdit"}) {
             QObject* entry = menu->findChild<QObject*>(QString::fromLatin1(name));
