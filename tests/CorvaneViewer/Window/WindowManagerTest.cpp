@@ -38,6 +38,39 @@ using CorvaneViewerDefine::ViewerRequest;
 
 namespace {
 
+// Ends a run of the event loop that hangs. It stops with the test that
+// made it: a free single-shot timer would outlive a test that passed and end
+// a later test's run of the loop instead.
+class HangGuard
+{
+public:
+    HangGuard()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        m_timer.start(30000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// The grid of the tab the window shows (each tab has a grid of its own).
+QQuickItem* shownGrid(QObject* root)
+{
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    if (!window)
+        return nullptr;
+    QList<QQuickItem*> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem* item = pending.takeFirst();
+        if (item->objectName() == QLatin1String("viewingGrid") && item->isVisible())
+            return item;
+        pending.append(item->childItems());
+    }
+    return nullptr;
+}
+
 QPointer<Corvane::QLocalSettings> settings()
 {
     return QCoreServiceManager::Instance()->Settings();
@@ -82,7 +115,7 @@ TEST(WindowManagerTest, FirstWindowShowsTheAgreementAndExitEndsTheLoopWithZero)
     settings()->setLoginId(QStringLiteral("nobody"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QTimer::singleShot(0, handler.get(), [&] { handler->exitProgram(); });
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    HangGuard guard;
     const int exitCode = QCoreApplication::exec();
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
@@ -110,7 +143,7 @@ TEST(WindowManagerTest, ExitEndsTheLoopWithTheHealthMonitoringWindowOpen)
 
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QTimer::singleShot(0, handler.get(), [&] { handler->exitProgram(); });
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    HangGuard guard;
     const int exitCode = QCoreApplication::exec();
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
@@ -336,7 +369,7 @@ TEST(WindowManagerTest, SavedLayoutComesBackInTheGridAfterExitAndLogin)
 
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QTimer::singleShot(0, handler.get(), [&] { handler->exitProgram(); });
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    HangGuard guard;
     ASSERT_EQ(QCoreApplication::exec(), 0);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QList<QStringList> kept;
@@ -354,6 +387,9 @@ TEST(WindowManagerTest, SavedLayoutComesBackInTheGridAfterExitAndLogin)
     ASSERT_NE(nextGrid, nullptr);
     handler->coreServiceEventTriggered(
         QCoreServiceEventPtr::create(std::make_shared<Corvane::Core::LoadLatestSettingsEvent>()));
+    // The restored layout opens in a tab of its own, with its own grid.
+    ASSERT_TRUE(waitFor([&] { return (nextGrid = shownGrid(rootOf(*handler, 0))) != nullptr
+                                 && gridLayout(nextGrid)->layoutId() == tabUuid; }));
     Corvane::Media::MediaLayoutViewModel* shown = gridLayout(nextGrid);
     EXPECT_EQ(shown->layoutId(), tabUuid);
     EXPECT_EQ(shown->name(), QStringLiteral("First hour"));
