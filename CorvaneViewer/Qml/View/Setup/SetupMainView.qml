@@ -25,7 +25,8 @@ Window {
     property bool homeShown: true
     property int currentPage: -1
     // The documents of the built pages, by stack position (0 to 13).
-    readonly property var pageSources: ["qrc:/Setup/Device/DeviceListView.qml"]
+    readonly property var pageSources: ["qrc:/Setup/Device/DeviceListView.qml",
+                                        "qrc:/Setup/Device/DeviceMaintenanceView.qml"]
     // Search words and their pages. DDNS/P2P has no screen and no word.
     readonly property var searchWords: {
         var words = [{ word: tr("Device List"), page: CorvaneSetupTree.DeviceList },
