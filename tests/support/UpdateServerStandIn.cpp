@@ -58,6 +58,9 @@ UpdateServerStandIn::UpdateServerStandIn()
          << "server.port = " << m_port << "\n"
          << "server.bind = \"127.0.0.1\"\n"
          << "server.errorlog = \"" << m_dir.file("error.log") << "\"\n"
+         // Tests rewrite files between requests; answers stream as they come.
+         << "server.stat-cache-engine = \"disable\"\n"
+         << "server.stream-response-body = 2\n"
          << "server.modules += (\"mod_cgi\", \"mod_accesslog\", \"mod_openssl\")\n"
          << "accesslog.filename = \"" << m_dir.file("access.log") << "\"\n"
          << "accesslog.format = \"%r\"\n"

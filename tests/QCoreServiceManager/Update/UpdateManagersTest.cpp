@@ -2,7 +2,7 @@
 // viewer's information file, the firmware table, the forwarders of the
 // bridge, and what a hostile or failing server can and cannot do.
 
-#include "FakeCoreService.h"
+#include "../FakeCoreService.h"
 
 #include <QCoreServiceManager.h>
 #include <Settings/QLocalSettings.h>

@@ -68,6 +68,8 @@ DeviceConfigViewModel::DeviceConfigViewModel(QCoreServiceManager* bridge, QObjec
     , m_passwordColumnTitles{QStringLiteral("Device Id"), QStringLiteral("Check"), QStringLiteral("Model"),
                              QStringLiteral("Device"),    QStringLiteral("IP"),    QStringLiteral("Status")}
 {
+    m_fwInfoPool.setMaxThreadCount(1);
+    m_fwInfoPool.setExpiryTimeout(0); // the thread ends with each lookup
 }
 
 DeviceConfigViewModel::~DeviceConfigViewModel()
@@ -77,6 +79,7 @@ DeviceConfigViewModel::~DeviceConfigViewModel()
     // outliving the page (the fetch has a time limit).
     m_alive.reset();
     m_fwInfoFuture.waitForFinished();
+    m_fwInfoPool.waitForDone();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -551,7 +554,7 @@ void DeviceConfigViewModel::startFirmwareInfoTask()
     // worker with network objects of its own and touches no row.
     const QDeviceUpdateManager::Source source = manager->source();
     const std::weak_ptr<bool> alive = m_alive;
-    m_fwInfoFuture = QtConcurrent::run([manager, source, alive, self = this] {
+    m_fwInfoFuture = QtConcurrent::run(&m_fwInfoPool, [manager, source, alive, self = this] {
         manager->getUpdateFwInfoFile(source);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariant>
 #include <QVector>
 
@@ -221,6 +222,9 @@ private:
     QString m_downloadFilePath;   // where the finished download is kept
     qint64 m_announcedBytes = -1; // the download's announced length
     bool m_downloadOversize = false;
+    // The lookup's own worker, joined with the model: its network objects
+    // live and end on that thread.
+    QThreadPool m_fwInfoPool;
     QFuture<void> m_fwInfoFuture;
     int m_row = 0;
     bool m_cancelRequested = false;

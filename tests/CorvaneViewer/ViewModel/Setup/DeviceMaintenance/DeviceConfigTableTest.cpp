@@ -21,6 +21,7 @@ TEST_F(MaintenanceFixture, FirmwareTabListsDevicesAndWorkingChannelsWithVersions
     const int ch1 = ViewRow("rec-b", "rec-b_1");
     ASSERT_GE(ch1, 0);
     EXPECT_EQ(Cell(ch1, VM::DeviceConfigChannelName), QStringLiteral("CAM-C (Ch1)"));
+    EXPECT_EQ(Cell(ViewRow("rec-b", "rec-b_4"), VM::DeviceConfigChannelName), QStringLiteral("CAM-C (Ch1)"));
     EXPECT_EQ(Cell(ch1, VM::DeviceConfigDeviceName), QStringLiteral("NVR-B (Hall)"));
     EXPECT_EQ(ViewRow("rec-b", "rec-b_2"), -1);
     EXPECT_EQ(ViewRow("rec-b", "rec-b_3"), -1);
@@ -114,9 +115,11 @@ TEST_F(MaintenanceFixture, DeletePathThenRecentVersionFromTheServerTable)
     ASSERT_TRUE(table.open(QIODevice::WriteOnly));
     table.write("CAM-A,,,CAMCODE,cam_fw.zip,2.10.02_20220101,\n");
     table.close();
-    m_bridge->DeviceUpdateManager()->parseUpdateFwInfoFile();
-    m_model->reset(VM::ConfigRestoreViewType); // no server lookup in this tab
     m_model->reset(VM::FirmwareUpdateViewType);
+    // The tab's own lookup finds no server; the table is then read from the file.
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return !m_model->isFirmwareInfoRunning(); }));
+    Pump();
+    m_bridge->DeviceUpdateManager()->parseUpdateFwInfoFile();
     const int cam = ViewRow("cam-a");
     m_model->setSameFile(false, cam, QStringLiteral("/fw/local.img"));
     m_model->deletePath(cam);

@@ -6,8 +6,8 @@
 // - camera "cam-a" (model CAM-A, "Door", 10.0.0.9, connected, backup key
 //   encrypted, password expiry offered);
 // - recorder "rec-b" (model NVR-B, "Hall", 9.0.0.1, connected) with channel 1
-//   and 4 (CAM-C, working), channel 2 (no firmware version) and channel 3
-//   (not working).
+//   and 4 (CAM-C, both named "Ch1", working), channel 2 (no firmware
+//   version) and channel 3 (not working).
 
 #include "FakeCoreService.h"
 
@@ -17,6 +17,7 @@
 #include <QCoreServiceManager.h>
 #include <Responses/DeviceMaintenanceResponses.h>
 #include <Settings/QLocalSettings.h>
+#include <Update/QDeviceUpdateManager.h>
 #include <Utility/PathUtility.h>
 
 #include <QAbstractItemModelTester>
@@ -156,7 +157,8 @@ protected:
             DeviceChannel channel;
             channel.deviceID = "rec-b";
             channel.channelID = id;
-            channel.name = std::string("Ch") + id;
+            // Channels 1 and 4 carry the same camera under the same name.
+            channel.name = std::string(id) == "4" ? "Ch1" : std::string("Ch") + id;
             channel.channelModelName = "CAM-C";
             channel.channelIPAddress = std::string("192.168.1.") + id;
             channel.channelFirmwareVersion = std::string(id) == "2" ? "-" : "1.00.00_20200101";
