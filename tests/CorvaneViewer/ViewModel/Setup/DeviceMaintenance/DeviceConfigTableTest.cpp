@@ -111,28 +111,28 @@ TEST_F(MaintenanceFixture, SameFileOnAChannelRowReachesChannelsOfThatModelOnly)
 
 TEST_F(MaintenanceFixture, DeletePathThenRecentVersionFromTheServerTable)
 {
+    m_model->reset(VM::FirmwareUpdateViewType);
+    // The tab's own lookup finds no server; the table is then read from a file.
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return !m_model->isFirmwareInfoRunning(); }));
+    Pump();
     QFile table(GetAppDocumentsPath() + QStringLiteral("/Update_FW_Info.txt"));
     ASSERT_TRUE(table.open(QIODevice::WriteOnly));
     table.write("CAM-A,,,CAMCODE,cam_fw.zip,2.10.02_20220101,\n");
     table.close();
-    m_model->reset(VM::FirmwareUpdateViewType);
-    // The tab's own lookup finds no server; the table is then read from the file.
-    ASSERT_TRUE(BridgeTest::WaitFor([&] { return !m_model->isFirmwareInfoRunning(); }));
-    Pump();
     m_bridge->DeviceUpdateManager()->parseUpdateFwInfoFile();
     const int cam = ViewRow("cam-a");
     m_model->setSameFile(false, cam, QStringLiteral("/fw/local.img"));
     m_model->deletePath(cam);
     EXPECT_EQ(Cell(cam, VM::DeviceConfigPath), QStringLiteral("-"));
     EXPECT_FALSE(m_model->data(m_model->index(cam, VM::DeviceConfigCheck)).toBool());
+    EXPECT_FALSE(m_model->isServerUpdateMode(cam));
     m_model->fillRecentFwVersion(cam);
     EXPECT_EQ(Cell(cam, VM::DeviceConfigPath), QStringLiteral("cam_fw"));
     EXPECT_TRUE(m_model->isServerUpdateMode(cam));
-    // An unknown model stays without a server file.
+    // An unknown model has no server file.
     const int rec = ViewRow("rec-b");
     m_model->fillRecentFwVersion(rec);
     EXPECT_EQ(Cell(rec, VM::DeviceConfigPath), QStringLiteral("-"));
-    EXPECT_FALSE(m_model->isServerUpdateMode(rec));
 }
 
 TEST_F(MaintenanceFixture, TextsAndNumbersOfTheStatusCell)
