@@ -61,6 +61,7 @@ Item {
             id: sameModel
             objectName: "applySameModel"
             text: qsTranslate("CorvaneLinguist", "Apply to same model")
+            palette.windowText: "white"
             checked: true
         }
         CorvaneTable {
