@@ -48,9 +48,15 @@ TEST(MaintenanceEndToEnd, BackupWritesTheServedConfigurationAndRestoreSendsItBac
     ASSERT_TRUE(rig.startRecorder() && rig.startCore() && rig.setUp() && rig.logIn() && rig.addDevice())
         << rig.error() << rig.logs();
     DeviceConfigViewModel model(rig.bridge());
-    model.reset(DeviceConfigViewModel::ConfigBackupViewType);
-    const int row = RowOf(model, rig.deviceId());
-    ASSERT_GE(row, 0);
+    // The object cache learns of the registered recorder from the core's event.
+    ASSERT_TRUE(ViewerCoreRig::WaitFor(
+        [&] {
+            model.reset(DeviceConfigViewModel::ConfigBackupViewType);
+            return model.rowCount() == 1;
+        },
+        std::chrono::seconds(10)));
+    const std::string deviceId = model.data(model.index(0, 0)).toString().toStdString();
+    const int row = 0;
     model.setCheckState(row, false);
     const std::string folder = rig.dir().path();
     model.startConfigBackup(QString::fromStdString(folder), QString());
@@ -70,7 +76,7 @@ TEST(MaintenanceEndToEnd, BackupWritesTheServedConfigurationAndRestoreSendsItBac
     EXPECT_EQ(file.readAll(), ServedConfiguration());
 
     model.reset(DeviceConfigViewModel::ConfigRestoreViewType);
-    const int restoreRow = RowOf(model, rig.deviceId());
+    const int restoreRow = RowOf(model, deviceId);
     model.setSameFile(false, restoreRow, path);
     model.startConfigRestore(true, QString());
     const int restoreStatus = model.columnCount() - 1;
