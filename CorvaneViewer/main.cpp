@@ -38,6 +38,7 @@
 #include "SetupTreeRegistration.h"
 #include "SetupDeviceRegistration.h"
 #include "MediaControllerRegistration.h"
+#include "DeviceMaintenanceRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -117,6 +118,7 @@ void RegisterProvidedTypes()
     Viewer::RegisterFilterTreeTypes();
     Viewer::RegisterLogTypes();
     Viewer::RegisterSetupDeviceTypes();
+    Viewer::RegisterDeviceMaintenanceTypes();
     Viewer::RegisterRegistrationQml();
     Corvane::Media::RegisterMediaControllerTypes();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -17,10 +18,13 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 class CoreEventSettings;
 class QCoreServiceDatabase;
 class QCoreServiceRequestor;
+class QDeviceUpdateManager;
+class QUpdateManager;
 
 namespace Corvane {
 class QLocalSettings;
@@ -81,6 +85,24 @@ public:
     // bridge and stopped with the core; its results reach the screens as
     // UpdateVerifyResultEvent through coreServiceEventTriggered.
     Corvane::SignatureVerifier* Verifier() const { return m_verifier; }
+
+    // The update checkers, children of the bridge: the viewer's (started by
+    // the login) and the device firmware table's.
+    QUpdateManager* ViewerUpdateManager() const;
+    QDeviceUpdateManager* DeviceUpdateManager() const;
+    // Forwarders to the checkers; each does nothing, or answers its default,
+    // when the checker is gone.
+    // Blocking fetch of the firmware table; on the GUI thread.
+    void getUpdateFwInfoFile();
+    // The same from any thread, with the address read on the GUI thread
+    // beforehand (deviceUpdateSourceValid false: nothing is fetched).
+    void getUpdateFwInfoFile(const QString& serverUrl, const QString& caFile, bool deviceUpdateSourceValid);
+    // (model code, firmware file name); "-", "-" when unknown.
+    std::pair<QString, QString> getLatestFirmwareInfo(const QString& modelName) const;
+    // 1 newer firmware listed, 0 not, -1 unknown.
+    int checkLatestVersion(const QString& modelName, const QString& currentVersion) const;
+    void getViewerUpdateInfo(QString& fileName, QString& url) const;
+    QVariant getViewerUpdateStatus(QString& latestVersion) const;
 
     // Seconds since the epoch at Start; 0 before.
     std::int32_t StartTime() const { return m_startTime; }
@@ -180,4 +202,6 @@ private:
     std::shared_ptr<const CoreEventSettings> m_eventSettings;
     std::int32_t m_startTime = 0;
     Corvane::SignatureVerifier* m_verifier = nullptr; // a child of the bridge
+    QPointer<QUpdateManager> m_viewerUpdateManager;        // a child of the bridge
+    QPointer<QDeviceUpdateManager> m_deviceUpdateManager;  // a child of the bridge
 };

@@ -26,6 +26,7 @@ Window {
     property int currentPage: -1
     // The documents of the built pages, by page number.
     readonly property var pageDocuments: ({ 0: "qrc:/Setup/Device/DeviceListView.qml",
+                                            1: "qrc:/Setup/Device/DeviceMaintenanceView.qml",
                                             8: "qrc:/Setup/Log/EventLogView.qml",
                                             9: "qrc:/Setup/Log/SystemLogView.qml",
                                             10: "qrc:/Setup/Log/AuditLogView.qml" })
