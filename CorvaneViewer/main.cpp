@@ -36,6 +36,7 @@
 #include "FilterTreeRegistration.h"
 #include "SetupTreeRegistration.h"
 #include "SetupDeviceRegistration.h"
+#include "SetupEventRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -114,6 +115,7 @@ void RegisterProvidedTypes()
     Viewer::RegisterSetupTreeTypes();
     Viewer::RegisterFilterTreeTypes();
     Viewer::RegisterSetupDeviceTypes();
+    Viewer::RegisterSetupEventTypes();
     Viewer::RegisterRegistrationQml();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());

@@ -72,6 +72,10 @@ struct LocalSettingsValues
     bool useUpdateCheck = true;
     QString deviceUpdateServerURL = QStringLiteral("https://update.corvane.example/FW/");
     int checkUpdateServerInterval = 86400; // seconds
+    // A PEM file of certificate authorities that this computer's TLS clients
+    // (test mail, update server, directory server) trust beside the
+    // system's; empty: the system's only.
+    QString extraTrustedCaFile;
 };
 
 } // namespace Corvane

@@ -131,6 +131,7 @@ public:
     QString updateServerInfoFile() const { return m_values.updateServerInfoFile; }
     QString deviceUpdateServerURL() const { return m_values.deviceUpdateServerURL; }
     int checkUpdateServerInterval() const { return m_values.checkUpdateServerInterval; }
+    QString extraTrustedCaFile() const { return m_values.extraTrustedCaFile; }
 
     // Whether the last load found a file it could not read as settings (it
     // then went on with defaults, so the first screens come back), and where
@@ -203,6 +204,7 @@ public slots:
     void setDisplayOsd(bool osd) { m_values.displayOsd = osd; }
     void setDisplayVideoStatus(bool videoStatus) { m_values.displayVideoStatus = videoStatus; }
     void setZ4SipDaemonPort(ushort port) { m_values.z4SipDaemonPort = port; }
+    void setExtraTrustedCaFile(const QString& path) { m_values.extraTrustedCaFile = path; }
     // An empty list is kept as a list holding one empty string.
     void setEventNotifications(const QStringList& events);
     // Back to the defaults, except the agreements, the statistics switch, the

@@ -24,8 +24,16 @@ Window {
     property bool partnerEdition: typeof versionManager !== "undefined" && versionManager ? versionManager.z4Support !== 0 : false
     property bool homeShown: true
     property int currentPage: -1
-    // The documents of the built pages, by stack position (0 to 13).
-    readonly property var pageSources: ["qrc:/Setup/Device/DeviceListView.qml"]
+    // The documents of the built pages, by stack position (0 to 13); one
+    // line per page.
+    readonly property var pageSources: {
+        var pages = ["qrc:/Setup/Device/DeviceListView.qml"]
+        pages[stackPosition(CorvaneSetupTree.EventRules)] = "qrc:/Setup/Event/EventRulesView.qml"
+        pages[stackPosition(CorvaneSetupTree.EventSchedule)] = "qrc:/Setup/Event/ScheduleView.qml"
+        pages[stackPosition(CorvaneSetupTree.Email)] = "qrc:/Setup/Event/EventEmailView.qml"
+        pages[stackPosition(CorvaneSetupTree.EventNotifications)] = "qrc:/Setup/Event/EventNotificationsView.qml"
+        return pages
+    }
     // Search words and their pages. DDNS/P2P has no screen and no word.
     readonly property var searchWords: {
         var words = [{ word: tr("Device List"), page: CorvaneSetupTree.DeviceList },
@@ -63,7 +71,7 @@ Window {
     }
 
     function pageBuilt(position) {
-        return position >= 0 && position < pageSources.length && pageSources[position] !== ""
+        return position >= 0 && position < pageSources.length && !!pageSources[position]
     }
 
     function gotoSetup(index) {
