@@ -49,6 +49,8 @@ Window {
         }
         triggers.picks = triggerPicks
         actions.picks = actionPicks
+        triggers.picksLoaded()
+        actions.picksLoaded()
         actions.alarmDuration = ruleIdToOpen !== "" ? rule.getAlarmoutDuration() : 0
         scheduleBox.select(ruleIdToOpen !== "" ? rule.getSchedule() : "Always")
         nameField.text = rule.ruleName

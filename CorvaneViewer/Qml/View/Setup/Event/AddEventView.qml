@@ -21,6 +21,9 @@ Rectangle {
     property var picks: ({})
     property int alarmDuration: 0
 
+    // The picks were replaced (a rule was loaded): every picker selects
+    // them again.
+    signal picksLoaded()
     signal addRequested(string name)
     signal removeRequested(string name)
 
@@ -68,12 +71,15 @@ Rectangle {
                     }
                     ComboBox {
                         id: durationBox
-                        objectName: "alarmOutDuration"
+                        objectName: entry.name === "Alarm output" ? "alarmOutDuration" : ""
                         visible: entry.name === "Alarm output"
                         width: 160
                         model: [panel.tr("Off"), "5 " + panel.tr("Seconds"), "10 " + panel.tr("Seconds"),
                                 "20 " + panel.tr("Seconds"), "30 " + panel.tr("Seconds"), panel.tr("Continious")]
-                        currentIndex: panel.viewModel ? panel.viewModel.alarmDurationIndex(panel.alarmDuration) : 0
+                        // Bound once the entries exist: a model set later would reset it.
+                        Component.onCompleted: currentIndex = Qt.binding(function () {
+                            return panel.viewModel ? panel.viewModel.alarmDurationIndex(panel.alarmDuration) : 0
+                        })
                         onActivated: panel.alarmDuration = panel.viewModel.alarmDurationValues()[index]
                     }
                     EventRulePicker {
@@ -84,7 +90,8 @@ Rectangle {
                         singleSelection: entry.name === "AlertAlarm" || entry.name === "Open layout"
                         showAll: panel.isTrigger
                         keys: panel.picks[entry.name] ? panel.picks[entry.name].keys : []
-                        onPicked: panel.setPicks(entry.name, panel.isTrigger && picker.tree.allDevice, picker.selectedKeys())
+                        onPicked: panel.setPicks(entry.name, panel.isTrigger && picker.isAll, picker.selectedKeys())
+                        Connections { target: panel; function onPicksLoaded() { picker.reselect() } }
                     }
                 }
             }

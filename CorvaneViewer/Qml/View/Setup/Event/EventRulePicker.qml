@@ -15,7 +15,11 @@ Item {
     property bool singleSelection: false
     property bool showAll: true
     property var keys: []
-    property bool isAll: false
+    // Stored keys the tree does not show (a removed or disconnected device,
+    // a deleted user or layout): kept in the rule until the user picks
+    // otherwise in a single-selection picker.
+    property var missingKeys: []
+    readonly property bool isAll: tree.allDevice && missingKeys.length === 0
     readonly property var source: loader.item
     readonly property alias tree: tree
 
@@ -25,7 +29,7 @@ Item {
 
     function selectedKeys() {
         var values = tree.selectedDeviceValue
-        var out = []
+        var out = missingKeys.slice()
         for (var i = 0; i < values.length; ++i)
             if (values[i])
                 out.push(values[i].uuid)
@@ -33,14 +37,32 @@ Item {
     }
 
     function reselect() {
-        tree.reset()
         if (!source)
             return
+        var missing = []
+        var found = []
         for (var i = 0; i < keys.length; ++i) {
             var index = proxy.mapFromSource(source.getModelIndex(keys[i]))
             if (index.valid)
-                tree.treeItemSelectionModelVal.select(index, ItemSelectionModel.Select)
+                found.push(index)
+            else
+                missing.push(keys[i])
         }
+        missingKeys = missing
+        tree.reset()
+        for (var j = 0; j < found.length; ++j)
+            tree.treeItemSelectionModelVal.select(found[j], ItemSelectionModel.Select)
+    }
+
+    // A rebuild (asked for here or by the core's device events) resets the
+    // tree and drops its selection; the stored keys are selected again once
+    // the tree is rebuilt, and the drop is not taken for the user's pick.
+    property bool rebuilding: false
+
+    function afterReset() {
+        reselect()
+        rebuilding = false
+        picked()
     }
 
     function rebuild() {
@@ -53,9 +75,6 @@ Item {
         else if (kind === "layout") source.readLayouts()
         else if (kind === "email") source.readEmail()
         else source.readDevices(false)
-        if (kind !== "layout")
-            proxy.doSort(Qt.AscendingOrder)
-        reselect()
     }
 
     Component { id: channels; DevicePhysicalTreeSourceModel {} }
@@ -70,9 +89,20 @@ Item {
         sourceComponent: picker.kind === "alarmIn" || picker.kind === "networkAlarmIn" ? alarmIns
                        : picker.kind === "device" ? devices : picker.kind === "alarmOut" ? alarmOuts
                        : picker.kind === "layout" ? layouts : picker.kind === "email" ? recipients : channels
-        onLoaded: picker.rebuild()
+        onLoaded: {
+            // Sorted once while empty: the proxy keeps the order through
+            // every rebuild, and no shown row is moved under the tree.
+            if (picker.kind !== "layout")
+                proxy.doSort(Qt.AscendingOrder)
+            picker.rebuild()
+        }
     }
     ResourceTreeProxyModel { id: proxy; sourceModel: loader.item }
+    Connections {
+        target: picker.source
+        function onModelAboutToBeReset() { picker.rebuilding = true }
+        function onModelReset() { Qt.callLater(picker.afterReset) }
+    }
 
     CorvaneDeviceSelectionTree {
         id: tree
@@ -80,6 +110,12 @@ Item {
         model: proxy
         showAllDevice: picker.showAll
         state: picker.singleSelection ? (picker.kind === "layout" ? "Layout_singleSelection" : "AlarmAlert") : ""
-        onSelectedDeviceValueChanged: picker.picked()
+        onSelectedDeviceValueChanged: {
+            if (picker.rebuilding)
+                return
+            if (picker.singleSelection && selectedDeviceValue.length > 0)
+                picker.missingKeys = []
+            picker.picked()
+        }
     }
 }

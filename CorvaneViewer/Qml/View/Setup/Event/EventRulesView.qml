@@ -77,13 +77,15 @@ Rectangle {
                   { title: "Event Trigger", width: 280, sortMode: 3 }, { title: "Event action", width: 280, sortMode: 3 }]
         onAllChecked: rules.setAllCheckState(checked)
         cellDelegate: Rectangle {
+            id: cellRect
             implicitHeight: 28
+            readonly property var cell: model.display
             color: highlightRole ? "#35507a" : (hoveredRole ? "#2c3038" : "transparent")
             CheckBox {
-                objectName: "ruleCheck_" + row
+                objectName: column === 1 ? "ruleCheck_" + row : ""
                 visible: column === 1
                 anchors.centerIn: parent
-                checked: column === 1 && display === true
+                checked: column === 1 && model.display === true
                 onClicked: {
                     rules.setCheckState(row, !checked)
                     rules.setHighlightRow(row, 0)
@@ -91,10 +93,10 @@ Rectangle {
                 }
             }
             Switch {
-                objectName: "ruleUse_" + row
+                objectName: column === 2 ? "ruleUse_" + row : ""
                 visible: column === 2
                 anchors.centerIn: parent
-                checked: column === 2 && display === true
+                checked: column === 2 && model.display === true
                 onToggled: rules.editRule(row, column, checked)
             }
             Label {
@@ -102,8 +104,8 @@ Rectangle {
                 anchors.fill: parent
                 leftPadding: 6
                 verticalAlignment: Text.AlignVCenter
-                objectName: "ruleName_" + row
-                text: column === 3 ? display : ""
+                objectName: column === 3 ? "ruleName_" + row : ""
+                text: column === 3 ? model.display : ""
                 color: "white"
                 elide: Text.ElideRight
             }
@@ -113,7 +115,7 @@ Rectangle {
                 x: 6
                 spacing: 4
                 Repeater {
-                    model: (column === 4 || column === 5) && display ? display : []
+                    model: (column === 4 || column === 5) && cellRect.cell ? cellRect.cell : []
                     Image { source: EventRule.getResourceIcon(modelData); width: 16; height: 16 }
                 }
             }

@@ -109,10 +109,10 @@ Rectangle {
             implicitHeight: 26
             color: highlightRole ? "#35507a" : (hoveredRole ? "#2c3038" : "transparent")
             CheckBox {
-                objectName: "scheduleCheck_" + row
-                visible: column === 1 && String(display) !== "" && schedules.getScheduleName(row) !== "Always"
+                objectName: column === 1 ? "scheduleCheck_" + row : ""
+                visible: column === 1 && String(model.display) !== "" && schedules.getScheduleName(row) !== "Always"
                 anchors.centerIn: parent
-                checked: column === 1 && display === true
+                checked: column === 1 && model.display === true
                 onClicked: {
                     schedules.setCheckState(row, !checked)
                     schedules.setHighlightRow(row)
@@ -124,8 +124,8 @@ Rectangle {
                 anchors.fill: parent
                 leftPadding: 6
                 verticalAlignment: Text.AlignVCenter
-                objectName: "scheduleName_" + row
-                text: column === 2 ? "\u25a6 " + display : ""
+                objectName: column === 2 ? "scheduleName_" + row : ""
+                text: column === 2 ? "\u25a6 " + model.display : ""
                 color: "white"
                 elide: Text.ElideRight
             }

@@ -130,6 +130,10 @@ std::shared_ptr<FullInfoEvent> Installation()
     b.channels.clear();
     b.deviceOutputs["1"] = DeviceOutput{"dev-b", "1", 0};
     event->devices["dev-b"] = b;
+    DeviceStatus connected;
+    connected.deviceID = "dev-a";
+    connected.status = 4;
+    event->devicesStatus["dev-a"] = connected;
     UserGroup guards;
     guards.userGroupID = "g1";
     guards.name = "Guards";
@@ -167,7 +171,9 @@ std::shared_ptr<FullInfoEvent> Installation()
     EventRuleItemRecord recipient;
     recipient.isAlarm = true;
     recipient.deviceID = "u1";
-    rule.emailAction.items = {recipient};
+    EventRuleItemRecord deleted = recipient;
+    deleted.deviceID = "u-gone"; // a user deleted since
+    rule.emailAction.items = {recipient, deleted};
     event->eventRules["r1"] = rule;
     return event;
 }
@@ -268,6 +274,16 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
     EXPECT_EQ(Find(editor, QStringLiteral("ruleSchedule"))->property("currentText").toString(), "Office");
     EXPECT_EQ(Find(editor, QStringLiteral("alarmOutDuration"))->property("currentIndex").toInt(), 1);
     EXPECT_TRUE(WaitFor([&] { return Find(editor, QStringLiteral("treeRow_u1")) != nullptr; }));
+    // The stored picks are selected again; a deleted recipient is kept.
+    const auto picks = [&](const char* panel, const char* name) {
+        return Find(editor, QString::fromLatin1(panel))->property("picks").toMap().value(name).toMap();
+    };
+    EXPECT_EQ(picks("triggerPanel", "MotionDetection").value("keys").toStringList(), QStringList{"dev-a_1"});
+    EXPECT_FALSE(picks("triggerPanel", "MotionDetection").value("all").toBool());
+    EXPECT_EQ(picks("actionPanel", "Alarm output").value("keys").toStringList(), QStringList{"dev-b_1"});
+    QStringList recipients = picks("actionPanel", "E-mail").value("keys").toStringList();
+    recipients.sort();
+    EXPECT_EQ(recipients, QStringList({"u-gone", "u1"}));
     if (canGrab) {
         EXPECT_TRUE(Screenshot(editor, QStringLiteral("event_rule_editor")));
     }
