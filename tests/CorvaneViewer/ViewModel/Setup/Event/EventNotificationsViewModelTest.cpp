@@ -7,8 +7,11 @@
 #include <EventNotificationsViewModel.h>
 
 #include <Events/CoreFullInfoEvent.h>
+#include <Events/CoreServiceEvents.h>
+#include <QCoreServiceEvent.h>
 
 #include <QFile>
+#include <QSignalSpy>
 
 namespace EventSetupTest {
 namespace {
@@ -52,6 +55,17 @@ TEST_F(EventNotificationsViewModelTest, HiddenTypesAreSavedAndReadBack)
     EXPECT_TRUE(text.contains("[Event]")) << text.toStdString();
     EXPECT_TRUE(text.contains("MotionDetection")) << text.toStdString();
     EXPECT_TRUE(text.contains("EventNotificationShowAll=false")) << text.toStdString();
+
+    // The bridge now keeps motion pop-ups from the screens, and only those.
+    QSignalSpy delivered(m_bridge.get(), &QCoreServiceManager::coreServiceEventTriggered);
+    for (const char* type : {"MotionDetection", "Tampering"}) {
+        auto popup = std::make_shared<ShowEventPanelEvent>();
+        popup->eventLog.type = type;
+        Deliver(popup);
+    }
+    ASSERT_EQ(delivered.count(), 1);
+    const auto passed = delivered.at(0).at(0).value<QCoreServiceEventPtr>();
+    EXPECT_EQ(static_cast<const ShowEventPanelEvent*>(passed->eventData.get())->eventLog.type, "Tampering");
 
     EventNotificationsViewModel again(m_bridge.get());
     EXPECT_FALSE(again.isCheckedEvent(QStringLiteral("MotionDetection")));
