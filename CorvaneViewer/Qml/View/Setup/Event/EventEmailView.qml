@@ -85,6 +85,7 @@ Rectangle {
             id: authBox
             objectName: "emailAuth"
             text: page.tr("Enable")
+            palette.windowText: "white"
             onClicked: {
                 idField.text = checked ? email.id : ""
                 passwordField.text = checked ? email.password : ""

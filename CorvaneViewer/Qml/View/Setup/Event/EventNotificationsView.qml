@@ -55,25 +55,25 @@ Rectangle {
             spacing: 4
             Repeater {
                 model: column.names
-                CheckBox {
-                    id: box
-                    objectName: "notification_" + modelData
-                    checked: notifications.isCheckedEvent(modelData)
-                    contentItem: Row {
-                        leftPadding: box.indicator.width + 6
-                        spacing: 6
-                        Image { source: EventRule.getResourceIcon(modelData); width: 16; height: 16
-                                anchors.verticalCenter: parent.verticalCenter }
-                        Label { text: texts.translate(modelData); color: "white" }
-                    }
-                    onCheckedChanged: {
-                        notifications.setEventNotification(modelData, checked)
-                        if (!checked && column.allBox)
-                            column.allBox.checked = false
-                    }
-                    Connections {
-                        target: column.allBox
-                        function onClicked() { box.checked = column.allBox.checked }
+                Row {
+                    spacing: 6
+                    Image { source: EventRule.getResourceIcon(modelData); width: 16; height: 16
+                            anchors.verticalCenter: parent.verticalCenter }
+                    CheckBox {
+                        id: box
+                        objectName: "notification_" + modelData
+                        checked: notifications.isCheckedEvent(modelData)
+                        text: texts.translate(modelData)
+                        palette.windowText: "white"
+                        onCheckedChanged: {
+                            notifications.setEventNotification(modelData, checked)
+                            if (!checked && column.allBox)
+                                column.allBox.checked = false
+                        }
+                        Connections {
+                            target: column.allBox
+                            function onClicked() { box.checked = column.allBox.checked }
+                        }
                     }
                 }
             }
@@ -85,7 +85,7 @@ Rectangle {
         Column {
             visible: tabs.currentIndex === 0
             spacing: 8
-            CheckBox { id: eventAll; objectName: "notificationsEventAll"; text: page.tr("Show all notifications") }
+            CheckBox { id: eventAll; objectName: "notificationsEventAll"; text: page.tr("Show all notifications"); palette.windowText: "white" }
             Loader {
                 sourceComponent: tabPage
                 onLoaded: { item.kind = "event"; item.allBox = eventAll; item.names = Qt.binding(function () { return page.eventNames }) }
@@ -94,7 +94,7 @@ Rectangle {
         Column {
             visible: tabs.currentIndex === 1
             spacing: 8
-            CheckBox { id: systemAll; objectName: "notificationsSystemAll"; text: page.tr("Show all notifications") }
+            CheckBox { id: systemAll; objectName: "notificationsSystemAll"; text: page.tr("Show all notifications"); palette.windowText: "white" }
             Loader {
                 sourceComponent: tabPage
                 onLoaded: { item.kind = "system"; item.allBox = systemAll; item.names = Qt.binding(function () { return page.systemNames }) }
