@@ -27,9 +27,13 @@ Window {
     // The documents of the built pages, by page number.
     readonly property var pageDocuments: ({ 0: "qrc:/Setup/Device/DeviceListView.qml",
                                             1: "qrc:/Setup/Device/DeviceMaintenanceView.qml",
+                                            5: "qrc:/Setup/Event/EventRulesView.qml",
+                                            6: "qrc:/Setup/Event/ScheduleView.qml",
+                                            7: "qrc:/Setup/Event/EventEmailView.qml",
                                             8: "qrc:/Setup/Log/EventLogView.qml",
                                             9: "qrc:/Setup/Log/SystemLogView.qml",
-                                            10: "qrc:/Setup/Log/AuditLogView.qml" })
+                                            10: "qrc:/Setup/Log/AuditLogView.qml",
+                                            12: "qrc:/Setup/Event/EventNotificationsView.qml" })
     // The same by stack position (0 to 13): the partner edition has no LDAP page.
     readonly property var pageSources: {
         var sources = []
@@ -75,7 +79,7 @@ Window {
     }
 
     function pageBuilt(position) {
-        return position >= 0 && position < pageSources.length && pageSources[position] !== ""
+        return position >= 0 && position < pageSources.length && !!pageSources[position]
     }
 
     function gotoSetup(index) {
