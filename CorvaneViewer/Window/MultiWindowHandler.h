@@ -8,7 +8,7 @@
 #include "SetupParentWindow.h"
 #include "ViewerRequest.h"
 
-#include <Statistics/StatisticsClient.h>
+#include <StatisticsClient.h>
 
 #include <QMap>
 #include <QObject>

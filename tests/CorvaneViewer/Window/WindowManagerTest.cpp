@@ -15,7 +15,7 @@
 #include "Settings/QLocalSettings.h"
 #include "ViewerRequest.h"
 
-#include "../../CorvaneCommonLibrary/Statistics/StatisticsPeerRig.h"
+#include "../../QCoreServiceManager/StatisticsPeerRig.h"
 
 #include <Events/CoreLayoutEvents.h>
 #include <Events/CoreViewerEvents.h>

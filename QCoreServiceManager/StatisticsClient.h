@@ -13,7 +13,7 @@
 // (as OpenSSL's own default does). Without addresses, keys and account in
 // the installation's settings nothing is sent.
 
-#include "StatisticsSettings.h"
+#include <Statistics/StatisticsSettings.h>
 
 #include <QByteArray>
 #include <QEventLoop>

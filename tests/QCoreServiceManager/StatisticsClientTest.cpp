@@ -1,6 +1,6 @@
 #include "StatisticsPeerRig.h"
 
-#include "Statistics/StatisticsClient.h"
+#include <StatisticsClient.h>
 
 #include <SilentServer.h>
 #include <TestSupport.h>

@@ -5,9 +5,9 @@
 // database, with a test CA trusted through SSL_CERT_FILE, and the settings
 // that point the upload at it.
 
-#include "../Cloud/CloudPeerRig.h"
+#include "../CorvaneCommonLibrary/Cloud/CloudPeerRig.h"
 
-#include "Statistics/StatisticsSettings.h"
+#include <Statistics/StatisticsSettings.h>
 
 #include <TestSupport.h>
 
