@@ -161,8 +161,6 @@ void StatisticsClient::onReplyBytes()
     m_received += reply->read(ReplyCap + 1 - m_received.size());
     if (m_received.size() > ReplyCap) {
         m_overflow = true;
-        report(QStringLiteral("StatisticsClient::networkReplyReadyRead - reply larger than %1 bytes: dropped")
-                   .arg(ReplyCap));
         reply->abort();
     }
 }
@@ -172,7 +170,6 @@ void StatisticsClient::onTimeout()
     if (!m_currentReply)
         return;
     m_timedOut = true;
-    report(QStringLiteral("StatisticsClient::webRequest no answer within %1 ms: the upload ends").arg(m_timeoutMs));
     m_currentReply->abort();
 }
 
@@ -196,7 +193,15 @@ void StatisticsClient::networkReplyReadyRead()
     reply->disconnect(this);
     reply->deleteLater();
     report(QStringLiteral("StatisticsClient::networkReplyReadyRead 2"));
-    if (m_overflow || m_timedOut) {
+    // The reason is the upload's last report.
+    if (m_overflow) {
+        report(QStringLiteral("StatisticsClient::networkReplyReadyRead - reply larger than %1 bytes: dropped")
+                   .arg(ReplyCap));
+        finishUpload();
+        return;
+    }
+    if (m_timedOut) {
+        report(QStringLiteral("StatisticsClient::webRequest no answer within %1 ms: the upload ends").arg(m_timeoutMs));
         finishUpload();
         return;
     }

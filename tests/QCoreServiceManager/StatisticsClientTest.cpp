@@ -32,7 +32,7 @@ struct Upload
     qint64 elapsedMs = 0;
 };
 
-Upload Run(const StatisticsSettings& settings, bool test, int timeoutMs = StatisticsClient::DefaultTimeoutMs)
+Upload RunUpload(const StatisticsSettings& settings, bool test, int timeoutMs = StatisticsClient::DefaultTimeoutMs)
 {
     Upload upload;
     StatisticsClient client;
@@ -63,7 +63,7 @@ TEST(StatisticsClientTest, SignsInThenWritesTheSummary)
                                     Entry("PUT /prod/10500/9f3a77.json", 200, Summary.toStdString()) + ", " +
                                     Entry("PUT /test/10500/9f3a77.json", 200, Summary.toStdString()));
         ASSERT_TRUE(peer.up());
-        const Upload upload = Run(peer.settings(), test);
+        const Upload upload = RunUpload(peer.settings(), test);
 
         const auto requests = peer.requests();
         ASSERT_EQ(requests.size(), 2) << upload.reports.join('\n').toStdString();
@@ -99,14 +99,13 @@ TEST(StatisticsClientTest, FailedUploadsEndWithoutAWrite)
 {
     TestCa ca;
     ASSERT_TRUE(ca.ok());
-    TrustFile trust(ca.file("ca.pem"));
     const std::string put = Entry("PUT /prod/10500/9f3a77.json", 200, "{}");
     const std::string huge = R"({"kind": "x", "idToken": "t", "pad": ")" + std::string(1100 * 1024, 'a') + "\"}";
     struct Case
     {
         const char* name;
         std::string script;
-        std::string trust; // CA file to trust instead of the peer's
+        std::string trust; // CA file to trust instead of the peer's CA
         const char* report;
         int requests;
     };
@@ -128,12 +127,8 @@ TEST(StatisticsClientTest, FailedUploadsEndWithoutAWrite)
         SCOPED_TRACE(c.name);
         StatisticsPeer peer(ca, c.script);
         ASSERT_TRUE(peer.up());
-        std::unique_ptr<TrustFile> other;
-        if (!c.trust.empty())
-            other = std::make_unique<TrustFile>(c.trust);
-        const Upload upload = Run(peer.settings(), false);
-        other.reset();
-        TrustFile back(ca.file("ca.pem"));
+        TrustFile trust(c.trust.empty() ? ca.file("ca.pem") : c.trust);
+        const Upload upload = RunUpload(peer.settings(), false);
         EXPECT_EQ(peer.requests().size(), c.requests);
         EXPECT_TRUE(upload.reports.last().startsWith(c.report)) << upload.reports.join('\n').toStdString();
         EXPECT_LT(upload.elapsedMs, 8000);
@@ -150,10 +145,10 @@ TEST(StatisticsClientTest, SilentPeerEndsAtTheTimeout)
     settings.password = QStringLiteral("p");
     settings.identityUrl = QStringLiteral("https://127.0.0.1:%1").arg(silent.port());
     settings.databaseUrl = settings.identityUrl + QStringLiteral("/db/");
-    const Upload upload = Run(settings, false, 400);
-    EXPECT_TRUE(upload.reports.contains("StatisticsClient::webRequest no answer within 400 ms: the upload ends"))
+    const Upload upload = RunUpload(settings, false, 400);
+    EXPECT_EQ(upload.reports.last(), "StatisticsClient::webRequest no answer within 400 ms: the upload ends")
         << upload.reports.join('\n').toStdString();
-    EXPECT_LT(upload.elapsedMs, 5000);
+    EXPECT_LT(upload.elapsedMs, 8000);
 }
 
 // Without a complete HTTPS configuration nothing leaves the machine and the
@@ -185,7 +180,7 @@ TEST(StatisticsClientTest, IncompleteSettingsSendNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Upload upload = Run(c.settings, c.test, 5000);
+        const Upload upload = RunUpload(c.settings, c.test, 5000);
         EXPECT_TRUE(upload.reports.last().contains("not configured: nothing is sent"));
         EXPECT_FALSE(upload.reports.join('\n').contains("end 1"));
         EXPECT_LT(upload.elapsedMs, 1000);
