@@ -15,12 +15,16 @@
 #include "Settings/QLocalSettings.h"
 #include "ViewerRequest.h"
 
+#include "../../QCoreServiceManager/StatisticsPeerRig.h"
+
 #include <Events/CoreLayoutEvents.h>
 #include <Events/CoreViewerEvents.h>
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -30,6 +34,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <string>
 
 using namespace Corvane::Viewer;
 using namespace WindowTest;
@@ -398,4 +403,50 @@ TEST(WindowManagerTest, SavedLayoutComesBackInTheGridAfterExitAndLogin)
     ASSERT_EQ(tabsOf(*handler)->count(), 1);
     EXPECT_EQ(tabsOf(*handler)->at(0)->uuid(), tabUuid);
     closeEverything(handler);
+}
+
+// With the user's consent the exit uploads one summary: a sign-in, then one
+// write under <version without dots>/<machine pseudonym>.json. Without
+// consent, or without the statistics service configured, nothing is sent.
+TEST(WindowManagerTest, ExitUploadsTheUsageSummaryOnlyWithConsent)
+{
+    using namespace CorvaneTest::Statistics;
+    TestCa ca;
+    ASSERT_TRUE(ca.ok());
+    CorvaneTest::Cloud::TrustFile trust(ca.file("ca.pem"));
+    StatisticsPeer peer(ca, CorvaneTest::Cloud::Entry(SignInKey, 200, SignedIn));
+    ASSERT_TRUE(peer.up());
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.05.00"));
+
+    const auto exitOnce = [](bool consent) {
+        settings()->setCollectingAgreed(consent);
+        auto handler = std::make_unique<MultiWindowHandler>();
+        handler->exitProgram(false);
+        handler.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    Corvane::StatisticsSettings::SetCurrent({});
+    exitOnce(true);
+    EXPECT_TRUE(peer.requests().isEmpty()) << "not configured";
+    Corvane::StatisticsSettings::SetCurrent(peer.settings());
+    exitOnce(false);
+    EXPECT_TRUE(peer.requests().isEmpty()) << "no consent";
+    exitOnce(true);
+    Corvane::StatisticsSettings::SetCurrent({});
+    settings()->setCollectingAgreed(false);
+    QCoreApplication::setApplicationVersion(version);
+
+    const auto requests = peer.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0]["method"].toString(), "POST");
+    QString storageId;
+    const QJsonObject summary =
+        QJsonDocument::fromJson(QCoreServiceManager::Instance()->getStatisticsJson(storageId)).object();
+    EXPECT_EQ(requests[1]["method"].toString(), "PUT");
+    EXPECT_EQ(requests[1]["path"].toString(), "/prod/10500/" + storageId + ".json?auth=tok-8c1f");
+    const QJsonObject sent = QJsonDocument::fromJson(requests[1]["body"].toString().toUtf8()).object();
+    EXPECT_EQ(sent["version"].toString(), "1.05.00");
+    EXPECT_GE(sent["execution_count"].toInt(), 1);
+    EXPECT_EQ(sent.keys().size(), summary.keys().size());
 }
