@@ -120,7 +120,9 @@ protected:
         QDir().mkpath(run->exports);
         const std::string media = run->media.toStdString();
         const std::string exports = run->exports.toStdString();
-        const std::string video = "-f lavfi -i testsrc2=size=640x360:rate=25 -t 30 -pix_fmt yuv420p";
+        // A key frame every 5 frames: on a busy machine the decoders drop to
+        // key frames only, and the pictures must still move.
+        const std::string video = "-f lavfi -i testsrc2=size=640x360:rate=25 -t 30 -pix_fmt yuv420p -g 5";
         ready = Ffmpeg(video + " -c:v libx264 -bf 2", media + "/clip one#1.mp4")
                 && Ffmpeg(video + " -c:v libx264", media + "/sub/hidden.mp4")
                 && Ffmpeg(video + " -c:v libx264", exports + "/b.mkv")
