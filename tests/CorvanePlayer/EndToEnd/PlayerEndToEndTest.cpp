@@ -253,6 +253,11 @@ TEST_F(PlayerProgram, VerifyingExportsShowsTheirStateInTreeAndTile)
     EXPECT_EQ(hook.get(QStringLiteral("videoItem"), QStringLiteral("itemModel.verifiedInfo")).toString(),
               QStringLiteral("Authenticated"));
     run->grab("04-verified.png");
+    // "Video Status" shows the verification text on the tile.
+    ASSERT_TRUE(hook.click(QStringLiteral("shortcutVideoStatusArea")));
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("videoItemStatus")); }, 5s));
+    run->grab("04b-verified-tile-status.png");
+    ASSERT_TRUE(hook.click(QStringLiteral("shortcutVideoStatusArea")));
 
     // Opened after its check: the stored result reaches the new tile.
     ASSERT_TRUE(hook.click(QStringLiteral("fileRow_changed.kvx"), {{"double", true}}));
