@@ -120,7 +120,9 @@ protected:
         QDir().mkpath(run->exports);
         const std::string media = run->media.toStdString();
         const std::string exports = run->exports.toStdString();
-        const std::string video = "-f lavfi -i testsrc2=size=640x360:rate=25 -t 30 -pix_fmt yuv420p";
+        // A key frame every 5 frames: on a busy machine the decoders drop to
+        // key frames only, and the pictures must still move.
+        const std::string video = "-f lavfi -i testsrc2=size=640x360:rate=25 -t 30 -pix_fmt yuv420p -g 5";
         ready = Ffmpeg(video + " -c:v libx264 -bf 2", media + "/clip one#1.mp4")
                 && Ffmpeg(video + " -c:v libx264", media + "/sub/hidden.mp4")
                 && Ffmpeg(video + " -c:v libx264", exports + "/b.mkv")
@@ -251,6 +253,11 @@ TEST_F(PlayerProgram, VerifyingExportsShowsTheirStateInTreeAndTile)
     EXPECT_EQ(hook.get(QStringLiteral("videoItem"), QStringLiteral("itemModel.verifiedInfo")).toString(),
               QStringLiteral("Authenticated"));
     run->grab("04-verified.png");
+    // "Video Status" shows the verification text on the tile.
+    ASSERT_TRUE(hook.click(QStringLiteral("shortcutVideoStatusArea")));
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("videoItemStatus")); }, 5s));
+    run->grab("04b-verified-tile-status.png");
+    ASSERT_TRUE(hook.click(QStringLiteral("shortcutVideoStatusArea")));
 
     // Opened after its check: the stored result reaches the new tile.
     ASSERT_TRUE(hook.click(QStringLiteral("fileRow_changed.kvx"), {{"double", true}}));
