@@ -10,10 +10,10 @@ import Corvane.ResourceTreeProxyModel 1.0
 Item {
     id: view
     objectName: "auditLogResultView"
-    property alias tableModel: model
+    property alias tableModel: logModel
 
     function search(from, to) {
-        model.search(from, to)
+        logModel.search(from, to)
         panel.table.initializeSortState(0)
         panel.scrollToTop()
     }
@@ -23,12 +23,12 @@ Item {
         return list
     }
     function applyFilter() {
-        model.filter(ids(userTree.selectedUserValue), ids(deviceTree.selectedDeviceValue),
+        logModel.filter(ids(userTree.selectedUserValue), ids(deviceTree.selectedDeviceValue),
                      ids(typeTree.selectedEventValue), descriptionBox.lastDisplayText)
     }
 
     AuditLogViewModel {
-        id: model
+        id: logModel
         onSearchStarted: panel.searchStarted()
         onSearchFinished: {
             userModel.setUserData(userList)
@@ -48,14 +48,14 @@ Item {
     LogResultPanel {
         id: panel
         anchors.fill: parent
-        tableModel: model
+        tableModel: logModel
         filePrefix: "AuditLog_"
         columns: [{ title: "Date & Time", width: 200, sortMode: 1 },
                   { title: "User", width: 100, sortMode: 0, filter: 1 },
                   { title: "Device Name", width: 150, sortMode: 0, filter: 1 },
                   { title: "Log Type", width: 120, sortMode: 0, filter: 1 },
                   { title: "Description", width: 500, sortMode: 3, filter: 2 }]
-        cellDelegate: LogCell { tableModel: model; leftAligned: column === 4 }
+        cellDelegate: LogCell { tableModel: logModel; leftAligned: column === 4 }
         Component.onCompleted: table.initializeSortState(0)
         Connections {
             target: panel.table

@@ -12,7 +12,7 @@ Item {
     id: view
     objectName: "eventSearchResultView"
 
-    property alias tableModel: model
+    property alias tableModel: logModel
     property bool supportPlayback: false
     property bool supportBookmark: false
     property bool searchFromDevice: false
@@ -28,9 +28,9 @@ Item {
 
     function search(from, to, allDevice, devices, allEvent, events) {
         if (searchFromDevice)
-            model.searchFromDevice(from, to, allDevice, devices, allEvent, events)
+            logModel.searchFromDevice(from, to, allDevice, devices, allEvent, events)
         else
-            model.searchFromDB(from, to, allDevice, devices, allEvent, events)
+            logModel.searchFromDB(from, to, allDevice, devices, allEvent, events)
         panel.table.initializeSortState(1)
     }
     function scrollToTop() { panel.scrollToTop() }
@@ -40,7 +40,7 @@ Item {
         for (var i = 0; i < devices.length; ++i) channels.push(devices[i].uuid)
         var types = eventTree.selectedEventValue || []
         for (var j = 0; j < types.length; ++j) events.push(types[j].uuid)
-        model.filter(channels, events, descriptionBox.lastDisplayText)
+        logModel.filter(channels, events, descriptionBox.lastDisplayText)
     }
     // The start of playback for a row: 31 s before an event of the last
     // 30 s (the recording may not have reached it yet), else 6 s before.
@@ -49,7 +49,7 @@ Item {
     }
 
     EventLogViewModel {
-        id: model
+        id: logModel
         onSearchStarted: panel.searchStarted()
         onSearchFinished: {
             deviceModel.setDevices(cameraList)
@@ -70,18 +70,18 @@ Item {
     LogResultPanel {
         id: panel
         anchors.fill: parent
-        tableModel: model
+        tableModel: logModel
         exportVisible: !view.searchFromDevice
         filePrefix: "EventLog_"
         cancelable: view.searchFromDevice
-        onCancelClicked: model.cancelSearch()
+        onCancelClicked: logModel.cancelSearch()
         columns: [{ title: "", width: view.bookmarkVisible ? 40 : 0, sortMode: view.bookmarkVisible ? 0 : 3 },
                   { title: "Date & Time", width: view.bookmarkVisible ? 232 : 239, sortMode: 1 },
                   { title: "Device Name", width: view.bookmarkVisible ? 232 : 239, sortMode: 0, filter: 1 },
                   { title: "Event Type", width: view.bookmarkVisible ? 216 : 239, sortMode: 0, filter: 1 },
                   { title: "Description", width: view.bookmarkVisible ? 216 : 239, sortMode: 3, filter: 2 }]
         cellDelegate: LogCell {
-            tableModel: model
+            tableModel: logModel
             leftAligned: column === 4
             MouseArea {
                 anchors.fill: parent

@@ -9,10 +9,10 @@ import Corvane.ResourceTreeProxyModel 1.0
 Item {
     id: view
     objectName: "systemLogResultView"
-    property alias tableModel: model
+    property alias tableModel: logModel
 
     function search(from, to, allChannel, channels, allEvent, events) {
-        model.search(from, to, allChannel, channels, allEvent, events)
+        logModel.search(from, to, allChannel, channels, allEvent, events)
         panel.table.initializeSortState(0)
         panel.scrollToTop()
     }
@@ -22,12 +22,12 @@ Item {
         return list
     }
     function applyFilter() {
-        model.filter(ids(deviceTree.selectedDeviceValue), ids(typeTree.selectedEventValue),
+        logModel.filter(ids(deviceTree.selectedDeviceValue), ids(typeTree.selectedEventValue),
                      descriptionBox.lastDisplayText)
     }
 
     SystemLogViewModel {
-        id: model
+        id: logModel
         onSearchStarted: panel.searchStarted()
         onSearchFinished: {
             deviceModel.setDevices(cameraList)
@@ -44,13 +44,13 @@ Item {
     LogResultPanel {
         id: panel
         anchors.fill: parent
-        tableModel: model
+        tableModel: logModel
         filePrefix: "SystemLog_"
         columns: [{ title: "Date & Time", width: 245, sortMode: 1 },
                   { title: "Device Name", width: 245, sortMode: 0, filter: 1 },
                   { title: "Log Type", width: 245, sortMode: 0, filter: 1 },
                   { title: "Description", width: 247, sortMode: 3, filter: 2 }]
-        cellDelegate: LogCell { tableModel: model; leftAligned: column === 3 }
+        cellDelegate: LogCell { tableModel: logModel; leftAligned: column === 3 }
         Component.onCompleted: table.initializeSortState(0)
         Connections {
             target: panel.table
