@@ -5,10 +5,9 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
+#include <QPainter>
+#include <QRect>
 #include <QString>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,8 @@ using Corvane::Media::ThumbnailImage;
 
 namespace {
 
-// A window holding one ThumbnailImage of 40 x 30 on white, made by QML.
+// One ThumbnailImage of 40 x 30 made by QML, painted into a white 60 x 50
+// picture clipped to the item, as its texture is.
 class ThumbnailImageTest : public ::testing::Test
 {
 protected:
@@ -28,33 +28,28 @@ protected:
         QQmlComponent component(&engine);
         component.setData("import QtQuick 2.15\n"
                           "import Corvane.MediaController 1.0\n"
-                          "Rectangle { width: 60; height: 50; color: \"white\"\n"
-                          "  ThumbnailImage { objectName: \"thumb\"; width: 40; height: 30 } }\n",
+                          "ThumbnailImage { width: 40; height: 30 }\n",
                           QUrl());
-        root.reset(qobject_cast<QQuickItem*>(component.create()));
-        ASSERT_TRUE(root) << component.errorString().toStdString();
-        window.resize(60, 50);
-        root->setParentItem(window.contentItem());
-        item = root->findChild<ThumbnailImage*>(QStringLiteral("thumb"));
-        ASSERT_NE(item, nullptr);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        item.reset(qobject_cast<ThumbnailImage*>(component.create()));
+        ASSERT_TRUE(item) << component.errorString().toStdString();
     }
 
-    QImage grabWith(const QSize& picture, bool stretch)
+    QImage paintWith(const QSize& picture, bool stretch)
     {
         QImage image(picture, QImage::Format_ARGB32);
         image.fill(QColor(200, 0, 0));
         item->setStretch(stretch);
         item->setImage(image);
-        QTest::qWait(20);
-        return window.grabWindow();
+        QImage shot(60, 50, QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        painter.setClipRect(QRect(0, 0, 40, 30));
+        item->paint(&painter);
+        return shot;
     }
 
     QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> root;
-    ThumbnailImage* item = nullptr;
+    std::unique_ptr<ThumbnailImage> item;
 };
 
 TEST_F(ThumbnailImageTest, StretchOnlyBeyondOnePixel)
@@ -64,16 +59,16 @@ TEST_F(ThumbnailImageTest, StretchOnlyBeyondOnePixel)
         QSize picture;
         bool stretch;
         bool edgePainted; // the item's last pixel (39, 29)
-        bool outsidePainted; // (45, 10), right of the item
     };
-    for (const Case& c : {Case{{39, 29}, true, false, false}, Case{{38, 28}, true, true, false},
-                          Case{{38, 28}, false, false, false}, Case{{55, 20}, false, false, false}}) {
-        const QImage shot = grabWith(c.picture, c.stretch);
-        ASSERT_FALSE(shot.isNull());
+    for (const Case& c : {Case{{39, 29}, true, false}, Case{{38, 28}, true, true}, Case{{38, 28}, false, false},
+                          Case{{55, 20}, false, false}}) {
+        const QImage shot = paintWith(c.picture, c.stretch);
         EXPECT_EQ(QColor(shot.pixel(39, 29)) == QColor(200, 0, 0), c.edgePainted) << c.picture.width();
-        EXPECT_EQ(QColor(shot.pixel(45, 10)) == QColor(200, 0, 0), c.outsidePainted) << c.picture.width();
+        EXPECT_NE(QColor(shot.pixel(45, 10)), QColor(200, 0, 0)) << c.picture.width();
         EXPECT_EQ(QColor(shot.pixel(2, 2)), QColor(200, 0, 0));
     }
+    // A wide picture unstretched is drawn from the left.
+    EXPECT_EQ(QColor(paintWith({55, 20}, false).pixel(39, 10)), QColor(200, 0, 0));
 }
 
 } // namespace

@@ -13,9 +13,12 @@
 
 #include <QCoreServiceMediaLink.h>
 #include <Requests/DeviceMaintenanceRequests.h>
+#include <Responses/DeviceMaintenanceResponses.h>
 #include <ViewerCoreRig.h>
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -50,6 +53,20 @@ using Corvane::Media::ThumbnailModel;
 using CorvaneTest::ViewerCoreRig;
 
 namespace {
+
+// A frame of `window` once it has really been drawn; null when none came.
+QImage GrabFrame(QQuickWindow& window)
+{
+    bool swapped = false;
+    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    window.update();
+    QElapsedTimer clock;
+    clock.start();
+    while (!swapped && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QObject::disconnect(connection);
+    return window.grabWindow();
+}
 
 constexpr qint64 kMinute = 60000;
 
@@ -102,6 +119,8 @@ public:
         int maxHovered = 0;
         std::map<std::pair<std::string, qint64>, int> asked; // (channel_id, from) -> times
         std::vector<qint64> stripSentAt;                     // ms of a monotonic clock
+        int lastError = -1;                                  // of the last thumbnail answer
+        std::size_t lastBytes = 0;
     };
     Counts counts;
     QElapsedTimer clock;
@@ -125,6 +144,9 @@ protected:
             Reply inner = std::move(reply);
             reply = [this, strip, inner](const std::shared_ptr<Corvane::ResponseBase>& response) {
                 --(strip ? counts.strips : counts.hovered);
+                counts.lastError = response ? static_cast<int>(response->errorCode) : -2;
+                if (auto picture = std::dynamic_pointer_cast<Corvane::Device::DeviceThumbnailResponse>(response))
+                    counts.lastBytes = picture->data.size();
                 if (inner)
                     inner(response);
             };
@@ -181,6 +203,11 @@ protected:
             const auto at = attributes.find(video);
             if (at != std::string::npos)
                 attributes.insert(at + video.size(), "<submenu name=\"thumbnail\"><action name=\"view\"/></submenu>");
+            // ... and reports its recorded period by itself.
+            const std::string utc = "<attribute name=\"SearchByUTCTime\" value=\"True\"/>";
+            const auto search = attributes.find(utc);
+            if (search != std::string::npos)
+                attributes.insert(search, "<attribute name=\"SearchPeriod\" value=\"True\"/>");
             CorvaneTest::WriteFile(path, attributes);
         };
         options.makeLink = [](QCoreServiceManager* bridge) {
@@ -215,6 +242,11 @@ bool TimelineEndToEndTest::s_started = false;
 
 TEST_F(TimelineEndToEndTest, OverlappingIdsPaintTheRecordGraph)
 {
+    ASSERT_TRUE(s_rig->link()->GetUserPermission().playback);
+    Corvane::Core::Device record;
+    ASSERT_TRUE(s_rig->link()->FindDevice(s_rig->deviceId(), record));
+    EXPECT_TRUE(record.capability.supportSearchPeriod);
+    EXPECT_TRUE(record.capability.supportThumbnail);
     MediaControlModel control;
     GraphAreaModel graph;
     graph.connectMediaControlModelSignals(&control);
@@ -240,8 +272,8 @@ TEST_F(TimelineEndToEndTest, OverlappingIdsPaintTheRecordGraph)
     EXPECT_FLOAT_EQ(graph.overlappedWidth(0), 75);
 
     // The seek rules on the emulator's periods: 12:10 lies in a gap before
-    // the hidden AlarmInput period.
-    EXPECT_EQ(graph.getValidSeekTime(1, Utc(12, 10) * 1000, true), 0u);
+    // the hidden AlarmInput period; the next shown one is on 20 March.
+    EXPECT_EQ(graph.getValidSeekTime(1, Utc(12, 10) * 1000, true), qulonglong(Utc(12, 0, 20) * 1000));
     EXPECT_EQ(graph.getValidSeekTime(1, Utc(12, 10) * 1000, true, true), qulonglong(Utc(12, 30) * 1000));
     EXPECT_EQ(graph.getValidSeekTime(1, Utc(12, 10) * 1000, false), qulonglong(Utc(12) * 1000));
 }
@@ -312,10 +344,12 @@ TEST_F(TimelineEndToEndTest, ThumbnailsArriveDecodedWithoutFloodingTheRecorder)
     ASSERT_NE(model.layout(model.currentKey()), nullptr);
     EXPECT_EQ(model.layout(model.currentKey())->columns, 12);
     const qint64 resetAt = link->clock.elapsed();
-    ASSERT_TRUE(WaitFor([&] {
-        model.refreshTimelineThumbnail(device(), "1", 1, start, start + 60 * kMinute, 1000, 50);
-        return !model.frontThumbnail().isNull();
-    })) << s_rig->logs();
+    // A redraw before the first strip came would start over (a new layout).
+    ASSERT_TRUE(WaitFor([&] { return link->counts.lastError != -1 && link->counts.strips == 0; }))
+        << s_rig->logs();
+    EXPECT_EQ(link->counts.lastError, 0);
+    model.refreshTimelineThumbnail(device(), "1", 1, start, start + 60 * kMinute, 1000, 50);
+    ASSERT_FALSE(model.frontThumbnail().isNull()) << link->counts.lastBytes;
     EXPECT_EQ(model.frontThumbnail().size(), QSize(88 * 12, 50));
     ASSERT_FALSE(link->counts.stripSentAt.empty());
     EXPECT_GE(link->counts.stripSentAt.front() - resetAt, 590);
@@ -353,8 +387,11 @@ TEST_F(TimelineEndToEndTest, SnapshotPopUpShowsTheChannel)
     ASSERT_TRUE(channel && address);
     EXPECT_EQ(channel->property("text").toString(), QStringLiteral("CH-01"));
     EXPECT_EQ(address->property("text").toString(), QStringLiteral("IP: 127.0.0.1"));
-    QTest::qWait(100);
-    const QImage shot = window.grabWindow();
+    // Qt Quick's frames can be grabbed under a display (xvfb-run with Mesa),
+    // not on the offscreen platform the test runner sets.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "the pop-up's screenshot needs a display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    const QImage shot = GrabFrame(window);
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(CORVANE_MEDIA_CONTROLLER_SCREENSHOTS));
     shot.save(QStringLiteral(CORVANE_MEDIA_CONTROLLER_SCREENSHOTS "/thumbnail_popup.png"));
