@@ -12,9 +12,11 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QPoint>
+#include <QProcess>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
+#include <QStringList>
 #include <QThread>
 
 #include <algorithm>
@@ -754,6 +756,73 @@ TEST_F(OperatorFirstHour, Step8_DisconnectAndConnectFromTheResourceMenu)
     ASSERT_TRUE(HookClient::waitFor([&] { return status() == kNormal; }, std::chrono::seconds(60)))
         << "status " << status();
     s_done = 8;
+}
+
+// 9: a sequence of three layouts (five seconds each) made in the sequence
+// editor from the layout tree's menu: stored with its dwell times and order,
+// it cycles in its own tab, and an edit renames it and starts it again.
+TEST_F(OperatorFirstHour, Step9_SequenceCyclesAndRestartsAfterAnEdit)
+{
+    NEED_STEP(8);
+    HookClient& hook = s_viewer->hook();
+    constexpr int kSequenceRoot = 8;
+    constexpr int kSequence = 9;
+    std::vector<TreeRow> roots;
+    ASSERT_TRUE(HookClient::waitFor([&] { return !(roots = layoutRows(kSequenceRoot)).empty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(openMenu(roots.front().objectName, "sequenceTreeRootMenu", "sequenceRootMenuNewSequence",
+                         "sequence-root-menu"))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("sequenceRootMenuNewSequence")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return s_viewer->windowShown("sequenceAddView"); }, std::chrono::seconds(20)));
+    // The editor's window need not be the active one: the name is set.
+    ASSERT_TRUE(hook.set("sequenceNameField", "text", QStringLiteral("Tour"))) << hook.lastError().toStdString();
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(hook.click("sequenceAddStep")) << hook.lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("sequenceLayout%1").arg(step)); },
+                                        std::chrono::seconds(10)));
+    }
+    ASSERT_TRUE(s_viewer->screenshot("sequence-editor", "sequenceAddView")) << s_viewer->error();
+    ASSERT_TRUE(hook.click("sequenceAddViewOk")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return !s_viewer->windowShown("sequenceAddView"); }, std::chrono::seconds(20)))
+        << hook.get("sequenceAddViewMessage", "text").toString().toStdString();
+    std::optional<TreeRow> tour;
+    ASSERT_TRUE(HookClient::waitFor([&] { return (tour = layoutRow(kSequence, "Tour")).has_value(); },
+                                    std::chrono::seconds(20)));
+
+    // Stored as the editor showed it: five seconds, in order.
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {QString::fromStdString(s_viewer->folder() + "/public/Documents/CorvaneViewer/management.sqlite"),
+                  QStringLiteral("SELECT DELAY_MS || ':' || WORK_ORDER FROM T_SEQUENCE_ITEM ORDER BY WORK_ORDER;")});
+    ASSERT_TRUE(sqlite.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{"5:0", "5:1", "5:2"}))
+        << sqlite.readAllStandardError().toStdString();
+
+    // Opened in its tab, it moves on after five seconds.
+    const QString uuid = tour->objectName.mid(QStringLiteral("layoutView/resourceRow_").size());
+    const QString page = QStringLiteral("layoutTabPage_") + uuid;
+    const int tabsBefore = tabCount();
+    ASSERT_TRUE(hook.click(tour->objectName, {{"double", true}, {"x", 60}, {"y", 12}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tabCount() == tabsBefore + 1 && tabText(tabsBefore) == "Tour"; },
+                                    std::chrono::seconds(10)));
+    EXPECT_EQ(hook.get(page, "position").toInt(), 0);
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get(page, "position").toInt() == 1; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(s_viewer->screenshot("sequence-playing")) << s_viewer->error();
+
+    // Edited from its menu's settings button: renamed, from the start.
+    ASSERT_TRUE(openMenu(tour->objectName, "sequenceTreeMenu", "menuQuickSettings", "sequence-menu"))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("menuQuickSettings")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return s_viewer->windowShown("sequenceAddView"); }, std::chrono::seconds(20)));
+    // The editor's window need not be the active one: the name is set.
+    ASSERT_TRUE(hook.set("sequenceNameField", "text", QStringLiteral("Night tour"))) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("sequenceAddViewOk")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tabText(tabsBefore) == "Night tour"; }, std::chrono::seconds(20)))
+        << tabText(tabsBefore).toStdString();
+    EXPECT_EQ(hook.get(page, "position").toInt(), 0);
+    ASSERT_TRUE(s_viewer->screenshot("sequence-renamed")) << s_viewer->error();
+    s_done = 9;
 }
 
 } // namespace
