@@ -224,6 +224,12 @@ void EmailManager::SendEventEmails(std::map<std::string, std::vector<QString>> b
     // The batch goes here whatever happened: failed mails are not retried.
 }
 
+void EmailManager::SetCaCertificatesFile(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_caMutex);
+    m_options.caCertificatesFile = path;
+}
+
 bool EmailManager::SendOne(const EventEmail& settings, int port, const std::string& recipient,
                            const std::vector<QString>& mails)
 {
@@ -231,8 +237,13 @@ bool EmailManager::SendOne(const EventEmail& settings, int port, const std::stri
     SmtpClient smtp(m_serverAddress, port, m_options.connectionType);
     smtp.setUser(QString::fromStdString(settings.id));
     smtp.setPassword(QString::fromStdString(settings.password));
-    if (!m_options.caCertificatesFile.isEmpty())
-        smtp.setCaCertificatesFile(m_options.caCertificatesFile);
+    QString caFile;
+    {
+        std::lock_guard<std::mutex> lock(m_caMutex);
+        caFile = m_options.caCertificatesFile;
+    }
+    if (!caFile.isEmpty())
+        smtp.setCaCertificatesFile(caFile);
 
     MimeMessage message(true);
     const QString address = QString::fromStdString(recipient);

@@ -57,6 +57,9 @@ public:
     ~EmailManager() override;
 
     void SetDataSource(std::shared_ptr<EmailManagerDataSource> source);
+    // The computer's extra trusted authorities (PEM file), read by the next
+    // send; empty: the system's only. Any thread.
+    void SetCaCertificatesFile(const QString& path);
 
     void Start();
     // Ends the worker and waits for it. A send in progress is cut off, so
@@ -92,6 +95,7 @@ private:
     std::map<std::string, std::vector<QString>> m_pendingMails;
 
     Options m_options;
+    mutable std::mutex m_caMutex; // guards m_options.caCertificatesFile
     mutable std::mutex m_sourceMutex;
     std::shared_ptr<EmailManagerDataSource> m_source;
     std::mutex m_lifecycleMutex; // Start/Stop against each other

@@ -34,9 +34,12 @@
 #include "CorvaneStyleRegistration.h"
 #include "SetupMenuRegistration.h"
 #include "FilterTreeRegistration.h"
+#include "LogRegistration.h"
 #include "SetupTreeRegistration.h"
 #include "SetupDeviceRegistration.h"
+#include "MediaControllerRegistration.h"
 #include "DeviceMaintenanceRegistration.h"
+#include "SetupEventRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
 #endif
@@ -114,9 +117,12 @@ void RegisterProvidedTypes()
     Viewer::RegisterSetupMenuTypes();
     Viewer::RegisterSetupTreeTypes();
     Viewer::RegisterFilterTreeTypes();
+    Viewer::RegisterLogTypes();
     Viewer::RegisterSetupDeviceTypes();
     Viewer::RegisterDeviceMaintenanceTypes();
+    Viewer::RegisterSetupEventTypes();
     Viewer::RegisterRegistrationQml();
+    Corvane::Media::RegisterMediaControllerTypes();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());
     });
@@ -209,7 +215,7 @@ int main(int argc, char** argv)
     QtWebEngine::initialize();
 
     QGuiApplication app(argc, argv);
-    Viewer::WindowsTestEventFilter eventFilter;
+    Corvane::WindowsTestEventFilter eventFilter;
     app.installNativeEventFilter(&eventFilter);
 
     QCommandLineParser parser;
@@ -263,8 +269,12 @@ int main(int argc, char** argv)
     // The core's event e-mails take their settings, recipients and device
     // names from the bridge's object cache.
     Corvane::Core::EmailManager* email = Corvane::Core::EmailManager::Instance();
-    if (email)
+    if (email) {
         bridge->InstallEmailDataSource(*email);
+        // Rule e-mails trust the same extra authorities as the test mail.
+        if (bridge->Settings())
+            email->SetCaCertificatesFile(bridge->Settings()->extraTrustedCaFile());
+    }
     bridge->Start();
     // The media framework reaches the core only through this link; the
     // microphone sends the operator's talk audio to devices through it.

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "QCoreServiceDatabaseTypes.h"
 #include "QCoreServiceEvent.h"
 #include "QCoreServiceReply.h"
 
 #include <Interfaces/ICoreService.h>
+#include <Records/Statistics.h>
 #include <SignatureVerifier/SignatureVerifyEvent.h>
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QSharedPointer>
@@ -106,6 +109,25 @@ public:
 
     // Seconds since the epoch at Start; 0 before.
     std::int32_t StartTime() const { return m_startTime; }
+
+    // Usage statistics, at exit with the user's consent. updateStatistics
+    // folds this run's counters into the cached record and sends it to the
+    // core (without waiting for the answer); getStatisticsJson gives the
+    // anonymous summary and sets `storageId` to the machine's pseudonym
+    // (empty result and `storageId` untouched without the object cache).
+    void updateStatistics();
+    QByteArray getStatisticsJson(QString& storageId) const;
+    // The stored record after a run from `start` to `now` (seconds since the
+    // epoch) with the run's media-open counters. Sums are taken in 64 bits
+    // and stored clamped to the record's 32-bit range.
+    static Corvane::Core::Statistics FoldRun(const Corvane::Core::Statistics& stored,
+                                             const SessionStatistics& session, std::int64_t start,
+                                             std::int64_t now);
+    // The keyed pseudonym of a machine or device id: lower-case hexadecimal
+    // of its cipher text under the statistics passphrase. Equal in every run.
+    static QString Pseudonym(const QString& value, const QString& passphrase);
+    // The reported name of a device's connected type.
+    static QString ConnectedTypeName(std::int32_t connectedType);
 
     // Sends a request to one core operation and calls `callback` with the
     // answer in `receiver`'s thread; never when `receiver` is destroyed

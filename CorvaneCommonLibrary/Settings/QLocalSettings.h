@@ -205,6 +205,7 @@ public slots:
     void setDisplayOsd(bool osd) { m_values.displayOsd = osd; }
     void setDisplayVideoStatus(bool videoStatus) { m_values.displayVideoStatus = videoStatus; }
     void setZ4SipDaemonPort(ushort port) { m_values.z4SipDaemonPort = port; }
+    void setExtraTrustedCaFile(const QString& path) { m_values.extraTrustedCaFile = path; }
     // An empty list is kept as a list holding one empty string.
     void setEventNotifications(const QStringList& events);
     // Back to the defaults, except the agreements, the statistics switch, the

@@ -190,7 +190,7 @@ bool ViewerCoreRig::startEmulator()
                                       "--password-file", m_dir.file("password"), "--device-fixture", fixture,
                                       "--session-keys", m_options.sessionKeyMode};
     emulator.insert(emulator.end(), m_options.emulatorArgs.begin(), m_options.emulatorArgs.end());
-    m_emulator = std::make_unique<ChildProcess>(emulator, m_dir.file("emulator.log"));
+    m_emulator = std::make_unique<ChildProcess>(std::move(emulator), m_dir.file("emulator.log"));
     if (!WaitForPort("127.0.0.1", m_httpPort, std::chrono::seconds(15)))
         return fail("the device emulator did not start");
     return true;

@@ -83,6 +83,8 @@ public:
         // rtsp_relay.py, which can stall or drop the connection.
         bool relay = false;
         std::vector<std::string> rtspEmulatorArgs;
+        // Further options of the CGI emulator (tests/emulator/emulator.py).
+        std::vector<std::string> emulatorArgs;
         // Changes the copied recorder fixture (its folder) before the
         // emulator starts.
         std::function<void(const std::string& fixtureFolder)> editFixture;

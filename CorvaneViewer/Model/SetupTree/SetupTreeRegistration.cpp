@@ -2,6 +2,8 @@
 
 #include "DeviceAlarmInTreeSourceModel.h"
 #include "DeviceAlarmOutTreeSourceModel.h"
+#include "DeviceEmailTreeSourceModel.h"
+#include "DeviceEventTreeSourceModel.h"
 #include "DeviceFilterTreeSourceModel.h"
 #include "DeviceListTreeSourceModel.h"
 #include "DevicePhysicalTreeSourceModel.h"
@@ -17,6 +19,8 @@ void RegisterSetupTreeTypes()
     qmlRegisterType<DevicePhysicalTreeSourceModel>("Corvane.Tree", 1, 0, "DevicePhysicalTreeSourceModel");
     qmlRegisterType<DeviceAlarmInTreeSourceModel>("Corvane.Tree", 1, 0, "DeviceAlarmInTreeSourceModel");
     qmlRegisterType<DeviceAlarmOutTreeSourceModel>("Corvane.Tree", 1, 0, "DeviceAlarmOutTreeSourceModel");
+    qmlRegisterType<DeviceEmailTreeSourceModel>("Corvane.Tree", 1, 0, "DeviceEmailTreeSourceModel");
+    qmlRegisterType<DeviceEventTreeSourceModel>("Corvane.Tree", 1, 0, "DeviceEventTreeSourceModel");
     qmlRegisterType<DeviceListTreeSourceModel>("Corvane.DeviceListTreeSourceModel", 1, 0,
                                                "DeviceListTreeSourceModel");
     qmlRegisterType<DeviceSelectionTreeSourceModel>("Corvane.DeviceSelectionTreeSourceModel", 1, 0,

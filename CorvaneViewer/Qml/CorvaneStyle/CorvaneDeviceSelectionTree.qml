@@ -15,6 +15,9 @@ Item {
     property var model
     property alias treeItemSelectionModelVal: selection
     property var selectedDeviceValue: []
+    // The uuids of the selected rows, which the rows compare with their own:
+    // a row's model index goes stale when the tree is rebuilt under it.
+    property var selectedUuids: []
     property bool allDevice: true
     property bool showAllDevice: true
     property bool dragEnabled: false
@@ -39,9 +42,15 @@ Item {
 
     function updateSelected() {
         var values = []
+        var uuids = []
         var indexes = selection.selectedIndexes
-        for (var i = 0; i < indexes.length; ++i)
-            values.push(tree.model.data(indexes[i], tree.itemRole))
+        for (var i = 0; i < indexes.length; ++i) {
+            var value = tree.model.data(indexes[i], tree.itemRole)
+            values.push(value)
+            if (value)
+                uuids.push(value.uuid)
+        }
+        selectedUuids = uuids
         selectedDeviceValue = values
         allDevice = values.length === 0
     }
@@ -95,7 +104,7 @@ Item {
                 id: rowRect
                 width: node.width
                 height: tree.rowHeight
-                color: selection.hasSelection && selection.isSelected(node.nodeIndex) ? "#35507a" : "transparent"
+                color: node.item && tree.selectedUuids.indexOf(node.item.uuid) >= 0 ? "#35507a" : "transparent"
                 Row {
                     x: node.depth * 16
                     spacing: 4

@@ -251,6 +251,25 @@ TEST_F(EmailManagerTest, SenderNameNamesHostAndUser)
     EXPECT_TRUE(name.contains("/"));
 }
 
+TEST_F(EmailManagerTest, TrustsTheAuthoritiesItIsGivenLater)
+{
+    SmtpPeer peer(m_dir.path(), PeerOptions("tls", true));
+    ASSERT_TRUE(peer.ready());
+    UseServer(peer.port(), true);
+    auto manager = MakeManager();
+    manager->SetCaCertificatesFile(QString());
+    manager->UpdateEmailMessage(Record("dev-1", "", 1), Recipients({"u-alice"}), "r", "Untrusted");
+    EXPECT_TRUE(manager->WorkerPass());
+    EXPECT_EQ(peer.CountMails(), 0u);
+    manager->SetCaCertificatesFile(QString::fromStdString(s_certs.caFile));
+    Advance(10s);
+    manager->UpdateEmailMessage(Record("dev-1", "", 2), Recipients({"u-alice"}), "r", "Trusted");
+    EXPECT_TRUE(manager->WorkerPass());
+    const auto mails = peer.WaitForMails(1);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].subject, "Trusted");
+}
+
 TEST_F(EmailManagerTest, BatchesRespectTheInterval)
 {
     SmtpPeer peer(m_dir.path(), PeerOptions("tls", true));

@@ -199,7 +199,8 @@ TEST_F(QLocalSettingsTest, SaveWritesTheKeysWithPasswordsEncryptedOwnerOnly)
     EXPECT_EQ(keys("Event"), "EventNotificationShowAll,EventNotifications,EventTestCameraId,EventTestDeviceId,"
                              "EventTestVisible,MaxEventCount,SystemNotificationShowAll");
     EXPECT_EQ(keys("Update"),
-              "CheckUpdateServerInterval,DeviceUpdateServerURL,UpdateServerInfoFile,UpdateServerURL,UseUpdateCheck");
+              "CheckUpdateServerInterval,DeviceUpdateServerURL,ExtraTrustedCaFile,UpdateServerInfoFile,UpdateServerURL,"
+              "UseUpdateCheck");
 
     // The passwords are the cipher text keyed by the machine's id, never the
     // clear text.

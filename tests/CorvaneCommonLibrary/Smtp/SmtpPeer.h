@@ -49,6 +49,7 @@ public:
         bool onlyLogin = false;
         bool authOnlyTls = false; // no AUTH offered before TLS
         const TestCertificates* certificates = nullptr;
+        std::string refuseRecipient; // answered 550 at RCPT TO
     };
 
     SmtpPeer(const std::string& folder, const Options& options)
@@ -69,6 +70,8 @@ public:
             argv.push_back("--only-login");
         if (options.authOnlyTls)
             argv.push_back("--auth-only-tls");
+        if (!options.refuseRecipient.empty())
+            argv.insert(argv.end(), {"--refuse-rcpt", options.refuseRecipient});
         m_process = std::make_unique<ChildProcess>(argv, folder + "/peer.log");
         m_ready = WaitForPort("127.0.0.1", m_port, std::chrono::seconds(10));
         EXPECT_TRUE(m_ready) << ReadFile(folder + "/peer.log");

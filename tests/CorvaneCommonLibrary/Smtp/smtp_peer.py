@@ -23,6 +23,7 @@ args.add_argument("--user")
 args.add_argument("--password")
 args.add_argument("--only-login", action="store_true", help="offer AUTH LOGIN only")
 args.add_argument("--auth-only-tls", action="store_true", help="offer no AUTH before TLS")
+args.add_argument("--refuse-rcpt", help="answer 550 to RCPT TO of this address")
 args.add_argument("--out", required=True)
 opts = args.parse_args()
 
@@ -50,6 +51,12 @@ def authenticator(server, session, envelope, mechanism, auth_data):
 
 
 class Store:
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if opts.refuse_rcpt and address == opts.refuse_rcpt:
+            return "550 5.1.1 mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
         n = next(counter)
         with open(os.path.join(opts.out, "%d.eml.tmp" % n), "wb") as f:

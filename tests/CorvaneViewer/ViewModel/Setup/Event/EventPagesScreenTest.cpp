@@ -1,0 +1,311 @@
+// The event pages as the setup window loads them, over a seeded object
+// cache: the schedule list and week grid, the e-mail page, the rules table
+// with the rule editor, and the notifications page, with screenshots.
+
+#include <CorvaneStyleRegistration.h>
+#include <ResourceTreeRegistration.h>
+#include <SetupEventRegistration.h>
+#include <SetupMenuRegistration.h>
+#include <SetupTreeRegistration.h>
+
+#include <Events/CoreFullInfoEvent.h>
+#include <QCoreServiceDatabase.h>
+#include <QCoreServiceManager.h>
+#include <Records/EventRule.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Corvane::Core;
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Saves a frame of `window`; true when it shows more than a plain fill.
+bool Screenshot(QQuickWindow* window, const QString& name)
+{
+    WaitFor([window] { return window->isExposed(); });
+    bool swapped = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    window->update();
+    WaitFor([&swapped] { return swapped; });
+    QObject::disconnect(connection);
+    const QImage image = window->grabWindow();
+    if (image.isNull())
+        return false;
+    QDir().mkpath(QStringLiteral(CORVANE_SETUP_SCREENSHOTS));
+    image.save(QStringLiteral(CORVANE_SETUP_SCREENSHOTS "/") + name + QStringLiteral(".png"));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 8;
+}
+
+QQuickItem* FindItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindItem(child, name))
+            return found;
+    return nullptr;
+}
+
+QQuickItem* Find(QQuickWindow* window, const QString& name)
+{
+    return FindItem(window->contentItem(), name);
+}
+
+void Click(QQuickWindow* window, QQuickItem* item)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+}
+
+// Monday to Friday, 8:00 to 18:00.
+std::string OfficeHours()
+{
+    std::string text(192, '0');
+    for (int day = 0; day < 5; ++day)
+        for (int hour = 8; hour < 18; ++hour)
+            text[static_cast<std::size_t>(day * 24 + hour)] = '1';
+    return text;
+}
+
+std::shared_ptr<FullInfoEvent> Installation()
+{
+    auto event = std::make_shared<FullInfoEvent>();
+    event->eventSchedules["s-always"] = EventSchedule{"s-always", "Always", std::string(192, '1')};
+    event->eventSchedules["s-office"] = EventSchedule{"s-office", "Office", OfficeHours()};
+    event->eventSchedules["s-short"] = EventSchedule{"s-short", "Short", "1111"};
+    Device a;
+    a.deviceID = "dev-a";
+    a.name = "A";
+    a.modelName = "CAM-A";
+    a.connectionInfo.host = "10.1.1.2";
+    DeviceChannel channel;
+    channel.deviceID = "dev-a";
+    channel.channelID = "1";
+    channel.name = "Door";
+    channel.use = true;
+    a.channels["1"] = channel;
+    event->devices["dev-a"] = a;
+    Device b = a;
+    b.deviceID = "dev-b";
+    b.name = "B";
+    b.modelName = "NVR-B";
+    b.connectionInfo.host = "10.1.1.3";
+    b.channels.clear();
+    b.deviceOutputs["1"] = DeviceOutput{"dev-b", "1", 0};
+    event->devices["dev-b"] = b;
+    DeviceStatus connected;
+    connected.deviceID = "dev-a";
+    connected.status = 4;
+    event->devicesStatus["dev-a"] = connected;
+    UserGroup guards;
+    guards.userGroupID = "g1";
+    guards.name = "Guards";
+    event->userGroups["g1"] = guards;
+    User ann;
+    ann.userID = "u1";
+    ann.userGroupID = "g1";
+    ann.name = "Ann";
+    ann.email = "ann@example.org";
+    event->users["u1"] = ann;
+    EventRule rule;
+    rule.eventRuleID = "r1";
+    rule.name = "Door motion";
+    rule.isEnabled = true;
+    rule.scheduleID = "s-office";
+    rule.waitingTime = 4;
+    EventRuleTrigger motion;
+    motion.type = "MotionDetection";
+    EventRuleItemRecord door;
+    door.isChannel = true;
+    door.deviceID = "dev-a";
+    door.channelID = "1";
+    motion.items = {door};
+    rule.events = {motion};
+    rule.alarmOutputAction.useAction = true;
+    rule.alarmOutputAction.intervalSeconds = 5;
+    EventRuleItemRecord output;
+    output.isAlarm = true;
+    output.deviceID = "dev-b";
+    output.alarmID = "1";
+    rule.alarmOutputAction.items = {output};
+    rule.alertAlarmAction.useAction = true;
+    rule.alertAlarmAction.items = {door};
+    rule.emailAction.useAction = true;
+    EventRuleItemRecord recipient;
+    recipient.isAlarm = true;
+    recipient.deviceID = "u1";
+    EventRuleItemRecord deleted = recipient;
+    deleted.deviceID = "u-gone"; // a user deleted since
+    rule.emailAction.items = {recipient, deleted};
+    event->eventRules["r1"] = rule;
+    return event;
+}
+
+// The offscreen platform cannot grab windows; the same test runs again
+// under Xvfb, where it saves the screenshots.
+void RunUnderXvfb(const char* test)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
+                                           QStringLiteral("-screen 0 1600x1000x24"),
+                                           QCoreApplication::applicationFilePath(),
+                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+    ASSERT_TRUE(run.waitForFinished(240000));
+    const std::string output = run.readAll().toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output;
+    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
+}
+
+TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
+{
+    const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    ASSERT_NE(bridge, nullptr);
+    bridge->DB()->UpdateByEvent(Installation());
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupMenuTypes();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupEventTypes();
+    registerResourceTreeTypes();
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+
+    // Schedules: "Always" first; "Office" shows Monday to Friday 8 to 18.
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 6));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("scheduleName_2")) != nullptr; }));
+    EXPECT_TRUE(Find(window, QStringLiteral("scheduleName_0"))->property("text").toString().endsWith("Always"));
+    QQuickItem* grid = Find(window, QStringLiteral("scheduleTable"));
+    ASSERT_NE(grid, nullptr);
+    Click(window, Find(window, QStringLiteral("scheduleName_1")));
+    ASSERT_TRUE(WaitFor([&] { return grid->property("boxes").toList().value(8).toBool(); }));
+    EXPECT_FALSE(grid->property("boxes").toList().value(7).toBool());
+    QVariant text;
+    QMetaObject::invokeMethod(grid, "scheduleText", Q_RETURN_ARG(QVariant, text));
+    EXPECT_EQ(text.toString().toStdString(), OfficeHours());
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("event_schedule_office")));
+    }
+    // A stored text of four hours shows them on and the rest off.
+    Click(window, Find(window, QStringLiteral("scheduleName_2")));
+    ASSERT_TRUE(WaitFor([&] { return !grid->property("boxes").toList().value(8).toBool(); }));
+    EXPECT_TRUE(grid->property("boxes").toList().value(3).toBool());
+    EXPECT_FALSE(grid->property("boxes").toList().value(191).toBool());
+
+    // E-mail: nothing stored, so empty fields and the 5 seconds entry.
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 7));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("emailInterval")) != nullptr; }));
+    EXPECT_EQ(Find(window, QStringLiteral("emailInterval"))->property("currentIndex").toInt(), 0);
+    EXPECT_FALSE(Find(window, QStringLiteral("emailAuth"))->property("checked").toBool());
+    Find(window, QStringLiteral("emailServer"))->setProperty("text", QStringLiteral("smtp.example.org"));
+    Find(window, QStringLiteral("emailPort"))->setProperty("text", QStringLiteral("465"));
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("event_email")));
+    }
+
+    // Rules: the stored rule with its trigger and action icons.
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 5));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("ruleName_0")) != nullptr; }));
+    EXPECT_EQ(Find(window, QStringLiteral("ruleName_0"))->property("text").toString(), "Door motion");
+    EXPECT_TRUE(Find(window, QStringLiteral("ruleUse_0"))->property("checked").toBool());
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("event_rules")));
+    }
+
+    // The editor on that rule: its trigger, its three actions and the
+    // stored picks selected again.
+    QQuickItem* page = Find(window, QStringLiteral("eventRulesView"));
+    ASSERT_NE(page, nullptr);
+    QMetaObject::invokeMethod(page, "openEditor", Q_ARG(QVariant, QStringLiteral("r1")));
+    auto* editor = qobject_cast<QQuickWindow*>(page->property("editor").value<QObject*>());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return editor->isVisible() && Find(editor, QStringLiteral("ruleEntry_E-mail")); }));
+    EXPECT_EQ(Find(editor, QStringLiteral("ruleName"))->property("text").toString(), "Door motion");
+    EXPECT_NE(Find(editor, QStringLiteral("ruleEntry_MotionDetection")), nullptr);
+    EXPECT_NE(Find(editor, QStringLiteral("ruleEntry_Alarm output")), nullptr);
+    EXPECT_EQ(Find(editor, QStringLiteral("ruleSchedule"))->property("currentText").toString(), "Office");
+    EXPECT_EQ(Find(editor, QStringLiteral("alarmOutDuration"))->property("currentIndex").toInt(), 1);
+    EXPECT_TRUE(WaitFor([&] { return Find(editor, QStringLiteral("treeRow_u1")) != nullptr; }));
+    // The stored picks are selected again; a deleted recipient is kept.
+    const auto picks = [&](const char* panel, const char* name) {
+        return Find(editor, QString::fromLatin1(panel))->property("picks").toMap().value(name).toMap();
+    };
+    EXPECT_EQ(picks("triggerPanel", "MotionDetection").value("keys").toStringList(), QStringList{"dev-a_1"});
+    EXPECT_FALSE(picks("triggerPanel", "MotionDetection").value("all").toBool());
+    EXPECT_EQ(picks("actionPanel", "Alarm output").value("keys").toStringList(), QStringList{"dev-b_1"});
+    QStringList recipients = picks("actionPanel", "E-mail").value("keys").toStringList();
+    recipients.sort();
+    EXPECT_EQ(recipients, QStringList({"u-gone", "u1"}));
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(editor, QStringLiteral("event_rule_editor")));
+    }
+    // An empty name is refused with its message; the window stays.
+    Find(editor, QStringLiteral("ruleName"))->setProperty("text", QStringLiteral("  "));
+    QMetaObject::invokeMethod(editor, "accept");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Find(editor, QStringLiteral("messageDialogText"))->property("text").toString(),
+              QStringLiteral("Enter the rule name."));
+    editor->close();
+
+    // Notifications: every type shown by default.
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 12));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("notification_MotionDetection")) != nullptr; }));
+    EXPECT_TRUE(Find(window, QStringLiteral("notification_MotionDetection"))->property("checked").toBool());
+    EXPECT_TRUE(Find(window, QStringLiteral("notificationsEventAll"))->property("checked").toBool());
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("event_notifications")));
+    }
+
+    if (!canGrab)
+        RunUnderXvfb("EventPagesScreen.ScheduleEmailRulesAndNotifications");
+}
+
+} // namespace
