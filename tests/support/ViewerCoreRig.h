@@ -92,8 +92,6 @@ public:
         std::function<std::shared_ptr<Corvane::Viewer::QCoreServiceMediaLink>(QCoreServiceManager* bridge)>
             makeLink;
         std::chrono::milliseconds deviceReleaseWait{2000};
-        // Further options of the device emulator (tests/emulator/emulator.py).
-        std::vector<std::string> emulatorArgs;
     };
 
     static constexpr const char* kAdminPassword = "admin-pw";

@@ -13,8 +13,12 @@
 #include <Requests/ServiceRequests.h>
 #include <Responses/DeviceMaintenanceResponses.h>
 
+#include <QSettings>
 #include <QTemporaryDir>
+
 #include <QtTest/QSignalSpy>
+
+#include <UpdateServerStandIn.h>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +159,34 @@ TEST_F(StandInCore, ExpiredDevicePasswordsBecomeSystemLogEntries)
     EXPECT_EQ(entry.deviceID, "dev-a");
     EXPECT_GT(entry.serviceUtcTimeMsec, 0);
     EXPECT_FALSE(entry.isService || entry.isChannel || entry.isStart);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StandInCore, ALoginStartsTheViewerUpdateCheck)
+{
+    CorvaneTest::UpdateServerStandIn server;
+    server.put("Software/CorvaneViewer/UpgradeHistory.info", "1,9.99.99_20300101,CorvaneViewerSetup.exe\n");
+    {
+        QSettings file(bridge->Settings()->filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Update/UpdateServerURL"),
+                      QString::fromStdString(server.baseUrl()) + QStringLiteral("Software/CorvaneViewer/"));
+        file.setValue(QStringLiteral("Main/ExtraTrustedCaFile"), QString::fromStdString(server.caFile()));
+    }
+    bridge->Settings()->loadSetting();
+    bool announced = false;
+    QObject::connect(bridge.get(), &QCoreServiceManager::coreServiceEventTriggered, [&](QCoreServiceEventPtr event) {
+        announced = announced || (event && event->eventData && event->eventData->EventTypeId() == 10041);
+    });
+    AnswerLogin(Corvane::ErrorCode::Success, false);
+    LoginViewModel login(bridge.get());
+    LoginAndWait(login, QStringLiteral("Local!pw1"), false, false);
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return announced; }, std::chrono::seconds(15)));
+    QString version;
+    EXPECT_TRUE(bridge->getViewerUpdateStatus(version).toBool());
+    EXPECT_EQ(version, QStringLiteral("9.99.99_20300101"));
 }
 
 } // namespace
