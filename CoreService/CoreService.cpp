@@ -22,6 +22,7 @@
 #include <Crypto/AesCipher.h>
 #include <Http/DeviceCertificateCheck.h>
 #include <Log.h>
+#include <Statistics/StatisticsSettings.h>
 #include <Utility/PathUtility.h>
 #include <Utility/PrivateDataFiles.h>
 
@@ -145,6 +146,7 @@ void CoreService::Start()
     PrivateDataFiles::MakeFolder(m_dataFolder);
     m_config.Read(m_dataFolder);
     ApplyRemoteAccessSettings(m_config.remoteAccess);
+    ::Corvane::StatisticsSettings::SetCurrent(::Corvane::StatisticsSettings::FromTable(m_config.statistics));
 
     if (!m_databaseManager->Open())
         CLOG_ERROR(LogTag::Service, "Failed to open a management database.");

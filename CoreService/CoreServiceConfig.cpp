@@ -103,6 +103,7 @@ void CoreServiceConfig::SetDefault()
 {
     SetCloudDefault();
     remoteAccess.clear();
+    statistics.clear();
     logLevel = kDefaultLogLevel;
     keepAliveTime = kDefaultKeepAliveTime;
     allowRelay = kDefaultAllowRelay;
@@ -216,6 +217,16 @@ bool CoreServiceConfig::Read(const QString& folder)
             const toml::value* value = FindKey(*section, key);
             if (value && value->is_string())
                 remoteAccess.emplace(key, value->as_string().str);
+        }
+    }
+
+    statistics.clear();
+    if (const toml::value* section = FindKey(root, "statistics")) {
+        for (const char* key : {"apikey", "testapikey", "email", "password", "identityurl", "databaseurl",
+                                "testdatabaseurl", "passphrase"}) {
+            const toml::value* value = FindKey(*section, key);
+            if (value && value->is_string())
+                statistics.emplace(key, value->as_string().str);
         }
     }
 

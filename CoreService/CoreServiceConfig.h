@@ -35,6 +35,11 @@ struct CoreServiceConfig
     // "partnerddnsiv"). All empty unless the installation sets them: without
     // them no lookup leaves the machine.
     std::map<std::string, std::string> remoteAccess;
+    // The optional [statistics] table: where the usage summary is uploaded
+    // and with which account ("apikey", "testapikey", "email", "password",
+    // "identityurl", "databaseurl", "testdatabaseurl", "passphrase"). Empty
+    // unless the installation sets them: then nothing is uploaded.
+    std::map<std::string, std::string> statistics;
 
     // Reads folder/coreservice_settings.conf. Each table is read on its own:
     // a missing table logs an error and leaves that table's defaults, and

@@ -8,6 +8,7 @@
 #include "CoreService.h"
 
 #include "EventRuleEngine.h"
+#include "RecordBlockPool.h"
 #include "UserSession.h"
 #include "database/DatabaseManager.h"
 
@@ -40,11 +41,12 @@ enum DeviceEventId : int {
 // The panel event of an alarm's record with the record inside it: the
 // record the logs and the rules get and the one the session shows are one
 // object, made once, instead of a record and a copy in the panel event.
+// Its memory comes from the record pool (RecordBlockPool.h).
 template <class Panel>
 std::shared_ptr<EventBase> PanelWithRecord(const Corvane::Device::DeviceAlarmEvent& alarm,
                                            std::shared_ptr<EventLog>& record)
 {
-    auto panel = std::make_shared<Panel>();
+    auto panel = std::allocate_shared<Panel>(RecordBlockAllocator<Panel>());
     if (!EventRuleManager::FillAlarmRecord(alarm, panel->eventLog))
         return nullptr;
     panel->serviceUtcTimeMsec = panel->eventLog.serviceUtcTimeMsec;

@@ -219,9 +219,9 @@ bool EventRuleManager::FillAlarmRecord(const ::Corvane::Device::DeviceAlarmEvent
     record.isChannel = alarm.isChannel;
     record.sourceParameters = alarm.sourceParameters;
     record.dataParameters = alarm.dataParameters;
-    record.extraText.clear();
-    record.extraValue = 0;
-    record.extraIndex = -1;
+    record.bookmarkID.clear();
+    record.endUtcTimeMsec = 0;
+    record.overlappedID = -1;
     return true;
 }
 

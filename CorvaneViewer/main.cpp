@@ -34,8 +34,11 @@
 #include "CorvaneStyleRegistration.h"
 #include "SetupMenuRegistration.h"
 #include "FilterTreeRegistration.h"
+#include "LogRegistration.h"
 #include "SetupTreeRegistration.h"
 #include "SetupDeviceRegistration.h"
+#include "MediaControllerRegistration.h"
+#include "DeviceMaintenanceRegistration.h"
 #include "SetupEventRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
@@ -114,9 +117,12 @@ void RegisterProvidedTypes()
     Viewer::RegisterSetupMenuTypes();
     Viewer::RegisterSetupTreeTypes();
     Viewer::RegisterFilterTreeTypes();
+    Viewer::RegisterLogTypes();
     Viewer::RegisterSetupDeviceTypes();
+    Viewer::RegisterDeviceMaintenanceTypes();
     Viewer::RegisterSetupEventTypes();
     Viewer::RegisterRegistrationQml();
+    Corvane::Media::RegisterMediaControllerTypes();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::ManualDiscoveryViewModel(QCoreApplication::instance());
     });
@@ -209,7 +215,7 @@ int main(int argc, char** argv)
     QtWebEngine::initialize();
 
     QGuiApplication app(argc, argv);
-    Viewer::WindowsTestEventFilter eventFilter;
+    Corvane::WindowsTestEventFilter eventFilter;
     app.installNativeEventFilter(&eventFilter);
 
     QCommandLineParser parser;

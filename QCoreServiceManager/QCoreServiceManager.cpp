@@ -5,6 +5,8 @@
 #include "CoreEventSettingsSnapshot.h"
 #include "QCoreServiceDatabase.h"
 #include "QCoreServiceRequestor.h"
+#include "Update/QDeviceUpdateManager.h"
+#include "Update/QViewerUpdateManager.h"
 
 #include <CoreService.h>
 #include <EmailManager.h>
@@ -111,6 +113,65 @@ QCoreServiceManager::QCoreServiceManager(std::shared_ptr<ICoreService> core)
     m_verifier = new Corvane::SignatureVerifier(this);
     connect(m_verifier, &Corvane::SignatureVerifier::verifyFinished, this, &QCoreServiceManager::onSignatureVerified,
             Qt::QueuedConnection);
+    // The viewer update notice reaches the screens like any core event.
+    m_viewerUpdateManager = new QViewerUpdateManager(m_settings, this);
+    connect(m_viewerUpdateManager, &QUpdateManager::coreServiceEventTriggered, this,
+            &QCoreServiceManager::coreServiceEventTriggered);
+    m_deviceUpdateManager = new QDeviceUpdateManager(m_settings, this);
+}
+
+QUpdateManager* QCoreServiceManager::ViewerUpdateManager() const
+{
+    return m_viewerUpdateManager;
+}
+
+QDeviceUpdateManager* QCoreServiceManager::DeviceUpdateManager() const
+{
+    return m_deviceUpdateManager;
+}
+
+void QCoreServiceManager::getUpdateFwInfoFile()
+{
+    if (m_deviceUpdateManager)
+        m_deviceUpdateManager->getUpdateFwInfoFile();
+}
+
+void QCoreServiceManager::getUpdateFwInfoFile(const QString& serverUrl, const QString& caFile,
+                                              bool deviceUpdateSourceValid)
+{
+    QDeviceUpdateManager::Source source;
+    source.serverUrl = serverUrl;
+    source.caFile = caFile;
+    source.valid = deviceUpdateSourceValid;
+    if (QDeviceUpdateManager* manager = m_deviceUpdateManager.data())
+        manager->getUpdateFwInfoFile(source);
+}
+
+std::pair<QString, QString> QCoreServiceManager::getLatestFirmwareInfo(const QString& modelName) const
+{
+    if (!m_deviceUpdateManager)
+        return {QStringLiteral("-"), QStringLiteral("-")};
+    return m_deviceUpdateManager->getLatestFirmware(modelName);
+}
+
+int QCoreServiceManager::checkLatestVersion(const QString& modelName, const QString& currentVersion) const
+{
+    if (!m_deviceUpdateManager)
+        return -1;
+    return m_deviceUpdateManager->checkLatestVersion(modelName, currentVersion);
+}
+
+void QCoreServiceManager::getViewerUpdateInfo(QString& fileName, QString& url) const
+{
+    if (m_viewerUpdateManager)
+        m_viewerUpdateManager->getUpdateInfo(fileName, url);
+}
+
+QVariant QCoreServiceManager::getViewerUpdateStatus(QString& latestVersion) const
+{
+    if (!m_viewerUpdateManager)
+        return QVariant(false);
+    return m_viewerUpdateManager->getUpdateStatus(latestVersion);
 }
 
 void QCoreServiceManager::onSignatureVerified(Corvane::SignatureVerifyEventPtr event)

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "QCoreServiceDatabaseTypes.h"
 #include "QCoreServiceEvent.h"
 #include "QCoreServiceReply.h"
 
 #include <Interfaces/ICoreService.h>
+#include <Records/Statistics.h>
 #include <SignatureVerifier/SignatureVerifyEvent.h>
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -17,10 +21,13 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 class CoreEventSettings;
 class QCoreServiceDatabase;
 class QCoreServiceRequestor;
+class QDeviceUpdateManager;
+class QUpdateManager;
 
 namespace Corvane {
 class QLocalSettings;
@@ -82,8 +89,45 @@ public:
     // UpdateVerifyResultEvent through coreServiceEventTriggered.
     Corvane::SignatureVerifier* Verifier() const { return m_verifier; }
 
+    // The update checkers, children of the bridge: the viewer's (started by
+    // the login) and the device firmware table's.
+    QUpdateManager* ViewerUpdateManager() const;
+    QDeviceUpdateManager* DeviceUpdateManager() const;
+    // Forwarders to the checkers; each does nothing, or answers its default,
+    // when the checker is gone.
+    // Blocking fetch of the firmware table; on the GUI thread.
+    void getUpdateFwInfoFile();
+    // The same from any thread, with the address read on the GUI thread
+    // beforehand (deviceUpdateSourceValid false: nothing is fetched).
+    void getUpdateFwInfoFile(const QString& serverUrl, const QString& caFile, bool deviceUpdateSourceValid);
+    // (model code, firmware file name); "-", "-" when unknown.
+    std::pair<QString, QString> getLatestFirmwareInfo(const QString& modelName) const;
+    // 1 newer firmware listed, 0 not, -1 unknown.
+    int checkLatestVersion(const QString& modelName, const QString& currentVersion) const;
+    void getViewerUpdateInfo(QString& fileName, QString& url) const;
+    QVariant getViewerUpdateStatus(QString& latestVersion) const;
+
     // Seconds since the epoch at Start; 0 before.
     std::int32_t StartTime() const { return m_startTime; }
+
+    // Usage statistics, at exit with the user's consent. updateStatistics
+    // folds this run's counters into the cached record and sends it to the
+    // core (without waiting for the answer); getStatisticsJson gives the
+    // anonymous summary and sets `storageId` to the machine's pseudonym
+    // (empty result and `storageId` untouched without the object cache).
+    void updateStatistics();
+    QByteArray getStatisticsJson(QString& storageId) const;
+    // The stored record after a run from `start` to `now` (seconds since the
+    // epoch) with the run's media-open counters. Sums are taken in 64 bits
+    // and stored clamped to the record's 32-bit range.
+    static Corvane::Core::Statistics FoldRun(const Corvane::Core::Statistics& stored,
+                                             const SessionStatistics& session, std::int64_t start,
+                                             std::int64_t now);
+    // The keyed pseudonym of a machine or device id: lower-case hexadecimal
+    // of its cipher text under the statistics passphrase. Equal in every run.
+    static QString Pseudonym(const QString& value, const QString& passphrase);
+    // The reported name of a device's connected type.
+    static QString ConnectedTypeName(std::int32_t connectedType);
 
     // Sends a request to one core operation and calls `callback` with the
     // answer in `receiver`'s thread; never when `receiver` is destroyed
@@ -180,4 +224,6 @@ private:
     std::shared_ptr<const CoreEventSettings> m_eventSettings;
     std::int32_t m_startTime = 0;
     Corvane::SignatureVerifier* m_verifier = nullptr; // a child of the bridge
+    QPointer<QUpdateManager> m_viewerUpdateManager;        // a child of the bridge
+    QPointer<QDeviceUpdateManager> m_deviceUpdateManager;  // a child of the bridge
 };

@@ -72,9 +72,10 @@ struct LocalSettingsValues
     bool useUpdateCheck = true;
     QString deviceUpdateServerURL = QStringLiteral("https://update.corvane.example/FW/");
     int checkUpdateServerInterval = 86400; // seconds
-    // A PEM file of certificate authorities that this computer's TLS clients
-    // (test mail, update server, directory server) trust beside the
-    // system's; empty: the system's only.
+
+    // A PEM file of certificate authorities trusted besides the system's,
+    // by every TLS client of the program's own (update server, mail, LDAP);
+    // empty: the system's alone.
     QString extraTrustedCaFile;
 };
 

@@ -95,7 +95,7 @@ const KeySpec Keys[] = {
     {"Update/UseUpdateCheck", &Values::useUpdateCheck, Persist::LoadAndSave},
     {"Update/DeviceUpdateServerURL", &Values::deviceUpdateServerURL, Persist::LoadAndSave},
     {"Update/CheckUpdateServerInterval", &Values::checkUpdateServerInterval, Persist::LoadAndSave},
-    {"Update/ExtraTrustedCaFile", &Values::extraTrustedCaFile, Persist::LoadAndSave},
+    {"Main/ExtraTrustedCaFile", &Values::extraTrustedCaFile, Persist::LoadAndSave},
 };
 
 const char* const PasswordKey = "Login/Password";

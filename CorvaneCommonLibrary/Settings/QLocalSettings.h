@@ -131,6 +131,7 @@ public:
     QString updateServerInfoFile() const { return m_values.updateServerInfoFile; }
     QString deviceUpdateServerURL() const { return m_values.deviceUpdateServerURL; }
     int checkUpdateServerInterval() const { return m_values.checkUpdateServerInterval; }
+    // Certificate authorities trusted besides the system's (PEM file; empty: none).
     QString extraTrustedCaFile() const { return m_values.extraTrustedCaFile; }
 
     // Whether the last load found a file it could not read as settings (it

@@ -6,6 +6,7 @@
 #include <Records/ChannelStatus.h>
 #include <Records/Device.h>
 #include <Records/DeviceChannel.h>
+#include <Records/DeviceStatus.h>
 #include <Records/Layout.h>
 #include <Records/Webpage.h>
 #include <RequestBase.h>
@@ -103,6 +104,9 @@ public:
     {
         return false;
     }
+    // The cached status of a device (its connection state and its channels'
+    // states); false when the device has none (or there is no cache).
+    virtual bool FindDeviceStatus(const std::string& /*deviceId*/, Core::DeviceStatus& /*out*/) const { return false; }
     // A copy of the signature verifier's results (file key -> result code);
     // none when there is no verifier.
     virtual std::optional<std::map<std::string, int>> SignatureVerifyResults() const { return std::nullopt; }

@@ -52,6 +52,7 @@ public:
 
     void setSystemLogSink(std::shared_ptr<ISystemLogSink> sink);
     void setUseHardwareDecoding(bool use) { m_useHardwareDecoding = use; }
+    bool useHardwareDecoding() const { return m_useHardwareDecoding.load(); }
     void setCudaChannelCount(int count);
     void setQsvChannelCount(int count);
     void setToolboxChannelCount(int count);

@@ -536,5 +536,17 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>Local Files</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save Layout</source>
+        <translation>Save layout</translation>
+    </message>
+    <message>
+        <source>Save Layout As..</source>
+        <translation>Save layout as…</translation>
+    </message>
+    <message>
+        <source>Close all but this</source>
+        <translation>Close other tabs</translation>
+    </message>
 </context>
 </TS>

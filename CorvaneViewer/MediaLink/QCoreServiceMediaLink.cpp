@@ -123,6 +123,12 @@ bool QCoreServiceMediaLink::ItemName(int itemTypeId, const QString& itemId, cons
     return cache && cache->ItemName(itemTypeId, itemId, subId, name);
 }
 
+bool QCoreServiceMediaLink::FindDeviceStatus(const std::string& deviceId, Core::DeviceStatus& out) const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache && cache->FindDeviceStatus(deviceId, out);
+}
+
 std::optional<std::map<std::string, int>> QCoreServiceMediaLink::SignatureVerifyResults() const
 {
     if (!m_bridge || !m_bridge->Verifier())

@@ -39,6 +39,7 @@ public:
     void AllResourcesInGroup(const std::string& groupId, std::set<std::string>& channels,
                              std::set<std::string>& webpages) const override;
     bool ItemName(int itemTypeId, const QString& itemId, const QString& subId, QString& name) const override;
+    bool FindDeviceStatus(const std::string& deviceId, Core::DeviceStatus& out) const override;
     std::optional<std::map<std::string, int>> SignatureVerifyResults() const override;
 
 protected:

@@ -317,16 +317,23 @@ QJsonObject key(const QJsonObject& command)
     static const QHash<QString, Qt::Key> keys{{"Return", Qt::Key_Return},     {"Enter", Qt::Key_Enter},
                                               {"Tab", Qt::Key_Tab},           {"Escape", Qt::Key_Escape},
                                               {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
-                                              {"Space", Qt::Key_Space}};
+                                              {"Space", Qt::Key_Space},         {"F2", Qt::Key_F2}};
     const QString name = command.value(QStringLiteral("key")).toString();
-    if (!keys.contains(name))
+    // Besides those: "Ctrl+" and a letter, as the window's shortcuts take it.
+    const bool ctrlLetter = name.size() == 6 && name.startsWith(QLatin1String("Ctrl+")) && name.at(5).isLetter()
+        && name.at(5).unicode() < 128;
+    if (!keys.contains(name) && !ctrlLetter)
         return failure(QStringLiteral("unknown key %1").arg(name));
     QString error;
     QObject* focused = nullptr;
     QQuickWindow* window = keyWindow(command, &focused, &error);
     if (!window)
         return failure(error);
-    QTest::keyClick(window, keys.value(name));
+    if (ctrlLetter)
+        QTest::keyClick(window, static_cast<Qt::Key>(Qt::Key_A + (name.at(5).toUpper().unicode() - 'A')),
+                        Qt::ControlModifier);
+    else
+        QTest::keyClick(window, keys.value(name));
     return {{"ok", true}};
 }
 

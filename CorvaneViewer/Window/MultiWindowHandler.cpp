@@ -16,6 +16,7 @@
 
 #include <Events/CoreServiceEvents.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
@@ -60,6 +61,8 @@ MultiWindowHandler::MultiWindowHandler(QObject* parent)
     if (QObject* maintenance = WindowObjectRegistry::shared(QStringLiteral("systemMaintenanceViewModel")))
         connect(maintenance, SIGNAL(exitProgram(bool)), this, SLOT(exitProgram(bool)));
     m_popup = new PopupParentWindow(this);
+    m_statisticsClient.setLogHook(
+        [](const QString& text) { CLOG_INFO(None, "[STATISTICS] {}", text.toStdString()); });
 }
 
 MultiWindowHandler::~MultiWindowHandler()
@@ -504,10 +507,25 @@ void MultiWindowHandler::exitProgram(bool restart)
     CLOG_INFO(None, "MultiWindowHandler::exitProgram() restart: {}", restart);
     qDebug() << "MultiWindowHandler::exitProgram() restart:" << restart;
     const QPointer<QLocalSettings> settings = localSettings();
-    // The usage-statistics upload is not part of this build: nothing is sent
-    // whatever the user agreed to.
-    qDebug() << "MultiWindowHandler::exitProgram() settings->collectingAgreed()"
-             << (settings && settings->collectingAgreed());
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    if (settings && settings->collectingAgreed() && bridge) {
+        // Returns once the upload has ended; nothing is sent while the
+        // installation names no statistics service.
+        bridge->updateStatistics();
+        QString storageId;
+        const QByteArray json = bridge->getStatisticsJson(storageId);
+        const QString version = QCoreApplication::applicationVersion().remove(QLatin1Char('.'));
+        const bool test = settings->statisticsTest();
+        m_statisticsClient.setStatistics(storageId, version, test);
+        if (!json.isEmpty())
+            m_statisticsClient.webRequest(json);
+        CLOG_INFO(None, "MultiWindowHandler::exitProgram() send statistics: app version: {}, test: {}",
+                  version.toStdString(), test);
+        qDebug() << "MultiWindowHandler::exitProgram() send statistics: app version:" << version << "test:" << test;
+    } else {
+        qDebug() << "MultiWindowHandler::exitProgram() settings->collectingAgreed()"
+                 << (settings && settings->collectingAgreed());
+    }
     if (m_login)
         saveLatestSetting();
     emit setCloseByButton(true);

@@ -8,6 +8,8 @@
 #include "SetupParentWindow.h"
 #include "ViewerRequest.h"
 
+#include <StatisticsClient.h>
+
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -51,6 +53,7 @@ public:
     QStringList windowKeys() const { return m_windowsKeyList; }
     MultiWindow* window(const QString& key) const { return m_windows.value(key); }
     PopupParentWindow* popupHost() const { return m_popup; }
+    Corvane::StatisticsClient& statisticsClient() { return m_statisticsClient; }
     HealthMonitoringParentWindow* healthMonitoringHost() const { return m_healthMonitoring; }
 
     // Writes the window arrangement of the logged-in user / applies the
@@ -116,6 +119,8 @@ private:
     QTimer m_fpsTimer;
     float m_liveFps = 0;
     float m_playbackFps = 0;
+    // Uploads the usage summary at exit when the user agreed.
+    Corvane::StatisticsClient m_statisticsClient;
     // The logout request being handled: every window relays the same
     // request object, and only its first arrival logs out.
     std::weak_ptr<CorvaneViewerDefine::ViewerRequest> m_handledLogout;

@@ -3,10 +3,21 @@
 // another on one session), against curl --digest fetching the same views
 // over one reused connection; then 100 device clients connecting at once
 // to the same emulator, against one. Prints the times and both ratios.
+// Then, side by side, 50 connects of the recorder registered by its DDNS id
+// (the directory peer on 127.0.0.1:7026 names the emulator) and 50 by its
+// address, with the bare directory round trip: the DDNS connect should cost
+// no more than the direct one plus one round trip plus 50 ms. The directory
+// port is fixed: run it where 7026 is free on loopback.
 
 #include "MorvaxDeviceClientImpl.h"
 #include "TestSupport.h"
 #include "ThreadPool.h"
+#include "remote/UmbrixDDNS.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <spdlog/spdlog.h>
 
@@ -18,6 +29,9 @@
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace CorvaneTest;
 using namespace Corvane;
@@ -29,6 +43,8 @@ const std::string User = "admin";
 const std::string Password = "bench-pass";
 constexpr int Rounds = 5;
 constexpr int Devices = 100;
+constexpr int RemoteConnects = 50;
+const std::string DdnsId = "MVX-000123";
 
 // The views a recorder without session keys answers during a connect, in order.
 const char* const Views[] = {
@@ -75,7 +91,9 @@ struct Latch {
 };
 
 // Seconds until `count` clients, started together, have all been answered.
-double ConnectSeconds(ThreadPool& pool, int port, int count)
+// `ddns`: registered by DDNS id (connection type 1), the directory names
+// the address; else by address.
+double ConnectSeconds(ThreadPool& pool, int port, int count, bool ddns = false)
 {
     std::vector<std::shared_ptr<MorvaxDeviceClientImpl>> clients;
     for (int i = 0; i < count; ++i)
@@ -89,9 +107,9 @@ double ConnectSeconds(ThreadPool& pool, int port, int count)
         auto request = std::make_shared<DeviceConnectRequest>();
         request->deviceID = "bench";
         auto& info = request->connectionInfo;
-        info.connectionType = 0;
-        info.host = "127.0.0.1";
-        info.httpPort = static_cast<uint16_t>(port);
+        info.connectionType = ddns ? 1 : 0;
+        info.host = ddns ? DdnsId : "127.0.0.1";
+        info.httpPort = static_cast<uint16_t>(ddns ? 80 : port);
         info.user = User;
         info.password = Password;
         client->DeviceConnect(request, [&latch](const std::shared_ptr<ResponseBase>& response) {
@@ -128,6 +146,82 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double Spread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.back() - values.front();
+}
+
+// One bare question to the directory on 127.0.0.1:7026 and its whole
+// answer, in seconds; negative when it failed.
+double DirectoryRoundTrip()
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(Device::UmbrixDDNS::DirectoryPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "DIRGETSVRINFO KRTQ/0.3\r\nID: " + DdnsId + "\r\n\r\n";
+        if (::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+            char buffer[2048];
+            ssize_t got;
+            while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                answer.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return answer.find(" 200 ") != std::string::npos ? elapsed.count() : -1;
+}
+
+// DDNS against direct connects, alternating so load drifts hit both.
+void RemoteConnects(ThreadPool& pool, const TempDir& dir, int port)
+{
+    auto directory = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"python3", SourceDir() + "/tests/peers/ddns_directory_peer.py", "--port",
+                                 std::to_string(Device::UmbrixDDNS::DirectoryPort), "--reply",
+                                 "KRTQ/0.3 200 OK\\r\\nip: 127.0.0.1\\r\\nweb_port: " + std::to_string(port)
+                                     + "\\r\\n\\r\\n"},
+        dir.file("directory.log"));
+    if (!WaitForPort("127.0.0.1", Device::UmbrixDDNS::DirectoryPort, std::chrono::seconds(15))) {
+        std::printf("DDNS: the directory peer could not listen on 127.0.0.1:%d; no DDNS figures\n",
+                    Device::UmbrixDDNS::DirectoryPort);
+        return;
+    }
+    Device::UmbrixDDNS::SetDirectoryHost("127.0.0.1");
+    std::vector<double> viaDdns, direct, lookup;
+    for (int i = 0; i < RemoteConnects; ++i) {
+        lookup.push_back(DirectoryRoundTrip());
+        if (i % 2 == 0) {
+            viaDdns.push_back(ConnectSeconds(pool, port, 1, true));
+            direct.push_back(ConnectSeconds(pool, port, 1));
+        } else {
+            direct.push_back(ConnectSeconds(pool, port, 1));
+            viaDdns.push_back(ConnectSeconds(pool, port, 1, true));
+        }
+    }
+    Device::UmbrixDDNS::SetDirectoryHost("");
+    if (std::count_if(lookup.begin(), lookup.end(), [](double s) { return s < 0; }) > 0) {
+        std::printf("DDNS: the directory did not answer every bare question; no DDNS figures\n");
+        return;
+    }
+    const double ddnsMedian = Median(viaDdns);
+    const double directMedian = Median(direct);
+    const double lookupMedian = Median(lookup);
+    const double budget = directMedian + lookupMedian + 0.050;
+    std::printf("DDNS: %d connects each: by DDNS id median %.3f s (spread %.3f), by address median %.3f s "
+                "(spread %.3f), bare directory round trip median %.4f s (spread %.4f)\n",
+                RemoteConnects, ddnsMedian, Spread(viaDdns), directMedian, Spread(direct), lookupMedian,
+                Spread(lookup));
+    std::printf("DDNS: aim DDNS <= direct + round trip + 50 ms = %.3f s: %s (DDNS - direct = %.3f s)\n", budget,
+                ddnsMedian <= budget ? "met" : "missed", ddnsMedian - directMedian);
+}
+
 } // namespace
 
 int main()
@@ -152,7 +246,6 @@ int main()
     const double curlMedian = Median(curl);
     const double oneMedian = Median(one);
     const double many = ConnectSeconds(pool, port, Devices);
-    pool.stop();
 
     const int requests = static_cast<int>(sizeof(Views) / sizeof(Views[0]));
     std::printf("Connect: %d views, 20 ms per reply: device client %.3f s, curl --digest %.3f s, "
@@ -160,5 +253,7 @@ int main()
                 requests, oneMedian, curlMedian, oneMedian / curlMedian);
     std::printf("Connect: %d clients at once %.3f s, one client %.3f s, ratio %d/1 = %.2f\n", Devices, many,
                 oneMedian, Devices, many / oneMedian);
+    RemoteConnects(pool, dir, port);
+    pool.stop();
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "TestSupport.h"
 
+#include <Statistics/StatisticsSettings.h>
+
 #include <gtest/gtest.h>
 
 #include <spdlog/sinks/ostream_sink.h>
@@ -231,4 +233,33 @@ TEST(CoreServiceConfig, RemoteAccessSettingsReachTheLookupClients)
     EXPECT_EQ(log.text().find("partnerddnsiv is not"), std::string::npos);
     Corvane::Core::ApplyRemoteAccessSettings({});
     EXPECT_EQ(Corvane::Device::UmbrixDDNS::DirectoryHost(), "");
+}
+
+// The upload's service, keys and account come from the optional
+// [statistics] table; without it nothing is configured and the pseudonyms
+// keep their fixed passphrase.
+TEST(CoreServiceConfig, StatisticsTableIsOptional)
+{
+    const std::string base = "[cloud]\n[easyconnection]\n[morvaxdeviceclient]\n";
+    CorvaneTest::TempDir dir;
+    CoreServiceConfig config;
+    CorvaneTest::WriteFile(dir.path() + "/" + CoreServiceConfig::FileName, base);
+    EXPECT_TRUE(config.Read(QString::fromStdString(dir.path())));
+    const Corvane::StatisticsSettings none = Corvane::StatisticsSettings::FromTable(config.statistics);
+    EXPECT_TRUE(none.identityUrl.isEmpty() && none.databaseUrl.isEmpty() && none.apiKey.isEmpty());
+    EXPECT_EQ(none.passphrase, Corvane::StatisticsSettings::DefaultPassphrase());
+
+    CorvaneTest::WriteFile(dir.path() + "/" + CoreServiceConfig::FileName,
+                           base + "[statistics]\nidentityurl = \"https://id.example\"\n"
+                                  "databaseurl = \"https://db.example/\"\napikey = \"k1\"\nemail = \"s@example.org\"\n"
+                                  "password = \" pw \"\ntestapikey = 3\n");
+    EXPECT_TRUE(config.Read(QString::fromStdString(dir.path())));
+    const Corvane::StatisticsSettings set = Corvane::StatisticsSettings::FromTable(config.statistics);
+    EXPECT_EQ(set.identityUrl, "https://id.example");
+    EXPECT_EQ(set.databaseUrl, "https://db.example/");
+    EXPECT_EQ(set.apiKey, "k1");
+    EXPECT_EQ(set.email, "s@example.org");
+    EXPECT_EQ(set.password, " pw ") << "a password is taken as written";
+    EXPECT_TRUE(set.testApiKey.isEmpty()) << "not a text";
+    EXPECT_EQ(set.passphrase, Corvane::StatisticsSettings::DefaultPassphrase());
 }

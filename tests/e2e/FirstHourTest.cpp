@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -167,6 +168,119 @@ protected:
                                 .toRect());
         }
         return found;
+    }
+
+    // A spot of the grid, relative to its mouse area, that no tile covers:
+    // the corners first, then a coarse scan.
+    std::optional<QPoint> emptyGridPoint()
+    {
+        const QJsonObject area = s_viewer->hook().send({{"cmd", "find"}, {"name", "gridMouseArea"}});
+        const QJsonObject g = area.value("geometry").toObject();
+        const QRect grid = QRectF(g.value("x").toDouble(), g.value("y").toDouble(), g.value("width").toDouble(),
+                                  g.value("height").toDouble())
+                               .toRect();
+        if (grid.isEmpty())
+            return std::nullopt;
+        const std::vector<QRect> all = tiles();
+        const auto free = [&](const QPoint& local) {
+            const QPoint window = grid.topLeft() + local;
+            return std::none_of(all.begin(), all.end(), [&](const QRect& tile) { return tile.contains(window); });
+        };
+        const int w = grid.width();
+        const int h = grid.height();
+        for (const QPoint& corner : {QPoint(3, 3), QPoint(w - 4, 3), QPoint(3, h - 4), QPoint(w - 4, h - 4)})
+            if (free(corner))
+                return corner;
+        for (int y = 3; y < h; y += 16)
+            for (int x = 3; x < w; x += 16)
+                if (free(QPoint(x, y)))
+                    return QPoint(x, y);
+        return std::nullopt;
+    }
+
+    // The shown rows of the layout tree of one type, named by their path
+    // under the tree (camera rows of a layout share their names with the
+    // resource tree's).
+    std::vector<TreeRow> layoutRows(int type, const QString& under = QStringLiteral("layoutView"))
+    {
+        HookClient& hook = s_viewer->hook();
+        std::vector<TreeRow> rows;
+        const QJsonArray names = hook.send({{"cmd", "names"}, {"name", under}}).value("names").toArray();
+        for (const QJsonValue& name : names) {
+            if (!name.toString().startsWith(QLatin1String("resourceRow_")))
+                continue;
+            const QString path = QStringLiteral("layoutView/") + name.toString();
+            TreeRow row{path, hook.get(path, "info.displayName").toString(), hook.get(path, "info.itemType").toInt(),
+                        hook.get(path, "info.itemStatus").toInt()};
+            if (row.type == type)
+                rows.push_back(row);
+        }
+        return rows;
+    }
+    std::optional<TreeRow> layoutRow(int type, const QString& name)
+    {
+        for (const TreeRow& row : layoutRows(type))
+            if (row.name == name)
+                return row;
+        return std::nullopt;
+    }
+    // The rows shown under a layout's row (it opened first).
+    int itemRowsOf(const TreeRow& layout)
+    {
+        HookClient& hook = s_viewer->hook();
+        if (!hook.get(layout.objectName, "expanded").toBool())
+            hook.click(layout.objectName, {{"x", hook.get(layout.objectName, "depth").toInt() * 16 + 8}, {"y", 12}});
+        int count = 0;
+        const QJsonArray names = hook.send({{"cmd", "names"}, {"name", layout.objectName}}).value("names").toArray();
+        for (const QJsonValue& name : names)
+            count += name.toString().startsWith(QLatin1String("resourceRow_")) ? 1 : 0;
+        return count;
+    }
+    int tabCount()
+    {
+        return s_viewer->hook()
+            .send({{"cmd", "get"}, {"context", "layoutNavigationViewModel"}, {"property", "layoutTabModel.count"}})
+            .value("value")
+            .toInt(-1);
+    }
+    QString tabText(int index)
+    {
+        return s_viewer->hook().get(QStringLiteral("layoutTab_%1/layoutTabText").arg(index), "text").toString();
+    }
+    // Drags a resource-tree row onto the shown grid, at a fifth of its width
+    // per index.
+    bool dropOnGrid(const QString& rowName, int index)
+    {
+        HookClient& hook = s_viewer->hook();
+        // After a restart the resource tree's groups are closed.
+        const QString row = QStringLiteral("resourceView/") + rowName;
+        if (!hook.shown(row))
+            hook.send({{"cmd", "invoke"}, {"name", "resourceView"}, {"method", "expandAll"}, {"args", QJsonArray()}});
+        EXPECT_TRUE(HookClient::waitFor([&] { return hook.shown(row); }, std::chrono::seconds(10))) << "no row " << row.toStdString();
+        const QJsonObject area = hook.send({{"cmd", "find"}, {"name", "gridDropArea"}}).value("geometry").toObject();
+        const QJsonObject drag{{"cmd", "drag"},
+                               {"name", row},
+                               {"x", 60},
+                               {"y", 12},
+                               {"to", "gridDropArea"},
+                               {"toX", area.value("width").toDouble() * (0.1 + 0.2 * index)},
+                               {"toY", area.value("height").toDouble() / 2},
+                               {"steps", 20}};
+        const QJsonObject reply = hook.send(drag);
+        EXPECT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+        return reply.value("ok").toBool();
+    }
+    // Opens a menu with a right click on `item` and waits until `entry` can
+    // be clicked (the window drew the menu once, so its entries are placed).
+    bool openMenu(const QString& item, const QString& menu, const QString& entry, const std::string& picture)
+    {
+        HookClient& hook = s_viewer->hook();
+        if (!hook.click(item, {{"button", "right"}, {"x", 40}, {"y", 12}}))
+            return false;
+        if (!HookClient::waitFor([&] { return hook.shown(entry) && hook.get(menu, "opened").toBool(); },
+                                 std::chrono::seconds(10)))
+            return false;
+        return s_viewer->screenshot(picture);
     }
 
     // The text of the status overlay a tile shows ("" while it only shows
@@ -406,12 +520,20 @@ TEST_F(OperatorFirstHour, Step4_SavedLayoutComesBackAfterRestart)
 {
     NEED_STEP(3);
     HookClient& hook = s_viewer->hook();
-    ASSERT_TRUE(hook.click("gridMouseArea", {{"button", "right"}, {"x", 10}, {"y", 10}})) << hook.lastError().toStdString();
+    // The layout's menu belongs to the grid's empty space: a right click on
+    // a tile opens the tile's menu instead. Where the tiles lie depends on
+    // where each drop landed while the grid was still fitting the previous
+    // one, so no fixed spot is sure to be empty.
+    const std::optional<QPoint> empty = emptyGridPoint();
+    ASSERT_TRUE(empty.has_value()) << "no empty spot on the grid";
+    ASSERT_TRUE(hook.click("gridMouseArea", {{"button", "right"}, {"x", empty->x()}, {"y", empty->y()}}))
+        << hook.lastError().toStdString();
     // Clicked only once the menu has opened: before that its items may not
     // have been laid out yet, and the click would land on another one.
     ASSERT_TRUE(HookClient::waitFor(
         [&] { return hook.shown("menuSaveLayout") && hook.get("layoutMenu", "opened").toBool(); },
-        std::chrono::seconds(10)));
+        std::chrono::seconds(10)))
+        << "the tile menu opened instead: " << hook.get("itemMenu", "opened").toBool();
     ASSERT_TRUE(hook.click("menuSaveLayout")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("layoutNameField"); }, std::chrono::seconds(10)))
         << "no name asked; \"Save Layout\" enabled: " << hook.get("menuSaveLayout", "enabled").toBool();
@@ -481,6 +603,157 @@ TEST_F(OperatorFirstHour, Step5_StreamDropShowsOverlayThenRecovers)
     ASSERT_EQ(tiles().size(), all.size());
     ASSERT_TRUE(s_viewer->screenshot("stream-back")) << s_viewer->error();
     s_done = 5;
+}
+
+// 6: a new layout from the layout tree's menu, renamed "Lobby" with F2,
+// opened in a tab of its own, four cameras dropped there play; saved from
+// its tab's menu. After a restart and login "Lobby" has four items in the
+// tree and is the window's second tab again.
+TEST_F(OperatorFirstHour, Step6_LobbyLayoutFromTheLayoutTree)
+{
+    NEED_STEP(5);
+    HookClient& hook = s_viewer->hook();
+    constexpr int kLayoutRoot = 6;
+    constexpr int kLayout = 7;
+    std::vector<TreeRow> roots;
+    ASSERT_TRUE(HookClient::waitFor([&] { return !(roots = layoutRows(kLayoutRoot)).empty(); }, std::chrono::seconds(10)));
+    const std::size_t layoutsBefore = layoutRows(kLayout).size();
+    ASSERT_TRUE(openMenu(roots.front().objectName, "layoutTreeRootMenu", "layoutRootMenuNewLayout", "layout-root-menu"))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("layoutRootMenuNewLayout")) << hook.lastError().toStdString();
+    std::optional<TreeRow> fresh;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return layoutRows(kLayout).size() == layoutsBefore + 1 && (fresh = layoutRow(kLayout, "Layout")); },
+        std::chrono::seconds(20)))
+        << describe(layoutRows(kLayout));
+
+    // F2 on the selected row names it.
+    ASSERT_TRUE(hook.click(fresh->objectName, {{"x", 60}, {"y", 12}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.key("layoutView", "F2")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("renameField"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook.set("renameField", "text", QString()));
+    ASSERT_TRUE(hook.type("renameField", "Lobby")) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("renameOk")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get(fresh->objectName, "info.displayName").toString() == "Lobby"; },
+                                    std::chrono::seconds(20)));
+
+    // Opened in a second tab; four cameras dropped there play.
+    const int tabsBefore = tabCount();
+    ASSERT_TRUE(hook.click(fresh->objectName, {{"double", true}, {"x", 60}, {"y", 12}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tabCount() == tabsBefore + 1 && tabText(tabsBefore) == "Lobby"; },
+                                    std::chrono::seconds(10)))
+        << tabCount() << " tabs, the last one " << tabText(tabCount() - 1).toStdString();
+    ASSERT_TRUE(tiles().empty()) << "the new tab shows the first tab's tiles";
+    for (int index = 0; index < 4; ++index)
+        ASSERT_TRUE(dropOnGrid(s_channels[index + 1].objectName, index));
+    ASSERT_TRUE(HookClient::waitFor([&] { return tiles().size() == 4; }, std::chrono::seconds(20))) << tiles().size();
+    ASSERT_TRUE(waitForLiveTiles(std::chrono::seconds(60))) << m_why;
+    EXPECT_EQ(tabText(tabsBefore), QStringLiteral("* Lobby"));
+    ASSERT_TRUE(s_viewer->screenshot("lobby-unsaved")) << s_viewer->error();
+    ASSERT_TRUE(openMenu(QStringLiteral("layoutTab_%1").arg(tabsBefore), "layoutTabMenu", "tabMenuSaveLayout",
+                         "tab-menu"))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("tabMenuSaveLayout")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tabText(tabsBefore) == "Lobby"; }, std::chrono::seconds(20)))
+        << tabText(tabsBefore).toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return itemRowsOf(*fresh) == 4; }, std::chrono::seconds(20)))
+        << itemRowsOf(*fresh);
+    ASSERT_TRUE(s_viewer->screenshot("lobby-tree-and-tabs")) << s_viewer->error();
+
+    // After a restart: both tabs come back, "Lobby" second, with its four
+    // items in the tree.
+    ASSERT_EQ(s_viewer->closeByExitDialog(), 0) << s_viewer->error() << s_viewer->logTail();
+    ASSERT_TRUE(s_viewer->start()) << s_viewer->error() << s_viewer->logTail();
+    ASSERT_TRUE(s_viewer->submitLogin("admin", kAdminPassword)) << s_viewer->error();
+    ASSERT_TRUE(s_viewer->waitForView("monitoring")) << s_viewer->error();
+    std::optional<TreeRow> lobby;
+    ASSERT_TRUE(HookClient::waitFor([&] { return (lobby = layoutRow(kLayout, "Lobby")).has_value(); },
+                                    std::chrono::seconds(30)));
+    ASSERT_TRUE(HookClient::waitFor([&] { return itemRowsOf(*lobby) == 4; }, std::chrono::seconds(20)))
+        << itemRowsOf(*lobby);
+    ASSERT_TRUE(HookClient::waitFor([&] { return tabCount() == 2; }, std::chrono::seconds(30))) << tabCount();
+    ASSERT_TRUE(hook.click(lobby->objectName, {{"double", true}, {"x", 60}, {"y", 12}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("layoutTabArea", "currentIndex").toInt() == 1; },
+                                    std::chrono::seconds(10)));
+    EXPECT_EQ(tabCount(), 2);
+    EXPECT_EQ(tabText(1), QStringLiteral("Lobby"));
+    ASSERT_TRUE(HookClient::waitFor([&] { return tiles().size() == 4; }, std::chrono::seconds(30))) << tiles().size();
+    ASSERT_TRUE(waitForLiveTiles(std::chrono::seconds(60))) << m_why;
+    ASSERT_TRUE(s_viewer->screenshot("lobby-after-restart")) << s_viewer->error();
+    s_done = 6;
+}
+
+// 7: "Close other tabs" and Ctrl+W leave one new "Layout" tab; an edit of
+// "Lobby" marks its tab and its tree row, and closing the tab unsaved gives
+// the tree its stored items back.
+TEST_F(OperatorFirstHour, Step7_TabRules)
+{
+    NEED_STEP(6);
+    HookClient& hook = s_viewer->hook();
+    constexpr int kLayout = 7;
+    ASSERT_TRUE(openMenu("layoutTab_1", "layoutTabMenu", "tabMenuCloseOthers", "tab-menu-close-others"))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("tabMenuCloseOthers")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tabCount() == 1 && tabText(0) == "Lobby"; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook.key("layoutView", "Ctrl+W")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tabCount() == 1 && tabText(0) == "Layout"; }, std::chrono::seconds(10)))
+        << tabText(0).toStdString();
+    EXPECT_TRUE(tiles().empty());
+
+    // "Lobby" again, a fifth camera dropped: "* " on the tab, "*" in the tree.
+    const std::optional<TreeRow> lobby = layoutRow(kLayout, "Lobby");
+    ASSERT_TRUE(lobby.has_value());
+    ASSERT_TRUE(hook.click(lobby->objectName, {{"double", true}, {"x", 60}, {"y", 12}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tabCount() == 2 && tiles().size() == 4; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(dropOnGrid(s_channels[0].objectName, 4));
+    ASSERT_TRUE(HookClient::waitFor([&] { return tiles().size() == 5; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(HookClient::waitFor([&] { return tabText(1) == "* Lobby"; }, std::chrono::seconds(10)))
+        << tabText(1).toStdString();
+    const QString rowText = lobby->objectName + QStringLiteral("/resourceRowText");
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get(rowText, "text").toString() == "*Lobby" && itemRowsOf(*lobby) == 5; },
+                                    std::chrono::seconds(10)))
+        << hook.get(rowText, "text").toString().toStdString() << ", " << itemRowsOf(*lobby) << " items";
+    ASSERT_TRUE(s_viewer->screenshot("lobby-edited")) << s_viewer->error();
+
+    // Closed without saving: the tree shows the stored layout again.
+    ASSERT_TRUE(hook.click("layoutTab_1/layoutTabClose")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tabCount() == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get(rowText, "text").toString() == "Lobby" && itemRowsOf(*lobby) == 4; },
+                                    std::chrono::seconds(10)))
+        << hook.get(rowText, "text").toString().toStdString() << ", " << itemRowsOf(*lobby) << " items";
+    ASSERT_TRUE(s_viewer->screenshot("lobby-closed-unsaved")) << s_viewer->error();
+    s_done = 7;
+}
+
+// 8: the camera disconnected from its row's menu: the row shows it
+// disconnected; "Connect" brings it back.
+TEST_F(OperatorFirstHour, Step8_DisconnectAndConnectFromTheResourceMenu)
+{
+    NEED_STEP(7);
+    HookClient& hook = s_viewer->hook();
+    const QString camera = QStringLiteral("resourceView/") + s_channels.front().objectName;
+    if (!hook.shown(camera))
+        hook.send({{"cmd", "invoke"}, {"name", "resourceView"}, {"method", "expandAll"}, {"args", QJsonArray()}});
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(camera); }, std::chrono::seconds(10)));
+    const auto status = [&] { return hook.get(camera, "info.itemStatus").toInt(); };
+    ASSERT_EQ(status(), kNormal);
+
+    ASSERT_TRUE(openMenu(camera, "resourceContextMenu", "resourceMenuDisconnect", "camera-menu-disconnect"))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("resourceMenuDisconnect")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return status() != kNormal; }, std::chrono::seconds(30)))
+        << "status " << status();
+    // Left disconnected: the status stays, no reconnect follows by itself.
+    QThread::msleep(3000);
+    EXPECT_NE(status(), kNormal);
+    ASSERT_TRUE(s_viewer->screenshot("camera-disconnected")) << s_viewer->error();
+
+    ASSERT_TRUE(openMenu(camera, "resourceContextMenu", "resourceMenuConnect", "camera-menu-connect"))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("resourceMenuConnect")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return status() == kNormal; }, std::chrono::seconds(60)))
+        << "status " << status();
+    s_done = 8;
 }
 
 } // namespace

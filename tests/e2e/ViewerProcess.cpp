@@ -62,8 +62,8 @@ bool ViewerProcess::start(const std::string& program, const Paths& paths,
 
     // A fixed 96 dpi: one window pixel per logical pixel, as the test reads
     // item positions.
-    const std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 1920x1200x24 -dpi 96 -nolisten tcp",
-                                        program, "--disable-flog"};
+    std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 1920x1200x24 -dpi 96 -nolisten tcp", program};
+    argv.insert(argv.end(), paths.arguments.begin(), paths.arguments.end());
     std::vector<char*> args;
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));

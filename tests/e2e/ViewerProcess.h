@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace CorvaneTest {
 
@@ -19,6 +20,8 @@ public:
         std::string home;         // HOME and the temporary folder live here
         std::string hookSocket;
         std::string log;
+        // The program's arguments.
+        std::vector<std::string> arguments{"--disable-flog"};
     };
 
     ViewerProcess() = default;

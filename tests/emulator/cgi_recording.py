@@ -15,10 +15,24 @@ the asked overlapped id (the first id when none is asked), at most
 --rec-page-limit (5000) per reply, as
     Channel.<n>.Result.<i>.StartTime / EndTime / Type
 with i counted from 0 in each reply. Journal: "recording" = the submenu.
+
+With --rec-file the recordings come from a JSON file instead:
+    {"channels": {"<channel index>": {"ids": [<overlapped id>, ...],
+                                      "periods": {"<id>": [[start, end, "Type"], ...]}}},
+     "growRate": <recorded seconds per wall second, 0 = none>,
+     "growChannels": [<channel index>, ...]}
+(times in seconds since 1970, periods in time order). With a growRate the
+recorder keeps recording on the growChannels (all when not given): each
+id's last period there is followed by a Normal
+period from its end that grows while the emulator runs, which the period,
+calendar and timeline views include (the timeline lists it when it
+overlaps the asked range).
 """
 
 import datetime
+import json
 import re
+import time
 
 from cgi_system import ng_reply
 from httpcore import Reply
@@ -36,6 +50,7 @@ def add_arguments(parser):
     parser.add_argument("--rec-ids", default="0", help="overlapped ids, comma-separated")
     parser.add_argument("--rec-seed", type=int, default=0)
     parser.add_argument("--rec-page-limit", type=int, default=5000)
+    parser.add_argument("--rec-file", help="JSON file of the recordings (see the module's text)")
     parser.add_argument("--rec-search-period", action="store_true",
                         help="attributes.xml declares SearchPeriod and the recording search limits")
 
@@ -93,6 +108,71 @@ class Fixture:
         return self.start + (self.count - 1) * self.interval + self.duration
 
 
+class FileFixture:
+    """The recordings of a --rec-file. Period k of position p is numbered
+    p * SPAN + index, so that type_of finds it again."""
+
+    SPAN = 10 ** 7
+
+    def __init__(self, options):
+        with open(options.rec_file, encoding="utf-8") as source:
+            data = json.load(source)
+        self.lists = {}
+        self.ids = []
+        for channel, entry in data.get("channels", {}).items():
+            for overlapped in entry.get("ids", []):
+                if overlapped not in self.ids:
+                    self.ids.append(overlapped)
+            for overlapped, periods in entry.get("periods", {}).items():
+                self.lists[(int(channel), int(overlapped))] = [(int(a), int(b), str(t)) for a, b, t in periods]
+        self.channels = max([c for c, _ in self.lists] + [options.rec_channels - 1]) + 1
+        self.grow_rate = float(data.get("growRate", 0))
+        self.grow_channels = data.get("growChannels")
+        self.started = time.monotonic()
+        self.duration = max([b - a for periods in self.lists.values() for a, b, _ in periods] + [0])
+        self.count = sum(len(periods) for periods in self.lists.values())
+        self.page_limit = options.rec_page_limit
+
+    def grown(self):
+        return int((time.monotonic() - self.started) * self.grow_rate)
+
+    def grows(self, channel):
+        return self.grow_channels is None or channel in self.grow_channels
+
+    def all_periods(self, channel, position):
+        if position >= len(self.ids):
+            return []
+        periods = list(self.lists.get((channel, self.ids[position]), []))
+        grown = self.grown() if self.grows(channel) else 0
+        if periods and grown > 0:
+            end = periods[-1][1]
+            periods.append((end, end + grown, "Normal"))
+        return periods
+
+    def periods(self, channel, position, first, last):
+        periods = self.all_periods(channel, position)
+        for index, (begin, end, _) in enumerate(periods):
+            tail = index == len(periods) - 1 and self.grows(channel) and self.grown() > 0
+            if first <= begin <= last or (tail and begin <= last and end >= first):
+                yield position * self.SPAN + index, begin, end
+
+    def type_of(self, channel, k):
+        periods = self.all_periods(channel, k // self.SPAN)
+        index = k % self.SPAN
+        return periods[index][2] if index < len(periods) else "Normal"
+
+    def _every(self):
+        for channel in range(self.channels):
+            for position in range(len(self.ids)):
+                yield from self.all_periods(channel, position)
+
+    def first_start(self):
+        return min([a for a, _, _ in self._every()] or [0])
+
+    def last_end(self):
+        return max([b for _, b, _ in self._every()] or [0])
+
+
 def channel_list(query, fixture):
     text = query.get("ChannelIDList")
     if text is None or text == "":
@@ -123,8 +203,10 @@ def calendar(query, fixture):
     per_channel = []
     for channel in channels:
         marks = [False] * days
-        for _, begin, _ in fixture.periods(channel, 0, lo, lo + days * 86400 - 1):
-            marks[(begin - lo) // 86400] = True
+        for position in range(len(fixture.ids) if isinstance(fixture, FileFixture) else 1):
+            for _, begin, _ in fixture.periods(channel, position, lo, lo + days * 86400 - 1):
+                if begin >= lo:
+                    marks[(begin - lo) // 86400] = True
         union = [a or b for a, b in zip(union, marks)]
         per_channel.append((channel, marks))
     lines.append("Result=" + "".join("1" if m else "0" for m in union))
@@ -198,7 +280,7 @@ VIEWS = {"calendarsearch": calendar, "overlapped": overlapped,
 def register(router, options):
     path = "/vlk-cgi/recording.cgi"
     previous = router.routes.get(path)
-    fixture = Fixture(options)
+    fixture = FileFixture(options) if getattr(options, "rec_file", None) else Fixture(options)
     handlers = getattr(router, "recording_handlers", None)
 
     async def handle(request):

@@ -18,6 +18,9 @@ password in a body, say) is refused with NG 600. Journal: "passwordUpdate"
 = {"index", "userId", "encrypted", "password", "method"} with the password
 recovered (the device's side of the exchange), or "decryptFailed".
 
+With --adopt-password-update, an update of the emulator's own --user makes
+the new password the one its Digest authentication asks for from then on.
+
 Password expiry: view answers PasswordExpired=False and 3 months; set
 records "passwordExpirySet" = the ExpiryDurationSettingInMonths value."""
 
@@ -33,6 +36,8 @@ from httpcore import Reply
 def add_arguments(parser):
     parser.add_argument("--rsa-key", help="PEM private key of the device (made by openssl)")
     parser.add_argument("--rsa-mode", choices=["key", "none", "fail", "spki"], default="key")
+    parser.add_argument("--adopt-password-update", action="store_true",
+                        help="a password update of --user becomes the Digest password")
 
 
 def public_key(options, form):
@@ -94,6 +99,9 @@ def register(router, options):
             return ng_reply(600, "No password")
         request.journal["passwordUpdate"] = {"index": index, "userId": user, "encrypted": encrypted,
                                              "password": password, "method": request.method}
+        auth = getattr(options, "digest_auth", None)
+        if options.adopt_password_update and user == options.user and auth is not None:
+            auth.password = password
         return Reply(200, "OK\r\n")
 
     def password_expiry(request):

@@ -1,14 +1,20 @@
-"""video.cgi snapshot and thumbnail views: small JPEG files whose comment
-segment names what was asked for, so a test can tell them apart.
+"""video.cgi snapshot and thumbnail views: decodable baseline JPEG files
+(flat_jpeg) whose comment segment names what was asked for, so a test can
+tell them apart.
 
-    snapshot    "emu-snapshot-ch<Channel>"
-    thumbnail   "emu-thumbnail-<FromDate>-<ToDate>-<Width>x<Height>-<Column>x<Row>-<OverlappedID>"
+    snapshot    "emu-snapshot-ch<Channel>", 320 x 240
+    thumbnail   "emu-thumbnail-<FromDate>-<ToDate>-<Width>x<Height>-<Column>x<Row>-<OverlappedID>",
+                Column x Width by Row x Height pixels, each thumbnail a grey
+                of its own
 
 --empty-jpeg answers both with an image/jpeg reply of no bytes (a device
 whose encoder has not started). Journal: "jpegSha256" of the picture sent."""
 
 import hashlib
+import re
 import struct
+
+import flat_jpeg
 
 from cgi_system import ng_reply
 from httpcore import Reply
@@ -38,11 +44,16 @@ def register(router, options):
         if options.empty_jpeg:
             body = b""
         elif submenu == "snapshot":
-            body = jpeg_with_comment("emu-snapshot-ch%s" % request.query["Channel"])
+            body = flat_jpeg.encode(320, 240, "emu-snapshot-ch%s" % request.query["Channel"],
+                                    lambda bx, by: 40 + (bx * 5 + by * 3) % 180)
         else:
             q = request.query
-            body = jpeg_with_comment("emu-thumbnail-%s-%s-%sx%s-%sx%s-%s" % (
-                q["FromDate"], q["ToDate"], q["Width"], q["Height"], q["Column"], q["Row"], q["OverlappedID"]))
+            comment = "emu-thumbnail-%s-%s-%sx%s-%sx%s-%s" % (
+                q["FromDate"], q["ToDate"], q["Width"], q["Height"], q["Column"], q["Row"], q["OverlappedID"])
+            sizes = [int(q[k]) if re.fullmatch(r"\d{1,5}", q[k]) else 1 for k in ("Width", "Height", "Column", "Row")]
+            width, height, columns, rows = [max(1, n) for n in sizes]
+            body = flat_jpeg.encode(width * columns, height * rows, comment,
+                                    lambda bx, by: 60 + ((bx * 8) // width) * 37 % 160)
         request.journal["jpegSha256"] = hashlib.sha256(body).hexdigest()
         return Reply(200, body, content_type="image/jpeg")
 

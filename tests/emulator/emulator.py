@@ -90,6 +90,8 @@ async def main(argv):
         auth = DigestAuth(options.user, password, algorithm=algorithm, qop=qop,
                           nonce_uses=options.nonce_uses, two_challenges=options.two_challenges,
                           opaque=options.opaque)
+    # The password update of security.cgi may change what it asks for.
+    options.digest_auth = auth
     tls = None
     if options.tls_cert:
         tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)

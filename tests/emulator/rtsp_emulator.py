@@ -15,9 +15,18 @@ or by closing the connection (--fault METHOD=STATUS|none|close), drops the
 connection after a number of packets (--close-after), and counts the RTP
 packets the client sends on the back channel ("BACKCHANNEL <channel> <size>").
 
+A recorder's backup streams (--backup-video, --backup-audio): a URL with
+"/BackupChannel/" is described as H.264 + PCMU, and its PLAY streams the
+clip (an H.264 Annex B file and raw mu-law at 8000 Hz, both made by ffmpeg,
+looped) from the start of the PLAY's clock range to its end, every packet
+stamped with its absolute time; then it logs "BACKUP-END video=<frames>
+audio=<packets> first=<ms> last=<ms>" and sends nothing more.
+
 Run on its own: python3 tests/emulator/rtsp_emulator.py --port N
 """
 import argparse
+import base64
+import calendar
 import socket
 import struct
 import sys
@@ -165,6 +174,151 @@ def stream(conn, lock, stop, cseq, channel=4, packets=200, close_after=0):
         time.sleep(0.02)
 
 
+def split_nals(data):
+    """The NAL units of an H.264 Annex B byte stream, start codes removed."""
+    nals = []
+    i = data.find(b"\x00\x00\x01")
+    while i >= 0:
+        start = i + 3
+        j = data.find(b"\x00\x00\x01", start)
+        end = len(data) if j < 0 else j
+        nal = data[start:end]
+        if j >= 0 and nal.endswith(b"\x00"):
+            nal = nal[:-1]  # the zero byte of a four-byte start code
+        if nal:
+            nals.append(nal)
+        i = j
+    return nals
+
+
+def access_units(nals):
+    """Groups NAL units into pictures: a new one starts at an access unit
+    delimiter, SPS, PPS or SEI after a slice, or at a slice whose first
+    macroblock is 0 after a slice. Delimiters are left out."""
+    units, current, seen_slice = [], [], False
+    for nal in nals:
+        kind = nal[0] & 0x1F
+        first_slice = kind in (1, 5) and len(nal) > 1 and (nal[1] & 0x80)
+        if seen_slice and (kind in (6, 7, 8, 9) or first_slice):
+            units.append(current)
+            current, seen_slice = [], False
+        if kind != 9:
+            current.append(nal)
+        if kind in (1, 5):
+            seen_slice = True
+    if current and seen_slice:
+        units.append(current)
+    return units
+
+
+class BackupClip:
+    def __init__(self, video, audio, fps):
+        with open(video, "rb") as f:
+            nals = split_nals(f.read())
+        self.units = access_units(nals)
+        self.sps = next(n for n in nals if n[0] & 0x1F == 7)
+        self.pps = next(n for n in nals if n[0] & 0x1F == 8)
+        with open(audio, "rb") as f:
+            self.audio = f.read() or b"\xff" * 160
+        self.fps = fps
+
+    def sdp(self):
+        sprop = base64.b64encode(self.sps).decode() + "," + base64.b64encode(self.pps).decode()
+        return ("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Backup\r\nt=0 0\r\n"
+                "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+                "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=%s\r\na=control:trackID=0\r\n"
+                "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n" % sprop)
+
+
+def clock_range(head):
+    """(start, end) in ms since the epoch from "Range: clock=A-B"."""
+    value = header(head, "Range") or ""
+    if not value.startswith("clock="):
+        return None
+    parts = value[len("clock="):].split("-")
+
+    def parse(text):
+        text = text.strip().rstrip("Z").split(".")[0]
+        return calendar.timegm(time.strptime(text, "%Y%m%dT%H%M%S")) * 1000
+
+    try:
+        return parse(parts[0]), parse(parts[1])
+    except (ValueError, IndexError):
+        return None
+
+
+def stamped_packet(payload_type, marker, seq, timestamp, ssrc, time_ms, clean, cseq, payload):
+    ntp = NTP_OFFSET + int(time_ms // 1000)
+    fraction = int(round((time_ms % 1000) / 1000.0 * (1 << 32))) & 0xFFFFFFFF
+    first = struct.pack("!BBHII", 0x90, (0x80 if marker else 0) | payload_type, seq & 0xFFFF,
+                        timestamp & 0xFFFFFFFF, ssrc)
+    ext = struct.pack("!HH", 0xABAC, 3) + struct.pack("!IIBBh", ntp, fraction, 0x80 if clean else 0, cseq, 0)
+    return first + ext + payload
+
+
+def video_payloads(unit):
+    """RTP payloads of one picture: single NAL units, FU-A above 1400 bytes."""
+    out = []
+    for nal in unit:
+        if len(nal) <= 1400:
+            out.append(nal)
+            continue
+        head, body = nal[0], nal[1:]
+        for at in range(0, len(body), 1400):
+            fu = (0x80 if at == 0 else 0) | (0x40 if at + 1400 >= len(body) else 0) | (head & 0x1F)
+            out.append(bytes([(head & 0xE0) | 28, fu]) + body[at:at + 1400])
+    return out
+
+
+def stream_backup(conn, lock, stop, cseq, clip, video_channel, audio_channel, start_ms, end_ms, speed):
+    """Pictures and 20 ms sound packets from start_ms to end_ms, in time
+    order, paced at `speed` times real time (0: as fast as possible)."""
+    began = time.monotonic()
+    frames = sounds = 0
+    video_seq = audio_seq = 1
+    first = last = None
+    while not stop.is_set():
+        video_ms = start_ms + frames * 1000.0 / clip.fps
+        audio_ms = start_ms + sounds * 20.0
+        if video_ms > end_ms and (audio_channel is None or audio_ms > end_ms):
+            break
+        packets = []
+        if audio_channel is None or video_ms <= audio_ms:
+            if video_ms > end_ms:
+                break
+            unit = clip.units[frames % len(clip.units)]
+            clean = any(n[0] & 0x1F == 5 for n in unit)
+            payloads = video_payloads(unit)
+            stamp = int(round((video_ms - start_ms) * 90))
+            for index, payload in enumerate(payloads):
+                packets.append((video_channel, stamped_packet(96, index == len(payloads) - 1, video_seq, stamp,
+                                                              0x5151, video_ms, clean, cseq, payload)))
+                video_seq += 1
+            first = video_ms if first is None else first
+            last = video_ms
+            frames += 1
+            when = video_ms
+        else:
+            at = (sounds * 160) % len(clip.audio)
+            chunk = (clip.audio[at:] + clip.audio)[:160]
+            packets.append((audio_channel, stamped_packet(0, True, audio_seq, sounds * 160, 0x7171, audio_ms,
+                                                          True, cseq, chunk)))
+            audio_seq += 1
+            sounds += 1
+            when = audio_ms
+        if speed > 0:
+            delay = (when - start_ms) / 1000.0 / speed - (time.monotonic() - began)
+            if delay > 0:
+                time.sleep(delay)
+        with lock:
+            try:
+                for channel, packet in packets:
+                    conn.sendall(b"$" + bytes([channel]) + struct.pack("!H", len(packet)) + packet)
+            except OSError:
+                return
+    log("BACKUP-END video=%d audio=%d first=%d last=%d" % (frames, sounds, first or 0, last or 0))
+
+
 def handle(conn, args):
     buf = b""
     lock = threading.Lock()
@@ -172,6 +326,7 @@ def handle(conn, args):
     authorised = not args.auth
     setups = 0
     audio_channel = None
+    video_channel = None
     streaming = False
     try:
         while True:
@@ -225,6 +380,15 @@ def handle(conn, args):
                 threading.Thread(target=stream, args=(conn, lock, stop, int(cseq) & 0xFF, 4, args.packets,
                                                       args.close_after), daemon=True).start()
                 continue
+            url = head.split("\r\n", 1)[0].split(" ")[1] if " " in head else ""
+            backup = args.clip is not None and "/BackupChannel/" in url
+            if method == "DESCRIBE" and backup:
+                body = args.clip.sdp().encode()
+                reply = ("RTSP/1.0 200 OK\r\nCSeq: %s\r\nContent-Type: application/sdp\r\n"
+                         "Content-Length: %d\r\n\r\n" % (cseq, len(body)))
+                with lock:
+                    conn.sendall(reply.encode() + body)
+                continue
             if method == "DESCRIBE" and args.describe != "none":
                 text = DESCRIBE_SDP[args.describe]
                 if args.describe == "av" and "backchannel" in (header(head, "Require") or ""):
@@ -240,6 +404,8 @@ def handle(conn, args):
                 transport = header(head, "Transport") or ""
                 if "trackID=1" in head.split("\r\n", 1)[0] and "interleaved=" in transport:
                     audio_channel = int(transport.split("interleaved=")[1].split("-")[0].split(";")[0])
+                if "trackID=0" in head.split("\r\n", 1)[0] and "interleaved=" in transport:
+                    video_channel = int(transport.split("interleaved=")[1].split("-")[0].split(";")[0])
                 if args.setup_fault == "fail-second" and setups == 2:
                     reply = "RTSP/1.0 461 Unsupported Transport\r\nCSeq: %s\r\n\r\n" % cseq
                 elif "multicast" in (header(head, "Transport") or ""):
@@ -259,6 +425,15 @@ def handle(conn, args):
             reply = "RTSP/1.0 200 OK\r\nCSeq: %s\r\nSession: emu42\r\n\r\n" % cseq
             with lock:
                 conn.sendall(reply.encode())
+            if method == "PLAY" and backup and video_channel is not None and not streaming:
+                span = clock_range(head)
+                if span:
+                    streaming = True
+                    threading.Thread(target=stream_backup,
+                                     args=(conn, lock, stop, int(cseq) & 0xFF, args.clip, video_channel,
+                                           audio_channel, span[0], span[1], args.backup_speed),
+                                     daemon=True).start()
+                continue
             if method == "PLAY" and args.stream_on_play and audio_channel is not None and not streaming:
                 streaming = True
                 threading.Thread(target=stream, args=(conn, lock, stop, int(cseq) & 0xFF, audio_channel,
@@ -289,7 +464,13 @@ def main():
     parser.add_argument("--fault", action="append", default=[],
                         help="METHOD=STATUS answers METHOD with that status; METHOD=none never answers it; "
                              "METHOD=close closes the connection instead")
+    parser.add_argument("--backup-video", help="H.264 Annex B clip of the backup streams")
+    parser.add_argument("--backup-audio", help="raw mu-law 8000 Hz sound of the backup streams")
+    parser.add_argument("--backup-fps", type=float, default=30.0, help="picture rate of --backup-video")
+    parser.add_argument("--backup-speed", type=float, default=8.0,
+                        help="backup streams run at this many times real time (0: as fast as possible)")
     args = parser.parse_args()
+    args.clip = BackupClip(args.backup_video, args.backup_audio, args.backup_fps) if args.backup_video else None
     args.faults = dict(item.split("=", 1) for item in args.fault)
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

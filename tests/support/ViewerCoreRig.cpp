@@ -185,12 +185,12 @@ bool ViewerCoreRig::startEmulator()
         m_options.editFixture(fixture);
     WriteFile(m_dir.file("password"), kDevicePassword);
     m_httpPort = FreeTcpPort();
-    m_emulator = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", SourceDir() + "/tests/emulator/emulator.py", "--host",
-                                 "127.0.0.1", "--port", std::to_string(m_httpPort), "--user", kDeviceUser,
-                                 "--password-file", m_dir.file("password"), "--device-fixture", fixture,
-                                 "--session-keys", m_options.sessionKeyMode},
-        m_dir.file("emulator.log"));
+    std::vector<std::string> emulator{"/usr/bin/python3", SourceDir() + "/tests/emulator/emulator.py", "--host",
+                                      "127.0.0.1", "--port", std::to_string(m_httpPort), "--user", kDeviceUser,
+                                      "--password-file", m_dir.file("password"), "--device-fixture", fixture,
+                                      "--session-keys", m_options.sessionKeyMode};
+    emulator.insert(emulator.end(), m_options.emulatorArgs.begin(), m_options.emulatorArgs.end());
+    m_emulator = std::make_unique<ChildProcess>(std::move(emulator), m_dir.file("emulator.log"));
     if (!WaitForPort("127.0.0.1", m_httpPort, std::chrono::seconds(15)))
         return fail("the device emulator did not start");
     return true;

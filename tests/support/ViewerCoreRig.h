@@ -83,6 +83,8 @@ public:
         // rtsp_relay.py, which can stall or drop the connection.
         bool relay = false;
         std::vector<std::string> rtspEmulatorArgs;
+        // Further options of the CGI emulator (tests/emulator/emulator.py).
+        std::vector<std::string> emulatorArgs;
         // Changes the copied recorder fixture (its folder) before the
         // emulator starts.
         std::function<void(const std::string& fixtureFolder)> editFixture;
@@ -90,6 +92,8 @@ public:
         std::function<std::shared_ptr<Corvane::Viewer::QCoreServiceMediaLink>(QCoreServiceManager* bridge)>
             makeLink;
         std::chrono::milliseconds deviceReleaseWait{2000};
+        // Further options of the device emulator (tests/emulator/emulator.py).
+        std::vector<std::string> emulatorArgs;
     };
 
     static constexpr const char* kAdminPassword = "admin-pw";
@@ -148,6 +152,8 @@ public:
     const std::shared_ptr<Corvane::Core::CoreService>& core() const { return m_core; }
     QObject* receiver() { return &m_receiver; }
     const TempDir& dir() const { return m_dir; }
+    // The device emulator's HTTP port on 127.0.0.1.
+    int httpPort() const { return m_httpPort; }
 
     // Sends a request to the core through the bridge and waits for the
     // answer; null when none came in time.

@@ -61,6 +61,10 @@ struct DeviceChannel
     bool supportResetFocus = false;
     bool supportAutoFocus = false;
     bool supportDefog = false;
+    // The picture's aspect ratio, width part to height part; 0 when not
+    // known (16:9 is then assumed).
+    std::int32_t aspectRatioWidth = 0;
+    std::int32_t aspectRatioHeight = 0;
     std::int32_t highWidth = 0;
     std::int32_t highHeight = 0;
     std::int32_t lowWidth = 0;

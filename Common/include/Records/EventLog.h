@@ -23,10 +23,11 @@ struct EventLog
     bool isStart = false;
     std::map<std::string, std::string> sourceParameters;
     std::map<std::string, std::string> dataParameters;
-    // Kept for the record's other users; never stored in the log tables.
-    std::string extraText;
-    std::int64_t extraValue = 0;
-    std::int32_t extraIndex = -1;
+    // Filled for results of a recorder's event search; never stored in the
+    // log tables (empty, 0 and -1 in database rows).
+    std::string bookmarkID;
+    std::int64_t endUtcTimeMsec = 0;
+    std::int32_t overlappedID = -1;
 };
 
 } // namespace Corvane::Core

@@ -45,7 +45,7 @@ function mediaCheck(scale) {
         if (order.skip)
             continue
         v.player.updateOutputParam(ratio, order.width, order.height)
-        if (!v.opened)
+        if (!v.opened && !root.mediaSuspended)
             v.openMedia(false)
         if (order.checkDualStream) {
             v.isAutoHighProfile = order.autoHighProfile

@@ -116,11 +116,24 @@ function updateAutoHighProfile() {
 }
 
 function openTile(item, start) {
-    if (item.isVideoItem) {
+    if (item.isVideoItem && !root.mediaSuspended) {
         if (start && start.playback)
             item.openMedia(true, start.position, start.trackId, start.speed, start.paused)
         else
             item.openMedia(false)
+    }
+}
+
+// Closes the media of every video tile; the tiles stay, and the next media
+// check after the grid is resumed opens them again.
+function releaseMedia() {
+    root.mediaSuspended = true
+    var videos = videoItems()
+    for (var i = 0; i < videos.length; ++i) {
+        if (!videos[i].opened)
+            continue
+        videos[i].closeMedia()
+        videos[i].opened = false
     }
 }
 

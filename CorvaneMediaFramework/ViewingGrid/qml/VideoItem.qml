@@ -22,6 +22,7 @@ GridItemBase {
 
     CorvaneMediaPlayer {
         id: mediaPlayer
+        objectName: "tilePlayer"
         isAutoHighProfile: videoItem.isAutoHighProfile
         keepOriginalSize: videoItem.zoomAreas.length > 0
         itemProfile: videoItem.itemModel.itemProfile

@@ -31,6 +31,9 @@ FocusScope {
     property var focusedItem: null
     readonly property int itemCount: gridItems.length
     property bool isSequence: false
+    // A grid out of sight (a hidden tab) holds no streams: its video tiles
+    // stay on the grid with their media closed until restoreMedia().
+    property bool mediaSuspended: false
     property bool isMaskingMode: false
     property bool isMediaFileOnly: false
     property bool standalone: false
@@ -310,6 +313,8 @@ FocusScope {
     function addZoomTarget(sourceItem, normalizedRect) { return GridAdding.addZoomTarget(sourceItem, normalizedRect) }
     function cleanUp() { GridRemoving.cleanUp() }
     function cleanUpForSequence() { GridRemoving.cleanUpForSequence() }
+    function releaseMedia() { GridTiles.releaseMedia() }
+    function restoreMedia() { mediaSuspended = false; GridFitting.fitAndMediaCheck(false) }
     function removeSelectedItems() { GridRemoving.removeSelectedItems() }
     function removeOneItem(item) { GridRemoving.removeOneItem(item) }
     function updateVerifyStatus(fileUuid, verifyResult) { gridModel.updateVerifyResult(fileUuid, verifyResult) }

@@ -5,7 +5,10 @@ import QtQuick.Controls 2.15
 // `columns` holds one object per column: { title, width, sortMode }. A
 // header cell whose sort mode is not 3 sorts the model on each click,
 // ascending first, then alternating; the "Check" column's header carries a
-// select-all box (allChecked).
+// select-all box (allChecked). With `descendingFirst` (the log tables) a
+// click sorts descending first, then alternates, and the other columns lose
+// their marks. A column's `filter` (1 a filter button, 2 a search button)
+// adds a button to its header that emits filterImageClicked.
 Item {
     id: table
     objectName: "corvaneTable"
@@ -25,7 +28,17 @@ Item {
         leftPadding: 6
     }
 
+    property bool descendingFirst: false
+
     signal allChecked(bool checked)
+    signal filterImageClicked(int index, real x, real y)
+
+    // Marks only `index` as sorted descending.
+    function initializeSortState(index) {
+        var orders = {}
+        orders[index] = Qt.DescendingOrder
+        sortOrders = orders
+    }
 
     function columnWidth(column) {
         return column < columns.length ? columns[column].width : 100
@@ -34,10 +47,13 @@ Item {
     function headerClicked(column) {
         if (columns[column].sortMode === noSort || !model)
             return
-        var orders = sortOrders
-        var order = orders[column] === Qt.AscendingOrder ? Qt.DescendingOrder : Qt.AscendingOrder
+        var orders = descendingFirst ? {} : sortOrders
+        var order = descendingFirst ? (sortOrders[column] === Qt.DescendingOrder ? Qt.AscendingOrder : Qt.DescendingOrder)
+                                    : (orders[column] === Qt.AscendingOrder ? Qt.DescendingOrder : Qt.AscendingOrder)
         orders[column] = order
         sortOrders = orders
+        if (descendingFirst)
+            tableView.contentY = tableView.originY
         model.sort(column, order)
     }
 
@@ -56,12 +72,32 @@ Item {
                     anchors.fill: parent
                     leftPadding: 6
                     verticalAlignment: Text.AlignVCenter
-                    text: table.columns[index].title === "Check" ? ""
-                                                                  : qsTranslate("CorvaneLinguist", table.columns[index].title)
+                    text: (table.columns[index].title === "Check" ? ""
+                                                                   : qsTranslate("CorvaneLinguist", table.columns[index].title))
+                          + (table.sortOrders[index] === Qt.DescendingOrder ? " \u25BE"
+                             : table.sortOrders[index] === Qt.AscendingOrder ? " \u25B4" : "")
                     color: "white"
                     elide: Text.ElideRight
                 }
                 MouseArea { anchors.fill: parent; onClicked: table.headerClicked(index) }
+                Text {
+                    objectName: "tableFilter_" + index
+                    visible: (table.columns[index].filter || 0) > 0
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: table.columns[index].filter === 2 ? "\u2315" : "\u25BF"
+                    color: "#c8ccd2"
+                    font.pixelSize: 14
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        onClicked: {
+                            var at = parent.mapToItem(table, 0, parent.height)
+                            table.filterImageClicked(index, at.x, at.y)
+                        }
+                    }
+                }
                 CheckBox {
                     id: allBoxHere
                     objectName: "tableCheckAll"

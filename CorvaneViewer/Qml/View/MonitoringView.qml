@@ -1,11 +1,13 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "LayoutTab"
 
-// The monitoring view below the header: the resource panel on the left and
-// the current layout's viewing grid. Each part is loaded from the program's
-// resources when that part is built, so a build without it shows an empty
-// area instead of failing.
+// The monitoring view below the header: the resource panel on the left (the
+// resource tree above the layout tree) and the tabs of open layouts and
+// sequences, each with its own viewing grid. The panels are loaded from the
+// program's resources when that part is built, so a build without it shows
+// an empty area instead of failing.
 Item {
     id: monitoringView
     objectName: "monitoringView"
@@ -16,13 +18,13 @@ Item {
     property bool mediaControllerVisible: true
     signal fullScreenToggled(bool onOff)
 
-    // The grid shows one layout at a time: the tiles of the one it showed
-    // close before the current one's open.
-    function showCurrentLayout() {
-        if (!viewingGrid.item || !layoutNavigationViewModel || !layoutNavigationViewModel.layoutViewModel)
-            return
-        viewingGrid.item.cleanUpForSequence()
-        viewingGrid.item.setLayout(layoutNavigationViewModel.layoutViewModel)
+    // The grid of the tab shown.
+    readonly property var currentGrid: tabArea.currentGrid
+    // "Open in new tab" from a tree: a new tab with those items.
+    function openItemsInNewTab(dragItemListModel) {
+        tabArea.newTab()
+        if (currentGrid)
+            currentGrid.addNewDragItems(dragItemListModel)
     }
 
     function changeFullScreenMode(onOff) {
@@ -102,51 +104,91 @@ Item {
         anchors.fill: parent
         spacing: 1
 
-        Loader {
-            id: resourcePanel
-            objectName: "resourcePanelLoader"
+        SplitView {
+            id: treePanel
+            objectName: "treePanel"
+            orientation: Qt.Vertical
             Layout.fillHeight: true
             Layout.preferredWidth: monitoringView.leftPanelFolded || monitoringView.fullScreen ? 0 : 280
-            visible: Layout.preferredWidth > 0 && status === Loader.Ready
-            // The panel shows the window's resource view model's trees.
-            active: typeof resourceViewModel !== "undefined" && resourceViewModel !== null
-            source: "qrc:/Qml/View/ResourcePanel/ResourceView.qml"
+            visible: Layout.preferredWidth > 0 && resourcePanel.status === Loader.Ready
 
-            // A double click on a camera, web page or local file of the
-            // tree adds it to the layout the grid shows.
-            Connections {
-                target: resourcePanel.item
-                ignoreUnknownSignals: true
-                function onAddNewVideoChannel(deviceId, channelId) {
-                    if (viewingGrid.item)
-                        viewingGrid.item.addNewVideoChannel(deviceId, channelId, false, 0, "", false, "", false)
+            Loader {
+                id: resourcePanel
+                objectName: "resourcePanelLoader"
+                SplitView.fillHeight: true
+                SplitView.minimumHeight: 120
+                // The panel shows the window's resource view model's trees.
+                active: typeof resourceViewModel !== "undefined" && resourceViewModel !== null
+                source: "qrc:/Qml/View/ResourcePanel/ResourceView.qml"
+
+                // A double click on a camera, web page or local file of the
+                // tree adds it to the layout the grid shows.
+                Connections {
+                    target: resourcePanel.item
+                    ignoreUnknownSignals: true
+                    function onAddNewVideoChannel(deviceId, channelId) {
+                        if (monitoringView.currentGrid)
+                            monitoringView.currentGrid.addNewVideoChannel(deviceId, channelId, false, 0, "", false, "", false)
+                    }
+                    function onAddNewWebpage(webpageId) {
+                        if (monitoringView.currentGrid)
+                            monitoringView.currentGrid.addNewWebpage(webpageId)
+                    }
+                    function onAddNewLocalFile(localFileUrl) {
+                        if (monitoringView.currentGrid)
+                            monitoringView.currentGrid.addNewLocalFile(localFileUrl)
+                    }
+                    function onAddNewItems(dragItemListModel) { monitoringView.openItemsInNewTab(dragItemListModel) }
+                    function onAddNewGroup(groupId) { if (monitoringView.currentGrid) monitoringView.currentGrid.addNewGroup(groupId) }
+                    function onOpenRenameDialog(itemType, uuid, name) { renameDialog.openFor(itemType, uuid, name, resourcePanel.item) }
+                    function onAutoRegisterRequested() { monitoringView.autoRegister() }
                 }
-                function onAddNewWebpage(webpageId) { if (viewingGrid.item) viewingGrid.item.addNewWebpage(webpageId) }
-                function onAddNewLocalFile(localFileUrl) {
-                    if (viewingGrid.item)
-                        viewingGrid.item.addNewLocalFile(localFileUrl)
+
+                // Top right of the resource panel while a registration from
+                // this page runs.
+                BusyIndicator {
+                    objectName: "monitoringRegisteringIndicator"
+                    anchors { top: parent.top; right: parent.right; margins: 4 }
+                    z: 10
+                    implicitWidth: 26
+                    implicitHeight: 26
+                    running: monitoringView.registering
+                    visible: running
                 }
-                // "Open in new tab": the window has one layout at a time, so
-                // the rows open in the layout shown.
-                function onAddNewItems(dragItemListModel) {
-                    if (viewingGrid.item)
-                        viewingGrid.item.addNewDragItems(dragItemListModel)
-                }
-                function onAddNewGroup(groupId) { if (viewingGrid.item) viewingGrid.item.addNewGroup(groupId) }
-                function onOpenRenameDialog(itemType, uuid, name) { renameDialog.openFor(itemType, uuid, name) }
-                function onAutoRegisterRequested() { monitoringView.autoRegister() }
             }
 
-            // Top right of the resource panel while a registration from
-            // this page runs.
-            BusyIndicator {
-                objectName: "monitoringRegisteringIndicator"
-                anchors { top: parent.top; right: parent.right; margins: 4 }
-                z: 10
-                implicitWidth: 26
-                implicitHeight: 26
-                running: monitoringView.registering
-                visible: running
+            // The layout tree: layouts open in tabs, items in the shown tab.
+            Loader {
+                id: layoutPanel
+                objectName: "layoutPanelLoader"
+                SplitView.preferredHeight: 260
+                SplitView.minimumHeight: 80
+                active: resourcePanel.active
+                source: "qrc:/Qml/View/ResourcePanel/LayoutView.qml"
+
+                Connections {
+                    target: layoutPanel.item
+                    ignoreUnknownSignals: true
+                    function onAddNewVideoChannel(deviceId, channelId) {
+                        if (monitoringView.currentGrid)
+                            monitoringView.currentGrid.addNewVideoChannel(deviceId, channelId, false, 0, "", false, "", false)
+                    }
+                    function onAddNewWebpage(webpageId) {
+                        if (monitoringView.currentGrid)
+                            monitoringView.currentGrid.addNewWebpage(webpageId)
+                    }
+                    function onAddNewLocalFile(localFileUrl) {
+                        if (monitoringView.currentGrid)
+                            monitoringView.currentGrid.addNewLocalFile(localFileUrl)
+                    }
+                    function onAddNewItems(dragItemListModel) {
+                        if (monitoringView.currentGrid)
+                            monitoringView.currentGrid.addNewDragItems(dragItemListModel)
+                    }
+                    function onSelectLayout(type, name, uuid, layoutViewModel) { tabArea.openLayout(uuid, name, layoutViewModel) }
+                    function onSelectSequence(type, name, uuid) { tabArea.openSequence(uuid, name) }
+                    function onOpenRenameDialog(itemType, uuid, name) { renameDialog.openFor(itemType, uuid, name, layoutPanel.item) }
+                }
             }
         }
 
@@ -198,52 +240,30 @@ Item {
                 Layout.fillHeight: true
                 color: "#000000"
 
-                // The window's current layout: the layout navigation's reusable
-                // layout model, shown by the viewing grid.
-                Loader {
-                    id: viewingGrid
-                    objectName: "viewingGridLoader"
+                // The tabs of open layouts and sequences; every tab has its
+                // own grid, and only the shown one holds streams.
+                LayoutTabArea {
+                    id: tabArea
                     anchors.fill: parent
-                    active: monitoringView.visible && typeof layoutNavigationViewModel !== "undefined"
-                            && layoutNavigationViewModel !== null
-                    source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
-                    onLoaded: monitoringView.showCurrentLayout()
-                }
-                // The grid's "Full Screen" asks the window; the grid learns
-                // the answer (its fit margin and its menu's check follow it),
-                // and shows item names on every tile while the window says so.
-                Connections {
-                    target: viewingGrid.item
-                    ignoreUnknownSignals: true
-                    function onShowFullscreen(onOff) { monitoringView.changeFullScreenMode(onOff) }
-                }
-                Binding {
-                    target: viewingGrid.item
-                    when: viewingGrid.item !== null
-                    property: "fullScreen"
-                    value: monitoringView.fullScreen
-                }
-                Binding {
-                    target: viewingGrid.item
-                    when: viewingGrid.item !== null
-                    property: "displayOsd"
-                    value: typeof mainViewModel !== "undefined" && mainViewModel ? mainViewModel.displayOsd : true
-                }
-                Connections {
-                    target: typeof layoutNavigationViewModel !== "undefined" ? layoutNavigationViewModel : null
-                    ignoreUnknownSignals: true
-                    function onLayoutViewModelChanged() { monitoringView.showCurrentLayout() }
-                    // A saved layout opened into this window (the restored
-                    // arrangement, an event rule): the navigation has loaded
-                    // it into its layout model.
-                    function onLayoutOpen() { monitoringView.showCurrentLayout() }
+                    active: monitoringView.visible
+                    fullScreen: monitoringView.fullScreen
+                    displayOsd: typeof mainViewModel !== "undefined" && mainViewModel ? mainViewModel.displayOsd : true
+                    onFullScreenRequested: monitoringView.changeFullScreenMode(onOff)
+                    // The shown layout's unsaved edits reach the layout
+                    // tree's copy of it; a tab closed unsaved restores it.
+                    onItemsAdded: if (layoutPanel.item) layoutPanel.item.addLayoutItems(layoutId, items)
+                    onItemsRemoved: if (layoutPanel.item) layoutPanel.item.removeLayoutItems(layoutId, itemIds)
+                    onItemsUpdated: if (layoutPanel.item) layoutPanel.item.updateLayoutItems(layoutId, items)
+                    onLayoutPropertyUpdated: if (layoutPanel.item) layoutPanel.item.updateLayoutProperty(layoutId, layoutModel)
+                    onTabsClosedWithoutSave: if (layoutPanel.item) layoutPanel.item.tabClosedWithoutSave(layoutIds)
                 }
             }
         }
     }
 
-    // The new name of a group, camera or web page of the resource tree; the
-    // tree shows it once the core has stored it.
+    // The new name of a group, camera or web page of the resource tree, or
+    // of a layout or sequence of the layout tree; the tree shows it once the
+    // core has stored it.
     Dialog {
         id: renameDialog
         objectName: "renameDialog"
@@ -253,8 +273,10 @@ Item {
         standardButtons: Dialog.NoButton
         property int itemType: -1
         property string uuid: ""
+        property var targetView: null
 
-        function openFor(type, id, name) {
+        function openFor(type, id, name, view) {
+            targetView = view
             itemType = type
             uuid = id
             renameField.text = name
@@ -269,8 +291,8 @@ Item {
                 renameError.text = qsTranslate("CorvaneLinguist", "Enter the name.")
                 return
             }
-            if (resourcePanel.item)
-                resourcePanel.item.applyChangeName(itemType, uuid, name)
+            if (targetView)
+                targetView.applyChangeName(itemType, uuid, name)
             close()
         }
 

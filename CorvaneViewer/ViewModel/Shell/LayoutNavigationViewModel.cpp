@@ -156,6 +156,11 @@ void LayoutNavigationViewModel::coreServiceEventTriggered(QCoreServiceEventPtr e
                 closeEveryTab(QString::fromStdString(id));
         }
         break;
+    case 10008:
+        if (const auto saved = std::dynamic_pointer_cast<Corvane::Core::SaveSequenceLayoutEvent>(event->eventData))
+            emit sequenceSaved(QString::fromStdString(saved->sequenceLayout.sequenceID),
+                               QString::fromUtf8(saved->sequenceLayout.name.c_str()));
+        break;
     case 10009:
         if (const auto removed
             = std::dynamic_pointer_cast<Corvane::Core::RemoveSequenceLayoutsEvent>(event->eventData)) {

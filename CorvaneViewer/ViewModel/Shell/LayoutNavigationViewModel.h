@@ -63,6 +63,10 @@ signals:
     void layoutNameChanged(QString layoutId, QString layoutName);
     void layoutOpen(QString layoutId, QString layoutName, Corvane::Media::MediaLayoutViewModel* layoutViewModel);
     void sequenceOpen(QString sequenceId, QString sequenceName);
+    // A sequence was stored (edited or renamed, here or in another window);
+    // the object cache already holds its new steps, so an open tab of it
+    // restarts from them.
+    void sequenceSaved(QString sequenceId, QString sequenceName);
     void layoutViewModelChanged();
 
 private:

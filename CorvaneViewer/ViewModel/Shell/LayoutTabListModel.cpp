@@ -4,6 +4,7 @@
 
 #include <Log.h>
 
+#include <QQmlEngine>
 #include <QVector>
 
 #include <algorithm>
@@ -105,6 +106,10 @@ void LayoutTabListModel::insert(LayoutTabModel* tab, int i)
         return;
     const int row = std::clamp(i, 0, int(m_tabs.size()));
     tab->setParent(nullptr);
+    // The list owns its tabs. QML takes a parentless object that an
+    // invokable (at) hands it for its own and deletes it when its garbage
+    // is collected, while the list still shows it.
+    QQmlEngine::setObjectOwnership(tab, QQmlEngine::CppOwnership);
     beginInsertRows(QModelIndex(), row, row);
     m_tabs.insert(row, tab);
     watch(tab);

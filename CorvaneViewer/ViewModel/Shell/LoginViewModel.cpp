@@ -9,6 +9,7 @@
 #include <Responses/DeviceMaintenanceResponses.h>
 #include <Responses/ServiceResponses.h>
 #include <Settings/QLocalSettings.h>
+#include <Update/QUpdateManager.h>
 
 #include <QDateTime>
 
@@ -190,6 +191,9 @@ void LoginViewModel::onLoginReply(const QCoreServiceReplyPtr& reply)
     }
 
     storeLoginChoices(ldapAccount);
+    // The viewer's update check starts with the first login of the run.
+    if (QUpdateManager* updates = m_bridge ? m_bridge->ViewerUpdateManager() : nullptr)
+        updates->Start();
     emit SendRequest(MakeViewerRequest(ViewerRequest::ShowMonitoringView));
     setLogout(false);
     checkAllDevicePasswordExpiry();

@@ -16,6 +16,7 @@
 static void InitShellResources()
 {
     Q_INIT_RESOURCE(corvane_shell_views);
+    Q_INIT_RESOURCE(layout_tab_views);
 }
 
 void RegisterShellQmlTypes()

@@ -63,7 +63,8 @@ public:
                                      "--cert", ca.file("server.pem"), "--key", ca.file("server.key"), "--script",
                                      m_dir.file("script.json"), "--record", m_dir.file("requests.jsonl")},
             m_dir.file("peer.log"));
-        m_up = WaitForPort("127.0.0.1", m_port, 15s);
+        // Python's start-up alone can take seconds on a loaded machine.
+        m_up = WaitForPort("127.0.0.1", m_port, 60s);
     }
     bool up() const { return m_up; }
     Corvane::Library::CloudHosts hosts() const { return {"localhost", "localhost", "localhost", std::to_string(m_port)}; }

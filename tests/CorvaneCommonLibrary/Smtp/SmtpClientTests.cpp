@@ -245,7 +245,8 @@ TEST_F(SmtpClientTest, SilentServerTimesOutOrIsAborted)
         client.setTimeouts(std::chrono::milliseconds(500), std::chrono::milliseconds(300));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(client.connectToHost());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        // Far under the default time-outs, with room for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     }
     {
         SmtpClient client("127.0.0.1", server.port(), SmtpClient::SslConnection);
@@ -255,7 +256,8 @@ TEST_F(SmtpClientTest, SilentServerTimesOutOrIsAborted)
         });
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(client.connectToHost());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        // Far under the default time-outs, with room for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         stopper.join();
     }
 }

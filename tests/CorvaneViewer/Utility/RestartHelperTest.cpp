@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 using namespace Corvane::Viewer;
+using Corvane::WindowsTestEventFilter;
 
 namespace {
 

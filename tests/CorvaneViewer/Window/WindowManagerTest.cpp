@@ -15,12 +15,16 @@
 #include "Settings/QLocalSettings.h"
 #include "ViewerRequest.h"
 
+#include "../../QCoreServiceManager/StatisticsPeerRig.h"
+
 #include <Events/CoreLayoutEvents.h>
 #include <Events/CoreViewerEvents.h>
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -30,6 +34,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <string>
 
 using namespace Corvane::Viewer;
 using namespace WindowTest;
@@ -37,6 +42,39 @@ using CorvaneViewerDefine::MakeViewerRequest;
 using CorvaneViewerDefine::ViewerRequest;
 
 namespace {
+
+// Ends a run of the event loop that hangs. It stops with the test that
+// made it: a free single-shot timer would outlive a test that passed and end
+// a later test's run of the loop instead.
+class HangGuard
+{
+public:
+    HangGuard()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        m_timer.start(30000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// The grid of the tab the window shows (each tab has a grid of its own).
+QQuickItem* shownGrid(QObject* root)
+{
+    auto* window = qobject_cast<QQuickWindow*>(root);
+    if (!window)
+        return nullptr;
+    QList<QQuickItem*> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem* item = pending.takeFirst();
+        if (item->objectName() == QLatin1String("viewingGrid") && item->isVisible())
+            return item;
+        pending.append(item->childItems());
+    }
+    return nullptr;
+}
 
 QPointer<Corvane::QLocalSettings> settings()
 {
@@ -82,7 +120,7 @@ TEST(WindowManagerTest, FirstWindowShowsTheAgreementAndExitEndsTheLoopWithZero)
     settings()->setLoginId(QStringLiteral("nobody"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QTimer::singleShot(0, handler.get(), [&] { handler->exitProgram(); });
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    HangGuard guard;
     const int exitCode = QCoreApplication::exec();
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
@@ -110,7 +148,7 @@ TEST(WindowManagerTest, ExitEndsTheLoopWithTheHealthMonitoringWindowOpen)
 
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QTimer::singleShot(0, handler.get(), [&] { handler->exitProgram(); });
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    HangGuard guard;
     const int exitCode = QCoreApplication::exec();
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
@@ -336,7 +374,7 @@ TEST(WindowManagerTest, SavedLayoutComesBackInTheGridAfterExitAndLogin)
 
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QTimer::singleShot(0, handler.get(), [&] { handler->exitProgram(); });
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+    HangGuard guard;
     ASSERT_EQ(QCoreApplication::exec(), 0);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QList<QStringList> kept;
@@ -354,6 +392,9 @@ TEST(WindowManagerTest, SavedLayoutComesBackInTheGridAfterExitAndLogin)
     ASSERT_NE(nextGrid, nullptr);
     handler->coreServiceEventTriggered(
         QCoreServiceEventPtr::create(std::make_shared<Corvane::Core::LoadLatestSettingsEvent>()));
+    // The restored layout opens in a tab of its own, with its own grid.
+    ASSERT_TRUE(waitFor([&] { return (nextGrid = shownGrid(rootOf(*handler, 0))) != nullptr
+                                 && gridLayout(nextGrid)->layoutId() == tabUuid; }));
     Corvane::Media::MediaLayoutViewModel* shown = gridLayout(nextGrid);
     EXPECT_EQ(shown->layoutId(), tabUuid);
     EXPECT_EQ(shown->name(), QStringLiteral("First hour"));
@@ -362,4 +403,50 @@ TEST(WindowManagerTest, SavedLayoutComesBackInTheGridAfterExitAndLogin)
     ASSERT_EQ(tabsOf(*handler)->count(), 1);
     EXPECT_EQ(tabsOf(*handler)->at(0)->uuid(), tabUuid);
     closeEverything(handler);
+}
+
+// With the user's consent the exit uploads one summary: a sign-in, then one
+// write under <version without dots>/<machine pseudonym>.json. Without
+// consent, or without the statistics service configured, nothing is sent.
+TEST(WindowManagerTest, ExitUploadsTheUsageSummaryOnlyWithConsent)
+{
+    using namespace CorvaneTest::Statistics;
+    TestCa ca;
+    ASSERT_TRUE(ca.ok());
+    CorvaneTest::Cloud::TrustFile trust(ca.file("ca.pem"));
+    StatisticsPeer peer(ca, CorvaneTest::Cloud::Entry(SignInKey, 200, SignedIn));
+    ASSERT_TRUE(peer.up());
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.05.00"));
+
+    const auto exitOnce = [](bool consent) {
+        settings()->setCollectingAgreed(consent);
+        auto handler = std::make_unique<MultiWindowHandler>();
+        handler->exitProgram(false);
+        handler.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    Corvane::StatisticsSettings::SetCurrent({});
+    exitOnce(true);
+    EXPECT_TRUE(peer.requests().isEmpty()) << "not configured";
+    Corvane::StatisticsSettings::SetCurrent(peer.settings());
+    exitOnce(false);
+    EXPECT_TRUE(peer.requests().isEmpty()) << "no consent";
+    exitOnce(true);
+    Corvane::StatisticsSettings::SetCurrent({});
+    settings()->setCollectingAgreed(false);
+    QCoreApplication::setApplicationVersion(version);
+
+    const auto requests = peer.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0]["method"].toString(), "POST");
+    QString storageId;
+    const QJsonObject summary =
+        QJsonDocument::fromJson(QCoreServiceManager::Instance()->getStatisticsJson(storageId)).object();
+    EXPECT_EQ(requests[1]["method"].toString(), "PUT");
+    EXPECT_EQ(requests[1]["path"].toString(), "/prod/10500/" + storageId + ".json?auth=tok-8c1f");
+    const QJsonObject sent = QJsonDocument::fromJson(requests[1]["body"].toString().toUtf8()).object();
+    EXPECT_EQ(sent["version"].toString(), "1.05.00");
+    EXPECT_GE(sent["execution_count"].toInt(), 1);
+    EXPECT_EQ(sent.keys().size(), summary.keys().size());
 }

@@ -19,15 +19,19 @@ using namespace CorvaneTest::Maintenance;
 
 namespace {
 
-std::string JpegWithComment(const std::string& text)
+// The start of the emulator's picture: the JPEG's first segment is the
+// comment naming what was asked for; the picture follows and ends the file.
+std::string JpegCommentStart(const std::string& text)
 {
     const auto length = text.size() + 2;
-    return std::string("\xff\xd8\xff\xfe", 4) + char(length >> 8) + char(length & 0xff) + text + "\xff\xd9";
+    return std::string("\xff\xd8\xff\xfe", 4) + char(length >> 8) + char(length & 0xff) + text;
 }
 
-std::string Bytes(const std::vector<unsigned char>& data)
+std::string CommentStartOf(const std::vector<unsigned char>& data, const std::string& text)
 {
-    return {data.begin(), data.end()};
+    const std::string bytes(data.begin(), data.end());
+    EXPECT_EQ(bytes.substr(bytes.size() >= 2 ? bytes.size() - 2 : 0), std::string("\xff\xd9", 2));
+    return bytes.substr(0, JpegCommentStart(text).size());
 }
 
 std::shared_ptr<DeviceSnapshotRequest> Snapshot(const std::string& channel)
@@ -66,7 +70,7 @@ TEST(MaintenanceEmulator, SnapshotAndThumbnailRoundTrip)
     auto snapshot = Await([&](auto h) { f.rig.impl->DeviceSnapshot(Snapshot("3"), h); });
     ASSERT_EQ(Code(snapshot), 0);
     auto& picture = static_cast<DeviceSnapshotResponse&>(*snapshot);
-    EXPECT_EQ(Bytes(picture.data), JpegWithComment("emu-snapshot-ch2"));
+    EXPECT_EQ(CommentStartOf(picture.data, "emu-snapshot-ch2"), JpegCommentStart("emu-snapshot-ch2"));
     EXPECT_EQ(picture.contentType, "image/jpeg");
 
     auto request = std::make_shared<DeviceThumbnailRequest>();
@@ -81,8 +85,9 @@ TEST(MaintenanceEmulator, SnapshotAndThumbnailRoundTrip)
     f.rig.onStrand([&] { f.rig.impl->attributes().thumbnail = false; });
     auto thumbnail = Await([&](auto h) { f.rig.impl->DeviceThumbnail(request, h); });
     ASSERT_EQ(Code(thumbnail), 0);
-    EXPECT_EQ(Bytes(static_cast<DeviceThumbnailResponse&>(*thumbnail).data),
-              JpegWithComment("emu-thumbnail-2023-11-14T22:13:20Z-2023-11-14T23:13:20Z-160x90-10x1-0"));
+    const std::string comment = "emu-thumbnail-2023-11-14T22:13:20Z-2023-11-14T23:13:20Z-160x90-10x1-0";
+    EXPECT_EQ(CommentStartOf(static_cast<DeviceThumbnailResponse&>(*thumbnail).data, comment),
+              JpegCommentStart(comment));
 }
 
 TEST(MaintenanceEmulator, EmptyJpegIsInvalid)

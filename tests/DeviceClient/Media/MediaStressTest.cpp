@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Corvane;
 using namespace Corvane::Device;
@@ -67,4 +72,12 @@ TEST(DeviceMediaStress, NoFrameReachesAPlayerAfterItsCloseWasAnswered)
         }
     EXPECT_GT(keeper.count(), 0u);
     EXPECT_EQ(rig.agentCount(), 1u); // the keeper's
+    // The keeper's log goes before the rig: its stream is closed first, so
+    // no frame reaches it after the test.
+    auto close = std::make_shared<DeviceMediaCloseRequest>();
+    close->channelID = "1";
+    close->mediaID = keep->mediaID;
+    rig.impl->DeviceMediaClose(close, answers.response());
+    ASSERT_TRUE(answers.waitCount(expected + 1, std::chrono::seconds(30)));
+    EXPECT_EQ(rig.agentCount(), 0u);
 }

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQml.Models 2.15
 import Corvane.ResourceTree 1.0
+import Corvane.DeviceListModel 1.0
 
 // The context menu of a row, chosen by the row's type. Entries that open
 // other screens raise the view's signals; the screens connect to them.
@@ -33,6 +35,15 @@ Menu {
     readonly property bool isWebPage: !multi && menuType === view.typeWebPage
     readonly property bool isLocalRoot: !multi && menuType === view.typeLocalFileRoot
     readonly property bool isLocalFile: !multi && menuType === view.typeLocalFile
+    // Cameras alone, one or several.
+    readonly property bool camerasOnly: isCamera || (multi && view.selectedOfType(view.typeCamera).length === view.selectedRows.length)
+
+    // The devices of the selected cameras (the part of each id before "_").
+    function selectedDevices() {
+        return view.getSelectedCameras().map(function (uuid) { return uuid.split("_")[0] })
+    }
+
+    DeviceListModel { id: deviceSwitch }
 
     MenuItem {
         text: qsTranslate("CorvaneLinguist", "Add group")
@@ -59,6 +70,39 @@ Menu {
         visible: menu.multi && menu.view.isAdmin
         height: visible ? implicitHeight : 0
         onTriggered: menu.view.newGroupWithSelection()
+    }
+    MenuItem {
+        objectName: "resourceMenuConnect"
+        text: qsTranslate("CorvaneLinguist", "Connect")
+        visible: menu.camerasOnly && menu.view.isAdmin
+        height: visible ? implicitHeight : 0
+        onTriggered: deviceSwitch.connectionChange(menu.selectedDevices(), true)
+    }
+    MenuItem {
+        objectName: "resourceMenuDisconnect"
+        text: qsTranslate("CorvaneLinguist", "Disconnect")
+        visible: menu.camerasOnly && menu.view.isAdmin
+        height: visible ? implicitHeight : 0
+        onTriggered: deviceSwitch.connectionChange(menu.selectedDevices(), false)
+    }
+    // "Move to": the user's groups, from the window's group list.
+    Menu {
+        id: moveToMenu
+        objectName: "resourceMenuMoveTo"
+        title: qsTranslate("CorvaneLinguist", "Move to")
+        enabled: (menu.isCamera || menu.isWebPage || menu.multi) && menu.view.isAdmin && groupEntries.count > 0
+        Instantiator {
+            id: groupEntries
+            model: typeof resourceViewModel !== "undefined" && resourceViewModel
+                   ? resourceViewModel.contextMenuGroupListSortModel : null
+            delegate: MenuItem {
+                objectName: "resourceMenuMoveTo_" + model.groupId
+                text: model.groupName
+                onTriggered: { menu.close(); menu.view.moveGroup(model.groupId) }
+            }
+            onObjectAdded: moveToMenu.insertItem(index, object)
+            onObjectRemoved: moveToMenu.removeItem(object)
+        }
     }
     MenuItem {
         text: qsTranslate("CorvaneLinguist", "Ungroup")

@@ -72,7 +72,9 @@ Column {
             objectName: "resourceRowText"
             x: row.depth * 16 + 20
             anchors.verticalCenter: parent.verticalCenter
-            text: row.info ? row.info.displayName : ""
+            // A layout node with unsaved changes (its tab edited it) shows
+            // "*" before its name; other nodes have no save status.
+            text: row.info ? (row.info.saveStatus === false ? "*" : "") + row.info.displayName : ""
             color: row.info && row.info.itemStatus === 2 ? "#e06060" : "#f0f0f0"
             font.pixelSize: 13
         }

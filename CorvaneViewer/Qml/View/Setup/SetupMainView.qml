@@ -24,15 +24,23 @@ Window {
     property bool partnerEdition: typeof versionManager !== "undefined" && versionManager ? versionManager.z4Support !== 0 : false
     property bool homeShown: true
     property int currentPage: -1
-    // The documents of the built pages, by stack position (0 to 13); one
-    // line per page.
+    // The documents of the built pages, by page number.
+    readonly property var pageDocuments: ({ 0: "qrc:/Setup/Device/DeviceListView.qml",
+                                            1: "qrc:/Setup/Device/DeviceMaintenanceView.qml",
+                                            5: "qrc:/Setup/Event/EventRulesView.qml",
+                                            6: "qrc:/Setup/Event/ScheduleView.qml",
+                                            7: "qrc:/Setup/Event/EventEmailView.qml",
+                                            8: "qrc:/Setup/Log/EventLogView.qml",
+                                            9: "qrc:/Setup/Log/SystemLogView.qml",
+                                            10: "qrc:/Setup/Log/AuditLogView.qml",
+                                            12: "qrc:/Setup/Event/EventNotificationsView.qml" })
+    // The same by stack position (0 to 13): the partner edition has no LDAP page.
     readonly property var pageSources: {
-        var pages = ["qrc:/Setup/Device/DeviceListView.qml"]
-        pages[stackPosition(CorvaneSetupTree.EventRules)] = "qrc:/Setup/Event/EventRulesView.qml"
-        pages[stackPosition(CorvaneSetupTree.EventSchedule)] = "qrc:/Setup/Event/ScheduleView.qml"
-        pages[stackPosition(CorvaneSetupTree.Email)] = "qrc:/Setup/Event/EventEmailView.qml"
-        pages[stackPosition(CorvaneSetupTree.EventNotifications)] = "qrc:/Setup/Event/EventNotificationsView.qml"
-        return pages
+        var sources = []
+        for (var page = 0; page < 14; ++page)
+            if (!partnerEdition || page !== CorvaneSetupTree.Ldap)
+                sources.push(pageDocuments[page] || "")
+        return sources
     }
     // Search words and their pages. DDNS/P2P has no screen and no word.
     readonly property var searchWords: {

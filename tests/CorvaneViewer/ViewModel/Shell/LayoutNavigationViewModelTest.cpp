@@ -162,6 +162,20 @@ TEST_F(LayoutTabs, OpenRenameRemoveAndSequenceTabs)
     ASSERT_TRUE(WaitFor([&] { return tabs.count() == 3; }));
     EXPECT_EQ(Texts(tabs), (QStringList{"Layout", "Gate", "Tour"}));
 
+    // The sequence stored again (edited or renamed): its tab is told once
+    // the cache holds the new steps.
+    QSignalSpy sequenceSaved(&navigation, &LayoutNavigationViewModel::sequenceSaved);
+    auto resave = std::make_shared<SaveSequenceLayoutRequest>();
+    ASSERT_TRUE(rig.bridge->DB()->FindSequenceLayout("sequence-1", resave->sequenceLayout));
+    resave->sequenceLayout.name = "Night tour";
+    resave->sequenceLayout.items.pop_back();
+    const int kept = static_cast<int>(resave->sequenceLayout.items.size());
+    ASSERT_TRUE(Ask(&ICoreService::SaveSequenceLayout, resave)->isSuccess());
+    ASSERT_TRUE(WaitFor([&] { return sequenceSaved.count() >= 1; }));
+    EXPECT_EQ(sequenceSaved.last().at(0).toString(), QStringLiteral("sequence-1"));
+    EXPECT_EQ(sequenceSaved.last().at(1).toString(), QStringLiteral("Night tour"));
+    EXPECT_EQ(navigation.getLayoutListOfSequence(QStringLiteral("sequence-1")).size(), kept);
+
     auto removeSequence = std::make_shared<RemoveSequenceLayoutsRequest>();
     removeSequence->ids = {"sequence-1"};
     ASSERT_TRUE(Ask(&ICoreService::RemoveSequenceLayouts, removeSequence)->isSuccess());

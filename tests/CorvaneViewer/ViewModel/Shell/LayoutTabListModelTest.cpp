@@ -3,14 +3,22 @@
 
 #include <LayoutTabListModel.h>
 #include <LayoutTabModel.h>
+#include <ShellRegistration.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QUrl>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QVector>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -103,6 +111,31 @@ TEST_F(LayoutTabListTest, EditsRepaintTheRow)
     ASSERT_EQ(changed.size(), 1);
     ASSERT_EQ(text.size(), 1);
     EXPECT_EQ(text.at(0).at(0).toString(), QStringLiteral("Gate"));
+}
+
+// The tab bar's QML reads tabs through at(); a garbage collection of the
+// engine afterwards leaves them to the list.
+TEST_F(LayoutTabListTest, TabsHandedToQmlStayTheLists)
+{
+    RegisterShellQmlTypes();
+    Add({"a", "b"});
+    {
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("tabs"), &m_tabs);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml 2.15\nQtObject { property string read: tabs.at(0).text + tabs.at(1).text }",
+                          QUrl());
+        std::unique_ptr<QObject> reader(component.create());
+        ASSERT_NE(reader, nullptr) << component.errorString().toStdString();
+        EXPECT_EQ(reader->property("read").toString(), QStringLiteral("AB"));
+        reader.reset();
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(m_tabs.count(), 2);
+    EXPECT_EQ(m_tabs.at(0)->text(), QStringLiteral("A"));
+    EXPECT_EQ(m_tabs.at(1)->uuid(), QStringLiteral("b"));
 }
 
 } // namespace

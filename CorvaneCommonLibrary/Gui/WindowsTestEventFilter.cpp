@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace Corvane::Viewer {
+namespace Corvane {
 
 bool WindowsTestEventFilter::nativeEventFilter(const QByteArray& eventType, void* message, long* result)
 {
@@ -14,4 +14,4 @@ bool WindowsTestEventFilter::nativeEventFilter(const QByteArray& eventType, void
     return static_cast<const WindowsMessage*>(message)->message == WmGetObject;
 }
 
-} // namespace Corvane::Viewer
+} // namespace Corvane

@@ -2,7 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 
-namespace Corvane::Viewer {
+namespace Corvane {
 
 // Swallows the accessibility query WM_GETOBJECT (0x003D) that Windows sends
 // to every window; other native messages pass. On other platforms no native
@@ -22,4 +22,4 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
 };
 
-} // namespace Corvane::Viewer
+} // namespace Corvane

@@ -1,0 +1,10 @@
+#include "DummyUserGroupModel.h"
+
+namespace Corvane::Player {
+
+DummyUserGroupModel::DummyUserGroupModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+} // namespace Corvane::Player

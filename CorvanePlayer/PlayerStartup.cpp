@@ -1,0 +1,105 @@
+#include "PlayerStartup.h"
+
+#include "Define/DefineQmlRegistration.h"
+#include "MainViewModel.h"
+#include "Utility/PathUtility.h"
+#include "ViewingGridRegistration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaType>
+#include <QSettings>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml>
+
+// Q_INIT_RESOURCE must run outside any namespace.
+static void initPlayerResources()
+{
+    Q_INIT_RESOURCE(player);
+}
+
+namespace Corvane::Player {
+
+namespace {
+
+// One switch: the stored value as QVariant reads it ("", "0" and "false"
+// are false), or the default written back when the key is missing.
+void readOrWrite(QSettings& settings, const QString& key, bool& value)
+{
+    if (settings.contains(key))
+        value = settings.value(key).toBool();
+    else
+        settings.setValue(key, value);
+}
+
+} // namespace
+
+QString playerSettingsPath()
+{
+    return GetAppDocumentsPath() + QStringLiteral("/player_settings.ini");
+}
+
+void loadLocalSettings(bool& useOpenGLES, bool& dpiPassThrough)
+{
+    loadLocalSettings(playerSettingsPath(), useOpenGLES, dpiPassThrough);
+}
+
+void loadLocalSettings(const QString& iniPath, bool& useOpenGLES, bool& dpiPassThrough)
+{
+    QSettings settings(iniPath, QSettings::IniFormat);
+    // A file that is there but cannot be read is the user's hand edit:
+    // the defaults apply and the file is not rewritten.
+    if (settings.status() != QSettings::NoError)
+        return;
+    settings.beginGroup(QStringLiteral("Main"));
+    readOrWrite(settings, QStringLiteral("UseOpenGLES"), useOpenGLES);
+    readOrWrite(settings, QStringLiteral("DpiPassThrough"), dpiPassThrough);
+    settings.endGroup();
+    settings.sync();
+    if (QFile::exists(iniPath))
+        QFile::setPermissions(iniPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString mediaFolderFromArguments(const QStringList& arguments)
+{
+    const QString prefix = QStringLiteral("filepath=");
+    QString folder;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(prefix))
+            folder = argument.mid(prefix.size());
+    }
+    return folder;
+}
+
+QString buildDateText(const char* compilerDate)
+{
+    return QString::fromLatin1(compilerDate).simplified();
+}
+
+void createDataFolder(const QString& folder)
+{
+    if (folder.isEmpty() || QDir(folder).exists())
+        return;
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void registerPlayerTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    initPlayerResources();
+    CorvaneViewerDefine::RegisterDefineQmlTypesFirst();
+    Media::RegisterViewingGridTypes();
+    CorvaneViewerDefine::RegisterDefineQmlTypesRest();
+    constexpr const char* uri = "CorvanePlayer";
+    qmlRegisterUncreatableType<MainViewModel>(uri, 1, 0, "MainViewModel",
+                                              QStringLiteral("the player's main view model is a context property"));
+    qRegisterMetaType<MainViewModel::ViewerMode>("MainViewModel::ViewerMode");
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/CorvaneLinguist.qml")), uri, 1, 0, "CorvaneLinguist");
+}
+
+} // namespace Corvane::Player

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QQmlContext;
+
+namespace Corvane::Player {
+
+// "player_settings.ini" in the data folder.
+QString playerSettingsPath();
+
+// Reads the two start-up switches of "player_settings.ini" (group "Main":
+// UseOpenGLES, DpiPassThrough). The caller fills both with the defaults; a
+// stored value replaces its default, a missing key is written with it. A
+// file that cannot be read as INI is left as it is and the defaults apply.
+void loadLocalSettings(bool& useOpenGLES, bool& dpiPassThrough);
+void loadLocalSettings(const QString& iniPath, bool& useOpenGLES, bool& dpiPassThrough);
+
+// The media folder of the command line: the text after the last argument
+// that starts with "filepath=" (letter case counts); empty without one.
+QString mediaFolderFromArguments(const QStringList& arguments);
+
+// "Oct 17 2023" from the compiler's date text ("Oct 17 2023" or
+// "Oct  7 2023").
+QString buildDateText(const char* compilerDate);
+
+// Makes the data folder (owner-only) when it is missing.
+void createDataFolder(const QString& folder);
+
+// The QML types of the player's window, in start-up's order: the shared
+// enumerations, the media framework and the viewing grid, "CorvanePlayer"
+// (MainViewModel and the text singleton). Once per process.
+void registerPlayerTypes();
+
+} // namespace Corvane::Player

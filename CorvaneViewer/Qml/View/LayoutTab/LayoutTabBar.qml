@@ -1,0 +1,149 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import Corvane.Define 1.0
+
+// The strip of tabs above the viewing grid: one button per tab (at most 130
+// pixels wide, "* " before an unsaved layout's name), the add button and
+// each tab's menu. It only raises requests; LayoutTabArea carries them out.
+Rectangle {
+    id: bar
+    objectName: "layoutTabBar"
+
+    property var area
+    property var tabModel: null
+    property int currentIndex: 0
+
+    color: "#1b1b1b"
+    implicitHeight: 28
+
+    Row {
+        id: tabsRow
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; leftMargin: 2 }
+        spacing: 1
+
+        Repeater {
+            id: buttons
+            model: bar.tabModel
+            delegate: Rectangle {
+                id: tabButton
+                objectName: "layoutTab_" + index
+                readonly property bool current: index === bar.currentIndex
+                // Found again whenever pages come or go.
+                readonly property var page: bar.area ? (bar.area.pagesVersion, bar.area.pageAt(index)) : null
+                readonly property bool pageSaved: page ? page.saveStatus : true
+                height: tabsRow.height
+                width: Math.min(130, tabText.implicitWidth + 36)
+                color: current ? "#3a3a3a" : (tabMouse.containsMouse ? "#2c2c2c" : "#242424")
+
+                Text {
+                    id: tabText
+                    objectName: "layoutTabText"
+                    anchors { left: parent.left; right: closeButton.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                    text: (tabButton.pageSaved || model.itemType === ItemType.Sequence ? "" : "* ") + model.tabText
+                    color: "#f0f0f0"
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                }
+                MouseArea {
+                    id: tabMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onClicked: {
+                        bar.area.selectTab(index)
+                        if (mouse.button === Qt.RightButton)
+                            tabMenu.openFor(index, model.uuid, model.itemType, tabButton, mouse.x, mouse.y)
+                    }
+                }
+                Text {
+                    id: closeButton
+                    objectName: "layoutTabClose"
+                    anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+                    text: "\u2715"
+                    color: closeMouse.containsMouse ? "#ffffff" : "#9a9a9a"
+                    font.pixelSize: 11
+                    MouseArea {
+                        id: closeMouse
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        hoverEnabled: true
+                        onClicked: bar.area.closeTabAt(index)
+                    }
+                }
+            }
+        }
+
+        ToolButton {
+            objectName: "layoutTabAdd"
+            height: tabsRow.height
+            width: 28
+            text: "+"
+            onClicked: bar.area.newTab()
+        }
+    }
+
+    Menu {
+        id: tabMenu
+        objectName: "layoutTabMenu"
+        property int tabIndex: -1
+        property string tabUuid: ""
+        property int tabType: ItemType.Layout
+        readonly property var page: bar.area && tabIndex >= 0 ? (bar.area.pagesVersion, bar.area.pageAt(tabIndex)) : null
+        readonly property var layout: page ? page.layout : null
+        readonly property bool isLayout: tabType !== ItemType.Sequence
+        readonly property bool shared: layout !== null && layout.loginId !== "" && layout.ownerId !== ""
+                                       && layout.loginId !== layout.ownerId
+
+        // At the pointer, over the tab it was opened on.
+        function openFor(index, uuid, type, at, x, y) {
+            tabIndex = index
+            tabUuid = uuid
+            tabType = type
+            popup(at, x, y)
+        }
+
+        MenuItem {
+            objectName: "tabMenuNewTab"
+            text: qsTranslate("CorvaneLinguist", "New tab")
+            onTriggered: bar.area.newTab()
+        }
+        MenuItem {
+            objectName: "tabMenuNewWindow"
+            text: qsTranslate("CorvaneLinguist", "New window")
+            onTriggered: if (typeof windowHandler !== "undefined" && windowHandler) windowHandler.initializeNewWindow(false)
+        }
+        MenuItem {
+            objectName: "tabMenuSaveLayout"
+            text: qsTranslate("CorvaneLinguist", "Save Layout")
+            visible: tabMenu.isLayout
+            height: visible ? implicitHeight : 0
+            enabled: tabMenu.layout !== null && !tabMenu.page.saveStatus && !tabMenu.layout.locked && !tabMenu.shared
+            onTriggered: if (tabMenu.page && tabMenu.page.grid) tabMenu.page.grid.saveLayout()
+        }
+        MenuItem {
+            objectName: "tabMenuSaveLayoutAs"
+            text: qsTranslate("CorvaneLinguist", "Save Layout As..")
+            visible: tabMenu.isLayout
+            height: visible ? implicitHeight : 0
+            onTriggered: if (tabMenu.page && tabMenu.page.grid) tabMenu.page.grid.saveAsDialog()
+        }
+        MenuItem {
+            objectName: "tabMenuPause"
+            text: tabMenu.page && tabMenu.page.paused ? qsTranslate("CorvaneLinguist", "Play")
+                                                      : qsTranslate("CorvaneLinguist", "Pause")
+            visible: !tabMenu.isLayout
+            height: visible ? implicitHeight : 0
+            onTriggered: if (tabMenu.page) tabMenu.page.setPaused(!tabMenu.page.paused)
+        }
+        MenuItem {
+            objectName: "tabMenuClose"
+            text: qsTranslate("CorvaneLinguist", "Close")
+            onTriggered: bar.area.closeTabAt(tabMenu.tabIndex)
+        }
+        MenuItem {
+            objectName: "tabMenuCloseOthers"
+            text: qsTranslate("CorvaneLinguist", "Close all but this")
+            onTriggered: bar.area.closeAllBut(tabMenu.tabIndex)
+        }
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import Qt.labs.platform 1.1 as Platform
+import CorvaneStyle 1.0
+import Corvane.Setup 1.0
+
+// The backup tab: tick devices, choose a folder, give a key when a ticked
+// device can encrypt its backup.
+Item {
+    id: tab
+    property var configModel
+    property bool shown: false
+    property var messageDialog
+    property string folder: ""
+
+    onShownChanged: if (shown) configModel.reset(DeviceConfigViewModel.ConfigBackupViewType)
+    function localPath(url) {
+        if (typeof filePathConveter !== "undefined" && filePathConveter)
+            return filePathConveter.getPathByUrl(url)
+        return decodeURIComponent(url.toString().replace(/^file:\/\//, ""))
+    }
+    // After a folder is chosen (the dialog, or a test).
+    function folderChosen(path) {
+        folder = path
+        if (configModel.isConfigBackupRequirePassword())
+            passwordDialog.open()
+        else
+            configModel.startConfigBackup(folder, "")
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+        CorvaneTable {
+            objectName: "backupTable"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            model: tab.configModel
+            columns: [{ title: "", width: 0, sortMode: 3 }, { title: "Check", width: 40, sortMode: 3 },
+                      { title: "Model", width: 160, sortMode: 0 }, { title: "Device", width: 200, sortMode: 0 },
+                      { title: "IP", width: 140, sortMode: 0 }, { title: "Version", width: 180, sortMode: 0 },
+                      { title: "Status", width: 220, sortMode: 0 }]
+            onAllChecked: tab.configModel.setAllCheckState(checked)
+            cellDelegate: DeviceMaintenanceCell { configModel: tab.configModel; firmwareView: false }
+        }
+        Button {
+            objectName: "backupButton"
+            Layout.alignment: Qt.AlignRight
+            text: qsTranslate("CorvaneLinguist", "Backup")
+            onClicked: {
+                if (tab.configModel.selectedRowCount === 0)
+                    tab.messageDialog.show(qsTranslate("CorvaneLinguist", "Please select device."))
+                else
+                    folderDialog.open()
+            }
+        }
+    }
+
+    Platform.FolderDialog {
+        id: folderDialog
+        folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
+        onAccepted: tab.folderChosen(tab.localPath(folder))
+    }
+
+    DeviceConfigPasswordRequired {
+        id: passwordDialog
+        confirm: true
+        onPasswordGiven: tab.configModel.startConfigBackup(tab.folder, password)
+    }
+}

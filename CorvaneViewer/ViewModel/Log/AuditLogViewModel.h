@@ -1,0 +1,90 @@
+#pragma once
+
+#include "AuditLogThread.h"
+#include "LogTableTypes.h"
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class QCoreServiceManager;
+
+// The audit log table: who did what, as sentences, for a range of days.
+// Replies are shown in the order they arrive, the last one staying; a build
+// handed to the worker before the latest clear is never installed.
+class AuditLogViewModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
+
+public:
+    enum Role { HoveredRole = Qt::UserRole };
+
+    explicit AuditLogViewModel(QObject* parent = nullptr);
+    explicit AuditLogViewModel(QCoreServiceManager* bridge, QObject* parent = nullptr);
+    ~AuditLogViewModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Invokable from QML as the base declares it; sort(column) sorts
+    // ascending.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Q_INVOKABLE void search(QDateTime from, QDateTime to);
+    Q_INVOKABLE void filter(QStringList users, QStringList channels, QStringList logTypes, QString description);
+    Q_INVOKABLE void setHoveredRow(int rowNum, bool hovered);
+    Q_INVOKABLE bool exportCSV(QString path, QString fileName);
+    Q_INVOKABLE int totalCount() const { return m_totalCount; }
+
+signals:
+    void totalCountChanged();
+    void searchStarted();
+    void searchFinished(QSet<QString> userList, QVector<QStringList> cameraList, QSet<QString> logList);
+
+private slots:
+    void processComplated(std::shared_ptr<std::vector<Corvane::Core::AuditLog>> auditLogs,
+                          QSharedPointer<QVector<QVector<QVariant>>> data,
+                          QSharedPointer<QVector<int>> dateTimeDescIndex, QSharedPointer<QVector<int>> userDescIndex,
+                          QSharedPointer<QVector<int>> cameraDescIndex, QSharedPointer<QVector<int>> eventDescIndex,
+                          QSet<QString> userList, QVector<QStringList> cameraList, QSet<QString> logTypeList,
+                          QSharedPointer<QVector<int>> recordIndex);
+
+private:
+    void clear();
+    void finishEmpty();
+    void sortFilter();
+    bool filterAcceptsIndex(int row) const;
+    bool acceptsUser(int row) const;
+    bool acceptsChannel(const Corvane::Core::AuditLog& record) const;
+    void setTotalCount(int count);
+
+    QCoreServiceManager* m_bridge = nullptr;
+    int m_hoveredRow = -1;
+    AuditLogThread m_thread;
+    Corvane::Viewer::AuditLogRecords m_auditLogs;
+    int m_totalCount = 0;
+    Corvane::Viewer::LogRows m_data;
+    Corvane::Viewer::RowOrder m_recordIndex;
+    QVector<int> m_index;
+    Corvane::Viewer::RowOrder m_dateTimeDescIndex;
+    Corvane::Viewer::RowOrder m_userDescIndex;
+    Corvane::Viewer::RowOrder m_cameraDescIndex;
+    Corvane::Viewer::RowOrder m_eventDescIndex;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+    QStringList m_filterUsers;
+    QStringList m_filterChannels;
+    QStringList m_filterLogTypes;
+    QString m_filterDescription;
+    // The record vectors handed to the worker since the latest clear.
+    std::vector<Corvane::Viewer::AuditLogRecords> m_handedOver;
+};

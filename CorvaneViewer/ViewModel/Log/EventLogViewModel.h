@@ -1,0 +1,138 @@
+#pragma once
+
+#include "EventLogThread.h"
+#include "LogTableTypes.h"
+
+#include <QCoreServiceEvent.h>
+#include <Responses/DeviceSearchResponses.h>
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class QCoreServiceManager;
+
+// The table of the event log page (records of the local log database) and
+// of the event search page (events found on the recorders themselves). The
+// worker builds the display texts and row orders once per result; sorting
+// copies a prepared order, filtering runs in parallel over the row numbers,
+// and data() only returns ready texts.
+//
+// A result is installed only when it was handed to the worker after the
+// latest clear, and replies of an earlier search are dropped: a newer
+// search never shows older rows, also when it fails or finds nothing.
+class EventLogViewModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
+    Q_PROPERTY(bool deviceSearchRunning READ deviceSearchRunning NOTIFY deviceSearchRunningChanged)
+
+public:
+    enum Role {
+        HoveredRole = Qt::UserRole,
+        EventImageRole,
+        DeviceIdRole,
+        ChannelIdRole,
+        ServiceTimeRole,
+        DeviceTimeRole,
+        EventLogIdRole,
+        BookmarkIdRole,
+        IsDeletedChannelRole,
+        EventEndTimeRole,
+        OverlapIdRole,
+        EventTypeRole,
+    };
+    // Display row columns beyond the five shown ones.
+    static constexpr int BookmarkColumn = 0;
+    static constexpr int DescriptionColumn = 4;
+    static constexpr int DeletedChannelColumn = 5;
+
+    explicit EventLogViewModel(QObject* parent = nullptr);
+    explicit EventLogViewModel(QCoreServiceManager* bridge, QObject* parent = nullptr);
+    ~EventLogViewModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Invokable from QML as the base declares it; sort(column) sorts
+    // ascending.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Q_INVOKABLE void searchFromDB(QDateTime from, QDateTime to, bool allChannel, QStringList channels, bool allEvent,
+                                  QStringList events);
+    Q_INVOKABLE void searchFromDevice(QDateTime from, QDateTime to, bool allChannel, QStringList channels,
+                                      bool allEvent, QStringList events);
+    // Stops waiting for the recorders that have not answered yet: their long
+    // searches are cancelled, their late replies dropped, and what the other
+    // recorders found is shown.
+    Q_INVOKABLE void cancelSearch();
+    Q_INVOKABLE void filter(QStringList channels, QStringList events, QString description);
+    Q_INVOKABLE void setHoveredRow(int rowNum, bool hovered);
+    Q_INVOKABLE bool exportCSV(QString path, QString fileName);
+    Q_INVOKABLE bool isChannelExist(QString deviceId, QString channelId);
+    Q_INVOKABLE int totalCount() const { return m_totalCount; }
+    bool deviceSearchRunning() const { return m_pendingDeviceCount > 0; }
+
+signals:
+    void totalCountChanged();
+    void deviceSearchRunningChanged();
+    void searchStarted();
+    void searchFinished(QVector<QStringList> cameraList, QSet<QString> eventList);
+
+private slots:
+    void processComplated(std::shared_ptr<std::vector<Corvane::Core::EventLog>> eventLogs,
+                          QSharedPointer<QVector<QVector<QVariant>>> data,
+                          QSharedPointer<QVector<int>> dateTimeDescIndex, QSharedPointer<QVector<int>> cameraDescIndex,
+                          QSharedPointer<QVector<int>> eventDescIndex, QVector<QStringList> cameraList,
+                          QSet<QString> eventList);
+    void onCoreServiceEventTriggered(QCoreServiceEventPtr event);
+
+private:
+    void clear();
+    void finishEmpty();
+    void handOver(const Corvane::Viewer::DeletedDevices& deletedDevices,
+                  const Corvane::Viewer::EventLogRecords& records);
+    void onDeviceReply(int searchNumber, const std::string& deviceID,
+                       const std::shared_ptr<Corvane::Device::DeviceEventSearchResponse>& response);
+    void mergeDeviceResults();
+    void sortFilter();
+    bool filterAcceptsIndex(int row) const;
+    void notifyBookmark(int row);
+    const Corvane::Core::EventLog* recordAt(int viewRow) const;
+    void setTotalCount(int count);
+
+    QCoreServiceManager* m_bridge = nullptr;
+    int m_hoveredRow = -1;
+    EventLogThread m_thread;
+    Corvane::Viewer::EventLogRecords m_eventLogs;
+    int m_totalCount = 0;
+    Corvane::Viewer::LogRows m_data;
+    QVector<int> m_index;
+    Corvane::Viewer::RowOrder m_dateTimeDescIndex;
+    Corvane::Viewer::RowOrder m_cameraDescIndex;
+    Corvane::Viewer::RowOrder m_eventDescIndex;
+    int m_sortColumn = 1;
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+    QStringList m_filterChannels;
+    QStringList m_filterEvents;
+    QString m_filterDescription;
+    std::atomic<int> m_pendingDeviceCount{0};
+    int m_searchNumber = 0;
+    QMap<std::string, std::vector<Corvane::Device::EventSearchResult>> m_deviceResults;
+    std::set<std::string> m_pendingDevices;
+    // The record vectors handed to the worker since the latest clear; only
+    // their builds are installed.
+    std::vector<Corvane::Viewer::EventLogRecords> m_handedOver;
+};

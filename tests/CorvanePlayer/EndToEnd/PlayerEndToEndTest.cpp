@@ -1,0 +1,358 @@
+// The player program as a user meets it: started with "filepath=" on a
+// folder of media files and exports, under Xvfb, driven through its test
+// hook. The cases share one program run and run in the order written.
+
+#include "HookClient.h"
+#include "PlayerTestSupport.h"
+#include "TestSupport.h"
+#include "TilePictures.h"
+#include "ViewerProcess.h"
+
+#include <SignatureVerifier/SigningCertificate.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace std::chrono_literals;
+using CorvaneTest::HookClient;
+using PlayerTest::ExportKind;
+
+namespace {
+
+std::string Output(const std::string& name)
+{
+    std::filesystem::create_directories(CORVANE_PLAYER_E2E_OUTPUT);
+    return std::string(CORVANE_PLAYER_E2E_OUTPUT) + "/" + name;
+}
+
+bool Ffmpeg(const std::string& arguments, const std::string& target)
+{
+    return CorvaneTest::RunCommand("ffmpeg -nostdin -y -loglevel error " + arguments + " '" + target + "'") == 0;
+}
+
+// One player process with its folders: the program's own copy (with the
+// viewer's public certificate below it), the media folders, its data
+// folder and a stand-in xdg-open that writes what it was asked to open.
+struct PlayerRun
+{
+    CorvaneTest::TempDir root;
+    CorvaneTest::ViewerProcess process;
+    HookClient hook;
+    QString media;     // the folder given with filepath=
+    QString exports;   // the folder picked in the folder dialog
+    std::string opened; // what xdg-open was asked
+
+    bool start(const std::vector<std::string>& arguments, std::string* error)
+    {
+        const std::string program = root.file("program/CorvanePlayer");
+        std::filesystem::create_directories(root.file("program/Cert"));
+        std::filesystem::copy_file(CORVANE_PLAYER_PROGRAM, program, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::create_directories(root.file("bin"));
+        opened = root.file("xdg-open.txt");
+        CorvaneTest::WriteFile(root.file("bin/xdg-open"), "#!/bin/sh\necho \"$@\" >> '" + opened + "'\n");
+        std::filesystem::permissions(root.file("bin/xdg-open"), std::filesystem::perms::owner_all);
+        CorvaneTest::ViewerProcess::Paths paths;
+        paths.publicFolder = root.file("public");
+        paths.home = root.file("home");
+        paths.hookSocket = root.file("hook.sock");
+        paths.log = root.file("player.log");
+        paths.arguments = arguments;
+        const std::string path = root.file("bin") + ":" + qEnvironmentVariable("PATH").toStdString();
+        if (!process.start(program, paths, {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}, {"PATH", path}})) {
+            *error = "the program did not start";
+            return false;
+        }
+        if (!hook.connectTo(QString::fromStdString(paths.hookSocket), 60s)) {
+            *error = hook.lastError().toStdString() + "\n" + CorvaneTest::ReadFile(paths.log);
+            return false;
+        }
+        return HookClient::waitFor([&] { return hook.shown(QStringLiteral("viewingGrid")); }, 60s)
+               || (*error = "no viewing grid\n" + CorvaneTest::ReadFile(paths.log), false);
+    }
+
+    QJsonValue call(const QString& name, const QString& method, const QJsonArray& args = {})
+    {
+        QJsonObject command{{"cmd", "invoke"}, {"method", method}, {"args", args}};
+        if (!name.isEmpty())
+            command.insert("name", name);
+        const QJsonObject reply = hook.send(command);
+        return reply.value("ok").toBool() ? reply.value("value") : QJsonValue(reply.value("error").toString("failed"));
+    }
+    int tiles() { return hook.get(QStringLiteral("viewingGrid"), QStringLiteral("itemCount")).toInt(-1); }
+    QString rowIcon(const QString& fileName)
+    {
+        return hook.get(QStringLiteral("fileRow_") + fileName, QStringLiteral("iconName")).toString();
+    }
+    QImage grab(const std::string& name)
+    {
+        const std::string path = Output(name);
+        return hook.grab(QString::fromStdString(path)) ? QImage(QString::fromStdString(path)) : QImage();
+    }
+};
+
+class PlayerProgram : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!CorvaneTest::HaveProgram("xvfb-run") || !CorvaneTest::HaveProgram("ffmpeg"))
+            return;
+        run = std::make_unique<PlayerRun>();
+        run->media = QString::fromStdString(run->root.file("media #1"));
+        run->exports = QString::fromStdString(run->root.file("exports"));
+        QDir().mkpath(run->media + "/sub");
+        QDir().mkpath(run->exports);
+        const std::string media = run->media.toStdString();
+        const std::string exports = run->exports.toStdString();
+        const std::string video = "-f lavfi -i testsrc2=size=640x360:rate=25 -t 30 -pix_fmt yuv420p";
+        ready = Ffmpeg(video + " -c:v libx264 -bf 2", media + "/clip one#1.mp4")
+                && Ffmpeg(video + " -c:v libx264", media + "/sub/hidden.mp4")
+                && Ffmpeg(video + " -c:v libx264", exports + "/b.mkv")
+                && Ffmpeg(video + " -c:v mpeg4", exports + "/c.avi")
+                && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/d.png")
+                && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/e.jpg")
+                && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/f.bmp");
+        CorvaneTest::WriteFile(media + "/notes.txt", "not media");
+        CorvaneTest::WriteFile(exports + "/text.mp4", "a text file named like a video");
+        const std::string whole = CorvaneTest::ReadFile(exports + "/b.mkv");
+        CorvaneTest::WriteFile(exports + "/cut.mp4", CorvaneTest::ReadFile(media + "/clip one#1.mp4").substr(0, 20000));
+        // The viewer's public certificate goes below the player's folder.
+        const auto location = Corvane::SigningCertificate::LocationIn(
+            QString::fromStdString(run->root.file("viewer")), QString::fromStdString(run->root.file("viewer-data")));
+        QString password;
+        ready = ready && !whole.empty() && Corvane::SigningCertificate::Ensure(location, &password)
+                && PlayerTest::WriteExport(run->exports, "good.kvx", ExportKind::Signed, location, password)
+                && PlayerTest::WriteExport(run->exports, "changed.kvx", ExportKind::Changed, location, password)
+                && PlayerTest::WriteExport(run->exports, "plain.kvx", ExportKind::Unsigned, location, password);
+        std::filesystem::create_directories(run->root.file("program/Cert"));
+        ready = ready && QFile::copy(location.cerPath, QString::fromStdString(run->root.file("program/Cert/CorvaneViewerCert.cer")));
+    }
+    static void TearDownTestSuite() { run.reset(); }
+
+    void SetUp() override
+    {
+        if (!run)
+            GTEST_SKIP() << "needs xvfb-run and ffmpeg";
+        ASSERT_TRUE(ready) << "the media files could not be made";
+    }
+
+    static std::unique_ptr<PlayerRun> run;
+    static bool ready;
+};
+
+std::unique_ptr<PlayerRun> PlayerProgram::run;
+bool PlayerProgram::ready = false;
+
+TEST_F(PlayerProgram, StartsOnTheFolderListsItsMediaFilesAndPlaysTheFirst)
+{
+    std::string error;
+    ASSERT_TRUE(run->start({"filepath=" + run->media.toStdString(), "--other"}, &error)) << error;
+    HookClient& hook = run->hook;
+    EXPECT_EQ(hook.windowProperty("title").toString(), QStringLiteral("Corvane Player"));
+    // One level deep: the sub-folder's file and the text file are absent.
+    EXPECT_TRUE(hook.shown(QStringLiteral("fileRow_clip one#1.mp4")));
+    EXPECT_FALSE(hook.shown(QStringLiteral("fileRow_hidden.mp4")));
+    EXPECT_FALSE(hook.shown(QStringLiteral("fileRow_notes.txt")));
+    EXPECT_FALSE(hook.get(QStringLiteral("mediaFolderDialog"), QStringLiteral("visible")).toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 1; }, 10s));
+    // The tile shows the moving test pattern: two grabs a moment apart.
+    CorvaneTest::TileVerdict verdict;
+    QRect area;
+    EXPECT_TRUE(HookClient::waitFor([&] {
+        const QImage first = run->grab("01-started-on-folder.png");
+        QThread::msleep(700);
+        const QImage second = run->grab("02-playing.png");
+        // The one tile fills the middle of the grid.
+        const QJsonObject g = hook.send({{"cmd", "find"}, {"name", "viewingGrid"}}).value("geometry").toObject();
+        const QRect grid(g.value("x").toInt(), g.value("y").toInt(), g.value("width").toInt(), g.value("height").toInt());
+        area = QRect(grid.x() + grid.width() / 4, grid.y() + grid.height() / 4, grid.width() / 2, grid.height() / 2);
+        verdict = CorvaneTest::CompareTile(first, second, area, 1280);
+        return verdict.live();
+    }, 40s)) << verdict.describe().toStdString() << " in " << area.x() << "," << area.y() << " " << area.width() << "x"
+             << area.height();
+
+    // Both switches are in the settings file after the first start.
+    QSettings settings(QString::fromStdString(run->root.file("public/Documents/Corvane Player/player_settings.ini")),
+                       QSettings::IniFormat);
+    EXPECT_TRUE(settings.contains(QStringLiteral("Main/UseOpenGLES")));
+    EXPECT_TRUE(settings.contains(QStringLiteral("Main/DpiPassThrough")));
+}
+
+TEST_F(PlayerProgram, OpenFolderAndSearchActOnTheTree)
+{
+    HookClient& hook = run->hook;
+    ASSERT_TRUE(hook.click(QStringLiteral("fileRow_clip one#1.mp4"), {{"button", "right"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("contextMenuOpenFolder")); }, 5s));
+    EXPECT_FALSE(hook.shown(QStringLiteral("contextMenuVerify")));
+    ASSERT_TRUE(hook.click(QStringLiteral("contextMenuOpenFolder"))) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return !CorvaneTest::ReadFile(run->opened).empty(); }, 10s));
+    EXPECT_EQ(QUrl(QString::fromStdString(CorvaneTest::ReadFile(run->opened)).trimmed()).toLocalFile(), run->media);
+
+    // The folder the dialog would give: listed, and its first file opened.
+    EXPECT_EQ(run->call(QStringLiteral("monitoringView"), QStringLiteral("acceptMediaFolder"),
+                        {QUrl::fromLocalFile(run->exports).toString()}).isString(), false);
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("fileRow_good.kvx")); }, 5s));
+    for (const char* name : {"b.mkv", "c.avi", "d.png", "e.jpg", "f.bmp", "text.mp4", "cut.mp4", "changed.kvx", "plain.kvx"})
+        EXPECT_TRUE(hook.shown(QStringLiteral("fileRow_") + QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(hook.shown(QStringLiteral("fileRow_clip one#1.mp4")));
+    EXPECT_EQ(run->rowIcon("d.png"), QStringLiteral("image"));
+    EXPECT_EQ(run->rowIcon("good.kvx"), QStringLiteral("video"));
+
+    ASSERT_TRUE(hook.type(QStringLiteral("resourceSearchField"), QStringLiteral("MKV")));
+    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown(QStringLiteral("fileRow_c.avi")); }, 5s));
+    EXPECT_TRUE(hook.shown(QStringLiteral("fileRow_b.mkv")));
+    run->grab("03-search-mkv.png");
+    ASSERT_TRUE(hook.set(QStringLiteral("resourceSearchField"), QStringLiteral("text"), QString()));
+    // An empty search collapses the tree; "Expand all" opens it again.
+    ASSERT_TRUE(hook.click(QStringLiteral("resourceRootRow"), {{"button", "right"}}));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("contextMenuExpandAll")); }, 5s));
+    ASSERT_TRUE(hook.click(QStringLiteral("contextMenuExpandAll")));
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("fileRow_c.avi")); }, 5s));
+}
+
+TEST_F(PlayerProgram, VerifyingExportsShowsTheirStateInTreeAndTile)
+{
+    HookClient& hook = run->hook;
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isString());
+    // An export opened before its check learns the result from the check.
+    ASSERT_TRUE(hook.click(QStringLiteral("fileRow_good.kvx"), {{"double", true}}));
+    ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 1; }, 10s));
+    // The selection Ctrl+clicks make: three exports and a video.
+    QJsonArray selection;
+    for (const char* name : {"good.kvx", "changed.kvx", "plain.kvx", "b.mkv"})
+        selection.append(QUrl::fromLocalFile(run->exports + "/" + QString::fromUtf8(name)).toString());
+    ASSERT_TRUE(hook.set(QStringLiteral("resourceView"), QStringLiteral("selectedUuids"), selection))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click(QStringLiteral("fileRow_plain.kvx"), {{"button", "right"}}));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("contextMenuVerify")); }, 5s));
+    ASSERT_TRUE(hook.click(QStringLiteral("contextMenuVerify")));
+    ASSERT_TRUE(HookClient::waitFor([&] {
+        return run->rowIcon("good.kvx") == "verified" && run->rowIcon("changed.kvx") == "verifyFailed"
+               && run->rowIcon("plain.kvx") == "notVerified";
+    }, 20s)) << run->rowIcon("good.kvx").toStdString() << " " << run->rowIcon("changed.kvx").toStdString() << " "
+             << run->rowIcon("plain.kvx").toStdString();
+    EXPECT_EQ(run->rowIcon("b.mkv"), QStringLiteral("video"));
+    EXPECT_EQ(hook.get(QStringLiteral("videoItem"), QStringLiteral("itemModel.verifiedInfo")).toString(),
+              QStringLiteral("Authenticated"));
+    run->grab("04-verified.png");
+
+    // Opened after its check: the stored result reaches the new tile.
+    ASSERT_TRUE(hook.click(QStringLiteral("fileRow_changed.kvx"), {{"double", true}}));
+    ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 2; }, 10s));
+    EXPECT_TRUE(HookClient::waitFor([&] {
+        return hook.send({{"cmd", "get"}, {"name", "videoItem"}, {"index", 1}, {"property", "itemModel.verifiedInfo"}})
+                   .value("value").toString() == QStringLiteral("Manipualated");
+    }, 10s));
+}
+
+TEST_F(PlayerProgram, FourFilesPlayInTheGridAndASnapshotLandsBesideItsFile)
+{
+    HookClient& hook = run->hook;
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isString());
+    // Bad files (a text file named .mp4, a cut mp4, a file deleted after
+    // the listing) open as tiles with a clear status and the program goes on.
+    ASSERT_TRUE(QFile::remove(run->exports + "/f.bmp"));
+    for (const char* name : {"b.mkv", "c.avi", "d.png", "text.mp4", "cut.mp4", "f.bmp"})
+        ASSERT_TRUE(hook.click(QStringLiteral("fileRow_") + QString::fromUtf8(name), {{"double", true}})) << name;
+    ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 6; }, 10s));
+    QThread::msleep(3000);
+    EXPECT_TRUE(run->process.running());
+    run->grab("05-grid.png");
+
+    ASSERT_FALSE(run->call(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("setLocalRecording"), {true, "rec"}).isString());
+    EXPECT_FALSE(hook.get(QStringLiteral("videoItem/tilePlayer"), QStringLiteral("localRecordingStatus")).toBool());
+    EXPECT_TRUE(run->call(QStringLiteral("monitoringView"), QStringLiteral("takeSnapshot"), {1}).toBool());
+    // A whole PNG (the worker may still be writing it when it appears).
+    QStringList pictures;
+    ASSERT_TRUE(HookClient::waitFor([&] {
+        pictures = QDir(run->exports).entryList({QStringLiteral("*_*_*_*.png")}, QDir::Files);
+        return !pictures.isEmpty() && !QImage(run->exports + "/" + pictures.first()).isNull();
+    }, 10s)) << pictures.join(' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^c\\.avi_\\d{8}_\\d{6}_\\d{3}\\.png$")).match(pictures.first()).hasMatch())
+        << pictures.first().toStdString();
+}
+
+TEST_F(PlayerProgram, FullScreenVolumeAndSetupWork)
+{
+    HookClient& hook = run->hook;
+    ASSERT_TRUE(hook.click(QStringLiteral("shortcutFullScreenArea")));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.windowProperty("viewerMode").toInt() == 3; }, 5s));
+    EXPECT_FALSE(hook.shown(QStringLiteral("headerView")));
+    EXPECT_TRUE(HookClient::waitFor([&] { return !hook.shown(QStringLiteral("leftPanel")); }, 5s));
+    QThread::msleep(500);
+    run->grab("06-full-screen.png");
+    ASSERT_FALSE(run->call(QString(), QStringLiteral("changeFullScreenMode"), {false}).isString());
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.windowProperty("viewerMode").toInt() == 0; }, 5s));
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("leftPanel")); }, 5s));
+    QThread::msleep(600); // the panel's width animation
+
+    ASSERT_TRUE(hook.click(QStringLiteral("shortcutVolumeArea")));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("volumeSlider")); }, 5s));
+    run->grab("07-volume.png");
+    // The slider at 0 mutes; the mute button at 0 gives 50 and sound.
+    ASSERT_TRUE(hook.click(QStringLiteral("volumeSlider"), {{"x", 0}}));
+    EXPECT_TRUE(HookClient::waitFor([&] {
+        return !hook.send({{"cmd", "get"}, {"context", "gAudioManager"}, {"property", "enable"}}).value("value").toBool();
+    }, 5s));
+    ASSERT_TRUE(hook.click(QStringLiteral("volumeMuteButton")));
+    EXPECT_EQ(hook.send({{"cmd", "get"}, {"context", "gAudioManager"}, {"property", "volume"}}).value("value").toInt(), 50);
+    ASSERT_TRUE(hook.key(QStringLiteral("volumeSlider"), QStringLiteral("Escape")));
+
+    ASSERT_TRUE(hook.click(QStringLiteral("shortcutSetupArea")));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("setupVersionText")); }, 5s));
+    EXPECT_TRUE(hook.get(QStringLiteral("setupVersionText"), QStringLiteral("text")).toString().startsWith("v1.01.00, "));
+    run->grab("08-setup.png");
+    // Korean, then back: the window follows at once, without a restart.
+    ASSERT_TRUE(hook.send({{"cmd", "set"}, {"context", "languageManager"}, {"property", "language"}, {"value", 0}})
+                    .value("ok").toBool());
+    QThread::msleep(500);
+    run->grab("09-korean.png");
+    EXPECT_EQ(hook.get(QStringLiteral("setupLanguageCombo"), QStringLiteral("currentIndex")).toInt(), 0);
+    ASSERT_TRUE(hook.send({{"cmd", "set"}, {"context", "languageManager"}, {"property", "language"}, {"value", 1}})
+                    .value("ok").toBool());
+    ASSERT_TRUE(hook.click(QStringLiteral("setupCloseButton")));
+}
+
+TEST_F(PlayerProgram, ClosingAsksFirstAndTheButtonEndsTheProgram)
+{
+    HookClient& hook = run->hook;
+    // The window system's close: refused, the question comes instead.
+    ASSERT_TRUE(run->call(QString(), QStringLiteral("close")).isBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("exitDialogMessage")); }, 5s));
+    EXPECT_EQ(hook.get(QStringLiteral("exitDialogMessage"), QStringLiteral("text")).toString(),
+              QStringLiteral("Exit the program?"));
+    EXPECT_TRUE(run->process.running());
+    run->grab("10-exit-dialog.png");
+    ASSERT_TRUE(hook.click(QStringLiteral("exitProgramButton")));
+    EXPECT_EQ(run->process.waitForExit(30s), 0) << CorvaneTest::ReadFile(run->root.file("player.log"));
+}
+
+TEST_F(PlayerProgram, WithoutAFolderTheFolderDialogOpens)
+{
+    PlayerRun second;
+    std::string error;
+    ASSERT_TRUE(second.start({"FilePath=" + run->media.toStdString()}, &error)) << error;
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return second.hook.get(QStringLiteral("mediaFolderDialog"), QStringLiteral("visible")).toBool(); }, 10s));
+    EXPECT_EQ(second.tiles(), 0);
+    second.grab("11-no-folder.png");
+    second.process.stop();
+}
+
+} // namespace

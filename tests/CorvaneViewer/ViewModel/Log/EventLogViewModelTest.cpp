@@ -1,0 +1,424 @@
+// The event log table over the stand-in core: rows and texts from the
+// worker, sort and filters, CSV, bookmarks, and the recorders' event search
+// with late replies, cancel and newer searches.
+
+#include "LogTestFixture.h"
+
+#include <EventLogThread.h>
+#include <EventLogViewModel.h>
+#include <LogCsvWriter.h>
+
+#include <Events/DeviceAddBookmarksEvent.h>
+#include <Events/DeviceRemoveBookmarksEvent.h>
+#include <Locale/QLocaleManager.h>
+#include <QCoreServiceEvent.h>
+#include <Requests/DeviceSearchRequests.h>
+#include <Responses/DeviceSearchResponses.h>
+#include <Responses/ServiceLogResponses.h>
+
+#include <QDateTime>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+using namespace LogTest;
+
+namespace {
+
+class EventLogTest : public LogFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        m_model = std::make_unique<EventLogViewModel>(m_bridge.get());
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
+                                                               QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+    void TearDown() override
+    {
+        m_tester.reset();
+        m_model.reset();
+        LogFixture::TearDown();
+    }
+
+    void AnswerLog(std::vector<EventLog> records,
+                   std::shared_ptr<std::map<std::string, DeletedDevice>> deleted = nullptr)
+    {
+        auto shared = std::make_shared<std::vector<EventLog>>(std::move(records));
+        m_core->SetAnswer("GetEventLog", [shared, deleted](const std::shared_ptr<RequestBase>&) {
+            auto response = std::make_shared<GetEventLogResponse>();
+            response->eventLogs = std::make_shared<std::vector<EventLog>>(*shared);
+            if (deleted)
+                response->deletedDevices = deleted;
+            return response;
+        });
+    }
+
+    // Runs a local search and waits for its end.
+    bool SearchDB()
+    {
+        QSignalSpy finished(m_model.get(), &EventLogViewModel::searchFinished);
+        m_model->searchFromDB(QDateTime::fromMSecsSinceEpoch(0), QDateTime::fromMSecsSinceEpoch(4000000000000), true,
+                              {}, true, {});
+        return BridgeTest::WaitFor([&] { return finished.count() > 0; });
+    }
+
+    std::vector<EventLog> Sample()
+    {
+        return {MakeEvent(5000, "d1", "1", "MotionDetection", {{"Zone", "1"}}, {{"Level", "high"}}),
+                MakeEvent(4000, "d2", "1", "AlarmInput", {{"Port", "2"}}),
+                MakeEvent(3000, "d1", "2", "Tampering", {}, {{"Note", "Door OPEN"}}),
+                MakeEvent(2000, "d1", "1", "MotionDetection"),
+                MakeEvent(1000, "d9", "4", "Videoloss")};
+    }
+
+    std::unique_ptr<EventLogViewModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+TEST_F(EventLogTest, RowsCarryTheWorkersTextsNewestFirst)
+{
+    AnswerLog(Sample(), Deleted("d9", "Old NVR", {{"4", "Back door"}}));
+    QSignalSpy finished(m_model.get(), &EventLogViewModel::searchFinished);
+    ASSERT_TRUE(SearchDB());
+    ASSERT_EQ(m_model->rowCount(), 5);
+    EXPECT_EQ(m_model->totalCount(), 5);
+    EXPECT_EQ(Column(*m_model, 2), "Lobby,Gate,Yard,Lobby,Back door [Deleted]");
+    EXPECT_EQ(Column(*m_model, 4), "Zone=1 , Level=high,Port=2,Note=Door OPEN,,");
+    EXPECT_EQ(Column(*m_model, 1),
+              Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(5000).toStdString() + "," +
+                  Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(4000).toStdString() + "," +
+                  Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(3000).toStdString() + "," +
+                  Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(2000).toStdString() + "," +
+                  Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(1000).toStdString());
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::IsDeletedChannelRole), "false,false,false,false,true");
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::DeviceIdRole), "d1,d2,d1,d1,d9");
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::ServiceTimeRole), "5000,4000,3000,2000,1000");
+
+    // One camera-list entry per channel, in order of first occurrence.
+    const auto cameras = finished.first().at(0).value<QVector<QStringList>>();
+    ASSERT_EQ(cameras.size(), 4);
+    EXPECT_EQ(cameras.at(0), (QStringList{"d1", "1", "Deleted", "Deleted"}));
+    EXPECT_EQ(cameras.at(3), (QStringList{"d9", "4", "Old NVR [Deleted]", "Back door [Deleted]"}));
+    EXPECT_EQ(finished.first().at(1).value<QSet<QString>>(),
+              (QSet<QString>{"MotionDetection", "AlarmInput", "Tampering", "Videoloss"}));
+}
+
+TEST_F(EventLogTest, SortsBothWaysAndFilters)
+{
+    AnswerLog(Sample());
+    ASSERT_TRUE(SearchDB());
+    m_model->sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::ServiceTimeRole), "1000,2000,3000,4000,5000");
+    m_model->sort(2, Qt::DescendingOrder);
+    EXPECT_EQ(Column(*m_model, 2).substr(0, 10), "Yard,Lobby");
+    m_model->sort(2, Qt::AscendingOrder);
+    EXPECT_EQ(Column(*m_model, 2).substr(0, 10), "Deleted,Ga");
+
+    struct Case
+    {
+        const char* label;
+        QStringList channels;
+        QStringList events;
+        QString description;
+        const char* times;
+    };
+    const Case cases[] = {
+        {"description in capitals matches small letters", {}, {}, "door open", "3000"},
+        {"channel pair", {"d1_1"}, {}, "", "5000,2000"},
+        {"channel without separator matches nothing", {"d1"}, {}, "", ""},
+        {"type", {}, {"MotionDetection", "AlarmInput"}, "", "5000,4000,2000"},
+        {"all three", {"d1_1", "d2_1"}, {"MotionDetection"}, "level", "5000"},
+    };
+    m_model->sort(1, Qt::DescendingOrder);
+    for (const Case& c : cases) {
+        m_model->filter(c.channels, c.events, c.description);
+        EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::ServiceTimeRole), c.times) << c.label;
+        EXPECT_EQ(m_model->totalCount(), m_model->rowCount()) << c.label;
+    }
+}
+
+TEST_F(EventLogTest, CsvHoldsTheShownRowsQuotedWhereNeeded)
+{
+    std::vector<EventLog> records = {MakeEvent(3000, "d1", "1", "MotionDetection", {{"a", "x,y"}, {"b", "say \"hi\""}}),
+                                     MakeEvent(2000, "d1", "2", "Tampering", {{"note", "line\nbreak"}}),
+                                     MakeEvent(1000, "d2", "1", "AlarmInput")};
+    records[2].sourceParameters.clear();
+    records[2].dataParameters.clear();
+    records[2].type = "=cmd";
+    AnswerLog(records);
+    ASSERT_TRUE(SearchDB());
+    const QString date1 = Corvane::Viewer::CsvField(Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(3000));
+    const QString date2 = Corvane::Viewer::CsvField(Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(2000));
+    const QString date3 = Corvane::Viewer::CsvField(Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(1000));
+    ASSERT_TRUE(m_model->exportCSV(m_dir.path(), "out.csv"));
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF") + "Date&Time,Device Name,Event Type,Decsription\n" +
+                                date1.toUtf8() + ",Lobby,MotionDetection,\"a=x,y , b=say \"\"hi\"\"\"\n" +
+                                date2.toUtf8() + ",Yard,Tampering,\"note=line\nbreak\"\n" + date3.toUtf8() +
+                                ",Gate,'=cmd,\n";
+    EXPECT_EQ(ReadFile(m_dir.filePath("out.csv")), expected);
+
+    // A filter that keeps nothing: the header alone.
+    m_model->filter({}, {"None"}, QString());
+    EXPECT_EQ(m_model->totalCount(), 0);
+    ASSERT_TRUE(m_model->exportCSV(m_dir.path(), "empty.csv"));
+    EXPECT_EQ(ReadFile(m_dir.filePath("empty.csv")),
+              QByteArray("\xEF\xBB\xBF") + "Date&Time,Device Name,Event Type,Decsription\n");
+    EXPECT_FALSE(m_model->exportCSV(m_dir.filePath("missing/folder"), "x.csv"));
+}
+
+TEST_F(EventLogTest, HoverNotifiesTheRowsBetween)
+{
+    AnswerLog(Sample());
+    ASSERT_TRUE(SearchDB());
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_model->setHoveredRow(1, true);
+    m_model->setHoveredRow(4, true);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(1).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(changed.at(1).at(1).toModelIndex().row(), 4);
+    m_model->setHoveredRow(1, false);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(m_model->data(m_model->index(4, 0), EventLogViewModel::HoveredRole).toBool());
+}
+
+TEST_F(EventLogTest, FailedOrEmptyNewerSearchNeverShowsOlderRows)
+{
+    AnswerLog(Sample());
+    ASSERT_TRUE(SearchDB());
+    ASSERT_EQ(m_model->rowCount(), 5);
+    m_core->SetErrorCode("GetEventLog", static_cast<ErrorCode>(9));
+    ASSERT_TRUE(SearchDB());
+    EXPECT_EQ(m_model->rowCount(), 0);
+    EXPECT_EQ(m_model->totalCount(), 0);
+
+    // A build handed over before a newer search's clear is dropped when it
+    // arrives: the newer search's empty answer stays.
+    std::vector<EventLog> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(MakeEvent(100000 - i, "d1", "1", "MotionDetection", {{"n", std::to_string(i)}}));
+    AnswerLog(many);
+    m_model->searchFromDB(QDateTime::fromMSecsSinceEpoch(0), QDateTime::fromMSecsSinceEpoch(1), true, {}, true, {});
+    m_core->Drain();
+    Pump(); // the reply is handed to the worker
+    AnswerLog({});
+    ASSERT_TRUE(SearchDB());
+    for (int i = 0; i < 40; ++i) {
+        Pump();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(m_model->rowCount(), 0);
+}
+
+TEST_F(EventLogTest, BookmarkEventsMarkAndUnmarkTheirRows)
+{
+    AnswerLog(Sample());
+    ASSERT_TRUE(SearchDB());
+    m_model->sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::ServiceTimeRole), "5000,4000,3000,2000,1000")
+        << "without bookmarks the order stays";
+
+    auto add = std::make_shared<Device::DeviceAddBookmarksEvent>();
+    Bookmark bookmark;
+    bookmark.bookmarkID = "bk1";
+    bookmark.eventLogID = "d1-2-3000";
+    add->bookmarks.push_back(bookmark);
+    m_model->metaObject()->invokeMethod(m_model.get(), "onCoreServiceEventTriggered",
+                                        Q_ARG(QCoreServiceEventPtr, QCoreServiceEventPtr::create(add)));
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::BookmarkIdRole), ",,bk1,,");
+    m_model->sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::ServiceTimeRole), "3000,5000,4000,2000,1000");
+    m_model->sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::ServiceTimeRole), "5000,4000,2000,1000,3000");
+
+    auto unknown = std::make_shared<Device::DeviceRemoveBookmarksEvent>();
+    unknown->bookmarkIds = {"nobody", ""};
+    m_model->metaObject()->invokeMethod(m_model.get(), "onCoreServiceEventTriggered",
+                                        Q_ARG(QCoreServiceEventPtr, QCoreServiceEventPtr::create(unknown)));
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::BookmarkIdRole), ",,,,bk1");
+    auto remove = std::make_shared<Device::DeviceRemoveBookmarksEvent>();
+    remove->bookmarkIds = {"bk1"};
+    m_model->metaObject()->invokeMethod(m_model.get(), "onCoreServiceEventTriggered",
+                                        Q_ARG(QCoreServiceEventPtr, QCoreServiceEventPtr::create(remove)));
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::BookmarkIdRole), ",,,,");
+}
+
+// The recorders' event search: one request per device; a gate holds the
+// answers of the first search until the second has started.
+class EventSearchTest : public EventLogTest
+{
+protected:
+    void AnswerDevices(std::int64_t heldFrom)
+    {
+        m_core->SetAnswer("DeviceEventSearch", [this, heldFrom](const std::shared_ptr<RequestBase>& base) {
+            auto request = std::dynamic_pointer_cast<Device::DeviceEventSearchRequest>(base);
+            auto response = std::make_shared<Device::DeviceEventSearchResponse>();
+            if (request->fromDate == heldFrom)
+                m_gate.wait();
+            if (request->deviceID == "never")
+                response->errorCode = static_cast<ErrorCode>(7);
+            for (const std::string& channel : request->channelIDList) {
+                Device::EventSearchResult result;
+                result.startTime = request->fromDate + 1000 * std::stoll(channel);
+                result.endTime = result.startTime + 500;
+                result.channelId = channel;
+                result.overlappedId = 3;
+                result.eventType = request->typeList.empty() ? "" : request->typeList.front();
+                response->results.push_back(result);
+            }
+            return response;
+        });
+    }
+
+    std::promise<void> m_release;
+    std::shared_future<void> m_gate = m_release.get_future().share();
+};
+
+TEST_F(EventSearchTest, MergesDevicesAndIgnoresAnEarlierSearchsLateReplies)
+{
+    AnswerDevices(1000000);
+    QSignalSpy finished(m_model.get(), &EventLogViewModel::searchFinished);
+    m_model->searchFromDevice(QDateTime::fromMSecsSinceEpoch(1000000), QDateTime::fromMSecsSinceEpoch(2000000), false,
+                              {"d1_1", "d1_2", "d2_1"}, true, {});
+    EXPECT_TRUE(m_model->deviceSearchRunning());
+    m_model->searchFromDevice(QDateTime::fromMSecsSinceEpoch(5000000), QDateTime::fromMSecsSinceEpoch(6000000), false,
+                              {"d2_1", "bad"}, false, {"MotionDetection"});
+    m_release.set_value();
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return finished.count() > 0; }));
+    for (int i = 0; i < 10; ++i) {
+        m_core->Drain();
+        Pump();
+    }
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(m_model->totalCount(), 1);
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::DeviceTimeRole), "5001000");
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::EventTypeRole), "MotionDetection");
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::OverlapIdRole), "3");
+
+    // Both recorders, all channels: merged by device id, then device order.
+    AnswerDevices(-1);
+    finished.clear();
+    m_model->searchFromDevice(QDateTime::fromMSecsSinceEpoch(7000000), QDateTime::fromMSecsSinceEpoch(8000000), true,
+                              {}, true, {});
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return finished.count() > 0; }));
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::DeviceIdRole), "d1,d1,d2");
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::EventEndTimeRole), "7001500,7002500,7001500");
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::EventTypeRole), "All,All,All");
+    const auto requests = m_core->CallsOf("DeviceEventSearch");
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(std::dynamic_pointer_cast<Device::DeviceEventSearchRequest>(requests.back().request)->typeList,
+              std::vector<std::string>{"All"});
+    m_model->sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::DeviceIdRole), "d2,d1,d1");
+}
+
+TEST_F(EventSearchTest, ZeroChannelsEndAtOnce)
+{
+    QSignalSpy finished(m_model.get(), &EventLogViewModel::searchFinished);
+    m_model->searchFromDevice(QDateTime::fromMSecsSinceEpoch(1), QDateTime::fromMSecsSinceEpoch(2), false, {"x"},
+                              true, {});
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(m_model->deviceSearchRunning());
+}
+
+TEST_F(EventSearchTest, CancelShowsWhatArrivedAndCancelsTheRest)
+{
+    // d1 answers at once (its request comes first), d2 is held at the gate.
+    std::atomic<bool> d1Answered{false};
+    m_core->SetAnswer("DeviceEventSearch", [this, &d1Answered](const std::shared_ptr<RequestBase>& base) {
+        auto request = std::dynamic_pointer_cast<Device::DeviceEventSearchRequest>(base);
+        if (request->deviceID == "d2")
+            m_gate.wait();
+        else
+            d1Answered = true;
+        auto response = std::make_shared<Device::DeviceEventSearchResponse>();
+        Device::EventSearchResult result;
+        result.startTime = 42;
+        result.channelId = "1";
+        result.eventType = "MotionDetection";
+        response->results.push_back(result);
+        return response;
+    });
+    QSignalSpy finished(m_model.get(), &EventLogViewModel::searchFinished);
+    m_model->searchFromDevice(QDateTime::fromMSecsSinceEpoch(1), QDateTime::fromMSecsSinceEpoch(2), false,
+                              {"d1_1", "d2_1"}, true, {});
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return d1Answered.load(); }));
+    // Let d1's answer arrive while d2 is still held.
+    for (int i = 0; i < 20; ++i) {
+        Pump();
+        QThread::msleep(5);
+    }
+    m_model->cancelSearch();
+    m_release.set_value();
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return finished.count() > 0; }));
+    for (int i = 0; i < 10; ++i) {
+        m_core->Drain();
+        Pump();
+    }
+    EXPECT_FALSE(m_model->deviceSearchRunning());
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::DeviceIdRole), "d1");
+    const auto cancels = m_core->CallsOf("DeviceSmartSearchCancel");
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<Device::DeviceRequestBase>(cancels.front().request)->deviceID, "d2");
+}
+
+TEST(EventLogThreadTest, TextsOfRangesDescriptionsAndDeletedChannels)
+{
+    UseEnglishDates();
+    Corvane::QLocaleManager* locale = Corvane::QLocaleManager::getInstance();
+    EventLog ranged = MakeEvent(1700000000000, "d", "1", "X");
+    ranged.endUtcTimeMsec = 1700000005000;
+    const QString endDate = locale->getDateFromMsec(ranged.endUtcTimeMsec);
+    QString end = locale->getDateTimeFromMsec(ranged.endUtcTimeMsec);
+    end.remove(endDate);
+    EXPECT_EQ(EventLogThread::dateTimeText(ranged), locale->getDateTimeFromMsec(ranged.deviceUtcTimeMsec) + " ~" + end);
+    ranged.endUtcTimeMsec = 1700000000000 + 3 * 86400000LL;
+    EXPECT_EQ(EventLogThread::dateTimeText(ranged), locale->getDateTimeFromMsec(ranged.deviceUtcTimeMsec) + " ~ " +
+                                                        locale->getDateTimeFromMsec(ranged.endUtcTimeMsec));
+    ranged.endUtcTimeMsec = 0;
+    EXPECT_EQ(EventLogThread::dateTimeText(ranged), locale->getDateTimeFromMsec(ranged.serviceUtcTimeMsec));
+
+    EXPECT_EQ(EventLogThread::getDescription(MakeEvent(1, "d", "1", "X")), "");
+    EXPECT_EQ(EventLogThread::getDescription(MakeEvent(1, "d", "1", "X", {}, {{"b", "2"}, {"a", "1"}})), "a=1 , b=2");
+    EXPECT_EQ(EventLogThread::getEventName("NoSuchType"), "NoSuchType");
+}
+
+TEST(EventLogThreadTest, HandOverDuringABuildIsBuiltNextAndDestructionReturns)
+{
+    std::vector<EventLog> many;
+    for (int i = 0; i < 30000; ++i)
+        many.push_back(MakeEvent(i, "d", std::to_string(i % 7), "T", {{"k", std::to_string(i)}}));
+    auto first = std::make_shared<std::vector<EventLog>>(many);
+    auto second = std::make_shared<std::vector<EventLog>>(std::vector<EventLog>{MakeEvent(1, "d", "1", "T")});
+    auto third = std::make_shared<std::vector<EventLog>>(std::vector<EventLog>{MakeEvent(2, "d", "1", "T")});
+    {
+        EventLogThread thread(nullptr);
+        QSignalSpy done(&thread, &EventLogThread::processCompleted);
+        thread.process(nullptr, first);
+        thread.process(nullptr, second); // replaced before it is taken
+        thread.process(nullptr, third);
+        auto builtLast = [&] {
+            return done.count() > 0 &&
+                   done.last().at(0).value<std::shared_ptr<std::vector<EventLog>>>() == third;
+        };
+        ASSERT_TRUE(BridgeTest::WaitFor(builtLast));
+        QThread::msleep(50);
+        Pump();
+        // `first` at most once (when the worker took it before the
+        // hand-overs), `second` never, `third` last.
+        ASSERT_LE(done.count(), 2);
+        EXPECT_TRUE(builtLast());
+        for (const QList<QVariant>& emitted : done)
+            EXPECT_NE(emitted.at(0).value<std::shared_ptr<std::vector<EventLog>>>(), second);
+        // Destroyed while a build runs: it ends after that build.
+        thread.process(nullptr, first);
+    }
+    SUCCEED();
+}
+
+} // namespace

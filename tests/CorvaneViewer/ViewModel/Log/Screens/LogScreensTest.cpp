@@ -1,0 +1,309 @@
+// The three log pages and the search window, loaded as the viewer loads
+// them. The pages' table models answer through a bridge over the stand-in
+// core, which returns log entries as the core's log queries do. Screenshots
+// are saved under Xvfb.
+
+#include "LogTestFixture.h"
+
+#include <AuditLogViewModel.h>
+#include <CorvaneStyleRegistration.h>
+#include <EventLogViewModel.h>
+#include <FilterTreeRegistration.h>
+#include <LogManagerAuditRecords.h>
+#include <LogRegistration.h>
+#include <ResourceTreeRegistration.h>
+#include <SearchParentWindow.h>
+#include <SetupTreeRegistration.h>
+#include <SystemLogViewModel.h>
+#include <ViewerRegistration.h>
+
+#include <Responses/ServiceLogResponses.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+#include <QtQml>
+
+#include <functional>
+#include <memory>
+
+using namespace LogTest;
+
+namespace {
+
+QCoreServiceManager* g_bridge = nullptr;
+
+// The pages' models, made by QML, on the test's bridge.
+template <class Model>
+class OnTestBridge : public Model
+{
+public:
+    explicit OnTestBridge(QObject* parent = nullptr)
+        : Model(g_bridge, parent)
+    {
+    }
+};
+
+bool Wait(const std::function<bool()>& done, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool CanGrab()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+// Saves a frame of `window`; true when it shows more than a plain fill.
+bool Screenshot(QQuickWindow* window, const QString& name)
+{
+    Wait([window] { return window->isExposed(); });
+    bool swapped = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    window->update();
+    Wait([&swapped] { return swapped; });
+    QObject::disconnect(connection);
+    const QImage image = window->grabWindow();
+    if (image.isNull())
+        return false;
+    QDir().mkpath(QStringLiteral(CORVANE_LOG_SCREENSHOTS));
+    image.save(QStringLiteral(CORVANE_LOG_SCREENSHOTS "/") + name + QStringLiteral(".png"));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 8;
+}
+
+QQuickItem* FindItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindItem(child, name))
+            return found;
+    return nullptr;
+}
+
+void RunUnderXvfb(const char* test)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
+                                           QStringLiteral("-screen 0 1600x1000x24"),
+                                           QCoreApplication::applicationFilePath(),
+                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+    ASSERT_TRUE(run.waitForFinished(240000));
+    const std::string output = run.readAll().toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output;
+    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
+}
+
+class LogScreens : public LogFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        g_bridge = m_bridge.get();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            Corvane::Viewer::registerViewerTypes();
+            Corvane::Viewer::RegisterCorvaneStyle();
+            Corvane::Viewer::RegisterSetupTreeTypes();
+            Corvane::Viewer::RegisterFilterTreeTypes();
+            registerResourceTreeTypes();
+            Corvane::Viewer::RegisterLogViews();
+            Corvane::Viewer::RegisterLogTableMetaTypes();
+            qmlRegisterType<OnTestBridge<EventLogViewModel>>("Corvane.EventLogViewModel", 1, 0, "EventLogViewModel");
+            qmlRegisterType<OnTestBridge<AuditLogViewModel>>("Corvane.AuditLogViewModel", 1, 0, "AuditLogViewModel");
+            qmlRegisterType<OnTestBridge<SystemLogViewModel>>("Corvane.SystemLogViewModel", 1, 0,
+                                                               "SystemLogViewModel");
+        }
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        auto events = std::make_shared<std::vector<EventLog>>();
+        events->push_back(MakeEvent(now - 1000, "d1", "1", "MotionDetection", {{"Zone", "1"}}, {{"Level", "80"}}));
+        events->push_back(MakeEvent(now - 2000, "d2", "1", "AlarmInput", {{"Port", "2"}}));
+        events->push_back(MakeEvent(now - 3000, "d9", "4", "Tampering", {{"Note", "<b>=1,2</b>"}}));
+        m_core->SetAnswer("GetEventLog", [events](const std::shared_ptr<RequestBase>&) {
+            auto response = std::make_shared<GetEventLogResponse>();
+            response->eventLogs = events;
+            response->deletedDevices = Deleted("d9", "Old NVR", {{"4", "Back door"}});
+            return response;
+        });
+        auto audits = std::make_shared<std::vector<AuditLog>>();
+        audits->push_back(MakeAudit(now - 1000, "admin", "User Login", 0, "", "", AuditLoginDetail(true, now - 1000, 0)));
+        audits->push_back(MakeAudit(now - 2000, "Service", "Device Status", 1, "d1", "", AuditOperationDetail(4)));
+        audits->push_back(MakeAudit(now - 3000, "admin", "Watching Live", 2, "1", "d1",
+                                    AuditPeriodDetail(now - 60000, now - 3000)));
+        m_core->SetAnswer("GetAuditLog", [audits](const std::shared_ptr<RequestBase>&) {
+            auto response = std::make_shared<GetAuditLogResponse>();
+            response->auditLogs = audits;
+            return response;
+        });
+        auto systems = std::make_shared<std::vector<EventLog>>();
+        systems->push_back(MakeEvent(now - 1000, "d1", "", "SystemEvent.HDDFull", {{"SystemID", "1"}}));
+        systems->push_back(MakeEvent(now - 2000, "d2", "", "SystemEvent.CoreService.DeviceDisconnectedWithError"));
+        systems->push_back(MakeEvent(now - 3000, "d7", "", "SystemEvent.IFrameMode", {}, {{"CPU", "91"}}));
+        m_core->SetAnswer("GetSystemLog", [systems](const std::shared_ptr<RequestBase>&) {
+            auto response = std::make_shared<GetSystemLogResponse>();
+            response->systemLogs = systems;
+            response->deletedDevices = Deleted("d7", "Gone NVR");
+            return response;
+        });
+    }
+    void TearDown() override
+    {
+        g_bridge = nullptr;
+        LogFixture::TearDown();
+    }
+};
+
+TEST_F(LogScreens, PagesShowTheirRows)
+{
+    struct Page
+    {
+        const char* document;
+        const char* shot;
+        int columns;
+        QString firstDevice;
+    };
+    const Page pages[] = {{"qrc:/Setup/Log/EventLogView.qml", "event_log", 5, "Lobby"},
+                          {"qrc:/Setup/Log/AuditLogView.qml", "audit_log", 5, "Service"},
+                          {"qrc:/Setup/Log/SystemLogView.qml", "system_log", 4, "Recorder A"}};
+    for (const Page& page : pages) {
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1240, 560);
+        view.setSource(QUrl(QString::fromLatin1(page.document)));
+        ASSERT_EQ(view.status(), QQuickView::Ready) << page.document;
+        view.show();
+        QQuickItem* table = FindItem(view.rootObject(), QStringLiteral("logTable"));
+        ASSERT_NE(table, nullptr) << page.document;
+        auto* model = qvariant_cast<QAbstractItemModel*>(table->property("model"));
+        ASSERT_NE(model, nullptr) << page.document;
+        ASSERT_TRUE(Wait([&] { return model->rowCount() == 3; })) << page.document;
+        EXPECT_EQ(model->columnCount(), page.columns);
+        const int deviceColumn = page.columns == 5 ? 2 : 1;
+        EXPECT_EQ(model->data(model->index(0, deviceColumn)).toString(), page.firstDevice) << page.document;
+        QQuickItem* count = FindItem(view.rootObject(), QStringLiteral("logResultCount"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->property("text").toString(), QStringLiteral("3 results"));
+        if (CanGrab())
+            EXPECT_TRUE(Screenshot(&view, QString::fromLatin1(page.shot)));
+    }
+    if (!CanGrab())
+        RunUnderXvfb("LogScreens.PagesShowTheirRows");
+}
+
+TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
+{
+    Corvane::Viewer::SearchParentWindow host(nullptr, nullptr);
+    ASSERT_NE(host.engine(), nullptr);
+    ASSERT_FALSE(host.engine()->rootObjects().isEmpty());
+    QQuickWindow* window = nullptr;
+    for (QObject* root : host.engine()->rootObjects())
+        if (!window)
+            window = root->findChild<QQuickWindow*>(QStringLiteral("eventSearchView"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    emit host.eventSearchView_SetVisible(true);
+    ASSERT_TRUE(Wait([&] { return window->isVisible(); }));
+    EXPECT_EQ(window->minimumSize(), QSize(1220, 660));
+    EXPECT_EQ(window->title(), QStringLiteral("Event Search"));
+
+    // The menu offers three pages; the text page comes only by number.
+    QQuickItem* title = FindItem(window->contentItem(), QStringLiteral("eventSearchTitle"));
+    ASSERT_NE(title, nullptr);
+    emit host.eventSearchView_SetSearchMenu(3);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Text search"));
+    QMetaObject::invokeMethod(window, "setSearchMenu", Q_ARG(QVariant, 0));
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Event Search"));
+    QQuickItem* menuButton = FindItem(window->contentItem(), QStringLiteral("eventSearchMenuButton"));
+    ASSERT_NE(menuButton, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2)).toPoint());
+    QObject* popup = window->findChild<QObject*>(QStringLiteral("contentSelectPopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(Wait([&] { return popup->property("opened").toBool(); }));
+    QQuickItem* menuItems = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(menuItems, nullptr);
+    EXPECT_EQ(FindItem(menuItems, QStringLiteral("contentSelectEntry_3")), nullptr);
+    QQuickItem* entry = FindItem(menuItems, QStringLiteral("contentSelectEntry_2"));
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Smart search"));
+    QMetaObject::invokeMethod(window, "setSearchMenu", Q_ARG(QVariant, 0));
+
+    // A double click on the title bar maximises and restores.
+    QQuickItem* drag = FindItem(window->contentItem(), QStringLiteral("eventSearchTitleDrag"));
+    ASSERT_NE(drag, nullptr);
+    const QPoint inBar = drag->mapToScene(QPointF(drag->width() / 2, 20)).toPoint();
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inBar);
+    EXPECT_EQ(window->property("windowState").toString(), QStringLiteral("maximized"));
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inBar);
+    EXPECT_EQ(window->property("windowState").toString(), QStringLiteral("normal"));
+
+    // The event search page searches both recorders and shows what they found.
+    m_core->SetAnswer("DeviceEventSearch", [](const std::shared_ptr<RequestBase>& base) {
+        auto request = std::dynamic_pointer_cast<Device::DeviceEventSearchRequest>(base);
+        auto response = std::make_shared<Device::DeviceEventSearchResponse>();
+        for (const std::string& channel : request->channelIDList) {
+            Device::EventSearchResult result;
+            result.startTime = request->fromDate + 3600000;
+            result.endTime = result.startTime + 5000;
+            result.channelId = channel;
+            result.eventType = "MotionDetection";
+            response->results.push_back(result);
+        }
+        return response;
+    });
+    QQuickItem* result = FindItem(window->contentItem(), QStringLiteral("eventSearchResultView"));
+    ASSERT_NE(result, nullptr);
+    const QStringList channels{"d1_1", "d1_2", "d2_1"};
+    QMetaObject::invokeMethod(result, "search", Q_ARG(QVariant, QDateTime::currentDateTime().addDays(-1)),
+                              Q_ARG(QVariant, QDateTime::currentDateTime()), Q_ARG(QVariant, false),
+                              Q_ARG(QVariant, QVariant(channels)), Q_ARG(QVariant, true),
+                              Q_ARG(QVariant, QStringList{}));
+    auto* model = qvariant_cast<QAbstractItemModel*>(result->property("tableModel"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(Wait([&] { return model->rowCount() == 3; }));
+    if (CanGrab())
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("event_search")));
+    emit host.closeAll();
+    ASSERT_TRUE(Wait([&] { return !window->isVisible(); }));
+    if (!CanGrab())
+        RunUnderXvfb("LogScreens.SearchWindowOpensSwitchesPagesAndDrags");
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// Backup, restore, password change and the expiry check against the stand-in
+// core: what each request carries and what each answer leaves in its row.
+
+#include "MaintenanceFixture.h"
+
+#include <Requests/DeviceConnectRequests.h>
+#include <Requests/DeviceMaintenanceRequests.h>
+#include <Requests/ServiceDeviceRequests.h>
+
+namespace MaintenanceTest {
+namespace {
+
+using VM = DeviceConfigViewModel;
+
+template <class Request>
+std::vector<std::shared_ptr<Request>> CallsOf(const BridgeTest::FakeCoreService& core, const std::string& operation)
+{
+    std::vector<std::shared_ptr<Request>> out;
+    for (const auto& call : core.CallsOf(operation))
+        out.push_back(std::dynamic_pointer_cast<Request>(call.request));
+    return out;
+}
+
+TEST_F(MaintenanceFixture, BackupNamesFilesAndSendsTheKeyOnlyWhereItIsUsed)
+{
+    // A second camera of the same model at the same host, another port.
+    auto event = std::make_shared<FullInfoEvent>();
+    event->devices = m_bridge->DB()->GetDevices();
+    event->devicesStatus = m_bridge->DB()->GetDevicesStatus();
+    Core::Device twin = event->devices["cam-a"];
+    twin.deviceID = "cam-z";
+    twin.connectionInfo.httpPort = 8081;
+    twin.capability.configBackupKeyEncrypted = false;
+    event->devices["cam-z"] = twin;
+    m_bridge->DB()->UpdateByEvent(event);
+
+    m_model->reset(VM::ConfigBackupViewType);
+    EXPECT_FALSE(m_model->isConfigBackupRequirePassword());
+    m_model->setAllCheckState(true);
+    EXPECT_TRUE(m_model->isConfigBackupRequirePassword());
+    m_core->SetErrorCode("DeviceConfigBackup", ErrorCode::Success);
+    m_model->startConfigBackup(QStringLiteral("/backups"), QStringLiteral("key-1234"));
+    ASSERT_TRUE(BridgeTest::WaitFor([&] {
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            if (Status(r) != QStringLiteral("Success"))
+                return false;
+        return true;
+    }));
+    std::map<std::string, std::shared_ptr<Device::DeviceConfigBackupRequest>> sent;
+    for (const auto& request : CallsOf<Device::DeviceConfigBackupRequest>(*m_core, "DeviceConfigBackup"))
+        sent[request->deviceID] = request;
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent["cam-a"]->filePath, "/backups/CAM-A_10.0.0.9.bin");
+    EXPECT_EQ(sent["cam-a"]->password, "key-1234");
+    EXPECT_EQ(sent["cam-z"]->filePath, "/backups/CAM-A_10.0.0.9_8081.bin"); // not the same file
+    EXPECT_EQ(sent["cam-z"]->password, "");
+    EXPECT_EQ(sent["rec-b"]->filePath, "/backups/NVR-B_9.0.0.1.dat");
+}
+
+TEST_F(MaintenanceFixture, BackupOfADeviceWithAHostileNameSendsNothing)
+{
+    auto event = std::make_shared<FullInfoEvent>();
+    event->devices = m_bridge->DB()->GetDevices();
+    event->devices["cam-a"].connectionInfo.host = "http//evil/../../x"; // a URL-registered device
+    m_bridge->DB()->UpdateByEvent(event);
+    m_model->reset(VM::ConfigBackupViewType);
+    m_model->setCheckState(ViewRow("cam-a"), false);
+    m_model->startConfigBackup(QStringLiteral("/backups"), QString());
+    EXPECT_EQ(Status(ViewRow("cam-a")), QStringLiteral("Invalid request"));
+    m_core->Drain();
+    EXPECT_TRUE(m_core->CallsOf("DeviceConfigBackup").empty());
+}
+
+TEST_F(MaintenanceFixture, RestoreSendsEachRowsFileWithNetworkSettingsExcluded)
+{
+    m_core->SetErrorCode("DeviceConfigRestore", ErrorCode::NetworkError);
+    m_model->reset(VM::ConfigRestoreViewType);
+    m_model->setSameFile(false, ViewRow("rec-b"), QStringLiteral("/backups/NVR-B_9.0.0.1.dat"));
+    EXPECT_FALSE(m_model->isConfigRestoreRequirePassword());
+    m_model->startConfigRestore(true, QStringLiteral("unused"));
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return Status(ViewRow("rec-b")) == QStringLiteral("Network error"); }));
+    const auto sent = CallsOf<Device::DeviceConfigRestoreRequest>(*m_core, "DeviceConfigRestore");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0]->excludeNetworkSettings);
+    EXPECT_EQ(sent[0]->filePath, "/backups/NVR-B_9.0.0.1.dat");
+    EXPECT_EQ(sent[0]->password, "");
+}
+
+TEST_F(MaintenanceFixture, PasswordChangeStoresTheNewCredentialAndReconnects)
+{
+    m_model->reset(VM::PasswordChangeViewType);
+    m_model->setAllCheckState(true);
+    // Only the camera's stored password matches.
+    m_model->startChangePasswordSetting(QStringLiteral("old-secret"), QStringLiteral("New-secret9!"));
+    EXPECT_EQ(Status(ViewRow("rec-b")), QStringLiteral("Please check password."));
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return !m_core->CallsOf("DeviceConnect").empty(); }));
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return Status(ViewRow("cam-a")) == QStringLiteral("Success"); }));
+    const std::vector<std::string> order = m_core->Operations();
+    std::vector<std::string> maintenance;
+    for (const std::string& op : order)
+        if (op == "DeviceChangeUserPassword" || op == "DeviceDisconnect" || op == "SaveDevicesCredential"
+            || op == "DeviceConnect")
+            maintenance.push_back(op);
+    EXPECT_EQ(maintenance, (std::vector<std::string>{"DeviceChangeUserPassword", "DeviceDisconnect",
+                                                     "SaveDevicesCredential", "DeviceConnect"}));
+    const auto change = CallsOf<Device::DeviceChangeUserPasswordRequest>(*m_core, "DeviceChangeUserPassword");
+    ASSERT_EQ(change.size(), 1u);
+    EXPECT_EQ(change[0]->deviceID, "cam-a");
+    EXPECT_EQ(change[0]->password, "New-secret9!");
+    const auto saved = CallsOf<Core::SaveDevicesCredentialRequest>(*m_core, "SaveDevicesCredential");
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0]->devices.size(), 1u);
+    EXPECT_EQ(saved[0]->devices[0].connectionInfo.password, "New-secret9!");
+    const auto connect = CallsOf<Device::DeviceConnectRequest>(*m_core, "DeviceConnect");
+    EXPECT_EQ(connect[0]->connectionInfo.password, "New-secret9!");
+}
+
+TEST_F(MaintenanceFixture, AFailedCredentialSaveAfterTheDeviceChangedSaysSo)
+{
+    m_core->SetErrorCode("SaveDevicesCredential", ErrorCode::ManagementDatabaseError);
+    m_model->reset(VM::PasswordChangeViewType);
+    m_model->setCheckState(ViewRow("cam-a"), false);
+    m_model->startChangePasswordSetting(QStringLiteral("old-secret"), QStringLiteral("New-secret9!"));
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return Status(ViewRow("cam-a")).startsWith(QStringLiteral("Password changed")); }));
+    EXPECT_TRUE(Status(ViewRow("cam-a")).contains(QStringLiteral("could not be saved")));
+    m_core->Drain();
+    Pump();
+    EXPECT_TRUE(m_core->CallsOf("DeviceConnect").empty());
+}
+
+TEST_F(MaintenanceFixture, ExpiryCheckMarksExpiredConnectedDevicesOnly)
+{
+    m_core->SetAnswer("DeviceGetPasswordExpiry", [](const std::shared_ptr<RequestBase>&) {
+        auto response = std::make_shared<Device::DeviceGetPasswordExpiryResponse>();
+        response->passwordExpired = true;
+        return response;
+    });
+    m_model->reset(VM::PasswordChangeViewType);
+    ASSERT_TRUE(BridgeTest::WaitFor([&] {
+        return Status(ViewRow("cam-a")) == QStringLiteral("Device Password Expiration");
+    }));
+    // The recorder does not offer the expiry: not asked.
+    const auto asked = m_core->CallsOf("DeviceGetPasswordExpiry");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Status(ViewRow("rec-b")), QStringLiteral(" "));
+}
+
+} // namespace
+} // namespace MaintenanceTest

@@ -1,0 +1,219 @@
+// The Maintenance page as the set-up window loads it: a recorder with four
+// channels and a camera over the object cache, the update server's stand-in
+// listing newer firmware for the camera and the recorder's cameras, the
+// tabs, and a screenshot under Xvfb.
+
+#include <CorvaneStyleRegistration.h>
+#include <DeviceMaintenanceRegistration.h>
+#include <SetupDeviceRegistration.h>
+#include <SetupMenuRegistration.h>
+#include <SetupTreeRegistration.h>
+
+#include <Events/CoreFullInfoEvent.h>
+#include <QCoreServiceDatabase.h>
+#include <QCoreServiceManager.h>
+#include <Settings/QLocalSettings.h>
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QSettings>
+#include <QThread>
+#include <QUrl>
+
+#include <UpdateServerStandIn.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace MaintenanceScreen {
+namespace {
+
+using namespace Corvane::Core;
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QQuickItem* FindIn(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindIn(child, name))
+            return found;
+    return nullptr;
+}
+
+bool SaveShot(QQuickWindow* window, const QString& name)
+{
+    WaitUntil([window] { return window->isExposed(); });
+    bool swapped = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+    window->update();
+    WaitUntil([&swapped] { return swapped; });
+    QObject::disconnect(connection);
+    const QImage image = window->grabWindow();
+    if (image.isNull())
+        return false;
+    QDir().mkpath(QStringLiteral(CORVANE_SETUP_SCREENSHOTS));
+    image.save(QStringLiteral(CORVANE_SETUP_SCREENSHOTS "/") + name + QStringLiteral(".png"));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 8;
+}
+
+std::shared_ptr<FullInfoEvent> RecorderAndCamera()
+{
+    auto event = std::make_shared<FullInfoEvent>();
+    Device recorder;
+    recorder.deviceID = "nvr";
+    recorder.name = "Hall";
+    recorder.modelName = "NVR-B";
+    recorder.deviceType = 2;
+    recorder.firmwareVersion = "3.00.00_20230101";
+    recorder.connectionInfo.host = "10.1.1.2";
+    DeviceStatus status;
+    status.deviceID = "nvr";
+    status.status = 4;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string id = std::to_string(i);
+        DeviceChannel channel;
+        channel.deviceID = "nvr";
+        channel.channelID = id;
+        channel.name = "Cam" + id;
+        channel.channelModelName = "CAM-C";
+        channel.channelIPAddress = "192.168.1." + id;
+        channel.channelFirmwareVersion = i <= 2 ? "1.00.00_20200101" : "1.00.01_20200101";
+        recorder.channels[id] = channel;
+        ChannelStatus channelStatus;
+        channelStatus.deviceID = "nvr";
+        channelStatus.channelID = id;
+        channelStatus.status = 4;
+        status.channelStatuses[id] = channelStatus;
+    }
+    event->devices["nvr"] = recorder;
+    event->devicesStatus["nvr"] = status;
+    Device camera;
+    camera.deviceID = "cam";
+    camera.name = "Door";
+    camera.modelName = "CAM-A";
+    camera.deviceType = 1;
+    camera.firmwareVersion = "2.10.01_20210310";
+    camera.connectionInfo.host = "10.1.1.9";
+    event->devices["cam"] = camera;
+    DeviceStatus cameraStatus;
+    cameraStatus.deviceID = "cam";
+    cameraStatus.status = 4;
+    event->devicesStatus["cam"] = cameraStatus;
+    return event;
+}
+
+void RunThisUnderXvfb(const char* test)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
+                                           QStringLiteral("-screen 0 1600x1000x24"),
+                                           QCoreApplication::applicationFilePath(),
+                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+    ASSERT_TRUE(run.waitForFinished(240000));
+    const std::string output = run.readAll().toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output;
+    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
+}
+
+TEST(MaintenanceScreen, ListsDevicesAndChannelsAndPaintsOlderFirmware)
+{
+    const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
+    CorvaneTest::UpdateServerStandIn server;
+    server.put("FW/Update_FW_Info.txt", "CAM-A,,,CAMCODE,cam_fw_2.10.02.zip,2.10.01_20220101,\n"
+                                        "CAM-C,,,CAMC,camc_fw_1.00.01.zip,1.00.01_20200101,\n");
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    ASSERT_NE(bridge, nullptr);
+    {
+        QSettings ini(bridge->Settings()->filePath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Update/DeviceUpdateServerURL"), QString::fromStdString(server.baseUrl()) + "FW/");
+        ini.setValue(QStringLiteral("Main/ExtraTrustedCaFile"), QString::fromStdString(server.caFile()));
+    }
+    bridge->Settings()->loadSetting();
+    bridge->DB()->UpdateByEvent(RecorderAndCamera());
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupMenuTypes();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupDeviceTypes();
+    Corvane::Viewer::RegisterDeviceMaintenanceTypes();
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    window->resize(1500, 800);
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 1));
+    ASSERT_TRUE(WaitUntil([&] { return FindIn(window->contentItem(), QStringLiteral("deviceMaintenanceView")); }));
+    QQuickItem* page = FindIn(window->contentItem(), QStringLiteral("deviceMaintenanceView"));
+    auto* model = page->property("configModel").value<QAbstractItemModel*>();
+    ASSERT_NE(model, nullptr);
+    // The camera and the recorder with its four channels, and the newer
+    // firmware painted where the server lists it.
+    ASSERT_TRUE(WaitUntil([&] { return model->rowCount() == 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return model->data(model->index(0, 9)).toString() == QStringLiteral("cam_fw_2.10.02"); }));
+    int painted = 0;
+    for (int r = 0; r < model->rowCount(); ++r)
+        painted += model->data(model->index(r, 0), 259).toBool() ? 1 : 0;
+    EXPECT_EQ(painted, 3); // the camera and the two older channels
+    if (canGrab)
+        EXPECT_TRUE(SaveShot(window, QStringLiteral("maintenance_firmware")));
+
+    // The backup tab re-fills the table in its own layout.
+    QQuickItem* backupTab = FindIn(window->contentItem(), QStringLiteral("maintenanceTab_2"));
+    ASSERT_NE(backupTab, nullptr);
+    QMetaObject::invokeMethod(page, "showTab", Q_ARG(QVariant, 2));
+    ASSERT_TRUE(WaitUntil([&] { return model->columnCount() == 7; }));
+    EXPECT_EQ(model->rowCount(), 2);
+    if (canGrab)
+        EXPECT_TRUE(SaveShot(window, QStringLiteral("maintenance_backup")));
+    window->close();
+}
+
+TEST(MaintenanceScreen, ScreenshotUnderXvfb)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "the Xvfb run itself";
+    RunThisUnderXvfb("MaintenanceScreen.ListsDevicesAndChannelsAndPaintsOlderFirmware");
+}
+
+} // namespace
+} // namespace MaintenanceScreen
