@@ -189,7 +189,8 @@ TEST_F(QLocalSettingsTest, SaveWritesTheKeysWithPasswordsEncryptedOwnerOnly)
     };
     EXPECT_EQ(keys("Login"), "AutoLogin,HashPassword,ID,LicenseAgreed,Password,SavePassword,StatisticsTest");
     EXPECT_EQ(keys("Main"),
-              "AutoStart,DpiPassThrough,EnableBookmark,EnableFisheye,EnableSearch,EnableThumbnail,IntelQuickSync,"
+              "AutoStart,DpiPassThrough,EnableBookmark,EnableFisheye,EnableSearch,EnableThumbnail,ExtraTrustedCaFile,"
+              "IntelQuickSync,"
               "Language,LiveBufferLength,LiveSnapShotDuration,LiveVideoLossTimeout,LocalRecordingFormat,"
               "LocalRecordingPath,LocalRecordingTime,MaxAutoHighProfileCount,MaxLayoutVideoItems,MaxLayoutWebItems,"
               "MediaReconnectPeriod,NVidiaCuvid,PlayVideoLossTimeout,SortByChannelNumber,UseController,"
@@ -198,8 +199,7 @@ TEST_F(QLocalSettingsTest, SaveWritesTheKeysWithPasswordsEncryptedOwnerOnly)
     EXPECT_EQ(keys("Event"), "EventNotificationShowAll,EventNotifications,EventTestCameraId,EventTestDeviceId,"
                              "EventTestVisible,MaxEventCount,SystemNotificationShowAll");
     EXPECT_EQ(keys("Update"),
-              "CheckUpdateServerInterval,DeviceUpdateServerURL,ExtraTrustedCaFile,UpdateServerInfoFile,UpdateServerURL,"
-              "UseUpdateCheck");
+              "CheckUpdateServerInterval,DeviceUpdateServerURL,UpdateServerInfoFile,UpdateServerURL,UseUpdateCheck");
 
     // The passwords are the cipher text keyed by the machine's id, never the
     // clear text.
