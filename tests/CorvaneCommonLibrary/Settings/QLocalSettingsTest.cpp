@@ -199,8 +199,7 @@ TEST_F(QLocalSettingsTest, SaveWritesTheKeysWithPasswordsEncryptedOwnerOnly)
     EXPECT_EQ(keys("Event"), "EventNotificationShowAll,EventNotifications,EventTestCameraId,EventTestDeviceId,"
                              "EventTestVisible,MaxEventCount,SystemNotificationShowAll");
     EXPECT_EQ(keys("Update"),
-              "CheckUpdateServerInterval,DeviceUpdateServerURL,ExtraTrustedCaFile,UpdateServerInfoFile,UpdateServerURL,"
-              "UseUpdateCheck");
+              "CheckUpdateServerInterval,DeviceUpdateServerURL,UpdateServerInfoFile,UpdateServerURL,UseUpdateCheck");
 
     // The passwords are the cipher text keyed by the machine's id, never the
     // clear text.

@@ -239,6 +239,31 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
     ASSERT_TRUE(WaitFor([&] { return !grid->property("boxes").toList().value(8).toBool(); }));
     EXPECT_TRUE(grid->property("boxes").toList().value(3).toBool());
     EXPECT_FALSE(grid->property("boxes").toList().value(191).toBool());
+    // The grid's own switches: "All" on then off, a day caption, a drag in
+    // "On" mode over Tuesday and Wednesday 2 to 4; the text stays 192 long.
+    const auto boxes = [&] {
+        QVariant text;
+        QMetaObject::invokeMethod(grid, "scheduleText", Q_RETURN_ARG(QVariant, text));
+        return text.toString();
+    };
+    Click(window, Find(window, QStringLiteral("scheduleAll")));
+    EXPECT_EQ(boxes(), QString(192, '1'));
+    Click(window, Find(window, QStringLiteral("scheduleAll")));
+    EXPECT_EQ(boxes(), QString(192, '0'));
+    Click(window, Find(window, QStringLiteral("scheduleDay_6")));
+    EXPECT_EQ(boxes(), QString(144, '0') + QString(24, '1') + QString(24, '0'));
+    Find(window, QStringLiteral("scheduleMode"))->setProperty("checked", true);
+    const auto centre = [&](const char* name) {
+        QQuickItem* box = Find(window, QString::fromLatin1(name));
+        return box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint();
+    };
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre("scheduleBox_26"));
+    QTest::mouseMove(window, centre("scheduleBox_52"));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre("scheduleBox_52"));
+    const QString dragged = boxes();
+    for (const int at : {26, 27, 28, 50, 51, 52})
+        EXPECT_EQ(dragged.at(at), QLatin1Char('1')) << at;
+    EXPECT_EQ(dragged.count(QLatin1Char('1')), 24 + 6);
 
     // E-mail: nothing stored, so empty fields and the 5 seconds entry.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 7));
