@@ -43,7 +43,7 @@ const std::string User = "admin";
 const std::string Password = "bench-pass";
 constexpr int Rounds = 5;
 constexpr int Devices = 100;
-constexpr int RemoteConnects = 50;
+constexpr int RemoteRounds = 50;
 const std::string DdnsId = "MVX-000123";
 
 // The views a recorder without session keys answers during a connect, in order.
@@ -180,7 +180,7 @@ double DirectoryRoundTrip()
 }
 
 // DDNS against direct connects, alternating so load drifts hit both.
-void RemoteConnects(ThreadPool& pool, const TempDir& dir, int port)
+void DdnsAgainstDirect(ThreadPool& pool, const TempDir& dir, int port)
 {
     auto directory = std::make_unique<ChildProcess>(
         std::vector<std::string>{"python3", SourceDir() + "/tests/peers/ddns_directory_peer.py", "--port",
@@ -195,7 +195,7 @@ void RemoteConnects(ThreadPool& pool, const TempDir& dir, int port)
     }
     Device::UmbrixDDNS::SetDirectoryHost("127.0.0.1");
     std::vector<double> viaDdns, direct, lookup;
-    for (int i = 0; i < RemoteConnects; ++i) {
+    for (int i = 0; i < RemoteRounds; ++i) {
         lookup.push_back(DirectoryRoundTrip());
         if (i % 2 == 0) {
             viaDdns.push_back(ConnectSeconds(pool, port, 1, true));
@@ -216,7 +216,7 @@ void RemoteConnects(ThreadPool& pool, const TempDir& dir, int port)
     const double budget = directMedian + lookupMedian + 0.050;
     std::printf("DDNS: %d connects each: by DDNS id median %.3f s (spread %.3f), by address median %.3f s "
                 "(spread %.3f), bare directory round trip median %.4f s (spread %.4f)\n",
-                RemoteConnects, ddnsMedian, Spread(viaDdns), directMedian, Spread(direct), lookupMedian,
+                RemoteRounds, ddnsMedian, Spread(viaDdns), directMedian, Spread(direct), lookupMedian,
                 Spread(lookup));
     std::printf("DDNS: aim DDNS <= direct + round trip + 50 ms = %.3f s: %s (DDNS - direct = %.3f s)\n", budget,
                 ddnsMedian <= budget ? "met" : "missed", ddnsMedian - directMedian);
@@ -253,7 +253,7 @@ int main()
                 requests, oneMedian, curlMedian, oneMedian / curlMedian);
     std::printf("Connect: %d clients at once %.3f s, one client %.3f s, ratio %d/1 = %.2f\n", Devices, many,
                 oneMedian, Devices, many / oneMedian);
-    RemoteConnects(pool, dir, port);
+    DdnsAgainstDirect(pool, dir, port);
     pool.stop();
     return 0;
 }
