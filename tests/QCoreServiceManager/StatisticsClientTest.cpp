@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -35,15 +38,26 @@ struct Upload
 Upload RunUpload(const StatisticsSettings& settings, bool test, int timeoutMs = StatisticsClient::DefaultTimeoutMs)
 {
     Upload upload;
-    StatisticsClient client;
-    client.setLogHook([&](const QString& text) { upload.reports << text; });
-    client.setSettings(settings);
-    client.setTimeoutMs(timeoutMs);
-    client.setStatistics(QStringLiteral("9f3a77"), QStringLiteral("10500"), test);
-    QElapsedTimer timer;
-    timer.start();
-    client.webRequest(Summary);
-    upload.elapsedMs = timer.elapsed();
+    {
+        StatisticsClient client;
+        client.setLogHook([&](const QString& text) { upload.reports << text; });
+        client.setSettings(settings);
+        client.setTimeoutMs(timeoutMs);
+        client.setStatistics(QStringLiteral("9f3a77"), QStringLiteral("10500"), test);
+        QElapsedTimer timer;
+        timer.start();
+        client.webRequest(Summary);
+        upload.elapsedMs = timer.elapsed();
+    }
+    // An aborted TLS exchange is torn down by Qt's network thread after the
+    // client has gone; let that finish, so that the leak check at exit sees
+    // the connection's TLS state freed rather than in flight.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     return upload;
 }
 

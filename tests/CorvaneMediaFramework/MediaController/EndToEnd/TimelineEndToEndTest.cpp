@@ -337,13 +337,14 @@ TEST_F(TimelineEndToEndTest, ThumbnailsArriveDecodedWithoutFloodingTheRecorder)
     ASSERT_TRUE(link);
     ThumbnailModel model;
     const qint64 start = Utc(10) * 1000;
+    // Read before the call that resets: the strips' timer starts inside it.
+    const qint64 resetAt = link->clock.elapsed();
     model.refreshTimelineThumbnail(device(), "1", 1, start, start + 60 * kMinute, 1000, 50);
     EXPECT_EQ(model.thumbnailWidth(), 88);
     EXPECT_EQ(model.thumbnailHeight(), 50);
     ASSERT_TRUE(model.thumbnailCap());
     ASSERT_NE(model.layout(model.currentKey()), nullptr);
     EXPECT_EQ(model.layout(model.currentKey())->columns, 12);
-    const qint64 resetAt = link->clock.elapsed();
     // A redraw before the first strip came would start over (a new layout).
     ASSERT_TRUE(WaitFor([&] { return link->counts.lastError != -1 && link->counts.strips == 0; }))
         << s_rig->logs();
@@ -352,7 +353,8 @@ TEST_F(TimelineEndToEndTest, ThumbnailsArriveDecodedWithoutFloodingTheRecorder)
     ASSERT_FALSE(model.frontThumbnail().isNull()) << link->counts.lastBytes;
     EXPECT_EQ(model.frontThumbnail().size(), QSize(88 * 12, 50));
     ASSERT_FALSE(link->counts.stripSentAt.empty());
-    EXPECT_GE(link->counts.stripSentAt.front() - resetAt, 590);
+    // The 600 ms wait is a coarse timer, which may fire up to 5 % early.
+    EXPECT_GE(link->counts.stripSentAt.front() - resetAt, 565);
 
     // Scroll a day in steps of ten minutes, hovering as the mouse would.
     for (qint64 at = start; at < start + 24 * 60 * kMinute; at += 10 * kMinute) {
