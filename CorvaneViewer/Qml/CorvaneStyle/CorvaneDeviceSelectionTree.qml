@@ -81,6 +81,8 @@ Item {
         visible: tree.showAllDevice && !tree.singleSelection
         height: visible ? implicitHeight : 0
         text: qsTranslate("CorvaneLinguist", "All Devices")
+        // The label is drawn on the panel's dark background, as the rows are.
+        palette.windowText: "white"
         checked: tree.allDevice
         onClicked: {
             if (checked)
