@@ -3,6 +3,7 @@
 #include "TestHookItemFinder.h"
 #include "TestHookJson.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <array>
 
@@ -221,12 +223,33 @@ QJsonObject invoke(const QJsonObject& command)
                        .arg(args.size()));
 }
 
+// Lets `window` draw one more frame (bounded), so that what was opened or
+// moved just before, such as a menu whose items are laid out when the window
+// is next polished, is where it will be when the operator clicks it.
+void settle(QQuickWindow* window)
+{
+    if (!window || !window->isExposed())
+        return;
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    window->update();
+    bound.start(2000);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 QJsonObject click(const QJsonObject& command)
 {
     QString error;
     const TestHookItemFinder::Match match = TestHookItemFinder::find(command, &error);
+    if (!match.object)
+        return failure(error);
+    if (QQuickItem* item = TestHookItemFinder::visualItem(match.object))
+        settle(item->window());
     QPoint point;
-    if (!match.object || !scenePoint(command, match.object, &point, &error))
+    if (!scenePoint(command, match.object, &point, &error))
         return failure(error);
     QQuickWindow* window = TestHookItemFinder::visualItem(match.object)->window();
     const Qt::MouseButton button =

@@ -186,7 +186,10 @@ bool ViewerSession::screenshot(const std::string& name, const QString& window)
     QJsonObject grab{{"cmd", "grab"}, {"path", QString::fromStdString(path)}};
     if (!window.isEmpty())
         grab.insert("window", window);
-    const QJsonObject reply = m_hook.send(grab);
+    // A window shown just before may still be building its pages on the
+    // program's GUI thread, which answers the grab once it is done: on a
+    // loaded machine that can take well over the usual half minute.
+    const QJsonObject reply = m_hook.send(grab, std::chrono::seconds(90));
     if (!reply.value("ok").toBool())
         return fail("the window could not be grabbed into " + path + ": " + reply.value("error").toString().toStdString());
     const QImage image(QString::fromStdString(path));
