@@ -267,6 +267,13 @@ void CoreService::SetZ4SipDaemonPort(std::uint16_t port)
     m_z4SipDaemonPort.store(port);
 }
 
+void CoreService::SetLdapCaCertificatesFile(const std::string& path)
+{
+    // The manager guards the file name itself; the next connection reads it.
+    if (m_ldapManager)
+        m_ldapManager->SetCaCertificatesFile(path);
+}
+
 void CoreService::SetEventObserverForTest(EventObserver observer)
 {
     m_eventObserver = std::move(observer);
