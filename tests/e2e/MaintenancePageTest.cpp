@@ -243,7 +243,8 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
     const int mvfRow = channelRows[QStringLiteral("MVF-8010R")];
     for (int row : {cameraRow, cnbRow, mvfRow}) {
         EXPECT_TRUE(call(hook, QStringLiteral("setServerUpdateMode"), {row, true}).value("ok").toBool());
-        EXPECT_TRUE(call(hook, QStringLiteral("setCheckState"), {row, true}).value("ok").toBool());
+        // The argument is the box's state before the click.
+        EXPECT_TRUE(call(hook, QStringLiteral("setCheckState"), {row, false}).value("ok").toBool());
     }
     ASSERT_TRUE(call(hook, QStringLiteral("startUpdate"), {0}).value("ok").toBool());
     std::map<int, std::set<QString>> seen;
