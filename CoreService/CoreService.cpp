@@ -274,6 +274,11 @@ void CoreService::SetLdapCaCertificatesFile(const std::string& path)
         m_ldapManager->SetCaCertificatesFile(path);
 }
 
+std::string CoreService::LdapCaCertificatesFile() const
+{
+    return m_ldapManager ? m_ldapManager->CaCertificatesFile() : std::string();
+}
+
 void CoreService::SetEventObserverForTest(EventObserver observer)
 {
     m_eventObserver = std::move(observer);

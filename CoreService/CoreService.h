@@ -174,6 +174,7 @@ public:
     // Extra trusted authorities (PEM file) of the directory connection, the
     // same file the viewer's own TLS clients trust; caller's thread.
     void SetLdapCaCertificatesFile(const std::string& path);
+    std::string LdapCaCertificatesFile() const;
 
     // ---- service operations: entry points (CoreServiceEntryPoints.cpp) ---------
     void GetServiceInformation(const std::shared_ptr<GetServiceInformationRequest>& request, const ResponseHandler& handler) override;
