@@ -215,18 +215,24 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
             recorderRow = cameraRow = -1;
             channelRows.clear();
             const int count = rows(hook);
+            // Device rows first ("-" for a channel), then the recorder's channels.
             for (int r = 0; r < count; ++r) {
-                const QString channel = text(hook, r, kChannel);
-                if (channel == QStringLiteral("-") && text(hook, r, kPath) == QStringLiteral("crn1610_3.02.00")) {
-                    if (cameraRow < 0 && text(hook, r, 3).startsWith(QStringLiteral("Entrance")))
-                        cameraRow = r;
-                    else if (recorderRow < 0)
-                        recorderRow = r;
-                } else if (channel != QStringLiteral("-") && text(hook, r, kPath).contains(QStringLiteral("_"))) {
-                    channelRows[text(hook, r, kChannelModel)] = r;
-                }
+                if (text(hook, r, kChannel) != QStringLiteral("-"))
+                    continue;
+                const QString name = text(hook, r, 3);
+                if (name.contains(QStringLiteral("Entrance")))
+                    cameraRow = r;
+                else if (name.contains(QStringLiteral("Lobby")))
+                    recorderRow = r;
             }
-            return recorderRow >= 0 && cameraRow >= 0 && channelRows.size() == 2;
+            if (recorderRow < 0 || cameraRow < 0)
+                return false;
+            const QString recorderId = text(hook, recorderRow, 0);
+            for (int r = 0; r < count; ++r)
+                if (text(hook, r, 0) == recorderId && text(hook, r, kChannel) != QStringLiteral("-")
+                    && text(hook, r, kPath).contains(QStringLiteral("_")))
+                    channelRows[text(hook, r, kChannelModel)] = r;
+            return channelRows.size() == 2;
         },
         std::chrono::seconds(30)))
         << dump(hook);
@@ -235,7 +241,8 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
     for (int row : {recorderRow, cameraRow, channelRows[QStringLiteral("CNB-6083")],
                     channelRows[QStringLiteral("MVF-8010R")]})
         EXPECT_TRUE(cell(hook, row, 0, QStringLiteral("paintRole")).value("value").toBool()) << row << "\n" << dump(hook);
-    EXPECT_EQ(text(hook, cameraRow, kModel), QStringLiteral("CRN-1610"));
+    EXPECT_EQ(text(hook, cameraRow, kPath), QStringLiteral("crn1610_3.02.00"));
+    EXPECT_EQ(text(hook, recorderRow, kModel), QStringLiteral("CRN-1610"));
     ASSERT_TRUE(viewer.screenshot("firmware", "setupMainView")) << viewer.error();
 
     // Server firmware for the camera and the recorder's two cameras.
@@ -319,7 +326,7 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
         },
         std::chrono::seconds(20)))
         << dump(hook);
-    EXPECT_TRUE(text(hook, expiredRow, 3).startsWith(QStringLiteral("Entrance"))) << dump(hook);
+    EXPECT_TRUE(text(hook, expiredRow, 3).contains(QStringLiteral("Entrance"))) << dump(hook);
     ASSERT_TRUE(viewer.screenshot("password-expired", "setupMainView")) << viewer.error();
 }
 

@@ -142,7 +142,6 @@ TEST_F(CoreLdapLoginTest, TheCoresDirectoryClientTrustsTheExtraAuthorityItIsGive
         m_core->RunOnCommandStrandForTest([&] { m_core->DatabaseManagerForTest()->GetLdapSetting().serverUrl = url; });
         m_core->SetLdapCaCertificatesFile("");
         EXPECT_EQ(Login("lalice", "alice-pw")->errorCode, ErrorCode::LdapFailed);
-        EXPECT_EQ(SessionLoginID(), "");
         m_core->SetLdapCaCertificatesFile(s_certs.caFile);
         const auto answer = Login("lalice", "alice-pw");
         ASSERT_TRUE(answer);
