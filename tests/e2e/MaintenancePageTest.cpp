@@ -189,7 +189,8 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
         std::chrono::seconds(20)));
 
     DevicePeers peers;
-    peers.addEmulatorArgs("camera", {"--cap-password-expiry", "--password-expired", "--fw-part-interval-ms", "0"});
+    // The camera's progress parts come slowly enough to be seen on the page.
+    peers.addEmulatorArgs("camera", {"--cap-password-expiry", "--password-expired", "--fw-part-interval-ms", "400"});
     peers.addEmulatorArgs("recorder", {"--fw-part-interval-ms", "0"});
     ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
     ASSERT_TRUE(registerDevice(viewer, peers.cameraHttpPort())) << viewer.logTail(20000);
