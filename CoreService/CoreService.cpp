@@ -267,6 +267,18 @@ void CoreService::SetZ4SipDaemonPort(std::uint16_t port)
     m_z4SipDaemonPort.store(port);
 }
 
+void CoreService::SetLdapCaCertificatesFile(const std::string& path)
+{
+    // The manager guards the file name itself; the next connection reads it.
+    if (m_ldapManager)
+        m_ldapManager->SetCaCertificatesFile(path);
+}
+
+std::string CoreService::LdapCaCertificatesFile() const
+{
+    return m_ldapManager ? m_ldapManager->CaCertificatesFile() : std::string();
+}
+
 void CoreService::SetEventObserverForTest(EventObserver observer)
 {
     m_eventObserver = std::move(observer);

@@ -9,7 +9,8 @@
 //
 // Entry points run on the caller's thread: they log and post the work,
 // bound weakly to the core, onto the command strand. Start, Stop,
-// IsRunning and SetZ4SipDaemonPort run on the caller's thread too.
+// IsRunning, SetZ4SipDaemonPort and SetLdapCaCertificatesFile run on the
+// caller's thread too.
 //
 // The member functions are spread over several files, each owning one
 // topic; the marked blocks below list what each of them adds.
@@ -170,6 +171,10 @@ public:
     void Stop() override;
     bool IsRunning() override;
     void SetZ4SipDaemonPort(std::uint16_t port) override;
+    // Extra trusted authorities (PEM file) of the directory connection, the
+    // same file the viewer's own TLS clients trust; caller's thread.
+    void SetLdapCaCertificatesFile(const std::string& path);
+    std::string LdapCaCertificatesFile() const;
 
     // ---- service operations: entry points (CoreServiceEntryPoints.cpp) ---------
     void GetServiceInformation(const std::shared_ptr<GetServiceInformationRequest>& request, const ResponseHandler& handler) override;

@@ -85,6 +85,18 @@ LdapManager::LdapManager(Directory directory, Options options)
 {
 }
 
+void LdapManager::SetCaCertificatesFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_caMutex);
+    m_options.caCertificatesFile = path;
+}
+
+std::string LdapManager::CaCertificatesFile() const
+{
+    std::lock_guard<std::mutex> lock(m_caMutex);
+    return m_options.caCertificatesFile;
+}
+
 LdapManager::~LdapManager()
 {
     CloseConnection();
@@ -126,8 +138,9 @@ int LdapManager::InitializeHandle(const std::string& url, LDAP** handle) const
     ldap_set_option(ld, LDAP_OPT_TIMEOUT, &operation);
     ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
     ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
-    if (!m_options.caCertificatesFile.empty())
-        ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, m_options.caCertificatesFile.c_str());
+    const std::string caFile = CaCertificatesFile();
+    if (!caFile.empty())
+        ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, caFile.c_str());
     const int isServer = 0;
     ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &isServer);
     *handle = ld;

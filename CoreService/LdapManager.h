@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ public:
     // wrong or empty password, or no DN; LdapFailed: anything else.
     ErrorCode LogIn(const std::string& loginId, const std::string& password);
 
+    // The viewer's extra trusted authorities (PEM file; empty: the system's
+    // only). Any thread; the next connection uses it.
+    void SetCaCertificatesFile(const std::string& path);
+    std::string CaCertificatesFile() const;
+
 private:
     std::shared_ptr<LdapConnectResponse> SearchUser();
     // ldap_initialize and the options of the handle; the libldap code, and
@@ -76,6 +82,7 @@ private:
     const std::vector<std::string> m_objectClasses{"user", "person", "inetOrgPerson", "posixAccount",
                                                    "organizationalPerson"};
     Options m_options;
+    mutable std::mutex m_caMutex; // guards m_options.caCertificatesFile
 };
 
 } // namespace Corvane::Core

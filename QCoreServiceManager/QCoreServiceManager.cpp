@@ -227,6 +227,10 @@ void QCoreServiceManager::Start()
 {
     CLOG_INFO(QServiceManager, "Start QCoreServiceManager");
     m_startTime = static_cast<std::int32_t>(QDateTime::currentSecsSinceEpoch());
+    // The core's directory client trusts the same extra authorities as the
+    // viewer's own TLS clients (update server, test mail).
+    if (const auto service = std::dynamic_pointer_cast<Corvane::Core::CoreService>(m_core); service && m_settings)
+        service->SetLdapCaCertificatesFile(m_settings->extraTrustedCaFile().toStdString());
     if (m_core)
         m_core->Start();
     // What the core made or first used as it started goes after it.

@@ -3,12 +3,15 @@
 #include "TestHookItemFinder.h"
 #include "TestHookJson.h"
 
+#include <QAbstractItemModel>
+#include <QByteArray>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QMetaMethod>
+#include <QModelIndex>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -141,6 +144,56 @@ QJsonObject names(const QJsonObject& command)
     return {{"ok", true}, {"names", list}};
 }
 
+// Follows "on": "a.b" (object-valued properties) from the target; the
+// target itself without it.
+QObject* followOn(const QJsonObject& command, QObject* object, QString* error)
+{
+    const QString on = command.value(QStringLiteral("on")).toString();
+    if (on.isEmpty())
+        return object;
+    for (const QString& part : on.split(QLatin1Char('.'))) {
+        QQmlProperty property(object, part);
+        if (!property.isValid()) {
+            *error = QStringLiteral("%1 has no property %2").arg(object->objectName(), part);
+            return nullptr;
+        }
+        object = property.read().value<QObject*>();
+        if (!object) {
+            *error = QStringLiteral("%1 is null").arg(on);
+            return nullptr;
+        }
+    }
+    return object;
+}
+
+// One cell of a table model: its size and the value of a role (by name,
+// "display" by default) at row and column.
+QJsonObject cell(const QJsonObject& command)
+{
+    QString error;
+    const Target found = target(command, &error);
+    QObject* object = found.object ? followOn(command, found.object, &error) : nullptr;
+    if (!object)
+        return failure(error);
+    const auto* model = qobject_cast<QAbstractItemModel*>(object);
+    if (!model)
+        return failure(QStringLiteral("%1 is not a model").arg(object->objectName()));
+    QJsonObject reply{{"ok", true}, {"rows", model->rowCount()}, {"columns", model->columnCount()}};
+    const int row = command.value(QStringLiteral("row")).toInt(-1);
+    const int column = command.value(QStringLiteral("column")).toInt(0);
+    if (row < 0)
+        return reply;
+    const QByteArray roleName = command.value(QStringLiteral("role")).toString(QStringLiteral("display")).toUtf8();
+    const int role = model->roleNames().key(roleName, -1);
+    if (role < 0)
+        return failure(QStringLiteral("no role %1").arg(QString::fromUtf8(roleName)));
+    const QModelIndex index = model->index(row, column);
+    if (!index.isValid())
+        return failure(QStringLiteral("no cell %1,%2").arg(row).arg(column));
+    reply.insert("value", toJson(model->data(index, role)));
+    return reply;
+}
+
 QJsonObject get(const QJsonObject& command)
 {
     QString error;
@@ -182,7 +235,9 @@ QJsonObject set(const QJsonObject& command)
 QJsonObject invoke(const QJsonObject& command)
 {
     QString error;
-    const Target found = target(command, &error);
+    Target found = target(command, &error);
+    if (found.object)
+        found.object = followOn(command, found.object, &error);
     if (!found.object)
         return failure(error);
     const QByteArray name = command.value(QStringLiteral("method")).toString().toLatin1();
@@ -387,7 +442,7 @@ QJsonObject TestHookCommands::run(const QJsonObject& command)
 {
     using Handler = QJsonObject (*)(const QJsonObject&);
     static const QHash<QString, Handler> handlers{
-        {"find", &find}, {"names", &names}, {"get", &get},   {"set", &set},   {"invoke", &invoke},
+        {"find", &find}, {"names", &names}, {"cell", &cell}, {"get", &get},   {"set", &set},   {"invoke", &invoke},
         {"click", &click}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab}};
     const QString name = command.value(QStringLiteral("cmd")).toString();
     if (name == QLatin1String("windows"))

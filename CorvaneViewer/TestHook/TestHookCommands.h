@@ -12,7 +12,8 @@ namespace Corvane::TestHook {
 //   {"cmd":"names", "name":"a"}                     object names of the shown objects below one (or a window)
 //   {"cmd":"get", <target>, "property":"p"}         a property's value
 //   {"cmd":"set", <target>, "property":"p", "value":v}
-//   {"cmd":"invoke", <target>, "method":"m", "args":[...]}   a method's result
+//   {"cmd":"invoke", <target>, "on":?, "method":"m", "args":[...]}   a method's result
+//   {"cmd":"cell", <target>, "on":?, "row":?, "column":0, "role":"display"}   a model's rows, columns and cell
 //   {"cmd":"click", "name":..., "x":?, "y":?, "button":"left|right", "double":false}
 //   {"cmd":"drag", "name":..., "to":"other name" | "dx":, "dy":, "steps":10}
 //   {"cmd":"type", "name":?, "text":"..."}        focuses the item, then key presses of the text
@@ -22,7 +23,8 @@ namespace Corvane::TestHook {
 // <target>: "name" (an object found by object name, see TestHookItemFinder),
 // "context" (a context property of the window's QML document, a view model),
 // or neither (the window itself). Optional "window" and "index" narrow the
-// search. Positions are in the item's own coordinates; the default is its
+// search; "on": "a.b" goes on from the target through object-valued
+// properties (a page's view model). Positions are in the item's own coordinates; the default is its
 // centre.
 class TestHookCommands
 {

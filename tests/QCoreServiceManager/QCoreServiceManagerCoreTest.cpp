@@ -8,6 +8,7 @@
 
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
+#include <Settings/QLocalSettings.h>
 
 #include <CoreService.h>
 #include <Crypto/PasswordDigest.h>
@@ -190,6 +191,24 @@ TEST_F(BridgeCoreTest, AFiredRulesMailReachesTheServerWithTheCacheAsDataSource)
     EXPECT_EQ(mails[0].rcptTos, std::vector<std::string>{"admin@example.org"});
     EXPECT_EQ(mails[0].subject, "MotionDetection");
     EXPECT_EQ(mails[0].body.rfind("Rule Name: Door watch\n", 0), 0u) << mails[0].body;
+}
+
+// The core's LDAP connections trust the extra authorities of the viewer's
+// settings, as the viewer's own TLS clients do.
+TEST(BridgeCoreStartTest, TheCoreTakesTheExtraTrustedCaFileAtStart)
+{
+    TempDir dir;
+    CoreServiceOptions options;
+    options.dataFolder = QString::fromStdString(dir.path());
+    options.timings.deviceReleaseWait = std::chrono::milliseconds(200);
+    auto core = std::make_shared<CoreService>(options);
+    QCoreServiceManager bridge(core);
+    const std::string caFile = dir.file("extra-ca.pem");
+    bridge.Settings()->setExtraTrustedCaFile(QString::fromStdString(caFile));
+    EXPECT_EQ(core->LdapCaCertificatesFile(), "");
+    bridge.Start();
+    EXPECT_EQ(core->LdapCaCertificatesFile(), caFile);
+    bridge.Stop();
 }
 
 } // namespace

@@ -159,6 +159,9 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
         argv.insert(argv.end(), {"--session-keys", "unique"});
     }
     WriteFile(m_dir.file("password"), kPassword);
+    const auto extra = m_extraArgs.find(name);
+    if (extra != m_extraArgs.end())
+        argv.insert(argv.end(), extra->second.begin(), extra->second.end());
     httpPort = FreeTcpPort();
     argv.insert(argv.end(), {"--port", std::to_string(httpPort)});
     int httpsPort = 0;
@@ -172,6 +175,12 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
         || (httpsPort && !WaitForPort("127.0.0.1", httpsPort, std::chrono::seconds(15))))
         return fail("the " + name + " emulator did not start");
     return true;
+}
+
+void DevicePeers::addEmulatorArgs(const std::string& name, const std::vector<std::string>& args)
+{
+    auto& list = m_extraArgs[name];
+    list.insert(list.end(), args.begin(), args.end());
 }
 
 std::string DevicePeers::journalPath(const std::string& name) const

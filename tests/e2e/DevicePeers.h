@@ -9,6 +9,7 @@
 
 #include <TestSupport.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     DevicePeers& operator=(const DevicePeers&) = delete;
 
     bool start();
+    // Further emulator options of "camera" or "recorder"; before start.
+    void addEmulatorArgs(const std::string& name, const std::vector<std::string>& args);
     // Camera stream stalled (true) or flowing again (false).
     void setCameraStalled(bool stalled);
 
@@ -56,6 +59,7 @@ private:
     static std::vector<std::string> recorderMounts(int channels);
 
     TempDir m_dir;
+    std::map<std::string, std::vector<std::string>> m_extraArgs;
     std::string m_error;
     std::string m_video;
     std::string m_highVideo;

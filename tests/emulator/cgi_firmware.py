@@ -22,7 +22,8 @@ Camera upgrade (journal: "cameraUpgrade" = token|renew|upload|status, and
                           arrived in all (journal: "upload-held" at once),
                           then answers "Status=Done" without a Progress key
     view with a token     {"Status": {"UpgradeStatus": "UPGRADING"|"DONE"},
-                          "Data": [{"Channel": n, "Status": ...}]}; "DONE"
+                          "Data": [{"Channel": n, "Status": "UPGRADING"|"SUCCESS"}]};
+                          a recorder's channel states; "DONE"
                           from poll number --fw-polls-before-done + 1 on
 A wrong token is answered with NG 604. The uploaded file name is checked the
 way a recorder stores it: a name with a path separator, "." or ".." is
@@ -154,7 +155,7 @@ async def camera_upgrade(request):
         STATE["polls"] += 1
         done = STATE["polls"] > options.fw_polls_before_done
         doc = {"Status": {"UpgradeStatus": "DONE" if done else "UPGRADING"},
-               "Data": [{"Channel": c, "Status": "Done" if done else "Upgrading"} for c in STATE["uploads"]]}
+               "Data": [{"Channel": c, "Status": "SUCCESS" if done else "UPGRADING"} for c in STATE["uploads"]]}
         return Reply(200, json.dumps(doc), content_type="application/json")
     return ng_reply(600, "Invalid action")
 

@@ -38,6 +38,7 @@ CGI_MODULES.append(__import__("cgi_recording"))  # recording queries: in front o
 CGI_MODULES.append(__import__("cgi_search"))  # long searches and best shots: in front of the queries
 CGI_MODULES.append(__import__("cgi_bookmark"))  # bookmarks kept on the device
 CGI_MODULES.append(__import__("cgi_webpage"))  # the device web page a browser opens
+CGI_MODULES.append(__import__("cgi_capabilities"))  # maintenance capability switches: wrap attributes and expiry
 
 
 def parse_args(argv):

@@ -132,5 +132,23 @@ TEST_F(CoreLdapLoginTest, RightPasswordLogsInOverStartTlsAndLdaps)
     }
 }
 
+// The core's own directory client (not a test's) trusts the server only once
+// it is given the extra authority, over StartTLS and ldaps alike.
+TEST_F(CoreLdapLoginTest, TheCoresDirectoryClientTrustsTheExtraAuthorityItIsGiven)
+{
+    ASSERT_TRUE(s_tls->ready());
+    for (const std::string& url : {s_tls->LdapUrl(), s_tls->LdapsUrl()}) {
+        SCOPED_TRACE(url);
+        m_core->RunOnCommandStrandForTest([&] { m_core->DatabaseManagerForTest()->GetLdapSetting().serverUrl = url; });
+        m_core->SetLdapCaCertificatesFile("");
+        EXPECT_EQ(Login("lalice", "alice-pw")->errorCode, ErrorCode::LdapFailed);
+        m_core->SetLdapCaCertificatesFile(s_certs.caFile);
+        const auto answer = Login("lalice", "alice-pw");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->errorCode, ErrorCode::Success);
+        EXPECT_EQ(SessionLoginID(), "lalice");
+    }
+}
+
 } // namespace
 } // namespace CorvaneUsersTest

@@ -192,7 +192,7 @@ TEST(ChannelFirmwareUpdateEmulator, TokenUploadsRenewalsAndPollsUntilDone)
     EXPECT_EQ(first->recorderUpgradeStatus, "UPGRADING");
     EXPECT_EQ(done->recorderUpgradeStatus, "DONE");
     EXPECT_EQ(done->errorCode, ErrorCode::Success);
-    const std::vector<std::pair<std::string, std::string>> channels = {{"1", "Done"}, {"3", "Done"}};
+    const std::vector<std::pair<std::string, std::string>> channels = {{"1", "SUCCESS"}, {"3", "SUCCESS"}};
     EXPECT_EQ(done->channelStatusList, channels);
 
     // Renewal every 30 s while uploading, then polls every 5 s.

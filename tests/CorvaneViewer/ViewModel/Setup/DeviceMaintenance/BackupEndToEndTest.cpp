@@ -23,11 +23,11 @@ namespace {
 using Corvane::Viewer::DeviceConfigViewModel;
 using CorvaneTest::ViewerCoreRig;
 
-// What the emulator serves as its configuration when no key is given.
-QByteArray ServedConfiguration()
+// What the emulator serves as its configuration for a key (none: empty).
+QByteArray ServedConfiguration(const QByteArray& key = QByteArray())
 {
     QByteArray data("CONFIG-BACKUP:");
-    data += QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256);
+    data += QCryptographicHash::hash(key, QCryptographicHash::Sha256);
     for (int round = 0; round < 8; ++round)
         for (int b = 0; b < 256; ++b)
             data.append(static_cast<char>(b));
@@ -84,6 +84,67 @@ TEST(MaintenanceEndToEnd, BackupWritesTheServedConfigurationAndRestoreSendsItBac
         [&] { return model.data(model.index(restoreRow, restoreStatus)).toString() != QStringLiteral("0"); },
         std::chrono::seconds(20)));
     EXPECT_EQ(model.data(model.index(restoreRow, restoreStatus)).toString(), QStringLiteral("Success")) << rig.logs();
+}
+
+// A recorder that declares encrypted keys: the page asks for the key, the key
+// travels RSA-encrypted both ways, the file is the one the device served for
+// that key, and no log line and no journal line of ours carries it.
+TEST(MaintenanceEndToEnd, BackupAndRestoreWithAnEncryptedKey)
+{
+    CorvaneTest::TempDir keys;
+    ASSERT_EQ(CorvaneTest::RunCommand("openssl genrsa -out " + keys.file("device.pem") + " 2048 2>/dev/null"), 0);
+    ViewerCoreRig::Options options;
+    options.emulatorArgs = {"--rsa-key", keys.file("device.pem"), "--cap-backup-key", "--cap-restore-key",
+                            "--journal", keys.file("journal.jsonl")};
+    ViewerCoreRig rig(options);
+    ASSERT_TRUE(rig.startRecorder() && rig.startCore() && rig.setUp() && rig.logIn() && rig.addDevice())
+        << rig.error() << rig.logs();
+    DeviceConfigViewModel model(rig.bridge());
+    ASSERT_TRUE(ViewerCoreRig::WaitFor(
+        [&] {
+            model.reset(DeviceConfigViewModel::ConfigBackupViewType);
+            return model.rowCount() == 1;
+        },
+        std::chrono::seconds(10)));
+    model.setCheckState(0, false);
+    ASSERT_TRUE(model.isConfigBackupRequirePassword());
+    const QByteArray key("Backup#Key91");
+    const std::string folder = rig.dir().path();
+    model.startConfigBackup(QString::fromStdString(folder), QString::fromLatin1(key));
+    const int status = model.columnCount() - 1;
+    ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return model.data(model.index(0, status)).toString() != " "; },
+                                       std::chrono::seconds(20)));
+    ASSERT_EQ(model.data(model.index(0, status)).toString(), QStringLiteral("Success")) << rig.logs();
+    const QString path = QString::fromStdString(folder) + QLatin1Char('/')
+                         + model.data(model.index(0, 2)).toString().remove(QLatin1Char('/'))
+                         + QStringLiteral("_127.0.0.1.dat");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(file.readAll(), ServedConfiguration(key));
+
+    const std::string deviceId = model.data(model.index(0, 0)).toString().toStdString();
+    model.reset(DeviceConfigViewModel::ConfigRestoreViewType);
+    const int row = RowOf(model, deviceId);
+    model.setSameFile(false, row, path); // ticks the row
+    ASSERT_TRUE(model.isConfigRestoreRequirePassword());
+    model.startConfigRestore(true, QString::fromLatin1(key));
+    const int restoreStatus = model.columnCount() - 1;
+    ASSERT_TRUE(ViewerCoreRig::WaitFor(
+        [&] { return model.data(model.index(row, restoreStatus)).toString() == QStringLiteral("Success"); },
+        std::chrono::seconds(20)))
+        << model.data(model.index(row, restoreStatus)).toString().toStdString() << rig.logs();
+
+    // The device recovered the key from the encrypted form both times.
+    const std::string journal = CorvaneTest::ReadFile(keys.file("journal.jsonl"));
+    EXPECT_NE(journal.find("\"backupKeyEncrypted\": true"), std::string::npos);
+    EXPECT_NE(journal.find("\"restoreKeyEncrypted\": true"), std::string::npos);
+    // The key crossed the wire encrypted only: the requests' bodies never
+    // hold it (the device's own recovered copy is the only place it shows).
+    std::string bodies;
+    for (std::size_t at = journal.find("\"body\": \""); at != std::string::npos; at = journal.find("\"body\": \"", at + 1))
+        bodies += journal.substr(at, journal.find('"', at + 9) - at);
+    EXPECT_EQ(bodies.find(key.toStdString()), std::string::npos);
+    EXPECT_EQ(rig.logs().find(key.toStdString()), std::string::npos);
 }
 
 } // namespace
