@@ -269,11 +269,22 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     ASSERT_TRUE(dropOnGrid(hook, QStringLiteral("resourceView/") + row, 0.25)) << hook.lastError().toStdString();
     int tile = -1;
     ASSERT_TRUE(HookClient::waitFor([&] { return (tile = tileOf(hook, kvx)) >= 0; }, std::chrono::seconds(20)));
-    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("passwordField"); }, std::chrono::seconds(30)))
+    // The grid asks in its dialog; the tile offers its own field as well.
+    QString field;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            field = hook.shown("gridPasswordField") ? QStringLiteral("gridPasswordField")
+                    : hook.shown("passwordField")   ? QStringLiteral("passwordField")
+                                                    : QString();
+            return !field.isEmpty();
+        },
+        std::chrono::seconds(30)))
         << "no password asked; tile status " << tileProperty(hook, tile, "player.status").toInt();
     ASSERT_TRUE(viewer.screenshot("kvx-password")) << viewer.error();
-    ASSERT_TRUE(hook.type("passwordField", QString::fromLatin1(kFilePassword))) << hook.lastError().toStdString();
-    ASSERT_TRUE(hook.click("passwordOk")) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.type(field, QString::fromLatin1(kFilePassword))) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click(field == QLatin1String("gridPasswordField") ? QStringLiteral("gridPasswordOk")
+                                                                        : QStringLiteral("passwordOk")))
+        << hook.lastError().toStdString();
     std::string why;
     EXPECT_TRUE(HookClient::waitFor([&] { return tileLive(viewer, tile, &why); }, std::chrono::seconds(40)))
         << why << "\n" << viewer.logTail(6000);

@@ -36,6 +36,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace BridgeTest;
