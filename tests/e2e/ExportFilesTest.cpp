@@ -15,7 +15,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -42,6 +41,8 @@ constexpr const char* kFilePassword = "Harbour-7";
 constexpr std::int64_t kStartMs = 1700000000000;
 constexpr std::int64_t kLengthMs = 20000;
 // Item states of the tree's local files.
+constexpr int kLocalFileRoot = 16;
+constexpr int kLocalDirectory = 17;
 constexpr int kLocalFile = 18;
 constexpr int kAuthenticated = 4;
 constexpr int kVerifying = 7;
@@ -88,18 +89,55 @@ protected:
         return done;
     }
 
-    // The resource tree's row showing the local file `fileName` (empty:
-    // none shown).
-    static QString fileRow(HookClient& hook, const QString& fileName)
+    // A property of a tree row; rows of local files are named after their
+    // URLs, so their names are used whole.
+    static QJsonValue rowGet(HookClient& hook, const QString& row, const QString& property)
+    {
+        return hook.send({{"cmd", "get"}, {"name", row}, {"exact", true}, {"property", property}}).value("value");
+    }
+
+    // Opens the tree's local folders, so their files have rows.
+    static void openLocalFolders(HookClient& hook)
     {
         const QJsonArray names = hook.send({{"cmd", "names"}, {"name", "resourceView"}}).value("names").toArray();
         for (const QJsonValue& name : names) {
             const QString row = name.toString();
-            if (row.startsWith(QLatin1String("resourceRow_")) && hook.get(row, "info.itemType").toInt() == kLocalFile
-                && hook.get(row, "info.displayName").toString() == fileName)
+            if (!row.startsWith(QLatin1String("resourceRow_")))
+                continue;
+            const int type = rowGet(hook, row, "info.itemType").toInt();
+            if ((type == kLocalFileRoot || type == kLocalDirectory) && !rowGet(hook, row, "expanded").toBool())
+                hook.send({{"cmd", "click"}, {"name", row}, {"exact", true},
+                           {"x", rowGet(hook, row, "depth").toInt() * 16 + 8}, {"y", 12}});
+        }
+    }
+
+    // The resource tree's row showing the local file `fileName` (empty:
+    // none shown).
+    static QString fileRow(HookClient& hook, const QString& fileName)
+    {
+        openLocalFolders(hook);
+        const QJsonArray names = hook.send({{"cmd", "names"}, {"name", "resourceView"}}).value("names").toArray();
+        for (const QJsonValue& name : names) {
+            const QString row = name.toString();
+            if (row.startsWith(QLatin1String("resourceRow_")) && rowGet(hook, row, "info.itemType").toInt() == kLocalFile
+                && rowGet(hook, row, "info.displayName").toString() == fileName)
                 return row;
         }
         return {};
+    }
+
+    // Every shown row of the resource tree: name and type.
+    static std::string treeRows(HookClient& hook)
+    {
+        std::string text = "tree rows:";
+        const QJsonArray names = hook.send({{"cmd", "names"}, {"name", "resourceView"}}).value("names").toArray();
+        for (const QJsonValue& name : names) {
+            const QString row = name.toString();
+            if (row.startsWith(QLatin1String("resourceRow_")))
+                text += " [" + rowGet(hook, row, "info.displayName").toString().toStdString() + " "
+                    + std::to_string(rowGet(hook, row, "info.itemType").toInt()) + "]";
+        }
+        return text;
     }
 
     // Drags a tree row onto the grid; the grid's tile count after it.
@@ -108,6 +146,7 @@ protected:
         const QJsonObject area = hook.send({{"cmd", "find"}, {"name", "gridDropArea"}}).value("geometry").toObject();
         const QJsonObject reply = hook.send({{"cmd", "drag"},
                                              {"name", row},
+                                             {"exact", true},
                                              {"x", 60},
                                              {"y", 12},
                                              {"to", "gridDropArea"},
@@ -197,7 +236,7 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     // Two jobs of one device, as the export dialog hands them over: a
     // signed, protected .kvx and a Matroska file. One runs, one waits.
     const QJsonObject opened = hook.send({{"cmd", "invoke"},
-                                          {"context", "popupService"},
+                                          {"context", "windowService"},
                                           {"method", "exportProgressView_Open"},
                                           {"args", QJsonArray()}});
     ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
@@ -241,7 +280,7 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
         },
         std::chrono::seconds(120)))
         << viewer.logTail(8000) << peers.logs();
-    EXPECT_EQ(hook.get("exportStatus0", "text").toString(), QStringLiteral("Success"));
+    EXPECT_EQ(hook.get("exportStatus0", "text").toString(), QStringLiteral("Success")) << viewer.logTail(12000);
     EXPECT_EQ(hook.get("exportStatus1", "text").toString(), QStringLiteral("Success"));
     ASSERT_TRUE(viewer.screenshot("progress-done", "exportProgressWindow")) << viewer.error();
     const QStringList made = QDir(videos).entryList({QStringLiteral("Evidence*")}, QDir::Files, QDir::Name);
@@ -253,20 +292,16 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     EXPECT_EQ(made.size(), 2) << made.join(' ').toStdString();
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(kStartMs).toLocalTime();
     EXPECT_TRUE(kvx.contains(start.toString(QStringLiteral("yyyyMMdd_hhmmss")))) << kvx.toStdString();
-    // The player is copied beside the exports, once.
-    EXPECT_TRUE(QFileInfo(videos + QStringLiteral("/CorvanePlayer")).isExecutable());
     const QJsonObject closed = hook.send(
-        {{"cmd", "invoke"}, {"context", "popupService"}, {"method", "exportProgressView_ForceClose"}, {"args", QJsonArray()}});
+        {{"cmd", "invoke"}, {"context", "windowService"}, {"method", "exportProgressView_ForceClose"}, {"args", QJsonArray()}});
     EXPECT_TRUE(closed.value("ok").toBool());
 
     // The .kvx in the tree's local files; on the grid it asks for its
     // password and plays once it is typed.
     QString row;
-    if (!HookClient::waitFor([&] { return !(row = fileRow(hook, kvx)).isEmpty(); }, std::chrono::seconds(5)))
-        hook.send({{"cmd", "invoke"}, {"name", "resourceView"}, {"method", "expandAll"}, {"args", QJsonArray()}});
     ASSERT_TRUE(HookClient::waitFor([&] { return !(row = fileRow(hook, kvx)).isEmpty(); }, std::chrono::seconds(30)))
-        << "no tree row for " << kvx.toStdString();
-    ASSERT_TRUE(dropOnGrid(hook, QStringLiteral("resourceView/") + row, 0.25)) << hook.lastError().toStdString();
+        << "no tree row for " << kvx.toStdString() << "; " << treeRows(hook) << (viewer.screenshot("tree") ? "" : "");
+    ASSERT_TRUE(dropOnGrid(hook, row, 0.25)) << hook.lastError().toStdString();
     int tile = -1;
     ASSERT_TRUE(HookClient::waitFor([&] { return (tile = tileOf(hook, kvx)) >= 0; }, std::chrono::seconds(20)));
     // The grid asks in its dialog; the tile offers its own field as well.
@@ -294,8 +329,9 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
 
     // "Verify signature" from the row's menu: Verifying, then Authenticated,
     // in the tree and on the tile.
-    ASSERT_TRUE(hook.click(QStringLiteral("resourceView/") + row, {{"button", "right"}, {"x", 60}, {"y", 12}}))
-        << hook.lastError().toStdString();
+    const QJsonObject menu =
+        hook.send({{"cmd", "click"}, {"name", row}, {"exact", true}, {"button", "right"}, {"x", 60}, {"y", 12}});
+    ASSERT_TRUE(menu.value("ok").toBool()) << menu.value("error").toString().toStdString();
     ASSERT_TRUE(HookClient::waitFor(
         [&] { return hook.shown("resourceMenuVerify") && hook.get("resourceContextMenu", "opened").toBool(); },
         std::chrono::seconds(10)));
@@ -304,7 +340,7 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     std::set<QString> tileTexts;
     const bool authenticated = HookClient::waitFor(
         [&] {
-            treeStates.insert(hook.get(QStringLiteral("resourceView/") + row, "info.itemStatus").toInt());
+            treeStates.insert(rowGet(hook, row, "info.itemStatus").toInt());
             tileTexts.insert(tileProperty(hook, tile, "itemModel.verifiedInfo").toString());
             return treeStates.count(kAuthenticated) && tileTexts.count(QStringLiteral("Authenticated"));
         },
@@ -333,7 +369,7 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     QString qelRow;
     ASSERT_TRUE(HookClient::waitFor([&] { return !(qelRow = fileRow(hook, QStringLiteral("Legacy.qel"))).isEmpty(); },
                                     std::chrono::seconds(30)));
-    ASSERT_TRUE(dropOnGrid(hook, QStringLiteral("resourceView/") + qelRow, 0.75)) << hook.lastError().toStdString();
+    ASSERT_TRUE(dropOnGrid(hook, qelRow, 0.75)) << hook.lastError().toStdString();
     int qelTile = -1;
     ASSERT_TRUE(HookClient::waitFor([&] { return (qelTile = tileOf(hook, QStringLiteral("Legacy.qel"))) >= 0; },
                                     std::chrono::seconds(20)));

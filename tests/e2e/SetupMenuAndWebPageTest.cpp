@@ -149,11 +149,15 @@ TEST_F(SetupMenuAndWebPage, SearchThePagesAndOpenTheWebPage)
     ASSERT_TRUE(registerRecorder(viewer, peers.archiveHttpPort())) << viewer.logTail(20000) << peers.logs();
     HookClient& hook = viewer.hook();
 
-    // The menu's search: "log" keeps only the pages whose names hold it.
+    // The device list page, then the menu's search beside it: "log" keeps
+    // only the pages whose names hold it.
     const QJsonObject opened = hook.send(
         {{"cmd", "invoke"}, {"context", "windowService"}, {"method", "setupMainView_GotoHome"}, {"args", QJsonArray()}});
     ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("setupMainView"); }, std::chrono::seconds(20)));
+    const QJsonObject page = hook.send(
+        {{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{0}}});
+    ASSERT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
     QStringList all;
     ASSERT_TRUE(HookClient::waitFor([&] { return !(all = named(hook, "menuPage_")).isEmpty(); },
                                     std::chrono::seconds(20)));
@@ -166,8 +170,8 @@ TEST_F(SetupMenuAndWebPage, SearchThePagesAndOpenTheWebPage)
         },
         std::chrono::seconds(10)))
         << found.size() << " of " << all.size() << " pages shown";
-    for (const QString& page : found)
-        EXPECT_TRUE(page.mid(9).contains(QLatin1String("log"), Qt::CaseInsensitive)) << page.toStdString();
+    for (const QString& name : found)
+        EXPECT_TRUE(name.mid(9).contains(QLatin1String("log"), Qt::CaseInsensitive)) << name.toStdString();
     std::printf("\"log\" shows %d of %d pages: %s\n", int(found.size()), int(all.size()),
                 found.join(", ").toUtf8().constData());
     ASSERT_TRUE(viewer.screenshot("menu-search-log", "setupMainView")) << viewer.error();
@@ -175,10 +179,7 @@ TEST_F(SetupMenuAndWebPage, SearchThePagesAndOpenTheWebPage)
     EXPECT_TRUE(HookClient::waitFor([&] { return named(hook, "menuPage_").size() == all.size(); },
                                     std::chrono::seconds(10)));
 
-    // The device list page; the recorder's panel.
-    const QJsonObject page = hook.send(
-        {{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{0}}});
-    ASSERT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
+    // The recorder's panel.
     QStringList rows;
     ASSERT_TRUE(HookClient::waitFor([&] { return !(rows = named(hook, "deviceRow_")).isEmpty(); },
                                     std::chrono::seconds(20)));
