@@ -122,12 +122,15 @@ SigningCertificate::Location SigningCertificate::ChooseLocation(const QString& p
     const bool programWritable =
         programCert.exists() ? programCert.isWritable() : QFileInfo(programFolder).isWritable();
     const Location inProgram = LocationIn(programFolder, dataFolder);
+    const Location inData = LocationIn(dataFolder, dataFolder);
     // A certificate in the program folder that another data folder made
     // (another account, or this one before a reset) has its password there,
     // not here: it could never sign for us, so this data folder keeps a
-    // certificate of its own instead.
+    // certificate of its own instead, and keeps using it once made.
+    if (QFileInfo::exists(inData.pfxPath))
+        return inData;
     const bool ours = !QFileInfo::exists(inProgram.pfxPath) || QFileInfo::exists(inProgram.passwordPath);
-    return programWritable && ours ? inProgram : LocationIn(dataFolder, dataFolder);
+    return programWritable && ours ? inProgram : inData;
 }
 
 bool SigningCertificate::Ensure(const Location& location, QString* password)

@@ -146,12 +146,16 @@ TEST(SigningCertificateLocation, TheProgramFolderOnlyWhileItsCertificateIsOurs)
         const char* name;
         bool pfxInProgram;
         bool passwordInData;
+        bool pfxInData;
         bool expectProgram;
     };
     const Case cases[] = {
-        {"no certificate yet", false, false, true},
-        {"ours", true, true, true},
-        {"another data folder's", true, false, false},
+        {"no certificate yet", false, false, false, true},
+        {"ours", true, true, false, true},
+        {"another data folder's", true, false, false, false},
+        // Made here because the program folder's was another's: the
+        // password file now exists, the choice stays with the data folder.
+        {"our own beside another's", true, true, true, false},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -162,6 +166,10 @@ TEST(SigningCertificateLocation, TheProgramFolderOnlyWhileItsCertificateIsOurs)
             CorvaneTest::WriteFile(dir.file("program/Cert/CorvaneViewerCert.pfx"), "key");
         if (c.passwordInData)
             CorvaneTest::WriteFile(dir.file("data/export_certificate.conf"), "secret\n");
+        if (c.pfxInData) {
+            ASSERT_EQ(RunCommand("mkdir -p '" + dir.file("data/Cert") + "'"), 0);
+            CorvaneTest::WriteFile(dir.file("data/Cert/CorvaneViewerCert.pfx"), "key");
+        }
         const SigningCertificate::Location chosen = SigningCertificate::ChooseLocation(program, data);
         const QString parent = c.expectProgram ? program : data;
         EXPECT_EQ(chosen.pfxPath, parent + QStringLiteral("/Cert/CorvaneViewerCert.pfx")) << c.name;
