@@ -113,11 +113,24 @@ SigningCertificate::Location SigningCertificate::LocationIn(const QString& certi
 
 SigningCertificate::Location SigningCertificate::DefaultLocation()
 {
-    const QString program = QCoreApplication::applicationDirPath();
-    const QString data = GetAppDocumentsPath();
-    const QFileInfo programCert(program + QStringLiteral("/Cert"));
-    const bool programWritable = programCert.exists() ? programCert.isWritable() : QFileInfo(program).isWritable();
-    return LocationIn(programWritable ? program : data, data);
+    return ChooseLocation(QCoreApplication::applicationDirPath(), GetAppDocumentsPath());
+}
+
+SigningCertificate::Location SigningCertificate::ChooseLocation(const QString& programFolder, const QString& dataFolder)
+{
+    const QFileInfo programCert(programFolder + QStringLiteral("/Cert"));
+    const bool programWritable =
+        programCert.exists() ? programCert.isWritable() : QFileInfo(programFolder).isWritable();
+    const Location inProgram = LocationIn(programFolder, dataFolder);
+    const Location inData = LocationIn(dataFolder, dataFolder);
+    // A certificate in the program folder that another data folder made
+    // (another account, or this one before a reset) has its password there,
+    // not here: it could never sign for us, so this data folder keeps a
+    // certificate of its own instead, and keeps using it once made.
+    if (QFileInfo::exists(inData.pfxPath))
+        return inData;
+    const bool ours = !QFileInfo::exists(inProgram.pfxPath) || QFileInfo::exists(inProgram.passwordPath);
+    return programWritable && ours ? inProgram : inData;
 }
 
 bool SigningCertificate::Ensure(const Location& location, QString* password)

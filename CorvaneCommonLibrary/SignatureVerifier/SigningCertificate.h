@@ -30,6 +30,10 @@ public:
     static Location DefaultLocation();
     // The same below explicit folders (tests, the stand-alone player).
     static Location LocationIn(const QString& certificateFolderParent, const QString& dataFolder);
+    // DefaultLocation's choice for given folders: the data folder's once it
+    // holds a certificate; else the program folder's when it is writable and
+    // its certificate (if any) is this data folder's; else the data folder's.
+    static Location ChooseLocation(const QString& programFolder, const QString& dataFolder);
 
     // Makes key, certificate and password when the PKCS#12 file is absent;
     // reads the password otherwise. False (logged) when neither works; the

@@ -111,7 +111,11 @@ TestHookItemFinder::Match TestHookItemFinder::find(const QJsonObject& command, Q
     } else {
         scope = windows();
     }
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // "exact": the name is one object's whole name, slashes and all (tree
+    // rows named after file URLs); otherwise "a/b" is b under a.
+    const QStringList parts = command.value(QStringLiteral("exact")).toBool()
+                                  ? QStringList{path}
+                                  : path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const int wanted = command.value(QStringLiteral("index")).toInt(0);
     QList<Match> shown;
     QList<Match> hidden;

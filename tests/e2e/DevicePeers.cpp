@@ -26,10 +26,11 @@ bool DevicePeers::fail(const std::string& why)
 std::string DevicePeers::logs() const
 {
     std::string all;
-    for (const char* name : {"camera.log", "camera-rtsp.log", "camera-relay.log", "recorder.log", "recorder-rtsp.log"})
+    for (const char* name : {"camera.log", "camera-rtsp.log", "camera-relay.log", "recorder.log", "recorder-rtsp.log",
+                             "archive.log", "archive-rtsp.log"})
         all += std::string("--- ") + name + "\n" + ReadFile(m_dir.file(name));
     // What the devices were asked, one line per request (the last few).
-    for (const char* name : {"camera-journal.jsonl", "recorder-journal.jsonl"}) {
+    for (const char* name : {"camera-journal.jsonl", "recorder-journal.jsonl", "archive-journal.jsonl"}) {
         const std::string journal = ReadFile(m_dir.file(name));
         std::string lines;
         for (std::size_t at = journal.size(), count = 0; at > 0 && count < 8; ++count) {
@@ -77,6 +78,30 @@ bool DevicePeers::start()
     if (!startRtsp("recorder-rtsp", recorderRtsp, recorderMounts(kRecorderChannels), m_recorderRtsp))
         return false;
     return startEmulator("recorder", kRecorderChannels, recorderRtsp, m_recorderHttpPort, m_recorder);
+}
+
+bool DevicePeers::startArchive(double speed, bool webApplication)
+{
+    m_archiveWebApplication = webApplication;
+    // Ten seconds, looped by the peer: a key frame a second, so each loop
+    // starts on one.
+    const std::string video = m_dir.file("archive.h264");
+    const std::string audio = m_dir.file("archive.ul");
+    if (RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(kHighWidth) + "x"
+                   + std::to_string(kHighHeight) + ":rate=30 -t 10 -pix_fmt yuv420p -c:v libx264 -preset veryfast "
+                   "-profile:v high -g 30 -bf 0 -f h264 " + video) != 0
+        || RunCommand("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=8000 -t 10 -ac 1 "
+                      "-f mulaw " + audio) != 0)
+        return fail("ffmpeg could not make the archive clip");
+    const int rtspPort = FreeTcpPort();
+    m_archiveRtsp = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
+                                 std::to_string(rtspPort), "--backup-video", video, "--backup-audio", audio,
+                                 "--backup-speed", std::to_string(speed)},
+        m_dir.file("archive-rtsp.log"));
+    if (!WaitForPort("127.0.0.1", rtspPort, std::chrono::seconds(15)))
+        return fail("the archive's RTSP emulator did not start");
+    return startEmulator("archive", 1, rtspPort, m_archiveHttpPort, m_archive);
 }
 
 bool DevicePeers::startRtsp(const std::string& name, int port, const std::vector<std::string>& mounts,
@@ -165,11 +190,15 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
     httpPort = FreeTcpPort();
     argv.insert(argv.end(), {"--port", std::to_string(httpPort)});
     int httpsPort = 0;
-    if (name == "camera") {
-        // The camera also answers https with a self-signed certificate.
-        m_cameraHttpsPort = httpsPort = FreeTcpPort();
+    if (name == "camera" || name == "archive") {
+        // The camera (and the archive) also answer https with a self-signed
+        // certificate.
+        httpsPort = FreeTcpPort();
+        (name == "camera" ? m_cameraHttpsPort : m_archiveHttpsPort) = httpsPort;
         argv.insert(argv.end(), {"--https-port", std::to_string(httpsPort)});
     }
+    if (name == "archive" && !m_archiveWebApplication)
+        argv.insert(argv.end(), {"--webpage-uwa", "missing"});
     process = std::make_unique<ChildProcess>(argv, m_dir.file(name + ".log"));
     if (!WaitForPort("127.0.0.1", httpPort, std::chrono::seconds(15))
         || (httpsPort && !WaitForPort("127.0.0.1", httpsPort, std::chrono::seconds(15))))

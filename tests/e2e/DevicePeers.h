@@ -38,6 +38,14 @@ public:
     bool start();
     // Further emulator options of "camera" or "recorder"; before start.
     void addEmulatorArgs(const std::string& name, const std::vector<std::string>& args);
+    // Instead of start(): a one-channel recorder whose backup streams serve
+    // a 640x360 H.264 clip with mu-law sound from any asked range, stamped
+    // with absolute times (the RTSP emulator), at `speed` times real time.
+    // It answers https too (self-signed); `webApplication` false: its web
+    // page has no "/uwa/" application (404).
+    bool startArchive(double speed, bool webApplication = true);
+    int archiveHttpPort() const { return m_archiveHttpPort; }
+    int archiveHttpsPort() const { return m_archiveHttpsPort; }
     // Camera stream stalled (true) or flowing again (false).
     void setCameraStalled(bool stalled);
 
@@ -67,11 +75,16 @@ private:
     int m_cameraHttpPort = 0;
     int m_recorderHttpPort = 0;
     int m_cameraHttpsPort = 0;
+    int m_archiveHttpPort = 0;
+    int m_archiveHttpsPort = 0;
+    bool m_archiveWebApplication = true;
     std::unique_ptr<ChildProcess> m_cameraRtsp;
     std::unique_ptr<ChildProcess> m_cameraRelay;
     std::unique_ptr<ChildProcess> m_camera;
     std::unique_ptr<ChildProcess> m_recorderRtsp;
     std::unique_ptr<ChildProcess> m_recorder;
+    std::unique_ptr<ChildProcess> m_archiveRtsp;
+    std::unique_ptr<ChildProcess> m_archive;
 };
 
 } // namespace CorvaneTest

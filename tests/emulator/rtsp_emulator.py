@@ -20,7 +20,10 @@ A recorder's backup streams (--backup-video, --backup-audio): a URL with
 clip (an H.264 Annex B file and raw mu-law at 8000 Hz, both made by ffmpeg,
 looped) from the start of the PLAY's clock range to its end, every packet
 stamped with its absolute time; then it logs "BACKUP-END video=<frames>
-audio=<packets> first=<ms> last=<ms>" and sends nothing more.
+audio=<packets> first=<ms> last=<ms>" and sends nothing more. A recorder
+whose camera changed its picture size (--backup-video-after, --backup-switch-at)
+streams a second clip from its first picture (a key frame with its own SPS)
+for every picture at or after the switch time.
 
 Run on its own: python3 tests/emulator/rtsp_emulator.py --port N
 """
@@ -212,7 +215,7 @@ def access_units(nals):
 
 
 class BackupClip:
-    def __init__(self, video, audio, fps):
+    def __init__(self, video, audio, fps, video_after=None, switch_ms=None):
         with open(video, "rb") as f:
             nals = split_nals(f.read())
         self.units = access_units(nals)
@@ -221,6 +224,19 @@ class BackupClip:
         with open(audio, "rb") as f:
             self.audio = f.read() or b"\xff" * 160
         self.fps = fps
+        # The pictures from the switch time on (absolute ms), if any.
+        self.units_after = None
+        self.switch_ms = switch_ms
+        if video_after and switch_ms is not None:
+            with open(video_after, "rb") as f:
+                self.units_after = access_units(split_nals(f.read()))
+
+    def unit(self, frames, switched_at):
+        """Picture number `frames` of the stream; `switched_at` is the picture
+        number at which the second clip began (None: not yet)."""
+        if switched_at is None:
+            return self.units[frames % len(self.units)]
+        return self.units_after[(frames - switched_at) % len(self.units_after)]
 
     def sdp(self):
         sprop = base64.b64encode(self.sps).decode() + "," + base64.b64encode(self.pps).decode()
@@ -277,6 +293,7 @@ def stream_backup(conn, lock, stop, cseq, clip, video_channel, audio_channel, st
     frames = sounds = 0
     video_seq = audio_seq = 1
     first = last = None
+    switched_at = None
     while not stop.is_set():
         video_ms = start_ms + frames * 1000.0 / clip.fps
         audio_ms = start_ms + sounds * 20.0
@@ -286,7 +303,10 @@ def stream_backup(conn, lock, stop, cseq, clip, video_channel, audio_channel, st
         if audio_channel is None or video_ms <= audio_ms:
             if video_ms > end_ms:
                 break
-            unit = clip.units[frames % len(clip.units)]
+            if switched_at is None and clip.units_after and video_ms >= clip.switch_ms:
+                switched_at = frames
+                log("BACKUP-SWITCH at=%d" % video_ms)
+            unit = clip.unit(frames, switched_at)
             clean = any(n[0] & 0x1F == 5 for n in unit)
             payloads = video_payloads(unit)
             stamp = int(round((video_ms - start_ms) * 90))
@@ -466,11 +486,17 @@ def main():
                              "METHOD=close closes the connection instead")
     parser.add_argument("--backup-video", help="H.264 Annex B clip of the backup streams")
     parser.add_argument("--backup-audio", help="raw mu-law 8000 Hz sound of the backup streams")
+    parser.add_argument("--backup-video-after",
+                        help="H.264 Annex B clip (another picture size) streamed from --backup-switch-at on")
+    parser.add_argument("--backup-switch-at", type=int,
+                        help="absolute time (ms since the epoch) from which backup pictures come from "
+                             "--backup-video-after")
     parser.add_argument("--backup-fps", type=float, default=30.0, help="picture rate of --backup-video")
     parser.add_argument("--backup-speed", type=float, default=8.0,
                         help="backup streams run at this many times real time (0: as fast as possible)")
     args = parser.parse_args()
-    args.clip = BackupClip(args.backup_video, args.backup_audio, args.backup_fps) if args.backup_video else None
+    args.clip = (BackupClip(args.backup_video, args.backup_audio, args.backup_fps, args.backup_video_after,
+                            args.backup_switch_at) if args.backup_video else None)
     args.faults = dict(item.split("=", 1) for item in args.fault)
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

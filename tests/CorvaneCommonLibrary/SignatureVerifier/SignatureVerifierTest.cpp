@@ -136,6 +136,48 @@ TEST_F(SignatureVerifierTest, CertificateIsMadeOnceOwnerOnlyWithItsPublicPartBes
     EXPECT_EQ(ReadAll(m_location.pfxPath.toStdString()), pfx);
 }
 
+// The program folder's certificate is used only while it is this data
+// folder's: one another data folder made (its password elsewhere) could
+// never sign, so the data folder makes its own and exports stay signed.
+TEST(SigningCertificateLocation, TheProgramFolderOnlyWhileItsCertificateIsOurs)
+{
+    struct Case
+    {
+        const char* name;
+        bool pfxInProgram;
+        bool passwordInData;
+        bool pfxInData;
+        bool expectProgram;
+    };
+    const Case cases[] = {
+        {"no certificate yet", false, false, false, true},
+        {"ours", true, true, false, true},
+        {"another data folder's", true, false, false, false},
+        // Made here because the program folder's was another's: the
+        // password file now exists, the choice stays with the data folder.
+        {"our own beside another's", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString program = QString::fromStdString(dir.file("program"));
+        const QString data = QString::fromStdString(dir.file("data"));
+        ASSERT_EQ(RunCommand("mkdir -p '" + dir.file("program/Cert") + "' '" + dir.file("data") + "'"), 0);
+        if (c.pfxInProgram)
+            CorvaneTest::WriteFile(dir.file("program/Cert/CorvaneViewerCert.pfx"), "key");
+        if (c.passwordInData)
+            CorvaneTest::WriteFile(dir.file("data/export_certificate.conf"), "secret\n");
+        if (c.pfxInData) {
+            ASSERT_EQ(RunCommand("mkdir -p '" + dir.file("data/Cert") + "'"), 0);
+            CorvaneTest::WriteFile(dir.file("data/Cert/CorvaneViewerCert.pfx"), "key");
+        }
+        const SigningCertificate::Location chosen = SigningCertificate::ChooseLocation(program, data);
+        const QString parent = c.expectProgram ? program : data;
+        EXPECT_EQ(chosen.pfxPath, parent + QStringLiteral("/Cert/CorvaneViewerCert.pfx")) << c.name;
+        EXPECT_EQ(chosen.cerPath, parent + QStringLiteral("/Cert/CorvaneViewerCert.cer")) << c.name;
+        EXPECT_EQ(chosen.passwordPath, data + QStringLiteral("/export_certificate.conf")) << c.name;
+    }
+}
+
 TEST_F(SignatureVerifierTest, OpenPfxFileCodes)
 {
     CorvaneTest::WriteFile(m_dir.file("junk.pfx"), "not a pkcs12 file");

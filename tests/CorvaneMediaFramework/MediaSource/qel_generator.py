@@ -11,7 +11,10 @@ The clip: SECONDS seconds from --start (local wall-clock seconds); each
 second a key frame (its payload the letter of its second, 300 bytes), a
 G.711 sound record and a non-key frame (40 bytes) 400 ms later on the
 millisecond clock; with --gap, 10 s missing after the first half (a second
-recorded range).
+recorded range). With --h264 the pictures are real: a key frame and the
+picture after it from an H.264 Annex B clip made with access unit
+delimiters at two pictures a second and a key frame every second picture
+(ffmpeg ... -r 2 -g 2 -bf 0 -x264-params aud=1), so a player shows them.
 """
 
 import argparse
@@ -109,8 +112,20 @@ def record(h, args, start_code, codec, byte4, byte5, time, msclock, f1, f2, plai
     return header(h, start_code, codec, byte4, byte5, time, msclock, length, f1, f2, len(plain)) + stored
 
 
+def clip_pictures(path):
+    """The access units of an Annex B clip, split at its delimiters."""
+    with open(path, "rb") as f:
+        data = f.read()
+    marker = b"\x00\x00\x00\x01\x09"
+    units = [marker + part for part in data.split(marker) if part]
+    if not units:
+        sys.exit("no access unit delimiters in " + path)
+    return units
+
+
 def build(args):
     h = args.header
+    pictures = clip_pictures(args.h264) if args.h264 else None
     width, height = (0, 0) if args.zero_size else (1280, 720)
     body = bytearray()
     keys = []
@@ -124,12 +139,13 @@ def build(args):
         keys.append((len(body), t))
         times.append(t)
         damaged = args.damage == "record-past-end" and s == args.seconds - 1
-        body += record(h, args, 0xE0, 3, 1, byte5, t, msclock, width, height, bytes([letter]) * 300, damaged)
+        key = pictures[(2 * s) % len(pictures)] if pictures else bytes([letter]) * 300
+        after = pictures[(2 * s + 1) % len(pictures)] if pictures else bytes([letter + 32]) * 40
+        body += record(h, args, 0xE0, 3, 1, byte5, t, msclock, width, height, key, damaged)
         if with_mask:
             body += mask_record(h, args, t, msclock, [(0, 128, 72, 256, 144), (1, 0, 0, 64, 36)])
         body += record(h, args, 0xC0, 1, 1, 0, t, msclock + 10, 16, 8, b"\x55" * 160)
-        body += record(h, args, 0xE0, 3, 2, byte5 if h == 60 else 0, t, msclock + 400, width, height,
-                       bytes([letter + 32]) * 40)
+        body += record(h, args, 0xE0, 3, 2, byte5 if h == 60 else 0, t, msclock + 400, width, height, after)
         msclock += 1000
     frames_end = len(body)
 
@@ -195,6 +211,7 @@ def main():
     parser.add_argument("--frame-masks", action="store_true")
     parser.add_argument("--zero-size", action="store_true")
     parser.add_argument("--timezone", action="store_true")
+    parser.add_argument("--h264", help="1280x720 Annex B clip whose pictures the records carry (see above)")
     parser.add_argument("--damage", default="none",
                         choices=("none", "keyframe-past-tail", "timeline-past-tail", "record-past-end",
                                  "mask-count", "tail-offsets"))

@@ -136,6 +136,7 @@ Menu {
         onTriggered: menu.view.treeModel.openLocalDirPath(menu.rowUuid)
     }
     MenuItem {
+        objectName: "resourceMenuVerify"
         text: qsTranslate("CorvaneLinguist", "Verify signature")
         visible: menu.isLocalFile && menu.rowUuid.toLowerCase().endsWith(".kvx")
         height: visible ? implicitHeight : 0
