@@ -5,6 +5,8 @@ import QtQuick 2.15
 CorvaneDeviceSelectionTree {
     id: tree
     objectName: "corvaneEventFilterTree"
+    // Its all-items box speaks of event types, not devices.
+    allItemsLabel: qsTranslate("CorvaneLinguist", "All Events")
     readonly property var selectedEventValue: selectedDeviceValue.length > 0 ? selectedDeviceValue : null
     readonly property bool allEvent: allDevice
     signal selectedEventChanged()
