@@ -1,15 +1,20 @@
 // Event rules with the real program: an administrator makes the schedule
-// "Office" (Monday to Friday, 8 to 18) and a rule "motion on the camera ->
-// output 1 of the recorder for 5 s + priority alarm"; motion raised at the
-// camera's emulator switches the recorder's output on and off again 5 s
-// later (its journal) and the priority alarm reaches the screens (the hook),
-// outside the schedule nothing happens; a rule with two triggers and a
+// "Office" (Monday to Friday, 8 to 18), the SMTP account (the loopback
+// server over implicit TLS, its test CA trusted through the program's
+// setting, checked by a test mail) and a rule "motion on the camera ->
+// output 1 of the recorder for 5 s + priority alarm + e-mail to the
+// operator"; motion raised at the camera's emulator switches the recorder's
+// output on and off again 5 s later (its journal), the mail is accepted and
+// the priority alarm reaches the screens (the hook); outside the schedule
+// nothing happens; a rule with two triggers and a
 // waiting time fires only when both arrive within it; a rule switched off
 // does nothing (T_EVENT_RULE shows the flag); a schedule in use cannot be
 // deleted; a notification hidden on the Notifications page no longer pops
 // up (viewer_settings.ini lists it).
 
 #include "EventScenario.h"
+#include "SmtpPeer.h"
+#include "TestCertificates.h"
 
 #include <TestSupport.h>
 
@@ -17,11 +22,13 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,12 +46,20 @@ constexpr int kSchedulePage = 6;
 constexpr int kEmailPage = 7;
 constexpr int kNotificationsPage = 12;
 constexpr int kWeekHours = 7 * 24;
+constexpr const char* kMailUser = "rules@example.test";
+constexpr const char* kMailPassword = "Smtp#Rules19";
+constexpr const char* kOperatorMail = "operator@example.test";
 
 class EventRules : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { s_scene = std::make_unique<EventScenario>("event-rules"); }
-    static void TearDownTestSuite() { s_scene.reset(); }
+    static void TearDownTestSuite()
+    {
+        s_scene.reset();
+        s_smtp.reset();
+        s_mailDir.reset();
+    }
 
     void SetUp() override
     {
@@ -162,15 +177,76 @@ protected:
     }
 
     static std::unique_ptr<EventScenario> s_scene;
+    static std::unique_ptr<TempDir> s_mailDir;
+    static TestCertificates s_certs;
+    static std::unique_ptr<SmtpPeer> s_smtp;
     static bool s_ready;
 };
 
 std::unique_ptr<EventScenario> EventRules::s_scene;
+std::unique_ptr<TempDir> EventRules::s_mailDir;
+TestCertificates EventRules::s_certs;
+std::unique_ptr<SmtpPeer> EventRules::s_smtp;
 bool EventRules::s_ready = false;
 
 TEST_F(EventRules, OfficeScheduleAndMotionRule)
 {
-    ASSERT_TRUE(s_scene->start(QString::fromLatin1(kPassword))) << s_scene->error();
+    // The mail server: implicit TLS with a certificate of a test CA, one
+    // account.
+    s_mailDir = std::make_unique<TempDir>();
+    s_certs = TestCertificates::Make(s_mailDir->path(), "IP:127.0.0.1,DNS:localhost");
+    std::filesystem::create_directories(s_mailDir->file("mails"));
+    SmtpPeer::Options mail;
+    mail.mode = "tls";
+    mail.user = kMailUser;
+    mail.password = kMailPassword;
+    mail.certificates = &s_certs;
+    s_smtp = std::make_unique<SmtpPeer>(s_mailDir->file("mails"), mail);
+    ASSERT_TRUE(s_smtp->ready());
+    // After the first login: the test CA trusted through the computer's
+    // setting, and the operator's e-mail address.
+    auto prepare = [] {
+        QSettings ini(QString::fromStdString(s_scene->viewer().folder()
+                                             + "/public/Documents/CorvaneViewer/viewer_settings.ini"),
+                      QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Main/ExtraTrustedCaFile"), QString::fromStdString(s_certs.caFile));
+        ini.sync();
+        s_scene->query("management", std::string("UPDATE T_USER SET EMAIL='") + kOperatorMail + "' WHERE LOGIN_ID='admin'");
+        return ini.status() == QSettings::NoError
+               && s_scene->query("management", "SELECT EMAIL FROM T_USER WHERE LOGIN_ID='admin'") == kOperatorMail;
+    };
+    ASSERT_TRUE(s_scene->start(QString::fromLatin1(kPassword), prepare)) << s_scene->error();
+    const std::string operatorId = s_scene->query("management", "SELECT USER_ID FROM T_USER WHERE LOGIN_ID='admin'");
+    ASSERT_FALSE(operatorId.empty());
+
+    // The SMTP account, checked by a test mail to the operator.
+    ASSERT_TRUE(s_scene->openSetupPage(kEmailPage)) << s_scene->error();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("emailServer"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(setIn("emailAuth", "checked", true, kSetup));
+    const std::pair<const char*, QString> fields[] = {{"emailServer", QStringLiteral("127.0.0.1")},
+                                                      {"emailId", QString::fromLatin1(kMailUser)},
+                                                      {"emailPassword", QString::fromLatin1(kMailPassword)},
+                                                      {"emailPort", QString::number(s_smtp->port())},
+                                                      {"emailSender", QStringLiteral("viewer@example.test")},
+                                                      {"emailReceiver", QString::fromLatin1(kOperatorMail)}};
+    for (const auto& [field, text] : fields)
+        ASSERT_TRUE(setIn(field, "text", text, kSetup)) << field;
+    ASSERT_TRUE(click("emailTest"));
+    EXPECT_TRUE(HookClient::waitFor(
+        [] { return getIn("emailTestResult", "text").toString() == QLatin1String("E-mail send success"); },
+        std::chrono::seconds(30)))
+        << getIn("emailTestResult", "text").toString().toStdString();
+    ASSERT_TRUE(click("emailApply"));
+    EXPECT_TRUE(HookClient::waitFor(
+        [] { return s_scene->query("management", "SELECT SERVER_ADDRESS || '|' || ID FROM T_EMAIL") ==
+                    std::string("127.0.0.1|") + kMailUser; },
+        std::chrono::seconds(10)))
+        << s_scene->query("management", "SELECT SERVER_ADDRESS || '|' || ID FROM T_EMAIL");
+    // The password is stored enciphered.
+    EXPECT_EQ(s_scene->query("management", "SELECT COUNT(*) FROM T_EMAIL WHERE PASSWORD LIKE '%" +
+                                                std::string(kMailPassword) + "%'"),
+              "0");
+    ASSERT_TRUE(s_scene->viewer().screenshot("email-page", kSetup)) << s_scene->viewer().error();
 
     // The schedule: added by name, Monday 8:00 to Friday 18:00 drawn on the
     // grid; when this test runs outside those hours, the hours around now
@@ -211,7 +287,10 @@ TEST_F(EventRules, OfficeScheduleAndMotionRule)
     const QString camera = QString::fromStdString(s_scene->cameraId());
     const QString recorder = QString::fromStdString(s_scene->recorderId());
     fillNewRule(QStringLiteral("Door motion"), {{"MotionDetection", {camera + "_1"}}},
-                {{"Alarm output", {recorder + "_1"}}, {"AlertAlarm", {camera + "_1"}}}, 5, 4, QStringLiteral("Office"));
+                {{"Alarm output", {recorder + "_1"}},
+                 {"AlertAlarm", {camera + "_1"}},
+                 {"E-mail", {QString::fromStdString(operatorId)}}},
+                5, 4, QStringLiteral("Office"));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s_scene->viewer().screenshot("rule-editor", kEditor)) << s_scene->viewer().error();
     saveRule();
@@ -254,6 +333,14 @@ TEST_F(EventRules, MotionWithinTheScheduleSwitchesTheOutputAndRaisesThePriorityA
         },
         std::chrono::seconds(10)))
         << events.join(QLatin1Char(',')).toStdString();
+
+    // The mail to the operator, after the test mail.
+    const std::vector<StoredMail> mails = s_smtp->WaitForMails(2, std::chrono::seconds(30));
+    ASSERT_GE(mails.size(), 2u) << s_scene->viewer().logTail(8000);
+    EXPECT_EQ(mails.back().rcptTos, std::vector<std::string>{kOperatorMail});
+    EXPECT_TRUE(mails.back().authenticated);
+    EXPECT_TRUE(mails.back().encrypted);
+    std::printf("rule mail: %s\n", mails.back().subject.c_str());
 }
 
 TEST_F(EventRules, OutsideTheScheduleNothingHappens)
@@ -425,12 +512,14 @@ TEST_F(EventRules, HiddenNotificationNoLongerPopsUp)
     EXPECT_FALSE(s_scene->screenEvents(since).contains(QStringLiteral("ShowEventPanelEventType:MotionDetection")));
 }
 
-TEST_F(EventRules, EmailPageScreenshot)
+TEST_F(EventRules, NoLogHoldsTheMailPassword)
 {
     ASSERT_TRUE(s_ready) << "the rule was not made";
-    ASSERT_TRUE(s_scene->openSetupPage(kEmailPage)) << s_scene->error();
-    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("emailServer"); }, std::chrono::seconds(10)));
-    ASSERT_TRUE(s_scene->viewer().screenshot("email-page", kSetup)) << s_scene->viewer().error();
+    std::string found;
+    RunCommand("grep -rl -F '" + std::string(kMailPassword) + "' '" + s_scene->viewer().folder() + "' 2>/dev/null",
+               &found);
+    EXPECT_EQ(found, "");
+    EXPECT_EQ(s_scene->viewer().logTail(1 << 24).find(kMailPassword), std::string::npos);
 }
 
 } // namespace

@@ -24,13 +24,30 @@ bool EventScenario::fail(const std::string& why)
     return false;
 }
 
-bool EventScenario::start(const QString& password)
+bool EventScenario::login(const QString& password)
+{
+    if (!m_viewer.waitForView("login") || !m_viewer.submitLogin("admin", password)
+        || !m_viewer.waitForView("monitoring"))
+        return fail("login: " + m_viewer.error());
+    return true;
+}
+
+bool EventScenario::start(const QString& password, const std::function<bool()>& change)
 {
     if (!m_viewer.start())
         return fail("viewer: " + m_viewer.error() + "\n" + m_viewer.logTail());
-    if (!m_viewer.acceptAgreement() || !m_viewer.setFirstRunPassword(password) || !m_viewer.waitForView("login")
-        || !m_viewer.submitLogin("admin", password) || !m_viewer.waitForView("monitoring"))
+    if (!m_viewer.acceptAgreement() || !m_viewer.setFirstRunPassword(password) || !login(password))
         return fail("start-up screens: " + m_viewer.error());
+    if (change) {
+        if (m_viewer.closeByExitDialog() != 0)
+            return fail("the program did not close: " + m_viewer.error());
+        if (!change())
+            return fail("the data folder could not be changed");
+        if (!m_viewer.start())
+            return fail("viewer restart: " + m_viewer.error() + "\n" + m_viewer.logTail());
+        if (!login(password))
+            return false;
+    }
     if (!m_peers.start())
         return fail("peers: " + m_peers.error() + "\n" + m_peers.logs());
     HookClient& hook = m_viewer.hook();

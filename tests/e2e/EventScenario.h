@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ public:
     explicit EventScenario(std::string prefix);
 
     // Viewer up to the monitoring view, peers started, both devices
-    // registered and the window closed; false with error() set.
-    bool start(const QString& password);
+    // registered and the window closed; false with error() set. With
+    // `change`, the program is closed after the first login, `change` edits
+    // its data folder (settings, databases) and it is started again.
+    bool start(const QString& password, const std::function<bool()>& change = {});
     ViewerSession& viewer() { return m_viewer; }
     HookClient& hook() { return m_viewer.hook(); }
     DevicePeers& peers() { return m_peers; }
@@ -57,6 +60,7 @@ public:
 private:
     bool fail(const std::string& why);
     bool registerByAddress(int port);
+    bool login(const QString& password);
 
     ViewerSession m_viewer;
     DevicePeers m_peers;
