@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QString>
@@ -260,6 +261,10 @@ TEST_F(EventRules, OfficeScheduleAndMotionRule)
     int row = -1;
     ASSERT_TRUE(HookClient::waitFor([&] { return (row = scheduleRow("Office")) > 0; }, std::chrono::seconds(10)));
     ASSERT_TRUE(click(QStringLiteral("scheduleName_%1").arg(row)));
+    // A new schedule is on every hour: "All" switches them off first.
+    ASSERT_TRUE(HookClient::waitFor([] { return getIn("scheduleTable", "allOn").toBool(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(click("scheduleAll"));
+    ASSERT_FALSE(getIn("scheduleTable", "allOn").toBool());
     ASSERT_TRUE(setIn("scheduleMode", "checked", true, kSetup));
     const QJsonObject drawn = hook().send({{"cmd", "drag"}, {"window", kSetup}, {"name", "scheduleBox_8"},
                                           {"to", "scheduleBox_113"}, {"steps", 20}});
@@ -486,7 +491,10 @@ TEST_F(EventRules, HiddenNotificationNoLongerPopsUp)
 
     ASSERT_TRUE(s_scene->openSetupPage(kNotificationsPage)) << s_scene->error();
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("notification_MotionDetection"); },
-                                    std::chrono::seconds(10)));
+                                    std::chrono::seconds(10)))
+        << QJsonDocument(hook().send({{"cmd", "names"}, {"window", kSetup}}).value("names").toArray())
+               .toJson(QJsonDocument::Compact)
+               .toStdString();
     ASSERT_TRUE(click("notification_MotionDetection")) << hook().lastError().toStdString();
     EXPECT_FALSE(getIn("notification_MotionDetection", "checked").toBool());
     EXPECT_FALSE(getIn("notificationsEventAll", "checked").toBool());

@@ -75,7 +75,9 @@ bool EventScenario::start(const QString& password, const std::function<bool()>& 
             for (const char* name : {"camera", "recorder"}) {
                 bool open = false;
                 for (const QJsonObject& entry : journal(name))
-                    open = open || entry.value("path").toString() == QLatin1String("/vlk-cgi/eventstatus.cgi");
+                    open = open
+                           || (entry.value("path").toString() == QLatin1String("/vlk-cgi/eventstatus.cgi")
+                               && entry.value("status").toInt() == 200);
                 if (!open)
                     return false;
             }

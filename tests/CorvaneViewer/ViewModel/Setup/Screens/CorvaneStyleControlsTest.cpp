@@ -179,6 +179,19 @@ TEST_F(StyleControls, PickerTreeSelectionStates)
     EXPECT_TRUE(picker->property("allDevice").toBool());
 }
 
+TEST_F(StyleControls, AllItemsBoxNamesWhatThePickerHolds)
+{
+    QQuickWindow* window = make("Row { anchors.fill: parent\n"
+                                "CorvaneDeviceSelectionTree { objectName: 'devices'; width: 240; height: 300 }\n"
+                                "CorvaneEventFilterTree { objectName: 'events'; width: 240; height: 300 } }");
+    ASSERT_NE(window, nullptr);
+    for (const auto& [tree, label] : {std::pair{"devices", "All Devices"}, std::pair{"events", "All Events"}}) {
+        QQuickItem* box = FindItem(find(QString::fromLatin1(tree)), QStringLiteral("allDeviceBox"));
+        ASSERT_NE(box, nullptr) << tree;
+        EXPECT_EQ(box->property("text").toString(), QString::fromLatin1(label)) << tree;
+    }
+}
+
 TEST_F(StyleControls, AskDialogAndResultMessage)
 {
     QQuickWindow* window = make("CorvaneSetupAskDialog { objectName: 'ask'; msg: 'Delete?' }\n"
