@@ -94,10 +94,10 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     EventScenario scene("event-log");
     ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
 
-    // Motion on the camera and on the recorder's second channel, tampering
-    // on the recorder's third.
+    // Motion on the camera and in region 2 of the recorder's second channel
+    // (the region makes its description), tampering on the recorder's third.
     scene.peers().raiseEvent("camera", "Channel.0.MotionDetection=True");
-    scene.peers().raiseEvent("recorder", "Channel.1.MotionDetection=True");
+    scene.peers().raiseEvent("recorder", "Channel.1.MotionDetection.RegionID.2=True");
     scene.peers().raiseEvent("recorder", "Channel.2.Tampering=True");
     std::string logged;
     ASSERT_TRUE(HookClient::waitFor(
@@ -114,19 +114,22 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     ASSERT_TRUE(scene.viewer().screenshot("event-log", kSetup)) << scene.viewer().error();
     std::printf("%s", dump(rows).c_str());
 
-    // Today's date, both devices, the types in words.
+    // Today's date, the channels of both devices (named by the devices:
+    // "camera 1", "recorder 2" ...), the types.
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     int camera = 0, recorder = 0;
     for (const Row& row : rows) {
         EXPECT_TRUE(row.at(0).contains(today) || row.at(0).contains(QDate::currentDate().toString("MM/dd/yyyy"))
                     || row.at(0).contains(QDate::currentDate().toString("dd/MM/yyyy")))
             << row.at(0).toStdString();
-        camera += row.at(1).contains(QStringLiteral("Entrance Camera"));
-        recorder += row.at(1).contains(QStringLiteral("Lobby Recorder"));
+        camera += row.at(1).startsWith(QStringLiteral("camera "));
+        recorder += row.at(1).startsWith(QStringLiteral("recorder "));
         EXPECT_FALSE(row.at(2).isEmpty());
     }
     EXPECT_GE(camera, 1) << dump(rows);
     EXPECT_GE(recorder, 2) << dump(rows);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.at(3) == "RegionID=2"; }))
+        << dump(rows);
 
     // Sorting by device name: one way, then the other.
     for (bool descending : {false, true}) {
@@ -181,10 +184,12 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
                        {"method", "reset"}, {"args", QJsonArray()}});
     ASSERT_TRUE(HookClient::waitFor([&] { return shownCount(scene) == total; }, std::chrono::seconds(10)));
 
-    // The description box: the rows whose description holds the last
-    // row's description.
+    // The description box: the rows whose description holds a shown one.
     rows = shownRows(scene, total);
-    const QString text = rows.back().at(3);
+    QString text;
+    for (const Row& row : rows)
+        if (!row.at(3).isEmpty())
+            text = row.at(3);
     ASSERT_FALSE(text.isEmpty()) << dump(rows);
     const auto withText = std::count_if(rows.begin(), rows.end(),
                                         [&](const Row& r) { return r.at(3).contains(text, Qt::CaseInsensitive); });

@@ -318,17 +318,21 @@ TEST_F(EventRules, MotionWithinTheScheduleSwitchesTheOutputAndRaisesThePriorityA
 
     // On, then off 5 s later, on the recorder's clock.
     std::vector<EventScenario::Switch> seen;
-    ASSERT_TRUE(HookClient::waitFor([&] { return (seen = s_scene->switches("recorder", from)).size() >= 2; },
+    EXPECT_TRUE(HookClient::waitFor([&] { return (seen = s_scene->switches("recorder", from)).size() >= 2; },
                                     std::chrono::seconds(20)))
-        << seen.size() << " switches\n" << s_scene->viewer().logTail(8000);
-    EXPECT_EQ(seen[0].output, "1");
-    EXPECT_EQ(seen[0].state, "On");
-    EXPECT_EQ(seen[1].output, "1");
-    EXPECT_EQ(seen[1].state, "Off");
-    const double held = seen[1].arrivalMs - seen[0].arrivalMs;
-    EXPECT_GE(held, 4500);
-    EXPECT_LE(held, 8000);
-    std::printf("output 1 held for %.0f ms\n", held);
+        << seen.size() << " switches; the rule's actions: "
+        << s_scene->query("management", "SELECT ACTION FROM T_EVENT_RULE WHERE NAME='Door motion'") << "\n"
+        << s_scene->viewer().logTail(8000);
+    if (seen.size() >= 2) {
+        EXPECT_EQ(seen[0].output, "1");
+        EXPECT_EQ(seen[0].state, "On");
+        EXPECT_EQ(seen[1].output, "1");
+        EXPECT_EQ(seen[1].state, "Off");
+        const double held = seen[1].arrivalMs - seen[0].arrivalMs;
+        EXPECT_GE(held, 4500);
+        EXPECT_LE(held, 8000);
+        std::printf("output 1 held for %.0f ms\n", held);
+    }
 
     QStringList events;
     EXPECT_TRUE(HookClient::waitFor(
