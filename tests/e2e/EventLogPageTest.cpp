@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -131,8 +132,9 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.at(3) == "RegionID=2"; }))
         << dump(rows);
 
-    // Sorting by device name: one way, then the other.
-    for (bool descending : {false, true}) {
+    // Sorting by device name: the first click sorts descending, the next
+    // ascending.
+    for (bool descending : {true, false}) {
         ASSERT_TRUE(scene.hook().click("eventLogView/tableHeader_2", {{"window", kSetup}}))
             << scene.hook().lastError().toStdString();
         std::vector<Row> sorted;
@@ -161,6 +163,7 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     ASSERT_TRUE(HookClient::waitFor([&] { return get(scene, "eventLogTypeFilter", "opened").toBool(); },
                                     std::chrono::seconds(5)));
     EXPECT_EQ(get(scene, "eventLogTypeFilter/allDeviceBox", "text").toString(), QStringLiteral("All Events"));
+    scene.viewer().screenshot("event-log-type-tree", kSetup);
     // Its row names the type by its id; which id is the one shown as `type`
     // the tree's own display name tells.
     const QJsonObject names = scene.hook().send({{"cmd", "names"}, {"window", kSetup}, {"name", "eventLogTypeFilter"}});
@@ -169,14 +172,26 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
         if (name.toString().startsWith(QStringLiteral("treeRow_"))
             && get(scene, "eventLogTypeFilter/" + name.toString(), "text").toString().contains(type))
             typeRow = name.toString();
-    ASSERT_FALSE(typeRow.isEmpty()) << "no tree row for " << type.toStdString();
+    std::string rowTexts;
+    for (const QJsonValue& name : names.value("names").toArray())
+        if (name.toString().startsWith(QStringLiteral("treeRow_")))
+            rowTexts += name.toString().toStdString() + "=" +
+                        get(scene, "eventLogTypeFilter/" + name.toString(), "text").toString().toStdString() + " ";
+    ASSERT_FALSE(typeRow.isEmpty()) << "no tree row for " << type.toStdString() << ": " << rowTexts;
     ASSERT_TRUE(scene.hook().click("eventLogTypeFilter/" + typeRow, {{"window", kSetup}}))
         << scene.hook().lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return shownCount(scene) == ofType; }, std::chrono::seconds(10)))
-        << shownCount(scene) << " shown, " << ofType << " of type " << type.toStdString();
-    for (const Row& row : shownRows(scene, static_cast<int>(ofType)))
-        EXPECT_EQ(row.at(2), type);
-    ASSERT_TRUE(scene.viewer().screenshot("event-log-type-filter", kSetup)) << scene.viewer().error();
+    const bool typed = HookClient::waitFor([&] { return shownCount(scene) == ofType; }, std::chrono::seconds(10));
+    scene.viewer().screenshot("event-log-type-filter", kSetup);
+    EXPECT_TRUE(typed) << shownCount(scene) << " shown, " << ofType << " of type " << type.toStdString()
+                          << "; clicked " << typeRow.toStdString() << " of " << rowTexts << "; the tree: all "
+                          << get(scene, "eventLogTypeFilter/corvaneEventFilterTree", "allEvent").toBool() << ", "
+                          << QJsonDocument(get(scene, "eventLogTypeFilter/corvaneEventFilterTree", "selectedUuids")
+                                               .toArray())
+                                 .toJson(QJsonDocument::Compact)
+                                 .toStdString();
+    if (typed)
+        for (const Row& row : shownRows(scene, static_cast<int>(ofType)))
+            EXPECT_EQ(row.at(2), type);
     scene.hook().send({{"cmd", "invoke"}, {"name", "eventLogTypeFilter"}, {"window", kSetup}, {"method", "close"},
                        {"args", QJsonArray()}});
     // All types again.

@@ -143,17 +143,28 @@ protected:
         ASSERT_TRUE(click("ruleAdd")) << hook().lastError().toStdString();
         ASSERT_TRUE(HookClient::waitFor([] { return s_scene->viewer().windowShown(kEditor); }, std::chrono::seconds(10)));
         ASSERT_TRUE(setIn("ruleName", "text", name, kEditor)) << hook().lastError().toStdString();
+        // Every entry first (each added entry rebuilds the panel's list),
+        // then the picks, clicked in each entry's tree once it is filled.
         for (const auto& [panel, picks] : {std::pair{"triggerPanel", &triggers}, std::pair{"actionPanel", &actions}})
             for (const Pick& pick : *picks) {
-                const QString type = QString::fromLatin1(pick.name);
-                QJsonObject reply = call(panel, "addRequested", {type}, kEditor);
-                ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
-                reply = call(panel, "setPicks", {type, false, QJsonArray::fromStringList(pick.keys)}, kEditor);
+                const QJsonObject reply = call(panel, "addRequested", {QString::fromLatin1(pick.name)}, kEditor);
                 ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
             }
-        // The pickers select what was set, as for a stored rule.
-        call("triggerPanel", "picksLoaded", {}, kEditor);
-        call("actionPanel", "picksLoaded", {}, kEditor);
+        for (const std::vector<Pick>* picks : {&triggers, &actions})
+            for (const Pick& pick : *picks)
+                for (const QString& key : pick.keys) {
+                    const QString row = QStringLiteral("ruleEntry_%1/treeRow_%2").arg(QString::fromLatin1(pick.name), key);
+                    ASSERT_TRUE(HookClient::waitFor(
+                        [&] {
+                            return hook()
+                                .send({{"cmd", "find"}, {"name", row}, {"window", kEditor}})
+                                .value("visible")
+                                .toBool();
+                        },
+                        std::chrono::seconds(15)))
+                        << row.toStdString() << " not shown";
+                    ASSERT_TRUE(click(row, kEditor)) << hook().lastError().toStdString();
+                }
         ASSERT_TRUE(setIn("actionPanel", "alarmDuration", alarmSeconds, kEditor));
         ASSERT_TRUE(setIn("ruleDuration", "duration", waiting, kEditor));
         const QJsonObject chosen = call("ruleScheduleView", "select", {schedule}, kEditor);
@@ -341,7 +352,8 @@ TEST_F(EventRules, MotionWithinTheScheduleSwitchesTheOutputAndRaisesThePriorityA
             return events.contains(QStringLiteral("PriorityAlarmEventType:Door motion"));
         },
         std::chrono::seconds(10)))
-        << events.join(QLatin1Char(',')).toStdString();
+        << events.join(QLatin1Char(',')).toStdString() << "; the rule's actions: "
+        << s_scene->query("management", "SELECT ACTION FROM T_EVENT_RULE WHERE NAME='Door motion'");
 
     // The mail to the operator, after the test mail.
     const std::vector<StoredMail> mails = s_smtp->WaitForMails(2, std::chrono::seconds(30));
