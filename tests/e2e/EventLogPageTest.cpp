@@ -197,7 +197,8 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     // All types again.
     scene.hook().send({{"cmd", "invoke"}, {"name", "eventLogTypeFilter/corvaneEventFilterTree"}, {"window", kSetup},
                        {"method", "reset"}, {"args", QJsonArray()}});
-    ASSERT_TRUE(HookClient::waitFor([&] { return shownCount(scene) == total; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(HookClient::waitFor([&] { return shownCount(scene) == total; }, std::chrono::seconds(10)))
+        << shownCount(scene) << " shown after the type tree's reset";
 
     // The description box: the rows whose description holds a shown one.
     rows = shownRows(scene, total);

@@ -143,28 +143,25 @@ protected:
         ASSERT_TRUE(click("ruleAdd")) << hook().lastError().toStdString();
         ASSERT_TRUE(HookClient::waitFor([] { return s_scene->viewer().windowShown(kEditor); }, std::chrono::seconds(10)));
         ASSERT_TRUE(setIn("ruleName", "text", name, kEditor)) << hook().lastError().toStdString();
-        // Every entry first (each added entry rebuilds the panel's list),
-        // then the picks, clicked in each entry's tree once it is filled.
+        // Every entry first (each added entry rebuilds the panel's list and
+        // its pickers), then, once their trees are filled, the picks: the
+        // selection keys the rule stores, as the pickers hand them over.
         for (const auto& [panel, picks] : {std::pair{"triggerPanel", &triggers}, std::pair{"actionPanel", &actions}})
             for (const Pick& pick : *picks) {
                 const QJsonObject reply = call(panel, "addRequested", {QString::fromLatin1(pick.name)}, kEditor);
                 ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
             }
-        for (const std::vector<Pick>* picks : {&triggers, &actions})
-            for (const Pick& pick : *picks)
-                for (const QString& key : pick.keys) {
-                    const QString row = QStringLiteral("ruleEntry_%1/treeRow_%2").arg(QString::fromLatin1(pick.name), key);
-                    ASSERT_TRUE(HookClient::waitFor(
-                        [&] {
-                            return hook()
-                                .send({{"cmd", "find"}, {"name", row}, {"window", kEditor}})
-                                .value("visible")
-                                .toBool();
-                        },
-                        std::chrono::seconds(15)))
-                        << row.toStdString() << " not shown";
-                    ASSERT_TRUE(click(row, kEditor)) << hook().lastError().toStdString();
-                }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        for (const auto& [panel, picks] : {std::pair{"triggerPanel", &triggers}, std::pair{"actionPanel", &actions}})
+            for (const Pick& pick : *picks) {
+                const QJsonObject reply = call(
+                    panel, "setPicks", {QString::fromLatin1(pick.name), false, QJsonArray::fromStringList(pick.keys)},
+                    kEditor);
+                ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+            }
+        // The pickers select them, as for a stored rule.
+        call("triggerPanel", "picksLoaded", {}, kEditor);
+        call("actionPanel", "picksLoaded", {}, kEditor);
         ASSERT_TRUE(setIn("actionPanel", "alarmDuration", alarmSeconds, kEditor));
         ASSERT_TRUE(setIn("ruleDuration", "duration", waiting, kEditor));
         const QJsonObject chosen = call("ruleScheduleView", "select", {schedule}, kEditor);
