@@ -159,9 +159,6 @@ protected:
                     kEditor);
                 ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
             }
-        // The pickers select them, as for a stored rule.
-        call("triggerPanel", "picksLoaded", {}, kEditor);
-        call("actionPanel", "picksLoaded", {}, kEditor);
         ASSERT_TRUE(setIn("actionPanel", "alarmDuration", alarmSeconds, kEditor));
         ASSERT_TRUE(setIn("ruleDuration", "duration", waiting, kEditor));
         const QJsonObject chosen = call("ruleScheduleView", "select", {schedule}, kEditor);

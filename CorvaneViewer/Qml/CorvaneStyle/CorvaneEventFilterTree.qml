@@ -10,5 +10,8 @@ CorvaneDeviceSelectionTree {
     readonly property var selectedEventValue: selectedDeviceValue.length > 0 ? selectedDeviceValue : null
     readonly property bool allEvent: allDevice
     signal selectedEventChanged()
-    onSelectedDeviceValueChanged: selectedEventChanged()
+    // Announced once the value itself has changed: a handler of the
+    // selection's own change may run before the value is re-evaluated and
+    // would hand the previous selection on.
+    onSelectedEventValueChanged: selectedEventChanged()
 }
