@@ -41,6 +41,7 @@
 #include "DeviceMaintenanceRegistration.h"
 #include "SetupEventRegistration.h"
 #ifdef CORVANE_WITH_TEST_HOOK
+#include "TestHookEvents.h"
 #include "TestHookServer.h"
 #endif
 
@@ -290,7 +291,8 @@ int main(int argc, char** argv)
     std::unique_ptr<Viewer::MultiWindowHandler> windows = startFirstWindow();
 #ifdef CORVANE_WITH_TEST_HOOK
     // Test builds only: the end-to-end tests' automation socket, when CORVANE_TEST_HOOK names one.
-    Corvane::TestHook::startIfRequested(&app);
+    if (Corvane::TestHook::startIfRequested(&app))
+        Corvane::TestHook::TestHookEvents::follow(bridge);
 #endif
     const int exitCode = app.exec();
     // The windows closed by the exit are deleted before the core they use

@@ -1,5 +1,6 @@
 #include "TestHookCommands.h"
 
+#include "TestHookEvents.h"
 #include "TestHookItemFinder.h"
 #include "TestHookJson.h"
 
@@ -447,6 +448,8 @@ QJsonObject TestHookCommands::run(const QJsonObject& command)
     const QString name = command.value(QStringLiteral("cmd")).toString();
     if (name == QLatin1String("windows"))
         return windows();
+    if (name == QLatin1String("events"))
+        return TestHookEvents::since(command.value(QStringLiteral("since")).toInt());
     const Handler handler = handlers.value(name);
     if (!handler)
         return failure(QStringLiteral("unknown command %1").arg(name));

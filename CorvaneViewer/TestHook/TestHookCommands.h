@@ -19,6 +19,7 @@ namespace Corvane::TestHook {
 //   {"cmd":"type", "name":?, "text":"..."}        focuses the item, then key presses of the text
 //   {"cmd":"key", "name":?, "key":"Return|Enter|Tab|Escape|Backspace|Delete"}
 //   {"cmd":"grab", "window":?, "path":"/abs/file.png"}     the window's picture as PNG
+//   {"cmd":"events", "since":n}                   core events that reached the screens (TestHookEvents)
 //
 // <target>: "name" (an object found by object name, see TestHookItemFinder),
 // "context" (a context property of the window's QML document, a view model),

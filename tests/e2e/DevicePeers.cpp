@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -155,7 +156,11 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
     }
     std::vector<std::string> argv{"/usr/bin/python3", SourceDir() + "/tests/emulator/emulator.py", "--host",
                                   "127.0.0.1", "--user", kUser, "--password-file", m_dir.file("password"),
-                                  "--device-fixture", fixture, "--journal", m_dir.file(name + "-journal.jsonl")};
+                                  "--device-fixture", fixture, "--journal", m_dir.file(name + "-journal.jsonl"),
+                                  "--event-raise-file", m_dir.file(name + "-events.txt")};
+    WriteFile(m_dir.file(name + "-events.txt"), "");
+    if (m_quietEvents)
+        argv.insert(argv.end(), {"--event-parts", "1"});
     {
         // `channels` channels on, each with the first channel's profiles and
         // profile policy, and media session keys handed out.
@@ -215,6 +220,13 @@ void DevicePeers::addEmulatorArgs(const std::string& name, const std::vector<std
 std::string DevicePeers::journalPath(const std::string& name) const
 {
     return m_dir.file(name + "-journal.jsonl");
+}
+
+void DevicePeers::raiseEvent(const std::string& name, const std::string& lines)
+{
+    // One write of a whole line: the emulator sends complete lines only.
+    std::ofstream file(m_dir.file(name + "-events.txt"), std::ios::app | std::ios::binary);
+    file << lines << '\n' << std::flush;
 }
 
 void DevicePeers::setCameraStalled(bool stalled)

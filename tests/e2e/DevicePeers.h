@@ -35,6 +35,10 @@ public:
     DevicePeers(const DevicePeers&) = delete;
     DevicePeers& operator=(const DevicePeers&) = delete;
 
+    // With quiet events (before start()) the devices' event streams open
+    // with one idle part instead of a few motion changes, so only what a
+    // test raises happens.
+    void setQuietEvents(bool quiet) { m_quietEvents = quiet; }
     bool start();
     // Further emulator options of "camera" or "recorder"; before start.
     void addEmulatorArgs(const std::string& name, const std::vector<std::string>& args);
@@ -46,6 +50,10 @@ public:
     bool startArchive(double speed, bool webApplication = true);
     int archiveHttpPort() const { return m_archiveHttpPort; }
     int archiveHttpsPort() const { return m_archiveHttpsPort; }
+    // Raises events at "camera" or "recorder": one part of the event
+    // stream of event lines as the device words them, blank-separated
+    // ("Channel.0.MotionDetection=True"). Sent to streams already open.
+    void raiseEvent(const std::string& name, const std::string& lines);
     // Camera stream stalled (true) or flowing again (false).
     void setCameraStalled(bool stalled);
 
@@ -72,6 +80,7 @@ private:
     std::string m_video;
     std::string m_highVideo;
     bool m_stalled = false;
+    bool m_quietEvents = false;
     int m_cameraHttpPort = 0;
     int m_recorderHttpPort = 0;
     int m_cameraHttpsPort = 0;

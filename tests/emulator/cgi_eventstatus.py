@@ -6,11 +6,13 @@ arrived once and in order; --event-split random cuts it at random byte
 positions before writing."""
 
 import asyncio
+import datetime
 import json
+import os
 import random
 import socket
 
-from httpcore import Reply
+from httpcore import Reply, monotonic_ms
 
 
 def text_part(index, pad, timestamp):
@@ -49,6 +51,44 @@ def config_part(uri, schema):
                                 "Source": {"ChangedConfigURI": uri}}]}
         return json.dumps(doc).encode() + b"\r\n"
     return ("ChangedConfigURI=%s\r\n" % uri).encode()
+
+
+class RaiseFile:
+    """Events a test raises: each complete line appended to the file after
+    the stream opened is one part; a line holds one or more event lines
+    separated by blanks, as the device words them in its text stream
+    ("Channel.0.MotionDetection=True", "AlarmInput.1=True",
+    "SystemEvent.FanError=True"). Lines written before the stream opened
+    belong to an earlier connection and are not sent again."""
+
+    def __init__(self, path):
+        self.path = path
+        try:
+            self.offset = os.path.getsize(path)
+        except OSError:
+            self.offset = 0
+        self.pending = b""
+
+    def take(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.offset)
+                data = f.read()
+        except OSError:
+            return []
+        self.offset += len(data)
+        data = self.pending + data
+        lines = data.split(b"\n")
+        self.pending = lines.pop()          # an unfinished line waits for its end
+        return [line.decode("utf-8", "replace").strip() for line in lines if line.strip()]
+
+
+def raised_part(line, timestamp):
+    lines = line.split()
+    if timestamp:
+        now = datetime.datetime.now(datetime.timezone.utc)
+        lines.insert(0, "Timestamp=" + now.strftime("%Y-%m-%dT%H:%M:%SZ"))
+    return "".join(text + "\r\n" for text in lines).encode()
 
 
 class Writer:
@@ -93,6 +133,10 @@ async def handle(request):
     else:
         reply_type = "multipart/x-mixed-replace; boundary=%s" % boundary
 
+    # Counted from here, before the request is journalled: a test that saw
+    # the stream's request in the journal may raise at once.
+    raised = RaiseFile(opts.event_raise_file) if opts.event_raise_file else None
+
     async def stream(request, conn):
         sock = conn.writer.get_extra_info("socket")
         if sock is not None:
@@ -118,18 +162,25 @@ async def handle(request):
             index += 1
             if opts.event_interval_ms:
                 await asyncio.sleep(opts.event_interval_ms / 1000.0)
-        if opts.event_config_file:
-            # Configuration changes: each line a test appends to the file
-            # goes out as one part, until the client closes the stream.
+        if opts.event_config_file or raised:
+            # Configuration changes and raised events: each line a test
+            # appends to its file goes out as one part, until the client
+            # closes the stream.
             sent = 0
             while not conn.reader.at_eof():
-                lines = read_config_lines(opts.event_config_file)
-                for uri in lines[sent:]:
-                    body = config_part(uri, schema)
+                if opts.event_config_file:
+                    lines = read_config_lines(opts.event_config_file)
+                    for uri in lines[sent:]:
+                        body = config_part(uri, schema)
+                        header = "--%s\r\nContent-Type: %s\r\n\r\n" % (line_boundary, part_type)
+                        await writer.send(header.encode() + body + b"\r\n")
+                    sent = max(sent, len(lines))
+                for line in raised.take() if raised else []:
+                    body = raised_part(line, timestamp)
                     header = "--%s\r\nContent-Type: %s\r\n\r\n" % (line_boundary, part_type)
                     await writer.send(header.encode() + body + b"\r\n")
-                sent = max(sent, len(lines))
-                await asyncio.sleep(0.02)
+                    conn.server.write_note({"conn": conn.id, "eventSent": line, "sentMs": monotonic_ms()})
+                await asyncio.sleep(0.005 if raised else 0.02)
             return False
         if opts.event_end == "reset":
             conn.reset()
@@ -168,6 +219,9 @@ def add_arguments(parser):
     group.add_argument("--event-config-file",
                        help="after the parts, send each line appended to this file as a "
                             "ChangedConfigURI announcement (polled every 20 ms)")
+    group.add_argument("--event-raise-file",
+                       help="after the parts, send each line appended to this file as one part of "
+                            "event lines (text stream; polled every 5 ms; journal: eventSent, sentMs)")
     group.add_argument("--event-content-type", choices=["multipart", "no-boundary", "text"],
                        default="multipart")
 

@@ -11,6 +11,7 @@ import hashlib
 import json
 import socket
 import struct
+import time
 import urllib.parse
 
 REASONS = {
@@ -38,6 +39,9 @@ class Request:
         self.query_text = query
         self.query = dict(urllib.parse.parse_qsl(query, keep_blank_values=True))
         self.journal = {}               # extra fields handlers add
+        # When the request head was read, on the machine's monotonic clock
+        # (the clock a test's steady clock reads), in milliseconds.
+        self.arrival_ms = monotonic_ms()
 
     def header(self, name, default=None):
         lname = name.lower()
@@ -51,6 +55,10 @@ class Request:
         if self.version == "HTTP/1.0":
             return value != "keep-alive"
         return value == "close"
+
+
+def monotonic_ms():
+    return time.monotonic_ns() / 1e6
 
 
 class Reply:
@@ -135,10 +143,21 @@ class Server:
             "bodySha256": hashlib.sha256(request.body).hexdigest(),
             "status": status,
             "authOk": auth_ok,
+            "arrivalMs": request.arrival_ms,
         }
         if len(request.body) <= JOURNAL_BODY_LIMIT:
             entry["body"] = request.body.decode("latin-1")
         entry.update(request.journal)
+        self.journal_file.write(json.dumps(entry) + "\n")
+        self.journal_file.flush()
+
+    def write_note(self, fields):
+        """A journal line that is no request (an event the device sent)."""
+        self.seq += 1
+        if not self.journal_file:
+            return
+        entry = {"seq": self.seq}
+        entry.update(fields)
         self.journal_file.write(json.dumps(entry) + "\n")
         self.journal_file.flush()
 

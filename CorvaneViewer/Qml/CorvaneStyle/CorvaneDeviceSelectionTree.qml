@@ -20,6 +20,8 @@ Item {
     property var selectedUuids: []
     property bool allDevice: true
     property bool showAllDevice: true
+    // The all-items box's label; the event-type picker names its own.
+    property string allItemsLabel: qsTranslate("CorvaneLinguist", "All Devices")
     property bool dragEnabled: false
     property bool expandedByDefault: true
     property int rowHeight: 22
@@ -80,7 +82,7 @@ Item {
         objectName: "allDeviceBox"
         visible: tree.showAllDevice && !tree.singleSelection
         height: visible ? implicitHeight : 0
-        text: qsTranslate("CorvaneLinguist", "All Devices")
+        text: tree.allItemsLabel
         // The label is drawn on the panel's dark background, as the rows are.
         palette.windowText: "white"
         checked: tree.allDevice

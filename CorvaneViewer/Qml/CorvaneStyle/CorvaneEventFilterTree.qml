@@ -5,8 +5,13 @@ import QtQuick 2.15
 CorvaneDeviceSelectionTree {
     id: tree
     objectName: "corvaneEventFilterTree"
+    // Its all-items box speaks of event types, not devices.
+    allItemsLabel: qsTranslate("CorvaneLinguist", "All Events")
     readonly property var selectedEventValue: selectedDeviceValue.length > 0 ? selectedDeviceValue : null
     readonly property bool allEvent: allDevice
     signal selectedEventChanged()
-    onSelectedDeviceValueChanged: selectedEventChanged()
+    // Announced once the value itself has changed: a handler of the
+    // selection's own change may run before the value is re-evaluated and
+    // would hand the previous selection on.
+    onSelectedEventValueChanged: selectedEventChanged()
 }

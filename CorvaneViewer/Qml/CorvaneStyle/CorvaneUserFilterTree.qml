@@ -7,5 +7,8 @@ CorvaneDeviceSelectionTree {
     objectName: "corvaneUserFilterTree"
     readonly property var selectedUserValue: selectedDeviceValue.length > 0 ? selectedDeviceValue : null
     signal selectedUserChanged()
-    onSelectedDeviceValueChanged: selectedUserChanged()
+    // Announced once the value itself has changed: a handler of the
+    // selection's own change may run before the value is re-evaluated and
+    // would hand the previous selection on.
+    onSelectedUserValueChanged: selectedUserChanged()
 }

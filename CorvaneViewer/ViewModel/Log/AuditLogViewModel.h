@@ -28,9 +28,9 @@ public:
     explicit AuditLogViewModel(QCoreServiceManager* bridge, QObject* parent = nullptr);
     ~AuditLogViewModel() override;
 
-    // Invokable from QML as the base declares it; sort(column) sorts
-    // ascending.
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Invokable from QML (the table's header sorts through it; the base
+    // does not make it invokable); sort(column) sorts ascending.
+    Q_INVOKABLE void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     Q_INVOKABLE void search(QDateTime from, QDateTime to);
     Q_INVOKABLE void filter(QStringList users, QStringList channels, QStringList logTypes, QString description);

@@ -61,9 +61,9 @@ public:
     ~EventLogViewModel() override;
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Invokable from QML as the base declares it; sort(column) sorts
-    // ascending.
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Invokable from QML (the table's header sorts through it; the base
+    // does not make it invokable); sort(column) sorts ascending.
+    Q_INVOKABLE void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     QHash<int, QByteArray> roleNames() const override;
 
     Q_INVOKABLE void searchFromDB(QDateTime from, QDateTime to, bool allChannel, QStringList channels, bool allEvent,

@@ -28,9 +28,9 @@ public:
     explicit SystemLogViewModel(QCoreServiceManager* bridge, QObject* parent = nullptr);
     ~SystemLogViewModel() override;
 
-    // Invokable from QML as the base declares it; sort(column) sorts
-    // ascending.
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Invokable from QML (the table's header sorts through it; the base
+    // does not make it invokable); sort(column) sorts ascending.
+    Q_INVOKABLE void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     Q_INVOKABLE void search(QDateTime from, QDateTime to, bool allChannel, QStringList channels, bool allEvent,
                             QStringList events);

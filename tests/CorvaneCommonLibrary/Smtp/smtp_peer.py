@@ -2,7 +2,9 @@
 
 Every accepted message is stored as <out>/<n>.eml (the DATA as received,
 after the server removed the dot-stuffing) with <out>/<n>.json holding the
-envelope and whether the session was authenticated and encrypted. Every
+envelope, whether the session was authenticated and encrypted, and
+"arrivalMs", when the message was accepted on the machine's monotonic
+clock (milliseconds, the clock of std::chrono::steady_clock). Every
 AUTH attempt appends one line to <out>/auth.log.
 """
 import argparse
@@ -10,6 +12,7 @@ import asyncio
 import itertools
 import json
 import os
+import time
 import ssl
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -64,7 +67,8 @@ class Store:
         with open(os.path.join(opts.out, "%d.json" % n), "w") as f:
             json.dump({"mail_from": envelope.mail_from, "rcpt_tos": envelope.rcpt_tos,
                        "authenticated": bool(session.authenticated),
-                       "encrypted": encrypted(server, session)}, f)
+                       "encrypted": encrypted(server, session),
+                       "arrivalMs": time.monotonic_ns() / 1e6}, f)
         os.rename(os.path.join(opts.out, "%d.eml.tmp" % n), os.path.join(opts.out, "%d.eml" % n))
         return "250 OK"
 

@@ -4,8 +4,10 @@
 
 #include "LogTestFixture.h"
 
+#include <AuditLogViewModel.h>
 #include <EventLogThread.h>
 #include <EventLogViewModel.h>
+#include <SystemLogViewModel.h>
 #include <LogCsvWriter.h>
 
 #include <Events/DeviceAddBookmarksEvent.h>
@@ -17,6 +19,7 @@
 #include <Responses/ServiceLogResponses.h>
 
 #include <QDateTime>
+#include <QMetaMethod>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -106,6 +109,20 @@ TEST_F(EventLogTest, RowsCarryTheWorkersTextsNewestFirst)
     EXPECT_EQ(cameras.at(3), (QStringList{"d9", "4", "Old NVR [Deleted]", "Back door [Deleted]"}));
     EXPECT_EQ(finished.first().at(1).value<QSet<QString>>(),
               (QSet<QString>{"MotionDetection", "AlarmInput", "Tampering", "Videoloss"}));
+}
+
+// The tables' headers call sort from QML: it must be invokable (the model
+// base class does not declare it so).
+TEST(LogTableModels, SortIsInvokableFromQml)
+{
+    for (const QMetaObject* meta : {&EventLogViewModel::staticMetaObject,
+                                    &AuditLogViewModel::staticMetaObject,
+                                    &SystemLogViewModel::staticMetaObject}) {
+        const int index = meta->indexOfMethod("sort(int,Qt::SortOrder)");
+        ASSERT_GE(index, 0) << meta->className();
+        EXPECT_EQ(meta->method(index).methodType(), QMetaMethod::Method) << meta->className();
+        EXPECT_GE(meta->indexOfMethod("sort(int)"), 0) << meta->className() << ": the default order";
+    }
 }
 
 TEST_F(EventLogTest, SortsBothWaysAndFilters)

@@ -127,12 +127,14 @@ Window {
 
     AddEventRuleDurationView {
         id: durationView
+        objectName: "ruleDuration"
         anchors { left: parent.left; bottom: okButton.top; margins: 16 }
         available: rule.isAvailableDuration
     }
 
     AddEventRuleScheduleView {
         id: scheduleBox
+        objectName: "ruleScheduleView"
         anchors { left: actions.left; bottom: okButton.top; bottomMargin: 16 }
     }
 

@@ -50,6 +50,7 @@ Item {
 
     EventLogViewModel {
         id: logModel
+        objectName: "eventLogModel"
         onSearchStarted: panel.searchStarted()
         onSearchFinished: {
             deviceModel.setDevices(cameraList)

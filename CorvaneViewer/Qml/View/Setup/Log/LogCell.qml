@@ -9,6 +9,7 @@ Rectangle {
     implicitHeight: 30
     color: model.hoveredRole ? "#34507a" : (row % 2 ? "#24272d" : "#202328")
     Text {
+        objectName: "logCell_" + row + "_" + column
         anchors.fill: parent
         anchors.leftMargin: 5
         anchors.rightMargin: 5

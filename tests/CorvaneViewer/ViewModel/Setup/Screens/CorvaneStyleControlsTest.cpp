@@ -179,6 +179,58 @@ TEST_F(StyleControls, PickerTreeSelectionStates)
     EXPECT_TRUE(picker->property("allDevice").toBool());
 }
 
+TEST_F(StyleControls, AllItemsBoxNamesWhatThePickerHolds)
+{
+    QQuickWindow* window = make("Row { anchors.fill: parent\n"
+                                "CorvaneDeviceSelectionTree { objectName: 'devices'; width: 240; height: 300 }\n"
+                                "CorvaneEventFilterTree { objectName: 'events'; width: 240; height: 300 } }");
+    ASSERT_NE(window, nullptr);
+    for (const auto& [tree, label] : {std::pair{"devices", "All Devices"}, std::pair{"events", "All Events"}}) {
+        QQuickItem* box = FindItem(find(QString::fromLatin1(tree)), QStringLiteral("allDeviceBox"));
+        ASSERT_NE(box, nullptr) << tree;
+        EXPECT_EQ(box->property("text").toString(), QString::fromLatin1(label)) << tree;
+    }
+}
+
+// The log pages filter on the event and user trees' announcements: at each
+// one the tree's value already holds the new selection.
+TEST_F(StyleControls, FilterTreesAnnounceTheNewSelection)
+{
+    auto event = std::make_shared<Corvane::Core::FullInfoEvent>();
+    Corvane::Core::Device device;
+    device.deviceID = "f1";
+    device.name = "Dock";
+    device.connectionInfo.host = "10.2.2.3";
+    event->devices["f1"] = device;
+    QCoreServiceManager::Instance()->DB()->UpdateByEvent(event);
+
+    QQuickWindow* window = make(
+        "DeviceListTreeSourceModel { id: source; Component.onCompleted: readDevices() }\n"
+        "Row { anchors.fill: parent\n"
+        "CorvaneEventFilterTree { objectName: 'events'; width: 240; height: 300; model: source\n"
+        "  property var seen: []\n"
+        "  onSelectedEventChanged: seen = seen.concat([selectedEventValue ? selectedEventValue.length : 0]) }\n"
+        "CorvaneUserFilterTree { objectName: 'users'; width: 240; height: 300; model: source\n"
+        "  property var seen: []\n"
+        "  onSelectedUserChanged: seen = seen.concat([selectedUserValue ? selectedUserValue.length : 0]) } }");
+    ASSERT_NE(window, nullptr);
+    for (const char* name : {"events", "users"}) {
+        QQuickItem* tree = find(QString::fromLatin1(name));
+        ASSERT_NE(tree, nullptr);
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = FindItem(tree, QStringLiteral("treeRow_f1"))) != nullptr; }, 5000))
+            << name;
+        // Rebuilds of the tree announce the empty selection on their own.
+        const int before = tree->property("seen").toList().size();
+        click(row);
+        click(FindItem(tree, QStringLiteral("allDeviceBox")));
+        const QVariantList seen = tree->property("seen").toList().mid(before);
+        ASSERT_EQ(seen.size(), 2) << name;
+        EXPECT_EQ(seen[0].toInt(), 1) << name << ": the click's announcement";
+        EXPECT_EQ(seen[1].toInt(), 0) << name << ": the all-items box's";
+    }
+}
+
 TEST_F(StyleControls, AskDialogAndResultMessage)
 {
     QQuickWindow* window = make("CorvaneSetupAskDialog { objectName: 'ask'; msg: 'Delete?' }\n"
