@@ -1,9 +1,11 @@
 #include "MediaControllerRegistration.h"
 
+#include "BookmarkModel.h"
 #include "CalendarTimelineModel.h"
 #include "DateAreaModel.h"
 #include "GraphAreaModel.h"
 #include "MediaControlModel.h"
+#include "MultiGraphAreaModel.h"
 #include "PlaybackSpeedModel.h"
 #include "RecordTypeFilterViewModel.h"
 #include "ThumbnailDelegates.h"
@@ -43,6 +45,8 @@ void RegisterMediaControllerTypes()
     qmlRegisterType<ThumbnailImage>(uri, 1, 0, "ThumbnailImage");
     qmlRegisterType<ThumbnailDelegates>(uri, 1, 0, "ThumbnailDelegates");
     qRegisterMetaType<GraphAreaModel::qRecordType>("GraphAreaModel::qRecordType");
+    qmlRegisterType<MultiGraphAreaModel>(uri, 1, 0, "MultiGraphAreaModel");
+    qmlRegisterType<BookmarkModel>(uri, 1, 0, "BookmarkModel");
     qRegisterMetaType<MediaControlModel*>("MediaControlModel*");
 }
 
