@@ -6,6 +6,7 @@
 #include "GraphAreaModel.h"
 #include "MediaControlModel.h"
 #include "MultiGraphAreaModel.h"
+#include "ExportVideoModel.h"
 #include "PlaybackSpeedModel.h"
 #include "RecordTypeFilterViewModel.h"
 #include "ThumbnailDelegates.h"
@@ -47,6 +48,7 @@ void RegisterMediaControllerTypes()
     qRegisterMetaType<GraphAreaModel::qRecordType>("GraphAreaModel::qRecordType");
     qmlRegisterType<MultiGraphAreaModel>(uri, 1, 0, "MultiGraphAreaModel");
     qmlRegisterType<BookmarkModel>(uri, 1, 0, "BookmarkModel");
+    qmlRegisterType<ExportVideoModel>(uri, 1, 0, "ExportVideoModel");
     qRegisterMetaType<MediaControlModel*>("MediaControlModel*");
 }
 
