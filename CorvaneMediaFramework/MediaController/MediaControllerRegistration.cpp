@@ -6,6 +6,7 @@
 #include "GraphAreaModel.h"
 #include "MediaControlModel.h"
 #include "MultiGraphAreaModel.h"
+#include "ExportAuthenticationLock.h"
 #include "ExportVideoModel.h"
 #include "PlaybackSpeedModel.h"
 #include "RecordTypeFilterViewModel.h"
@@ -49,6 +50,7 @@ void RegisterMediaControllerTypes()
     qmlRegisterType<MultiGraphAreaModel>(uri, 1, 0, "MultiGraphAreaModel");
     qmlRegisterType<BookmarkModel>(uri, 1, 0, "BookmarkModel");
     qmlRegisterType<ExportVideoModel>(uri, 1, 0, "ExportVideoModel");
+    qmlRegisterType<ExportAuthenticationLock>(uri, 1, 0, "ExportAuthenticationLock");
     qRegisterMetaType<MediaControlModel*>("MediaControlModel*");
 }
 

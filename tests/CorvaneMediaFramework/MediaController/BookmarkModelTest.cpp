@@ -196,8 +196,9 @@ TEST_F(BookmarkModelTest, RequestsCarryTheEditedBookmarkAndFailuresAreReported)
         reply->errorCode = c.code;
         link->answer<DeviceAddBookmarkRequest>(reply);
         ASSERT_EQ(failed.count(), c.failures);
-        if (c.failures)
+        if (c.failures) {
             EXPECT_EQ(failed.last().at(0).toBool(), c.exceeded);
+        }
     }
     EXPECT_EQ(model.id(), ""); // the new row comes by event only
     // No reply at all is a failure too.

@@ -1,0 +1,173 @@
+// The bookmark editor and the export password check as QML pop-ups over
+// their models, driven by objectName and checked on screen.
+
+#include "FakeTimelineLink.h"
+
+#include <MediaController/BookmarkModel.h>
+#include <MediaController/MediaControllerRegistration.h>
+
+#include <Requests/DeviceBookmarkRequests.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Corvane::Device::DeviceAddBookmarkRequest;
+using Corvane::Device::DeviceUpdateBookmarkRequest;
+using Corvane::Media::BookmarkModel;
+
+namespace {
+
+QQuickItem* FindItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindItem(child, name))
+            return found;
+    return nullptr;
+}
+
+class TimelinePopupsTest : public TimelineTest::LinkFixture
+{
+protected:
+    void SetUp() override { Corvane::Media::RegisterMediaControllerTypes(); }
+
+    QQuickItem* load(const char* file)
+    {
+        view.setSource(QUrl(QString("qrc:/MediaController/") + file));
+        EXPECT_EQ(view.status(), QQuickView::Ready);
+        view.setResizeMode(QQuickView::SizeViewToRootObject);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        return view.rootObject();
+    }
+
+    QQuickItem* item(const char* name) { return FindItem(view.rootObject(), name); }
+
+    void type(const char* field, const QString& text)
+    {
+        QQuickItem* input = item(field);
+        ASSERT_TRUE(input);
+        input->setProperty("text", "");
+        input->forceActiveFocus();
+        for (const QChar c : text)
+            QTest::keyClick(&view, c.toLatin1());
+    }
+
+    void click(const char* name)
+    {
+        QQuickItem* button = item(name);
+        ASSERT_TRUE(button);
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    void shot(const QString& name)
+    {
+        QTest::qWait(50);
+        QImage image = view.grabWindow();
+        if (image.isNull() && view.screen())
+            image = view.screen()->grabWindow(view.winId()).toImage();
+        QDir().mkpath(QStringLiteral(CORVANE_MEDIA_CONTROLLER_SCREENSHOTS));
+        EXPECT_TRUE(image.save(QStringLiteral(CORVANE_MEDIA_CONTROLLER_SCREENSHOTS "/") + name + ".png"));
+    }
+
+    QQuickView view;
+};
+
+TEST_F(TimelinePopupsTest, BookmarkNamesAreRequiredAndBounded)
+{
+    link->devices["d1"].channels["1"].name = "<b>Gate</b>";
+    BookmarkModel model;
+    model.onSelectedChannelChanged("d1", "1");
+    model.newBookmark("d1", "1", -1, 1715331600000ull, 1715331660000ull);
+    QQuickItem* root = load("BookmarkPopupView.qml");
+    root->setProperty("bookmarkModel", QVariant::fromValue<QObject*>(&model));
+    QSignalSpy seek(root, SIGNAL(seekRequested(QVariant)));
+    QMetaObject::invokeMethod(root, "open", Q_ARG(QVariant, false));
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(seek.count(), 1);
+    // Device names are plain text.
+    EXPECT_EQ(item("bookmarkPopupTitle")->property("text").toString(), "bookmark - <b>Gate</b>");
+    EXPECT_EQ(item("bookmarkPopupTitle")->property("textFormat").toInt(), int(Qt::PlainText));
+
+    type("bookmarkPopupName", "   ");
+    click("bookmarkPopupOk");
+    EXPECT_TRUE(root->isVisible());
+    EXPECT_EQ(item("bookmarkPopupMessage")->property("text").toString(), "nameCannotBlank");
+    EXPECT_TRUE(link->requests<DeviceAddBookmarkRequest>().empty());
+
+    type("bookmarkPopupName", QString(70, QLatin1Char('n')));
+    EXPECT_EQ(model.name().size(), 64);
+    type("bookmarkPopupName", "Door opened");
+    shot("bookmark_popup");
+    click("bookmarkPopupOk");
+    EXPECT_FALSE(root->isVisible());
+    ASSERT_EQ(link->requests<DeviceAddBookmarkRequest>().size(), 1u);
+    EXPECT_EQ(link->requests<DeviceAddBookmarkRequest>()[0]->bookmark.name, "Door opened");
+
+    // An existing bookmark is renamed.
+    model.setId("b7");
+    QMetaObject::invokeMethod(root, "open", Q_ARG(QVariant, true));
+    EXPECT_EQ(seek.count(), 1);
+    type("bookmarkPopupName", "Renamed");
+    click("bookmarkPopupOk");
+    ASSERT_EQ(link->requests<DeviceUpdateBookmarkRequest>().size(), 1u);
+    EXPECT_EQ(link->requests<DeviceUpdateBookmarkRequest>()[0]->name, "Renamed");
+}
+
+TEST_F(TimelinePopupsTest, ExportPasswordLocksAfterFiveFailuresAndRemembersTheLogin)
+{
+    QQmlComponent loginComponent(view.engine());
+    loginComponent.setData("import QtQuick 2.15\n"
+                           "QtObject { property string loginId: 'admin'; property string userGuid: 'u';"
+                           " property string password: 'Secret123'; property bool hashPassword: false;"
+                           " property bool exportAuthenticated: false; property bool logout: false }",
+                           QUrl());
+    std::unique_ptr<QObject> login(loginComponent.create());
+    ASSERT_TRUE(login) << loginComponent.errorString().toStdString();
+
+    QQuickItem* root = load("ExportAuthenticationPopup.qml");
+    root->setProperty("loginViewModel", QVariant::fromValue(login.get()));
+    QSignalSpy authenticated(root, SIGNAL(authenticated()));
+    QMetaObject::invokeMethod(root, "open");
+    for (int i = 0; i < 5; ++i) {
+        type("exportAuthenticationPassword", "wrong");
+        click("exportAuthenticationOk");
+    }
+    EXPECT_EQ(item("exportAuthenticationMessage")->property("text").toString(), "invalidPassword");
+    EXPECT_TRUE(root->property("locked").toBool());
+    type("exportAuthenticationPassword", "Secret123");
+    click("exportAuthenticationOk");
+    EXPECT_TRUE(item("exportAuthenticationMessage")->property("text").toString().startsWith("loginLocked"));
+    EXPECT_EQ(authenticated.count(), 0);
+    shot("export_authentication_locked");
+
+    // Logging out ends the lock; the right password with "do not ask again"
+    // marks the login.
+    login->setProperty("logout", true);
+    EXPECT_FALSE(root->property("locked").toBool());
+    QMetaObject::invokeMethod(root, "open");
+    click("exportAuthenticationDoNotAskAgain");
+    type("exportAuthenticationPassword", "Secret123");
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(authenticated.count(), 1);
+    EXPECT_FALSE(root->isVisible());
+    EXPECT_TRUE(login->property("exportAuthenticated").toBool());
+}
+
+} // namespace
