@@ -4,6 +4,12 @@
 #include "FakeTimelineLink.h"
 
 #include <MediaController/BookmarkModel.h>
+#include <MediaController/ExportVideoModel.h>
+#include <Player/CorvaneMediaPlayer.h>
+
+#include <CorvaneMediaParam.h>
+#include <Requests/DeviceSearchRequests.h>
+#include <Responses/DeviceSearchResponses.h>
 #include <MediaController/MediaControllerRegistration.h>
 
 #include <Requests/DeviceBookmarkRequests.h>
@@ -17,11 +23,14 @@
 #include <QQuickView>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using Corvane::Device::DeviceAddBookmarkRequest;
 using Corvane::Device::DeviceUpdateBookmarkRequest;
@@ -168,6 +177,120 @@ TEST_F(TimelinePopupsTest, ExportPasswordLocksAfterFiveFailuresAndRemembersTheLo
     EXPECT_EQ(authenticated.count(), 1);
     EXPECT_FALSE(root->isVisible());
     EXPECT_TRUE(login->property("exportAuthenticated").toBool());
+}
+
+TEST_F(TimelinePopupsTest, ExportDialogChecksItsFieldsAndFreeSpaceBeforeExporting)
+{
+    link->devices["d1"].channels["1"].name = "Gate";
+    link->devices["d1"].channels["2"].name = "Lobby";
+    QTemporaryDir folder;
+    QQmlComponent checkerComponent(view.engine());
+    checkerComponent.setData("import QtQuick 2.15\n"
+                             "QtObject { function exportPasswordTest(p) {"
+                             " return p.length >= 8 && /[A-Za-z]/.test(p) && /[0-9]/.test(p) } }",
+                             QUrl());
+    std::unique_ptr<QObject> checker(checkerComponent.create());
+    ASSERT_TRUE(checker);
+
+    QQuickItem* root = load("ExportVideoPopupView.qml");
+    auto* model = root->findChild<Corvane::Media::ExportVideoModel*>("exportVideoModel");
+    ASSERT_TRUE(model);
+    std::vector<Corvane::Media::ExportParam> jobs;
+    model->setExportSink([&jobs](const Corvane::Media::ExportParam& param) { jobs.push_back(param); });
+    qint64 freeSpace = -1;
+    model->setFreeSpaceQuery([&freeSpace](const QString&) { return freeSpace; });
+    root->setProperty("passwordChecker", QVariant::fromValue(checker.get()));
+    root->setProperty("localRecordingPath", folder.path());
+    root->setProperty("localRecordingFormat", 1);
+    root->setProperty("mediaName", "Gate:1");
+    Corvane::Media::CorvaneMediaPlayer player;
+    player.mediaParam()->setSourceType(Corvane::Media::CorvaneMediaParam::Camera);
+    player.mediaParam()->setDeviceId("d1");
+    player.mediaParam()->setChannelId("1");
+    root->setProperty("mediaPlayer", QVariant::fromValue<QObject*>(&player));
+    QSignalSpy started(root, SIGNAL(exportStarted()));
+
+    const double from = 1715331600000.0;
+    QMetaObject::invokeMethod(root, "openFor", Q_ARG(QVariant, from), Q_ARG(QVariant, from + 30 * 3600000.0),
+                              Q_ARG(QVariant, QVariantList()),
+                              Q_ARG(QVariant, QVariantList{QVariant::fromValue<QObject*>(&player)}));
+    EXPECT_EQ(model->toDateTime().toMSecsSinceEpoch() - model->fromDateTime().toMSecsSinceEpoch(), 86400000);
+    EXPECT_EQ(item("exportName")->property("text").toString(), "Gate1");
+    shot("export_dialog_single");
+
+    auto message = [&] { return item("exportMessage")->property("text").toString(); };
+    type("exportName", "");
+    click("exportOk");
+    EXPECT_EQ(message(), "Please enter the file name.");
+    type("exportName", "clip");
+    click("exportUsePassword");
+    struct PasswordCase
+    {
+        const char* password;
+        const char* confirm;
+        const char* text;
+    };
+    for (const PasswordCase& c : {PasswordCase{"abcd1234", "abcd1235", "Passwords didn't matched."},
+                                  PasswordCase{"abcdefgh", "abcdefgh",
+                                               "The password must be at least 8 characters long and consist of a "
+                                               "combination of alphanumeric characters."}}) {
+        type("exportPassword", c.password);
+        type("exportPasswordConfirm", c.confirm);
+        click("exportOk");
+        EXPECT_EQ(message(), c.text);
+    }
+    type("exportPassword", "abcd1234");
+    type("exportPasswordConfirm", "abcd1234");
+    struct SpaceCase
+    {
+        qint64 free;
+        const char* text;
+        bool asks;
+    };
+    for (const SpaceCase& c :
+         {SpaceCase{-1, "Record disk error.", false},
+          SpaceCase{49, "The recording cannot proceed due to a lack of free space. Please free up space.", false}}) {
+        freeSpace = c.free;
+        click("exportOk");
+        EXPECT_EQ(message(), c.text);
+        EXPECT_TRUE(jobs.empty());
+    }
+    freeSpace = 2047;
+    click("exportOk");
+    ASSERT_TRUE(item("exportSpaceQuestion")->isVisible());
+    click("exportSpaceContinue");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].fileName, "clip.kvx");
+    EXPECT_EQ(jobs[0].fileDir, folder.path());
+    EXPECT_TRUE(jobs[0].usePassword);
+    EXPECT_EQ(jobs[0].password, "abcd1234");
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_FALSE(root->isVisible());
+
+    // A bookmark's channel: multi mode only; the device answers after the
+    // dialog has closed and emptied its list.
+    freeSpace = 3584;
+    const QVariantList bookmarkChannels{"d1_2_0", "d1_1_0"};
+    QMetaObject::invokeMethod(root, "openFor", Q_ARG(QVariant, from), Q_ARG(QVariant, from + 60000.0),
+                              Q_ARG(QVariant, bookmarkChannels), Q_ARG(QVariant, QVariantList()));
+    EXPECT_EQ(item("exportName")->property("text").toString(), "MultiChannelExport");
+    EXPECT_TRUE(item("exportChannel_1"));
+    shot("export_dialog_multi");
+    click("exportOk");
+    EXPECT_EQ(started.count(), 2);
+    EXPECT_EQ(model->getMultiChannelCount(), 0);
+    ASSERT_TRUE(link->answer<Corvane::Device::DeviceGetOverlappedIdRequest>([] {
+        auto reply = std::make_shared<Corvane::Device::DeviceGetOverlappedIdResponse>();
+        reply->overlappedIdInfo.overlappedIdList = {3, 5};
+        return reply;
+    }()));
+    ASSERT_EQ(jobs.size(), 5u);
+    EXPECT_EQ(jobs[1].fileName, "Gate.kvx"); // the local setting chose KVX
+    EXPECT_EQ(jobs[1].trackId, 3);
+    EXPECT_EQ(jobs[2].overlappedIndex, 1);
+    EXPECT_EQ(jobs[3].fileName, "Lobby.kvx");
+    EXPECT_FALSE(jobs[3].usePassword); // reset at every opening
+    EXPECT_TRUE(QFileInfo(jobs[1].fileDir).fileName().startsWith("MultiChannelExport_"));
 }
 
 } // namespace
