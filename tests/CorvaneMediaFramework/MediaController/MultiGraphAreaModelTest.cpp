@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ using Corvane::Device::DeviceGetTimelineResponse;
 using Corvane::Media::MediaLayoutItemViewModel;
 using Corvane::Media::MultiGraphAreaModel;
 using Corvane::Media::MultiGraphItem;
+using Corvane::Media::OverlappedBlock;
 
 namespace {
 
@@ -424,6 +426,29 @@ TEST_F(MultiGraphAreaModelTest, SeekTimesComeFromTheCachedDay)
             << c.seek << " " << c.forward;
     EXPECT_EQ(model.getValidSeekTime("d1", "1", 0, qulonglong(At(10, 30)), true), qulonglong(At(11)));
     EXPECT_EQ(model.getValidSeekTime("d1", "1", 0, ~0ull, true), 0u);
+}
+
+TEST_F(MultiGraphAreaModelTest, OddDeviceTimesDrawNothingOutsideTheRow)
+{
+    // Reversed, negative, zero and far-future records from a device.
+    constexpr qint64 kFar = std::numeric_limits<qint64>::max() - 1;
+    showOneChannel({{0, {{At(10, 30), At(10), 1}, {-5000, -1, 2}, {0, 0, 0}, {At(11), kFar, 2}}},
+                    {1, {{kFar - 10, kFar, 1}}}});
+    QSignalSpy period(&model, &MultiGraphAreaModel::deviceRecordingPeriodChanged);
+    for (const auto& [start, end] : std::vector<std::pair<qulonglong, qulonglong>>{
+             {qulonglong(At(9)), qulonglong(At(12))}, {0, ~0ull}, {~0ull - 5, ~0ull}}) {
+        model.refreshGraphDataList(start, end, 180, "", {}, {});
+        const MultiGraphItem* item = model.itemAtRow(0);
+        ASSERT_EQ(item->graphImage.size(), QSize(180, 10));
+        for (const OverlappedBlock& block : item->overlappedBlocks) {
+            EXPECT_GE(block.startX, 0);
+            EXPECT_LE(block.endX, 181);
+        }
+    }
+    EXPECT_EQ(model.getValidSeekTime("d1", "1", 0, ~0ull, false), 0u);
+    model.onTimelineReloadTimerTimeout();
+    link->answer<DeviceGetRecordingPeriodRequest>(Period(-1, kFar));
+    EXPECT_EQ(period.count(), 1);
 }
 
 // --- the stand-alone player: no core link ---------------------------------------------
