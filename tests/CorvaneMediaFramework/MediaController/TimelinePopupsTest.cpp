@@ -5,9 +5,11 @@
 
 #include <MediaController/BookmarkModel.h>
 #include <MediaController/ExportVideoModel.h>
+#include <MediaController/GraphAreaModel.h>
 #include <Player/CorvaneMediaPlayer.h>
 
 #include <CorvaneMediaParam.h>
+#include <Define/DefineQmlRegistration.h>
 #include <Requests/DeviceSearchRequests.h>
 #include <Responses/DeviceSearchResponses.h>
 #include <MediaController/MediaControllerRegistration.h>
@@ -53,7 +55,15 @@ QQuickItem* FindItem(QQuickItem* item, const QString& name)
 class TimelinePopupsTest : public TimelineTest::LinkFixture
 {
 protected:
-    void SetUp() override { Corvane::Media::RegisterMediaControllerTypes(); }
+    void SetUp() override
+    {
+        Corvane::Media::RegisterMediaControllerTypes();
+        static const bool defines = [] {
+            CorvaneViewerDefine::RegisterDefineQmlTypes();
+            return true;
+        }();
+        (void)defines;
+    }
 
     QQuickItem* load(const char* file)
     {
@@ -291,6 +301,30 @@ TEST_F(TimelinePopupsTest, ExportDialogChecksItsFieldsAndFreeSpaceBeforeExportin
     EXPECT_EQ(jobs[3].fileName, "Lobby.kvx");
     EXPECT_FALSE(jobs[3].usePassword); // reset at every opening
     EXPECT_TRUE(QFileInfo(jobs[1].fileDir).fileName().startsWith("MultiChannelExport_"));
+}
+
+TEST_F(TimelinePopupsTest, SmartSearchFilterWritesTheCheckedTypesInOrder)
+{
+    Corvane::Media::GraphAreaModel graph;
+    graph.setIsSmartSearchMode(true);
+    QQuickItem* root = load("SmartSearchFilterView.qml");
+    root->setProperty("smartSearchGraph", QVariant::fromValue<QObject*>(&graph));
+    QSignalSpy changed(root, SIGNAL(filterChanged()));
+    QSignalSpy autoskip(root, SIGNAL(autoskipModeChanged(bool)));
+    // Pass 3, Motion 0, Enter 1, Exit 2.
+    click("smartSearchFilter_1");
+    EXPECT_EQ(graph.smartSearchTypeFilter(), (QVariantList{3, 1, 2}));
+    EXPECT_FALSE(item("smartSearchFilterAll")->property("checked").toBool());
+    click("smartSearchFilter_1");
+    EXPECT_EQ(graph.smartSearchTypeFilter(), (QVariantList{3, 0, 1, 2}));
+    EXPECT_TRUE(item("smartSearchFilterAll")->property("checked").toBool());
+    click("smartSearchFilterAll");
+    EXPECT_TRUE(graph.smartSearchTypeFilter().isEmpty());
+    EXPECT_EQ(changed.count(), 3);
+    shot("smart_search_filter");
+    click("smartSearchPlayFiltered");
+    ASSERT_EQ(autoskip.count(), 1);
+    EXPECT_TRUE(autoskip.last().at(0).toBool());
 }
 
 } // namespace
