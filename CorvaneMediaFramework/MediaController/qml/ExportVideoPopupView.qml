@@ -41,6 +41,9 @@ Rectangle {
     ExportVideoModel {
         id: exportVideoModel
         objectName: "exportVideoModel"
+        // The editors show the model's ends, also after the other end moved.
+        onFromDateTimeChanged: fromField.text = Qt.formatDateTime(fromDateTime, "yyyy-MM-dd hh:mm:ss")
+        onToDateTimeChanged: toField.text = Qt.formatDateTime(toDateTime, "yyyy-MM-dd hh:mm:ss")
     }
 
     function defaultName() {
@@ -227,7 +230,6 @@ Rectangle {
                 id: fromField
                 objectName: "exportFrom"
                 width: 220
-                text: Qt.formatDateTime(exportVideoModel.fromDateTime, "yyyy-MM-dd hh:mm:ss")
                 onEditingFinished: {
                     var time = Date.fromLocaleString(Qt.locale(), text, "yyyy-MM-dd hh:mm:ss")
                     if (!isNaN(time.getTime()))
@@ -239,7 +241,6 @@ Rectangle {
                 id: toField
                 objectName: "exportTo"
                 width: 220
-                text: Qt.formatDateTime(exportVideoModel.toDateTime, "yyyy-MM-dd hh:mm:ss")
                 onEditingFinished: {
                     var time = Date.fromLocaleString(Qt.locale(), text, "yyyy-MM-dd hh:mm:ss")
                     if (!isNaN(time.getTime()))

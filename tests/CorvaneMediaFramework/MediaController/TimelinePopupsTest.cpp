@@ -228,6 +228,21 @@ TEST_F(TimelinePopupsTest, ExportDialogChecksItsFieldsAndFreeSpaceBeforeExportin
     EXPECT_EQ(item("exportName")->property("text").toString(), "Gate1");
     shot("export_dialog_single");
 
+    // Editing one end keeps the range ordered and within 24 hours.
+    auto edit = [&](const char* field, const QString& text) {
+        type(field, text);
+        QTest::keyClick(&view, Qt::Key_Return);
+    };
+    auto local = [](int day, int hour) { return QDateTime(QDate(2024, 5, day), QTime(hour, 0)).toMSecsSinceEpoch(); };
+    edit("exportTo", "2024-05-10 08:00:00");
+    EXPECT_EQ(model->toDateTime().toMSecsSinceEpoch(), local(10, 8));
+    EXPECT_EQ(model->fromDateTime().toMSecsSinceEpoch(), local(10, 8) - 1000);
+    EXPECT_EQ(item("exportFrom")->property("text").toString(), "2024-05-10 07:59:59");
+    edit("exportFrom", "2024-05-08 08:00:00");
+    EXPECT_EQ(model->toDateTime().toMSecsSinceEpoch(), local(9, 8));
+    edit("exportTo", "not a time");
+    EXPECT_EQ(model->toDateTime().toMSecsSinceEpoch(), local(9, 8));
+
     auto message = [&] { return item("exportMessage")->property("text").toString(); };
     type("exportName", "");
     click("exportOk");
