@@ -342,4 +342,45 @@ TEST_F(TimelinePopupsTest, SmartSearchFilterWritesTheCheckedTypesInOrder)
     EXPECT_TRUE(autoskip.last().at(0).toBool());
 }
 
+TEST_F(TimelinePopupsTest, ScrollThumbShowsTheWindowAndDragsIt)
+{
+    QQuickItem* root = load("ScrollAreaView.qml");
+    root->setWidth(480);
+    root->setProperty("animate", false);
+    const double day = 86400000.0;
+    const double start = 1715292000000.0;
+    root->setProperty("timelineStartTime", start);
+    root->setProperty("timelineEndTime", start + day);
+    struct Case
+    {
+        double visibleStart;
+        double range;
+        double thumbX;
+        double thumbWidth;
+    };
+    // An hour of a day: a 24th of the width; never narrower than 20 px; a
+    // window at the end is pulled back inside.
+    for (const Case& c : {Case{0, day / 24, 0, 20}, Case{day / 2, day / 12, 240, 40},
+                          Case{day - 60000, 60000, 460, 20}, Case{0, 2 * day, 0, 480}}) {
+        root->setProperty("visibleStartTime", start + c.visibleStart);
+        root->setProperty("visibleTimeRange", c.range);
+        EXPECT_DOUBLE_EQ(item("scrollAreaThumb")->x(), c.thumbX) << c.visibleStart;
+        EXPECT_DOUBLE_EQ(item("scrollAreaThumb")->width(), c.thumbWidth) << c.range;
+    }
+    root->setProperty("visibleStartTime", start);
+    root->setProperty("visibleTimeRange", day / 12);
+    QSignalSpy scrolled(root, SIGNAL(scrolled(double)));
+    QSignalSpy finished(root, SIGNAL(scrollFinished()));
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 6));
+    for (int x = 22; x <= 140; x += 6)
+        QTest::mouseMove(&view, QPoint(x, 6));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(140, 6));
+    ASSERT_GT(scrolled.count(), 0);
+    EXPECT_NEAR(scrolled.last().at(0).toDouble(), start + 120.0 / 480 * day, day / 480 * 2);
+    EXPECT_EQ(finished.count(), 1);
+    // The thumb follows the window again after the drag.
+    root->setProperty("visibleStartTime", start + day / 2);
+    EXPECT_DOUBLE_EQ(item("scrollAreaThumb")->x(), 240);
+}
+
 } // namespace
