@@ -6,6 +6,7 @@
 #include <MediaController/BookmarkModel.h>
 #include <MediaController/ExportVideoModel.h>
 #include <MediaController/GraphAreaModel.h>
+#include <MediaController/MediaControlModel.h>
 #include <Player/CorvaneMediaPlayer.h>
 
 #include <CorvaneMediaParam.h>
@@ -381,6 +382,42 @@ TEST_F(TimelinePopupsTest, ScrollThumbShowsTheWindowAndDragsIt)
     // The thumb follows the window again after the drag.
     root->setProperty("visibleStartTime", start + day / 2);
     EXPECT_DOUBLE_EQ(item("scrollAreaThumb")->x(), 240);
+}
+
+TEST_F(TimelinePopupsTest, ScrollButtonsMoveTheWindowAWholeWidth)
+{
+    Corvane::Media::MediaControlModel control;
+    const qint64 start = QDateTime(QDate(2024, 5, 10), QTime(0, 0)).toMSecsSinceEpoch();
+    control.applyLocalResourceTimeline(true, {{start + 3600000, start + 7200000}}, false, 0);
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick 2.15\n"
+                      "Row { width: 40; height: 12; property var control; property real play: 0\n"
+                      "  TimelineScrollButton { objectName: 'left'; isLeft: true;"
+                      " mediaControlModel: parent.control; playPosition: parent.play }\n"
+                      "  TimelineScrollButton { objectName: 'right'; isLeft: false;"
+                      " mediaControlModel: parent.control; playPosition: parent.play } }",
+                      QUrl("qrc:/MediaController/ScrollButtonsTest.qml"));
+    std::unique_ptr<QObject> row(component.create());
+    ASSERT_TRUE(row) << component.errorString().toStdString();
+    auto* left = row->findChild<QQuickItem*>("left");
+    auto* right = row->findChild<QQuickItem*>("right");
+    ASSERT_TRUE(left && right);
+    row->setProperty("control", QVariant::fromValue<QObject*>(&control));
+    // A one-hour window in the middle of a one-day timeline.
+    control.setTimelineStartTime(qulonglong(start));
+    control.setTimelineEndTime(qulonglong(start + 86400000));
+    const qint64 range = qint64(control.visibleTimeRange());
+    control.setVisibleTimeRange(0, 3600000 - range);
+    control.setVisibleTimeRange(qint64(start + 7200000) - qint64(control.visibleStartTime()), 0);
+    const qulonglong before = control.visibleStartTime();
+    ASSERT_EQ(control.visibleTimeRange(), 3600000u);
+    EXPECT_TRUE(left->isEnabled());
+    row->setProperty("play", double(before) - 1000);
+    EXPECT_TRUE(left->property("highlighted").toBool());
+    EXPECT_FALSE(right->property("highlighted").toBool());
+    QMetaObject::invokeMethod(left, "scroll");
+    EXPECT_EQ(control.visibleStartTime(), before - 3600000);
+    EXPECT_FALSE(left->property("highlighted").toBool());
 }
 
 } // namespace
