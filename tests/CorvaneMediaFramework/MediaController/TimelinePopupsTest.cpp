@@ -420,4 +420,36 @@ TEST_F(TimelinePopupsTest, ScrollButtonsMoveTheWindowAWholeWidth)
     EXPECT_FALSE(left->property("highlighted").toBool());
 }
 
+TEST_F(TimelinePopupsTest, SelectedRangeIsClippedToTheGraph)
+{
+    QQuickItem* root = load("RangeAreaView.qml");
+    root->setWidth(600);
+    root->setHeight(30);
+    const double minute = 60000;
+    const double window = 1715331600000.0;
+    root->setProperty("visibleStartTime", window);
+    root->setProperty("visibleTimeRange", 600 * minute); // one pixel per minute
+    struct Case
+    {
+        double start; // minutes from the window's start; no value: not set
+        double end;
+        double rectX;
+        double rectWidth;
+        bool left;
+        bool right;
+    };
+    for (const Case& c : {Case{100, 200, 100, 100, true, true}, Case{-50, 200, 0, 200, false, true},
+                          Case{500, 700, 500, 100, true, false}, Case{300, 0, 300, 2, true, false},
+                          Case{-0.5, 10, 0, 10, true, true}}) {
+        root->setProperty("selectionStartTime", window + c.start * minute);
+        root->setProperty("selectionEndTime", c.end ? window + c.end * minute : 0.0);
+        EXPECT_NEAR(item("rangeAreaRect")->x(), c.rectX, 0.01) << c.start;
+        EXPECT_NEAR(item("rangeAreaRect")->width(), c.rectWidth, 0.01) << c.start;
+        EXPECT_EQ(item("rangeLeftHandle")->isVisible(), c.left) << c.start;
+        EXPECT_EQ(item("rangeRightHandle")->isVisible(), c.right) << c.start;
+    }
+    root->setProperty("selectionStartTime", 0.0);
+    EXPECT_FALSE(item("rangeAreaRect")->isVisible());
+}
+
 } // namespace
