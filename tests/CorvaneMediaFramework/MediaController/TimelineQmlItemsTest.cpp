@@ -1,5 +1,7 @@
-// The bookmark editor and the export password check as QML pop-ups over
-// their models, driven by objectName and checked on screen.
+// The timeline's QML pop-ups (bookmark editor, export password check,
+// export dialog, smart-search filter) and drawing items (scroll bar and
+// buttons, selected range, seek bar) over their models, driven by
+// objectName and checked on screen.
 
 #include "FakeTimelineLink.h"
 
@@ -53,7 +55,7 @@ QQuickItem* FindItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-class TimelinePopupsTest : public TimelineTest::LinkFixture
+class TimelineQmlItemsTest : public TimelineTest::LinkFixture
 {
 protected:
     void SetUp() override
@@ -109,7 +111,7 @@ protected:
     QQuickView view;
 };
 
-TEST_F(TimelinePopupsTest, BookmarkNamesAreRequiredAndBounded)
+TEST_F(TimelineQmlItemsTest, BookmarkNamesAreRequiredAndBounded)
 {
     link->devices["d1"].channels["1"].name = "<b>Gate</b>";
     BookmarkModel model;
@@ -150,7 +152,7 @@ TEST_F(TimelinePopupsTest, BookmarkNamesAreRequiredAndBounded)
     EXPECT_EQ(link->requests<DeviceUpdateBookmarkRequest>()[0]->name, "Renamed");
 }
 
-TEST_F(TimelinePopupsTest, ExportPasswordLocksAfterFiveFailuresAndRemembersTheLogin)
+TEST_F(TimelineQmlItemsTest, ExportPasswordLocksAfterFiveFailuresAndRemembersTheLogin)
 {
     QQmlComponent loginComponent(view.engine());
     loginComponent.setData("import QtQuick 2.15\n"
@@ -190,7 +192,7 @@ TEST_F(TimelinePopupsTest, ExportPasswordLocksAfterFiveFailuresAndRemembersTheLo
     EXPECT_TRUE(login->property("exportAuthenticated").toBool());
 }
 
-TEST_F(TimelinePopupsTest, ExportDialogChecksItsFieldsAndFreeSpaceBeforeExporting)
+TEST_F(TimelineQmlItemsTest, ExportDialogChecksItsFieldsAndFreeSpaceBeforeExporting)
 {
     link->devices["d1"].channels["1"].name = "Gate";
     link->devices["d1"].channels["2"].name = "Lobby";
@@ -319,7 +321,7 @@ TEST_F(TimelinePopupsTest, ExportDialogChecksItsFieldsAndFreeSpaceBeforeExportin
     EXPECT_TRUE(QFileInfo(jobs[1].fileDir).fileName().startsWith("MultiChannelExport_"));
 }
 
-TEST_F(TimelinePopupsTest, SmartSearchFilterWritesTheCheckedTypesInOrder)
+TEST_F(TimelineQmlItemsTest, SmartSearchFilterWritesTheCheckedTypesInOrder)
 {
     Corvane::Media::GraphAreaModel graph;
     graph.setIsSmartSearchMode(true);
@@ -343,7 +345,7 @@ TEST_F(TimelinePopupsTest, SmartSearchFilterWritesTheCheckedTypesInOrder)
     EXPECT_TRUE(autoskip.last().at(0).toBool());
 }
 
-TEST_F(TimelinePopupsTest, ScrollThumbShowsTheWindowAndDragsIt)
+TEST_F(TimelineQmlItemsTest, ScrollThumbShowsTheWindowAndDragsIt)
 {
     QQuickItem* root = load("ScrollAreaView.qml");
     root->setWidth(480);
@@ -384,7 +386,7 @@ TEST_F(TimelinePopupsTest, ScrollThumbShowsTheWindowAndDragsIt)
     EXPECT_DOUBLE_EQ(item("scrollAreaThumb")->x(), 240);
 }
 
-TEST_F(TimelinePopupsTest, ScrollButtonsMoveTheWindowAWholeWidth)
+TEST_F(TimelineQmlItemsTest, ScrollButtonsMoveTheWindowAWholeWidth)
 {
     Corvane::Media::MediaControlModel control;
     const qint64 start = QDateTime(QDate(2024, 5, 10), QTime(0, 0)).toMSecsSinceEpoch();
@@ -420,7 +422,7 @@ TEST_F(TimelinePopupsTest, ScrollButtonsMoveTheWindowAWholeWidth)
     EXPECT_FALSE(left->property("highlighted").toBool());
 }
 
-TEST_F(TimelinePopupsTest, SelectedRangeIsClippedToTheGraph)
+TEST_F(TimelineQmlItemsTest, SelectedRangeIsClippedToTheGraph)
 {
     QQuickItem* root = load("RangeAreaView.qml");
     root->setWidth(600);
@@ -450,6 +452,50 @@ TEST_F(TimelinePopupsTest, SelectedRangeIsClippedToTheGraph)
     }
     root->setProperty("selectionStartTime", 0.0);
     EXPECT_FALSE(item("rangeAreaRect")->isVisible());
+}
+
+TEST_F(TimelineQmlItemsTest, SeekBarStaysInsideTheGraphAndSeeksAfterADrag)
+{
+    QQuickItem* root = load("SeekBarView.qml");
+    root->setWidth(600);
+    root->setHeight(40);
+    const double minute = 60000;
+    const double window = 1715331600000.0;
+    root->setProperty("visibleStartTime", window);
+    root->setProperty("visibleTimeRange", 600 * minute);
+    root->setProperty("hasPlayer", true);
+    QQuickItem* marker = item("seekBarMarker");
+    struct Case
+    {
+        double minutes; // play position from the window's start
+        bool live;
+        bool shown;
+        double centre;
+    };
+    for (const Case& c : {Case{0, false, true, 1}, Case{600, false, true, 599}, Case{300, false, true, 300},
+                          Case{-1, false, false, 0}, Case{601, false, false, 0}, Case{300, true, false, 0}}) {
+        root->setProperty("playPosition", window + c.minutes * minute);
+        root->setProperty("isLive", c.live);
+        EXPECT_EQ(marker->isVisible(), c.shown) << c.minutes;
+        if (c.shown) {
+            EXPECT_NEAR(marker->x() + marker->width() / 2, c.centre, 0.01) << c.minutes;
+        }
+    }
+    root->setProperty("playPosition", 0.0);
+    EXPECT_FALSE(marker->isVisible());
+
+    root->setProperty("isLive", false);
+    root->setProperty("playPosition", window + 300 * minute);
+    QSignalSpy seek(root, SIGNAL(seekRequested(double)));
+    QTest::qWait(20);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 2));
+    for (int x = 302; x <= 400; x += 7)
+        QTest::mouseMove(&view, QPoint(x, 2));
+    QTest::mouseMove(&view, QPoint(400, 2));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(400, 2));
+    ASSERT_EQ(seek.count(), 1);
+    EXPECT_NEAR(seek.last().at(0).toDouble(), window + 400 * minute, minute);
+    EXPECT_DOUBLE_EQ(root->property("currentTime").toDouble(), window + 300 * minute);
 }
 
 } // namespace
