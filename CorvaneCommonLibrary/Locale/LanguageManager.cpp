@@ -3,6 +3,7 @@
 #include "LanguageTable.h"
 #include "Log.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 
 using Corvane::LogTag::None;
@@ -100,6 +101,39 @@ QString LanguageManager::getEventDisplayName(const QString& eventType) const
     const QByteArray key = convertEventTypeToTranslateKey(eventType).toUtf8();
     const QString text = QCoreApplication::translate("CorvaneLinguist", key.constData());
     return text.isEmpty() ? eventType : text;
+}
+
+QString LanguageManager::getCategoryDisplayName(const QString& category, const QString& subCategory) const
+{
+    struct Category
+    {
+        const char* category;
+        const char* key;
+    };
+    static const Category Categories[] = {
+        {"TIME", "BookmarkCategory.Time"},
+        {"SMART", "BookmarkCategory.Smart"},
+        {"TEXT", "BookmarkCategory.Text"},
+        {"AI_PERSON", "ObjectDetection.Person"},
+        {"AI_FACE", "ObjectDetection.Face"},
+        {"AI_FACE_RECOGNITION", "FaceRecognition"},
+        {"AI_VEHICLE", "ObjectDetection.Vehicle"},
+        {"AI_LICENSEPLATE", "ObjectDetection.LicensePlate"},
+    };
+    QString key = category;
+    if (category == QLatin1String("EVENT")) {
+        key = convertEventTypeToTranslateKey(subCategory);
+    } else {
+        for (const Category& entry : Categories) {
+            if (category == QLatin1String(entry.category)) {
+                key = QString::fromLatin1(entry.key);
+                break;
+            }
+        }
+    }
+    const QByteArray utf8 = key.toUtf8();
+    const QString text = QCoreApplication::translate("CorvaneLinguist", utf8.constData());
+    return text.isEmpty() ? key : text;
 }
 
 } // namespace Corvane

@@ -42,6 +42,10 @@ public:
     // Translated display name of an event type; the type itself when the
     // catalogue gives nothing.
     Q_INVOKABLE QString getEventDisplayName(const QString& eventType) const;
+    // Translated text of a bookmark's category (and, for an event bookmark,
+    // its event type); the translation key itself when the catalogue gives
+    // nothing.
+    Q_INVOKABLE QString getCategoryDisplayName(const QString& category, const QString& subCategory) const;
 
 public slots:
     void setLanguageString(const QString& lang);

@@ -9,6 +9,7 @@
 #include <Records/DeviceStatus.h>
 #include <Records/Layout.h>
 #include <Records/Webpage.h>
+#include <Requests/DeviceBookmarkRequests.h>
 #include <RequestBase.h>
 #include <ResponseBase.h>
 
@@ -110,6 +111,18 @@ public:
     // A copy of the signature verifier's results (file key -> result code);
     // none when there is no verifier.
     virtual std::optional<std::map<std::string, int>> SignatureVerifyResults() const { return std::nullopt; }
+    // The cached device bookmarks: one by id (false when unknown) and all of
+    // them by id. A link without a cache knows none.
+    virtual bool FindBookmark(const std::string& /*bookmarkId*/, Device::DeviceBookmark& /*out*/) const
+    {
+        return false;
+    }
+    virtual std::map<std::string, Device::DeviceBookmark> GetBookmarks() const { return {}; }
+    // A copy of the cached statuses of every device, by device id.
+    virtual std::map<std::string, Core::DeviceStatus> GetDevicesStatus() const { return {}; }
+    // Asks a device for all of its bookmarks; they come back as bookmark
+    // events. Does nothing without a core.
+    virtual void DeviceGetAllBookmark(const std::string& /*deviceId*/) {}
 
 protected:
     using CoreCall = std::function<void(Core::ICoreService& core, const ResponseHandler& handler)>;

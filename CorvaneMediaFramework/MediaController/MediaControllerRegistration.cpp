@@ -1,9 +1,13 @@
 #include "MediaControllerRegistration.h"
 
+#include "BookmarkModel.h"
 #include "CalendarTimelineModel.h"
 #include "DateAreaModel.h"
 #include "GraphAreaModel.h"
 #include "MediaControlModel.h"
+#include "MultiGraphAreaModel.h"
+#include "ExportAuthenticationLock.h"
+#include "ExportVideoModel.h"
 #include "PlaybackSpeedModel.h"
 #include "RecordTypeFilterViewModel.h"
 #include "ThumbnailDelegates.h"
@@ -43,6 +47,10 @@ void RegisterMediaControllerTypes()
     qmlRegisterType<ThumbnailImage>(uri, 1, 0, "ThumbnailImage");
     qmlRegisterType<ThumbnailDelegates>(uri, 1, 0, "ThumbnailDelegates");
     qRegisterMetaType<GraphAreaModel::qRecordType>("GraphAreaModel::qRecordType");
+    qmlRegisterType<MultiGraphAreaModel>(uri, 1, 0, "MultiGraphAreaModel");
+    qmlRegisterType<BookmarkModel>(uri, 1, 0, "BookmarkModel");
+    qmlRegisterType<ExportVideoModel>(uri, 1, 0, "ExportVideoModel");
+    qmlRegisterType<ExportAuthenticationLock>(uri, 1, 0, "ExportAuthenticationLock");
     qRegisterMetaType<MediaControlModel*>("MediaControlModel*");
 }
 

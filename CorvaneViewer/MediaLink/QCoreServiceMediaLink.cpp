@@ -140,4 +140,28 @@ std::optional<std::map<std::string, int>> QCoreServiceMediaLink::SignatureVerify
     return results;
 }
 
+bool QCoreServiceMediaLink::FindBookmark(const std::string& bookmarkId, Device::DeviceBookmark& out) const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache && cache->FindBookmark(bookmarkId, out);
+}
+
+std::map<std::string, Device::DeviceBookmark> QCoreServiceMediaLink::GetBookmarks() const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache ? cache->GetBookmarks() : std::map<std::string, Device::DeviceBookmark>();
+}
+
+std::map<std::string, Core::DeviceStatus> QCoreServiceMediaLink::GetDevicesStatus() const
+{
+    const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
+    return cache ? cache->GetDevicesStatus() : std::map<std::string, Core::DeviceStatus>();
+}
+
+void QCoreServiceMediaLink::DeviceGetAllBookmark(const std::string& deviceId)
+{
+    if (m_bridge)
+        m_bridge->deviceGetAllBookmark(deviceId);
+}
+
 } // namespace Corvane::Viewer

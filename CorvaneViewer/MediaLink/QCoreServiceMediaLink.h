@@ -41,6 +41,10 @@ public:
     bool ItemName(int itemTypeId, const QString& itemId, const QString& subId, QString& name) const override;
     bool FindDeviceStatus(const std::string& deviceId, Core::DeviceStatus& out) const override;
     std::optional<std::map<std::string, int>> SignatureVerifyResults() const override;
+    bool FindBookmark(const std::string& bookmarkId, Device::DeviceBookmark& out) const override;
+    std::map<std::string, Device::DeviceBookmark> GetBookmarks() const override;
+    std::map<std::string, Core::DeviceStatus> GetDevicesStatus() const override;
+    void DeviceGetAllBookmark(const std::string& deviceId) override;
 
 protected:
     void SendRequest(QObject* receiver, const std::shared_ptr<RequestBase>& request, CoreCall call,

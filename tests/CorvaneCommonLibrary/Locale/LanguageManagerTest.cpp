@@ -101,3 +101,31 @@ TEST(LanguageManager, EventTypesBecomeCatalogueKeys)
 }
 
 } // namespace
+
+TEST(LanguageManager, BookmarkCategoriesBecomeCatalogueKeys)
+{
+    struct Case
+    {
+        const char* category;
+        const char* subCategory;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"TIME", "", "BookmarkCategory.Time"},
+        {"EVENT", "VideoAnalysis.Passing", "VideoAnalytics.Passing"},
+        {"EVENT", "Normal", "Continuous recording"},
+        {"SMART", "x", "BookmarkCategory.Smart"},
+        {"TEXT", "", "BookmarkCategory.Text"},
+        {"AI_PERSON", "", "ObjectDetection.Person"},
+        {"AI_FACE", "", "ObjectDetection.Face"},
+        {"AI_FACE_RECOGNITION", "", "FaceRecognition"},
+        {"AI_VEHICLE", "", "ObjectDetection.Vehicle"},
+        {"AI_LICENSEPLATE", "", "ObjectDetection.LicensePlate"},
+        {"Custom words", "", "Custom words"},
+        {"", "", ""},
+    };
+    LanguageManager manager;
+    // Without a catalogue the key is its own text.
+    for (const Case& c : cases)
+        EXPECT_EQ(manager.getCategoryDisplayName(c.category, c.subCategory).toStdString(), c.text) << c.category;
+}

@@ -78,6 +78,17 @@ public:
         out = found->second;
         return true;
     }
+    bool FindBookmark(const std::string& id, Corvane::Device::DeviceBookmark& out) const override
+    {
+        const auto found = bookmarks.find(id);
+        if (found == bookmarks.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    std::map<std::string, Corvane::Device::DeviceBookmark> GetBookmarks() const override { return bookmarks; }
+    std::map<std::string, Corvane::Core::DeviceStatus> GetDevicesStatus() const override { return statuses; }
+    void DeviceGetAllBookmark(const std::string& deviceId) override { allBookmarksAsked.push_back(deviceId); }
     UserPermission GetUserPermission() const override { return permission; }
     void AddMediaResponseTime(int) override {}
     QPointer<Corvane::QLocalSettings> Settings() const override { return {}; }
@@ -117,6 +128,8 @@ public:
 
     std::map<std::string, Corvane::Core::Device> devices;
     std::map<std::string, Corvane::Core::DeviceStatus> statuses;
+    std::map<std::string, Corvane::Device::DeviceBookmark> bookmarks;
+    std::vector<std::string> allBookmarksAsked;
     UserPermission permission = [] {
         UserPermission rights;
         rights.playback = true;
