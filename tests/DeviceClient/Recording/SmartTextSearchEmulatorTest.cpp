@@ -161,8 +161,9 @@ TEST(SmartSearchEmulator, RefusedFailedAndCancelled)
     AnswerList cancelled;
     f.rig.impl->DeviceSmartSearch(SmartRequest(), cancelled.handler());
     ASSERT_TRUE(f.waitRequests("smartsearch", "Type=Status", 4));
+    // The smart search's cancel (the client's shared search cancel).
     auto cancel = Maintenance::Await(
-        [&](auto h) { f.rig.impl->DeviceSmartSearchCancel(std::make_shared<DeviceRequestBase>(), h); });
+        [&](auto h) { f.rig.impl->DeviceSearchCancel(std::make_shared<DeviceRequestBase>(), h); });
     EXPECT_EQ(Maintenance::Code(cancel), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto polls = Containing(f.searchTargets("smartsearch"), "Type=Status").size();
@@ -237,8 +238,9 @@ TEST(TextSearchEmulator, DeviceAnswersThatYieldEmptyOrPartialHits)
         EXPECT_EQ(Maintenance::Code(answer), 0);
         EXPECT_TRUE(Text(answer).results.empty());
         EXPECT_EQ(Text(answer).totalResultsFound, 0);
-        if (c.released)
+        if (c.released) {
             EXPECT_TRUE(f.waitRequests("metadata", "Mode=Cancel", before + 1));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         EXPECT_EQ(Containing(f.searchTargets("metadata"), "Mode=Cancel").size(), before + (c.released ? 1 : 0));
     }
