@@ -216,6 +216,8 @@ TEST(TextSearchEmulator, DeviceAnswersThatYieldEmptyOrPartialHits)
     EXPECT_TRUE(Text(partial).results[1].textData.empty());
     EXPECT_EQ(Text(partial).results[1].posDeviceID, 0);
     EXPECT_EQ(Text(partial).results[2].posDeviceID, 2);
+    // Its release follows the answer; counted before the cases below.
+    ASSERT_TRUE(f.waitRequests("metadata", "Mode=Cancel", 1));
 
     struct Case {
         const char* knobs;
