@@ -445,8 +445,11 @@ public slots:
 
 private:
     MediaControlBase* makeControl(MediaControlChoice::Kind kind);
-    // A stream with POS text asked for, which has no reader yet.
+    // A recorded stream whose till text is asked for beside the video.
     bool isPosRequest() const;
+    // Opens the till's text stream next to the video control.
+    void openPosControl();
+    void closePosControl();
     // Fails an open lastingly as an unreadable format, without a control.
     void refuseUnsupportedOpen();
     void disconnectSource();
@@ -468,6 +471,8 @@ private:
     // Formats the surface refused, and what they became instead.
     QVideoFrame::PixelFormat m_refusedFormat = QVideoFrame::Format_Invalid;
     QPointer<MediaControlBase> m_mediaControl;
+    // The till text stream of a POS playback (none otherwise).
+    QPointer<MediaControlBase> m_posControl;
     QPointer<FrameSourceBase> m_mediaSource;
     std::vector<QMetaObject::Connection> m_sourceConnections;
     VideoFrameMailboxPtr m_mailbox;

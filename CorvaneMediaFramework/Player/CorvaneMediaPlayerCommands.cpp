@@ -5,6 +5,7 @@
 #include "AudioOutputManager.h"
 #include "Locale/QLocaleManager.h"
 #include "Log.h"
+#include "PosMetaManager.h"
 
 #include <QTime>
 
@@ -96,9 +97,12 @@ void CorvaneMediaPlayer::onNewAudioFrame(AudioOutputFrameSharedPtr audioFrame)
         output->onNewAudioFrame(audioFrame);
 }
 
-void CorvaneMediaPlayer::onNewMetaFrame(MetaFrameSharedPtr)
+void CorvaneMediaPlayer::onNewMetaFrame(MetaFrameSharedPtr metaFrame)
 {
-    // POS metadata has no parser yet; its frames are dropped.
+    if (!metaFrame || metaFrame->dataSize() == 0)
+        return;
+    if (PosMetaManager* manager = PosMetaManager::instance())
+        manager->onNewMetaFrame(metaFrame);
 }
 
 QString CorvaneMediaPlayer::getDateTime24h(qlonglong utcTimeMsec) const

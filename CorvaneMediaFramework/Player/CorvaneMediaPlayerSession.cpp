@@ -4,6 +4,7 @@
 
 #include "CoreLink/IMediaCoreLink.h"
 #include "Log.h"
+#include "MediaControl/PosMediaControl.h"
 
 namespace Corvane::Media {
 
@@ -214,14 +215,6 @@ void CorvaneMediaPlayer::open()
             refuseUnsupportedOpen();
             return;
         }
-        if (kind == MediaControlChoice::Kind::Device && isPosRequest()) {
-            // POS text has no reader yet: the request fails as a whole
-            // rather than showing its video without the text asked for.
-            CLOG_WARN(kTag, "open(), POS playback is not supported yet, deviceId={}, posId={}",
-                      m_mediaParam->deviceId().toStdString(), m_mediaParam->posId().toStdString());
-            refuseUnsupportedOpen();
-            return;
-        }
         MediaControlBase* control = makeControl(kind);
         if (!control)
             return;
@@ -249,6 +242,8 @@ void CorvaneMediaPlayer::open()
         control->updateOutputParam(m_screenPixelRatio, m_outputWidth, m_outputHeight);
         control->setKeepOriginalSize(m_keepOriginalSize);
         control->open();
+        if (kind == MediaControlChoice::Kind::Device && isPosRequest())
+            openPosControl();
         emit mediaSourceChanged();
     }
 }
@@ -259,6 +254,26 @@ bool CorvaneMediaPlayer::isPosRequest() const
     // the flag alone marks only recorded streams.
     return m_mediaParam->streamType() >= CorvaneMediaParam::PosLive
         || (m_mediaParam->isPosPlayback() && !m_mediaParam->isLive());
+}
+
+void CorvaneMediaPlayer::openPosControl()
+{
+    auto* pos = new PosMediaControl(this, coreLink());
+    m_posControl = pos;
+    // Frames come on a network thread; the manager takes them from here.
+    connect(pos, &PosMediaControl::newMetaFrame, this, &CorvaneMediaPlayer::onNewMetaFrame, Qt::QueuedConnection);
+    pos->setMediaParam(m_mediaParam);
+    pos->open();
+}
+
+void CorvaneMediaPlayer::closePosControl()
+{
+    if (!m_posControl)
+        return;
+    MediaControlBase* pos = m_posControl.data();
+    m_posControl.clear();
+    delete pos; // closes its stream
+
 }
 
 void CorvaneMediaPlayer::refuseUnsupportedOpen()
@@ -277,6 +292,7 @@ void CorvaneMediaPlayer::close()
         CLOG_DEBUG(kTag, "close(), deviceId={}, channelId={}", m_mediaParam->deviceId().toStdString(),
                    m_mediaParam->channelId().toStdString());
         disconnectSource();
+        closePosControl();
         MediaControlBase* control = m_mediaControl.data();
         control->close();
         m_mediaControl.clear();

@@ -2,6 +2,7 @@
 
 #include "AudioInputManager.h"
 #include "AudioOutputManager.h"
+#include "PosMetaManager.h"
 #include "CorvaneMediaParam.h"
 #include "MediaControl/MediaControlBase.h"
 #include "MediaSource/PtzPresetItemModel.h"
@@ -34,6 +35,7 @@ void registerMediaFrameworkTypes()
     // may still make one of its own in QML (each starts its own worker).
     qmlRegisterType<AudioOutputManager>(kUri, 1, 0, "AudioOutputManager");
     qmlRegisterType<AudioInputManager>(kUri, 1, 0, "AudioInputManager");
+    qmlRegisterType<PosMetaManager>(kUri, 1, 0, "PosMetaManager");
 
     qRegisterMetaType<CorvaneMediaParam::SourceType>("CorvaneMediaParam::SourceType");
     qRegisterMetaType<CorvaneMediaParam::StreamType>("CorvaneMediaParam::StreamType");
@@ -52,6 +54,7 @@ void registerMediaFrameworkTypes()
 
     AudioOutputManager::ensureInstance();
     AudioInputManager::ensureInstance();
+    PosMetaManager::ensureInstance();
 }
 
 } // namespace Corvane::Media

@@ -57,6 +57,8 @@ struct AiSearchRun;
 struct DeviceMetaAttributeSearchResponse;
 struct EventSearchIdRun;
 struct EventSearchRun;
+struct SmartSearchRun;
+struct TextSearchRun;
 class DeviceChannelFirmwareUpdater;
 class DeviceFirmwareUpdater;
 class DeviceMediaSessions;
@@ -81,6 +83,8 @@ struct MorvaxDeviceClientTimings {
     // Waits between two status polls of the long device searches.
     std::chrono::milliseconds eventSearchStatusInterval{1000};
     std::chrono::milliseconds aiSearchStatusInterval{500};
+    std::chrono::milliseconds smartSearchStatusInterval{1000};
+    std::chrono::milliseconds textSearchStatusInterval{1000};
 };
 
 class MorvaxDeviceClientImpl : public std::enable_shared_from_this<MorvaxDeviceClientImpl>
@@ -445,6 +449,22 @@ public:
     void eventSearchViewResult(const std::shared_ptr<EventSearchIdRun>& idRun, int firstIndex, int pageSize);
     void eventSearchCancelInternal(uint64_t generation, const std::string& token);
     void eventSearchMerge(const std::shared_ptr<EventSearchIdRun>& idRun);
+
+    // The smart search's steps (DeviceSmartSearch.cpp): one results reply,
+    // one answer, then the token's release.
+    void smartSearchStart(const std::shared_ptr<SmartSearchRun>& run);
+    void smartSearchViewStatus(const std::shared_ptr<SmartSearchRun>& run);
+    void StartSmartSearchStatusTimer(const std::shared_ptr<SmartSearchRun>& run, std::chrono::milliseconds interval);
+    void OnSmartSearchStatusTimer(const std::shared_ptr<SmartSearchRun>& run);
+    void smartSearchViewResult(const std::shared_ptr<SmartSearchRun>& run);
+    void smartSearchCancelInternal(const std::string& token);
+
+    // The text (POS) search's steps (DeviceTextSearch.cpp).
+    void textSearchStart(const std::shared_ptr<TextSearchRun>& run);
+    void textSearchViewStatus(const std::shared_ptr<TextSearchRun>& run);
+    void StartTextSearchStatusTimer(const std::shared_ptr<TextSearchRun>& run, std::chrono::milliseconds interval);
+    void textSearchViewResult(const std::shared_ptr<TextSearchRun>& run, const std::string& maxResults);
+    void textSearchCancelInternal(const std::string& token);
 
     // The AI attribute and OCR searches' steps (DeviceAiSearch.cpp): one
     // answer per results page, isContinue on all but the last.

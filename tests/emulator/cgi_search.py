@@ -1,6 +1,8 @@
-"""The long device searches: recording.cgi eventsearch and ai.cgi
-metaattributesearch and ocrsearch (JSON replies), and the best-shot JPEGs
-at the ImageURLs they hand out (Index=empty: an empty JPEG body).
+"""The long device searches: recording.cgi eventsearch, smartsearch and
+metadata (the text/POS search), and ai.cgi metaattributesearch and ocrsearch
+(JSON replies; the text search's results are name=value lines), and the
+best-shot JPEGs at the ImageURLs they hand out (Index=empty: an empty JPEG
+body).
 
     control  Mode=Start   -> {"SearchToken": ..., "TotalCount": n}
     view     Type=Status  -> {"Status": "Running"|"Completed", "TotalCount": n}
@@ -11,7 +13,11 @@ at the ImageURLs they hand out (Index=empty: an empty JPEG body).
     control  Mode=Cancel  -> {"Response": "Success"} (event search only)
 
 Hits come from a seeded fixture: --event-hits per overlapped id, --ai-hits
-per AI or OCR search. Tokens contain "+" and "/", so a token sent back
+per AI or OCR search, --smart-hits per smart search (one every 10 s from
+FromDate, types Motion, Enter, Exit, Pass in turn, spread over two channel
+entries), --text-hits per text search (receipts of the asked till, one a
+minute from FromDate, "Result.<n>.<attribute>" lines; the receipt text in
+--text-encoding, EUC-KR by default, and holding the keyword). Tokens contain "+" and "/", so a token sent back
 un-encoded, or encoded twice, is not found (NG 600).
 
 Knobs, read per request from the "search" object of the --fault-file:
@@ -19,8 +25,11 @@ Knobs, read per request from the "search" object of the --fault-file:
 (TotalCount off by K from what is sent), "emptyPages" (pages without
 hits), "failJson" "<view>" (that exchange, "start", "status" or
 "results", answers JSON Fail 702), "oversized" (results padded past
-8 MiB), "resolution" (the Resolution text of every AI/OCR hit). Journal:
-"search" = {"kind", "token", "open": tokens not released}.
+8 MiB), "resolution" (the Resolution text of every AI/OCR hit), "textSkip" [n, ...]
+(hit numbers whose lines the text results leave out), "textTotal" (the
+TotalResultsFound text the text results announce). Journal:
+"search" = {"kind", "token", "open": tokens not released, "query": every
+key of a start request}.
 """
 
 import datetime
@@ -40,11 +49,23 @@ def add_arguments(parser):
     parser.add_argument("--event-max-results", type=int, default=100)
     parser.add_argument("--ai-max-results", type=int, default=40)
     parser.add_argument("--ocr-max-results", type=int, default=40)
+    parser.add_argument("--smart-hits", type=int, default=12)
+    parser.add_argument("--text-hits", type=int, default=3)
+    parser.add_argument("--text-encoding", default="EUC-KR")
 
 
 def iso(seconds, millis=0):
     text = (EPOCH + datetime.timedelta(seconds=seconds)).strftime("%Y-%m-%dT%H:%M:%S")
     return text + (".%03dZ" % millis if millis else "Z")
+
+
+def parse_iso(text):
+    """Seconds since 1970 of "yyyy-mm-ddThh:mm:ssZ"; None when unreadable."""
+    try:
+        moment = datetime.datetime.strptime(text or "", "%Y-%m-%dT%H:%M:%SZ")
+    except ValueError:
+        return None
+    return int(moment.replace(tzinfo=datetime.timezone.utc).timestamp())
 
 
 def json_reply(value):
@@ -80,7 +101,7 @@ class Searches:
         request.journal["search"] = {"kind": kind, "token": token,
                                      "open": sorted(t for t, s in self.tokens.items() if s["open"])}
 
-    def handle(self, request, kind, make_hits, limit):
+    def handle(self, request, kind, make_hits, limit, results=None):
         query = request.query
         action = query.get("action")
         knobs = self.knobs()
@@ -93,6 +114,7 @@ class Searches:
             hits = make_hits(query)
             token = self.start(kind, request, hits)
             self.journal(request, kind, token)
+            request.journal["search"]["query"] = dict(query)
             return json_reply({"SearchToken": token, "TotalCount": len(hits) + int(knobs.get("totalOffset", 0))})
         token = query.get("SearchToken", "")
         search = self.tokens.get(token)
@@ -118,6 +140,8 @@ class Searches:
             return ng_reply(600, "Invalid Type")
         if fail == "results":
             return fail_reply()
+        if results is not None:
+            return results(search, total, knobs)
         try:
             first = int(query.get("ResultFromIndex", "1"))
             count = int(query.get("MaxResults", "0") or "0")
@@ -147,9 +171,54 @@ def register(router, options):
                          "EventType": EVENT_TYPES[i % len(EVENT_TYPES)], "BkID": "bk-%s-%d" % (overlapped, i)})
         return hits
 
+    def smart_hits(query):
+        base = parse_iso(query.get("FromDate")) or 1714521600
+        kinds = ["Motion", "Enter", "Exit", "Pass"]
+        return [{"Result": i, "EventTime": iso(base + i * 10, 250 if i % 2 else 0), "EventType": kinds[i % 4],
+                 "Channel": i % 2} for i in range(options.smart_hits)]
+
+    def smart_results(search, total, knobs):
+        entries = {}
+        for hit in search["hits"]:
+            entries.setdefault(hit["Channel"], []).append(
+                {"Result": hit["Result"], "EventTime": hit["EventTime"], "EventType": hit["EventType"]})
+        body = {"Status": "Completed", "TotalCount": total,
+                "SmartSearchResults": [{"Channel": c, "Results": r} for c, r in sorted(entries.items())]}
+        return json_reply(body)
+
+    def text_hits(query):
+        base = parse_iso(query.get("FromDate")) or 1714521600
+        till = query.get("DeviceIDList", "0")
+        keyword = query.get("Keyword", "")
+        hits = []
+        for i in range(options.text_hits):
+            receipt = "영수증 %d 김밥 3500원 %s" % (i + 1, keyword)
+            hits.append({"DeviceID": till, "Date": iso(base + i * 60), "PlayTime": str((base + i * 60) * 1000),
+                         "ChannelIDList": "0", "KeywordsMatched": keyword, "TextData": receipt})
+        return hits
+
+    def text_results(search, total, knobs):
+        hits = search["hits"]
+        skip = set(knobs.get("textSkip") or [])
+        lines = [b"SearchTokenExpirytime=60", b"TotalResultsFound=" + str(knobs.get("textTotal", len(hits))).encode(),
+                 b"TotalCount=%d" % total, b"IntervalFrom=0", b"IntervalTo=0"]
+        for n, hit in enumerate(hits, 1):
+            if n in skip:
+                continue
+            for key in ("DeviceID", "Date", "PlayTime", "ChannelIDList", "KeywordsMatched", "TextData"):
+                value = hit[key]
+                data = value.encode(options.text_encoding) if key == "TextData" else value.encode("utf-8")
+                lines.append(b"Result.%d.%s=" % (n, key.encode()) + data)
+        return Reply(200, b"\r\n".join(lines) + b"\r\n")
+
     async def recording(request):
-        if request.query.get("msubmenu") == "eventsearch":
+        submenu = request.query.get("msubmenu")
+        if submenu == "eventsearch":
             return searches.handle(request, "event", event_hits, 0)
+        if submenu == "smartsearch":
+            return searches.handle(request, "smart", smart_hits, 0, smart_results)
+        if submenu == "metadata":
+            return searches.handle(request, "text", text_hits, 0, text_results)
         if previous_recording is not None:
             return await previous_recording(request)
         return ng_reply(608, "Unknown submenu")

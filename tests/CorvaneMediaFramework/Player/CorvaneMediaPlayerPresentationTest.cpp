@@ -9,6 +9,7 @@
 
 #include "DecoderManager/DecoderManager.h"
 #include "MediaControl/FFmpegMediaControl.h"
+#include "MediaControl/PosMediaControl.h"
 #include "Runnable/MediaThreadPool.h"
 
 #include <QCoreApplication>
@@ -308,7 +309,7 @@ TEST(MediaPlayerPresentation, OwnContainersOpenTheirControls)
     }
 }
 
-TEST(MediaPlayerPresentation, PosStreamsAnswerNotSupportedYetAndLiveStillOpens)
+TEST(MediaPlayerPresentation, PosStreamsOpenTheTillTextBesideTheVideo)
 {
     // Each player was asked for a recorded stream with POS text first; the
     // flag that request set stays through a later live request.
@@ -316,7 +317,7 @@ TEST(MediaPlayerPresentation, PosStreamsAnswerNotSupportedYetAndLiveStillOpens)
     {
         CorvaneMediaParam::StreamType type;
         bool posFlag;
-        bool refused;
+        bool withTillText;
     };
     const Case cases[] = {
         {CorvaneMediaParam::PlaybackAuto, true, true},
@@ -327,19 +328,17 @@ TEST(MediaPlayerPresentation, PosStreamsAnswerNotSupportedYetAndLiveStillOpens)
     };
     for (const Case& c : cases) {
         CorvaneMediaPlayer player;
-        QSignalSpy results(&player, &CorvaneMediaPlayer::openResult);
         player.setCameraType(CorvaneMediaParam::PlaybackAuto, "0", "dev", "1", "", "", 0, 0, -1, 1.0f, false, "pos",
                              true);
         player.setCameraType(c.type, "0", "dev", "1", "", "", 0, 0, -1, 1.0f, false, "pos", c.posFlag);
         player.open();
-        EXPECT_EQ(player.hasControl(), !c.refused) << c.type << c.posFlag;
-        if (!c.refused) {
-            player.close();
-            continue;
-        }
-        EXPECT_EQ(player.status(), CorvaneMediaPlayer::Failed_InvalidFormat) << c.type;
-        ASSERT_TRUE(waitFor([&] { return results.count() == 1; })) << c.type;
-        EXPECT_EQ(results.at(0).at(0).value<MediaControlBase::Error>(), MediaControlBase::FormatError);
+        EXPECT_TRUE(player.hasControl()) << c.type << c.posFlag;
+        const auto tills = player.findChildren<Corvane::Media::PosMediaControl*>();
+        ASSERT_EQ(tills.size(), c.withTillText ? 1 : 0) << c.type << c.posFlag;
+        if (c.withTillText)
+            EXPECT_EQ(tills[0]->mediaParam().posId, QStringLiteral("pos"));
+        player.close();
+        EXPECT_TRUE(player.findChildren<Corvane::Media::PosMediaControl*>().isEmpty()) << c.type;
     }
 }
 

@@ -68,6 +68,8 @@ inline Corvane::Device::MorvaxDeviceClientTimings SearchTimings()
     auto timings = Impl::FastTimings();
     timings.eventSearchStatusInterval = std::chrono::milliseconds(20);
     timings.aiSearchStatusInterval = std::chrono::milliseconds(20);
+    timings.smartSearchStatusInterval = std::chrono::milliseconds(20);
+    timings.textSearchStatusInterval = std::chrono::milliseconds(20);
     return timings;
 }
 

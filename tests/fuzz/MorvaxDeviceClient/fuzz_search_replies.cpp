@@ -1,10 +1,13 @@
 // The long searches and the bookmarks read JSON a device wrote: event
-// search pages, AI attribute and OCR pages, bookmark replies. Any body must
+// search pages, AI attribute and OCR pages, smart search results, bookmark
+// replies; and the text search's name=value results. Any body must
 // give a clean result or a clean failure; records only ever accumulate in
 // the page they belong to and carry a 36-character event log id.
 #include "cgis/AiSearchCgi.h"
 #include "cgis/RecordingBookmarkCgi.h"
 #include "cgis/RecordingEventSearchCgi.h"
+#include "cgis/RecordingSmartSearchCgi.h"
+#include "cgis/RecordingTextSearchCgi.h"
 
 #include <spdlog/spdlog.h>
 
@@ -60,6 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         AiSearchControl control("", std::make_shared<DeviceMetaAttributeSearchRequest>(), ocr);
         Parse(control, body);
+    }
+
+    auto smart = std::make_shared<DeviceSmartSearchResponse>();
+    RecordingSmartSearchView smartView("", "t", true, smart);
+    Parse(smartView, body);
+    for (const auto& hit : smart->results)
+        if (hit.eventType < 0 || hit.eventType > 3)
+            std::abort();
+
+    // The text results: as many hits as announced, never more than the
+    // reply's lines, each filled only from its own keys.
+    RecordingTextSearchResultView text("", "dev", "t", "");
+    const ParseContentResult textResult = text.ParseContent("text/plain", body);
+    if (textResult.isSuccess) {
+        if (text.results().size() != static_cast<std::size_t>(text.totalResultsFound()) || text.totalResultsFound() < 0)
+            std::abort();
+        for (const auto& hit : text.results())
+            if (!hit.deviceID.empty() && hit.deviceID != "dev")
+                std::abort();
     }
 
     RecordingBookmarkAdd add("", std::make_shared<DeviceAddBookmarkRequest>());
