@@ -94,7 +94,7 @@ QString SystemMaintenanceViewModel::buildDate() const
 {
     const QDate date =
         QLocale(QStringLiteral("en_US")).toDate(QString::fromLatin1(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
-    return QLocaleManager::getInstance()->getYearMonthDay(QDateTime(date));
+    return QLocaleManager::getInstance()->getYearMonthDay(date.startOfDay());
 }
 
 void SystemMaintenanceViewModel::startBackup(const QString& path, bool includeDeviceCredential)
@@ -186,7 +186,7 @@ QString SystemMaintenanceViewModel::latestVersionText(const QString& raw)
     // A malformed date shows as "-" too, not as a version with no date.
     if (parts[0].isEmpty() || !date.isValid())
         return QStringLiteral("-");
-    return parts[0] + QStringLiteral(", ") + QLocaleManager::getInstance()->getYearMonthDay(QDateTime(date));
+    return parts[0] + QStringLiteral(", ") + QLocaleManager::getInstance()->getYearMonthDay(date.startOfDay());
 }
 
 void SystemMaintenanceViewModel::checkUpdate()

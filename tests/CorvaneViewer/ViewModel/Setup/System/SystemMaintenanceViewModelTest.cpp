@@ -173,7 +173,7 @@ TEST_F(SystemMaintenanceTest, LogFolderAndLicence)
 
 TEST_F(SystemMaintenanceTest, LatestVersionTexts)
 {
-    const QString day = QLocaleManager::getInstance()->getYearMonthDay(QDateTime(QDate(2023, 10, 17)));
+    const QString day = QLocaleManager::getInstance()->getYearMonthDay(QDate(2023, 10, 17).startOfDay());
     struct Case {
         const char* raw;
         QString shown;
