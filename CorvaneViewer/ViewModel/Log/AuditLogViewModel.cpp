@@ -32,7 +32,7 @@ AuditLogViewModel::AuditLogViewModel(QObject* parent)
 }
 
 AuditLogViewModel::AuditLogViewModel(QCoreServiceManager* bridge, QObject* parent)
-    : QAbstractTableModel(parent)
+    : LogTableModel(5, parent)
     , m_bridge(bridge)
     , m_thread(bridge)
 {
@@ -40,42 +40,6 @@ AuditLogViewModel::AuditLogViewModel(QCoreServiceManager* bridge, QObject* paren
 }
 
 AuditLogViewModel::~AuditLogViewModel() = default;
-
-int AuditLogViewModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_index.size();
-}
-
-int AuditLogViewModel::columnCount(const QModelIndex& parent) const
-{
-    Q_UNUSED(parent);
-    return 5;
-}
-
-QVariant AuditLogViewModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_index.size())
-        return {};
-    if (role == HoveredRole)
-        return index.row() == m_hoveredRow;
-    if (role != Qt::DisplayRole)
-        return {};
-    const int row = m_index.at(index.row());
-    if (!m_data || row < 0 || row >= m_data->size() || index.column() >= m_data->at(row).size())
-        return QString();
-    return m_data->at(row).at(index.column()).toString();
-}
-
-QHash<int, QByteArray> AuditLogViewModel::roleNames() const
-{
-    return {{Qt::DisplayRole, "displayRole"}, {HoveredRole, "hoveredRole"}};
-}
-
-void AuditLogViewModel::setTotalCount(int count)
-{
-    m_totalCount = count;
-    emit totalCountChanged();
-}
 
 void AuditLogViewModel::clear()
 {
@@ -256,19 +220,6 @@ bool AuditLogViewModel::filterAcceptsIndex(int row) const
         return false;
     return m_filterDescription.isEmpty() ||
            m_data->at(row).at(4).toString().contains(m_filterDescription, Qt::CaseInsensitive);
-}
-
-void AuditLogViewModel::setHoveredRow(int rowNum, bool hovered)
-{
-    const QVector<int> roles{HoveredRole};
-    if (hovered) {
-        const int previous = m_hoveredRow < 0 ? rowNum : m_hoveredRow;
-        m_hoveredRow = rowNum;
-        emit dataChanged(index(std::min(previous, rowNum), 0), index(std::max(previous, rowNum), 4), roles);
-    } else if (rowNum == m_hoveredRow) {
-        m_hoveredRow = -1;
-        emit dataChanged(index(rowNum, 0), index(rowNum, 4), roles);
-    }
 }
 
 bool AuditLogViewModel::exportCSV(QString path, QString fileName)

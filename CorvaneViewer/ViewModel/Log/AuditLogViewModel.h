@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AuditLogThread.h"
+#include "LogTableModel.h"
 #include "LogTableTypes.h"
 
-#include <QAbstractTableModel>
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -19,34 +19,24 @@ class QCoreServiceManager;
 // The audit log table: who did what, as sentences, for a range of days.
 // Replies are shown in the order they arrive, the last one staying; a build
 // handed to the worker before the latest clear is never installed.
-class AuditLogViewModel : public QAbstractTableModel
+class AuditLogViewModel : public LogTableModel
 {
     Q_OBJECT
-    Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
 
 public:
-    enum Role { HoveredRole = Qt::UserRole };
-
     explicit AuditLogViewModel(QObject* parent = nullptr);
     explicit AuditLogViewModel(QCoreServiceManager* bridge, QObject* parent = nullptr);
     ~AuditLogViewModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Invokable from QML as the base declares it; sort(column) sorts
     // ascending.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    QHash<int, QByteArray> roleNames() const override;
 
     Q_INVOKABLE void search(QDateTime from, QDateTime to);
     Q_INVOKABLE void filter(QStringList users, QStringList channels, QStringList logTypes, QString description);
-    Q_INVOKABLE void setHoveredRow(int rowNum, bool hovered);
     Q_INVOKABLE bool exportCSV(QString path, QString fileName);
-    Q_INVOKABLE int totalCount() const { return m_totalCount; }
 
 signals:
-    void totalCountChanged();
     void searchStarted();
     void searchFinished(QSet<QString> userList, QVector<QStringList> cameraList, QSet<QString> logList);
 
@@ -65,16 +55,11 @@ private:
     bool filterAcceptsIndex(int row) const;
     bool acceptsUser(int row) const;
     bool acceptsChannel(const Corvane::Core::AuditLog& record) const;
-    void setTotalCount(int count);
 
     QCoreServiceManager* m_bridge = nullptr;
-    int m_hoveredRow = -1;
     AuditLogThread m_thread;
     Corvane::Viewer::AuditLogRecords m_auditLogs;
-    int m_totalCount = 0;
-    Corvane::Viewer::LogRows m_data;
     Corvane::Viewer::RowOrder m_recordIndex;
-    QVector<int> m_index;
     Corvane::Viewer::RowOrder m_dateTimeDescIndex;
     Corvane::Viewer::RowOrder m_userDescIndex;
     Corvane::Viewer::RowOrder m_cameraDescIndex;

@@ -45,7 +45,7 @@ EventLogViewModel::EventLogViewModel(QObject* parent)
 }
 
 EventLogViewModel::EventLogViewModel(QCoreServiceManager* bridge, QObject* parent)
-    : QAbstractTableModel(parent)
+    : LogTableModel(5, parent)
     , m_bridge(bridge)
     , m_thread(bridge)
 {
@@ -56,17 +56,6 @@ EventLogViewModel::EventLogViewModel(QCoreServiceManager* bridge, QObject* paren
 }
 
 EventLogViewModel::~EventLogViewModel() = default;
-
-int EventLogViewModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_index.size();
-}
-
-int EventLogViewModel::columnCount(const QModelIndex& parent) const
-{
-    Q_UNUSED(parent);
-    return 5;
-}
 
 const EventLog* EventLogViewModel::recordAt(int viewRow) const
 {
@@ -82,13 +71,10 @@ QVariant EventLogViewModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_index.size())
         return {};
-    const int row = m_index.at(index.row());
-    const QVector<QVariant>* cells = (m_data && row >= 0 && row < m_data->size()) ? &m_data->at(row) : nullptr;
+    if (role == Qt::DisplayRole || role == HoveredRole)
+        return LogTableModel::data(index, role);
+    const QVector<QVariant>* cells = cellsAt(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return (cells && index.column() < cells->size()) ? cells->at(index.column()).toString() : QString();
-    case HoveredRole:
-        return index.row() == m_hoveredRow;
     case BookmarkIdRole:
         return cells ? cells->at(BookmarkColumn).toString() : QString();
     case IsDeletedChannelRole:
@@ -129,12 +115,6 @@ QHash<int, QByteArray> EventLogViewModel::roleNames() const
             {BookmarkIdRole, "bookmarkIdRole"},   {IsDeletedChannelRole, "isDeletedChannelRole"},
             {EventEndTimeRole, "eventEndTimeRole"}, {OverlapIdRole, "overlapIdRole"},
             {EventTypeRole, "eventTypeRole"}};
-}
-
-void EventLogViewModel::setTotalCount(int count)
-{
-    m_totalCount = count;
-    emit totalCountChanged();
 }
 
 void EventLogViewModel::clear()
@@ -459,19 +439,6 @@ bool EventLogViewModel::filterAcceptsIndex(int row) const
         !m_data->at(row).at(DescriptionColumn).toString().contains(m_filterDescription, Qt::CaseInsensitive))
         return false;
     return true;
-}
-
-void EventLogViewModel::setHoveredRow(int rowNum, bool hovered)
-{
-    const QVector<int> roles{HoveredRole};
-    if (hovered) {
-        const int previous = m_hoveredRow < 0 ? rowNum : m_hoveredRow;
-        m_hoveredRow = rowNum;
-        emit dataChanged(index(std::min(previous, rowNum), 0), index(std::max(previous, rowNum), 4), roles);
-    } else if (rowNum == m_hoveredRow) {
-        m_hoveredRow = -1;
-        emit dataChanged(index(rowNum, 0), index(rowNum, 4), roles);
-    }
 }
 
 bool EventLogViewModel::exportCSV(QString path, QString fileName)

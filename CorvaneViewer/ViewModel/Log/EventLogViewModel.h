@@ -1,12 +1,12 @@
 #pragma once
 
 #include "EventLogThread.h"
+#include "LogTableModel.h"
 #include "LogTableTypes.h"
 
 #include <QCoreServiceEvent.h>
 #include <Responses/DeviceSearchResponses.h>
 
-#include <QAbstractTableModel>
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
@@ -32,16 +32,14 @@ class QCoreServiceManager;
 // A result is installed only when it was handed to the worker after the
 // latest clear, and replies of an earlier search are dropped: a newer
 // search never shows older rows, also when it fails or finds nothing.
-class EventLogViewModel : public QAbstractTableModel
+class EventLogViewModel : public LogTableModel
 {
     Q_OBJECT
-    Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
     Q_PROPERTY(bool deviceSearchRunning READ deviceSearchRunning NOTIFY deviceSearchRunningChanged)
 
 public:
     enum Role {
-        HoveredRole = Qt::UserRole,
-        EventImageRole,
+        EventImageRole = HoveredRole + 1,
         DeviceIdRole,
         ChannelIdRole,
         ServiceTimeRole,
@@ -62,8 +60,6 @@ public:
     explicit EventLogViewModel(QCoreServiceManager* bridge, QObject* parent = nullptr);
     ~EventLogViewModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Invokable from QML as the base declares it; sort(column) sorts
     // ascending.
@@ -79,14 +75,11 @@ public:
     // recorders found is shown.
     Q_INVOKABLE void cancelSearch();
     Q_INVOKABLE void filter(QStringList channels, QStringList events, QString description);
-    Q_INVOKABLE void setHoveredRow(int rowNum, bool hovered);
     Q_INVOKABLE bool exportCSV(QString path, QString fileName);
     Q_INVOKABLE bool isChannelExist(QString deviceId, QString channelId);
-    Q_INVOKABLE int totalCount() const { return m_totalCount; }
     bool deviceSearchRunning() const { return m_pendingDeviceCount > 0; }
 
 signals:
-    void totalCountChanged();
     void deviceSearchRunningChanged();
     void searchStarted();
     void searchFinished(QVector<QStringList> cameraList, QSet<QString> eventList);
@@ -111,15 +104,10 @@ private:
     bool filterAcceptsIndex(int row) const;
     void notifyBookmark(int row);
     const Corvane::Core::EventLog* recordAt(int viewRow) const;
-    void setTotalCount(int count);
 
     QCoreServiceManager* m_bridge = nullptr;
-    int m_hoveredRow = -1;
     EventLogThread m_thread;
     Corvane::Viewer::EventLogRecords m_eventLogs;
-    int m_totalCount = 0;
-    Corvane::Viewer::LogRows m_data;
-    QVector<int> m_index;
     Corvane::Viewer::RowOrder m_dateTimeDescIndex;
     Corvane::Viewer::RowOrder m_cameraDescIndex;
     Corvane::Viewer::RowOrder m_eventDescIndex;

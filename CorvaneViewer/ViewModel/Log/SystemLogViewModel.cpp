@@ -23,7 +23,7 @@ SystemLogViewModel::SystemLogViewModel(QObject* parent)
 }
 
 SystemLogViewModel::SystemLogViewModel(QCoreServiceManager* bridge, QObject* parent)
-    : QAbstractTableModel(parent)
+    : LogTableModel(4, parent)
     , m_bridge(bridge)
     , m_thread(bridge)
 {
@@ -31,42 +31,6 @@ SystemLogViewModel::SystemLogViewModel(QCoreServiceManager* bridge, QObject* par
 }
 
 SystemLogViewModel::~SystemLogViewModel() = default;
-
-int SystemLogViewModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_index.size();
-}
-
-int SystemLogViewModel::columnCount(const QModelIndex& parent) const
-{
-    Q_UNUSED(parent);
-    return 4;
-}
-
-QVariant SystemLogViewModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_index.size())
-        return {};
-    if (role == HoveredRole)
-        return index.row() == m_hoveredRow;
-    if (role != Qt::DisplayRole)
-        return {};
-    const int row = m_index.at(index.row());
-    if (!m_data || row < 0 || row >= m_data->size() || index.column() >= m_data->at(row).size())
-        return QString();
-    return m_data->at(row).at(index.column()).toString();
-}
-
-QHash<int, QByteArray> SystemLogViewModel::roleNames() const
-{
-    return {{Qt::DisplayRole, "displayRole"}, {HoveredRole, "hoveredRole"}};
-}
-
-void SystemLogViewModel::setTotalCount(int count)
-{
-    m_totalCount = count;
-    emit totalCountChanged();
-}
 
 void SystemLogViewModel::clear()
 {
@@ -204,19 +168,6 @@ bool SystemLogViewModel::filterAcceptsIndex(int row) const
         return false;
     return m_filterDescription.isEmpty() ||
            m_data->at(row).at(3).toString().contains(m_filterDescription, Qt::CaseInsensitive);
-}
-
-void SystemLogViewModel::setHoveredRow(int rowNum, bool hovered)
-{
-    const QVector<int> roles{HoveredRole};
-    if (hovered) {
-        const int previous = m_hoveredRow < 0 ? rowNum : m_hoveredRow;
-        m_hoveredRow = rowNum;
-        emit dataChanged(index(std::min(previous, rowNum), 0), index(std::max(previous, rowNum), 3), roles);
-    } else if (rowNum == m_hoveredRow) {
-        m_hoveredRow = -1;
-        emit dataChanged(index(rowNum, 0), index(rowNum, 3), roles);
-    }
 }
 
 bool SystemLogViewModel::exportCSV(QString path, QString fileName)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LogTableModel.h"
 #include "LogTableTypes.h"
 #include "SystemLogThread.h"
 
-#include <QAbstractTableModel>
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -19,35 +19,25 @@ class QCoreServiceManager;
 // The system log table: disk, fan, alarm input and connection trouble of the
 // devices and of the service. A result is installed only when it belongs to
 // the latest search: a newer search never shows older rows.
-class SystemLogViewModel : public QAbstractTableModel
+class SystemLogViewModel : public LogTableModel
 {
     Q_OBJECT
-    Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
 
 public:
-    enum Role { HoveredRole = Qt::UserRole };
-
     explicit SystemLogViewModel(QObject* parent = nullptr);
     explicit SystemLogViewModel(QCoreServiceManager* bridge, QObject* parent = nullptr);
     ~SystemLogViewModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Invokable from QML as the base declares it; sort(column) sorts
     // ascending.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    QHash<int, QByteArray> roleNames() const override;
 
     Q_INVOKABLE void search(QDateTime from, QDateTime to, bool allChannel, QStringList channels, bool allEvent,
                             QStringList events);
     Q_INVOKABLE void filter(QStringList channels, QStringList events, QString description);
-    Q_INVOKABLE void setHoveredRow(int rowNum, bool hovered);
     Q_INVOKABLE bool exportCSV(QString path, QString fileName);
-    Q_INVOKABLE int totalCount() const { return m_totalCount; }
 
 signals:
-    void totalCountChanged();
     void searchStarted();
     void searchFinished(QVector<QStringList> cameraList, QSet<QString> eventList);
 
@@ -62,15 +52,10 @@ private:
     void clear();
     void sortFilter();
     bool filterAcceptsIndex(int row) const;
-    void setTotalCount(int count);
 
     QCoreServiceManager* m_bridge = nullptr;
-    int m_hoveredRow = -1;
     SystemLogThread m_thread;
     Corvane::Viewer::EventLogRecords m_systemLogs;
-    int m_totalCount = 0;
-    Corvane::Viewer::LogRows m_data;
-    QVector<int> m_index;
     Corvane::Viewer::RowOrder m_dateTimeDescIndex;
     Corvane::Viewer::RowOrder m_cameraDescIndex;
     Corvane::Viewer::RowOrder m_eventDescIndex;

@@ -19,6 +19,8 @@
 
 #include <Responses/ServiceLogResponses.h>
 
+#include <QuickScreens.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
@@ -43,6 +45,12 @@ using namespace LogTest;
 
 namespace {
 
+using CorvaneTest::FindQuickItem;
+using CorvaneTest::RunThisTestUnderXvfb;
+using CorvaneTest::SaveWindowShot;
+using CorvaneTest::WaitForGui;
+using CorvaneTest::CanGrabWindows;
+
 QCoreServiceManager* g_bridge = nullptr;
 
 // The pages' models, made by QML, on the test's bridge.
@@ -55,76 +63,6 @@ public:
     {
     }
 };
-
-bool Wait(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-bool CanGrab()
-{
-    return QGuiApplication::platformName() != QLatin1String("offscreen");
-}
-
-// Saves a frame of `window`; true when it shows more than a plain fill.
-bool Screenshot(QQuickWindow* window, const QString& name)
-{
-    Wait([window] { return window->isExposed(); });
-    bool swapped = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-    window->update();
-    Wait([&swapped] { return swapped; });
-    QObject::disconnect(connection);
-    const QImage image = window->grabWindow();
-    if (image.isNull())
-        return false;
-    QDir().mkpath(QStringLiteral(CORVANE_LOG_SCREENSHOTS));
-    image.save(QStringLiteral(CORVANE_LOG_SCREENSHOTS "/") + name + QStringLiteral(".png"));
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 8;
-}
-
-QQuickItem* FindItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindItem(child, name))
-            return found;
-    return nullptr;
-}
-
-void RunUnderXvfb(const char* test)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                           QStringLiteral("-screen 0 1600x1000x24"),
-                                           QCoreApplication::applicationFilePath(),
-                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
-    ASSERT_TRUE(run.waitForFinished(240000));
-    const std::string output = run.readAll().toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
-}
 
 class LogScreens : public LogFixture
 {
@@ -207,22 +145,22 @@ TEST_F(LogScreens, PagesShowTheirRows)
         view.setSource(QUrl(QString::fromLatin1(page.document)));
         ASSERT_EQ(view.status(), QQuickView::Ready) << page.document;
         view.show();
-        QQuickItem* table = FindItem(view.rootObject(), QStringLiteral("logTable"));
+        QQuickItem* table = FindQuickItem(view.rootObject(), QStringLiteral("logTable"));
         ASSERT_NE(table, nullptr) << page.document;
         auto* model = qvariant_cast<QAbstractItemModel*>(table->property("model"));
         ASSERT_NE(model, nullptr) << page.document;
-        ASSERT_TRUE(Wait([&] { return model->rowCount() == 3; })) << page.document;
+        ASSERT_TRUE(WaitForGui([&] { return model->rowCount() == 3; })) << page.document;
         EXPECT_EQ(model->columnCount(), page.columns);
         const int deviceColumn = page.columns == 5 ? 2 : 1;
         EXPECT_EQ(model->data(model->index(0, deviceColumn)).toString(), page.firstDevice) << page.document;
-        QQuickItem* count = FindItem(view.rootObject(), QStringLiteral("logResultCount"));
+        QQuickItem* count = FindQuickItem(view.rootObject(), QStringLiteral("logResultCount"));
         ASSERT_NE(count, nullptr);
         EXPECT_EQ(count->property("text").toString(), QStringLiteral("3 results"));
-        if (CanGrab())
-            EXPECT_TRUE(Screenshot(&view, QString::fromLatin1(page.shot)));
+        if (CanGrabWindows())
+            EXPECT_TRUE(SaveWindowShot(&view, QStringLiteral(CORVANE_LOG_SCREENSHOTS), QString::fromLatin1(page.shot)));
     }
-    if (!CanGrab())
-        RunUnderXvfb("LogScreens.PagesShowTheirRows");
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("LogScreens.PagesShowTheirRows");
 }
 
 TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
@@ -237,28 +175,28 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->isVisible());
     emit host.eventSearchView_SetVisible(true);
-    ASSERT_TRUE(Wait([&] { return window->isVisible(); }));
+    ASSERT_TRUE(WaitForGui([&] { return window->isVisible(); }));
     EXPECT_EQ(window->minimumSize(), QSize(1220, 660));
     EXPECT_EQ(window->title(), QStringLiteral("Event Search"));
 
     // The menu offers three pages; the text page comes only by number.
-    QQuickItem* title = FindItem(window->contentItem(), QStringLiteral("eventSearchTitle"));
+    QQuickItem* title = FindQuickItem(window->contentItem(), QStringLiteral("eventSearchTitle"));
     ASSERT_NE(title, nullptr);
     emit host.eventSearchView_SetSearchMenu(3);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Text search"));
     QMetaObject::invokeMethod(window, "setSearchMenu", Q_ARG(QVariant, 0));
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Event Search"));
-    QQuickItem* menuButton = FindItem(window->contentItem(), QStringLiteral("eventSearchMenuButton"));
+    QQuickItem* menuButton = FindQuickItem(window->contentItem(), QStringLiteral("eventSearchMenuButton"));
     ASSERT_NE(menuButton, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2)).toPoint());
     QObject* popup = window->findChild<QObject*>(QStringLiteral("contentSelectPopup"));
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(Wait([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(WaitForGui([&] { return popup->property("opened").toBool(); }));
     QQuickItem* menuItems = popup->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(menuItems, nullptr);
-    EXPECT_EQ(FindItem(menuItems, QStringLiteral("contentSelectEntry_3")), nullptr);
-    QQuickItem* entry = FindItem(menuItems, QStringLiteral("contentSelectEntry_2"));
+    EXPECT_EQ(FindQuickItem(menuItems, QStringLiteral("contentSelectEntry_3")), nullptr);
+    QQuickItem* entry = FindQuickItem(menuItems, QStringLiteral("contentSelectEntry_2"));
     ASSERT_NE(entry, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
@@ -266,7 +204,7 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
     QMetaObject::invokeMethod(window, "setSearchMenu", Q_ARG(QVariant, 0));
 
     // A double click on the title bar maximises and restores.
-    QQuickItem* drag = FindItem(window->contentItem(), QStringLiteral("eventSearchTitleDrag"));
+    QQuickItem* drag = FindQuickItem(window->contentItem(), QStringLiteral("eventSearchTitleDrag"));
     ASSERT_NE(drag, nullptr);
     const QPoint inBar = drag->mapToScene(QPointF(drag->width() / 2, 20)).toPoint();
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inBar);
@@ -288,7 +226,7 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
         }
         return response;
     });
-    QQuickItem* result = FindItem(window->contentItem(), QStringLiteral("eventSearchResultView"));
+    QQuickItem* result = FindQuickItem(window->contentItem(), QStringLiteral("eventSearchResultView"));
     ASSERT_NE(result, nullptr);
     const QStringList channels{"d1_1", "d1_2", "d2_1"};
     QMetaObject::invokeMethod(result, "search", Q_ARG(QVariant, QDateTime::currentDateTime().addDays(-1)),
@@ -297,13 +235,13 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
                               Q_ARG(QVariant, QStringList{}));
     auto* model = qvariant_cast<QAbstractItemModel*>(result->property("tableModel"));
     ASSERT_NE(model, nullptr);
-    ASSERT_TRUE(Wait([&] { return model->rowCount() == 3; }));
-    if (CanGrab())
-        EXPECT_TRUE(Screenshot(window, QStringLiteral("event_search")));
+    ASSERT_TRUE(WaitForGui([&] { return model->rowCount() == 3; }));
+    if (CanGrabWindows())
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_LOG_SCREENSHOTS), QStringLiteral("event_search")));
     emit host.closeAll();
-    ASSERT_TRUE(Wait([&] { return !window->isVisible(); }));
-    if (!CanGrab())
-        RunUnderXvfb("LogScreens.SearchWindowOpensSwitchesPagesAndDrags");
+    ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("LogScreens.SearchWindowOpensSwitchesPagesAndDrags");
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <SetupMenuRegistration.h>
 #include <SetupTreeRegistration.h>
 
+#include <QuickScreens.h>
+
 #include <Events/CoreFullInfoEvent.h>
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
@@ -36,57 +38,12 @@
 
 namespace {
 
+using CorvaneTest::FindQuickItem;
+using CorvaneTest::RunThisTestUnderXvfb;
+using CorvaneTest::SaveWindowShot;
+using CorvaneTest::WaitForGui;
+
 using namespace Corvane::Core;
-
-bool WaitFor(const std::function<bool()>& done, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// Saves a frame of `window`; true when it shows more than a plain fill.
-bool Screenshot(QQuickWindow* window, const QString& name)
-{
-    WaitFor([window] { return window->isExposed(); });
-    bool swapped = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-    window->update();
-    WaitFor([&swapped] { return swapped; });
-    QObject::disconnect(connection);
-    const QImage image = window->grabWindow();
-    if (image.isNull())
-        return false;
-    QDir().mkpath(QStringLiteral(CORVANE_SETUP_SCREENSHOTS));
-    image.save(QStringLiteral(CORVANE_SETUP_SCREENSHOTS "/") + name + QStringLiteral(".png"));
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 8;
-}
-
-QQuickItem* FindItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindItem(child, name))
-            return found;
-    return nullptr;
-}
-
-QQuickItem* Find(QQuickWindow* window, const QString& name)
-{
-    return FindItem(window->contentItem(), name);
-}
 
 void Click(QQuickWindow* window, QQuickItem* item)
 {
@@ -178,28 +135,6 @@ std::shared_ptr<FullInfoEvent> Installation()
     return event;
 }
 
-// The offscreen platform cannot grab windows; the same test runs again
-// under Xvfb, where it saves the screenshots.
-void RunUnderXvfb(const char* test)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                           QStringLiteral("-screen 0 1600x1000x24"),
-                                           QCoreApplication::applicationFilePath(),
-                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
-    ASSERT_TRUE(run.waitForFinished(240000));
-    const std::string output = run.readAll().toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
-}
-
 TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
 {
     const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
@@ -221,22 +156,22 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
 
     // Schedules: "Always" first; "Office" shows Monday to Friday 8 to 18.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 6));
-    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("scheduleName_2")) != nullptr; }));
-    EXPECT_TRUE(Find(window, QStringLiteral("scheduleName_0"))->property("text").toString().endsWith("Always"));
-    QQuickItem* grid = Find(window, QStringLiteral("scheduleTable"));
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("scheduleName_2")) != nullptr; }));
+    EXPECT_TRUE(FindQuickItem(window, QStringLiteral("scheduleName_0"))->property("text").toString().endsWith("Always"));
+    QQuickItem* grid = FindQuickItem(window, QStringLiteral("scheduleTable"));
     ASSERT_NE(grid, nullptr);
-    Click(window, Find(window, QStringLiteral("scheduleName_1")));
-    ASSERT_TRUE(WaitFor([&] { return grid->property("boxes").toList().value(8).toBool(); }));
+    Click(window, FindQuickItem(window, QStringLiteral("scheduleName_1")));
+    ASSERT_TRUE(WaitForGui([&] { return grid->property("boxes").toList().value(8).toBool(); }));
     EXPECT_FALSE(grid->property("boxes").toList().value(7).toBool());
     QVariant text;
     QMetaObject::invokeMethod(grid, "scheduleText", Q_RETURN_ARG(QVariant, text));
     EXPECT_EQ(text.toString().toStdString(), OfficeHours());
     if (canGrab) {
-        EXPECT_TRUE(Screenshot(window, QStringLiteral("event_schedule_office")));
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("event_schedule_office")));
     }
     // A stored text of four hours shows them on and the rest off.
-    Click(window, Find(window, QStringLiteral("scheduleName_2")));
-    ASSERT_TRUE(WaitFor([&] { return !grid->property("boxes").toList().value(8).toBool(); }));
+    Click(window, FindQuickItem(window, QStringLiteral("scheduleName_2")));
+    ASSERT_TRUE(WaitForGui([&] { return !grid->property("boxes").toList().value(8).toBool(); }));
     EXPECT_TRUE(grid->property("boxes").toList().value(3).toBool());
     EXPECT_FALSE(grid->property("boxes").toList().value(191).toBool());
     // The grid's own switches: "All" on then off, a day caption, a drag in
@@ -246,15 +181,15 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
         QMetaObject::invokeMethod(grid, "scheduleText", Q_RETURN_ARG(QVariant, text));
         return text.toString();
     };
-    Click(window, Find(window, QStringLiteral("scheduleAll")));
+    Click(window, FindQuickItem(window, QStringLiteral("scheduleAll")));
     EXPECT_EQ(boxes(), QString(192, '1'));
-    Click(window, Find(window, QStringLiteral("scheduleAll")));
+    Click(window, FindQuickItem(window, QStringLiteral("scheduleAll")));
     EXPECT_EQ(boxes(), QString(192, '0'));
-    Click(window, Find(window, QStringLiteral("scheduleDay_6")));
+    Click(window, FindQuickItem(window, QStringLiteral("scheduleDay_6")));
     EXPECT_EQ(boxes(), QString(144, '0') + QString(24, '1') + QString(24, '0'));
-    Find(window, QStringLiteral("scheduleMode"))->setProperty("checked", true);
+    FindQuickItem(window, QStringLiteral("scheduleMode"))->setProperty("checked", true);
     const auto centre = [&](const char* name) {
-        QQuickItem* box = Find(window, QString::fromLatin1(name));
+        QQuickItem* box = FindQuickItem(window, QString::fromLatin1(name));
         return box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint();
     };
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre("scheduleBox_26"));
@@ -267,41 +202,41 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
 
     // E-mail: nothing stored, so empty fields and the 5 seconds entry.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 7));
-    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("emailInterval")) != nullptr; }));
-    EXPECT_EQ(Find(window, QStringLiteral("emailInterval"))->property("currentIndex").toInt(), 0);
-    EXPECT_FALSE(Find(window, QStringLiteral("emailAuth"))->property("checked").toBool());
-    Find(window, QStringLiteral("emailServer"))->setProperty("text", QStringLiteral("smtp.example.org"));
-    Find(window, QStringLiteral("emailPort"))->setProperty("text", QStringLiteral("465"));
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("emailInterval")) != nullptr; }));
+    EXPECT_EQ(FindQuickItem(window, QStringLiteral("emailInterval"))->property("currentIndex").toInt(), 0);
+    EXPECT_FALSE(FindQuickItem(window, QStringLiteral("emailAuth"))->property("checked").toBool());
+    FindQuickItem(window, QStringLiteral("emailServer"))->setProperty("text", QStringLiteral("smtp.example.org"));
+    FindQuickItem(window, QStringLiteral("emailPort"))->setProperty("text", QStringLiteral("465"));
     if (canGrab) {
-        EXPECT_TRUE(Screenshot(window, QStringLiteral("event_email")));
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("event_email")));
     }
 
     // Rules: the stored rule with its trigger and action icons.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 5));
-    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("ruleName_0")) != nullptr; }));
-    EXPECT_EQ(Find(window, QStringLiteral("ruleName_0"))->property("text").toString(), "Door motion");
-    EXPECT_TRUE(Find(window, QStringLiteral("ruleUse_0"))->property("checked").toBool());
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("ruleName_0")) != nullptr; }));
+    EXPECT_EQ(FindQuickItem(window, QStringLiteral("ruleName_0"))->property("text").toString(), "Door motion");
+    EXPECT_TRUE(FindQuickItem(window, QStringLiteral("ruleUse_0"))->property("checked").toBool());
     if (canGrab) {
-        EXPECT_TRUE(Screenshot(window, QStringLiteral("event_rules")));
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("event_rules")));
     }
 
     // The editor on that rule: its trigger, its three actions and the
     // stored picks selected again.
-    QQuickItem* page = Find(window, QStringLiteral("eventRulesView"));
+    QQuickItem* page = FindQuickItem(window, QStringLiteral("eventRulesView"));
     ASSERT_NE(page, nullptr);
     QMetaObject::invokeMethod(page, "openEditor", Q_ARG(QVariant, QStringLiteral("r1")));
     auto* editor = qobject_cast<QQuickWindow*>(page->property("editor").value<QObject*>());
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return editor->isVisible() && Find(editor, QStringLiteral("ruleEntry_E-mail")); }));
-    EXPECT_EQ(Find(editor, QStringLiteral("ruleName"))->property("text").toString(), "Door motion");
-    EXPECT_NE(Find(editor, QStringLiteral("ruleEntry_MotionDetection")), nullptr);
-    EXPECT_NE(Find(editor, QStringLiteral("ruleEntry_Alarm output")), nullptr);
-    EXPECT_EQ(Find(editor, QStringLiteral("ruleSchedule"))->property("currentText").toString(), "Office");
-    EXPECT_EQ(Find(editor, QStringLiteral("alarmOutDuration"))->property("currentIndex").toInt(), 1);
-    EXPECT_TRUE(WaitFor([&] { return Find(editor, QStringLiteral("treeRow_u1")) != nullptr; }));
+    ASSERT_TRUE(WaitForGui([&] { return editor->isVisible() && FindQuickItem(editor, QStringLiteral("ruleEntry_E-mail")); }));
+    EXPECT_EQ(FindQuickItem(editor, QStringLiteral("ruleName"))->property("text").toString(), "Door motion");
+    EXPECT_NE(FindQuickItem(editor, QStringLiteral("ruleEntry_MotionDetection")), nullptr);
+    EXPECT_NE(FindQuickItem(editor, QStringLiteral("ruleEntry_Alarm output")), nullptr);
+    EXPECT_EQ(FindQuickItem(editor, QStringLiteral("ruleSchedule"))->property("currentText").toString(), "Office");
+    EXPECT_EQ(FindQuickItem(editor, QStringLiteral("alarmOutDuration"))->property("currentIndex").toInt(), 1);
+    EXPECT_TRUE(WaitForGui([&] { return FindQuickItem(editor, QStringLiteral("treeRow_u1")) != nullptr; }));
     // The stored picks are selected again; a deleted recipient is kept.
     const auto picks = [&](const char* panel, const char* name) {
-        return Find(editor, QString::fromLatin1(panel))->property("picks").toMap().value(name).toMap();
+        return FindQuickItem(editor, QString::fromLatin1(panel))->property("picks").toMap().value(name).toMap();
     };
     EXPECT_EQ(picks("triggerPanel", "MotionDetection").value("keys").toStringList(), QStringList{"dev-a_1"});
     EXPECT_FALSE(picks("triggerPanel", "MotionDetection").value("all").toBool());
@@ -310,27 +245,27 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
     recipients.sort();
     EXPECT_EQ(recipients, QStringList({"u-gone", "u1"}));
     if (canGrab) {
-        EXPECT_TRUE(Screenshot(editor, QStringLiteral("event_rule_editor")));
+        EXPECT_TRUE(SaveWindowShot(editor, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("event_rule_editor")));
     }
     // An empty name is refused with its message; the window stays.
-    Find(editor, QStringLiteral("ruleName"))->setProperty("text", QStringLiteral("  "));
+    FindQuickItem(editor, QStringLiteral("ruleName"))->setProperty("text", QStringLiteral("  "));
     QMetaObject::invokeMethod(editor, "accept");
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(Find(editor, QStringLiteral("messageDialogText"))->property("text").toString(),
+    EXPECT_EQ(FindQuickItem(editor, QStringLiteral("messageDialogText"))->property("text").toString(),
               QStringLiteral("Enter the rule name."));
     editor->close();
 
     // Notifications: every type shown by default.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 12));
-    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("notification_MotionDetection")) != nullptr; }));
-    EXPECT_TRUE(Find(window, QStringLiteral("notification_MotionDetection"))->property("checked").toBool());
-    EXPECT_TRUE(Find(window, QStringLiteral("notificationsEventAll"))->property("checked").toBool());
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("notification_MotionDetection")) != nullptr; }));
+    EXPECT_TRUE(FindQuickItem(window, QStringLiteral("notification_MotionDetection"))->property("checked").toBool());
+    EXPECT_TRUE(FindQuickItem(window, QStringLiteral("notificationsEventAll"))->property("checked").toBool());
     if (canGrab) {
-        EXPECT_TRUE(Screenshot(window, QStringLiteral("event_notifications")));
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("event_notifications")));
     }
 
     if (!canGrab)
-        RunUnderXvfb("EventPagesScreen.ScheduleEmailRulesAndNotifications");
+        RunThisTestUnderXvfb("EventPagesScreen.ScheduleEmailRulesAndNotifications");
 }
 
 } // namespace

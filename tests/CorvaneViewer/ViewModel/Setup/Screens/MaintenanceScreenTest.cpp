@@ -9,6 +9,8 @@
 #include <SetupMenuRegistration.h>
 #include <SetupTreeRegistration.h>
 
+#include <QuickScreens.h>
+
 #include <Events/CoreFullInfoEvent.h>
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
@@ -41,51 +43,12 @@
 namespace MaintenanceScreen {
 namespace {
 
+using CorvaneTest::FindQuickItem;
+using CorvaneTest::RunThisTestUnderXvfb;
+using CorvaneTest::SaveWindowShot;
+using CorvaneTest::WaitForGui;
+
 using namespace Corvane::Core;
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-QQuickItem* FindIn(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindIn(child, name))
-            return found;
-    return nullptr;
-}
-
-bool SaveShot(QQuickWindow* window, const QString& name)
-{
-    WaitUntil([window] { return window->isExposed(); });
-    bool swapped = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-    window->update();
-    WaitUntil([&swapped] { return swapped; });
-    QObject::disconnect(connection);
-    const QImage image = window->grabWindow();
-    if (image.isNull())
-        return false;
-    QDir().mkpath(QStringLiteral(CORVANE_SETUP_SCREENSHOTS));
-    image.save(QStringLiteral(CORVANE_SETUP_SCREENSHOTS "/") + name + QStringLiteral(".png"));
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 8;
-}
 
 std::shared_ptr<FullInfoEvent> RecorderAndCamera()
 {
@@ -133,26 +96,6 @@ std::shared_ptr<FullInfoEvent> RecorderAndCamera()
     return event;
 }
 
-void RunThisUnderXvfb(const char* test)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                           QStringLiteral("-screen 0 1600x1000x24"),
-                                           QCoreApplication::applicationFilePath(),
-                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
-    ASSERT_TRUE(run.waitForFinished(240000));
-    const std::string output = run.readAll().toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
-}
-
 TEST(MaintenanceScreen, ListsDevicesAndChannelsAndPaintsOlderFirmware)
 {
     const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
@@ -182,29 +125,30 @@ TEST(MaintenanceScreen, ListsDevicesAndChannelsAndPaintsOlderFirmware)
     ASSERT_NE(window, nullptr);
     window->resize(1500, 800);
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 1));
-    ASSERT_TRUE(WaitUntil([&] { return FindIn(window->contentItem(), QStringLiteral("deviceMaintenanceView")); }));
-    QQuickItem* page = FindIn(window->contentItem(), QStringLiteral("deviceMaintenanceView"));
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("deviceMaintenanceView")); }, 15000));
+    QQuickItem* page = FindQuickItem(window->contentItem(), QStringLiteral("deviceMaintenanceView"));
     auto* model = page->property("configModel").value<QAbstractItemModel*>();
     ASSERT_NE(model, nullptr);
     // The camera and the recorder with its four channels, and the newer
     // firmware painted where the server lists it.
-    ASSERT_TRUE(WaitUntil([&] { return model->rowCount() == 6; }));
-    ASSERT_TRUE(WaitUntil([&] { return model->data(model->index(0, 9)).toString() == QStringLiteral("cam_fw_2.10.02"); }));
+    ASSERT_TRUE(WaitForGui([&] { return model->rowCount() == 6; }, 15000));
+    ASSERT_TRUE(WaitForGui(
+        [&] { return model->data(model->index(0, 9)).toString() == QStringLiteral("cam_fw_2.10.02"); }, 15000));
     int painted = 0;
     for (int r = 0; r < model->rowCount(); ++r)
         painted += model->data(model->index(r, 0), 259).toBool() ? 1 : 0;
     EXPECT_EQ(painted, 3); // the camera and the two older channels
     if (canGrab)
-        EXPECT_TRUE(SaveShot(window, QStringLiteral("maintenance_firmware")));
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("maintenance_firmware")));
 
     // The backup tab re-fills the table in its own layout.
-    QQuickItem* backupTab = FindIn(window->contentItem(), QStringLiteral("maintenanceTab_2"));
+    QQuickItem* backupTab = FindQuickItem(window->contentItem(), QStringLiteral("maintenanceTab_2"));
     ASSERT_NE(backupTab, nullptr);
     QMetaObject::invokeMethod(page, "showTab", Q_ARG(QVariant, 2));
-    ASSERT_TRUE(WaitUntil([&] { return model->columnCount() == 7; }));
+    ASSERT_TRUE(WaitForGui([&] { return model->columnCount() == 7; }, 15000));
     EXPECT_EQ(model->rowCount(), 2);
     if (canGrab)
-        EXPECT_TRUE(SaveShot(window, QStringLiteral("maintenance_backup")));
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("maintenance_backup")));
     window->close();
 }
 
@@ -212,7 +156,7 @@ TEST(MaintenanceScreen, ScreenshotUnderXvfb)
 {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         GTEST_SKIP() << "the Xvfb run itself";
-    RunThisUnderXvfb("MaintenanceScreen.ListsDevicesAndChannelsAndPaintsOlderFirmware");
+    RunThisTestUnderXvfb("MaintenanceScreen.ListsDevicesAndChannelsAndPaintsOlderFirmware");
 }
 
 } // namespace
