@@ -10,6 +10,8 @@
 #include <SetupUserRegistration.h>
 #include <SystemMaintenanceViewModel.h>
 
+#include <QuickScreens.h>
+
 #include <Events/CoreFullInfoEvent.h>
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
@@ -20,19 +22,11 @@
 #include <Records/UserGroup.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QGuiApplication>
-#include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <QTest>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -47,52 +41,17 @@ using namespace Corvane::Core;
 
 bool WaitFor(const std::function<bool()>& done, int ms = 10000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return CorvaneTest::WaitForGui(done, ms);
 }
 
-// Saves a frame of `window`; true when it shows more than a plain fill.
 bool Screenshot(QQuickWindow* window, const QString& name)
 {
-    WaitFor([window] { return window->isExposed(); });
-    bool swapped = false;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-    window->update();
-    WaitFor([&swapped] { return swapped; });
-    QObject::disconnect(connection);
-    const QImage image = window->grabWindow();
-    if (image.isNull())
-        return false;
-    QDir().mkpath(QStringLiteral(CORVANE_SETUP_SCREENSHOTS));
-    image.save(QStringLiteral(CORVANE_SETUP_SCREENSHOTS "/") + name + QStringLiteral(".png"));
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 8;
-}
-
-QQuickItem* FindItem(QQuickItem* item, const QString& name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindItem(child, name))
-            return found;
-    return nullptr;
+    return CorvaneTest::SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), name);
 }
 
 QQuickItem* Find(QQuickWindow* window, const QString& name)
 {
-    return FindItem(window->contentItem(), name);
+    return CorvaneTest::FindQuickItem(window, name);
 }
 
 void Click(QQuickWindow* window, QQuickItem* item)
@@ -160,31 +119,9 @@ std::shared_ptr<FullInfoEvent> Installation()
     return event;
 }
 
-// The offscreen platform cannot grab windows; the same test runs again
-// under Xvfb, where it saves the screenshots.
-void RunUnderXvfb(const char* test)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                           QStringLiteral("-screen 0 1600x1000x24"),
-                                           QCoreApplication::applicationFilePath(),
-                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
-    ASSERT_TRUE(run.waitForFinished(240000));
-    const std::string output = run.readAll().toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
-}
-
 TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
 {
-    const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
+    const bool canGrab = CorvaneTest::CanGrabWindows();
     QCoreServiceManager* bridge = QCoreServiceManager::Instance();
     ASSERT_NE(bridge, nullptr);
     bridge->DB()->UpdateByEvent(Installation());
@@ -297,7 +234,7 @@ TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
     }
 
     if (!canGrab)
-        RunUnderXvfb("UserPagesScreen.TablesEditorsLdapLocalSettingsAndMaintenance");
+        CorvaneTest::RunThisTestUnderXvfb("UserPagesScreen.TablesEditorsLdapLocalSettingsAndMaintenance");
 }
 
 } // namespace
