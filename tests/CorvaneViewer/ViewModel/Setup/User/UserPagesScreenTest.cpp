@@ -20,6 +20,7 @@
 #include <Records/Layout.h>
 #include <Records/User.h>
 #include <Records/UserGroup.h>
+#include <Settings/QLocalSettings.h>
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
