@@ -102,6 +102,8 @@ TEST(LdapImportEndToEndTest, ImportLogInAndServerChange)
     ASSERT_EQ(LogIn(bridge, rig.receiver(), QStringLiteral("alice"), QStringLiteral("alice-pw")),
               Corvane::ErrorCode::Success);
     ASSERT_TRUE(WaitFor([&] { return LdapUserCount(bridge) == 2; }));
+    ASSERT_TRUE(rig.logIn()) << rig.error();
+    ASSERT_TRUE(WaitFor([&] { return LdapUserCount(bridge) == 2; }));
 
     // Another host name for the same server is another server to the page.
     QUrl other(QString::fromStdString(slapd.LdapUrl()));
