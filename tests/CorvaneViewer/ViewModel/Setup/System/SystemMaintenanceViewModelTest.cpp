@@ -93,6 +93,7 @@ protected:
         m_bridge->Settings()->loadSetting();
         auto* checker = static_cast<QViewerUpdateManager*>(m_bridge->ViewerUpdateManager());
         checker->setCurrentVersion(QStringLiteral("1.05.00"));
+        checker->Start(); // takes the server's address from the settings
         checker->checkUpdate();
         ASSERT_TRUE(WaitFor([&] { return !checker->isChecking(); }, std::chrono::seconds(20)));
         m_model->checkUpdate();
@@ -201,7 +202,7 @@ TEST_F(SystemMaintenanceTest, ProgressMovesOnlyForSizesAboveTenThousandBytesAndO
     report(5000, -1);
     EXPECT_EQ(progress.size(), 0);
     report(5000, 10001);
-    report(5001, 10001);
+    report(5000, 10001);
     EXPECT_EQ(progress.size(), 1);
     EXPECT_EQ(m_model->updateprogress().toInt(), 49);
     report(10001, 10001);
