@@ -269,11 +269,16 @@ TEST_F(SystemMaintenanceTest, AMissingInstallerIsRetriedUntilTheHundredthAttempt
     EXPECT_FALSE(m_model->updateresult().toBool());
     EXPECT_TRUE(m_model->needUpdate().toBool());
     EXPECT_EQ(m_model->updateprogress().toInt(), 0);
-    int gets = 0;
-    for (const std::string& line : s_server->requests())
-        if (line.find("Missing/Setup_1.05.01.bin") != std::string::npos)
-            ++gets;
-    EXPECT_EQ(gets, 100);
+    // The server writes its access log in batches: wait for the last lines.
+    const auto gets = [] {
+        int count = 0;
+        for (const std::string& line : s_server->requests())
+            if (line.find("Missing/Setup_1.05.01.bin") != std::string::npos)
+                ++count;
+        return count;
+    };
+    WaitFor([&] { return gets() >= 100; }, std::chrono::seconds(10));
+    EXPECT_EQ(gets(), 100);
 }
 
 TEST_F(SystemMaintenanceTest, DownloadsThatEndShortAreFailures)
