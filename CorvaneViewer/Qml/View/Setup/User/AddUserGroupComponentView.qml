@@ -118,12 +118,12 @@ Item {
             width: parent.width
             spacing: 6
             enabled: !group.isAdminGroup && (block.groupView || block.isNewGroup)
-            CheckBox { id: playback; objectName: "permPlayback"; text: block.tr("Playback") }
-            CheckBox { id: exportVideo; objectName: "permExport"; text: block.tr("Export video") }
-            CheckBox { id: localRecording; objectName: "permLocalRecording"; text: block.tr("Local recording") }
-            CheckBox { id: ptz; objectName: "permPtz"; text: block.tr("Ptz control") }
-            CheckBox { id: audio; objectName: "permAudio"; text: block.tr("Audio") }
-            CheckBox { id: mic; objectName: "permMic"; text: block.tr("Mic") }
+            CheckBox { id: playback; objectName: "permPlayback"; text: block.tr("Playback"); palette.windowText: "white" }
+            CheckBox { id: exportVideo; objectName: "permExport"; text: block.tr("Export video"); palette.windowText: "white" }
+            CheckBox { id: localRecording; objectName: "permLocalRecording"; text: block.tr("Local recording"); palette.windowText: "white" }
+            CheckBox { id: ptz; objectName: "permPtz"; text: block.tr("Ptz control"); palette.windowText: "white" }
+            CheckBox { id: audio; objectName: "permAudio"; text: block.tr("Audio"); palette.windowText: "white" }
+            CheckBox { id: mic; objectName: "permMic"; text: block.tr("Mic"); palette.windowText: "white" }
         }
         Row {
             spacing: 12
