@@ -40,6 +40,8 @@
 #include "MediaControllerRegistration.h"
 #include "DeviceMaintenanceRegistration.h"
 #include "SetupEventRegistration.h"
+#include "SetupUserRegistration.h"
+#include "SystemMaintenanceViewModel.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookEvents.h"
 #include "TestHookServer.h"
@@ -122,6 +124,7 @@ void RegisterProvidedTypes()
     Viewer::RegisterSetupDeviceTypes();
     Viewer::RegisterDeviceMaintenanceTypes();
     Viewer::RegisterSetupEventTypes();
+    Viewer::RegisterSetupUserTypes();
     Viewer::RegisterRegistrationQml();
     Corvane::Media::RegisterMediaControllerTypes();
     WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {
@@ -129,6 +132,9 @@ void RegisterProvidedTypes()
     });
     WindowObjectRegistry::registerShared(QStringLiteral("autoDiscoveryViewModel"), []() -> QObject* {
         return new Viewer::AutoDiscoveryViewModel(QCoreApplication::instance());
+    });
+    WindowObjectRegistry::registerShared(QStringLiteral("systemMaintenanceViewModel"), []() -> QObject* {
+        return new Viewer::SystemMaintenanceViewModel(QCoreApplication::instance());
     });
 }
 

@@ -182,6 +182,10 @@ bool DatabaseManager::CompressDatabase(const QString& stagingFolder, const QStri
     QSaveFile target(backupFile);
     if (!target.open(QIODevice::WriteOnly))
         return false;
+    // The copy holds the devices' enciphered credentials: readable by this
+    // account only, whatever the folder's other files allow.
+    if (!target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
     if (target.write(compressed) != compressed.size() || !target.commit())
         return false;
     CLOG_INFO(DbTag, "[DatabaseManager] CompressDatabase= resultSize:{}", compressed.size());

@@ -127,6 +127,8 @@ TEST(DatabaseManagerMaintenanceTest, BackupNameAndContent)
     std::string path;
     ASSERT_EQ(m->BackupService(out.path(), true, path), ErrorCode::Success);
     EXPECT_EQ(path, out.file("CorvaneViewer_20240305_140709.mbk"));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).permissions() & 0x0077, QFileDevice::Permissions())
+        << "owner-only: the backup holds device credentials";
     EXPECT_EQ(ReadFile(out.file("CorvaneViewer/keep.txt")), "mine");
     EXPECT_EQ(Entries(out.path()), "CorvaneViewer CorvaneViewer_20240305_140709.mbk ");
 

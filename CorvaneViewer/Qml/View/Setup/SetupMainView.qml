@@ -27,13 +27,18 @@ Window {
     // The documents of the built pages, by page number.
     readonly property var pageDocuments: ({ 0: "qrc:/Setup/Device/DeviceListView.qml",
                                             1: "qrc:/Setup/Device/DeviceMaintenanceView.qml",
+                                            2: "qrc:/Setup/User/UserListView.qml",
+                                            3: "qrc:/Setup/User/UserGroupView.qml",
+                                            4: "qrc:/Setup/User/LdapView.qml",
                                             5: "qrc:/Setup/Event/EventRulesView.qml",
                                             6: "qrc:/Setup/Event/ScheduleView.qml",
                                             7: "qrc:/Setup/Event/EventEmailView.qml",
                                             8: "qrc:/Setup/Log/EventLogView.qml",
                                             9: "qrc:/Setup/Log/SystemLogView.qml",
                                             10: "qrc:/Setup/Log/AuditLogView.qml",
-                                            12: "qrc:/Setup/Event/EventNotificationsView.qml" })
+                                            11: "qrc:/Setup/System/SystemLocalSettingsView.qml",
+                                            12: "qrc:/Setup/Event/EventNotificationsView.qml",
+                                            13: "qrc:/Setup/System/SystemMaintenanceView.qml" })
     // The same by stack position (0 to 13): the partner edition has no LDAP page.
     readonly property var pageSources: {
         var sources = []
@@ -99,6 +104,15 @@ Window {
         show(); raise(); requestActivate()
         if (index === CorvaneSetupTree.DeviceListAddDevice)
             openAddDevice()
+        else if (index === CorvaneSetupTree.UserListAddUser || index === CorvaneSetupTree.UserGroupAddUserGroup)
+            Qt.callLater(openPageEditor, currentPage)
+    }
+
+    // The user and user group pages' "Add": their editor, for a new entry.
+    function openPageEditor(position) {
+        var loader = pageRepeater.itemAt(position)
+        if (loader && loader.item && loader.item.openEditor)
+            loader.item.openEditor("")
     }
 
     TreeProxyModel { id: menuProxy; sourceModel: menuModel }
@@ -195,6 +209,7 @@ Window {
             anchors.bottom: parent.bottom
             currentIndex: setupMainView.currentPage
             Repeater {
+                id: pageRepeater
                 model: setupMainView.partnerEdition ? 13 : 14
                 Loader {
                     objectName: "setupPageLoader_" + index

@@ -1,0 +1,241 @@
+// The user, user group, LDAP, local settings and maintenance pages as the
+// setup window loads them, over a seeded object cache, with screenshots of
+// both editors and both tables.
+
+#include <CorvaneStyleRegistration.h>
+#include <LocalSettingViewModel.h>
+#include <ResourceTreeRegistration.h>
+#include <SetupMenuRegistration.h>
+#include <SetupTreeRegistration.h>
+#include <SetupUserRegistration.h>
+#include <SystemMaintenanceViewModel.h>
+
+#include <QuickScreens.h>
+
+#include <Events/CoreFullInfoEvent.h>
+#include <QCoreServiceDatabase.h>
+#include <QCoreServiceManager.h>
+#include <Records/Device.h>
+#include <Records/DeviceChannel.h>
+#include <Records/Layout.h>
+#include <Records/User.h>
+#include <Records/UserGroup.h>
+#include <Settings/QLocalSettings.h>
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Corvane::Core;
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000)
+{
+    return CorvaneTest::WaitForGui(done, ms);
+}
+
+bool Screenshot(QQuickWindow* window, const QString& name)
+{
+    return CorvaneTest::SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), name);
+}
+
+QQuickItem* Find(QQuickWindow* window, const QString& name)
+{
+    return CorvaneTest::FindQuickItem(window, name);
+}
+
+void Click(QQuickWindow* window, QQuickItem* item)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+}
+
+std::shared_ptr<FullInfoEvent> Installation()
+{
+    auto event = std::make_shared<FullInfoEvent>();
+    Device recorder;
+    recorder.deviceID = "dev-a";
+    recorder.name = "Recorder";
+    recorder.modelName = "NVR-A";
+    recorder.connectionInfo.host = "10.1.1.2";
+    for (const char* id : {"1", "2", "3"}) {
+        DeviceChannel channel;
+        channel.deviceID = "dev-a";
+        channel.channelID = id;
+        channel.name = std::string("Camera ") + id;
+        channel.use = true;
+        recorder.channels[id] = channel;
+    }
+    event->devices["dev-a"] = recorder;
+    Layout lobby;
+    lobby.layoutID = "lay-1";
+    lobby.name = "Lobby";
+    event->layouts["lay-1"] = lobby;
+    UserGroup admin;
+    admin.userGroupID = "g-admin";
+    admin.name = "administrator";
+    admin.isAdminGroup = admin.playback = admin.exportVideo = admin.ptzControl = admin.deviceControl = true;
+    admin.captureLocalRecording = admin.audio = admin.mic = admin.accessAllResource = true;
+    event->userGroups["g-admin"] = admin;
+    UserGroup playback;
+    playback.userGroupID = "g-play";
+    playback.name = "Playback2";
+    playback.playback = true;
+    playback.resources = UserGroupResource{};
+    playback.resources->devices["dev-a"] = {"1", "2"};
+    playback.resources->layouts = {"lay-1"};
+    event->userGroups["g-play"] = playback;
+    User owner;
+    owner.userID = "u-admin";
+    owner.loginID = "admin";
+    owner.userGroupID = "g-admin";
+    owner.userType = 0;
+    event->users["u-admin"] = owner;
+    User op;
+    op.userID = "u-op1";
+    op.loginID = "op1";
+    op.name = "Operator One";
+    op.email = "op1@example.org";
+    op.userGroupID = "g-play";
+    op.userType = 2;
+    event->users["u-op1"] = op;
+    User dir = op;
+    dir.userID = "u-dir";
+    dir.loginID = "dirk";
+    dir.name = "Dirk";
+    dir.ldapUser = true;
+    dir.dn = "uid=dirk,ou=people,dc=example,dc=org";
+    event->users["u-dir"] = dir;
+    return event;
+}
+
+TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
+{
+    const bool canGrab = CorvaneTest::CanGrabWindows();
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    ASSERT_NE(bridge, nullptr);
+    bridge->DB()->UpdateByEvent(Installation());
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupMenuTypes();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupUserTypes();
+    registerResourceTreeTypes();
+    Corvane::Viewer::LocalSettingViewModel settings(bridge->Settings().data());
+    Corvane::Viewer::SystemMaintenanceViewModel maintenance(bridge);
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.rootContext()->setContextProperty(QStringLiteral("localSettingViewModel"), &settings);
+    engine.rootContext()->setContextProperty(QStringLiteral("systemMaintenanceViewModel"), &maintenance);
+    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+
+    // Users: by login ID, the LDAP mark on the directory user.
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 2));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("userLogin_2")) != nullptr; }));
+    EXPECT_EQ(Find(window, QStringLiteral("userLogin_0"))->property("text").toString(), QStringLiteral("admin"));
+    EXPECT_EQ(Find(window, QStringLiteral("userLogin_2"))->property("text").toString(), QStringLiteral("op1"));
+    EXPECT_TRUE(Find(window, QStringLiteral("userLdap_1"))->isVisible());
+    EXPECT_FALSE(Find(window, QStringLiteral("userLdap_2"))->isVisible());
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("user_list")));
+    }
+    QQuickItem* usersPage = Find(window, QStringLiteral("userListView"));
+    ASSERT_NE(usersPage, nullptr);
+    QMetaObject::invokeMethod(usersPage, "openEditor", Q_ARG(QVariant, QStringLiteral("u-op1")));
+    auto* userEditor = qobject_cast<QQuickWindow*>(usersPage->property("editor").value<QObject*>());
+    ASSERT_NE(userEditor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return userEditor->isVisible(); }));
+    EXPECT_EQ(Find(userEditor, QStringLiteral("userIdField"))->property("text").toString(), QStringLiteral("op1"));
+    EXPECT_EQ(Find(userEditor, QStringLiteral("groupPicker"))->property("currentText").toString(),
+              QStringLiteral("Playback2"));
+    // Another user's login is refused before anything is saved.
+    Find(userEditor, QStringLiteral("userIdField"))->setProperty("text", QStringLiteral("admin"));
+    EXPECT_TRUE(Find(userEditor, QStringLiteral("userDuplicateNote"))->isVisible());
+    QMetaObject::invokeMethod(userEditor, "accept");
+    EXPECT_EQ(Find(userEditor, QStringLiteral("messageDialogText"))->property("text").toString(),
+              QStringLiteral("Duplicate ID is not allowed."));
+    Find(userEditor, QStringLiteral("userIdField"))->setProperty("text", QStringLiteral("op1"));
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(userEditor, QStringLiteral("user_editor")));
+    }
+    userEditor->close();
+
+    // Groups: the administrators' group and Playback2 with its icons,
+    // channels and layout.
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 3));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("groupName_1")) != nullptr; }));
+    EXPECT_EQ(Find(window, QStringLiteral("groupName_1"))->property("text").toString(), QStringLiteral("Playback2"));
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("user_groups")));
+    }
+    QQuickItem* groupsPage = Find(window, QStringLiteral("userGroupView"));
+    ASSERT_NE(groupsPage, nullptr);
+    QMetaObject::invokeMethod(groupsPage, "openEditor", Q_ARG(QVariant, QStringLiteral("g-play")));
+    auto* groupEditor = qobject_cast<QQuickWindow*>(groupsPage->property("editor").value<QObject*>());
+    ASSERT_NE(groupEditor, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return groupEditor->isVisible(); }));
+    EXPECT_EQ(Find(groupEditor, QStringLiteral("groupNameField"))->property("text").toString(),
+              QStringLiteral("Playback2"));
+    EXPECT_TRUE(Find(groupEditor, QStringLiteral("permPlayback"))->property("checked").toBool());
+    EXPECT_FALSE(Find(groupEditor, QStringLiteral("permExport"))->property("checked").toBool());
+    WaitFor([] { return false; }, 300); // the pickers select the stored keys
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(groupEditor, QStringLiteral("user_group_editor")));
+    }
+    // A blank name is refused on the page.
+    Find(groupEditor, QStringLiteral("groupNameField"))->setProperty("text", QStringLiteral("  "));
+    Find(groupEditor, QStringLiteral("groupOk"))->setProperty("focus", true);
+    QMetaObject::invokeMethod(Find(groupEditor, QStringLiteral("addUserGroupComponentView")), "save");
+    EXPECT_EQ(Find(groupEditor, QStringLiteral("messageDialogText"))->property("text").toString(),
+              QStringLiteral("Please input user group name."));
+    groupEditor->close();
+
+    // LDAP: an incomplete form says what is missing.
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 4));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("ldapApply")) != nullptr; }));
+    Find(window, QStringLiteral("ldapUrl"))->setProperty("text", QStringLiteral("ldap://dir.example.org"));
+    Click(window, Find(window, QStringLiteral("ldapApply")));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("messageDialogText")) != nullptr
+                                  && Find(window, QStringLiteral("messageDialogText"))->isVisible(); }));
+    EXPECT_EQ(Find(window, QStringLiteral("messageDialogText"))->property("text").toString(),
+              QStringLiteral("Please enter the Admin DN."));
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("ldap_missing_dn")));
+    }
+    Click(window, Find(window, QStringLiteral("messageDialogClose")));
+
+    // Local settings: the stored values in the controls.
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 11));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("bufferBox")) != nullptr; }));
+    EXPECT_EQ(Find(window, QStringLiteral("bufferBox"))->property("currentIndex").toInt(), 1);
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("local_settings")));
+    }
+
+    // Maintenance: no update information, so "-".
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 13));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("latestVersion")) != nullptr; }));
+    EXPECT_EQ(Find(window, QStringLiteral("latestVersion"))->property("text").toString(), QStringLiteral("-"));
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("system_maintenance")));
+    }
+
+    if (!canGrab)
+        CorvaneTest::RunThisTestUnderXvfb("UserPagesScreen.TablesEditorsLdapLocalSettingsAndMaintenance");
+}
+
+} // namespace
