@@ -13,6 +13,7 @@ namespace Corvane::TestHook {
 //   {"cmd":"get", <target>, "property":"p"}         a property's value
 //   {"cmd":"set", <target>, "property":"p", "value":v}
 //   {"cmd":"invoke", <target>, "method":"m", "args":[...]}   a method's result
+//   {"cmd":"cells", <target>, "property":"model", "rows":200}  a table model's texts: rowCount, rows[[...]]
 //   {"cmd":"click", "name":..., "x":?, "y":?, "button":"left|right", "double":false}
 //   {"cmd":"drag", "name":..., "to":"other name" | "dx":, "dy":, "steps":10}
 //   {"cmd":"type", "name":?, "text":"..."}        focuses the item, then key presses of the text
