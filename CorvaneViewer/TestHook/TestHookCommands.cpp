@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 namespace Corvane::TestHook {
@@ -215,6 +216,32 @@ QJsonObject get(const QJsonObject& command)
         holder = value.value<QObject*>();
     }
     return {{"ok", true}, {"value", toJson(value)}};
+}
+
+// The display texts of a table model held by an object's property: a table
+// shows only its visible rows as items, so the test reads the model itself.
+QJsonObject cells(const QJsonObject& command)
+{
+    QString error;
+    const Target found = target(command, &error);
+    if (!found.object)
+        return failure(error);
+    const QString name = command.value(QStringLiteral("property")).toString(QStringLiteral("model"));
+    QQmlProperty property(found.object, name);
+    if (!property.isValid())
+        return failure(QStringLiteral("%1 has no property %2").arg(found.object->objectName(), name));
+    auto* model = qobject_cast<QAbstractItemModel*>(property.read().value<QObject*>());
+    if (!model)
+        return failure(QStringLiteral("%1.%2 is not a model").arg(found.object->objectName(), name));
+    const int limit = command.value(QStringLiteral("rows")).toInt(200);
+    QJsonArray rows;
+    for (int row = 0; row < std::min(limit, model->rowCount()); ++row) {
+        QJsonArray texts;
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts.append(model->data(model->index(row, column)).toString());
+        rows.append(texts);
+    }
+    return {{"ok", true}, {"rowCount", model->rowCount()}, {"rows", rows}};
 }
 
 QJsonObject set(const QJsonObject& command)
@@ -444,6 +471,7 @@ QJsonObject TestHookCommands::run(const QJsonObject& command)
     using Handler = QJsonObject (*)(const QJsonObject&);
     static const QHash<QString, Handler> handlers{
         {"find", &find}, {"names", &names}, {"cell", &cell}, {"get", &get},   {"set", &set},   {"invoke", &invoke},
+        {"cells", &cells},
         {"click", &click}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab}};
     const QString name = command.value(QStringLiteral("cmd")).toString();
     if (name == QLatin1String("windows"))

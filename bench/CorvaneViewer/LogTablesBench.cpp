@@ -240,9 +240,16 @@ int main(int argc, char** argv)
         return n;
     };
     const int oursLines = lines(folder + "/ours.csv") - 1; // without the header
-    const int peerLines = lines(folder + "/peer.csv");
+    // The parameters are stored as JSON with line breaks, so sqlite3's CSV
+    // has several lines a row: its rows are counted by the same query.
+    QProcess csvCount;
+    csvCount.start(QStringLiteral("sqlite3"),
+                   {databaseFile, QString(csvSql).replace(QStringLiteral("SELECT CREATE_TIME,DEVICE_ID,TYPE,PARAMETERS"),
+                                                          QStringLiteral("SELECT count(*)"))});
+    csvCount.waitForFinished();
+    const int peerLines = csvCount.readAllStandardOutput().trimmed().toInt();
     if (exporter.rowCount() != 100000 || oursLines != peerLines) {
-        std::printf("csv: rows differ (shown %d, ours %d lines, sqlite3 %d lines); no ratio\n", exporter.rowCount(),
+        std::printf("csv: rows differ (shown %d, ours %d lines, sqlite3 %d rows); no ratio\n", exporter.rowCount(),
                     oursLines, peerLines);
     } else {
         std::printf("exportCSV of %d rows: ours median %.1f ms (spread %.1f), sqlite3 -csv median %.1f ms "

@@ -1,0 +1,305 @@
+// The stand-alone player against ffplay on one 60 s 1080p30 H.264 file
+// without sound, in one Xvfb, one program after the other:
+//  - time from start to the first picture on screen, found the same way
+//    for both: the Xvfb frame buffer (-fbdir) polled until the test
+//    pattern covers part of the screen;
+//  - process CPU over a fixed window once the picture shows, the player in
+//    its 1280x720 window ("filepath=<folder>") against `ffplay -x 1280
+//    -y 720`;
+//  - four such files in the player's 2x2 grid against one.
+// Rounds turn the order of the sides; medians with spreads and the
+// machine's load are printed. Run by hand (Release): scripts/bench.sh
+// PlayerFileBench. Pin it with `taskset -c ...`: the programs inherit it.
+
+#include "../CorvaneMediaFramework/BenchRounds.h"
+
+#include <HookClient.h>
+#include <TestSupport.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QThread>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using CorvaneTest::ChildProcess;
+using CorvaneTest::HookClient;
+
+namespace {
+
+constexpr int kRounds = 3;
+constexpr int kCpuWindowMs = 15000;
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+
+std::uint32_t BigEndian(const unsigned char* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// The share of the screen (0..1) covered by strongly coloured pixels, read
+// from Xvfb's XWD frame buffer file; -1 when the file cannot be read. The
+// test pattern is mostly saturated colour; both programs' empty windows and
+// the player's panels are grey or black.
+double ColouredShare(const std::string& frameBuffer)
+{
+    const int fd = ::open(frameBuffer.c_str(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || info.st_size < 100) {
+        ::close(fd);
+        return -1;
+    }
+    const std::size_t size = std::size_t(info.st_size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return -1;
+    const auto* bytes = static_cast<const unsigned char*>(map);
+    // XWD header: 25 big-endian 32-bit fields, then the window name.
+    const std::uint32_t headerSize = BigEndian(bytes);
+    const std::uint32_t width = BigEndian(bytes + 16);
+    const std::uint32_t height = BigEndian(bytes + 20);
+    const std::uint32_t byteOrder = BigEndian(bytes + 28);
+    const std::uint32_t bitsPerPixel = BigEndian(bytes + 44);
+    const std::uint32_t bytesPerLine = BigEndian(bytes + 48);
+    const std::uint32_t colours = BigEndian(bytes + 76);
+    const std::size_t pixels = std::size_t(headerSize) + std::size_t(colours) * 12;
+    double share = -1;
+    if (bitsPerPixel == 32 && width > 0 && height > 0 && pixels + std::size_t(bytesPerLine) * height <= size) {
+        std::size_t coloured = 0;
+        // Every other pixel of every other line is enough to see a picture.
+        for (std::uint32_t y = 0; y < height; y += 2) {
+            const unsigned char* line = bytes + pixels + std::size_t(y) * bytesPerLine;
+            for (std::uint32_t x = 0; x < width; x += 2) {
+                const unsigned char* p = line + x * 4;
+                // LSBFirst (0): B, G, R, x in memory.
+                const int r = byteOrder == 0 ? p[2] : p[1];
+                const int g = byteOrder == 0 ? p[1] : p[2];
+                const int b = byteOrder == 0 ? p[0] : p[3];
+                const int high = std::max(r, std::max(g, b));
+                const int low = std::min(r, std::min(g, b));
+                if (high - low > 96)
+                    ++coloured;
+            }
+        }
+        share = double(coloured) / ((width / 2.0) * (height / 2.0));
+    }
+    ::munmap(map, size);
+    return share;
+}
+
+// user + system CPU seconds of a process so far.
+double CpuSeconds(int pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    double user = 0, system = 0;
+    // Fields after the name start at 3 (state); utime is 14, stime 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14)
+            user = std::stod(field);
+        if (index == 15)
+            system = std::stod(field);
+    }
+    return (user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Run
+{
+    double firstPictureMs = -1;
+    double cpuPercent = -1;
+};
+
+class Screen
+{
+public:
+    bool start()
+    {
+        for (int display = 90; display < 140; ++display) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(display))
+                || std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+                continue;
+            m_display = ":" + std::to_string(display);
+            m_xvfb = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"Xvfb", m_display, "-screen", "0",
+                                         std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                         "-fbdir", m_dir.path(), "-nolisten", "tcp"},
+                m_dir.file("xvfb.log"));
+            for (int i = 0; i < 100; ++i) {
+                if (ColouredShare(frameBuffer()) >= 0)
+                    return true;
+                QThread::msleep(50);
+                if (!m_xvfb->running())
+                    break;
+            }
+        }
+        return false;
+    }
+    std::string frameBuffer() const { return m_dir.file("Xvfb_screen0"); }
+    const std::string& display() const { return m_display; }
+
+private:
+    CorvaneTest::TempDir m_dir;
+    std::string m_display;
+    std::unique_ptr<ChildProcess> m_xvfb;
+};
+
+// Starts `argv` on the screen, waits for the picture, then measures CPU.
+// `afterPicture` runs once the picture shows, before the CPU window.
+Run Measure(const Screen& screen, std::vector<std::string> argv, const std::string& log,
+            const std::function<bool(int)>& afterPicture = {})
+{
+    Run run;
+    argv.insert(argv.begin(), "DISPLAY=" + screen.display());
+    argv.insert(argv.begin(), "env");
+    QElapsedTimer timer;
+    timer.start();
+    ChildProcess process(argv, log);
+    while (timer.elapsed() < 60000 && process.running()) {
+        if (ColouredShare(screen.frameBuffer()) > 0.05) {
+            run.firstPictureMs = timer.nsecsElapsed() / 1e6;
+            break;
+        }
+        QThread::msleep(5);
+    }
+    if (run.firstPictureMs >= 0 && (!afterPicture || afterPicture(process.pid()))) {
+        const double before = CpuSeconds(process.pid());
+        QElapsedTimer window;
+        window.start();
+        QThread::msleep(kCpuWindowMs);
+        const double after = CpuSeconds(process.pid());
+        if (before >= 0 && after >= 0 && process.running())
+            run.cpuPercent = 100.0 * (after - before) / (window.nsecsElapsed() / 1e9);
+    }
+    process.stop();
+    return run;
+}
+
+bool Ffmpeg(const std::string& target)
+{
+    return CorvaneTest::RunCommand("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=30 "
+                                   "-t 60 -pix_fmt yuv420p -c:v libx264 -an '" + target + "'") == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    for (const char* program : {"Xvfb", "ffmpeg", "ffplay"})
+        if (!CorvaneTest::HaveProgram(program)) {
+            std::printf("%s is not installed; no figures\n", program);
+            return 0;
+        }
+    CorvaneTest::TempDir dir;
+    const std::string one = dir.file("one");
+    const std::string four = dir.file("four");
+    std::filesystem::create_directories(one);
+    std::filesystem::create_directories(four);
+    std::printf("making a 60 s 1080p30 H.264 file ...\n");
+    std::fflush(stdout);
+    if (!Ffmpeg(one + "/clip.mp4")) {
+        std::printf("ffmpeg could not make the file; no figures\n");
+        return 1;
+    }
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
+        std::filesystem::copy_file(one + "/clip.mp4", four + "/" + name);
+    Screen screen;
+    if (!screen.start()) {
+        std::printf("Xvfb did not start; no figures\n");
+        return 1;
+    }
+
+    const auto player = [&](const std::string& folder, const std::string& tag, const std::function<bool(int)>& then) {
+        std::filesystem::remove_all(dir.file("home-" + tag));
+        std::filesystem::create_directories(dir.file("home-" + tag));
+        return Measure(screen,
+                       {"HOME=" + dir.file("home-" + tag), "QT_QPA_PLATFORM=xcb",
+                        "CORVANE_TEST_HOOK=" + dir.file("hook-" + tag + ".sock"), CORVANE_PLAYER_PROGRAM,
+                        "filepath=" + folder},
+                       dir.file("player-" + tag + ".log"), then);
+    };
+    // The four files in the 2x2 grid: the grid emptied, the four rows
+    // opened with a double click each.
+    const auto fourTiles = [&](int) {
+        HookClient hook;
+        if (!hook.connectTo(QString::fromStdString(dir.file("hook-four.sock")), std::chrono::seconds(20)))
+            return false;
+        hook.send({{"cmd", "invoke"}, {"name", "viewingGrid"}, {"method", "cleanUp"}, {"args", QJsonArray()}});
+        for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
+            if (!hook.click(QStringLiteral("fileRow_") + QString::fromLatin1(name), {{"double", true}}))
+                return false;
+        const bool tiles = HookClient::waitFor(
+            [&] { return hook.get(QStringLiteral("viewingGrid"), QStringLiteral("itemCount")).toInt() == 4; },
+            std::chrono::seconds(10));
+        // The new tiles' decoders start before CPU is counted.
+        QThread::msleep(3000);
+        return tiles;
+    };
+
+    std::vector<double> playerCpu, ffplayCpu, gridCpu, playerStart, ffplayStart;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int side : BenchRounds::Rotation(3, round)) {
+            if (side == 0) {
+                const Run run = player(one, "one", {});
+                if (run.firstPictureMs >= 0)
+                    playerStart.push_back(run.firstPictureMs);
+                if (run.cpuPercent >= 0)
+                    playerCpu.push_back(run.cpuPercent);
+            } else if (side == 1) {
+                const Run run = Measure(screen,
+                                        {"ffplay", "-loglevel", "error", "-an", "-x", "1280", "-y", "720",
+                                         one + "/clip.mp4"},
+                                        dir.file("ffplay.log"));
+                if (run.firstPictureMs >= 0)
+                    ffplayStart.push_back(run.firstPictureMs);
+                if (run.cpuPercent >= 0)
+                    ffplayCpu.push_back(run.cpuPercent);
+            } else {
+                const Run run = player(four, "four", fourTiles);
+                if (run.cpuPercent >= 0)
+                    gridCpu.push_back(run.cpuPercent);
+            }
+        }
+    }
+    const auto p = BenchRounds::SpreadOf(playerCpu);
+    const auto f = BenchRounds::SpreadOf(ffplayCpu);
+    const auto g = BenchRounds::SpreadOf(gridCpu);
+    const auto ps = BenchRounds::SpreadOf(playerStart);
+    const auto fs = BenchRounds::SpreadOf(ffplayStart);
+    std::printf("load %s, %d rounds, CPU over %d s once the picture shows\n", BenchRounds::LoadAverage().c_str(),
+                kRounds, kCpuWindowMs / 1000);
+    std::printf("CPU %%: player %s, ffplay %s, ratio %.2f (aim <= 1.0)\n", BenchRounds::Text(p, "%.1f").c_str(),
+                BenchRounds::Text(f, "%.1f").c_str(), f.median > 0 ? p.median / f.median : -1.0);
+    std::printf("first picture ms: player %s, ffplay %s, ratio %.2f (aim <= 1.0)\n",
+                BenchRounds::Text(ps, "%.0f").c_str(), BenchRounds::Text(fs, "%.0f").c_str(),
+                fs.median > 0 ? ps.median / fs.median : -1.0);
+    std::printf("CPU %% of four files in the 2x2 grid: %s, ratio to one %.2f (aim <= 4.0)\n",
+                BenchRounds::Text(g, "%.1f").c_str(), p.median > 0 ? g.median / p.median : -1.0);
+    return 0;
+}
