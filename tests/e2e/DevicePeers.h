@@ -42,6 +42,8 @@ public:
     int recorderHttpPort() const { return m_recorderHttpPort; }
     // The camera's https listener (self-signed certificate).
     int cameraHttpsPort() const { return m_cameraHttpsPort; }
+    // Where the camera's RTSP sessions arrive (its relay).
+    int cameraRtspPort() const { return m_cameraRtspPort; }
     // The emulator's journal of requests: "camera" or "recorder".
     std::string journalPath(const std::string& name) const;
     const std::string& error() const { return m_error; }
@@ -63,6 +65,7 @@ private:
     int m_cameraHttpPort = 0;
     int m_recorderHttpPort = 0;
     int m_cameraHttpsPort = 0;
+    int m_cameraRtspPort = 0;
     std::unique_ptr<ChildProcess> m_cameraRtsp;
     std::unique_ptr<ChildProcess> m_cameraRelay;
     std::unique_ptr<ChildProcess> m_camera;

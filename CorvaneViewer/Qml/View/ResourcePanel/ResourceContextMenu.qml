@@ -46,6 +46,7 @@ Menu {
     DeviceListModel { id: deviceSwitch }
 
     MenuItem {
+        objectName: "resourceMenuAddGroup"
         text: qsTranslate("CorvaneLinguist", "Add group")
         visible: (menu.isRoot || menu.isGroup) && menu.view.isAdmin
         height: visible ? implicitHeight : 0
