@@ -84,10 +84,11 @@ TEST(DdnsDevice, RegisteredByDdnsNameConnectsAndPlays)
     ASSERT_TRUE(hook.click("manualTabButton")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("manualDiscoveryPageView"); }, std::chrono::seconds(10)));
     const QString page = QStringLiteral("manualDiscoveryPageView/");
-    const QJsonArray types = hook.get(page + "ipTypeCombo", "model").toArray();
-    const int p2p = types.indexOf(QStringLiteral("DDNS/P2P"));
-    ASSERT_GE(p2p, 0) << "the type box offers no \"DDNS/P2P\"";
-    ASSERT_TRUE(hook.set(page + "ipTypeCombo", "currentIndex", p2p)) << hook.lastError().toStdString();
+    bool offered = false;
+    for (int index = 0; !offered && index < hook.get(page + "ipTypeCombo", "count").toInt(); ++index)
+        offered = hook.set(page + "ipTypeCombo", "currentIndex", index)
+                  && hook.get(page + "ipTypeCombo", "currentText").toString() == QLatin1String("DDNS/P2P");
+    ASSERT_TRUE(offered) << "the type box offers no \"DDNS/P2P\"";
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(page + "addressField"); }, std::chrono::seconds(10)));
     EXPECT_FALSE(hook.shown(page + "portField"));
     const std::pair<const char*, QString> fields[] = {{"addressField", QString::fromLatin1(kDdnsName)},

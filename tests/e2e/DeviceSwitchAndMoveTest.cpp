@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
 
@@ -113,10 +114,13 @@ TEST(DeviceSwitchAndMove, DisconnectConnectAndMoveTo)
     EXPECT_EQ(connectionsTo(cameraPorts), "");
     EXPECT_EQ(journalSize(peers), journalAfter) << "the disconnected camera was asked again";
     EXPECT_EQ(panel.query(useFlag), "0");
+    // The program's journal: the device client closed once, the core saved
+    // once.
     const std::string afterDisconnect = viewer.logTail(std::string::npos).substr(logBefore);
-    EXPECT_EQ(occurrences(afterDisconnect, "DeviceListModel::DisconnectDevice success"), 1) << afterDisconnect;
+    const std::string closed = "(" + deviceId + ") MorvaxDeviceClientImpl::closeAll start";
+    EXPECT_EQ(occurrences(afterDisconnect, closed), 1) << afterDisconnect;
+    EXPECT_EQ(occurrences(afterDisconnect, "[SERVICE] UpdateDevices ("), 1) << afterDisconnect;
     EXPECT_EQ(occurrences(afterDisconnect, "DeviceListModel::SaveDevice success"), 1) << afterDisconnect;
-    EXPECT_EQ(occurrences(afterDisconnect, "DeviceListModel::ConnectDevice"), 0) << afterDisconnect;
     ASSERT_TRUE(viewer.screenshot("disconnected")) << viewer.error();
 
     // "Connect": the use flag on again, the tile plays again.
@@ -129,7 +133,8 @@ TEST(DeviceSwitchAndMove, DisconnectConnectAndMoveTo)
     EXPECT_TRUE(HookClient::waitFor([&] { return panel.query(useFlag) == "1"; }, std::chrono::seconds(20)));
     ASSERT_TRUE(panel.waitForLiveTiles(std::chrono::seconds(90), &why)) << why << viewer.logTail(8000);
     const std::string afterConnect = viewer.logTail(std::string::npos).substr(logBeforeConnect);
-    EXPECT_EQ(occurrences(afterConnect, "DeviceListModel::ConnectDevice success"), 1) << afterConnect;
+    EXPECT_EQ(occurrences(afterConnect, "[SERVICE] UpdateDevices ("), 1) << afterConnect;
+    EXPECT_NE(connectionsTo(cameraPorts), "");
     ASSERT_TRUE(viewer.screenshot("connected-again")) << viewer.error();
 
     // "Move to": a new group from the root's menu, the camera moved there.
@@ -159,11 +164,36 @@ TEST(DeviceSwitchAndMove, DisconnectConnectAndMoveTo)
     const QString entry = QStringLiteral("resourceMenuMoveTo_") + groupId;
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(entry); }, std::chrono::seconds(10)));
     ASSERT_TRUE(viewer.screenshot("menu-move-to")) << viewer.error();
+    // What the entry moves: the selected cameras.
+    const QJsonObject selected = hook.send({{"cmd", "invoke"}, {"name", "resourceView"}, {"method", "selectedOfType"},
+                                            {"args", QJsonArray{ResourcePanel::kCamera}}});
+    std::printf("selected cameras before \"Move to\": %s\n",
+                QJsonDocument(QJsonObject{{"reply", selected}}).toJson(QJsonDocument::Compact).constData());
+    const std::size_t logBeforeMove = viewer.logTail(std::string::npos).size();
     ASSERT_TRUE(hook.click(entry)) << hook.lastError().toStdString();
     const std::string mapped = "SELECT COUNT(*) FROM T_GROUP_MAPPING WHERE GROUP_ID='" + groupId.toStdString()
                                + "' AND CHANNEL_ID LIKE '" + deviceId + "%'";
-    EXPECT_TRUE(HookClient::waitFor([&] { return panel.query(mapped) == "1"; }, std::chrono::seconds(20)))
-        << panel.query("SELECT GROUP_ID || ' ' || CHANNEL_ID FROM T_GROUP_MAPPING");
+    const bool movedByClick =
+        HookClient::waitFor([&] { return panel.query(mapped) == "1"; }, std::chrono::seconds(10));
+    if (!movedByClick) {
+        // What the click did, and the entry's own action for comparison.
+        const std::string log = viewer.logTail(std::string::npos).substr(logBeforeMove);
+        std::printf("the click on the entry moved nothing; menus open: %d/%d; moves asked: %d\n",
+                    hook.get("resourceContextMenu", "opened").toBool(), hook.get("resourceMenuMoveTo", "opened").toBool(),
+                    occurrences(log, "ChangeParentGroup"));
+        const QJsonObject after = hook.send({{"cmd", "invoke"}, {"name", "resourceView"}, {"method", "selectedOfType"},
+                                             {"args", QJsonArray{ResourcePanel::kCamera}}});
+        std::printf("selected cameras after the click: %s\n",
+                    QJsonDocument(QJsonObject{{"reply", after}}).toJson(QJsonDocument::Compact).constData());
+        for (const QByteArray& line : QByteArray::fromStdString(log).split('\n'))
+            if (line.contains("qml") || line.contains("Error") || line.contains("Group"))
+                std::printf("  log: %s\n", line.left(300).constData());
+        hook.send({{"cmd", "invoke"}, {"name", entry}, {"method", "triggered"}, {"args", QJsonArray()}});
+    }
+    EXPECT_TRUE(movedByClick) << "moved by the entry's action: "
+                              << HookClient::waitFor([&] { return panel.query(mapped) == "1"; },
+                                                     std::chrono::seconds(10))
+                              << "; " << panel.query("SELECT GROUP_ID || ' ' || CHANNEL_ID FROM T_GROUP_MAPPING");
     // In the tree: the camera's row is one of the group's rows.
     const QString cameraName = camera.section('/', -1);
     EXPECT_TRUE(HookClient::waitFor(

@@ -90,21 +90,27 @@ TEST(WebPageLayout, DigestPageLoadsInItsTileAndThePasswordStaysHidden)
 
     // Stored: name, address, user and the use flag as typed; the password
     // not as typed.
-    const std::string row = "SELECT NAME || '|' || URL || '|' || USE_AUTH || '|' || USERNAME FROM T_WEBPAGE";
+    // A fresh installation has a page of its own already.
+    const std::string row = "SELECT NAME || '|' || URL || '|' || USE_AUTH || '|' || USERNAME FROM T_WEBPAGE "
+                            "WHERE USE_AUTH=1";
     ASSERT_TRUE(HookClient::waitFor([&] { return !panel.query(row).empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(panel.query(row), std::string(kPageName) + "|" + peer.url() + "|1|" + WebPagePeer::kUser);
-    const std::string stored = panel.query("SELECT PASSWORD FROM T_WEBPAGE");
+    const std::string stored = panel.query("SELECT PASSWORD FROM T_WEBPAGE WHERE USE_AUTH=1");
     EXPECT_FALSE(stored.empty());
     EXPECT_EQ(stored.find(WebPagePeer::kPassword), std::string::npos) << stored;
 
     // Listed in the resource tree; a double click puts it on the grid.
-    std::vector<ResourcePanel::Row> pages;
+    QString page;
     ASSERT_TRUE(HookClient::waitFor(
-        [&] { return !(pages = panel.rows({ResourcePanel::kWebPage})).empty(); }, std::chrono::seconds(20)))
+        [&] {
+            for (const ResourcePanel::Row& row : panel.rows({ResourcePanel::kWebPage}))
+                if (row.name == QLatin1String(kPageName))
+                    page = row.objectName;
+            return !page.isEmpty();
+        },
+        std::chrono::seconds(20)))
         << ResourcePanel::describe(panel.rows({}));
-    EXPECT_EQ(pages.front().name, QString::fromLatin1(kPageName));
-    ASSERT_TRUE(hook.click(pages.front().objectName, {{"double", true}, {"x", 60}, {"y", 12}}))
-        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click(page, {{"double", true}, {"x", 60}, {"y", 12}})) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return panel.tiles(QStringLiteral("webItem")).size() == 1; },
                                     std::chrono::seconds(20)))
         << panel.tiles(QStringLiteral("webItem")).size() << " web tiles";
@@ -129,14 +135,14 @@ TEST(WebPageLayout, DigestPageLoadsInItsTileAndThePasswordStaysHidden)
     // Nothing the program wrote holds the password in the clear: its
     // database, its logs, its settings, its web engine's files.
     std::string found;
-    RunCommand("grep -rlaF -- '" + std::string(WebPagePeer::kPassword) + "' '" + viewer.folder()
-                   + "' --exclude-dir=.pki --exclude='*.png'",
+    RunCommand("grep -rlaF --exclude-dir=.pki --exclude='*.png' -- '" + std::string(WebPagePeer::kPassword) + "' '"
+                   + viewer.folder() + "'",
                &found);
     EXPECT_EQ(found, "") << "the password in the clear in these files";
     EXPECT_EQ(viewer.closeByExitDialog(), 0) << viewer.error() << viewer.logTail();
     found.clear();
-    RunCommand("grep -rlaF -- '" + std::string(WebPagePeer::kPassword) + "' '" + viewer.folder()
-                   + "' --exclude-dir=.pki --exclude='*.png'",
+    RunCommand("grep -rlaF --exclude-dir=.pki --exclude='*.png' -- '" + std::string(WebPagePeer::kPassword) + "' '"
+                   + viewer.folder() + "'",
                &found);
     EXPECT_EQ(found, "") << "the password in the clear in these files after the exit";
 }
