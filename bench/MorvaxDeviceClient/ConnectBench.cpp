@@ -266,7 +266,8 @@ LiveRun LiveSeconds(int rtspPort, int seconds)
     CorvaneTest::Impl::Answers answers;
     std::atomic<long> frames{0};
     auto open = rig.openRequest("live", 1);
-    open->mediaRequestInfo.mediaStreamHandler = [&frames](const std::shared_ptr<Media::MediaSourceFrameBase>& f) {
+    using Frame = std::shared_ptr<Corvane::Media::MediaSourceFrameBase>;
+    open->mediaRequestInfo.mediaStreamHandler = [&frames](const Frame& f) {
         if (f && f->getMediaType() == 1)
             ++frames;
     };
