@@ -311,7 +311,7 @@ void RelayedLiveAgainstDirect(const TempDir& dir, int seconds)
             const bool throughRelay = (side == 0) == (round % 2 == 0);
             // A server per run: each starts its clip from the beginning.
             const int serverPort = FreeTcpPort();
-            ChildProcess server({"python3", SourceDir() + "/tests/DeviceClient/Media/gst_device_peer.py", "--port",
+            ChildProcess server({"/usr/bin/python3", SourceDir() + "/tests/DeviceClient/Media/gst_device_peer.py", "--port",
                                  std::to_string(serverPort), "--video", clip, "--backchannel-file",
                                  dir.file("backchannel.ulaw"), "--user", "admin", "--password", "pw", "--mount",
                                  "/profile1/media.qmf"},
