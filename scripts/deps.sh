@@ -36,7 +36,7 @@ TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   sqlite3 openssl python3 curl ffmpeg iproute2
-  lighttpd lighttpd-mod-openssl stunnel4
+  lighttpd lighttpd-mod-openssl stunnel4 libnss3-tools
   gir1.2-gst-rtsp-server-1.0 python3-gi gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav

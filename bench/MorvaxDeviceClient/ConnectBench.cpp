@@ -8,11 +8,29 @@
 // address, with the bare directory round trip: the DDNS connect should cost
 // no more than the direct one plus one round trip plus 50 ms. The directory
 // port is fixed: run it where 7026 is free on loopback.
+// Last, live 1080p30 H.264 for --live-seconds (60) from GStreamer's RTSP
+// server (the device-client tests' gst_device_peer.py), once through the P2P
+// relay stand-in (EasyConnection's local RTSP listener, TLS to the relay
+// peer of tests/peers, which forwards to the server) and once directly, in
+// three rounds, the order turned round each round: this process's CPU time
+// over the window (the relay's forwarding runs in this process and is
+// counted; the relay peer and the server are not) and the video frames that
+// arrived. Aim: relayed CPU at most 1.1 x direct.
 
 #include "MorvaxDeviceClientImpl.h"
 #include "TestSupport.h"
 #include "ThreadPool.h"
+#include "remote/EasyConnection.h"
 #include "remote/UmbrixDDNS.h"
+
+#include "../../tests/DeviceClient/Media/MediaRig.h"
+#include "../../tests/DeviceClient/Remote/RelayRig.h"
+
+#include <Media/MediaSourceFrameBase.h>
+#include <Records/DeviceConnectionInfo.h>
+#include <Requests/DeviceMediaRequests.h>
+
+#include <sys/resource.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,6 +44,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -222,10 +242,132 @@ void DdnsAgainstDirect(ThreadPool& pool, const TempDir& dir, int port)
                 ddnsMedian <= budget ? "met" : "missed", ddnsMedian - directMedian);
 }
 
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct LiveRun {
+    double cpuSeconds = 0;
+    long videoFrames = 0;
+    bool opened = false;
+};
+
+// One live stream of the camera-shaped client at `rtspPort` for `seconds`
+// after two seconds of settling: this process's CPU time and the video
+// frames over the window.
+LiveRun LiveSeconds(int rtspPort, int seconds)
+{
+    LiveRun run;
+    CorvaneTest::Media::MediaRig rig(rtspPort, {}, std::chrono::milliseconds(5000));
+    CorvaneTest::Impl::Answers answers;
+    std::atomic<long> frames{0};
+    auto open = rig.openRequest("live", 1);
+    using Frame = std::shared_ptr<Corvane::Media::MediaSourceFrameBase>;
+    open->mediaRequestInfo.mediaStreamHandler = [&frames](const Frame& f) {
+        if (f && f->getMediaType() == 1)
+            ++frames;
+    };
+    rig.impl->DeviceMediaOpen(open, answers.response());
+    if (!answers.waitCount(1, std::chrono::seconds(20)) || answers.all().at(0) != "response:0")
+        return run;
+    run.opened = true;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long framesBefore = frames.load();
+    const double cpuBefore = ProcessCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    run.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
+    run.videoFrames = frames.load() - framesBefore;
+    auto close = std::make_shared<DeviceMediaCloseRequest>();
+    close->channelID = "1";
+    close->mediaID = "live";
+    rig.impl->DeviceMediaClose(close, answers.response());
+    answers.waitCount(2, std::chrono::seconds(10));
+    return run;
+}
+
+void RelayedLiveAgainstDirect(const TempDir& dir, int seconds)
+{
+    // The server sends in real time only while its clip lasts (a loop
+    // restarts the timestamps and the rest goes out as fast as it is read):
+    // ten seconds encoded, copied end to end past the longest read.
+    const std::string piece = dir.file("live-10s.mkv");
+    const std::string clip = dir.file("live.mkv");
+    if (RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 10 -pix_fmt yuv420p "
+                   "-c:v libx264 -preset veryfast -profile:v high -bf 2 -g 30 -b:v 4M " + piece) != 0
+        || RunCommand("ffmpeg -loglevel error -y -stream_loop " + std::to_string((seconds + 20) / 10) + " -i " + piece
+                      + " -c copy " + clip) != 0) {
+        std::printf("Live: ffmpeg could not make the clip\n");
+        return;
+    }
+    CorvaneTest::Remote::InstallRelayTrustStore();
+    std::vector<double> relayed, direct;
+    long relayedFrames = 0, directFrames = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            const bool throughRelay = (side == 0) == (round % 2 == 0);
+            // A server per run: each starts its clip from the beginning.
+            const int serverPort = FreeTcpPort();
+            ChildProcess server({"/usr/bin/python3", SourceDir() + "/tests/DeviceClient/Media/gst_device_peer.py", "--port",
+                                 std::to_string(serverPort), "--video", clip, "--backchannel-file",
+                                 dir.file("backchannel.ulaw"), "--user", "admin", "--password", "pw", "--mount",
+                                 "/profile1/media.qmf"},
+                                dir.file("server.log"));
+            if (!WaitForPort("127.0.0.1", serverPort, std::chrono::seconds(30))) {
+                std::printf("Live: the RTSP server did not start: %s\n", ReadFile(dir.file("server.log")).c_str());
+                return;
+            }
+            LiveRun run;
+            if (throughRelay) {
+                const std::string port = std::to_string(serverPort);
+                CorvaneTest::Remote::RelayPeer peer("forward", R"({"http":")" + port + R"(","rtsp":")" + port + "\"}",
+                                                    serverPort);
+                Device::EasyConnection relay("bench-relay");
+                Core::DeviceConnectionInfo info;
+                info.host = "XARPU_00166C0A0B0C";
+                if (!peer.process || !relay.GetIpAndPortFromP2PServer(info, peer.p2pInfo())) {
+                    std::printf("Live: the relay stand-in did not connect\n");
+                    return;
+                }
+                run = LiveSeconds(info.rtspPort, seconds);
+                relay.StopP2PService();
+            } else {
+                run = LiveSeconds(serverPort, seconds);
+            }
+            if (!run.opened) {
+                std::printf("Live: the %s stream did not open\n", throughRelay ? "relayed" : "direct");
+                return;
+            }
+            (throughRelay ? relayed : direct).push_back(run.cpuSeconds);
+            (throughRelay ? relayedFrames : directFrames) += run.videoFrames;
+            std::printf("Live round %d %-8s: CPU %.2f s over %d s, %.1f video frames/s\n", round + 1,
+                        throughRelay ? "relayed" : "direct", run.cpuSeconds, seconds,
+                        static_cast<double>(run.videoFrames) / seconds);
+        }
+    }
+    const double wanted = 3.0 * seconds * 30;
+    if (relayedFrames < 0.95 * wanted || directFrames < 0.95 * wanted) {
+        std::printf("Live: not compared, frames missing (relayed %ld, direct %ld of %.0f)\n", relayedFrames,
+                    directFrames, wanted);
+        return;
+    }
+    std::printf("Live 1080p30 for %d s: this process's CPU, median of 3 (spread): relayed %.2f s (%.2f), direct "
+                "%.2f s (%.2f), ratio relayed/direct = %.2f (aim <= 1.1)\n",
+                seconds, Median(relayed), Spread(relayed), Median(direct), Spread(direct),
+                Median(relayed) / Median(direct));
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    int liveSeconds = 60;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (!std::strcmp(argv[i], "--live-seconds"))
+            liveSeconds = std::max(5, std::atoi(argv[i + 1]));
     spdlog::set_level(spdlog::level::err);
     if (!HaveProgram("curl") || !HaveProgram("python3")) {
         std::cerr << "curl and python3 are needed\n";
@@ -255,5 +397,6 @@ int main()
                 oneMedian, Devices, many / oneMedian);
     DdnsAgainstDirect(pool, dir, port);
     pool.stop();
+    RelayedLiveAgainstDirect(dir, liveSeconds);
     return 0;
 }

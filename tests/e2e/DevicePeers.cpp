@@ -65,7 +65,7 @@ bool DevicePeers::start()
     const int cameraRtsp = FreeTcpPort();
     if (!startRtsp("camera-rtsp", cameraRtsp, cameraMounts, m_cameraRtsp))
         return false;
-    const int relayPort = FreeTcpPort();
+    const int relayPort = m_cameraRtspPort = FreeTcpPort();
     m_cameraRelay = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/python3", SourceDir() + "/tests/CorvaneViewer/MediaLink/rtsp_relay.py",
                                  "--port", std::to_string(relayPort), "--target", std::to_string(cameraRtsp)},

@@ -61,6 +61,8 @@ public:
     int recorderHttpPort() const { return m_recorderHttpPort; }
     // The camera's https listener (self-signed certificate).
     int cameraHttpsPort() const { return m_cameraHttpsPort; }
+    // Where the camera's RTSP sessions arrive (its relay).
+    int cameraRtspPort() const { return m_cameraRtspPort; }
     // The emulator's journal of requests: "camera" or "recorder".
     std::string journalPath(const std::string& name) const;
     const std::string& error() const { return m_error; }
@@ -87,6 +89,7 @@ private:
     int m_archiveHttpPort = 0;
     int m_archiveHttpsPort = 0;
     bool m_archiveWebApplication = true;
+    int m_cameraRtspPort = 0;
     std::unique_ptr<ChildProcess> m_cameraRtsp;
     std::unique_ptr<ChildProcess> m_cameraRelay;
     std::unique_ptr<ChildProcess> m_camera;

@@ -6,51 +6,69 @@
 
 #include <QUrl>
 
+#include <utility>
+
 LayoutTreeItemInfo::LayoutTreeItemInfo(QObject* parent)
     : BaseTreeItemInfo(parent)
 {
-    connect(&m_layoutViewModel, &Corvane::Media::MediaLayoutViewModel::saveStatusChanged, this,
-            &LayoutTreeItemInfo::saveStatusChanged);
 }
 
 LayoutTreeItemInfo::~LayoutTreeItemInfo() = default;
 
+Corvane::Media::MediaLayoutViewModel& LayoutTreeItemInfo::model()
+{
+    if (!m_layoutViewModel) {
+        m_layoutViewModel = std::make_unique<Corvane::Media::MediaLayoutViewModel>(nullptr, true);
+        connect(m_layoutViewModel.get(), &Corvane::Media::MediaLayoutViewModel::saveStatusChanged, this,
+                &LayoutTreeItemInfo::saveStatusChanged);
+        if (m_pendingLayout) {
+            const std::unique_ptr<Corvane::Core::Layout> layout = std::move(m_pendingLayout);
+            m_layoutViewModel->loadFromCoreService(*layout);
+        }
+    }
+    return *m_layoutViewModel;
+}
+
 void LayoutTreeItemInfo::saveLayout()
 {
     qDebug() << "TreeItemInfo::saveLayout()";
-    m_layoutViewModel.saveToCoreService();
+    model().saveToCoreService();
 }
 
 void LayoutTreeItemInfo::addCameraItem(const QString& deviceId, const QString& channelId)
 {
-    m_layoutViewModel.addCameraItem(deviceId, channelId);
+    model().addCameraItem(deviceId, channelId);
 }
 
 void LayoutTreeItemInfo::addWebpageItem(const QString& webPageId)
 {
-    m_layoutViewModel.addWebpageItem(webPageId);
+    model().addWebpageItem(webPageId);
 }
 
 void LayoutTreeItemInfo::addLocalfile(const QString& fileUrl)
 {
     qDebug().noquote() << "LayoutTreeItemInfo::addLocalfile() " + fileUrl;
     const QUrl url(fileUrl);
-    if (!m_layoutViewModel.isAcceptableUrl(url)) {
+    Corvane::Media::MediaLayoutViewModel& layout = model();
+    if (!layout.isAcceptableUrl(url)) {
         qDebug().noquote() << "LayoutTreeItemInfo::addLocalfile() isAcceptableUrl == false " + fileUrl;
         return;
     }
-    if (m_layoutViewModel.isVideoFile(url))
-        m_layoutViewModel.addLocalVideoItem(fileUrl);
+    if (layout.isVideoFile(url))
+        layout.addLocalVideoItem(fileUrl);
     else
-        m_layoutViewModel.addLocalImageItem(fileUrl);
+        layout.addLocalImageItem(fileUrl);
 }
 
 void LayoutTreeItemInfo::removeItem(const QString& itemId)
 {
-    m_layoutViewModel.removeItem(itemId, true);
+    model().removeItem(itemId, true);
 }
 
 void LayoutTreeItemInfo::setLayout(const Corvane::Core::Layout& layout)
 {
-    m_layoutViewModel.loadFromCoreService(layout);
+    if (m_layoutViewModel)
+        m_layoutViewModel->loadFromCoreService(layout);
+    else
+        m_pendingLayout = std::make_unique<Corvane::Core::Layout>(layout);
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace Corvane::Core {
 struct Layout;
 }
@@ -13,6 +15,12 @@ struct Layout;
 // The payload of layout nodes and sequence steps: the layout's content as a
 // layout view model of its own, which follows the core's layout changes by
 // itself; the info forwards the tree's edits to it.
+//
+// The view model is made when it is first needed (a view asks for it, or
+// the tree forwards an edit): a tree of thousands of layouts would
+// otherwise build and subscribe a model per layout and per step that no one
+// opens. Until then the info keeps the last layout record it was given, and
+// the model starts from that one; an untouched layout is saved as stored.
 class LayoutTreeItemInfo : public BaseTreeItemInfo
 {
     Q_OBJECT
@@ -23,8 +31,10 @@ public:
     explicit LayoutTreeItemInfo(QObject* parent = nullptr);
     ~LayoutTreeItemInfo() override;
 
-    bool saveStatus() const { return m_layoutViewModel.saveStatus(); }
-    Corvane::Media::MediaLayoutViewModel* layoutViewModel() { return &m_layoutViewModel; }
+    bool saveStatus() const { return !m_layoutViewModel || m_layoutViewModel->saveStatus(); }
+    Corvane::Media::MediaLayoutViewModel* layoutViewModel() { return &model(); }
+    // Whether the view model has been made (for tests and benchmarks).
+    bool hasLayoutViewModel() const { return m_layoutViewModel != nullptr; }
 
     void addCameraItem(const QString& deviceId, const QString& channelId);
     void addWebpageItem(const QString& webPageId);
@@ -43,5 +53,9 @@ public slots:
     void saveLayout();
 
 private:
-    Corvane::Media::MediaLayoutViewModel m_layoutViewModel{nullptr, true};
+    Corvane::Media::MediaLayoutViewModel& model();
+
+    std::unique_ptr<Corvane::Media::MediaLayoutViewModel> m_layoutViewModel;
+    // The record the model starts from, while there is no model.
+    std::unique_ptr<Corvane::Core::Layout> m_pendingLayout;
 };

@@ -460,3 +460,17 @@ void LayoutTreeModel::RenameSteps(const QString& layoutId, const QString& name, 
         }
     }
 }
+
+void LayoutTreeModel::ForwardToSteps(const Corvane::Core::Layout& layout)
+{
+    const QString layoutId = layoutText(layout.layoutID);
+    for (TreeItemModel* sequence : qAsConst(m_sequenceItemModelMap)) {
+        for (TreeItemModel* step : sequence->children()) {
+            if (step->itemType() != LayoutKind::SequenceItem || step->uuid() != layoutId)
+                continue;
+            auto* info = qobject_cast<LayoutTreeItemInfo*>(step->itemInfo());
+            if (info && !info->hasLayoutViewModel())
+                info->setLayout(layout);
+        }
+    }
+}

@@ -101,6 +101,9 @@ private:
     void UpdateTreeSequenceItem(const Corvane::Core::SequenceLayout& sequence);
     // Renames the steps that show the layout.
     void RenameSteps(const QString& layoutId, const QString& name, bool logEach);
+    // Gives the steps that show the layout its new record, where their
+    // view model is not made yet (a made one follows the core by itself).
+    void ForwardToSteps(const Corvane::Core::Layout& layout);
 
     // Node bookkeeping shared by the builders and handlers.
     void appendNode(TreeItemModel* parent, TreeItemModel* node);

@@ -166,6 +166,7 @@ void LayoutTreeModel::Event_SaveLayout(const QCoreServiceEventPtr& event)
         info->setLayout(saved->layout);
         UpdateTreeLayoutItem(saved->layout);
         RenameSteps(layoutId, QString::fromUtf8(saved->layout.name.c_str()), false);
+        ForwardToSteps(saved->layout);
         emit invalidate();
         return;
     }
@@ -190,6 +191,7 @@ void LayoutTreeModel::Event_SaveLayouts(const QCoreServiceEventPtr& event)
             info->setLayout(layout);
             UpdateTreeLayoutItem(layout);
             RenameSteps(layoutId, info->displayName(), true);
+            ForwardToSteps(layout);
             continue;
         }
         if (m_bridge && m_bridge->DB() && m_bridge->DB()->IsSharedLayout(layout.layoutID)) {

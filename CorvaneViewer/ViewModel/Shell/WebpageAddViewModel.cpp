@@ -79,8 +79,20 @@ QString WebpageAddViewModel::inputError(const QString& name, const QString& url,
         if (at >= 0 && at < end)
             end = at;
     }
-    if (!ascii || rest.left(end).contains(QLatin1Char('@')))
+    const QString authority = rest.left(end);
+    if (!ascii || authority.contains(QLatin1Char('@')))
         return QStringLiteral("Please check address.");
+    // A port that is not a number is a password cut short by a '#', '?' or
+    // '/' in it ("user:pa#ss@host"): refused too, or the address would keep
+    // the password's first part in the clear.
+    const int bracket = authority.lastIndexOf(QLatin1Char(']'));
+    const int colon = authority.lastIndexOf(QLatin1Char(':'));
+    if (colon > bracket) {
+        const QString port = authority.mid(colon + 1);
+        for (const QChar c : port)
+            if (!c.isDigit())
+                return QStringLiteral("Please check address.");
+    }
     if (useAuth && id.isEmpty())
         return QStringLiteral("Input ID");
     if (useAuth && password.isEmpty())

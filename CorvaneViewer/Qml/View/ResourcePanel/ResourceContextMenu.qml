@@ -46,6 +46,7 @@ Menu {
     DeviceListModel { id: deviceSwitch }
 
     MenuItem {
+        objectName: "resourceMenuAddGroup"
         text: qsTranslate("CorvaneLinguist", "Add group")
         visible: (menu.isRoot || menu.isGroup) && menu.view.isAdmin
         height: visible ? implicitHeight : 0
@@ -89,6 +90,9 @@ Menu {
     Menu {
         id: moveToMenu
         objectName: "resourceMenuMoveTo"
+        // An entry's own "menu" is this submenu, not the context menu: the
+        // entries reach the context menu and its view through here.
+        readonly property var contextMenu: menu
         title: qsTranslate("CorvaneLinguist", "Move to")
         enabled: (menu.isCamera || menu.isWebPage || menu.multi) && menu.view.isAdmin && groupEntries.count > 0
         Instantiator {
@@ -98,7 +102,13 @@ Menu {
             delegate: MenuItem {
                 objectName: "resourceMenuMoveTo_" + model.groupId
                 text: model.groupName
-                onTriggered: { menu.close(); menu.view.moveGroup(model.groupId) }
+                onTriggered: {
+                    const owner = moveToMenu.contextMenu
+                    const view = owner.view
+                    const group = model.groupId
+                    owner.close()
+                    view.moveGroup(group)
+                }
             }
             onObjectAdded: moveToMenu.insertItem(index, object)
             onObjectRemoved: moveToMenu.removeItem(object)

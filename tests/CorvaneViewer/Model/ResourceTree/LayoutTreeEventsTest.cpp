@@ -6,6 +6,8 @@
 #include <Events/ChannelStatusEvent.h>
 #include <Events/CoreDeviceEvents.h>
 #include <Events/CoreLayoutEvents.h>
+#include <LayoutTreeItemInfo.h>
+#include <TreeItemModel.h>
 
 #include <QSignalSpy>
 
@@ -38,6 +40,36 @@ TEST_F(LayoutTreeFixture, StatusEventsReachEveryItemOfTheChannel)
     EXPECT_EQ(StatusOf("i-8"), 2);
     EXPECT_EQ(StatusOf("i-2"), 2);
     EXPECT_EQ(StatusOf("i-10"), 1);
+}
+
+// A layout's and a step's view model are made when first asked for, and
+// start from the layout as the core last gave it, also for a step whose
+// layout changed while it had none.
+TEST_F(LayoutTreeFixture, LayoutViewModelsAreMadeWhenAskedFromTheLatestLayout)
+{
+    LayoutTreeModel& model = Built();
+    auto* lobby = qobject_cast<LayoutTreeItemInfo*>(model.getItemInfo(QStringLiteral("L1")));
+    TreeItemModel* tour = model.findSequence(QStringLiteral("S1"));
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_NE(tour, nullptr);
+    ASSERT_EQ(tour->childCount(), 2); // the missing layout has no step
+    auto* gateStep = qobject_cast<LayoutTreeItemInfo*>(tour->child(1)->itemInfo());
+    ASSERT_NE(gateStep, nullptr);
+    EXPECT_FALSE(lobby->hasLayoutViewModel());
+    EXPECT_FALSE(gateStep->hasLayoutViewModel());
+    EXPECT_TRUE(lobby->saveStatus());
+
+    Deliver(SaveLayoutOf(MakeLayout("L2", "Front", {Camera("i-20", "d-2", "1"), Camera("i-21", "d-1", "1"),
+                                                    OtherItem("i-9", 1, "w-1")})));
+    EXPECT_FALSE(gateStep->hasLayoutViewModel());
+    EXPECT_EQ(gateStep->layoutViewModel()->layoutId(), QStringLiteral("L2"));
+    EXPECT_EQ(gateStep->layoutViewModel()->items().size(), 3);
+    EXPECT_TRUE(gateStep->hasLayoutViewModel());
+    auto* front = qobject_cast<LayoutTreeItemInfo*>(model.getItemInfo(QStringLiteral("L2")));
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->layoutViewModel()->items().size(), 3);
+    EXPECT_TRUE(front->saveStatus());
+    EXPECT_EQ(lobby->layoutViewModel()->layoutId(), QStringLiteral("L1"));
 }
 
 TEST_F(LayoutTreeFixture, EventsChangeTheTree)

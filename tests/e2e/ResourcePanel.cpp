@@ -1,0 +1,166 @@
+#include "ResourcePanel.h"
+
+#include "DevicePeers.h"
+#include "TilePictures.h"
+
+#include <TestSupport.h>
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRectF>
+#include <QThread>
+
+#include <utility>
+
+namespace CorvaneTest {
+
+bool ResourcePanel::registerByAddress(int port)
+{
+    HookClient& hook = m_viewer.hook();
+    if (!HookClient::waitFor([&] { return hook.shown("shortcutDeviceRegisterButton"); }, std::chrono::seconds(10)))
+        return false;
+    hook.click("shortcutDeviceRegisterButton");
+    HookClient::waitFor([&] { return hook.shown("shortcutAddDeviceItem"); }, std::chrono::seconds(10));
+    hook.click("shortcutAddDeviceItem");
+    HookClient::waitFor([&] { return m_viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(20));
+    HookClient::waitFor([&] { return hook.shown("manualTabButton"); }, std::chrono::seconds(10));
+    hook.click("manualTabButton");
+    HookClient::waitFor([&] { return hook.shown("manualDiscoveryPageView"); }, std::chrono::seconds(10));
+    const QString page = QStringLiteral("manualDiscoveryPageView/");
+    const std::pair<const char*, QString> fields[] = {{"startIpField", QStringLiteral("127.0.0.1")},
+                                                      {"portField", QString::number(port)},
+                                                      {"idField", QString::fromLatin1(DevicePeers::kUser)},
+                                                      {"passwordField", QString::fromLatin1(DevicePeers::kPassword)}};
+    for (const auto& [field, text] : fields)
+        if (!hook.set(page + field, "text", QString()) || !hook.type(page + field, text))
+            return false;
+    hook.click(page + "registerButton");
+    HookClient::waitFor(
+        [&] { return hook.get("manualDiscoveryPageView", "resultText").toString().startsWith("Register "); },
+        std::chrono::seconds(90));
+    const bool done = hook.get("manualDiscoveryPageView", "resultText").toString() == "Register completed";
+    hook.click("deviceRegisterCloseButton");
+    HookClient::waitFor([&] { return !m_viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(10));
+    return done;
+}
+
+std::vector<ResourcePanel::Row> ResourcePanel::rows(const std::set<int>& types)
+{
+    HookClient& hook = m_viewer.hook();
+    hook.send({{"cmd", "invoke"}, {"name", "resourceView"}, {"method", "expandAll"}, {"args", QJsonArray()}});
+    std::vector<Row> found;
+    const QJsonArray names = hook.send({{"cmd", "names"}, {"name", "resourceView"}}).value("names").toArray();
+    for (const QJsonValue& name : names) {
+        if (!name.toString().startsWith(QLatin1String("resourceRow_")))
+            continue;
+        const QString path = QStringLiteral("resourceView/") + name.toString();
+        Row row{path, hook.get(path, "info.displayName").toString(), hook.get(path, "info.itemType").toInt(),
+                hook.get(path, "info.itemStatus").toInt()};
+        if (types.empty() || types.count(row.type))
+            found.push_back(row);
+    }
+    return found;
+}
+
+std::vector<ResourcePanel::Row> ResourcePanel::waitForRows(const std::set<int>& types, std::size_t count,
+                                                           std::chrono::milliseconds timeout)
+{
+    std::vector<Row> found;
+    HookClient::waitFor([&] { return (found = rows(types)).size() >= count; }, timeout);
+    return found;
+}
+
+bool ResourcePanel::openMenu(const QString& item, const QString& menu, const QString& entry,
+                             const std::string& picture)
+{
+    HookClient& hook = m_viewer.hook();
+    if (!hook.click(item, {{"button", "right"}, {"x", 40}, {"y", 12}}))
+        return false;
+    if (!HookClient::waitFor([&] { return hook.shown(entry) && hook.get(menu, "opened").toBool(); },
+                             std::chrono::seconds(10)))
+        return false;
+    // The menu's entries are placed when the window next draws: the picture
+    // draws it before anything is chosen, as an operator sees it first.
+    return m_viewer.screenshot(picture);
+}
+
+bool ResourcePanel::dropOnGrid(const QString& rowObjectName, int index)
+{
+    HookClient& hook = m_viewer.hook();
+    if (!HookClient::waitFor([&] { return hook.shown(rowObjectName); }, std::chrono::seconds(10)))
+        return false;
+    const QJsonObject area = hook.send({{"cmd", "find"}, {"name", "gridDropArea"}}).value("geometry").toObject();
+    const QJsonObject drag{{"cmd", "drag"},
+                           {"name", rowObjectName},
+                           {"x", 60},
+                           {"y", 12},
+                           {"to", "gridDropArea"},
+                           {"toX", area.value("width").toDouble() * (0.1 + 0.2 * index)},
+                           {"toY", area.value("height").toDouble() / 2},
+                           {"steps", 20}};
+    return hook.send(drag).value("ok").toBool();
+}
+
+std::vector<QRect> ResourcePanel::tiles(const QString& kind)
+{
+    std::vector<QRect> found;
+    for (int index = 0; index < 64; ++index) {
+        const QJsonObject reply = m_viewer.hook().send({{"cmd", "find"}, {"name", kind}, {"index", index}});
+        if (!reply.value("found").toBool() || !reply.value("visible").toBool())
+            break;
+        const QJsonObject g = reply.value("geometry").toObject();
+        found.push_back(QRectF(g.value("x").toDouble(), g.value("y").toDouble(), g.value("width").toDouble(),
+                               g.value("height").toDouble())
+                            .toRect());
+    }
+    return found;
+}
+
+bool ResourcePanel::waitForLiveTiles(std::chrono::milliseconds timeout, std::string* why)
+{
+    const std::string first = m_viewer.screenshotPath("probe-a");
+    const std::string second = m_viewer.screenshotPath("probe-b");
+    const int windowWidth = m_viewer.hook().windowProperty("width").toInt();
+    return HookClient::waitFor(
+        [&] {
+            const std::vector<QRect> all = tiles();
+            if (all.empty() || !m_viewer.hook().grab(QString::fromStdString(first)))
+                return false;
+            QThread::msleep(1000);
+            if (!m_viewer.hook().grab(QString::fromStdString(second)))
+                return false;
+            const QImage a(QString::fromStdString(first));
+            const QImage b(QString::fromStdString(second));
+            why->clear();
+            bool live = true;
+            for (std::size_t index = 0; index < all.size(); ++index) {
+                const TileVerdict verdict = CompareTile(a, b, all[index], windowWidth);
+                *why += "tile " + std::to_string(index) + ": " + verdict.describe().toStdString() + "; ";
+                live = live && verdict.live();
+            }
+            return live;
+        },
+        timeout);
+}
+
+std::string ResourcePanel::query(const std::string& sql) const
+{
+    const std::string db = m_viewer.folder() + "/public/Documents/CorvaneViewer/management.sqlite";
+    std::string out;
+    RunCommand("sqlite3 '" + db + "' \"" + sql + "\"", &out);
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+std::string ResourcePanel::describe(const std::vector<Row>& rows)
+{
+    std::string text = "tree rows:";
+    for (const Row& row : rows)
+        text += " [" + row.name.toStdString() + " type " + std::to_string(row.type) + " status "
+                + std::to_string(row.status) + "]";
+    return text;
+}
+
+} // namespace CorvaneTest
