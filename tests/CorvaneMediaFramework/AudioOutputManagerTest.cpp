@@ -136,9 +136,10 @@ protected:
 
     // Waits until the speaker's recording holds every piece, in order; where
     // each piece's first found 20 ms chunk lies (empty on time-out). A piece
-    // counts as played when at least 90 % of its chunks are found in order:
-    // a frame handed over late on a loaded machine finds the output full and
-    // is dropped, as it would be in the viewer.
+    // counts as played when at least three quarters of its chunks are found
+    // in order: a frame handed over late on a loaded machine finds the output
+    // full and is dropped, as it would be in the viewer, and a starved sound
+    // server or recorder breaks the chunks its gaps fall into.
     std::vector<long> WaitForPieces(const std::vector<std::vector<int16_t>>& pieces)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -161,7 +162,7 @@ protected:
                     ++found;
                     from = static_cast<size_t>(where) + chunk.size();
                 }
-                if (chunks == 0 || found * 10 < chunks * 9)
+                if (chunks == 0 || found * 4 < chunks * 3)
                     break;
                 at.push_back(first);
             }

@@ -464,8 +464,10 @@ TEST_F(EventRules, SwitchedOffRuleAndScheduleInUse)
     const int since = s_scene->screenEventCount();
     raiseMotion();
     std::this_thread::sleep_for(std::chrono::seconds(3));
+    // An earlier case's motion may still switch output 1 off when its 5 s
+    // run out: only switching it on would be this rule's doing.
     for (const EventScenario::Switch& s : s_scene->switches("recorder", from))
-        EXPECT_NE(s.output, "1") << "the switched-off rule still drove output 1";
+        EXPECT_FALSE(s.output == "1" && s.state == "On") << "the switched-off rule still drove output 1";
     EXPECT_FALSE(s_scene->screenEvents(since).contains(QStringLiteral("PriorityAlarmEventType:Door motion")));
 
     // "Office" is still named by the rule: its delete is refused.

@@ -79,6 +79,8 @@ bool BuiltElsewhere(const std::string& name)
         "DeviceGetAllPeriodTimeline", "DeviceMetaAttributeSearch", "DeviceAiSearchCancel", "DeviceOcrSearch",
         "DeviceUrlSnapShot", "DeviceSmartSearchCancel", "DeviceEventSearch", "DeviceAddBookmark",
         "DeviceUpdateBookmark", "DeviceRemoveBookmark", "DeviceGetAllBookmark",
+        // smart (motion, lines) and text (till receipt) searches (tests/DeviceClient/Recording)
+        "DeviceSmartSearch", "DeviceTextSearch", "DeviceTextPosConf",
         // firmware of the device and of a recorder's cameras (DeviceFirmwareUpdateEmulator tests)
         "DeviceFirmwareUpdate", "DeviceChannelFirmwareUpdate",
     };

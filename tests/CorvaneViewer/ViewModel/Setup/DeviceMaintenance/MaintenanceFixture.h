@@ -22,6 +22,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -44,6 +45,9 @@ inline void Pump()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Requestors whose answer came are deleted later: without an event loop
+    // running, only an explicit send deletes them before the program ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Answers a firmware operation with a scripted series of responses.
