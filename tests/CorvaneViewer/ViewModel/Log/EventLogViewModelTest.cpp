@@ -22,8 +22,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTranslator>
 
 #include <atomic>
@@ -436,6 +438,18 @@ TEST(EventLogThreadTest, TypesShowTheCataloguesTexts)
         EXPECT_EQ(EventLogThread::getEventName(QString::fromLatin1(type)).toStdString(), text) << type;
     QCoreApplication::removeTranslator(&english);
     EXPECT_EQ(EventLogThread::getEventName(QStringLiteral("MotionDetection")), "MotionDetection");
+
+    // Every language's catalogue gives a readable text, never the raw name.
+    const QStringList catalogues = QDir(QStringLiteral(":/CorvaneLanguage")).entryList({QStringLiteral("*.qm")});
+    EXPECT_GE(catalogues.size(), 23);
+    for (const QString& file : catalogues) {
+        QTranslator language;
+        ASSERT_TRUE(language.load(QStringLiteral(":/CorvaneLanguage/") + file)) << file.toStdString();
+        QCoreApplication::installTranslator(&language);
+        EXPECT_NE(EventLogThread::getEventName(QStringLiteral("DeviceSystemDisconnected")), "DeviceSystemDisconnected")
+            << file.toStdString();
+        QCoreApplication::removeTranslator(&language);
+    }
 }
 
 TEST(EventLogThreadTest, HandOverDuringABuildIsBuiltNextAndDestructionReturns)
