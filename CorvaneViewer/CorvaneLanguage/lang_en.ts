@@ -525,6 +525,86 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>Already Registered</source>
         <translation>Duplicated device</translation>
     </message>
+    <message>
+        <source>AlarmInput</source>
+        <translation>Alarm input</translation>
+    </message>
+    <message>
+        <source>NetworkAlarmInput</source>
+        <translation>Alarm in (Camera)</translation>
+    </message>
+    <message>
+        <source>AudioAnalytics</source>
+        <translation>Audio analytics</translation>
+    </message>
+    <message>
+        <source>AudioDetection</source>
+        <translation>Audio detection</translation>
+    </message>
+    <message>
+        <source>DefocusDetection</source>
+        <translation>Defocus detection</translation>
+    </message>
+    <message>
+        <source>DeviceFanStatus</source>
+        <translation>Fan status</translation>
+    </message>
+    <message>
+        <source>DevicePowerStatus</source>
+        <translation>Power status</translation>
+    </message>
+    <message>
+        <source>DeviceRecordingStatus</source>
+        <translation>Save error status</translation>
+    </message>
+    <message>
+        <source>DeviceStorageStatus</source>
+        <translation>Storage status</translation>
+    </message>
+    <message>
+        <source>DeviceSystemConnected</source>
+        <translation>Device connected</translation>
+    </message>
+    <message>
+        <source>DeviceSystemDisconnected</source>
+        <translation>Device disconnected</translation>
+    </message>
+    <message>
+        <source>FaceDetection</source>
+        <translation>Face detection</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>FogDetection</source>
+        <translation>Fog detection</translation>
+    </message>
+    <message>
+        <source>MotionDetection</source>
+        <translation>Motion detection</translation>
+    </message>
+    <message>
+        <source>Overload</source>
+        <translation>Overload</translation>
+    </message>
+    <message>
+        <source>Tampering</source>
+        <translation>Tampering detection</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation>Auto tracking</translation>
+    </message>
+    <message>
+        <source>VideoAnalytics</source>
+        <translation>Video analytics</translation>
+    </message>
+    <message>
+        <source>Videoloss</source>
+        <translation>Video loss</translation>
+    </message>
 </context>
 <context>
     <name>ResourceTreeModel</name>

@@ -521,6 +521,86 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>Logout</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>AlarmInput</source>
+        <translation type="unfinished">Alarm input</translation>
+    </message>
+    <message>
+        <source>NetworkAlarmInput</source>
+        <translation type="unfinished">Alarm in (Camera)</translation>
+    </message>
+    <message>
+        <source>AudioAnalytics</source>
+        <translation type="unfinished">Audio analytics</translation>
+    </message>
+    <message>
+        <source>AudioDetection</source>
+        <translation type="unfinished">Audio detection</translation>
+    </message>
+    <message>
+        <source>DefocusDetection</source>
+        <translation type="unfinished">Defocus detection</translation>
+    </message>
+    <message>
+        <source>DeviceFanStatus</source>
+        <translation type="unfinished">Fan status</translation>
+    </message>
+    <message>
+        <source>DevicePowerStatus</source>
+        <translation type="unfinished">Power status</translation>
+    </message>
+    <message>
+        <source>DeviceRecordingStatus</source>
+        <translation type="unfinished">Save error status</translation>
+    </message>
+    <message>
+        <source>DeviceStorageStatus</source>
+        <translation type="unfinished">Storage status</translation>
+    </message>
+    <message>
+        <source>DeviceSystemConnected</source>
+        <translation type="unfinished">Device connected</translation>
+    </message>
+    <message>
+        <source>DeviceSystemDisconnected</source>
+        <translation type="unfinished">Device disconnected</translation>
+    </message>
+    <message>
+        <source>FaceDetection</source>
+        <translation type="unfinished">Face detection</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation type="unfinished">Firmware</translation>
+    </message>
+    <message>
+        <source>FogDetection</source>
+        <translation type="unfinished">Fog detection</translation>
+    </message>
+    <message>
+        <source>MotionDetection</source>
+        <translation type="unfinished">Motion detection</translation>
+    </message>
+    <message>
+        <source>Overload</source>
+        <translation type="unfinished">Overload</translation>
+    </message>
+    <message>
+        <source>Tampering</source>
+        <translation type="unfinished">Tampering detection</translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <translation type="unfinished">Auto tracking</translation>
+    </message>
+    <message>
+        <source>VideoAnalytics</source>
+        <translation type="unfinished">Video analytics</translation>
+    </message>
+    <message>
+        <source>Videoloss</source>
+        <translation type="unfinished">Video loss</translation>
+    </message>
 </context>
 <context>
     <name>ResourceTreeModel</name>

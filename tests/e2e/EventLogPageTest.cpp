@@ -131,6 +131,13 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     EXPECT_GE(recorder, 2) << dump(rows);
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.at(3) == "RegionID=2"; }))
         << dump(rows);
+    // The types read as the catalogue's texts, never as the devices' names.
+    const auto ofTypeText = [&](const char* text) {
+        return std::count_if(rows.begin(), rows.end(), [&](const Row& r) { return r.at(2) == text; });
+    };
+    EXPECT_GE(ofTypeText("Motion detection"), 2) << dump(rows);
+    EXPECT_GE(ofTypeText("Tampering detection"), 1) << dump(rows);
+    EXPECT_EQ(ofTypeText("MotionDetection") + ofTypeText("Tampering"), 0) << dump(rows);
 
     // Sorting by device name: the first click sorts descending, the next
     // ascending.

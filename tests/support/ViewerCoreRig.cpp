@@ -237,6 +237,8 @@ bool ViewerCoreRig::startCore()
     options.timings.deviceReleasePoll = std::chrono::milliseconds(10);
     m_core = std::make_shared<CoreService>(options);
     m_bridge = std::make_unique<QCoreServiceManager>(m_core);
+    if (!m_options.extraTrustedCaFile.empty() && m_bridge->Settings())
+        m_bridge->Settings()->setExtraTrustedCaFile(QString::fromStdString(m_options.extraTrustedCaFile));
     m_bridge->Start();
     m_link = m_options.makeLink ? m_options.makeLink(m_bridge.get())
                                 : std::make_shared<QCoreServiceMediaLink>(m_bridge.get());

@@ -92,6 +92,9 @@ public:
         std::function<std::shared_ptr<Corvane::Viewer::QCoreServiceMediaLink>(QCoreServiceManager* bridge)>
             makeLink;
         std::chrono::milliseconds deviceReleaseWait{2000};
+        // The viewer's extra trusted CA file (a test CA), set before the
+        // bridge starts the core, which hands it to its directory client.
+        std::string extraTrustedCaFile;
     };
 
     static constexpr const char* kAdminPassword = "admin-pw";

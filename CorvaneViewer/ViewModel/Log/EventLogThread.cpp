@@ -11,11 +11,42 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QtGlobal>
 
 #include <string>
 #include <utility>
 
 using namespace Corvane::Viewer;
+
+namespace {
+
+// The event types are shown by their translation keys (the type names after
+// LanguageManager's renames); listed here so that refreshing the catalogues
+// keeps them. The catalogues give each its readable text ("Motion detection").
+[[maybe_unused]] const char* const kEventTypeKeys[] = {
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "AlarmInput"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "NetworkAlarmInput"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "AudioAnalytics"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "AudioDetection"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "DefocusDetection"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "DeviceFanStatus"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "DevicePowerStatus"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "DeviceRecordingStatus"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "DeviceStorageStatus"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "DeviceSystemConnected"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "DeviceSystemDisconnected"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "FaceDetection"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Firmware"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "FogDetection"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "MotionDetection"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Overload"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Tampering"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Tracking"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "VideoAnalytics"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Videoloss"),
+};
+
+} // namespace
 
 EventLogThread::EventLogThread(QCoreServiceManager* bridge, QObject* parent)
     : LogWorkerThread(parent)

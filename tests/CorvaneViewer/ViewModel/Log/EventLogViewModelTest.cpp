@@ -4,6 +4,8 @@
 
 #include "LogTestFixture.h"
 
+#include "LanguageResources.h"
+
 #include <AuditLogViewModel.h>
 #include <EventLogThread.h>
 #include <EventLogViewModel.h>
@@ -18,14 +20,19 @@
 #include <Responses/DeviceSearchResponses.h>
 #include <Responses/ServiceLogResponses.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QStringList>
+#include <QTranslator>
 
 #include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <utility>
 
 using namespace LogTest;
 
@@ -403,6 +410,46 @@ TEST(EventLogThreadTest, TextsOfRangesDescriptionsAndDeletedChannels)
     EXPECT_EQ(EventLogThread::getDescription(MakeEvent(1, "d", "1", "X")), "");
     EXPECT_EQ(EventLogThread::getDescription(MakeEvent(1, "d", "1", "X", {}, {{"b", "2"}, {"a", "1"}})), "a=1 , b=2");
     EXPECT_EQ(EventLogThread::getEventName("NoSuchType"), "NoSuchType");
+}
+
+// The type column shows the English catalogue's text of the type's key
+// (after the device-name renames), the raw name where the catalogue has none.
+TEST(EventLogThreadTest, TypesShowTheCataloguesTexts)
+{
+    Corvane::Viewer::initLanguageResources();
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/CorvaneLanguage/lang_en.qm")));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&english));
+    const std::pair<const char*, const char*> cases[] = {
+        {"MotionDetection", "Motion detection"},
+        {"Tampering", "Tampering detection"},
+        {"TamperingDetection", "Tampering detection"},
+        {"VideoAnalysis", "Video analytics"},
+        {"Videoloss", "Video loss"},
+        {"NetworkAlarmInput", "Alarm in (Camera)"},
+        {"DeviceSystemDisconnected", "Device disconnected"},
+        {"DeviceRecordingStatus", "Save error status"},
+        {"Normal", "Continuous recording"},
+        {"ObjectDetection.Person", "ObjectDetection.Person"},
+        {"Videoloss.End", "Videoloss.End"},
+        {"", ""},
+    };
+    for (const auto& [type, text] : cases)
+        EXPECT_EQ(EventLogThread::getEventName(QString::fromLatin1(type)).toStdString(), text) << type;
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(EventLogThread::getEventName(QStringLiteral("MotionDetection")), "MotionDetection");
+
+    // Every language's catalogue gives a readable text, never the raw name.
+    const QStringList catalogues = QDir(QStringLiteral(":/CorvaneLanguage")).entryList({QStringLiteral("*.qm")});
+    EXPECT_GE(catalogues.size(), 23);
+    for (const QString& file : catalogues) {
+        QTranslator language;
+        ASSERT_TRUE(language.load(QStringLiteral(":/CorvaneLanguage/") + file)) << file.toStdString();
+        QCoreApplication::installTranslator(&language);
+        EXPECT_NE(EventLogThread::getEventName(QStringLiteral("DeviceSystemDisconnected")), "DeviceSystemDisconnected")
+            << file.toStdString();
+        QCoreApplication::removeTranslator(&language);
+    }
 }
 
 TEST(EventLogThreadTest, HandOverDuringABuildIsBuiltNextAndDestructionReturns)

@@ -3,6 +3,7 @@
 // password (and an empty one refused), and a new server host removing the
 // imported users.
 
+#include "../../../../CorvaneCommonLibrary/Smtp/TestCertificates.h"
 #include "Slapd.h"
 #include "ViewerCoreRig.h"
 
@@ -57,16 +58,20 @@ Corvane::ErrorCode LogIn(QCoreServiceManager* bridge, QObject* receiver, const Q
     return answer->errorCode();
 }
 
-// Disabled: the core binds only after StartTLS (or over ldaps), and its LDAP
-// client is not yet given the extra-trusted-CA-file setting, so it cannot
-// trust the test CA of a TLS slapd; a plain slapd is refused before the bind.
-TEST(LdapImportEndToEndTest, DISABLED_ImportLogInAndServerChange)
+// The directory speaks StartTLS with a certificate of a test authority that
+// the viewer trusts through its extra-trusted-CA-file setting; the core binds
+// only over TLS, so this is also the only way the import works.
+TEST(LdapImportEndToEndTest, ImportLogInAndServerChange)
 {
     CorvaneTest::TempDir dir;
     CorvaneTest::RunCommand("mkdir -p " + dir.path() + "/slapd");
-    CorvaneTest::Slapd slapd(dir.path() + "/slapd", nullptr);
+    // Both host names the test uses are in the certificate.
+    const auto certs = CorvaneTest::TestCertificates::Make(dir.path(), "IP:127.0.0.1,DNS:localhost");
+    CorvaneTest::Slapd slapd(dir.path() + "/slapd", &certs);
     ASSERT_TRUE(slapd.ready());
-    ViewerCoreRig rig;
+    ViewerCoreRig::Options options;
+    options.extraTrustedCaFile = certs.caFile;
+    ViewerCoreRig rig(options);
     ASSERT_TRUE(rig.startCore() && rig.setUp() && rig.logIn()) << rig.error() << rig.logs();
     QCoreServiceManager* bridge = rig.bridge();
     ASSERT_TRUE(WaitFor([&] { return !bridge->DB()->GetUserGroups().empty(); }));
