@@ -12,6 +12,9 @@ import CorvaneStyle 1.0
 Item {
     id: picker
     property string kind: "channel" // see AddEventRuleViewModel::pickerKind
+    // A channel picker lists the channels of every device (the user-group
+    // editor); off, only those of connected devices (the rule editor).
+    property bool allChannels: false
     property bool singleSelection: false
     property bool showAll: true
     property var keys: []
@@ -74,7 +77,7 @@ Item {
         else if (kind === "alarmOut") source.readAlarmOut()
         else if (kind === "layout") source.readLayouts()
         else if (kind === "email") source.readEmail()
-        else source.readDevices(false)
+        else source.readDevices(picker.allChannels)
     }
 
     Component { id: channels; DevicePhysicalTreeSourceModel {} }
