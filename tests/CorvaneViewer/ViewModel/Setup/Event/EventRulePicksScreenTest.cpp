@@ -181,6 +181,26 @@ TEST(EventRulePicksScreen, EveryChannelListedAndStoredPicksKept)
     if (canGrab) {
         EXPECT_TRUE(SaveWindowShot(editor, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("event_rule_picks")));
     }
+
+    // Adding an entry builds every entry of its panel and their pickers
+    // anew: the picks made before stay, and the new entry starts empty.
+    QMetaObject::invokeMethod(FindQuickItem(editor, QStringLiteral("actionPanel")), "addRequested",
+                              Q_ARG(QString, QStringLiteral("Alarm output")));
+    QMetaObject::invokeMethod(FindQuickItem(editor, QStringLiteral("triggerPanel")), "addRequested",
+                              Q_ARG(QString, QStringLiteral("Videoloss")));
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(editor, QStringLiteral("ruleEntry_Alarm output")) != nullptr; }));
+    QTest::qWait(300);
+    EXPECT_EQ(Sorted(picks("triggerPanel", "MotionDetection").value("keys").toStringList()),
+              QStringList({"rec_1", "rec_3"}));
+    EXPECT_FALSE(picks("triggerPanel", "MotionDetection").value("all").toBool());
+    EXPECT_EQ(picks("actionPanel", "AlertAlarm").value("keys").toStringList(), QStringList{"rec_2"});
+    EXPECT_EQ(Sorted(picks("actionPanel", "E-mail").value("keys").toStringList()), QStringList({"u1", "u2"}));
+    EXPECT_TRUE(picks("actionPanel", "Alarm output").value("keys").toStringList().isEmpty());
+    EXPECT_TRUE(picks("triggerPanel", "Videoloss").value("all").toBool());
+    if (canGrab) {
+        EXPECT_TRUE(
+            SaveWindowShot(editor, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("event_rule_picks_added")));
+    }
     editor->close();
     if (!canGrab)
         RunThisTestUnderXvfb("EventRulePicksScreen.EveryChannelListedAndStoredPicksKept");
