@@ -160,7 +160,7 @@ TEST_F(PickerTreeScreen, SearchPickerShowsEveryChannel)
 // The rule and group editors' picker: devices with their channels, sorted.
 TEST_F(PickerTreeScreen, DevicePickerShowsEveryChannelUnderItsDevice)
 {
-    ASSERT_NE(make("DevicePhysicalTreeSourceModel { id: source }\n"
+    ASSERT_NE(make("DevicePhysicalTreeSourceModel { id: source; objectName: 'physicalSource' }\n"
                    "ResourceTreeProxyModel { id: proxy; sourceModel: source }\n"
                    "CorvaneDeviceSelectionTree { objectName: 'picker'; anchors.fill: parent; model: proxy }\n"
                    "Component.onCompleted: { proxy.doSort(Qt.AscendingOrder); source.readDevices(false) }"),
@@ -169,8 +169,38 @@ TEST_F(PickerTreeScreen, DevicePickerShowsEveryChannelUnderItsDevice)
     EXPECT_EQ(rows, QStringList({"00000000-0000-0000-0000-000000000000", "cam", "cam_1", "rec", "rec_1", "rec_2",
                                  "rec_3", "rec_4"}));
     shot("picker_device_channels");
+
+    // A rebuild (as the core's device events ask for) shows the same rows.
+    QObject* source = m_window->findChild<QObject*>(QStringLiteral("physicalSource"));
+    ASSERT_NE(source, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        QMetaObject::invokeMethod(source, "readDevices", Q_ARG(bool, round == 0));
+        QTest::qWait(200);
+        EXPECT_EQ(rowsOnceSettled(8), rows) << "after rebuild " << round;
+    }
+    shot("picker_device_channels_rebuilt");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         RunThisTestUnderXvfb("PickerTreeScreen.DevicePickerShowsEveryChannelUnderItsDevice");
+}
+
+// Two devices of one model behind one address (as emulated devices are)
+// read alike: both are listed, each with its own channels.
+TEST_F(PickerTreeScreen, DevicesOfOneNameEachKeepTheirChannels)
+{
+    auto event = RecorderAndCamera();
+    event->devices["cam"].modelName = "NVR-4";
+    event->devices["cam"].connectionInfo.host = "10.3.3.2";
+    QCoreServiceManager::Instance()->DB()->UpdateByEvent(event);
+    ASSERT_NE(make("DevicePhysicalTreeSourceModel { id: source }\n"
+                   "ResourceTreeProxyModel { id: proxy; sourceModel: source }\n"
+                   "CorvaneDeviceSelectionTree { objectName: 'picker'; anchors.fill: parent; model: proxy }\n"
+                   "Component.onCompleted: { proxy.doSort(Qt.AscendingOrder); source.readDevices(false) }"),
+              nullptr);
+    QStringList rows = rowsOnceSettled(8);
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"00000000-0000-0000-0000-000000000000", "cam", "cam_1", "rec", "rec_1", "rec_2",
+                                 "rec_3", "rec_4"}));
+    shot("picker_devices_of_one_name");
 }
 
 } // namespace
