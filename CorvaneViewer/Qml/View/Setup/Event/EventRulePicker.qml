@@ -12,6 +12,9 @@ import CorvaneStyle 1.0
 Item {
     id: picker
     property string kind: "channel" // see AddEventRuleViewModel::pickerKind
+    // A channel picker lists the channels of every device (the user-group
+    // editor); off, only those of connected devices (the rule editor).
+    property bool allChannels: false
     property bool singleSelection: false
     property bool showAll: true
     property var keys: []
@@ -57,7 +60,11 @@ Item {
     // A rebuild (asked for here or by the core's device events) resets the
     // tree and drops its selection; the stored keys are selected again once
     // the tree is rebuilt, and the drop is not taken for the user's pick.
-    property bool rebuilding: false
+    // The same holds from creation until the first build is done (the
+    // panel builds every picker anew when an entry is added or removed, and
+    // the new picker's empty tree is no pick either) and while the picker
+    // is taken down.
+    property bool rebuilding: true
 
     function afterReset() {
         reselect()
@@ -74,7 +81,7 @@ Item {
         else if (kind === "alarmOut") source.readAlarmOut()
         else if (kind === "layout") source.readLayouts()
         else if (kind === "email") source.readEmail()
-        else source.readDevices(false)
+        else source.readDevices(picker.allChannels)
     }
 
     Component { id: channels; DevicePhysicalTreeSourceModel {} }
@@ -95,6 +102,8 @@ Item {
             if (picker.kind !== "layout")
                 proxy.doSort(Qt.AscendingOrder)
             picker.rebuild()
+            // Also for trees whose read adds rows without a reset.
+            Qt.callLater(picker.afterReset)
         }
     }
     ResourceTreeProxyModel { id: proxy; sourceModel: loader.item }
@@ -103,6 +112,13 @@ Item {
         function onModelAboutToBeReset() { picker.rebuilding = true }
         function onModelReset() { Qt.callLater(picker.afterReset) }
     }
+    // The proxy resets on its own when its source is set or goes away.
+    Connections {
+        target: proxy
+        function onModelAboutToBeReset() { picker.rebuilding = true }
+        function onModelReset() { if (picker.source) Qt.callLater(picker.afterReset) }
+    }
+    Component.onDestruction: rebuilding = true
 
     CorvaneDeviceSelectionTree {
         id: tree

@@ -46,6 +46,9 @@ Item {
         ptz.checked = group.ptzControl
         audio.checked = group.audio
         mic.checked = group.mic
+        // The statuses may have changed since the tree was built.
+        if (channels.source)
+            channels.source.updateChannelStatus()
         channels.keys = group.channelGuidList
         channels.reselect()
         layouts.keys = group.layoutGuidList
@@ -130,7 +133,7 @@ Item {
             enabled: !group.isAdminGroup && (block.groupView || block.isNewGroup)
             Column {
                 Label { text: block.tr("Resources"); color: "white" }
-                EventRulePicker { id: channels; objectName: "groupChannels"; kind: "channel"; width: 250; height: 220 }
+                EventRulePicker { id: channels; objectName: "groupChannels"; kind: "channel"; allChannels: true; width: 250; height: 220 }
             }
             Column {
                 Label { text: block.tr("Layout"); color: "white" }

@@ -27,8 +27,10 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTest>
 #include <QUrl>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,18 @@ TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
     EXPECT_TRUE(Find(groupEditor, QStringLiteral("permPlayback"))->property("checked").toBool());
     EXPECT_FALSE(Find(groupEditor, QStringLiteral("permExport"))->property("checked").toBool());
     WaitFor([] { return false; }, 300); // the pickers select the stored keys
+    // The recorder (no status yet) is listed with all its channels, and the
+    // group's two channels are the picker's selection, not "All Devices".
+    QQuickItem* groupChannels = Find(groupEditor, QStringLiteral("groupChannels"));
+    ASSERT_NE(groupChannels, nullptr);
+    for (const char* row : {"dev-a_1", "dev-a_2", "dev-a_3"})
+        EXPECT_NE(Find(groupEditor, QStringLiteral("treeRow_") + QLatin1String(row)), nullptr) << row;
+    QVariant chosen;
+    QMetaObject::invokeMethod(groupChannels, "selectedKeys", Q_RETURN_ARG(QVariant, chosen));
+    QStringList chosenKeys = chosen.toStringList();
+    chosenKeys.sort();
+    EXPECT_EQ(chosenKeys, QStringList({"dev-a_1", "dev-a_2"}));
+    EXPECT_FALSE(groupChannels->property("isAll").toBool());
     if (canGrab) {
         EXPECT_TRUE(Screenshot(groupEditor, QStringLiteral("user_group_editor")));
     }
