@@ -294,16 +294,18 @@ TEST_F(LogPages, Step3_EventSearchMergesBothRecorders)
     const QJsonObject edited = invoke("eventSearchFilterView", "edited", QJsonArray{true}, window);
     ASSERT_TRUE(edited.value("ok").toBool()) << edited.value("error").toString().toStdString();
     ASSERT_TRUE(hook().click("eventSearchButton", {{"window", window}})) << hook().lastError().toStdString();
-    // Both recorders are asked; the search ends (no busy phase left).
-    const auto asked = [&](const char* peer) {
-        return CountOf(CorvaneTest::ReadFile(s_peers->journalPath(peer)), "eventsearch");
+    // Both recorders are asked and release their searches; the search
+    // ends (no device outstanding, no busy phase left) with rows shown.
+    const auto asked = [&](const char* peer, const char* word = "msubmenu=eventsearch") {
+        return CountOf(CorvaneTest::ReadFile(s_peers->journalPath(peer)), word);
     };
     Table rows;
     const bool ended = HookClient::waitFor(
         [&] {
             rows = table(QStringLiteral("eventSearchResultView"), window);
-            return asked("recorder") > 0 && asked("camera") > 0
-                   && !hook().get("eventSearchResultView/logBusyIndicator", "visible").toBool();
+            return asked("recorder", "Mode=Cancel") > 0 && asked("camera", "Mode=Cancel") > 0
+                   && !hook().get("eventSearchResultView", "tableModel.deviceSearchRunning").toBool()
+                   && !hook().get("eventSearchResultView/logBusyIndicator", "visible").toBool() && rows.rowCount > 0;
         },
         std::chrono::seconds(120));
     ASSERT_TRUE(ended) << "rows " << rows.rowCount << ", from "
@@ -422,7 +424,7 @@ TEST_F(LogPages, Step5_ADeletedRecorderReadsDeleted)
     // Its rows in the audit and system logs now read its name + " [Deleted]".
     const QString deleted = name + QStringLiteral(" [Deleted]");
     const Table audit = searchLogPage(10, QStringLiteral("auditLogResultView"));
-    EXPECT_TRUE(column(audit, 2).contains(deleted)) << joined(column(audit, 2));
+    EXPECT_TRUE(column(audit, 2).contains(deleted)) << joined(column(audit, 2)) << s_viewer->logTail(8000);
     const Table system = searchLogPage(9, QStringLiteral("systemLogResultView"));
     std::printf("after deleting %s, system log devices: %s\n", qPrintable(name), joined(column(system, 1)).c_str());
     EXPECT_TRUE(column(system, 1).contains(deleted) || !column(system, 1).contains(name)) << joined(column(system, 1));
