@@ -15,7 +15,10 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointF>
+#include <QRectF>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -100,6 +103,42 @@ protected:
             result.rows.push_back(texts);
         }
         return result;
+    }
+
+    static QRectF geometry(const QString& name, const QString& window)
+    {
+        const QJsonObject g =
+            hook().send({{"cmd", "find"}, {"name", name}, {"window", window}}).value("geometry").toObject();
+        return QRectF(g.value("x").toDouble(), g.value("y").toDouble(), g.value("width").toDouble(),
+                      g.value("height").toDouble());
+    }
+
+    // Whether `name` lies wholly inside its window's `size` and, where
+    // given, clear of the item `cover` (a control drawn over the page).
+    static std::string outOfView(const QString& name, const QString& window, const QSizeF& size,
+                                 const QString& cover = QString())
+    {
+        const QRectF item = geometry(name, window);
+        const auto text = [](const QRectF& r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        if (item.isEmpty() || !QRectF(QPointF(0, 0), size).contains(item))
+            return name.toStdString() + " at " + text(item) + " outside the window";
+        if (!cover.isEmpty() && geometry(cover, window).intersects(item))
+            return name.toStdString() + " at " + text(item) + " under " + cover.toStdString() + " at "
+                   + text(geometry(cover, window));
+        return {};
+    }
+
+    static bool resize(const QString& window, int width, int height)
+    {
+        return hook().send({{"cmd", "set"}, {"window", window}, {"property", "width"}, {"value", width}})
+                   .value("ok").toBool()
+               && hook().send({{"cmd", "set"}, {"window", window}, {"property", "height"}, {"value", height}})
+                      .value("ok").toBool()
+               && HookClient::waitFor([&] { return windowProperty(window, "height").toInt() == height
+                                                   && windowProperty(window, "width").toInt() == width; },
+                                      std::chrono::seconds(5));
     }
 
     static QSet<QString> column(const Table& rows, int index)
@@ -244,6 +283,10 @@ TEST_F(LogPages, Step3_EventSearchMergesBothRecorders)
 {
     NEED_STEP(2);
     const QString window = QStringLiteral("eventSearchView");
+    // At the window's smallest size the whole filter pane is in view.
+    ASSERT_TRUE(resize(window, 1220, 660));
+    for (const char* name : {"eventSearchFromDate", "eventSearchToDate", "eventSearchButton", "eventSearchReset"})
+        EXPECT_EQ(outOfView(QString::fromLatin1(name), window, QSizeF(1220, 660)), "");
     // The emulators' event hits lie on 2024-05-01 (UTC); the day before
     // and after cover any local time zone.
     ASSERT_TRUE(hook().set("eventSearchFromDate", "text", QStringLiteral("2024-04-30")));
@@ -251,16 +294,18 @@ TEST_F(LogPages, Step3_EventSearchMergesBothRecorders)
     const QJsonObject edited = invoke("eventSearchFilterView", "edited", QJsonArray{true}, window);
     ASSERT_TRUE(edited.value("ok").toBool()) << edited.value("error").toString().toStdString();
     ASSERT_TRUE(hook().click("eventSearchButton", {{"window", window}})) << hook().lastError().toStdString();
-    // Both recorders are asked; the search ends (no busy phase left).
-    const auto asked = [&](const char* peer) {
-        return CountOf(CorvaneTest::ReadFile(s_peers->journalPath(peer)), "eventsearch");
+    // Both recorders are asked and release their searches; the search
+    // ends (no device outstanding, no busy phase left) with rows shown.
+    const auto asked = [&](const char* peer, const char* word = "msubmenu=eventsearch") {
+        return CountOf(CorvaneTest::ReadFile(s_peers->journalPath(peer)), word);
     };
     Table rows;
     const bool ended = HookClient::waitFor(
         [&] {
             rows = table(QStringLiteral("eventSearchResultView"), window);
-            return asked("recorder") > 0 && asked("camera") > 0
-                   && !hook().get("eventSearchResultView/logBusyIndicator", "visible").toBool();
+            return asked("recorder", "Mode=Cancel") > 0 && asked("camera", "Mode=Cancel") > 0
+                   && !hook().get("eventSearchResultView", "tableModel.deviceSearchRunning").toBool()
+                   && !hook().get("eventSearchResultView/logBusyIndicator", "visible").toBool() && rows.rowCount > 0;
         },
         std::chrono::seconds(120));
     ASSERT_TRUE(ended) << "rows " << rows.rowCount << ", from "
@@ -272,6 +317,9 @@ TEST_F(LogPages, Step3_EventSearchMergesBothRecorders)
     s_deviceNames = column(rows, 2);
     std::printf("event search: %d rows from %s\n", rows.rowCount, joined(s_deviceNames).c_str());
     EXPECT_TRUE(s_viewer->screenshot("event-search", window)) << s_viewer->error();
+    ASSERT_TRUE(resize(window, 1600, 900));
+    EXPECT_EQ(outOfView(QStringLiteral("eventSearchButton"), window, QSizeF(1600, 900)), "");
+    EXPECT_TRUE(s_viewer->screenshot("event-search-large", window)) << s_viewer->error();
 
     // Where a double click starts playback: 6 s before the event, 31 s
     // before one of the last 30 s (the recording may not have reached it).
@@ -288,12 +336,17 @@ TEST_F(LogPages, Step3_EventSearchMergesBothRecorders)
     s_done = 3;
 }
 
-// Both recorders' hits shown in one table. Open: both emulators answer the
-// event search (start, status, results), yet the table stays empty.
-TEST_F(LogPages, DISABLED_Step3b_BothRecordersHitsAreMerged)
+// Both recorders' hits shown in one table. The column names the channel:
+// the emulators name theirs after the device ("camera 1", "recorder 3").
+TEST_F(LogPages, Step3b_BothRecordersHitsAreMerged)
 {
     NEED_STEP(3);
-    EXPECT_EQ(s_deviceNames.size(), 2) << joined(s_deviceNames);
+    const auto fromDevice = [](const QString& device) {
+        return std::any_of(s_deviceNames.begin(), s_deviceNames.end(),
+                           [&device](const QString& name) { return name.startsWith(device + QLatin1Char(' ')); });
+    };
+    EXPECT_TRUE(fromDevice(QStringLiteral("camera"))) << joined(s_deviceNames);
+    EXPECT_TRUE(fromDevice(QStringLiteral("recorder"))) << joined(s_deviceNames);
 }
 
 TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
@@ -302,9 +355,17 @@ TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
     const QString setup = QStringLiteral("setupMainView");
     ASSERT_TRUE(callWindowService("setupMainView_GotoHome").value("ok").toBool());
     ASSERT_TRUE(HookClient::waitFor([&] { return s_viewer->windowShown(setup); }, std::chrono::seconds(20)));
+    // The smallest set-up window: the day range and Search stay clear of
+    // the window's Home and close buttons.
+    ASSERT_TRUE(resize(setup, windowProperty(setup, "minimumWidth").toInt(),
+                       windowProperty(setup, "minimumHeight").toInt()));
+    const QSizeF smallest(windowProperty(setup, "width").toInt(), windowProperty(setup, "height").toInt());
 
     // Audit: the administrator's set-up, login and registrations as sentences.
     const Table audit = searchLogPage(10, QStringLiteral("auditLogResultView"));
+    for (const char* name : {"logFromDate", "logToDate", "logSearchButton"})
+        for (const char* cover : {"setupHomeButton", "setupCloseButton"})
+            EXPECT_EQ(outOfView(QString::fromLatin1(name), setup, smallest, QString::fromLatin1(cover)), "");
     ASSERT_GT(audit.rowCount, 0) << s_viewer->logTail(8000);
     EXPECT_TRUE(column(audit, 1).contains(QStringLiteral("admin"))) << joined(column(audit, 1));
     for (const QStringList& row : audit.rows) {
@@ -363,7 +424,7 @@ TEST_F(LogPages, Step5_ADeletedRecorderReadsDeleted)
     // Its rows in the audit and system logs now read its name + " [Deleted]".
     const QString deleted = name + QStringLiteral(" [Deleted]");
     const Table audit = searchLogPage(10, QStringLiteral("auditLogResultView"));
-    EXPECT_TRUE(column(audit, 2).contains(deleted)) << joined(column(audit, 2));
+    EXPECT_TRUE(column(audit, 2).contains(deleted)) << joined(column(audit, 2)) << s_viewer->logTail(8000);
     const Table system = searchLogPage(9, QStringLiteral("systemLogResultView"));
     std::printf("after deleting %s, system log devices: %s\n", qPrintable(name), joined(column(system, 1)).c_str());
     EXPECT_TRUE(column(system, 1).contains(deleted) || !column(system, 1).contains(name)) << joined(column(system, 1));

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import CorvaneStyle 1.0
 import Corvane.Define 1.0
 import Corvane.DeviceSelectionTreeSourceModel 1.0
@@ -87,13 +88,22 @@ Rectangle {
     EventFilterTreeSourceModel { id: eventModel }
     ResourceTreeProxyModel { id: eventProxy; sourceModel: eventModel }
 
-    Column {
+    // The two trees share what height is left, so the Search and reset
+    // buttons stay in view down to the window's minimum height.
+    ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 8
         Label { text: qsTranslate("CorvaneLinguist", "Device"); color: "white"; font.bold: true }
         Text { objectName: "eventSearchDeviceSummary"; text: pane.deviceSummary(); color: "#c8ccd2"; textFormat: Text.PlainText }
-        CorvaneDeviceSelectionTree { id: deviceTree; width: parent.width; height: 160; model: deviceProxy }
+        CorvaneDeviceSelectionTree {
+            id: deviceTree
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: 160
+            Layout.minimumHeight: 60
+            model: deviceProxy
+        }
         Label { text: qsTranslate("CorvaneLinguist", "Date & Time"); color: "white"; font.bold: true }
         Row {
             spacing: 4
@@ -106,11 +116,19 @@ Rectangle {
             TextField { id: toClock; objectName: "eventSearchToTime"; width: 90; inputMask: "99:99:99"; onEditingFinished: pane.edited(false) }
         }
         Label { text: qsTranslate("CorvaneLinguist", "Event Type"); color: "white"; font.bold: true }
-        CorvaneEventFilterTree { id: eventTree; width: parent.width; height: 150; model: eventProxy }
+        CorvaneEventFilterTree {
+            id: eventTree
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: 150
+            Layout.minimumHeight: 60
+            model: eventProxy
+        }
         Row {
+            objectName: "eventSearchButtons"
             spacing: 8
-            Button { objectName: "eventSearchButton"; text: qsTranslate("CorvaneLinguist", "Search"); onClicked: pane.search() }
-            Button { objectName: "eventSearchReset"; text: qsTranslate("CorvaneLinguist", "reset"); onClicked: pane.reset() }
+            Button { objectName: "eventSearchButton"; width: 100; text: qsTranslate("CorvaneLinguist", "Search"); onClicked: pane.search() }
+            Button { objectName: "eventSearchReset"; width: 100; text: qsTranslate("CorvaneLinguist", "reset"); onClicked: pane.reset() }
         }
     }
 }

@@ -9,7 +9,10 @@ import QtQuick.Controls 2.15
 Rectangle {
     id: bar
     objectName: "logTitleAndSearchView"
-    height: 64
+    // Two lines: the title shares the top line with the window's own
+    // Home and close buttons, so the day range and Search sit below it,
+    // where nothing covers them at any window width.
+    height: 104
     color: "#1f2126"
 
     property string title: qsTranslate("CorvaneLinguist", "Event log")
@@ -56,7 +59,8 @@ Rectangle {
         objectName: "logTitle"
         anchors.left: parent.left
         anchors.leftMargin: 20
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 14
         text: bar.title
         color: "white"
         font.pixelSize: 20
@@ -64,9 +68,11 @@ Rectangle {
     }
 
     Row {
-        anchors.right: parent.right
-        anchors.rightMargin: 20
-        anchors.verticalCenter: parent.verticalCenter
+        objectName: "logDateRange"
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
         spacing: 8
         Label { text: qsTranslate("CorvaneLinguist", "From"); color: "#c8ccd2"; anchors.verticalCenter: parent.verticalCenter }
         TextField {
