@@ -90,6 +90,11 @@ struct SideRound
 {
     std::vector<double> latencies;
     int missed = 0;
+    // Why pictures were missed: no picture in time; ffmpeg failed to start
+    // or exited with an error; ffmpeg exited cleanly without a picture.
+    int timedOut = 0;
+    int failed = 0;
+    int noPicture = 0;
     double cpuSeconds = 0.0;
 };
 
@@ -112,8 +117,10 @@ void Switch(Tab& hidden, Tab& shown, SideRound& side)
         },
         kPictureTimeout);
     for (std::int64_t t : shown.firstPicture) {
-        if (t == 0)
+        if (t == 0) {
             ++side.missed;
+            ++side.timedOut;
+        }
         else
             side.latencies.push_back(static_cast<double>(t - start) / 1000.0);
     }
@@ -156,10 +163,12 @@ void PeerRound(const Rig& rig, const std::string& progressDir, SideRound& side)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) == 0)
+        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) == 0) {
             running[pid] = progress;
-        else
+        } else {
             ++side.missed;
+            ++side.failed;
+        }
     }
     const std::int64_t deadline = start + std::chrono::microseconds(kPictureTimeout).count();
     while (!running.empty()) {
@@ -171,10 +180,13 @@ void PeerRound(const Rig& rig, const std::string& progressDir, SideRound& side)
             const auto found = running.find(pid);
             if (found != running.end()) {
                 side.cpuSeconds += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && ProgressFrames(found->second) >= 1)
+                const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                if (clean && ProgressFrames(found->second) >= 1) {
                     side.latencies.push_back(static_cast<double>(now - start) / 1000.0);
-                else
+                } else {
                     ++side.missed;
+                    ++(clean ? side.noPicture : side.failed);
+                }
                 running.erase(found);
             }
             continue;
@@ -186,6 +198,7 @@ void PeerRound(const Rig& rig, const std::string& progressDir, SideRound& side)
                 wait4(entry.first, nullptr, 0, &left);
                 side.cpuSeconds += Seconds(left.ru_utime) + Seconds(left.ru_stime);
                 ++side.missed;
+                ++side.timedOut;
             }
             running.clear();
             break;
@@ -350,8 +363,9 @@ int main(int argc, char** argv)
             const double max = Percentile(side.latencies, 1.0);
             const double cpuMs = side.cpuSeconds * 1000.0 / switches;
             std::printf("round %d %-6s p50 %7.1f ms  p95 %7.1f ms  max %7.1f ms  CPU %7.1f ms a switch  (%zu pictures, "
-                        "%d missed)\n",
-                        round + 1, name, p50, p95, max, cpuMs, side.latencies.size(), side.missed);
+                        "%d missed: %d not in %lld s, %d failed, %d ended without one)\n",
+                        round + 1, name, p50, p95, max, cpuMs, side.latencies.size(), side.missed, side.timedOut,
+                        static_cast<long long>(kPictureTimeout.count()), side.failed, side.noPicture);
             if (side.missed || side.latencies.empty())
                 continue;
             figures[std::string(name) + " p50"].push_back(p50);
