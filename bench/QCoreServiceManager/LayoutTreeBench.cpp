@@ -13,6 +13,7 @@
 #include <LayoutTreeModel.h>
 #include <TreeItemModel.h>
 
+#include "../CorvaneMediaFramework/BenchRounds.h"
 #include "TreeBenchScenario.h"
 
 #include <Events/ChannelStatusEvent.h>
@@ -325,8 +326,15 @@ int main(int argc, char** argv)
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("layout tree, %d layouts x %d items, %d sequences x %d steps, %d status events; median of 3\n",
+    std::printf("layout tree, %d layouts x %d items, %d sequences x %d steps, %d status events; median of 3 "
+                "(lowest-highest), order rotated\n",
                 kLayouts, kItems, kSequences, kSteps, kEvents);
+    using BenchRounds::SpreadOf;
+    using BenchRounds::Text;
+    std::printf("build CPU ms:   ours %s   QStandardItemModel %s\n", Text(SpreadOf(ourBuild), "%.1f").c_str(),
+                Text(SpreadOf(peerBuild), "%.1f").c_str());
+    std::printf("events CPU ms:  ours %s   QStandardItemModel %s\n", Text(SpreadOf(ourEvents), "%.1f").c_str(),
+                Text(SpreadOf(peerEvents), "%.1f").c_str());
     std::printf("build:          ours %8.1f ms   QStandardItemModel %8.1f ms   ratio %.2f\n", Median(ourBuild),
                 Median(peerBuild), Median(ourBuild) / Median(peerBuild));
     std::printf("%d events:  ours %8.1f ms   QStandardItemModel %8.1f ms   ratio %.2f\n", kEvents, Median(ourEvents),
@@ -335,5 +343,6 @@ int main(int argc, char** argv)
                 (Median(ourBuild) + Median(ourEvents)) / (Median(peerBuild) + Median(peerEvents)));
     std::printf("heap the tree adds (last round): ours %.1f MiB   QStandardItemModel %.1f MiB; process peak %.1f MiB\n",
                 ours.memory, peer.memory, usage.ru_maxrss / 1024.0);
+    std::printf("load average %s\n", BenchRounds::LoadAverage().c_str());
     return 0;
 }

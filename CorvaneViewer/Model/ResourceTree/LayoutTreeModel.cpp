@@ -106,8 +106,9 @@ void LayoutTreeModel::initializeTree()
     TREE_QDEBUG << "LayoutTreeModel::initializeTree()";
     QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
     if (cache) {
-        const BuildSnapshot snapshot(this);
-        for (const auto& entry : cache->GetLayouts())
+        const auto layouts = cache->GetLayouts();
+        const BuildSnapshot snapshot(this, &layouts);
+        for (const auto& entry : layouts)
             AddTreeLayoutItem(entry.second);
         for (const auto& entry : cache->GetSequenceLayouts())
             AddTreeSequenceItem(entry.second);
@@ -121,14 +122,35 @@ BaseTreeItemInfo* LayoutTreeModel::getItemInfo(const QString& uuid) const
     return node ? node->itemInfo() : nullptr;
 }
 
-LayoutTreeModel::BuildSnapshot::BuildSnapshot(LayoutTreeModel* model)
-    : m_model(model)
+LayoutTreeModel::BuildSnapshot::BuildSnapshot(LayoutTreeModel* model,
+                                              const std::map<std::string, Corvane::Core::Layout>* layouts)
+    : layouts(layouts)
+    , m_model(model)
 {
-    if (QCoreServiceDatabase* cache = m_model->m_bridge ? m_model->m_bridge->DB().data() : nullptr) {
-        devices = cache->GetDevices();
-        statuses = cache->GetDevicesStatus();
-    }
     m_model->m_snapshot = this;
+}
+
+void LayoutTreeModel::BuildSnapshot::load() const
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (QCoreServiceDatabase* cache = m_model->m_bridge ? m_model->m_bridge->DB().data() : nullptr) {
+        m_devices = cache->GetDevices();
+        m_statuses = cache->GetDevicesStatus();
+    }
+}
+
+const std::map<std::string, Corvane::Core::Device>& LayoutTreeModel::BuildSnapshot::devices() const
+{
+    load();
+    return m_devices;
+}
+
+const std::map<std::string, Corvane::Core::DeviceStatus>& LayoutTreeModel::BuildSnapshot::statuses() const
+{
+    load();
+    return m_statuses;
 }
 
 LayoutTreeModel::BuildSnapshot::~BuildSnapshot()
@@ -147,6 +169,11 @@ LayoutTreeItemInfo* LayoutTreeModel::layoutInfo(const QString& layoutId) const
 
 void LayoutTreeModel::appendNode(TreeItemModel* parent, TreeItemModel* node)
 {
+    if (parent == m_detachedNode) {
+        parent->appendChild(node);
+        node->setParentItem(parent);
+        return;
+    }
     const int row = parent->childCount();
     beginInsertRows(indexFromItem(parent), row, row);
     parent->appendChild(node);
@@ -206,10 +233,15 @@ void LayoutTreeModel::AddTreeLayoutItem(const Corvane::Core::Layout& layout)
     info->setDisplayName(QString::fromUtf8(layout.name.c_str()));
     info->setLayout(layout);
     auto* node = new TreeItemModel(info, m_layoutRootItem);
-    appendNode(m_layoutRootItem, node);
     m_treeItemModelMap.insert(layoutId, node);
+    // The items first, then the filled node in one row insert: a view sees
+    // the same tree, and a build of thousands of layouts sends one signal
+    // pair a layout instead of one an item.
+    m_detachedNode = node;
     for (const Corvane::Core::LayoutItem& item : layout.items)
         AddLayoutContent(layoutId, item);
+    m_detachedNode = nullptr;
+    appendNode(m_layoutRootItem, node);
 }
 
 void LayoutTreeModel::AddLayoutContent(const QString& layoutId, const Corvane::Core::LayoutItem& item)
@@ -251,8 +283,9 @@ void LayoutTreeModel::AddCameraItem(const QString& layoutId, const QString& item
     Corvane::Core::Device fetched;
     const Corvane::Core::Device* deviceRecord = nullptr;
     if (m_snapshot) {
-        const auto found = m_snapshot->devices.find(device);
-        deviceRecord = found == m_snapshot->devices.end() ? nullptr : &found->second;
+        const auto& devices = m_snapshot->devices();
+        const auto found = devices.find(device);
+        deviceRecord = found == devices.end() ? nullptr : &found->second;
     } else if (cache->FindDevice(device, fetched)) {
         deviceRecord = &fetched;
     }
@@ -269,8 +302,9 @@ void LayoutTreeModel::AddCameraItem(const QString& layoutId, const QString& item
     Corvane::Core::ChannelStatus status;
     bool hasStatus = false;
     if (m_snapshot) {
-        const auto found = m_snapshot->statuses.find(device);
-        if (found != m_snapshot->statuses.end()) {
+        const auto& statuses = m_snapshot->statuses();
+        const auto found = statuses.find(device);
+        if (found != statuses.end()) {
             const auto channelStatus = found->second.channelStatuses.find(channel);
             hasStatus = channelStatus != found->second.channelStatuses.end();
             if (hasStatus)
@@ -364,9 +398,19 @@ void LayoutTreeModel::AddSequenceSteps(TreeItemModel* sequenceNode, const Corvan
     QList<TreeItemModel*> steps;
     QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
     for (const Corvane::Core::SequenceLayoutItem& step : sequence.items) {
-        Corvane::Core::Layout layout;
-        if (!cache || !cache->FindLayout(step.layoutID, layout))
+        // Within a build from the cache its layouts are at hand; otherwise
+        // the cache is asked per step.
+        Corvane::Core::Layout fetched;
+        const Corvane::Core::Layout* found = nullptr;
+        if (m_snapshot && m_snapshot->layouts) {
+            const auto entry = m_snapshot->layouts->find(step.layoutID);
+            found = entry == m_snapshot->layouts->end() ? nullptr : &entry->second;
+        } else if (cache && cache->FindLayout(step.layoutID, fetched)) {
+            found = &fetched;
+        }
+        if (!found)
             continue;
+        const Corvane::Core::Layout& layout = *found;
         auto* info = new LayoutTreeItemInfo(this);
         info->setUuid(layoutText(layout.layoutID));
         info->setItemType(LayoutKind::SequenceItem);

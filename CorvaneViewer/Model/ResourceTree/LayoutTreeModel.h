@@ -137,23 +137,35 @@ private:
 
     // One copy of the devices and their statuses for a whole build (the
     // cache, the full information), in place while it lives; a copy per
-    // item would cost more than the nodes themselves.
+    // item would cost more than the nodes themselves. Taken on the first
+    // camera item, so a build that adds nothing (the full information after
+    // the cache built the tree) copies nothing. `layouts`, where set, is
+    // the cache's layouts the build walks, for the steps to look up.
     class BuildSnapshot
     {
     public:
-        explicit BuildSnapshot(LayoutTreeModel* model);
+        explicit BuildSnapshot(LayoutTreeModel* model,
+                               const std::map<std::string, Corvane::Core::Layout>* layouts = nullptr);
         ~BuildSnapshot();
         BuildSnapshot(const BuildSnapshot&) = delete;
         BuildSnapshot& operator=(const BuildSnapshot&) = delete;
-        std::map<std::string, Corvane::Core::Device> devices;
-        std::map<std::string, Corvane::Core::DeviceStatus> statuses;
+        const std::map<std::string, Corvane::Core::Device>& devices() const;
+        const std::map<std::string, Corvane::Core::DeviceStatus>& statuses() const;
+        const std::map<std::string, Corvane::Core::Layout>* layouts = nullptr;
 
     private:
+        void load() const;
         LayoutTreeModel* m_model;
+        mutable bool m_loaded = false;
+        mutable std::map<std::string, Corvane::Core::Device> m_devices;
+        mutable std::map<std::string, Corvane::Core::DeviceStatus> m_statuses;
     };
 
     QPointer<QCoreServiceManager> m_bridge;
     const BuildSnapshot* m_snapshot = nullptr;
+    // A layout node being filled before it joins the tree: its items go in
+    // without a row signal each, and the node joins with one.
+    TreeItemModel* m_detachedNode = nullptr;
     TreeItemModel* m_layoutRootItem = nullptr;
     TreeItemModel* m_sequenceRootItem = nullptr;
     // Looked up per item and per status change, never walked in order.

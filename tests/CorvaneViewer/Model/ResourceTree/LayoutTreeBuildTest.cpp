@@ -3,9 +3,16 @@
 
 #include "LayoutTreeTestSupport.h"
 
+#include <Define/CorvaneItemType.h>
+#include <TreeItemModel.h>
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +41,39 @@ TEST_F(LayoutTreeFixture, BuildsFromTheCacheAndTheFullInformationOnce)
     QAbstractItemModelTester tester(&second, QAbstractItemModelTester::FailureReportingMode::Fatal);
     Deliver(Seeded());
     EXPECT_EQ(DumpLayouts(second), BuiltTree);
+}
+
+// A build announces each layout once, already holding its items (a view
+// asked for the new row's children finds them); the steps of a sequence
+// come in one insert, and a later build that adds nothing announces nothing.
+TEST_F(LayoutTreeFixture, BuildAnnouncesEachLayoutWithItsItemsOnce)
+{
+    Seed(Seeded());
+    LayoutTreeModel& model = MakeLayoutModel();
+    std::vector<std::pair<std::string, int>> inserts; // parent name, rows inserted
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         const QModelIndex row = model.index(first, 0, parent);
+                         const auto* node = static_cast<TreeItemModel*>(row.internalPointer());
+                         inserts.emplace_back(parent.isValid() ? static_cast<TreeItemModel*>(parent.internalPointer())
+                                                                     ->displayName()
+                                                                     .toStdString()
+                                                               : std::string(),
+                                              last - first + 1);
+                         if (node->itemType() == CorvaneViewerDefine::CorvaneItemType::Layout)
+                             EXPECT_EQ(model.rowCount(row), node->childCount());
+                     });
+    model.initializeTree();
+    EXPECT_EQ(DumpLayouts(model), BuiltTree);
+    const std::vector<std::pair<std::string, int>> expected{
+        {"Layouts", 1}, {"Layouts", 1}, {"Layouts", 1}, {"Sequences", 1}, {"Tour", 2}};
+    EXPECT_EQ(inserts, expected);
+    EXPECT_EQ(model.rowCount(model.index(0, 0, model.index(0, 0))), 5); // Lobby's items
+
+    inserts.clear();
+    Deliver(Seeded());
+    EXPECT_TRUE(inserts.empty());
+    EXPECT_EQ(DumpLayouts(model), BuiltTree);
 }
 
 TEST_F(LayoutTreeFixture, NodeData)
