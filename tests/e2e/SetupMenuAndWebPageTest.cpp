@@ -4,6 +4,7 @@
 // https, once the certificate is accepted, a recorder without the "/uwa/"
 // application (404) falls back to its plain page, each load answered once.
 
+#include "ResourcePanel.h"
 #include "DevicePeers.h"
 #include "ViewerSession.h"
 
@@ -93,31 +94,7 @@ protected:
 
     static bool registerRecorder(ViewerSession& viewer, int port)
     {
-        HookClient& hook = viewer.hook();
-        if (!HookClient::waitFor([&] { return hook.shown("shortcutDeviceRegisterButton"); }, std::chrono::seconds(10)))
-            return false;
-        hook.click("shortcutDeviceRegisterButton");
-        HookClient::waitFor([&] { return hook.shown("shortcutAddDeviceItem"); }, std::chrono::seconds(10));
-        hook.click("shortcutAddDeviceItem");
-        HookClient::waitFor([&] { return viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(20));
-        HookClient::waitFor([&] { return hook.shown("manualTabButton"); }, std::chrono::seconds(10));
-        hook.click("manualTabButton");
-        HookClient::waitFor([&] { return hook.shown("manualDiscoveryPageView"); }, std::chrono::seconds(10));
-        const QString page = QStringLiteral("manualDiscoveryPageView/");
-        const std::pair<const char*, QString> fields[] = {{"startIpField", QStringLiteral("127.0.0.1")},
-                                                          {"portField", QString::number(port)},
-                                                          {"idField", QString::fromLatin1(DevicePeers::kUser)},
-                                                          {"passwordField", QString::fromLatin1(DevicePeers::kPassword)}};
-        for (const auto& [field, text] : fields)
-            if (!hook.set(page + field, "text", QString()) || !hook.type(page + field, text))
-                return false;
-        hook.click(page + "registerButton");
-        HookClient::waitFor(
-            [&] { return hook.get("manualDiscoveryPageView", "resultText").toString().startsWith("Register "); },
-            std::chrono::seconds(90));
-        const bool done = hook.get("manualDiscoveryPageView", "resultText").toString() == "Register completed";
-        hook.click("deviceRegisterCloseButton");
-        return done;
+        return ResourcePanel(viewer).registerByAddress(port);
     }
 
     static bool openWebPage(ViewerSession& viewer)

@@ -176,7 +176,8 @@ TEST(MorvaxDeviceClientTest, BuiltOperationsAnswerThroughTheFacade)
     FacadeRig rig;
     // Long searches take over from each other (only the newest is answered):
     // tests/DeviceClient/Recording covers them one at a time.
-    const std::set<std::string> longSearches = {"DeviceEventSearch", "DeviceMetaAttributeSearch", "DeviceOcrSearch"};
+    const std::set<std::string> longSearches = {"DeviceEventSearch", "DeviceMetaAttributeSearch", "DeviceOcrSearch",
+                                                "DeviceSmartSearch", "DeviceTextSearch"};
 #define CALL_BUILT(Name, Request, Answer)                                                                      \
     if (BuiltElsewhere(#Name) && longSearches.count(#Name) == 0) {                                             \
         sent.insert(#Name);                                                                                    \
@@ -197,9 +198,11 @@ TEST(MorvaxDeviceClientTest, BuiltOperationsAnswerThroughTheFacade)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(sent.size(), 51u);
-    // The shared cancel of the long searches touches no device.
-    const std::set<std::string> answerSuccess = {"DeviceAiSearchCancel", "DeviceSmartSearchCancel"};
+    EXPECT_EQ(sent.size(), 52u);
+    // The shared cancel of the long searches touches no device; the till
+    // configuration answers a failed exchange with 0 and no tills.
+    const std::set<std::string> answerSuccess = {"DeviceAiSearchCancel", "DeviceSmartSearchCancel",
+                                                 "DeviceTextPosConf"};
     EXPECT_TRUE(wrongType.empty()) << *wrongType.begin();
     for (const auto& name : sent) {
         SCOPED_TRACE(name);
