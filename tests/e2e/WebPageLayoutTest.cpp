@@ -121,7 +121,9 @@ TEST(WebPageLayout, DigestPageLoadsInItsTileAndThePasswordStaysHidden)
         std::chrono::seconds(60)))
         << "the tile shows \"" << hook.get("webItem/webView", "title").toString().toStdString() << "\"\n"
         << joined(peer.accessLog()) << peer.logs() << viewer.logTail(8000);
-    const std::vector<std::string> requests = pageRequests(peer);
+    // lighttpd writes its access log in batches: wait for the lines.
+    std::vector<std::string> requests;
+    HookClient::waitFor([&] { return (requests = pageRequests(peer)).size() >= 2; }, std::chrono::seconds(30));
     ASSERT_GE(requests.size(), 2u) << joined(peer.accessLog());
     EXPECT_EQ(requests[0], "401 GET /");
     EXPECT_EQ(requests[1], "200 GET /");
