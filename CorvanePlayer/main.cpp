@@ -22,6 +22,7 @@
 #include "TestHookServer.h"
 #endif
 
+#include <Locale/LocalTimeZone.h>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -50,6 +51,8 @@ QString currentLanguageName(const Corvane::LanguageManager& languages)
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: local times then skip the zone file's look-up.
+    Corvane::PinLocalTimeZone();
     // Qt derives the data folder from these names, so they come first.
     QCoreApplication::setOrganizationName(QStringLiteral("Taldor Radovo"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("taldor-radovo.example"));

@@ -47,6 +47,7 @@
 #include "TestHookServer.h"
 #endif
 
+#include <Locale/LocalTimeZone.h>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -164,6 +165,8 @@ std::unique_ptr<Viewer::MultiWindowHandler> startFirstWindow()
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: local times then skip the zone file's look-up.
+    Corvane::PinLocalTimeZone();
     CLOG_INFO(Service, "CORVANE VIEWER MAIN STARTS, PID={}", QCoreApplication::applicationPid());
     Corvane::VersionManager::Instance()->setZ4Support(0);
 

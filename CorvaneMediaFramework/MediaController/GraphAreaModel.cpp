@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace Corvane::Media {
@@ -103,11 +104,14 @@ void GraphAreaModel::rebuildRanges()
     m_ranges.clear();
     for (const auto& [id, periods] : m_timeline) {
         Range range;
-        for (const auto& period : periods) {
+        for (std::size_t k = 0; k < periods.size(); ++k) {
+            const auto& period = periods[k];
             if (range.first == 0 || period.startTime < range.first)
                 range.first = period.startTime;
             if (range.last == 0 || period.endTime > range.last)
                 range.last = period.endTime;
+            if (k > 0 && (period.startTime < periods[k - 1].startTime || period.endTime < periods[k - 1].endTime))
+                range.ordered = false;
         }
         m_ranges[id] = range;
     }
@@ -210,8 +214,17 @@ void GraphAreaModel::refreshGraphDataList(qulonglong visibleStartTime, qulonglon
         refresh.event = GraphBlock();
         refresh.normalList.clear();
         refresh.eventList.clear();
-        for (const auto& period : m_timeline.at(id))
-            addRecordBlock(refresh, period.startTime, period.endTime, period.type, selected);
+        const auto& periods = m_timeline.at(id);
+        auto first = periods.begin();
+        auto last = periods.end();
+        const auto range = m_ranges.find(id);
+        if (range != m_ranges.end() && range->second.ordered) {
+            // A day's window of a month's list: skip to the periods it shows.
+            first = std::partition_point(first, last, [&](const auto& p) { return p.endTime <= refresh.start; });
+            last = std::partition_point(first, last, [&](const auto& p) { return p.startTime < refresh.end; });
+        }
+        for (auto period = first; period != last; ++period)
+            addRecordBlock(refresh, period->startTime, period->endTime, period->type, selected);
         if (refresh.event.startTime != 0)
             refresh.eventList.push_back(refresh.event);
         if (refresh.normal.startTime != 0)

@@ -117,6 +117,9 @@ private:
     {
         qint64 first = 0;
         qint64 last = 0;
+        // Starts and ends both never go back: a window's periods can then
+        // be found by binary search instead of a walk over the whole list.
+        bool ordered = true;
     };
     // One refresh's window and the accumulators of one overlapped id.
     struct Refresh

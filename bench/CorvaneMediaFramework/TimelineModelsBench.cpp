@@ -13,6 +13,7 @@
 
 #include "BenchRounds.h"
 
+#include <Locale/LocalTimeZone.h>
 #include <MediaController/DateAreaModel.h>
 #include <MediaController/GraphAreaModel.h>
 #include <MediaController/TimeAreaModel.h>
@@ -103,6 +104,8 @@ void PaintFloor(const SelectedTimeline& timeline, qint64 start, qint64 end)
 
 int main(int argc, char** argv)
 {
+    // As the programs do at their start.
+    Corvane::PinLocalTimeZone();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Corvane::QLocaleManager::getInstance()->setLocale(QStringLiteral("English-UK"));

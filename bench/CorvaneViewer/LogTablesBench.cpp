@@ -13,6 +13,7 @@
 // Wall-clock times; the machine's load average is printed with them. Run
 // by hand: scripts/bench.sh LogTablesBench.
 
+#include <Locale/LocalTimeZone.h>
 #include <EventLogViewModel.h>
 
 #include <CoreService.h>
@@ -129,6 +130,8 @@ QString LoadAverage()
 
 int main(int argc, char** argv)
 {
+    // As the programs do at their start.
+    Corvane::PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString folder = dir.path();

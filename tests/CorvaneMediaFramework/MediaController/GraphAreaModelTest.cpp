@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using Corvane::Device::ChannelTimeline;
@@ -202,3 +203,32 @@ TEST(GraphAreaModelTest, FilterSignalsOnlyOnChange)
 }
 
 } // namespace
+
+// A list in time order is searched for the window's periods; one out of
+// order is walked whole. Both must show the same blocks, including the
+// periods cut by the window's edges.
+TEST(GraphAreaModelTest, AWindowOfALongOrderedListShowsWhatAWalkWouldShow)
+{
+    std::vector<ChannelTimeline> periods;
+    for (int k = 0; k < 600; ++k)
+        periods.push_back({M(k * 10), M(k * 10 + 7), k % 4 == 0 ? 16 : 1});
+    std::vector<ChannelTimeline> unordered = periods;
+    unordered.push_back({M(-500), M(-490), 1}); // outside every window below
+
+    GraphAreaModel ordered;
+    GraphAreaModel walked;
+    ordered.onSelectedChannelTimelineUpdated({{0, periods}}, {0});
+    walked.onSelectedChannelTimelineUpdated({{0, unordered}}, {0});
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0, 6000}, {2003, 2504}, {5995, 7000}, {-100, 4}}) {
+        ordered.refreshGraphDataList(M(from), M(to), 500, -1);
+        walked.refreshGraphDataList(M(from), M(to), 500, -1);
+        ASSERT_EQ(ordered.graphDataCount(), walked.graphDataCount()) << from;
+        ASSERT_GT(ordered.graphDataCount(), 0) << from;
+        for (int i = 0; i < ordered.graphDataCount(); ++i) {
+            EXPECT_FLOAT_EQ(ordered.graphStartPosition(i), walked.graphStartPosition(i)) << from << " " << i;
+            EXPECT_FLOAT_EQ(ordered.graphWidth(i), walked.graphWidth(i)) << from << " " << i;
+            EXPECT_EQ(ordered.recordType(i), walked.recordType(i)) << from << " " << i;
+        }
+        EXPECT_EQ(ordered.graphImage(), walked.graphImage()) << from;
+    }
+}
