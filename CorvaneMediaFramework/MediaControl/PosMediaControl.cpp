@@ -49,7 +49,11 @@ void PosMediaControl::open()
 {
     auto request = std::make_shared<Device::DeviceMediaOpenRequest>();
     request->mediaRequestInfo.streamType = static_cast<int>(Device::MediaStreamType::PosPlayback);
-    renewMediaId(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    // Without a core (the stand-alone player) no stream is ever opened: the
+    // id made with the control stays, and no open result follows. Till text
+    // there comes only from the metadata stored in a played file.
+    if (m_link)
+        renewMediaId(QUuid::createUuid().toString(QUuid::WithoutBraces));
     request->deviceID = m_mediaParam.deviceId.toStdString();
     request->channelID = m_mediaParam.posId.toStdString(); // the till stands where a channel would
     request->mediaID = m_mediaId.toStdString();
@@ -61,10 +65,8 @@ void PosMediaControl::open()
     CLOG_DEBUG(kTag, "PosMediaControl::open(), streamType={}, deviceUUID={}, channelID={}, startTime={}",
                request->mediaRequestInfo.streamType, request->deviceID, request->channelID,
                request->mediaRequestInfo.startTime);
-    if (!m_link) {
-        emit openResult(ResourceError);
+    if (!m_link)
         return;
-    }
     m_link->Send<Device::DeviceMediaOpenRequest>(
         &Core::ICoreService::DeviceMediaOpen, this, request, [this](const std::shared_ptr<ResponseBase>& response) {
             const bool ok = response && response->errorCode == ErrorCode::Success;

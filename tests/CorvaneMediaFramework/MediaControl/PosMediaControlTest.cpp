@@ -9,6 +9,7 @@
 #include <Media/MetadataSourceFrame.h>
 #include <Media/VideoSourceFrame.h>
 
+#include <QCoreApplication>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -115,4 +116,23 @@ TEST(PosMediaControl, HandsOnMetadataTextUpToItsSize)
     control.reset();
     handler(std::make_shared<Corvane::Media::MetadataSourceFrame>(reinterpret_cast<const uint8_t*>(xml.data()),
                                                                    xml.size()));
+}
+
+// The stand-alone player has no core: opening and closing send nothing,
+// answer nothing and keep the id the control was made with.
+TEST(PosMediaControl, WithoutACoreNothingOpensAndTheIdStays)
+{
+    auto control = MakeControl(nullptr);
+    const QString id = control->mediaId();
+    ASSERT_FALSE(id.isEmpty());
+    QSignalSpy results(control.get(), &MediaControlBase::openResult);
+    QSignalSpy ids(control.get(), &MediaControlBase::mediaIdChanged);
+    control->open();
+    control->open();
+    control->close();
+    control->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results.count(), 0);
+    EXPECT_EQ(ids.count(), 0);
+    EXPECT_EQ(control->mediaId(), id);
 }
