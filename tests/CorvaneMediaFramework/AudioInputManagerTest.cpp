@@ -216,6 +216,21 @@ TEST_F(AudioInputManagerTest, ChannelsRegisterOnlyForAUserWithTheMicrophoneRight
     }
 }
 
+// The stand-alone player has no core: the microphone can still be switched
+// on and its sound is captured and encoded, but every block is dropped.
+TEST_F(AudioInputManagerTest, WithoutACoreSoundIsCapturedAndDropped)
+{
+    AudioInputManager player;
+    ASSERT_TRUE(player.setEnable(true));
+    EXPECT_TRUE(player.enable());
+    ASSERT_TRUE(m_server.writeMic(Voice(0.5)));
+    ASSERT_TRUE(WaitFor([&] { return player.encodedBlocks() >= 4; })) << player.encodedBlocks();
+    QCoreApplication::processEvents(); // blocks handed back are dropped here
+    EXPECT_FALSE(player.getStatus("cam", "1"));
+    EXPECT_TRUE(player.setEnable(false));
+    EXPECT_FALSE(player.enable());
+}
+
 TEST_F(AudioInputManagerTest, RightWithdrawnDuringTalkStopsTheAudio)
 {
     ASSERT_TRUE(m_manager.setStatus("cam", "1", true));
