@@ -32,9 +32,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -47,6 +49,7 @@ namespace {
 
 constexpr int kRounds = 3;
 constexpr int kCpuWindowMs = 15000;
+constexpr int kSampleMs = 250;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 
@@ -108,6 +111,52 @@ double ColouredShare(const std::string& frameBuffer)
     return share;
 }
 
+// One hash per cell of an 8 x 8 grid over the screen, from Xvfb's XWD frame
+// buffer file; empty when the file cannot be read. Two samples apart in time
+// tell which parts of the screen moved in between.
+std::vector<std::uint64_t> CellSignatures(const std::string& frameBuffer)
+{
+    constexpr int kCells = 8;
+    std::vector<std::uint64_t> cells;
+    const int fd = ::open(frameBuffer.c_str(), O_RDONLY);
+    if (fd < 0)
+        return cells;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || info.st_size < 100) {
+        ::close(fd);
+        return cells;
+    }
+    const std::size_t size = std::size_t(info.st_size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return cells;
+    const auto* bytes = static_cast<const unsigned char*>(map);
+    const std::uint32_t headerSize = BigEndian(bytes);
+    const std::uint32_t width = BigEndian(bytes + 16);
+    const std::uint32_t height = BigEndian(bytes + 20);
+    const std::uint32_t bitsPerPixel = BigEndian(bytes + 44);
+    const std::uint32_t bytesPerLine = BigEndian(bytes + 48);
+    const std::uint32_t colours = BigEndian(bytes + 76);
+    const std::size_t pixels = std::size_t(headerSize) + std::size_t(colours) * 12;
+    if (bitsPerPixel == 32 && width >= kCells && height >= kCells
+        && pixels + std::size_t(bytesPerLine) * height <= size) {
+        cells.assign(kCells * kCells, 1469598103934665603ULL);
+        for (std::uint32_t y = 0; y < height; y += 3) {
+            const unsigned char* line = bytes + pixels + std::size_t(y) * bytesPerLine;
+            const std::size_t row = std::size_t(y) * kCells / height;
+            for (std::uint32_t x = 0; x < width; x += 3) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, line + x * 4, 4);
+                std::uint64_t& cell = cells[row * kCells + std::size_t(x) * kCells / width];
+                cell = (cell ^ (pixel & 0xFFFFFFu)) * 1099511628211ULL;
+            }
+        }
+    }
+    ::munmap(map, size);
+    return cells;
+}
+
 // user + system CPU seconds of a process so far.
 double CpuSeconds(int pid)
 {
@@ -133,6 +182,12 @@ struct Run
 {
     double firstPictureMs = -1;
     double cpuPercent = -1;
+    // Over the CPU window, sampled every kSampleMs: the share of samples in
+    // which the screen differed from the one before, and how many of the
+    // screen's 64 cells changed in at least half of them.
+    double movingShare = 0;
+    int movingCells = 0;
+    bool played() const { return movingShare >= 0.8; }
 };
 
 class Screen
@@ -191,8 +246,31 @@ Run Measure(const Screen& screen, std::vector<std::string> argv, const std::stri
         const double before = CpuSeconds(process.pid());
         QElapsedTimer window;
         window.start();
-        QThread::msleep(kCpuWindowMs);
+        // The picture must keep moving through the window: a program that
+        // stalled after its first picture would look cheap.
+        std::vector<std::uint64_t> last = CellSignatures(screen.frameBuffer());
+        std::vector<int> cellChanges(last.size(), 0);
+        int samples = 0;
+        int changed = 0;
+        while (window.elapsed() < kCpuWindowMs) {
+            QThread::msleep(kSampleMs);
+            const std::vector<std::uint64_t> now = CellSignatures(screen.frameBuffer());
+            if (now.size() != last.size() || now.empty())
+                continue;
+            ++samples;
+            bool any = false;
+            for (std::size_t cell = 0; cell < now.size(); ++cell)
+                if (now[cell] != last[cell]) {
+                    ++cellChanges[cell];
+                    any = true;
+                }
+            changed += any ? 1 : 0;
+            last = now;
+        }
         const double after = CpuSeconds(process.pid());
+        run.movingShare = samples > 0 ? double(changed) / samples : 0;
+        for (int count : cellChanges)
+            run.movingCells += samples > 0 && 2 * count >= samples ? 1 : 0;
         if (before >= 0 && after >= 0 && process.running())
             run.cpuPercent = 100.0 * (after - before) / (window.nsecsElapsed() / 1e9);
     }
@@ -204,6 +282,27 @@ bool Ffmpeg(const std::string& target)
 {
     return CorvaneTest::RunCommand("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=30 "
                                    "-t 60 -pix_fmt yuv420p -c:v libx264 -an '" + target + "'") == 0;
+}
+
+// Whether the player's log says its decoders fell back to key frames only:
+// the player does so while the whole machine is over 70 % busy, and a run
+// that did is not a comparison with ffplay.
+bool KeyFramesOnly(const std::string& log)
+{
+    std::ifstream file(log);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text.find("iframemode true") != std::string::npos;
+}
+
+void Report(const char* what, const Run& run, const std::string& log = {})
+{
+    if (!log.empty() && KeyFramesOnly(log))
+        std::printf("  %-20s the machine was over 70 %% busy: the player decoded key frames only\n", what);
+    std::printf("  %-20s first picture %6.0f ms, CPU %5.1f %%, picture moved in %3.0f %% of samples, "
+                "%2d of 64 screen cells moving%s\n",
+                what, run.firstPictureMs, run.cpuPercent, 100.0 * run.movingShare, run.movingCells,
+                run.played() ? "" : " -- did not keep playing, not counted");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -267,25 +366,32 @@ int main(int argc, char** argv)
         for (int side : BenchRounds::Rotation(3, round)) {
             if (side == 0) {
                 const Run run = player(one, "one", {});
+                Report("player, one file", run, dir.file("player-one.log"));
                 if (run.firstPictureMs >= 0)
                     playerStart.push_back(run.firstPictureMs);
-                if (run.cpuPercent >= 0)
+                if (run.cpuPercent >= 0 && run.played())
                     playerCpu.push_back(run.cpuPercent);
             } else if (side == 1) {
                 const Run run = Measure(screen,
                                         {"ffplay", "-loglevel", "error", "-an", "-x", "1280", "-y", "720",
                                          one + "/clip.mp4"},
                                         dir.file("ffplay.log"));
+                Report("ffplay", run);
                 if (run.firstPictureMs >= 0)
                     ffplayStart.push_back(run.firstPictureMs);
-                if (run.cpuPercent >= 0)
+                if (run.cpuPercent >= 0 && run.played())
                     ffplayCpu.push_back(run.cpuPercent);
             } else {
                 const Run run = player(four, "four", fourTiles);
-                if (run.cpuPercent >= 0)
+                Report("player, four files", run, dir.file("player-four.log"));
+                if (run.cpuPercent >= 0 && run.played())
                     gridCpu.push_back(run.cpuPercent);
             }
         }
+    }
+    if (playerCpu.empty() || ffplayCpu.empty() || gridCpu.empty()) {
+        std::printf("a side never kept playing through its CPU window; no CPU ratio\n");
+        return 1;
     }
     const auto p = BenchRounds::SpreadOf(playerCpu);
     const auto f = BenchRounds::SpreadOf(ffplayCpu);
