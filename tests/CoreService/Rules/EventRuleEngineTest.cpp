@@ -3,6 +3,8 @@
 #include <Events/DeviceAlarmEvent.h>
 #include <Events/DeviceStatusEvent.h>
 
+#include <ScopedTimeZone.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 using namespace Corvane;
 using namespace Corvane::Core;
+using CorvaneTest::ScopedTimeZone;
 
 namespace {
 
@@ -90,27 +93,6 @@ struct RuleFixture : ::testing::Test
     EventRuleManager manager;
     std::vector<EventLog> records;
     std::vector<std::string> fired; // layout ids of fired rules
-};
-
-// Fixes the process's time zone for one test and restores it after.
-struct ScopedTimeZone
-{
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            previous = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (previous)
-            setenv("TZ", previous->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::optional<std::string> previous;
 };
 
 } // namespace

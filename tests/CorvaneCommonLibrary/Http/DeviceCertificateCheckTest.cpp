@@ -1,5 +1,6 @@
 #include "Http/DeviceCertificateCheck.h"
 
+#include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -212,10 +213,7 @@ TEST_F(DeviceCertificateTest, DeviceResults)
 // The validity boundary is judged in UTC whatever the local time zone.
 TEST_F(DeviceCertificateTest, ExpiryBoundaryInUtc)
 {
-    const char* oldTz = std::getenv("TZ");
-    const std::string savedTz = oldTz ? oldTz : "";
-    setenv("TZ", "Pacific/Kiritimati", 1); // UTC+14
-    tzset();
+    const CorvaneTest::ScopedTimeZone zone("Pacific/Kiritimati"); // UTC+14
 
     const int64_t notAfter = s_pki->NotAfter("leaf");
     const std::pair<int64_t, bool> cases[] = {{notAfter - 1, false}, {notAfter, false}, {notAfter + 1, true}};
@@ -225,12 +223,6 @@ TEST_F(DeviceCertificateTest, ExpiryBoundaryInUtc)
         checker.SetClock([now = now] { return now; });
         EXPECT_EQ(checker.IsCertificateExpired(certificate.get()), expired) << now - notAfter;
     }
-
-    if (oldTz)
-        setenv("TZ", savedTz.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(DeviceCertificateTest, InstanceIsOne)

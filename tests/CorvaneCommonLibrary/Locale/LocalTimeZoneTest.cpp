@@ -7,38 +7,12 @@
 #include <QTimeZone>
 #include <QtGlobal>
 
-#include <ctime>
+#include <ScopedTimeZone.h>
+
 #include <string>
 #include <vector>
 
 namespace {
-
-// Runs with TZ as given (unset when null) and puts it back afterwards.
-class TzScope {
-public:
-    explicit TzScope(const char* value)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        if (value)
-            qputenv("TZ", value);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ~TzScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 std::vector<int> Offsets()
 {
@@ -53,7 +27,7 @@ std::vector<int> Offsets()
 
 TEST(LocalTimeZone, AnUnsetZoneNamesTheSystemFileAndConvertsAsBefore)
 {
-    TzScope scope(nullptr);
+    CorvaneTest::ScopedTimeZone scope(nullptr);
     const std::vector<int> before = Offsets();
     const QByteArray zoneBefore = QTimeZone::systemTimeZoneId();
     const bool pinned = Corvane::PinLocalTimeZone();
@@ -67,7 +41,7 @@ TEST(LocalTimeZone, AnUnsetZoneNamesTheSystemFileAndConvertsAsBefore)
 TEST(LocalTimeZone, AZoneTheUserSetIsKept)
 {
     for (const char* zone : {"UTC", "Europe/Berlin", ""}) {
-        TzScope scope(zone);
+        CorvaneTest::ScopedTimeZone scope(zone);
         const std::vector<int> before = Offsets();
         EXPECT_FALSE(Corvane::PinLocalTimeZone()) << zone;
         EXPECT_EQ(qgetenv("TZ"), QByteArray(zone));

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <ScopedTimeZone.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,37 +20,13 @@
 #include <string>
 
 using Corvane::Media::DateAreaModel;
+using CorvaneTest::ScopedTimeZone;
 using Corvane::Media::TimeAreaModel;
 
 namespace {
 
 constexpr qint64 kHour = 3600000;
 constexpr qint64 kDay = 24 * kHour;
-
-// Runs a test in one time zone (the models compute in local time).
-class ScopedTimeZone
-{
-public:
-    explicit ScopedTimeZone(const char* zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 qint64 At(int year, int month, int day, int hour = 0, int minute = 0)
 {

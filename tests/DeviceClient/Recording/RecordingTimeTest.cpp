@@ -2,6 +2,8 @@
 
 #include "cgis/RecordingTime.h"
 
+#include <ScopedTimeZone.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -70,16 +72,8 @@ TEST(RecordingTime, FromIsoStringTable)
 
 TEST(RecordingTime, FromIsoStringWithoutZoneIsLocalTime)
 {
-    const char* previous = std::getenv("TZ");
-    const std::string saved = previous ? previous : "";
-    setenv("TZ", "UTC-9", 1); // nine hours east of UTC
-    tzset();
+    const CorvaneTest::ScopedTimeZone zone("UTC-9"); // nine hours east of UTC
     EXPECT_EQ(FromIsoString("2024-05-01T09:00:00"), kMay1);
-    if (previous)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST(RecordingTime, RecordingEventTypeTable)
