@@ -196,17 +196,9 @@ void MorvaxDeviceClientImpl::eventSearchViewResult(const std::shared_ptr<EventSe
 
 void MorvaxDeviceClientImpl::eventSearchCancelInternal(uint64_t generation, const std::string& token)
 {
-    CLOG_DEBUG(m_logPrefix.c_str(), "eventSearchCancelInternal() seachToken={} ", token);
     endSearch(generation);
-    auto command = std::make_shared<RecordingEventSearchControlCancel>(m_logPrefix, token);
-    asyncRequest(
-        m_httpConfigSession, command,
-        [weak = weak_from_this(), token](const std::shared_ptr<ResponseBase>& reply) {
-            if (auto self = weak.lock())
-                CLOG_DEBUG(self->logPrefix().c_str(), "eventSearchCancelInternal() response seachToken={} success={}",
-                           token, reply->errorCode == ErrorCode::Success);
-        },
-        nullptr, AsyncRequestType::Get, false, nullptr, kControlTimeoutSec);
+    releaseSearchToken(std::make_shared<RecordingEventSearchControlCancel>(m_logPrefix, token), "eventSearchCancelInternal", token,
+                       kControlTimeoutSec);
 }
 
 void MorvaxDeviceClientImpl::eventSearchMerge(const std::shared_ptr<EventSearchIdRun>& idRun)

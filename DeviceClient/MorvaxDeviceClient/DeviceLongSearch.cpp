@@ -9,6 +9,7 @@
 #include <boost/asio/post.hpp>
 
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace Corvane::Device {
@@ -77,6 +78,20 @@ void MorvaxDeviceClientImpl::DeviceSearchCancel(const std::shared_ptr<DeviceRequ
         }
         Reply(handler, response);
     });
+}
+
+void MorvaxDeviceClientImpl::releaseSearchToken(const std::shared_ptr<BaseCommand>& command, const char* caller,
+                                                const std::string& token, unsigned timeoutSec)
+{
+    CLOG_DEBUG(m_logPrefix.c_str(), "{}() seachToken={} ", caller, token);
+    asyncRequest(
+        m_httpConfigSession, command,
+        [weak = weak_from_this(), caller, token](const std::shared_ptr<ResponseBase>& reply) {
+            if (auto self = weak.lock())
+                CLOG_DEBUG(self->logPrefix().c_str(), "{}() response seachToken={} success={}", caller, token,
+                           reply->errorCode == ErrorCode::Success);
+        },
+        nullptr, AsyncRequestType::Get, false, nullptr, timeoutSec);
 }
 
 } // namespace Corvane::Device

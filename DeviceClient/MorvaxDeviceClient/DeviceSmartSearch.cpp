@@ -149,16 +149,8 @@ void MorvaxDeviceClientImpl::smartSearchViewResult(const std::shared_ptr<SmartSe
 
 void MorvaxDeviceClientImpl::smartSearchCancelInternal(const std::string& token)
 {
-    CLOG_DEBUG(m_logPrefix.c_str(), "smartSearchCancelInternal() seachToken={} ", token);
-    auto command = std::make_shared<RecordingSmartSearchControlCancel>(m_logPrefix, token);
-    asyncRequest(
-        m_httpConfigSession, command,
-        [weak = weak_from_this(), token](const std::shared_ptr<ResponseBase>& reply) {
-            if (auto self = weak.lock())
-                CLOG_DEBUG(self->logPrefix().c_str(), "smartSearchCancelInternal() response seachToken={} success={}",
-                           token, reply->errorCode == ErrorCode::Success);
-        },
-        nullptr, AsyncRequestType::Get, false, nullptr, kControlTimeoutSec);
+    releaseSearchToken(std::make_shared<RecordingSmartSearchControlCancel>(m_logPrefix, token), "smartSearchCancelInternal", token,
+                       kControlTimeoutSec);
 }
 
 } // namespace Corvane::Device

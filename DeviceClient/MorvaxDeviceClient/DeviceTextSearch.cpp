@@ -163,16 +163,8 @@ void MorvaxDeviceClientImpl::textSearchViewResult(const std::shared_ptr<TextSear
 
 void MorvaxDeviceClientImpl::textSearchCancelInternal(const std::string& token)
 {
-    CLOG_DEBUG(m_logPrefix.c_str(), "textSearchCancelInternal() seachToken={} ", token);
-    auto command = std::make_shared<RecordingTextSearchControlCancel>(m_logPrefix, token);
-    asyncRequest(
-        m_httpConfigSession, command,
-        [weak = weak_from_this(), token](const std::shared_ptr<ResponseBase>& reply) {
-            if (auto self = weak.lock())
-                CLOG_DEBUG(self->logPrefix().c_str(), "textSearchCancelInternal() response seachToken={} success={}",
-                           token, reply->errorCode == ErrorCode::Success);
-        },
-        nullptr, AsyncRequestType::Get, false, nullptr, kTextTimeoutSec);
+    releaseSearchToken(std::make_shared<RecordingTextSearchControlCancel>(m_logPrefix, token), "textSearchCancelInternal", token,
+                       kTextTimeoutSec);
 }
 
 void MorvaxDeviceClientImpl::DeviceTextPosConf(const std::shared_ptr<DeviceTextPosConfRequest>& request,

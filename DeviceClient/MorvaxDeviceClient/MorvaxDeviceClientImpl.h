@@ -433,6 +433,10 @@ public:
     // wait ends the search when it is still the current one.
     void armSearchStatusTimer(uint64_t generation, std::chrono::milliseconds interval, const char* expiryLog,
                               std::function<void()> onExpiry);
+    // Hands a finished search's token back to the device with `command`;
+    // the answer is only logged, under the name of the step (`caller`).
+    void releaseSearchToken(const std::shared_ptr<BaseCommand>& command, const char* caller, const std::string& token,
+                            unsigned timeoutSec);
     void StopAiSearchStatusTimer();
     // Any thread: sets the flag (the entries of the searches do).
     void raiseSearchRunning() { m_searchRunning.exchange(true); }
