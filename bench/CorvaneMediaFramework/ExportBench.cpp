@@ -50,6 +50,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -153,8 +154,10 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& outFi
 std::pair<long, long> CountFrames(const std::string& file)
 {
     std::string video, audio;
-    CorvaneTest::RunCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
-                            "-of csv=p=0 '" + file + "'", &video);
+    // Packets, not decoded frames: in Matroska each picture is one block,
+    // and decoding an hour of 1080p would take longer than the export.
+    CorvaneTest::RunCommand("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                            "stream=nb_read_packets -of csv=p=0 '" + file + "'", &video);
     CorvaneTest::RunCommand("ffprobe -v error -count_packets -select_streams a:0 -show_entries "
                             "stream=nb_read_packets -of csv=p=0 '" + file + "'", &audio);
     return {video.empty() ? -1 : std::atol(video.c_str()), audio.empty() ? -1 : std::atol(audio.c_str())};
@@ -183,6 +186,9 @@ OurExport ExportThroughCore(ViewerCoreRig& rig, const std::string& dir, const QS
         item.setControlSetup([](Corvane::Media::ExportMediaControl& control) { control.setReceiveTimeoutMsec(20000); });
     });
     int progress = 0;
+    // The export runs under a plain event loop, as in the viewer: the rig's
+    // WaitFor polls every 200 us and would count its own spinning as ours.
+    QEventLoop loop;
     QObject::connect(&manager, &Corvane::Media::FileWriteManager::exportMediaItemAdded,
                      [&](Corvane::Media::ExportMediaItem* item) {
                          QObject::connect(item, &Corvane::Media::ExportMediaItem::progressChanged,
@@ -191,6 +197,7 @@ OurExport ExportThroughCore(ViewerCoreRig& rig, const std::string& dir, const QS
                                           [&](Corvane::Media::ExportMediaItem*, bool isFailed) {
                                               result.ended = true;
                                               result.failed = isFailed;
+                                              loop.quit();
                                           });
                      });
     QTimer sampler;
@@ -210,7 +217,9 @@ OurExport ExportThroughCore(ViewerCoreRig& rig, const std::string& dir, const QS
     const auto began = Clock::now();
     manager.startExport(param);
     // Real time plus a margin at the slowest.
-    ViewerCoreRig::WaitFor([&] { return result.ended; }, std::chrono::milliseconds(lengthMs + 300000));
+    QTimer::singleShot(std::chrono::milliseconds(lengthMs + 300000), &loop, &QEventLoop::quit);
+    if (!result.ended)
+        loop.exec();
     result.wall = std::chrono::duration<double>(Clock::now() - began).count();
     result.cpu = OwnCpuSeconds() - cpuBefore;
     sampler.stop();
@@ -431,10 +440,13 @@ void LongExportRss(ViewerCoreRig& rig, const std::string& dir, int minutes, int 
                 !run.ended ? "no end" : run.failed ? "FAILED" : "ok", run.wall, double(lengthMs) / 1000.0 / run.wall,
                 run.cpu, int(run.files.size()), frames, expected, sounds);
     RemoveFiles(dir, run.files);
+    // Every sample would be hundreds of figures: one a minute of the range.
+    const std::size_t perMinute = std::max<std::size_t>(1, std::size_t(60 / sampleSeconds));
     std::string series;
-    for (const auto& [share, rss] : run.rss)
-        series += " " + Figure(share * 100.0, "%.0f") + "%:" + Figure(rss, "%.0f");
-    std::printf("samples (share of the range exported: RSS MiB):%s\n", series.c_str());
+    for (std::size_t i = 0; i < run.rss.size(); i += perMinute)
+        series += " " + Figure(run.rss[i].first * 100.0, "%.0f") + "%:" + Figure(run.rss[i].second, "%.0f");
+    std::printf("%d samples; one a minute (share of the range exported: RSS MiB):%s\n", int(run.rss.size()),
+                series.c_str());
     // The first sample once a minute of the range is written is the base.
     const double minuteShare = 60000.0 / double(lengthMs);
     std::size_t base = run.rss.size();
@@ -482,6 +494,8 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--only"))
             only = argv[i + 1];
     }
+    // Figures appear as they come, also when the output is a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     spdlog::set_level(spdlog::level::warn);
