@@ -490,7 +490,6 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     // ones; the key frames' own rectangle green in even seconds (once the
     // first fixed mask over it ended, after the third); the rest is the
     // clip's picture.
-    const std::string reference = viewer.folder() + "/legacy-reference.png";
     // The tile's picture, found in a grab: the right one of the two on the
     // grid (the item's reported place can still be the drop's on its way).
     const QJsonObject gridArea = hook.send({{"cmd", "find"}, {"name", "gridDropArea"}}).value("geometry").toObject();
@@ -516,6 +515,8 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
         },
         std::chrono::seconds(20)))
         << "no picture on the grid's right half";
+    // The clip's first picture at the tile's size: what unmasked parts show.
+    const std::string reference = viewer.folder() + "/legacy-reference.png";
     ASSERT_EQ(RunCommand("ffmpeg -loglevel error -y -i '" + clip + "' -frames:v 1 -vf scale="
                          + std::to_string(qelRect.width()) + ":" + std::to_string(qelRect.height()) + " '" + reference
                          + "'"),
