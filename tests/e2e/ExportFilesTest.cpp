@@ -3,7 +3,9 @@
 // the resource tree's local files, where "Verify signature" turns it
 // Verifying, then Authenticated, in the tree and on its tile; the
 // password-protected .kvx plays once its password is typed; a legacy .qel
-// (made by the test generator, with masks) plays.
+// (made by the test generator, with masks) plays with its masks where the
+// file puts them: solid colours in the seconds whose mask records say so,
+// mosaic in the others, the rest of the picture untouched.
 
 #include "ResourcePanel.h"
 #include "DevicePeers.h"
@@ -14,18 +16,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -47,6 +53,128 @@ constexpr int kLocalDirectory = 17;
 constexpr int kLocalFile = 18;
 constexpr int kAuthenticated = 4;
 constexpr int kVerifying = 7;
+
+// The legacy file's masks, as fractions of its picture: a fixed mask over
+// the lower right quarter (a single key, so always shown) and rectangles
+// after every key frame at (0.1, 0.1, 0.2, 0.2) and (0, 0, 0.05, 0.05).
+const QRectF kQuarterMask(0.5, 0.5, 0.5, 0.5);
+const QRectF kFrameMask(0.1, 0.1, 0.2, 0.2);
+// Painted solid: fixed masks blue, the key frames' own rectangles green.
+const QColor kFixedColour(7, 56, 241);
+const QColor kFrameColour(15, 171, 0);
+
+bool Near(QRgb pixel, const QColor& colour, int tolerance)
+{
+    return std::abs(qRed(pixel) - colour.red()) <= tolerance && std::abs(qGreen(pixel) - colour.green()) <= tolerance
+           && std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+// What one grab of the .qel tile shows.
+struct MaskGrab
+{
+    double quarterSolid = 0;  // share of the quarter mask's points in the fixed colour
+    double quarterFlat = 0;   // share of equal neighbours along the pattern's gradient band, masked half
+    double openFlat = 0;      // the same in the unmasked half
+    double frameSolid = 0;    // share of the key-frame rectangle's points in its colour
+    double pictureMatch = 0;  // share of unmasked points that match the clip's own picture
+    bool solid() const { return quarterSolid > 0.95; }
+    bool mosaic() const { return quarterSolid < 0.05 && quarterFlat > 0.5; }
+    std::string describe() const
+    {
+        char text[200];
+        std::snprintf(text, sizeof text, "quarter solid %.2f flat %.2f, open flat %.2f, frame solid %.2f, picture %.2f",
+                      quarterSolid, quarterFlat, openFlat, frameSolid, pictureMatch);
+        return text;
+    }
+};
+
+// `grab` is the window, `tile` the tile's rectangle in it, `reference` the
+// clip's first picture at the tile's size.
+MaskGrab ReadMasks(const QImage& grab, const QRect& tile, const QImage& reference)
+{
+    MaskGrab seen;
+    auto at = [&](double fx, double fy) {
+        return grab.pixel(qBound(0, tile.x() + int(fx * tile.width()), grab.width() - 1),
+                          qBound(0, tile.y() + int(fy * tile.height()), grab.height() - 1));
+    };
+    auto share = [&](const QRectF& area, const QColor& colour) {
+        int in = 0, all = 0;
+        for (double fy = area.top() + 0.03; fy < area.bottom() - 0.03; fy += 0.04)
+            for (double fx = area.left() + 0.03; fx < area.right() - 0.03; fx += 0.04, ++all)
+                in += Near(at(fx, fy), colour, 40) ? 1 : 0;
+        return all ? double(in) / all : 0.0;
+    };
+    // A mosaic is flat inside its cells; the pattern's colour gradient (at
+    // 80 % of the height) changes at almost every pixel.
+    auto flat = [&](double from, double to) {
+        const int y = qBound(0, tile.y() + int(0.8 * tile.height()), grab.height() - 1);
+        int equal = 0, all = 0;
+        for (int x = std::max(0, tile.x() + int(from * tile.width()));
+             x < std::min(grab.width() - 1, tile.x() + int(to * tile.width())); ++x, ++all) {
+            const QRgb a = grab.pixel(x, y);
+            const QRgb b = grab.pixel(x + 1, y);
+            equal += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                               std::abs(qBlue(a) - qBlue(b))}) <= 1;
+        }
+        return all ? double(equal) / all : 0.0;
+    };
+    seen.quarterSolid = share(kQuarterMask, kFixedColour);
+    seen.quarterFlat = flat(0.55, 0.95);
+    seen.openFlat = flat(0.05, 0.45);
+    seen.frameSolid = share(kFrameMask, kFrameColour);
+    // Unmasked parts that do not move (bars and circle; not the counter or
+    // the gradient), away from the reference's own edges.
+    const QRectF open[] = {{0.32, 0.05, 0.16, 0.65}, {0.55, 0.05, 0.40, 0.25}, {0.02, 0.35, 0.46, 0.35}};
+    int match = 0, all = 0;
+    for (const QRectF& area : open)
+        for (double fy = area.top(); fy < area.bottom(); fy += 0.03)
+            for (double fx = area.left(); fx < area.right(); fx += 0.03) {
+                const int rx = int(fx * reference.width());
+                const int ry = int(fy * reference.height());
+                const QRgb want = reference.pixel(rx, ry);
+                bool even = true;
+                for (int dy = -4; dy <= 4 && even; dy += 2)
+                    for (int dx = -4; dx <= 4 && even; dx += 2)
+                        even = Near(reference.pixel(qBound(0, rx + dx, reference.width() - 1),
+                                                    qBound(0, ry + dy, reference.height() - 1)),
+                                    QColor(want), 16);
+                if (!even)
+                    continue;
+                ++all;
+                match += Near(at(fx, fy), QColor(want), 48) ? 1 : 0;
+            }
+    seen.pictureMatch = all ? double(match) / all : 0.0;
+    return seen;
+}
+
+// The 16:9 picture at the right of `area` (a grab's pixels): its right
+// edge is the first bright column from the right at the area's middle, its
+// top and bottom where that column turns dark again.
+QRect PictureAtRight(const QImage& grab, const QRect& area)
+{
+    auto bright = [&](int x, int y) {
+        const QRgb p = grab.pixel(x, y);
+        return std::max({qRed(p), qGreen(p), qBlue(p)}) > 45;
+    };
+    const int middle = area.center().y();
+    int right = area.right();
+    while (right > area.center().x() && !bright(right, middle))
+        --right;
+    const int column = right - 8;
+    if (column <= area.center().x())
+        return {};
+    int top = middle;
+    while (top > area.top() && bright(column, top - 1))
+        --top;
+    int bottom = middle;
+    while (bottom < area.bottom() && bright(column, bottom + 1))
+        ++bottom;
+    const int height = bottom - top + 1;
+    const int width = height * 16 / 9;
+    if (height < 90 || width > area.width())
+        return {};
+    return QRect(right - width + 1, top, width, height);
+}
 
 class ExportFiles : public ::testing::Test
 {
@@ -341,7 +469,7 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
                          "-c:v libx264 -preset veryfast -g 2 -bf 0 -x264-params aud=1 -f h264 '" + clip + "'"),
               0);
     ASSERT_EQ(RunCommand("python3 '" + SourceDir() + "/tests/CorvaneMediaFramework/MediaSource/qel_generator.py' '" + qel
-                         + "' --h264 '" + clip + "' --seconds 30 --frame-masks"),
+                         + "' --h264 '" + clip + "' --seconds 30 --frame-masks --mask-style alternate"),
               0);
     QString qelRow;
     ASSERT_TRUE(HookClient::waitFor([&] { return !(qelRow = fileRow(hook, QStringLiteral("Legacy.qel"))).isEmpty(); },
@@ -357,8 +485,73 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
         },
         std::chrono::seconds(40)))
         << "status " << tileProperty(hook, qelTile, "player.status").toInt() << "\n" << viewer.logTail(6000);
-    // The pictures come a second apart: give the masks a moment to be drawn.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The masks, grabbed for seven seconds of two pictures a second: the
+    // quarter is always masked, solid blue in even seconds and mosaic in odd
+    // ones; the key frames' own rectangle green in even seconds (once the
+    // first fixed mask over it ended, after the third); the rest is the
+    // clip's picture.
+    // The tile's picture, found in a grab: the right one of the two on the
+    // grid (the item's reported place can still be the drop's on its way).
+    const QJsonObject gridArea = hook.send({{"cmd", "find"}, {"name", "gridDropArea"}}).value("geometry").toObject();
+    const double windowWidth = viewer.hook().windowProperty("width").toDouble();
+    // Found twice alike, so the grid has settled after the drop.
+    QRect qelRect;
+    QRect found;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const std::string path = viewer.screenshotPath("qel-grab");
+            const QImage grab = hook.grab(QString::fromStdString(path)) ? QImage(QString::fromStdString(path)) : QImage();
+            if (grab.isNull())
+                return false;
+            const double scale = windowWidth > 0 ? grab.width() / windowWidth : 1.0;
+            const QRect grid(int(gridArea.value("x").toDouble() * scale), int(gridArea.value("y").toDouble() * scale),
+                             int(gridArea.value("width").toDouble() * scale),
+                             int(gridArea.value("height").toDouble() * scale));
+            const QRect now = PictureAtRight(grab, grid.intersected(grab.rect()));
+            qelRect = !now.isNull() && now == found ? now : QRect();
+            found = now;
+            return !qelRect.isNull();
+        },
+        std::chrono::seconds(20)))
+        << "no picture on the grid's right half";
+    // The clip's first picture at the tile's size: what unmasked parts show.
+    const std::string reference = viewer.folder() + "/legacy-reference.png";
+    ASSERT_EQ(RunCommand("ffmpeg -loglevel error -y -i '" + clip + "' -frames:v 1 -vf scale="
+                         + std::to_string(qelRect.width()) + ":" + std::to_string(qelRect.height()) + " '" + reference
+                         + "'"),
+              0);
+    const QImage picture(QString::fromStdString(reference));
+    ASSERT_FALSE(picture.isNull());
+    int solid = 0, mosaic = 0, frameSolid = 0, grabs = 0;
+    std::string seenMasks;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(7);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        const std::string path = viewer.screenshotPath("qel-grab");
+        ASSERT_TRUE(hook.grab(QString::fromStdString(path)));
+        const QImage grab(QString::fromStdString(path));
+        ASSERT_FALSE(grab.isNull());
+        const MaskGrab seen = ReadMasks(grab, qelRect, picture);
+        ++grabs;
+        seenMasks += seen.describe() + "\n";
+        EXPECT_TRUE(seen.solid() || seen.mosaic()) << "grab " << i << ": the quarter is not masked: " << seen.describe();
+        EXPECT_LT(seen.openFlat, 0.25) << "grab " << i << ": the unmasked gradient is blocky: " << seen.describe();
+        EXPECT_GT(seen.pictureMatch, 0.9) << "grab " << i << ": the unmasked picture differs: " << seen.describe();
+        if (seen.solid() && !solid)
+            grab.save(QString::fromStdString(viewer.screenshotPath("qel-solid")));
+        if (seen.mosaic() && !mosaic)
+            grab.save(QString::fromStdString(viewer.screenshotPath("qel-mosaic")));
+        if (seen.solid() && seen.frameSolid > 0.95 && !frameSolid)
+            grab.save(QString::fromStdString(viewer.screenshotPath("qel-frame-mask")));
+        solid += seen.solid();
+        mosaic += seen.mosaic();
+        frameSolid += seen.solid() && seen.frameSolid > 0.95;
+    }
+    std::printf("%d grabs of the .qel tile: %d solid, %d mosaic, %d with the key frame's rectangle\n", grabs, solid,
+                mosaic, frameSolid);
+    EXPECT_GT(solid, 0) << seenMasks;
+    EXPECT_GT(mosaic, 0) << seenMasks;
+    EXPECT_GT(frameSolid, 0) << seenMasks;
     ASSERT_TRUE(viewer.screenshot("qel-playing")) << viewer.error();
 }
 

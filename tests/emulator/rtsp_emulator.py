@@ -23,7 +23,8 @@ stamped with its absolute time; then it logs "BACKUP-END video=<frames>
 audio=<packets> first=<ms> last=<ms>" and sends nothing more. A recorder
 whose camera changed its picture size (--backup-video-after, --backup-switch-at)
 streams a second clip from its first picture (a key frame with its own SPS)
-for every picture at or after the switch time.
+for every picture at or after the switch time. A PLAY without a clock range
+(a general RTSP client's "npt=0-") streams --backup-range when it is given.
 
 Run on its own: python3 tests/emulator/rtsp_emulator.py --port N
 """
@@ -446,7 +447,7 @@ def handle(conn, args):
             with lock:
                 conn.sendall(reply.encode())
             if method == "PLAY" and backup and video_channel is not None and not streaming:
-                span = clock_range(head)
+                span = clock_range(head) or args.backup_range
                 if span:
                     streaming = True
                     threading.Thread(target=stream_backup,
@@ -494,7 +495,10 @@ def main():
     parser.add_argument("--backup-fps", type=float, default=30.0, help="picture rate of --backup-video")
     parser.add_argument("--backup-speed", type=float, default=8.0,
                         help="backup streams run at this many times real time (0: as fast as possible)")
+    parser.add_argument("--backup-range",
+                        help="START-END (ms since the epoch): what a backup PLAY without a clock range streams")
     args = parser.parse_args()
+    args.backup_range = tuple(int(v) for v in args.backup_range.split("-")) if args.backup_range else None
     args.clip = (BackupClip(args.backup_video, args.backup_audio, args.backup_fps, args.backup_video_after,
                             args.backup_switch_at) if args.backup_video else None)
     args.faults = dict(item.split("=", 1) for item in args.fault)

@@ -155,6 +155,9 @@ public:
     const TempDir& dir() const { return m_dir; }
     // The device emulator's HTTP port on 127.0.0.1.
     int httpPort() const { return m_httpPort; }
+    // The RTSP peer's own port on 127.0.0.1 (an outside client of the
+    // emulator's backup streams connects there).
+    int rtspPort() const { return m_rtspPort; }
 
     // Sends a request to the core through the bridge and waits for the
     // answer; null when none came in time.

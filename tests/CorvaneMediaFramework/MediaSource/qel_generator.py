@@ -11,7 +11,8 @@ The clip: SECONDS seconds from --start (local wall-clock seconds); each
 second a key frame (its payload the letter of its second, 300 bytes), a
 G.711 sound record and a non-key frame (40 bytes) 400 ms later on the
 millisecond clock; with --gap, 10 s missing after the first half (a second
-recorded range). With --h264 the pictures are real: a key frame and the
+recorded range). With --frame-masks each key frame is followed by a mask
+record of two rectangles (--mask-style says their style flags). With --h264 the pictures are real: a key frame and the
 picture after it from an H.264 Annex B clip made with access unit
 delimiters at two pictures a second and a key frame every second picture
 (ffmpeg ... -r 2 -g 2 -bf 0 -x264-params aud=1), so a player shows them.
@@ -143,7 +144,13 @@ def build(args):
         after = pictures[(2 * s + 1) % len(pictures)] if pictures else bytes([letter + 32]) * 40
         body += record(h, args, 0xE0, 3, 1, byte5, t, msclock, width, height, key, damaged)
         if with_mask:
-            body += mask_record(h, args, t, msclock, [(0, 128, 72, 256, 144), (1, 0, 0, 64, 36)])
+            if args.mask_style == "alternate":
+                # Every rectangle of a second carries that second's style, so
+                # pictures are painted solid in even seconds, mosaic in odd.
+                rects = [(s % 2, 128, 72, 256, 144), (s % 2, 0, 0, 64, 36)]
+            else:
+                rects = [(0, 128, 72, 256, 144), (1, 0, 0, 64, 36)]
+            body += mask_record(h, args, t, msclock, rects)
         body += record(h, args, 0xC0, 1, 1, 0, t, msclock + 10, 16, 8, b"\x55" * 160)
         body += record(h, args, 0xE0, 3, 2, byte5 if h == 60 else 0, t, msclock + 400, width, height, after)
         msclock += 1000
@@ -209,6 +216,10 @@ def main():
     parser.add_argument("--password", default="")
     parser.add_argument("--device", default="Gate 1")
     parser.add_argument("--frame-masks", action="store_true")
+    parser.add_argument("--mask-style", choices=("mixed", "alternate"), default="mixed",
+                        help="style flags of the mask records: mixed (0 then 1 in each; the last read, 1, "
+                             "makes every picture's masks mosaic) or alternate (all 0 in even seconds: "
+                             "solid colours; all 1 in odd seconds: mosaic)")
     parser.add_argument("--zero-size", action="store_true")
     parser.add_argument("--timezone", action="store_true")
     parser.add_argument("--h264", help="1280x720 Annex B clip whose pictures the records carry (see above)")
