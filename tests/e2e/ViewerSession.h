@@ -13,13 +13,15 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace CorvaneTest {
 
 class ViewerSession
 {
 public:
-    explicit ViewerSession(std::string prefix);
+    // `followRestarts`: the program may restart itself (see followRestart).
+    explicit ViewerSession(std::string prefix, bool followRestarts = false);
     ~ViewerSession();
 
     // Starts (or starts again, on the same data folder) the program and
@@ -28,7 +30,18 @@ public:
     // Closes the program through its exit dialog; its exit code (-1: did not
     // end in time).
     int closeByExitDialog(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // Stops the program, and the instance a restart started.
     void kill();
+
+    // After the program was asked to restart itself: waits until its
+    // instance ended and a new one, started with "--restart", shows its
+    // window, and connects the hook to that one. Needs `followRestarts`.
+    bool followRestart(std::chrono::milliseconds timeout = std::chrono::seconds(120));
+    // The running instances of the program that were started with
+    // "--restart" (process ids).
+    static std::vector<int> restartedInstances();
+    // The process id of the instance the hook talks to (0: unknown).
+    int viewerPid() const { return m_viewerPid; }
 
     HookClient& hook() { return m_hook; }
     // The window's current main view: "agreement", "firstRun", "login" or
@@ -62,7 +75,11 @@ public:
 private:
     bool fail(const std::string& why);
 
+    int readPidFile() const;
+
     std::string m_prefix;
+    bool m_followRestarts = false;
+    int m_viewerPid = 0;
     TempDir m_dir;
     ViewerProcess m_process;
     HookClient m_hook;
