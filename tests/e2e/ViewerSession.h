@@ -30,6 +30,8 @@ public:
     // Closes the program through its exit dialog; its exit code (-1: did not
     // end in time).
     int closeByExitDialog(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // The program's exit code once it ended by itself (-1: not in time).
+    int waitForExit(std::chrono::milliseconds timeout) { return m_process.waitForExit(timeout); }
     // Stops the program, and the instance a restart started.
     void kill();
 
