@@ -129,7 +129,9 @@ bool ViewerSession::start()
     std::filesystem::remove(paths.hookSocket);
     // The program's own leak report at exit is not what this test checks
     // (the libraries' tests do); an ended program must end with its own code.
-    if (!m_process.start(ViewerProgram(), paths, {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}}))
+    std::map<std::string, std::string> environment = m_environment;
+    environment["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    if (!m_process.start(ViewerProgram(), paths, environment))
         return fail("the program could not be started");
     if (!m_hook.connectTo(QString::fromStdString(paths.hookSocket), std::chrono::seconds(120)))
         return fail("the program's test hook did not answer");

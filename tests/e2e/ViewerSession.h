@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     // Starts (or starts again, on the same data folder) the program and
     // connects to its hook.
     bool start();
+    // An environment variable for the program's next starts.
+    void setEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
     // Closes the program through its exit dialog; its exit code (-1: did not
     // end in time).
     int closeByExitDialog(std::chrono::milliseconds timeout = std::chrono::seconds(60));
@@ -82,6 +85,7 @@ private:
     std::string m_prefix;
     bool m_followRestarts = false;
     int m_viewerPid = 0;
+    std::map<std::string, std::string> m_environment;
     TempDir m_dir;
     ViewerProcess m_process;
     HookClient m_hook;

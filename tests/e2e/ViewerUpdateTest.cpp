@@ -122,6 +122,9 @@ class ViewerUpdateRetry : public ViewerUpdateBase
 class ViewerUpdateHandOver : public ViewerUpdateBase
 {
 };
+class ViewerUpdateGiveUp : public ViewerUpdateBase
+{
+};
 
 std::string HistoryLine()
 {
@@ -208,6 +211,41 @@ TEST_F(ViewerUpdateHandOver, WholeInstallerGoesToTheInstallerCommandAndTheClient
     EXPECT_EQ(info.st_mode & 0077, 0u) << "owner-only: " << std::oct << (info.st_mode & 0777);
     viewer.hook().disconnect();
     EXPECT_EQ(viewer.waitForExit(std::chrono::seconds(60)), 0) << "the client did not end\n" << viewer.logTail();
+}
+
+// The hundredth attempt gives up: the page says so and the link is live
+// again (the wait between attempts shortened for the test).
+TEST_F(ViewerUpdateGiveUp, TheLastFailedAttemptShowsTheMessage)
+{
+    UpdateServerStandIn server;
+    server.put("Software/Missing/UpgradeHistory.info", HistoryLine());
+    ViewerSession viewer("viewer-update-give-up");
+    viewer.setEnvironment("CORVANE_TEST_UPDATE_RETRY_MS", "20");
+    configure(viewer, server, "Software/Missing/", "");
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    HookClient& hook = viewer.hook();
+    ASSERT_TRUE(openMaintenance(viewer))
+        << viewer.error() << " latest: " << hook.get("latestVersion", "text").toString().toStdString();
+    ASSERT_TRUE(hook.click("updateLink", {{"window", kSetup}})) << hook.lastError().toStdString();
+    const QString message = QStringLiteral("updateFailureMessage/messageDialogText");
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(message); }, std::chrono::seconds(120)))
+        << viewer.logTail();
+    EXPECT_EQ(hook.get(message, "text").toString(),
+              QStringLiteral("The download could not be completed. Please try again later."));
+    EXPECT_TRUE(hook.get("updateLink", "active").toBool());
+    ASSERT_TRUE(viewer.screenshot("gave-up", kSetup)) << viewer.error();
+    const std::vector<double> attempts = logTimes(viewer, "SystemMaintenanceViewModel::startUpdate attempt");
+    EXPECT_EQ(attempts.size(), 100u);
+    std::size_t asked = 0;
+    HookClient::waitFor(
+        [&] {
+            asked = 0;
+            for (const std::string& line : server.requests())
+                asked += line.find(std::string("/Software/Missing/") + kInstaller) != std::string::npos ? 1 : 0;
+            return asked >= 100;
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(asked, 100u);
 }
 
 } // namespace

@@ -146,12 +146,13 @@ Rectangle {
         }
 
         Label { text: " " }
-        CheckBox { id: autoStart; objectName: "autoStartBox"; text: page.tr("Auto run when OS start") }
+        CheckBox { id: autoStart; objectName: "autoStartBox"; text: page.tr("Auto run when OS start"); palette.windowText: "white" }
 
         Label { text: " "; visible: hwDecoding.visible }
         CheckBox {
             id: hwDecoding
             objectName: "hwDecodingBox"
+            palette.windowText: "white"
             text: page.tr("Use H/W acceleration")
             visible: typeof decoderManager === "undefined" || !decoderManager
                      || typeof decoderManager.supportsHardwareDecoding !== "function"
@@ -162,6 +163,7 @@ Rectangle {
         CheckBox {
             id: controller
             objectName: "controllerBox"
+            palette.windowText: "white"
             text: page.tr("Enable Controller") + " (KPD-4100/4101)"
             visible: Qt.platform.os !== "osx"
         }
