@@ -18,12 +18,15 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CorvaneTest {
