@@ -219,6 +219,10 @@ std::shared_ptr<LdapConnectResponse> LdapManager::SearchUser()
     } else {
         CLOG_DEBUG(LogTag::Service, "[LdapManager] ldap_search_ext_s successed. User Found : {}",
                    ldap_count_entries(m_ldap, result));
+        // A directory answers thousands of people at once: one allocation
+        // for the list, not one per doubling.
+        const int entries = ldap_count_entries(m_ldap, result);
+        response->ldapUsers.reserve(entries > 0 ? static_cast<std::size_t>(entries) : 0);
         for (LDAPMessage* entry = ldap_first_entry(m_ldap, result); entry;
              entry = ldap_next_entry(m_ldap, entry)) {
             LdapUser user;

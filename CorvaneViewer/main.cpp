@@ -64,6 +64,7 @@
 
 #include <openssl/provider.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -135,7 +136,16 @@ void RegisterProvidedTypes()
         return new Viewer::AutoDiscoveryViewModel(QCoreApplication::instance());
     });
     WindowObjectRegistry::registerShared(QStringLiteral("systemMaintenanceViewModel"), []() -> QObject* {
-        return new Viewer::SystemMaintenanceViewModel(QCoreApplication::instance());
+        auto* maintenance = new Viewer::SystemMaintenanceViewModel(QCoreApplication::instance());
+#ifdef CORVANE_WITH_TEST_HOOK
+        // Test builds only: the end-to-end tests shorten the wait between
+        // the attempts of the viewer's download, so that all of them fit.
+        bool valid = false;
+        const int retryMs = qEnvironmentVariableIntValue("CORVANE_TEST_UPDATE_RETRY_MS", &valid);
+        if (valid && retryMs > 0)
+            maintenance->setRetryInterval(std::chrono::milliseconds(retryMs));
+#endif
+        return maintenance;
     });
 }
 

@@ -355,6 +355,10 @@ void DatabaseManager::Close()
         } else {
             CLOG_ERROR(DbTag, "reset fail");
         }
+        // The request is carried out by this close (and the next open); a
+        // later close of the same manager must not remove the database
+        // that open brought in.
+        m_resetPending = false;
     }
     Clear();
 }

@@ -12,8 +12,8 @@
 
 namespace CorvaneTest {
 
-EventScenario::EventScenario(std::string prefix)
-    : m_viewer(std::move(prefix))
+EventScenario::EventScenario(std::string prefix, bool followRestarts)
+    : m_viewer(std::move(prefix), followRestarts)
 {
     m_peers.setQuietEvents(true);
 }

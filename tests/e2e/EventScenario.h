@@ -21,7 +21,8 @@ namespace CorvaneTest {
 class EventScenario
 {
 public:
-    explicit EventScenario(std::string prefix);
+    // `followRestarts`: the program may restart itself (ViewerSession).
+    explicit EventScenario(std::string prefix, bool followRestarts = false);
 
     // Viewer up to the monitoring view, peers started, both devices
     // registered and the window closed; false with error() set. With

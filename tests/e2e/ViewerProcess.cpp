@@ -62,7 +62,33 @@ bool ViewerProcess::start(const std::string& program, const Paths& paths,
 
     // A fixed 96 dpi: one window pixel per logical pixel, as the test reads
     // item positions.
-    std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 1920x1200x24 -dpi 96 -nolisten tcp", program};
+    std::vector<std::string> argv{"xvfb-run", "-a", "-s", "-screen 0 1920x1200x24 -dpi 96 -nolisten tcp"};
+    if (paths.followRestarts) {
+        // A restart ends the program and leaves a detached new instance,
+        // which writes its pid into the data folder: xvfb-run (and so the
+        // display) waits for it, and for any instance that one starts.
+        const char* script = R"(first=""
+"$@" &
+first=$!
+wait "$first"
+code=$?
+pidfile="$public/Documents/CorvaneViewer/viewer.pid"
+tries=0
+while [ "$tries" -lt 600 ]; do
+  pid=$(cat "$pidfile" 2>/dev/null)
+  if [ -n "$pid" ] && [ "$pid" != "$first" ] && kill -0 "$pid" 2>/dev/null; then
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.2; done
+    first=$pid
+    tries=0
+    continue
+  fi
+  tries=$((tries + 1))
+  sleep 0.1
+done
+exit "$code")";
+        argv.insert(argv.end(), {"sh", "-c", script, "sh"});
+    }
+    argv.push_back(program);
     argv.insert(argv.end(), paths.arguments.begin(), paths.arguments.end());
     std::vector<char*> args;
     for (const auto& arg : argv)

@@ -22,6 +22,10 @@ public:
         std::string log;
         // The program's arguments.
         std::vector<std::string> arguments{"--disable-flog"};
+        // Keeps the display up after the program ends while the instance it
+        // started for a restart runs (the program's "viewer.pid" in its data
+        // folder names it); see ViewerSession::followRestart.
+        bool followRestarts = false;
     };
 
     ViewerProcess() = default;

@@ -5,7 +5,13 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace CorvaneTest {
 
@@ -20,9 +26,84 @@ std::string ViewerProgram()
     return CORVANE_VIEWER_PROGRAM;
 }
 
-ViewerSession::ViewerSession(std::string prefix)
+ViewerSession::ViewerSession(std::string prefix, bool followRestarts)
     : m_prefix(std::move(prefix))
+    , m_followRestarts(followRestarts)
 {
+}
+
+namespace {
+
+// A process's arguments (empty when it is gone).
+std::vector<std::string> CommandLine(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    std::string arg;
+    while (std::getline(in, arg, '\0'))
+        args.push_back(arg);
+    return args;
+}
+
+bool IsViewer(int pid)
+{
+    const std::vector<std::string> args = CommandLine(pid);
+    return !args.empty() && args.front() == ViewerProgram();
+}
+
+} // namespace
+
+int ViewerSession::readPidFile() const
+{
+    std::ifstream in(m_dir.file("public") + "/Documents/CorvaneViewer/viewer.pid");
+    int pid = 0;
+    in >> pid;
+    return pid;
+}
+
+std::vector<int> ViewerSession::restartedInstances()
+{
+    std::vector<int> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int pid = std::stoi(name);
+        const std::vector<std::string> args = CommandLine(pid);
+        if (!args.empty() && args.front() == ViewerProgram()
+            && std::find(args.begin(), args.end(), "--restart") != args.end())
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+bool ViewerSession::followRestart(std::chrono::milliseconds timeout)
+{
+    if (!m_followRestarts)
+        return fail("the session does not follow restarts");
+    m_hook.disconnect();
+    const int before = m_viewerPid;
+    int next = 0;
+    const bool started = HookClient::waitFor(
+        [&] {
+            const int pid = readPidFile();
+            if (pid <= 0 || pid == before || !IsViewer(pid))
+                return false;
+            const std::vector<std::string> args = CommandLine(pid);
+            if (std::find(args.begin(), args.end(), "--restart") == args.end())
+                return false;
+            next = pid;
+            return true;
+        },
+        timeout);
+    if (!started)
+        return fail("no instance started with --restart wrote its pid");
+    m_viewerPid = next;
+    if (!m_hook.connectTo(QString::fromStdString(m_dir.file("hook.sock")), std::chrono::seconds(120)))
+        return fail("the restarted program's test hook did not answer");
+    if (!HookClient::waitFor([&] { return !currentView().isEmpty(); }, std::chrono::seconds(60)))
+        return fail("the restarted program showed no window");
+    return true;
 }
 
 ViewerSession::~ViewerSession()
@@ -44,16 +125,21 @@ bool ViewerSession::start()
     paths.home = m_dir.file("home");
     paths.hookSocket = m_dir.file("hook.sock");
     paths.log = m_dir.file("viewer.log");
+    paths.followRestarts = m_followRestarts;
     std::filesystem::remove(paths.hookSocket);
     // The program's own leak report at exit is not what this test checks
     // (the libraries' tests do); an ended program must end with its own code.
-    if (!m_process.start(ViewerProgram(), paths, {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}}))
+    std::map<std::string, std::string> environment = m_environment;
+    environment["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    if (!m_process.start(ViewerProgram(), paths, environment))
         return fail("the program could not be started");
     if (!m_hook.connectTo(QString::fromStdString(paths.hookSocket), std::chrono::seconds(120)))
         return fail("the program's test hook did not answer");
     // The first window's document is loaded once the window manager ran.
     if (!HookClient::waitFor([&] { return !currentView().isEmpty(); }, std::chrono::seconds(60)))
         return fail("no window showed");
+    // The program wrote its pid before it listened on the hook.
+    m_viewerPid = readPidFile();
     return true;
 }
 
@@ -61,6 +147,15 @@ void ViewerSession::kill()
 {
     m_hook.disconnect();
     m_process.stop();
+    // An instance a restart started left the process group; it is ended by
+    // its own id, once the pid file and its command line show it is ours.
+    if (m_followRestarts && m_viewerPid > 0 && IsViewer(m_viewerPid)) {
+        ::kill(m_viewerPid, SIGTERM);
+        HookClient::waitFor([&] { return !IsViewer(m_viewerPid); }, std::chrono::seconds(10));
+        if (IsViewer(m_viewerPid))
+            ::kill(m_viewerPid, SIGKILL);
+    }
+    m_viewerPid = 0;
 }
 
 int ViewerSession::closeByExitDialog(std::chrono::milliseconds timeout)

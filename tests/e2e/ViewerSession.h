@@ -12,23 +12,41 @@
 #include <QString>
 
 #include <chrono>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace CorvaneTest {
 
 class ViewerSession
 {
 public:
-    explicit ViewerSession(std::string prefix);
+    // `followRestarts`: the program may restart itself (see followRestart).
+    explicit ViewerSession(std::string prefix, bool followRestarts = false);
     ~ViewerSession();
 
     // Starts (or starts again, on the same data folder) the program and
     // connects to its hook.
     bool start();
+    // An environment variable for the program's next starts.
+    void setEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
     // Closes the program through its exit dialog; its exit code (-1: did not
     // end in time).
     int closeByExitDialog(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // The program's exit code once it ended by itself (-1: not in time).
+    int waitForExit(std::chrono::milliseconds timeout) { return m_process.waitForExit(timeout); }
+    // Stops the program, and the instance a restart started.
     void kill();
+
+    // After the program was asked to restart itself: waits until its
+    // instance ended and a new one, started with "--restart", shows its
+    // window, and connects the hook to that one. Needs `followRestarts`.
+    bool followRestart(std::chrono::milliseconds timeout = std::chrono::seconds(120));
+    // The running instances of the program that were started with
+    // "--restart" (process ids).
+    static std::vector<int> restartedInstances();
+    // The process id of the instance the hook talks to (0: unknown).
+    int viewerPid() const { return m_viewerPid; }
 
     HookClient& hook() { return m_hook; }
     // The window's current main view: "agreement", "firstRun", "login" or
@@ -62,7 +80,12 @@ public:
 private:
     bool fail(const std::string& why);
 
+    int readPidFile() const;
+
     std::string m_prefix;
+    bool m_followRestarts = false;
+    int m_viewerPid = 0;
+    std::map<std::string, std::string> m_environment;
     TempDir m_dir;
     ViewerProcess m_process;
     HookClient m_hook;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace CorvaneTest {
@@ -56,14 +58,28 @@ cn: staff
 member: uid=alice,ou=people,dc=corvane,dc=test
 )";
 
+std::string ExtraUsers(int count)
+{
+    std::string ldif;
+    char uid[16];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(uid, sizeof uid, "user%05d", i);
+        const std::string name(uid);
+        ldif += "\ndn: uid=" + name + ",ou=people,dc=corvane,dc=test\nobjectClass: top\nobjectClass: inetOrgPerson\n"
+                "uid: " + name + "\ncn: User " + name + "\nsn: " + name + "\ndisplayName: User " + name +
+                "\nmail: " + name + "@corvane.test\nuserPassword: user-pw\n";
+    }
+    return ldif;
+}
+
 } // namespace
 
-Slapd::Slapd(const std::string& dir, const TestCertificates* certs)
+Slapd::Slapd(const std::string& dir, const TestCertificates* certs, int extraUsers)
     : m_ldapPort(FreeTcpPort())
     , m_ldapsPort(certs ? FreeTcpPort() : 0)
 {
     WriteFile(dir + "/test.schema", kTestSchema);
-    WriteFile(dir + "/data.ldif", kData);
+    WriteFile(dir + "/data.ldif", std::string(kData) + ExtraUsers(extraUsers));
     RunCommand("mkdir -p " + dir + "/db");
     std::string conf;
     for (const char* schema : {"core", "cosine", "inetorgperson", "nis"})
@@ -79,7 +95,9 @@ Slapd::Slapd(const std::string& dir, const TestCertificates* certs)
         conf += "TLSCertificateFile " + certs->certFile + "\n";
         conf += "TLSCertificateKeyFile " + certs->keyFile + "\n";
     }
-    conf += "database mdb\nmaxsize 10485760\n";
+    if (extraUsers > 0)
+        conf += "sizelimit unlimited\n";
+    conf += extraUsers > 0 ? "database mdb\nmaxsize 1073741824\n" : "database mdb\nmaxsize 10485760\n";
     conf += std::string("suffix \"") + kSlapdBase + "\"\n";
     conf += std::string("rootdn \"") + kSlapdAdminDn + "\"\n";
     conf += std::string("rootpw ") + kSlapdAdminPassword + "\n";
@@ -87,7 +105,10 @@ Slapd::Slapd(const std::string& dir, const TestCertificates* certs)
     WriteFile(dir + "/slapd.conf", conf);
 
     std::string output;
-    const int rc = RunCommand("/usr/sbin/slapadd -f " + dir + "/slapd.conf -l " + dir + "/data.ldif", &output, true);
+    // A large directory is loaded in quick mode (no consistency checks of
+    // the generated entries, which are all well-formed).
+    const std::string slapadd = extraUsers > 0 ? "/usr/sbin/slapadd -q -f " : "/usr/sbin/slapadd -f ";
+    const int rc = RunCommand(slapadd + dir + "/slapd.conf -l " + dir + "/data.ldif", &output, true);
     EXPECT_EQ(rc, 0) << output;
 
     std::string urls = "ldap://127.0.0.1:" + std::to_string(m_ldapPort) + "/";

@@ -20,7 +20,10 @@ inline const char* const kSlapdAliceDn = "uid=alice,ou=people,dc=corvane,dc=test
 class Slapd
 {
 public:
-    Slapd(const std::string& dir, const TestCertificates* certs);
+    // `extraUsers`: that many more people (uid=user00001 ... with a display
+    // name, a mail address and the password "user-pw") for benchmarks; the
+    // server then answers searches of any size.
+    Slapd(const std::string& dir, const TestCertificates* certs, int extraUsers = 0);
 
     bool ready() const { return m_ready; }
     std::string LdapUrl() const { return "ldap://127.0.0.1:" + std::to_string(m_ldapPort); }

@@ -192,6 +192,13 @@ TEST_F(DatabaseManagerRestoreTest, RestoreActsAcrossCloseAndOpen)
     EXPECT_EQ(CacheView(*m), Sorted(TableView(dir)));
     EXPECT_FALSE(Exists(dir.file("Restore")));
     EXPECT_FALSE(Exists(dir.file("RestorePrevious")));
+    // The restore was carried out once: closing and opening the same
+    // manager again keeps the restored database.
+    EXPECT_FALSE(m->IsResetPending());
+    m->Close();
+    ASSERT_TRUE(m->Open());
+    EXPECT_EQ(m->GetUsers().size(), 4u);
+    EXPECT_EQ(CacheView(*m), Sorted(TableView(dir)));
 }
 
 TEST_F(DatabaseManagerRestoreTest, DamagedRestoreFilesAreRefused)
@@ -271,6 +278,12 @@ TEST_F(DatabaseManagerRestoreTest, ResetEndsWithEmptyDatabase)
     EXPECT_TRUE(m->GetUsers().empty());
     EXPECT_TRUE(m->GetDevices().empty());
     EXPECT_FALSE(Exists(dir.file("Restore")));
+    // What the service set up after the reset survives the next close.
+    EXPECT_EQ(m->SetupService("6f1c2a7e-3b4d-4e5f-8a9b-0c1d2e3f4a5b", "digest"), ErrorCode::Success);
+    m->Close();
+    EXPECT_TRUE(Exists(ManagementPath(dir)));
+    ASSERT_TRUE(m->Open());
+    EXPECT_EQ(m->GetUsers().size(), 1u);
 }
 
 } // namespace

@@ -166,6 +166,7 @@ void LdapUserViewModel::checkLdapServerUrl()
                                            emit connCompleted(true, true, m_serverChanged,
                                                               static_cast<int>(response->ldapUsers.size()), error);
                                            m_fetched.clear();
+                                           m_fetched.reserve(response->ldapUsers.size());
                                            for (const Core::LdapUser& user : response->ldapUsers)
                                                m_fetched.push_back(
                                                    {user.accountName, user.displayName, user.email, user.dn});

@@ -12,6 +12,7 @@ Rectangle {
     color: "#1f2126"
 
     readonly property var settings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
+    readonly property var controllerManager: typeof gControllerManager !== "undefined" ? gControllerManager : null
     readonly property var languages: typeof languageManager !== "undefined" ? languageManager : null
     readonly property bool partnerEdition: typeof versionManager !== "undefined" && versionManager
                                            && versionManager.z4Support === 1
@@ -86,6 +87,16 @@ Rectangle {
         }
     }
 
+    // The USB keyboard's thread reports each time it found and opened the
+    // keyboard; the page says so for a moment.
+    Connections {
+        target: page.controllerManager
+        ignoreUnknownSignals: true
+        function onControllerConnectStatusChanged() {
+            controllerNotice.showMessage(page.tr("Controller connected"))
+        }
+    }
+
     Label {
         id: title
         x: 16; y: 12
@@ -135,12 +146,13 @@ Rectangle {
         }
 
         Label { text: " " }
-        CheckBox { id: autoStart; objectName: "autoStartBox"; text: page.tr("Auto run when OS start") }
+        CheckBox { id: autoStart; objectName: "autoStartBox"; text: page.tr("Auto run when OS start"); palette.windowText: "white" }
 
         Label { text: " "; visible: hwDecoding.visible }
         CheckBox {
             id: hwDecoding
             objectName: "hwDecodingBox"
+            palette.windowText: "white"
             text: page.tr("Use H/W acceleration")
             visible: typeof decoderManager === "undefined" || !decoderManager
                      || typeof decoderManager.supportsHardwareDecoding !== "function"
@@ -151,12 +163,19 @@ Rectangle {
         CheckBox {
             id: controller
             objectName: "controllerBox"
+            palette.windowText: "white"
             text: page.tr("Enable Controller") + " (KPD-4100/4101)"
             visible: Qt.platform.os !== "osx"
         }
 
         Label { text: " " }
         Button { objectName: "localSettingsOk"; text: page.tr("OK"); onClicked: page.apply() }
+    }
+
+    CorvaneSetupApplyResultMessage {
+        id: controllerNotice
+        objectName: "controllerConnectedNotice"
+        anchors { right: parent.right; top: parent.top; margins: 16 }
     }
 
     Platform.FolderDialog {

@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -250,6 +251,49 @@ TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
 
     if (!canGrab)
         CorvaneTest::RunThisTestUnderXvfb("UserPagesScreen.TablesEditorsLdapLocalSettingsAndMaintenance");
+}
+
+// The USB keyboard's manager reports a connection: the local settings page
+// shows "Controller connected" for a moment, then fades it out.
+TEST(UserPagesScreen, LocalSettingsSayWhenTheControllerConnects)
+{
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    ASSERT_NE(bridge, nullptr);
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupMenuTypes();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupUserTypes();
+    registerResourceTreeTypes();
+    Corvane::Viewer::LocalSettingViewModel settings(bridge->Settings().data());
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    // Stands in for the manager: only its signal reaches QML.
+    QQmlComponent managerComponent(&engine);
+    managerComponent.setData("import QtQml 2.15\nQtObject { signal controllerConnectStatusChanged() }", QUrl());
+    std::unique_ptr<QObject> manager(managerComponent.create());
+    ASSERT_NE(manager, nullptr) << managerComponent.errorString().toStdString();
+    engine.rootContext()->setContextProperty(QStringLiteral("localSettingViewModel"), &settings);
+    engine.rootContext()->setContextProperty(QStringLiteral("gControllerManager"), manager.get());
+    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 11));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("controllerConnectedNotice")) != nullptr; }));
+    QQuickItem* notice = Find(window, QStringLiteral("controllerConnectedNotice"));
+    EXPECT_EQ(notice->property("opacity").toReal(), 0.0) << "nothing to say before the keyboard connects";
+    notice->setProperty("showMilliseconds", 300);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(manager.get(), "controllerConnectStatusChanged"));
+    EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Controller connected"));
+    ASSERT_TRUE(WaitFor([&] { return notice->property("opacity").toReal() == 1.0; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return notice->property("opacity").toReal() == 0.0; }, 5000));
+
+    // A second connection (the keyboard plugged back in) says it again.
+    ASSERT_TRUE(QMetaObject::invokeMethod(manager.get(), "controllerConnectStatusChanged"));
+    EXPECT_TRUE(WaitFor([&] { return notice->property("opacity").toReal() == 1.0; }, 3000));
 }
 
 } // namespace
