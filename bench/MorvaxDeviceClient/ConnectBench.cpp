@@ -15,7 +15,8 @@
 // three rounds, the order turned round each round: this process's CPU time
 // over the window (the relay's forwarding runs in this process and is
 // counted; the relay peer and the server are not) and the video frames that
-// arrived. Aim: relayed CPU at most 1.1 x direct.
+// arrived. Aim: relayed CPU at most 1.1 x direct. --live-only runs this
+// last part alone (for profiling the relay's forwarding).
 
 #include "MorvaxDeviceClientImpl.h"
 #include "TestSupport.h"
@@ -365,15 +366,23 @@ void RelayedLiveAgainstDirect(const TempDir& dir, int seconds)
 int main(int argc, char** argv)
 {
     int liveSeconds = 60;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (!std::strcmp(argv[i], "--live-seconds"))
-            liveSeconds = std::max(5, std::atoi(argv[i + 1]));
+    bool liveOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--live-seconds") && i + 1 < argc)
+            liveSeconds = std::max(5, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--live-only"))
+            liveOnly = true;
+    }
     spdlog::set_level(spdlog::level::err);
     if (!HaveProgram("curl") || !HaveProgram("python3")) {
         std::cerr << "curl and python3 are needed\n";
         return 1;
     }
     TempDir dir;
+    if (liveOnly) {
+        RelayedLiveAgainstDirect(dir, liveSeconds);
+        return 0;
+    }
     const int port = FreeTcpPort();
     auto emulator = StartEmulator(dir, port);
     ThreadPool pool(16);
