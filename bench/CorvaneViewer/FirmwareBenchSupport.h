@@ -7,9 +7,11 @@
 #include <ViewerCoreRig.h>
 
 #include <QCryptographicHash>
+#include <QEventLoop>
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -117,6 +119,18 @@ inline ChildRun RunMeasured(const std::vector<std::string>& argv, const std::str
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     run.wallSeconds = wall.count();
     return run;
+}
+
+// This process's CPU seconds per second while its event loop idles for
+// `ms` (the core's and the bridge's own timers): the floor under every
+// figure of ours.
+inline double IdleCpuPerSecond(int ms = 2000)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    const double before = ProcessCpuSeconds();
+    loop.exec();
+    return (ProcessCpuSeconds() - before) * 1000.0 / ms;
 }
 
 // Shows the firmware tab and waits until the update server's firmware table

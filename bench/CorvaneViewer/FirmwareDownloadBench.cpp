@@ -127,6 +127,7 @@ Download Curl(const CorvaneTest::TempDir& dir, const UpdateServerStandIn& server
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each round's line as it ends
     spdlog::set_level(spdlog::level::err);
     if (!CorvaneTest::HaveProgram("curl")) {
         std::fprintf(stderr, "curl is needed\n");
@@ -179,6 +180,7 @@ int main(int argc, char** argv)
 
     std::printf("Firmware download of a %lld MiB image from the update server's stand-in (load average %s)\n",
                 static_cast<long long>(ImageBytes >> 20), BenchRounds::LoadAverage().c_str());
+    std::printf("this process idling: %.3f CPU s per s\n", IdleCpuPerSecond());
     std::vector<double> oursCpu, oursWall, curlCpu, curlWall;
     bool allDone = true;
     for (int round = 0; round < Rounds; ++round) {

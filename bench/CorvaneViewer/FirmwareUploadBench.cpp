@@ -159,6 +159,7 @@ Upload Curl(const CorvaneTest::TempDir& dir, const std::string& image, int port)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each round's line as it ends
     spdlog::set_level(spdlog::level::err);
     if (!CorvaneTest::HaveProgram("curl")) {
         std::fprintf(stderr, "curl is needed\n");
@@ -212,6 +213,7 @@ int main(int argc, char** argv)
 
     std::printf("Firmware upload of a %lld MiB image to the emulator (load average %s)\n",
                 static_cast<long long>(ImageBytes >> 20), BenchRounds::LoadAverage().c_str());
+    std::printf("this process idling: %.3f CPU s per s\n", IdleCpuPerSecond());
     std::vector<double> oursCpu, oursWall, curlCpu, curlWall;
     bool allDone = true;
     for (int round = 0; round < Rounds; ++round) {
