@@ -344,7 +344,7 @@ void RelayedLiveAgainstDirect(const TempDir& dir, int seconds)
             }
             (throughRelay ? relayed : direct).push_back(run.cpuSeconds);
             (throughRelay ? relayedFrames : directFrames) += run.videoFrames;
-            std::printf("Live round %d %-8s: CPU %.2f s over %d s, %.1f video frames/s\n", round + 1,
+            std::printf("Live round %d %-8s: CPU %.3f s over %d s, %.1f video frames/s\n", round + 1,
                         throughRelay ? "relayed" : "direct", run.cpuSeconds, seconds,
                         static_cast<double>(run.videoFrames) / seconds);
         }
@@ -355,8 +355,8 @@ void RelayedLiveAgainstDirect(const TempDir& dir, int seconds)
                     directFrames, wanted);
         return;
     }
-    std::printf("Live 1080p30 for %d s: this process's CPU, median of 3 (spread): relayed %.2f s (%.2f), direct "
-                "%.2f s (%.2f), ratio relayed/direct = %.2f (aim <= 1.1)\n",
+    std::printf("Live 1080p30 for %d s: this process's CPU, median of 3 (spread): relayed %.3f s (%.3f), direct "
+                "%.3f s (%.3f), ratio relayed/direct = %.2f (aim <= 1.1)\n",
                 seconds, Median(relayed), Spread(relayed), Median(direct), Spread(direct),
                 Median(relayed) / Median(direct));
 }
