@@ -15,7 +15,8 @@
 // three rounds, the order turned round each round: this process's CPU time
 // over the window (the relay's forwarding runs in this process and is
 // counted; the relay peer and the server are not) and the video frames that
-// arrived. Aim: relayed CPU at most 1.1 x direct.
+// arrived. Aim: relayed CPU at most 1.1 x direct. --live-only runs this
+// last part alone (for profiling the relay's forwarding).
 
 #include "MorvaxDeviceClientImpl.h"
 #include "TestSupport.h"
@@ -343,7 +344,7 @@ void RelayedLiveAgainstDirect(const TempDir& dir, int seconds)
             }
             (throughRelay ? relayed : direct).push_back(run.cpuSeconds);
             (throughRelay ? relayedFrames : directFrames) += run.videoFrames;
-            std::printf("Live round %d %-8s: CPU %.2f s over %d s, %.1f video frames/s\n", round + 1,
+            std::printf("Live round %d %-8s: CPU %.3f s over %d s, %.1f video frames/s\n", round + 1,
                         throughRelay ? "relayed" : "direct", run.cpuSeconds, seconds,
                         static_cast<double>(run.videoFrames) / seconds);
         }
@@ -354,8 +355,8 @@ void RelayedLiveAgainstDirect(const TempDir& dir, int seconds)
                     directFrames, wanted);
         return;
     }
-    std::printf("Live 1080p30 for %d s: this process's CPU, median of 3 (spread): relayed %.2f s (%.2f), direct "
-                "%.2f s (%.2f), ratio relayed/direct = %.2f (aim <= 1.1)\n",
+    std::printf("Live 1080p30 for %d s: this process's CPU, median of 3 (spread): relayed %.3f s (%.3f), direct "
+                "%.3f s (%.3f), ratio relayed/direct = %.2f (aim <= 1.1)\n",
                 seconds, Median(relayed), Spread(relayed), Median(direct), Spread(direct),
                 Median(relayed) / Median(direct));
 }
@@ -365,15 +366,23 @@ void RelayedLiveAgainstDirect(const TempDir& dir, int seconds)
 int main(int argc, char** argv)
 {
     int liveSeconds = 60;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (!std::strcmp(argv[i], "--live-seconds"))
-            liveSeconds = std::max(5, std::atoi(argv[i + 1]));
+    bool liveOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--live-seconds") && i + 1 < argc)
+            liveSeconds = std::max(5, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--live-only"))
+            liveOnly = true;
+    }
     spdlog::set_level(spdlog::level::err);
     if (!HaveProgram("curl") || !HaveProgram("python3")) {
         std::cerr << "curl and python3 are needed\n";
         return 1;
     }
     TempDir dir;
+    if (liveOnly) {
+        RelayedLiveAgainstDirect(dir, liveSeconds);
+        return 0;
+    }
     const int port = FreeTcpPort();
     auto emulator = StartEmulator(dir, port);
     ThreadPool pool(16);

@@ -28,6 +28,8 @@ namespace {
 
 constexpr auto ConnectTimeout = std::chrono::seconds(10);
 constexpr std::size_t ChunkBytes = 64 * 1024;
+// Room a further read must have: one TLS record's plaintext.
+constexpr std::size_t ReadRoomBytes = 16 * 1024;
 
 tcp::socket& Lowest(tcp::socket& socket)
 {
@@ -38,8 +40,27 @@ tcp::socket& Lowest(asio::ssl::stream<tcp::socket>& stream)
     return stream.next_layer();
 }
 
+// Whether more bytes can be read from `from` at once, without waiting for
+// the peer: already in the socket or, behind TLS, decrypted or received by
+// the TLS engine.
+bool MoreAtHand(tcp::socket& from)
+{
+    boost::system::error_code ec;
+    return from.available(ec) > 0 && !ec;
+}
+bool MoreAtHand(asio::ssl::stream<tcp::socket>& from)
+{
+    SSL* ssl = from.native_handle();
+    if (SSL_pending(ssl) > 0 || SSL_has_pending(ssl) == 1 || BIO_ctrl_pending(SSL_get_rbio(ssl)) > 0)
+        return true;
+    return MoreAtHand(from.next_layer());
+}
+
 // Copies bytes both ways between the local connection and the onward one
-// until either side ends; then both are closed.
+// until either side ends; then both are closed. What arrives together is
+// passed on together: a video frame comes from the relay as several TLS
+// records, and each write to the local connection wakes its reader, so the
+// records at hand are read into one buffer before it is written.
 template <class Onward>
 class Pipe : public Carried, public std::enable_shared_from_this<Pipe<Onward>>
 {
@@ -52,8 +73,8 @@ public:
 
     void start()
     {
-        pump(m_local, m_onward, m_up);
-        pump(m_onward, m_local, m_down);
+        pump(m_local, m_onward, m_up, 0);
+        pump(m_onward, m_local, m_down, 0);
     }
 
     void close() override
@@ -64,30 +85,46 @@ public:
     }
 
 private:
+    using Buffer = std::array<char, ChunkBytes>;
+
+    // Reads into `buffer` after the `filled` bytes already there.
     template <class From, class To>
-    void pump(From& from, To& to, std::array<char, ChunkBytes>& buffer)
+    void pump(From& from, To& to, Buffer& buffer, std::size_t filled)
     {
-        from.async_read_some(asio::buffer(buffer), [self = this->shared_from_this(), &from, &to,
-                                                    &buffer](const boost::system::error_code& ec, std::size_t n) {
-            if (ec) {
-                self->close();
-                return;
-            }
-            asio::async_write(to, asio::buffer(buffer.data(), n),
-                              [self, &from, &to, &buffer](const boost::system::error_code& wec, std::size_t) {
-                                  if (wec) {
-                                      self->close();
-                                      return;
-                                  }
-                                  self->pump(from, to, buffer);
-                              });
-        });
+        from.async_read_some(asio::buffer(buffer.data() + filled, buffer.size() - filled),
+                             [self = this->shared_from_this(), &from, &to, &buffer,
+                              filled](const boost::system::error_code& ec, std::size_t n) {
+                                 if (ec) {
+                                     self->close();
+                                     return;
+                                 }
+                                 const std::size_t now = filled + n;
+                                 if (buffer.size() - now >= ReadRoomBytes && MoreAtHand(from)) {
+                                     self->pump(from, to, buffer, now);
+                                     return;
+                                 }
+                                 self->pass(from, to, buffer, now);
+                             });
+    }
+
+    template <class From, class To>
+    void pass(From& from, To& to, Buffer& buffer, std::size_t filled)
+    {
+        asio::async_write(to, asio::buffer(buffer.data(), filled),
+                          [self = this->shared_from_this(), &from, &to, &buffer](const boost::system::error_code& ec,
+                                                                                 std::size_t) {
+                              if (ec) {
+                                  self->close();
+                                  return;
+                              }
+                              self->pump(from, to, buffer, 0);
+                          });
     }
 
     tcp::socket m_local;
     Onward m_onward;
-    std::array<char, ChunkBytes> m_up{};
-    std::array<char, ChunkBytes> m_down{};
+    Buffer m_up{};
+    Buffer m_down{};
 };
 
 // Sets up the onward side of one accepted connection: straight to the

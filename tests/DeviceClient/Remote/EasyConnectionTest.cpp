@@ -187,6 +187,41 @@ TEST(EasyConnection, DeviceIsReachedThroughTheRelayOrDirectly)
     }
 }
 
+// Several megabytes from the device arrive through the relay byte for byte:
+// the forwarding gathers the TLS records at hand into one buffer before it
+// writes them on, so record and buffer boundaries fall anywhere in the body.
+TEST(EasyConnection, ALargeBodyArrivesWholeAndInOrderThroughTheRelay)
+{
+    CorvaneTest::Remote::InstallRelayTrustStore();
+    HttpDevice device;
+    ASSERT_TRUE(device.up);
+    std::string body(3 * 1024 * 1024 + 17, '\0');
+    uint32_t state = 2463534242u;
+    for (char& c : body) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = static_cast<char>(state);
+    }
+    CorvaneTest::WriteFile(device.dir.file("big.bin"), body);
+    const std::string port = std::to_string(device.port);
+    CorvaneTest::Remote::RelayPeer peer("forward", R"({"http":")" + port + R"(","rtsp":")" + port + "\"}",
+                                       device.port);
+    ASSERT_TRUE(peer.process);
+    EasyConnection relay("uuid-3");
+    auto info = Registered();
+    ASSERT_TRUE(relay.GetIpAndPortFromP2PServer(info, peer.p2pInfo()));
+    ASSERT_EQ(relay.GetConnectionType(), 1);
+    for (int round = 0; round < 2; ++round) {
+        const std::string reply = Fetch(info.httpPort, "/big.bin");
+        const auto headerEnd = reply.find("\r\n\r\n");
+        ASSERT_NE(headerEnd, std::string::npos) << reply.substr(0, 200);
+        ASSERT_EQ(reply.size() - headerEnd - 4, body.size());
+        EXPECT_TRUE(reply.compare(headerEnd + 4, std::string::npos, body) == 0) << "the body changed on its way";
+    }
+    relay.StopP2PService();
+}
+
 TEST(EasyConnection, RefusalsAndUntrustedRelaysFail)
 {
     CorvaneTest::Remote::InstallRelayTrustStore();

@@ -6,6 +6,7 @@
 #include <SetupTableSelection.h>
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QFile>
 #include <QFuture>
 #include <QHash>
@@ -221,6 +222,9 @@ private:
     QVariant m_downloadProgress;
     QString m_downloadFilePath;   // where the finished download is kept
     qint64 m_announcedBytes = -1; // the download's announced length
+    qint64 m_writtenBytes = 0;    // of the download, handed to the file so far
+    static constexpr int DownloadBufferBytes = 256 * 1024;
+    QByteArray m_downloadBuffer;
     bool m_downloadOversize = false;
     // The lookup's own worker, joined with the model: its network objects
     // live and end on that thread.

@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace Corvane::Viewer {
 
 namespace {
@@ -190,6 +192,7 @@ bool DeviceConfigViewModel::startDownload(int dataRow)
     qDebug() << "DeviceConfigViewModel::fileName():" << m_file->fileName();
     m_downloadFilePath = finalPath;
     m_announcedBytes = -1;
+    m_writtenBytes = 0;
     m_downloadOversize = false;
     m_reply = m_networkManager.get(UpdateServerRequest::Make(QUrl(url), caFile,
                                                              std::chrono::milliseconds(m_downloadTimeoutMs)));
@@ -214,15 +217,25 @@ void DeviceConfigViewModel::httpReadyRead()
         }
         m_announcedBytes = length.toLongLong();
     }
-    const QByteArray chunk = m_reply->readAll();
-    const qint64 room = m_announcedBytes - m_file->size();
-    if (chunk.size() > room) {
-        m_file->write(chunk.left(static_cast<int>(std::max<qint64>(room, 0))));
-        m_downloadOversize = true;
-        m_reply->abort();
-        return;
+    // Drained through one buffer of the model's: readAll() would join every
+    // piece the network thread delivered into a new block each time, and at
+    // download speed those blocks cost more than the transfer.
+    if (m_downloadBuffer.size() != DownloadBufferBytes)
+        m_downloadBuffer.resize(DownloadBufferBytes);
+    for (;;) {
+        const qint64 n = m_reply->read(m_downloadBuffer.data(), m_downloadBuffer.size());
+        if (n <= 0)
+            return;
+        const qint64 room = m_announcedBytes - m_writtenBytes;
+        if (n > room) {
+            m_file->write(m_downloadBuffer.constData(), std::max<qint64>(room, 0));
+            m_downloadOversize = true;
+            m_reply->abort();
+            return;
+        }
+        m_file->write(m_downloadBuffer.constData(), n);
+        m_writtenBytes += n;
     }
-    m_file->write(chunk);
 }
 
 void DeviceConfigViewModel::networkReplyProgress(qlonglong bytesRead, qlonglong totalBytes)
