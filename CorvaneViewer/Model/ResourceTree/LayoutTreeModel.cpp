@@ -64,8 +64,7 @@ LayoutTreeModel::~LayoutTreeModel()
     m_treeItemModelMap.clear();
     m_resourceItemIdsMap.clear();
     m_sequenceItemModelMap.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    deleteTree();
 }
 
 void LayoutTreeModel::SetupRootItems()

@@ -50,8 +50,7 @@ DeviceSelectionTreeSourceModel::DeviceSelectionTreeSourceModel(QCoreServiceManag
 DeviceSelectionTreeSourceModel::~DeviceSelectionTreeSourceModel()
 {
     m_items.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    deleteTree();
 }
 
 void DeviceSelectionTreeSourceModel::setSearchType(int searchType)

@@ -41,8 +41,7 @@ DeviceTreeSourceModel::DeviceTreeSourceModel(QCoreServiceManager* bridge, QObjec
 DeviceTreeSourceModel::~DeviceTreeSourceModel()
 {
     m_nodes.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    deleteTree();
 }
 
 QModelIndex DeviceTreeSourceModel::getModelIndex(QString guid) const
