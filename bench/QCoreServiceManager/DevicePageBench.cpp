@@ -34,6 +34,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -125,9 +127,18 @@ bool TreeFilled(QQuickWindow* window, const QString& list, const QString& firstR
 struct Sample
 {
     double total = 0;
+    double cpu = 0; // the process's CPU time over the same span
     double model = 0;
     bool ok = false;
 };
+
+// The process's CPU time in ms (every thread: the scene may draw in its own).
+double ProcessCpuMs()
+{
+    timespec spec{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spec);
+    return spec.tv_sec * 1e3 + spec.tv_nsec / 1e6;
+}
 
 // Ours: the real set-up window, device page shown from the home view and
 // its tree read again from the cache, as the window does when the viewer
@@ -146,6 +157,7 @@ Sample Ours()
         return sample;
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = ProcessCpuMs();
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 0));
     QQuickItem* page = nullptr;
     if (!WaitFor([&] { return (page = FindItem(window->contentItem(), QStringLiteral("deviceListView"))) != nullptr; }))
@@ -165,6 +177,7 @@ Sample Ours()
         }))
         return sample;
     sample.total = timer.nsecsElapsed() / 1e6;
+    sample.cpu = ProcessCpuMs() - cpuStart;
     sample.ok = true;
     // The old tree's payloads and rows went to deleteLater; no event loop
     // runs here to delete them before the engine goes.
@@ -250,6 +263,7 @@ Sample Peer()
         return sample;
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = ProcessCpuMs();
     auto* root = new QStandardItem(QStringLiteral("Root"));
     model.appendRow(root);
     QCoreServiceDatabase* db = QCoreServiceManager::Instance()->DB();
@@ -281,6 +295,7 @@ Sample Peer()
         || !NextFrame(window.get()))
         return sample;
     sample.total = timer.nsecsElapsed() / 1e6;
+    sample.cpu = ProcessCpuMs() - cpuStart;
     sample.ok = true;
     return sample;
 }
@@ -298,9 +313,12 @@ double Print(const char* name, std::vector<Sample> samples)
     };
     double low = 0, high = 0, modelLow = 0, modelHigh = 0;
     const double total = median(&Sample::total, low, high);
+    double cpuLow = 0, cpuHigh = 0;
+    const double cpu = median(&Sample::cpu, cpuLow, cpuHigh);
     const double model = median(&Sample::model, modelLow, modelHigh);
-    std::printf("%-22s total %7.1f ms (%.1f-%.1f)   model %7.1f ms   QML and first frame %7.1f ms\n", name, total,
-                low, high, model, total - model);
+    std::printf("%-22s total %7.1f ms (%.1f-%.1f)   model %7.1f ms   QML and first frame %7.1f ms   "
+                "process CPU %7.1f ms (%.1f-%.1f)\n",
+                name, total, low, high, model, total - model, cpu, cpuLow, cpuHigh);
     return total;
 }
 
@@ -339,7 +357,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("device page, %d devices x %d channels, offscreen software scene, wall time, median of 3 (spread)\n",
+    std::printf("device page, %d devices x %d channels, offscreen software scene, wall time and the process's CPU time, median of 3 (spread)\n",
                 kDevices, kChannels);
     std::printf("machine load (1 min): %s", qPrintable(ReadLoad()));
     const double oursTotal = Print("ours (device page)", ours);
