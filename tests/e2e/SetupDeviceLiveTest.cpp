@@ -167,11 +167,18 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
     ASSERT_TRUE(hook.click(row, {{"window", kSetup}})) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("addressField", "text").toString() == "127.0.0.1"; },
                                     std::chrono::seconds(10)));
-    const std::size_t before = journal(peers).size();
-    std::set<int> plainConnections; // connections the camera's client held over plain http
-    for (const QJsonObject& entry : journal(peers))
+    // The connections the camera's client still holds over plain http (the
+    // event stream among them).
+    const std::vector<QJsonObject> atChange = journal(peers);
+    const std::size_t before = atChange.size();
+    std::set<int> plainConnections;
+    for (const QJsonObject& entry : atChange)
         if (entry.contains("path") && !entry.value("tls").toBool())
             plainConnections.insert(entry.value("conn").toInt());
+    for (const QJsonObject& entry : atChange)
+        if (entry.contains("connClosed"))
+            plainConnections.erase(entry.value("connClosed").toInt());
+    ASSERT_FALSE(plainConnections.empty()) << "no open session before the change";
     ASSERT_TRUE(hook.set("ipTypeBox", "currentIndex", 1));
     ASSERT_TRUE(hook.set("portField", "text", QString::number(peers.cameraHttpsPort())));
     ASSERT_TRUE(hook.click("applyButton", {{"window", kSetup}})) << hook.lastError().toStdString();
@@ -193,7 +200,7 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
     EXPECT_EQ(query(viewer.folder(), "SELECT IS_SSL || '|' || PORT FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'"),
               "1|" + std::to_string(peers.cameraHttpsPort()));
     // Disconnected first: every plain connection still open at the change
-    // (the event stream among them) ended before the first TLS request.
+    // ended before the first TLS request.
     const auto entries = journal(peers);
     std::set<int> closedBefore;
     int lastClose = -1;
@@ -207,7 +214,8 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
         << closedBefore.size() << " of " << plainConnections.size() << " plain connections closed before request "
         << firstTls << " (last close " << lastClose << ")";
     EXPECT_NE(viewer.logTail(400000).find("connection changed: true"), std::string::npos);
-    std::printf("port change: %zu plain connections closed, first TLS request #%d\n", closedBefore.size(), firstTls);
+    std::printf("port change: %zu open plain connections closed, first TLS request #%d\n", closedBefore.size(),
+                firstTls);
     EXPECT_TRUE(HookClient::waitFor([&] { return hook.get(deviceState, "color").toString() == kNormalColor; },
                                     std::chrono::seconds(30)));
     ASSERT_TRUE(viewer.screenshot("live-normal", kSetup)) << viewer.error();
