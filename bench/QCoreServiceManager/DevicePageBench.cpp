@@ -1,12 +1,13 @@
 // The set-up window's device page over an object cache of 500 devices x 16
-// channels: the time from gotoSetup(Device List) to the first frame drawn
-// offscreen with the tree filled, split into the tree model's rebuild and
-// the rest (QML), beside the same tree layout over a QStandardItemModel
-// filled with one item per node from the same records. Median and spread
-// of 3 rounds, order rotated. Aim: ours <= 300 ms.
+// channels: the time from gotoSetup(Device List) and the tree's rebuild to
+// the first frame drawn offscreen with the tree filled (the list holds every
+// device and shows the first one with its channels), split into the tree
+// model's rebuild and the rest (QML), beside the same tree layout (a list that makes only the
+// rows in view) over a QStandardItemModel filled with one item per node
+// from the same records. Median and spread of 3 rounds, order rotated.
+// Aim: ours <= 300 ms.
 
 #include <CorvaneStyleRegistration.h>
-#include <DeviceListTreeSourceModel.h>
 #include <SetupDeviceRegistration.h>
 #include <SetupMenuRegistration.h>
 #include <SetupTreeRegistration.h>
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -31,6 +33,8 @@
 #include <QStandardItemModel>
 #include <QUrl>
 #include <QVariant>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -111,27 +115,37 @@ bool NextFrame(QQuickWindow* window)
     return ok;
 }
 
-const QString lastDevice = QStringLiteral("deviceRow_dev-499");
+// The list of devices holds them all and shows the first with its first
+// channel: the tree is filled and drawn.
+bool TreeFilled(QQuickWindow* window, const QString& list, const QString& firstRow, const QString& firstChannel)
+{
+    QQuickItem* view = FindItem(window->contentItem(), list);
+    return view && view->property("count").toInt() == kDevices && FindItem(window->contentItem(), firstRow)
+           && FindItem(window->contentItem(), firstChannel);
+}
 
 struct Sample
 {
     double total = 0;
+    double cpu = 0; // the process's CPU time over the same span
     double model = 0;
     bool ok = false;
 };
 
-// Ours: the real set-up window, device page shown from the home view.
+// The process's CPU time in ms (every thread: the scene may draw in its own).
+double ProcessCpuMs()
+{
+    timespec spec{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spec);
+    return spec.tv_sec * 1e3 + spec.tv_nsec / 1e6;
+}
+
+// Ours: the real set-up window, device page shown from the home view and
+// its tree read again from the cache, as the window does when the viewer
+// initializes its trees.
 Sample Ours()
 {
     Sample sample;
-    {
-        // The model's share: the same rebuild the page runs when it loads.
-        QElapsedTimer timer;
-        timer.start();
-        DeviceListTreeSourceModel model;
-        model.readDevices();
-        sample.model = timer.nsecsElapsed() / 1e6;
-    }
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
@@ -143,11 +157,31 @@ Sample Ours()
         return sample;
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = ProcessCpuMs();
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 0));
-    if (!WaitFor([window] { return FindItem(window->contentItem(), lastDevice) != nullptr; }) || !NextFrame(window))
+    QQuickItem* page = nullptr;
+    if (!WaitFor([&] { return (page = FindItem(window->contentItem(), QStringLiteral("deviceListView"))) != nullptr; }))
+        return sample;
+    auto* tree = page->property("treeModel").value<QObject*>();
+    if (!tree)
+        return sample;
+    // The model's share: the rebuild itself (the list drops and makes its
+    // rows when it draws next).
+    QElapsedTimer modelTimer;
+    modelTimer.start();
+    QMetaObject::invokeMethod(tree, "readDevices");
+    sample.model = modelTimer.nsecsElapsed() / 1e6;
+    if (!NextFrame(window) || !WaitFor([window] {
+            return TreeFilled(window, QStringLiteral("deviceTreeList"), QStringLiteral("deviceRow_dev-0"),
+                              QStringLiteral("channelRow_dev-0_1"));
+        }))
         return sample;
     sample.total = timer.nsecsElapsed() / 1e6;
+    sample.cpu = ProcessCpuMs() - cpuStart;
     sample.ok = true;
+    // The old tree's payloads and rows went to deleteLater; no event loop
+    // runs here to delete them before the engine goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return sample;
 }
 
@@ -161,39 +195,35 @@ Window {
     function stateColor(status) { return status === 1 ? "#4caf50" : (status === 2 ? "#e53935" : "#7a7f87") }
     Loader { anchors.fill: parent; active: pageActive; sourceComponent: page }
     Component { id: page
-    Flickable {
-        anchors.fill: parent; anchors.margins: 12; contentHeight: column.height; clip: true
-        Column {
-            id: column; width: 360
-            Repeater {
-                model: DelegateModel {
-                    id: devices; model: peerModel; rootIndex: peerModel.index(0, 0)
-                    delegate: Column {
-                        width: column.width
-                        Rectangle {
-                            width: column.width; height: 22; color: "transparent"
+    ListView {
+        id: list; objectName: "peerList"
+        anchors.fill: parent; anchors.margins: 12; clip: true; cacheBuffer: 800
+        model: DelegateModel {
+            id: devices; model: peerModel; rootIndex: peerModel.index(0, 0)
+            delegate: Column {
+                width: list.width
+                Rectangle {
+                    width: list.width; height: 22; color: "transparent"
+                    Row {
+                        spacing: 6; anchors.verticalCenter: parent.verticalCenter
+                        Rectangle { width: 10; height: 10; radius: 5; color: stateColor(model.status) }
+                        Text { objectName: "deviceRow_" + model.uuid; text: model.display; color: "white"
+                               font.pixelSize: 14; font.bold: true }
+                    }
+                    MouseArea { anchors.fill: parent }
+                }
+                Repeater {
+                    model: DelegateModel {
+                        model: peerModel; rootIndex: devices.modelIndex(index)
+                        delegate: Rectangle {
+                            width: list.width; height: 20; color: "transparent"
                             Row {
-                                spacing: 6; anchors.verticalCenter: parent.verticalCenter
-                                Rectangle { width: 10; height: 10; radius: 5; color: stateColor(model.status) }
-                                Text { objectName: "deviceRow_" + model.uuid; text: model.display; color: "white"
-                                       font.pixelSize: 14; font.bold: true }
+                                x: 22; spacing: 6; anchors.verticalCenter: parent.verticalCenter
+                                Rectangle { width: 8; height: 8; radius: 4; color: stateColor(model.status) }
+                                Text { objectName: "channelRow_" + model.uuid; text: model.display
+                                       color: "#d0d4da"; font.pixelSize: 13 }
                             }
                             MouseArea { anchors.fill: parent }
-                        }
-                        Repeater {
-                            model: DelegateModel {
-                                model: peerModel; rootIndex: devices.modelIndex(index)
-                                delegate: Rectangle {
-                                    width: column.width; height: 20; color: "transparent"
-                                    Row {
-                                        x: 22; spacing: 6; anchors.verticalCenter: parent.verticalCenter
-                                        Rectangle { width: 8; height: 8; radius: 4; color: stateColor(model.status) }
-                                        Text { objectName: "channelRow_" + model.uuid; text: model.display
-                                               color: "#d0d4da"; font.pixelSize: 13 }
-                                    }
-                                    MouseArea { anchors.fill: parent }
-                                }
-                            }
                         }
                     }
                 }
@@ -233,6 +263,7 @@ Sample Peer()
         return sample;
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = ProcessCpuMs();
     auto* root = new QStandardItem(QStringLiteral("Root"));
     model.appendRow(root);
     QCoreServiceDatabase* db = QCoreServiceManager::Instance()->DB();
@@ -257,9 +288,14 @@ Sample Peer()
     }
     sample.model = timer.nsecsElapsed() / 1e6;
     window->setProperty("pageActive", true);
-    if (!WaitFor([&] { return FindItem(window->contentItem(), lastDevice) != nullptr; }) || !NextFrame(window.get()))
+    if (!WaitFor([&] {
+            return TreeFilled(window.get(), QStringLiteral("peerList"), QStringLiteral("deviceRow_dev-0"),
+                              QStringLiteral("channelRow_dev-0_1"));
+        })
+        || !NextFrame(window.get()))
         return sample;
     sample.total = timer.nsecsElapsed() / 1e6;
+    sample.cpu = ProcessCpuMs() - cpuStart;
     sample.ok = true;
     return sample;
 }
@@ -277,9 +313,12 @@ double Print(const char* name, std::vector<Sample> samples)
     };
     double low = 0, high = 0, modelLow = 0, modelHigh = 0;
     const double total = median(&Sample::total, low, high);
+    double cpuLow = 0, cpuHigh = 0;
+    const double cpu = median(&Sample::cpu, cpuLow, cpuHigh);
     const double model = median(&Sample::model, modelLow, modelHigh);
-    std::printf("%-22s total %7.1f ms (%.1f-%.1f)   model %7.1f ms   QML and first frame %7.1f ms\n", name, total,
-                low, high, model, total - model);
+    std::printf("%-22s total %7.1f ms (%.1f-%.1f)   model %7.1f ms   QML and first frame %7.1f ms   "
+                "process CPU %7.1f ms (%.1f-%.1f)\n",
+                name, total, low, high, model, total - model, cpu, cpuLow, cpuHigh);
     return total;
 }
 
@@ -313,12 +352,12 @@ int main(int argc, char** argv)
         if (!peerFirst)
             peer.push_back(Peer());
         if (!ours.back().ok || !peer.back().ok) {
-            std::printf("round %d: %s did not show the last device; no figures\n", round,
+            std::printf("round %d: %s did not show the filled tree; no figures\n", round,
                         ours.back().ok ? "the QStandardItemModel page" : "the device page");
             return 1;
         }
     }
-    std::printf("device page, %d devices x %d channels, offscreen software scene, wall time, median of 3 (spread)\n",
+    std::printf("device page, %d devices x %d channels, offscreen software scene, wall time and the process's CPU time, median of 3 (spread)\n",
                 kDevices, kChannels);
     std::printf("machine load (1 min): %s", qPrintable(ReadLoad()));
     const double oursTotal = Print("ours (device page)", ours);

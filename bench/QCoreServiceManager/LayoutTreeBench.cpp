@@ -5,7 +5,8 @@
 // (cache lookups of device, channel and status per item, the node and
 // resource-key maps, the layout view model of every layout and step); the
 // peer holds one item per node from the same records and is updated from
-// the same events on the same road through a key -> items hash. Prints both
+// the same events on the same road through a key -> items hash (the full
+// information passes the bridge on both sides). Prints both
 // CPU times (median of three rounds, order rotated), the ratios and the
 // memory each side's tree adds.
 
@@ -201,7 +202,8 @@ Result Ours(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& f
     return result;
 }
 
-Result Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& changes)
+Result Peer(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& full,
+            const std::vector<StatusChange>& changes)
 {
     Result result;
     QCoreServiceDatabase& cache = *bridge.DB();
@@ -240,6 +242,11 @@ Result Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& change
         }
         sequencesRoot->appendRow(node);
     }
+    // The full information after login on the same road: the bridge takes
+    // it into the cache as it does for ours; the peer's rows are already
+    // there, so it adds nothing either.
+    bridge.onCoreServiceEvent(full);
+    QCoreApplication::processEvents();
     result.build = Ms(Clock::now() - start);
     result.memory = ResidentMiB() - before;
     QObject::connect(
@@ -303,14 +310,14 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         // Order rotated: the peer first in the second round.
         if (round == 1) {
-            peer = Peer(bridge, changes);
+            peer = Peer(bridge, full, changes);
             Settle();
             ours = Ours(bridge, full, changes);
             Settle();
         } else {
             ours = Ours(bridge, full, changes);
             Settle();
-            peer = Peer(bridge, changes);
+            peer = Peer(bridge, full, changes);
             Settle();
         }
         ourBuild.push_back(ours.build);

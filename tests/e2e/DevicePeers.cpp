@@ -237,4 +237,10 @@ void DevicePeers::setCameraStalled(bool stalled)
     }
 }
 
+void DevicePeers::stopCamera()
+{
+    if (m_camera)
+        m_camera->kill();
+}
+
 } // namespace CorvaneTest

@@ -56,6 +56,9 @@ public:
     void raiseEvent(const std::string& name, const std::string& lines);
     // Camera stream stalled (true) or flowing again (false).
     void setCameraStalled(bool stalled);
+    // The camera's emulator killed at once: the device is gone, as a camera
+    // that lost its power (its streams' server stays).
+    void stopCamera();
 
     int cameraHttpPort() const { return m_cameraHttpPort; }
     int recorderHttpPort() const { return m_recorderHttpPort; }

@@ -68,6 +68,9 @@ def parse_args(argv):
     parser.add_argument("--slow-ms", type=int, default=0, help="delay every reply")
     parser.add_argument("--no-close-notify", action="store_true",
                         help="drop TLS connections without close_notify")
+    parser.add_argument("--journal-closes", action="store_true",
+                        help="also journal each connection's end (connClosed, tls, closedMs), so a test sees "
+                             "when a client let go of its sessions")
     parser.add_argument("--verbose", action="store_true")
     for module in CGI_MODULES:
         if hasattr(module, "add_arguments"):

@@ -175,6 +175,8 @@ class Server:
         finally:
             if not writer.transport.is_closing():
                 await conn.close()
+            if getattr(self.options, "journal_closes", False):
+                self.write_note({"connClosed": conn_id, "tls": tls, "closedMs": monotonic_ms()})
 
     async def read_request(self, conn):
         try:

@@ -9,7 +9,13 @@ BaseTreeModel::BaseTreeModel(QObject* parent)
 
 BaseTreeModel::~BaseTreeModel()
 {
-    delete m_rootItem;
+    deleteTree();
+}
+
+void BaseTreeModel::deleteTree()
+{
+    TreeItemModel::deleteTree(m_rootItem, this);
+    m_rootItem = nullptr;
 }
 
 TreeItemModel* BaseTreeModel::itemFromIndex(const QModelIndex& index) const

@@ -36,6 +36,11 @@ public:
     TreeItemModel* itemFromIndex(const QModelIndex& index) const;
 
 protected:
+    // Deletes the whole tree as the model goes (see TreeItemModel::deleteTree)
+    // and clears m_rootItem. Only for the destructors: a tree replaced while
+    // the model lives goes node by node, its payloads deferred.
+    void deleteTree();
+
     TreeItemModel* m_rootItem = nullptr;
     QHash<int, QByteArray> m_roleNames;
 };

@@ -64,8 +64,7 @@ LayoutTreeModel::~LayoutTreeModel()
     m_treeItemModelMap.clear();
     m_resourceItemIdsMap.clear();
     m_sequenceItemModelMap.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    deleteTree();
 }
 
 void LayoutTreeModel::SetupRootItems()
@@ -329,8 +328,10 @@ void LayoutTreeModel::AddCameraItem(const QString& layoutId, const QString& item
     bool number = false;
     const int channelNumber = channelId.toInt(&number, 10);
     info->setChannelNumber(number ? channelNumber : 0);
-    info->setModelName(QString::fromUtf8(channelRecord.deviceChannelName.c_str()));
-    info->setDeviceName(QString::fromUtf8(channelRecord.deviceChannelName.c_str()));
+    // One conversion, shared by both names.
+    const QString channelName = QString::fromUtf8(channelRecord.deviceChannelName.c_str());
+    info->setModelName(channelName);
+    info->setDeviceName(channelName);
     attachItem(layoutNode, info, key);
 }
 

@@ -72,8 +72,7 @@ ResourceTreeModel::~ResourceTreeModel()
 {
     qDebug() << "~ResourceTreeModel()";
     m_treeItemModelMap.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    deleteTree();
 }
 
 void ResourceTreeModel::initializeRootItems()

@@ -3,6 +3,8 @@
 #include "BaseTreeItemInfo.h"
 
 #include <QMetaType>
+#include <QObject>
+#include <QVector>
 
 namespace {
 
@@ -27,6 +29,26 @@ TreeItemModel::~TreeItemModel()
     if (m_itemInfo)
         m_itemInfo->deleteLater();
     qDeleteAll(m_children);
+}
+
+void TreeItemModel::deleteTree(TreeItemModel* root, const QObject* payloadOwner)
+{
+    if (!root)
+        return;
+    // Iterative, so a deep tree does not deepen the stack twice.
+    QVector<TreeItemModel*> pending{root};
+    while (!pending.isEmpty()) {
+        TreeItemModel* node = pending.takeLast();
+        if (node->m_itemInfo) {
+            if (node->m_itemInfo->parent() != payloadOwner || !payloadOwner)
+                delete node->m_itemInfo;
+            node->m_itemInfo = nullptr;
+            node->m_data = QVariant();
+        }
+        for (TreeItemModel* child : qAsConst(node->m_children))
+            pending.append(child);
+    }
+    delete root;
 }
 
 bool TreeItemModel::appendChild(TreeItemModel* child)

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 class BaseTreeItemInfo;
+class QObject;
 
 // One node of a tree model: its children (owned, in row order), its payload
 // and its parent (not owned). Plain data: the tree model around it announces
@@ -14,8 +15,16 @@ class TreeItemModel
 public:
     // Does not add itself to the parent's children.
     TreeItemModel(BaseTreeItemInfo* info, TreeItemModel* parent);
-    // Deletes the subtree; the payload goes to deleteLater.
+    // Deletes the subtree; the payload goes to deleteLater, since a delegate
+    // may still read it in this event-loop turn.
     ~TreeItemModel();
+    // Deletes a whole tree together with its model (`payloadOwner`): the
+    // payloads the model holds as QObject children are left to the model's
+    // own teardown, which deletes them in one pass; any other payload is
+    // deleted at once. No deferred delete is posted, so the teardown stays
+    // linear in the number of nodes (each posted delete makes the later
+    // delete of its object scan the thread's whole event queue).
+    static void deleteTree(TreeItemModel* root, const QObject* payloadOwner);
     TreeItemModel(const TreeItemModel&) = delete;
     TreeItemModel& operator=(const TreeItemModel&) = delete;
 

@@ -14,6 +14,8 @@
 
 #include <QUuid>
 
+#include <string>
+
 using ItemKind = CorvaneViewerDefine::CorvaneItemType;
 using ItemState = CorvaneViewerDefine::CorvaneItemStatus;
 
@@ -50,8 +52,7 @@ DeviceSelectionTreeSourceModel::DeviceSelectionTreeSourceModel(QCoreServiceManag
 DeviceSelectionTreeSourceModel::~DeviceSelectionTreeSourceModel()
 {
     m_items.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    deleteTree();
 }
 
 void DeviceSelectionTreeSourceModel::setSearchType(int searchType)
@@ -289,7 +290,8 @@ void DeviceSelectionTreeSourceModel::addChannelItems(const Corvane::Core::Device
                   channel.supportFaceSearch, channel.supportVehicleSearch, channel.supportOcrSearch);
         if (!passesCapability(m_searchType, device, channel))
             continue;
-        const QString key = qs(device.deviceID) + QLatin1Char('_') + qs(channelId);
+        const std::string stdKey = device.deviceID + '_' + channelId;
+        const QString key = qs(stdKey);
         if (!numeric || m_items.contains(key)) {
             treeDebug("DeviceSelectionTreeSourceModel::AddTreeChannelItems skipped channel [{}]", key);
             continue;
@@ -298,10 +300,16 @@ void DeviceSelectionTreeSourceModel::addChannelItems(const Corvane::Core::Device
         if (const auto found = deviceStatus.channelStatuses.find(channelId); found != deviceStatus.channelStatuses.end())
             state = DeviceTreeSourceModel::channelStateOf(found->second.status);
         TreeItemModel* parent = m_resourceRoot;
-        if (const auto mapped = mappings.find(key.toStdString()); mapped != mappings.end())
+        if (const auto mapped = mappings.find(stdKey); mapped != mappings.end())
             parent = m_items.value(qs(mapped->second), nullptr);
         if (!parent || parent->itemType() == ItemKind::Camera)
             continue;
+        // The node is keyed by the device's map keys; a record that names
+        // them otherwise is copied with these keys.
+        if (channel.deviceID == device.deviceID && channel.channelID == channelId) {
+            insertNode(parent, makeChannelNode(device, channel, state, number));
+            continue;
+        }
         Corvane::Core::DeviceChannel keyed = channel;
         keyed.deviceID = device.deviceID;
         keyed.channelID = channelId;

@@ -8,7 +8,7 @@
 #include <Records/DeviceStatus.h>
 #include <Records/Group.h>
 
-#include <QMap>
+#include <QHash>
 #include <QModelIndex>
 #include <QSet>
 #include <QString>
@@ -101,6 +101,6 @@ private:
 
     QCoreServiceManager* m_bridge = nullptr;
     TreeItemModel* m_resourceRoot = nullptr;
-    QMap<QString, TreeItemModel*> m_items;
+    QHash<QString, TreeItemModel*> m_items;
     int m_searchType = 0;
 };

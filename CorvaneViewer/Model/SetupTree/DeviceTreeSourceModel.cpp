@@ -12,6 +12,7 @@
 
 #include <QUuid>
 
+#include <limits>
 #include <map>
 
 using ItemKind = CorvaneViewerDefine::CorvaneItemType;
@@ -41,8 +42,7 @@ DeviceTreeSourceModel::DeviceTreeSourceModel(QCoreServiceManager* bridge, QObjec
 DeviceTreeSourceModel::~DeviceTreeSourceModel()
 {
     m_nodes.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    deleteTree();
 }
 
 QModelIndex DeviceTreeSourceModel::getModelIndex(QString guid) const
@@ -63,14 +63,20 @@ int DeviceTreeSourceModel::channelStateOf(int channelStatus)
 
 bool DeviceTreeSourceModel::channelNumberOf(const std::string& channelId, int& number)
 {
-    bool ok = false;
-    const QString text = QString::fromStdString(channelId);
-    // Digits only: no sign, blank or base prefix.
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    // Digits only: no sign, blank or base prefix; empty or beyond an int is
+    // no number either. Read in place: the builders ask once per channel.
+    if (channelId.empty())
+        return false;
+    long long value = 0;
+    for (const char c : channelId) {
+        if (c < '0' || c > '9')
             return false;
-    number = text.toInt(&ok, 10);
-    return ok;
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int>::max())
+            return false;
+    }
+    number = static_cast<int>(value);
+    return true;
 }
 
 void DeviceTreeSourceModel::onCoreServiceEvent(const QCoreServiceEventPtr& event)

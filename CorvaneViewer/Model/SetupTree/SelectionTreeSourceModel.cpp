@@ -31,8 +31,7 @@ SelectionTreeSourceModel::SelectionTreeSourceModel(QObject* parent)
 SelectionTreeSourceModel::~SelectionTreeSourceModel()
 {
     m_index.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    deleteTree();
 }
 
 QModelIndex SelectionTreeSourceModel::getModelIndex(QString guid) const

@@ -52,8 +52,7 @@ UserLayoutTreeSourceModel::UserLayoutTreeSourceModel(QCoreServiceManager* bridge
 UserLayoutTreeSourceModel::~UserLayoutTreeSourceModel()
 {
     m_items.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    deleteTree();
 }
 
 void UserLayoutTreeSourceModel::AddTreeRootItems()

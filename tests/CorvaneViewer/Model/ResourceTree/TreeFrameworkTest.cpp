@@ -1,16 +1,67 @@
 // The tree framework's edges: payload defaults and their always-notify
-// setters, the node's row bookkeeping, and a layout payload that refuses a
-// file its layout cannot show.
+// setters, the node's row bookkeeping, a layout payload that refuses a file
+// its layout cannot show, and the teardown of a large tree with its model.
 
 #include <BaseTreeItemInfo.h>
+#include <BaseTreeModel.h>
 #include <LayoutTreeItemInfo.h>
 #include <TreeItemModel.h>
 
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A payload that counts its deletions.
+class CountedInfo : public BaseTreeItemInfo
+{
+public:
+    explicit CountedInfo(QObject* parent)
+        : BaseTreeItemInfo(parent)
+    {
+        ++alive;
+    }
+    ~CountedInfo() override
+    {
+        --alive;
+        ++deleted;
+    }
+    static int alive;
+    static int deleted;
+};
+int CountedInfo::alive = 0;
+int CountedInfo::deleted = 0;
+
+// Root, `groups` groups of `leaves` leaves each. The model owns the leaves'
+// payloads as its QObject children, as every tree of the viewer does; the
+// groups' payloads have no parent, so only the tree can delete them.
+class LargeTree : public BaseTreeModel
+{
+public:
+    LargeTree(int groups, int leaves)
+    {
+        m_rootItem = new TreeItemModel(new CountedInfo(this), nullptr);
+        for (int g = 0; g < groups; ++g) {
+            auto* group = new TreeItemModel(new CountedInfo(nullptr), m_rootItem);
+            m_rootItem->appendChild(group);
+            for (int l = 0; l < leaves; ++l)
+                group->appendChild(new TreeItemModel(new CountedInfo(this), group));
+        }
+    }
+    // The model's own removal of one node, as the trees announce it.
+    void removeFirstLeaf()
+    {
+        TreeItemModel* group = m_rootItem->child(0);
+        beginRemoveRows(indexFromItem(group), 0, 0);
+        group->removeChild(0);
+        endRemoveRows();
+    }
+};
 
 TEST(TreeFramework, PayloadDefaultsAndSettersThatAlwaysNotify)
 {
@@ -49,6 +100,34 @@ TEST(TreeFramework, NodeRowsAndOutOfRangeRemovals)
     delete a;
     delete root;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Closing a tree of tens of thousands of nodes deletes every payload once,
+// right away, and leaves no deferred delete behind; a node removed while
+// the model lives keeps its payload to the end of the event-loop turn.
+TEST(TreeFramework, ModelTeardownDeletesEveryPayloadOnceAndAtOnce)
+{
+    constexpr int kGroups = 200;
+    constexpr int kLeaves = 170;
+    constexpr int kPayloads = 1 + kGroups + kGroups * kLeaves; // 34,201
+    CountedInfo::alive = 0;
+    CountedInfo::deleted = 0;
+    auto* tree = new LargeTree(kGroups, kLeaves);
+    {
+        QAbstractItemModelTester tester(tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        ASSERT_EQ(CountedInfo::alive, kPayloads);
+        EXPECT_EQ(tree->rowCount(tree->index(0, 0)), kLeaves);
+        tree->removeFirstLeaf();
+        EXPECT_EQ(CountedInfo::deleted, 0); // still readable this turn
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(CountedInfo::deleted, 1);
+    }
+
+    delete tree;
+    EXPECT_EQ(CountedInfo::alive, 0);
+    EXPECT_EQ(CountedInfo::deleted, kPayloads);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CountedInfo::deleted, kPayloads);
 }
 
 TEST(TreeFramework, LayoutPayloadRefusesAFileItsLayoutCannotShow)

@@ -49,13 +49,23 @@ Rectangle {
         id: deviceTree
         // A rebuild resets the model, which drops the list's root; the tree
         // asks for expansion after every rebuild, so the root is set again.
-        onExpand: devices.rootIndex = deviceTree.index(0, 0)
+        onExpand: {
+            devices.rootIndex = deviceTree.index(0, 0)
+            treeArea.model = devices
+        }
     }
 
     Connections {
         target: typeof setupService !== "undefined" ? setupService : null
         ignoreUnknownSignals: true
         function onInitializeTree() { deviceTree.readDevices() }
+    }
+    // While the tree is rebuilt the list lets go of it: the reset drops the
+    // list's root, and a list still bound would make a row for the root
+    // with every device under it before the root is set again.
+    Connections {
+        target: deviceTree
+        function onModelAboutToBeReset() { treeArea.model = null }
     }
     Connections {
         target: deviceViewModel
@@ -71,58 +81,59 @@ Rectangle {
     Component.onCompleted: deviceTree.readDevices()
     onVisibleChanged: if (visible) { selectedIds = []; showChannels = false; deviceViewModel.selectDevices([]) }
 
-    Flickable {
+    // Only the device rows in view (and a screen's worth around them) are
+    // made: a page of 500 recorders would otherwise build some 40,000 items
+    // before its first frame.
+    ListView {
         id: treeArea
+        objectName: "deviceTreeList"
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 12 }
         width: Math.min(360, parent.width * 0.4)
-        contentHeight: column.height
         clip: true
-        Column {
-            id: column
-            width: parent.width
-            Repeater {
-                model: DelegateModel {
-                    id: devices
-                    model: deviceTree
-                    rootIndex: deviceTree.index(0, 0)
-                    delegate: Column {
-                        width: column.width
-                        Rectangle {
-                            width: column.width
-                            height: 22
+        cacheBuffer: 800
+        boundsBehavior: Flickable.StopAtBounds
+        model: DelegateModel {
+            id: devices
+            model: deviceTree
+            rootIndex: deviceTree.index(0, 0)
+            delegate: Column {
+                width: treeArea.width
+                Rectangle {
+                    width: treeArea.width
+                    height: 22
+                    color: page.selectedIds.indexOf(model.display.uuid) >= 0 ? "#35507a" : "transparent"
+                    Row {
+                        spacing: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        Rectangle { objectName: "deviceState_" + model.display.uuid
+                                    width: 10; height: 10; radius: 5; anchors.verticalCenter: parent.verticalCenter
+                                    color: page.stateColor(model.display.itemStatus) }
+                        Text { objectName: "deviceRow_" + model.display.uuid; text: model.display.displayName
+                               color: "white"; font.pixelSize: 14; font.bold: true }
+                    }
+                    MouseArea { anchors.fill: parent
+                                onClicked: page.select(model.display.uuid, mouse.modifiers & Qt.ControlModifier) }
+                }
+                Repeater {
+                    model: DelegateModel {
+                        model: deviceTree
+                        rootIndex: devices.modelIndex(index)
+                        delegate: Rectangle {
+                            width: treeArea.width
+                            height: 20
                             color: page.selectedIds.indexOf(model.display.uuid) >= 0 ? "#35507a" : "transparent"
                             Row {
+                                x: 22
                                 spacing: 6
                                 anchors.verticalCenter: parent.verticalCenter
-                                Rectangle { width: 10; height: 10; radius: 5; anchors.verticalCenter: parent.verticalCenter
+                                Rectangle { objectName: "channelState_" + model.display.uuid
+                                            width: 8; height: 8; radius: 4; anchors.verticalCenter: parent.verticalCenter
                                             color: page.stateColor(model.display.itemStatus) }
-                                Text { objectName: "deviceRow_" + model.display.uuid; text: model.display.displayName
-                                       color: "white"; font.pixelSize: 14; font.bold: true }
+                                Text { objectName: "channelRow_" + model.display.uuid; text: model.display.displayName
+                                       color: "#d0d4da"; font.pixelSize: 13 }
                             }
                             MouseArea { anchors.fill: parent
                                         onClicked: page.select(model.display.uuid, mouse.modifiers & Qt.ControlModifier) }
-                        }
-                        Repeater {
-                            model: DelegateModel {
-                                model: deviceTree
-                                rootIndex: devices.modelIndex(index)
-                                delegate: Rectangle {
-                                    width: column.width
-                                    height: 20
-                                    color: page.selectedIds.indexOf(model.display.uuid) >= 0 ? "#35507a" : "transparent"
-                                    Row {
-                                        x: 22
-                                        spacing: 6
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        Rectangle { width: 8; height: 8; radius: 4; anchors.verticalCenter: parent.verticalCenter
-                                                    color: page.stateColor(model.display.itemStatus) }
-                                        Text { objectName: "channelRow_" + model.display.uuid; text: model.display.displayName
-                                               color: "#d0d4da"; font.pixelSize: 13 }
-                                    }
-                                    MouseArea { anchors.fill: parent
-                                                onClicked: page.select(model.display.uuid, mouse.modifiers & Qt.ControlModifier) }
-                                }
-                            }
                         }
                     }
                 }
