@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QUrl>
+#include <QPointF>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -242,6 +243,31 @@ TEST_F(PickerTreeScreen, UnusedInputsLeaveTheCamerasInSight)
     shot("picker_unused_inputs");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         RunThisTestUnderXvfb("PickerTreeScreen.UnusedInputsLeaveTheCamerasInSight");
+}
+
+// A click on a row hands on the pick with "all devices" already off: a
+// handler of the value's change (the rule editor's picker stores both) must
+// not take the first pick for all devices.
+TEST_F(PickerTreeScreen, FirstPickIsNotAllDevices)
+{
+    ASSERT_NE(make("DevicePhysicalTreeSourceModel { id: source }\n"
+                   "ResourceTreeProxyModel { id: proxy; sourceModel: source }\n"
+                   "CorvaneDeviceSelectionTree { objectName: 'picker'; anchors.fill: parent; model: proxy\n"
+                   "  property var seen: []\n"
+                   "  onSelectedDeviceValueChanged: seen = seen.concat([allDevice + ':' + selectedDeviceValue.length]) }\n"
+                   "Component.onCompleted: { proxy.doSort(Qt.AscendingOrder); source.readDevices(false) }"),
+              nullptr);
+    rowsOnceSettled(8);
+    QQuickItem* picker = FindQuickItem(m_window->contentItem(), QStringLiteral("picker"));
+    QQuickItem* row = FindQuickItem(m_window->contentItem(), QStringLiteral("treeRow_rec_2"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(row, nullptr);
+    picker->setProperty("seen", QVariantList());
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                      row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    WaitForGui([&] { return !picker->property("seen").toStringList().isEmpty(); }, 2000);
+    EXPECT_EQ(picker->property("seen").toStringList().join(QLatin1Char(' ')).toStdString(), "false:1");
+    EXPECT_FALSE(picker->property("allDevice").toBool());
 }
 
 } // namespace
