@@ -27,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -335,6 +336,11 @@ TEST_F(EventRules, OfficeScheduleAndMotionRule)
         "management", "SELECT r.IS_ENABLED || '|' || s.NAME FROM T_EVENT_RULE r JOIN T_EVENT_SCHEDULE s "
                       "ON r.SCHEDULE_ID = s.EVENT_SCHEDULE_ID WHERE r.NAME='Door motion'");
     EXPECT_EQ(stored, "1|Office");
+    // The trigger names the clicked camera, not every device.
+    std::string trigger = s_scene->query("management", "SELECT EVENT FROM T_EVENT_RULE WHERE NAME='Door motion'");
+    EXPECT_NE(trigger.find(camera.toStdString() + "_1"), std::string::npos) << trigger;
+    trigger.erase(std::remove(trigger.begin(), trigger.end(), ' '), trigger.end());
+    EXPECT_EQ(trigger.find("\"isAllItem\":true"), std::string::npos) << trigger;
     ASSERT_TRUE(s_scene->viewer().screenshot("rule-table", kSetup)) << s_scene->viewer().error();
     s_ready = !HasFailure();
 }
