@@ -28,6 +28,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -336,11 +337,13 @@ TEST_F(EventRules, OfficeScheduleAndMotionRule)
         "management", "SELECT r.IS_ENABLED || '|' || s.NAME FROM T_EVENT_RULE r JOIN T_EVENT_SCHEDULE s "
                       "ON r.SCHEDULE_ID = s.EVENT_SCHEDULE_ID WHERE r.NAME='Door motion'");
     EXPECT_EQ(stored, "1|Office");
-    // The trigger names the clicked camera, not every device.
+    // The trigger names the clicked camera's channel, not every device.
     std::string trigger = s_scene->query("management", "SELECT EVENT FROM T_EVENT_RULE WHERE NAME='Door motion'");
-    EXPECT_NE(trigger.find(camera.toStdString() + "_1"), std::string::npos) << trigger;
-    trigger.erase(std::remove(trigger.begin(), trigger.end(), ' '), trigger.end());
-    EXPECT_EQ(trigger.find("\"isAllItem\":true"), std::string::npos) << trigger;
+    trigger.erase(std::remove_if(trigger.begin(), trigger.end(), [](char c) { return std::isspace(c); }),
+                  trigger.end());
+    EXPECT_NE(trigger.find("\"isAllItem\":false"), std::string::npos) << trigger;
+    EXPECT_NE(trigger.find("\"deviceID\":\"" + camera.toStdString() + "\",\"channelID\":\"1\""), std::string::npos)
+        << trigger;
     ASSERT_TRUE(s_scene->viewer().screenshot("rule-table", kSetup)) << s_scene->viewer().error();
     s_ready = !HasFailure();
 }
