@@ -74,6 +74,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -86,7 +87,7 @@ namespace {
 
 constexpr int kDevices = 20;
 constexpr int kChannels = 5;
-constexpr int kOutputs = 4;
+constexpr int kOutputs = kChannels; // one per rule: no output serves two
 constexpr int kRate = 100; // motion starts a second, in all
 constexpr const char* kAdminID = "3f6a2c1d-7e4b-4a9f-8c2d-5b1e0f9a7d36";
 constexpr const char* kDeviceUser = "admin";
@@ -100,15 +101,9 @@ std::string AdminDigest()
     return PasswordDigest(kAdminID, "admin-pw");
 }
 
-// The rule of a channel: which output of which device it switches. Channels
-// 0 and 2 of a device share an output, 400 ms apart (see RaisedChannel); the
-// others have one each.
+// The rule of a channel: the same-numbered output of the next device.
 int TargetDevice(int device) { return (device + 1) % kDevices; }
-int TargetOutput(int channel)
-{
-    static const int outputs[kChannels] = {1, 2, 1, 3, 4};
-    return outputs[channel];
-}
+int TargetOutput(int channel) { return channel + 1; }
 
 // The channel raised at tick k (every 10 ms): the devices in turn, each
 // channel number for a fifth of a second.
@@ -209,7 +204,7 @@ struct PhaseResult
     long raised = 0;
     long sent = 0;
     long matched = 0;
-    double p50 = 0, p95 = 0, max = 0;
+    double p50 = 0, p95 = 0, max = 0, min = 0;
     double firstMailMs = -1;
     double cpuSeconds = 0;
 };
@@ -289,7 +284,7 @@ bool Bench::startEmulator(int index)
                     all += "Channel." + std::to_string(channel) + "." + line.substr(10) + "\n";
         WriteFile(fixture + file, all);
     }
-    // Four alarm outputs.
+    // An alarm output per channel.
     std::string outputs;
     for (int output = 1; output <= kOutputs; ++output)
         outputs += "AlarmOutput." + std::to_string(output) + ".Type=Alarmout\nAlarmOutput." + std::to_string(output)
@@ -304,7 +299,7 @@ bool Bench::startEmulator(int index)
                                  "127.0.0.1", "--port", std::to_string(emulator.port), "--user", kDeviceUser,
                                  "--password-file", m_dir.file("device-password"), "--device-fixture", fixture,
                                  "--journal", emulator.journal, "--event-raise-file", emulator.raiseFile,
-                                 "--event-parts", "1"},
+                                 "--event-parts", "1", "--alarm-outputs", std::to_string(kOutputs)},
         m_dir.file(name + ".log"));
     return true;
 }
@@ -501,16 +496,56 @@ void Bench::raise(double* raiserCpu)
     const long ticks = static_cast<long>(m_seconds) * kRate;
     const auto step = std::chrono::microseconds(1000000 / kRate);
     // A channel's motion ends half a second after it started. The target
-    // device's output is a pulse: a quarter of a second after the start the
+    // device's output is a pulse: 100 ms after a switch reached it, the
     // device reports it off again in its stream (the client keeps each
     // output's last state and sends only switches that change it, so an
-    // output left on would swallow the next start's switch).
+    // output left on would swallow the next start's switch). The switches
+    // are read off the target's journal as they arrive.
     const long endLag = kRate / 2;
-    const long resetLag = kRate / 4;
+    const double pulseMs = 100;
+    std::vector<std::ifstream> journals;
+    std::vector<std::string> partial(kDevices);
+    for (const Emulator& emulator : m_emulators) {
+        journals.emplace_back(emulator.journal, std::ios::binary);
+        journals.back().seekg(0, std::ios::end);
+    }
+    // (due on the monotonic clock in ms, device, output), soonest first.
+    std::vector<std::tuple<double, int, std::string>> resets;
+    auto nowMs = [] {
+        return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+    };
     const auto start = Clock::now();
     auto write = [&](int device, const std::string& line) {
         std::fputs((line + "\n").c_str(), files[device]);
         std::fflush(files[device]);
+    };
+    auto pulse = [&] {
+        for (int device = 0; device < kDevices; ++device) {
+            std::ifstream& in = journals[device];
+            in.clear();
+            char buffer[65536];
+            while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+                partial[device].append(buffer, static_cast<std::size_t>(in.gcount()));
+            std::size_t end;
+            while ((end = partial[device].find('\n')) != std::string::npos) {
+                const std::string line = partial[device].substr(0, end);
+                partial[device].erase(0, end + 1);
+                if (line.find("\"alarmOutput\"") == std::string::npos)
+                    continue;
+                const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+                const QJsonObject outputs = entry.value("alarmOutput").toObject();
+                for (auto it = outputs.begin(); it != outputs.end(); ++it)
+                    if (it.value().toString() == QLatin1String("On"))
+                        resets.emplace_back(entry.value("arrivalMs").toDouble() + pulseMs, device,
+                                            it.key().toStdString());
+            }
+        }
+        std::sort(resets.begin(), resets.end());
+        const double now = nowMs();
+        auto due = resets.begin();
+        for (; due != resets.end() && std::get<0>(*due) <= now; ++due)
+            write(std::get<1>(*due), "AlarmOutput." + std::get<2>(*due) + "=False");
+        resets.erase(resets.begin(), due);
     };
     for (long tick = 0; tick < ticks + endLag; ++tick) {
         std::this_thread::sleep_until(start + tick * step);
@@ -518,14 +553,11 @@ void Bench::raise(double* raiserCpu)
             const auto [device, channel] = RaisedChannel(tick);
             write(device, "Channel." + std::to_string(channel) + ".MotionDetection=True");
         }
-        if (tick >= resetLag && tick - resetLag < ticks) {
-            const auto [device, channel] = RaisedChannel(tick - resetLag);
-            write(TargetDevice(device), "AlarmOutput." + std::to_string(TargetOutput(channel)) + "=False");
-        }
         if (tick >= endLag) {
             const auto [device, channel] = RaisedChannel(tick - endLag);
             write(device, "Channel." + std::to_string(channel) + ".MotionDetection=False");
         }
+        pulse();
     }
     for (FILE* file : files)
         std::fclose(file);
@@ -565,6 +597,10 @@ PhaseResult Bench::measure(const std::vector<std::size_t>& from, std::size_t mai
                 if (it.value().toString() == QLatin1String("On"))
                     arrived[{device, it.key().toInt()}].push_back(entry.value("arrivalMs").toDouble());
         }
+    // Each switch goes with the latest start of its output sent before it
+    // (or up to 50 ms after: the source stamps a part only after writing
+    // it, see below); a start gets at most one switch. Starts whose switch
+    // was missing leave the others' latencies as they are.
     std::vector<double> latencies;
     long switches = 0;
     for (auto& [output, times] : arrived)
@@ -573,8 +609,15 @@ PhaseResult Bench::measure(const std::vector<std::size_t>& from, std::size_t mai
         std::vector<double>& on = arrived[output];
         std::sort(times.begin(), times.end());
         std::sort(on.begin(), on.end());
-        for (std::size_t k = 0; k < std::min(times.size(), on.size()); ++k)
-            latencies.push_back(on[k] - times[k]);
+        std::size_t taken = 0; // starts before this index have their switch or were passed over
+        for (double at : on) {
+            const auto next = std::upper_bound(times.begin(), times.end(), at + 50);
+            const std::size_t latest = static_cast<std::size_t>(next - times.begin());
+            if (latest == 0 || latest <= taken)
+                continue;
+            latencies.push_back(at - times[latest - 1]);
+            taken = latest;
+        }
     }
     result.matched = static_cast<long>(latencies.size());
     if (result.sent != result.raised)
@@ -582,13 +625,12 @@ PhaseResult Bench::measure(const std::vector<std::size_t>& from, std::size_t mai
     else if (switches != result.sent || result.matched != result.sent)
         result.why = std::to_string(switches) + " switches arrived for " + std::to_string(result.sent) + " starts";
     // The source stamps a part after writing it, so a quick switch may
-    // arrive a little before the stamp; far before, it belongs to another
-    // start.
-    else if (std::any_of(latencies.begin(), latencies.end(), [](double ms) { return ms < -20; }))
-        result.why = "a switch arrived well before its start: the outputs' order was mixed";
+    // arrive before the stamp when the source is held up between the two:
+    // the least latency shows by how much.
     result.p50 = Percentile(latencies, 0.50);
     result.p95 = Percentile(latencies, 0.95);
     result.max = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+    result.min = latencies.empty() ? 0 : *std::min_element(latencies.begin(), latencies.end());
     // The first mail of this side: the server numbers what it accepts.
     const std::string first = m_dir.file("mails/" + std::to_string(mailsBefore + 1) + ".json");
     const QJsonObject mail = QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(first))).object();
@@ -705,8 +747,8 @@ int Bench::run()
             results[side] = side == 0 ? runOurs() : runPeer();
             const PhaseResult& r = results[side];
             std::printf("round %d %-21s sent %ld/%ld matched %ld  p50 %.1f ms  p95 %.1f ms  max %.1f ms  "
-                        "first mail %.0f ms  cpu %.2f s  load %s%s%s\n",
-                        round + 1, names[side], r.sent, r.raised, r.matched, r.p50, r.p95, r.max, r.firstMailMs,
+                        "min %.1f ms  first mail %.0f ms  cpu %.2f s  load %s%s%s\n",
+                        round + 1, names[side], r.sent, r.raised, r.matched, r.p50, r.p95, r.max, r.min, r.firstMailMs,
                         r.cpuSeconds, LoadAverage().c_str(), r.valid ? "" : "  NOT COUNTED: ", r.why.c_str());
             std::fflush(stdout);
             if (r.valid) {
