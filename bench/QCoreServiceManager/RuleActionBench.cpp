@@ -3,11 +3,12 @@
 // the program), 20 emulated devices of 5 channels each (one emulator process
 // per device: the emulator serves one device) and one rule per channel:
 // motion on the channel switches an alarm output of the next device on
-// (latched) and mails the operator. The outputs are pulses: the device
-// reports each one off again a quarter of a second after the start that
-// switched it, so every start needs a switch of its own. The
-// mail server is aiosmtpd over implicit TLS with a test CA the program is
-// told to trust.
+// (latched; each rule an output of its own, the emulators serving five) and
+// mails the operator. The outputs are pulses: the device reports each one
+// off again 400 ms after a switch reached it, so every start needs a switch
+// of its own (the client sends only switches that change what it knows of
+// an output). The mail server is aiosmtpd over implicit TLS with a test CA
+// the program is told to trust.
 //
 // Load: 100 motion starts a second in all (each channel once a second, a
 // start every 10 ms, the channel's end 500 ms later) for --seconds (60 by
@@ -32,6 +33,9 @@
 // exactly one switch of its target output; otherwise the round says why and
 // no ratio is given. CPU time: ours the process's (getrusage) less the
 // raising thread's, the peer's from /proc (its threads and its curl).
+//
+// Run: taskset -c 6,7 bench_RuleActionBench [--seconds N] [--rounds N]
+// [--keep-journals DIR] (each phase's emulator journals copied there).
 
 #include "../CorvaneMediaFramework/BenchRounds.h"
 #include "../../tests/CorvaneCommonLibrary/Smtp/SmtpPeer.h"
@@ -496,13 +500,13 @@ void Bench::raise(double* raiserCpu)
     const long ticks = static_cast<long>(m_seconds) * kRate;
     const auto step = std::chrono::microseconds(1000000 / kRate);
     // A channel's motion ends half a second after it started. The target
-    // device's output is a pulse: 100 ms after a switch reached it, the
+    // device's output is a pulse: 400 ms after a switch reached it, the
     // device reports it off again in its stream (the client keeps each
     // output's last state and sends only switches that change it, so an
     // output left on would swallow the next start's switch). The switches
     // are read off the target's journal as they arrive.
     const long endLag = kRate / 2;
-    const double pulseMs = 100;
+    const double pulseMs = 400;
     std::vector<std::ifstream> journals;
     std::vector<std::string> partial(kDevices);
     for (const Emulator& emulator : m_emulators) {
@@ -597,10 +601,12 @@ PhaseResult Bench::measure(const std::vector<std::size_t>& from, std::size_t mai
                 if (it.value().toString() == QLatin1String("On"))
                     arrived[{device, it.key().toInt()}].push_back(entry.value("arrivalMs").toDouble());
         }
-    // Each switch goes with the latest start of its output sent before it
-    // (or up to 50 ms after: the source stamps a part only after writing
-    // it, see below); a start gets at most one switch. Starts whose switch
-    // was missing leave the others' latencies as they are.
+    // An output's starts are a second apart. When it has as many switches
+    // as starts, they pair in order; otherwise each switch goes with the
+    // latest start stamped before it or up to 300 ms after (the source
+    // stamps a part only after writing it, see below), a start taking at
+    // most one, so that a missing switch leaves the others' latencies as
+    // they are.
     std::vector<double> latencies;
     long switches = 0;
     for (auto& [output, times] : arrived)
@@ -609,9 +615,14 @@ PhaseResult Bench::measure(const std::vector<std::size_t>& from, std::size_t mai
         std::vector<double>& on = arrived[output];
         std::sort(times.begin(), times.end());
         std::sort(on.begin(), on.end());
+        if (on.size() == times.size()) {
+            for (std::size_t k = 0; k < on.size(); ++k)
+                latencies.push_back(on[k] - times[k]);
+            continue;
+        }
         std::size_t taken = 0; // starts before this index have their switch or were passed over
         for (double at : on) {
-            const auto next = std::upper_bound(times.begin(), times.end(), at + 50);
+            const auto next = std::upper_bound(times.begin(), times.end(), at + 300);
             const std::size_t latest = static_cast<std::size_t>(next - times.begin());
             if (latest == 0 || latest <= taken)
                 continue;
