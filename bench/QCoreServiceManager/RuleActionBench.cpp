@@ -99,6 +99,12 @@ constexpr const char* kDevicePassword = "bench-pass1";
 constexpr const char* kMailUser = "rules@example.test";
 constexpr const char* kMailPassword = "Smtp#Bench42";
 constexpr const char* kOperatorMail = "operator@example.test";
+constexpr int kMailInterval = 5; // seconds between two of the core's mails
+
+double MonotonicMs()
+{
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
 
 std::string AdminDigest()
 {
@@ -242,6 +248,8 @@ private:
     PhaseResult runPeer();
     PhaseResult measure(const std::vector<std::size_t>& from, std::size_t mailsBefore);
     std::vector<std::size_t> journalSizes() const;
+    // When the mail server accepted its last mail (monotonic ms; 0: none).
+    double LastMailMs() const;
 
     int m_seconds;
     int m_rounds;
@@ -413,6 +421,7 @@ bool Bench::prepareCore()
     email->eventEmail->authentication = true;
     email->eventEmail->id = kMailUser;
     email->eventEmail->password = kMailPassword;
+    email->eventEmail->interval = kMailInterval;
     auto schedule = std::make_shared<SaveEventScheduleRequest>();
     schedule->eventSchedule.scheduleID = "bench-always";
     schedule->eventSchedule.name = "Bench";
@@ -466,6 +475,15 @@ bool Bench::prepareCore()
     return true;
 }
 
+double Bench::LastMailMs() const
+{
+    const std::size_t count = m_smtp->CountMails();
+    if (count == 0)
+        return 0;
+    const std::string last = m_dir.file("mails/" + std::to_string(count) + ".json");
+    return QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(last))).object().value("arrivalMs").toDouble();
+}
+
 std::vector<std::size_t> Bench::journalSizes() const
 {
     std::vector<std::size_t> sizes;
@@ -515,9 +533,6 @@ void Bench::raise(double* raiserCpu)
     }
     // (due on the monotonic clock in ms, device, output), soonest first.
     std::vector<std::tuple<double, int, std::string>> resets;
-    auto nowMs = [] {
-        return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-    };
     const auto start = Clock::now();
     auto write = [&](int device, const std::string& line) {
         std::fputs((line + "\n").c_str(), files[device]);
@@ -545,7 +560,7 @@ void Bench::raise(double* raiserCpu)
             }
         }
         std::sort(resets.begin(), resets.end());
-        const double now = nowMs();
+        const double now = MonotonicMs();
         auto due = resets.begin();
         for (; due != resets.end() && std::get<0>(*due) <= now; ++due)
             write(std::get<1>(*due), "AlarmOutput." + std::get<2>(*due) + "=False");
@@ -656,13 +671,19 @@ PhaseResult Bench::measure(const std::vector<std::size_t>& from, std::size_t mai
 PhaseResult Bench::runOurs()
 {
     const std::vector<std::size_t> before = journalSizes();
-    const std::size_t mails = m_smtp->CountMails();
     if (!startCore(false) || !waitForStreams(before, std::chrono::seconds(120))) {
         stopCore();
         PhaseResult failed;
         failed.why = m_error.empty() ? "the core's event streams did not all open" : m_error;
         return failed;
     }
+    // The mailer lives as long as the process, and the texts the last core
+    // queued but did not send go out once this one logs in: the load starts
+    // a delivery interval after that mail, as in a program just started,
+    // whose first mail is not held back by an earlier one.
+    WaitPumping([&] { return MonotonicMs() - LastMailMs() > (kMailInterval + 1) * 1000.0; },
+                std::chrono::seconds(kMailInterval + 10));
+    const std::size_t mails = m_smtp->CountMails();
     const std::vector<std::size_t> from = journalSizes();
     const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     double raiserCpu = 0;
@@ -686,7 +707,6 @@ PhaseResult Bench::runPeer()
 {
     PhaseResult failed;
     const std::vector<std::size_t> before = journalSizes();
-    const std::size_t mails = m_smtp->CountMails();
     QJsonArray devices;
     for (const Emulator& emulator : m_emulators)
         devices.append(QJsonObject{{"port", emulator.port}});
@@ -727,6 +747,7 @@ PhaseResult Bench::runPeer()
         failed.why = "the peer's streams did not all open: " + ReadFile(m_dir.file("peer.log"));
         return failed;
     }
+    const std::size_t mails = m_smtp->CountMails();
     const std::vector<std::size_t> from = journalSizes();
     const double cpuBefore = ProcessCpuSeconds(peer.pid());
     double raiserCpu = 0;
