@@ -681,6 +681,9 @@ PhaseResult Bench::runOurs()
     // queued but did not send go out once this one logs in: the load starts
     // a delivery interval after that mail, as in a program just started,
     // whose first mail is not held back by an earlier one.
+    // The mailer's first passes after the login (a second apart) send
+    // that mail first.
+    WaitPumping([] { return false; }, std::chrono::seconds(3));
     WaitPumping([&] { return MonotonicMs() - LastMailMs() > (kMailInterval + 1) * 1000.0; },
                 std::chrono::seconds(kMailInterval + 10));
     const std::size_t mails = m_smtp->CountMails();
