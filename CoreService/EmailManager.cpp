@@ -126,7 +126,8 @@ void EmailManager::WorkerLoop()
             CLOG_ERROR(LogTag::None, "[EmailManager] worker pass failed: {}", e.what());
         }
         std::unique_lock<std::mutex> lock(m_wakeMutex);
-        m_wake.wait_for(lock, m_options.passPeriod, [this] { return !m_running; });
+        m_wake.wait_for(lock, m_options.passPeriod, [this] { return !m_running || m_queued; });
+        m_queued = false;
     }
 }
 
@@ -185,6 +186,7 @@ void EmailManager::UpdateEmailMessage(const std::shared_ptr<EventLog>& record,
                triggerLine.toStdString());
 
     const std::map<std::string, User> users = source->GetUsers();
+    const bool wasEmpty = m_pendingMails.empty();
     for (const EventRuleItemRecord& item : items) {
         const auto user = users.find(item.deviceID);
         if (user == users.end() || user->second.email.empty())
@@ -194,6 +196,13 @@ void EmailManager::UpdateEmailMessage(const std::shared_ptr<EventLog>& record,
             queue.push_back(QString::fromStdString(triggerType));
         queue.push_back(mailText);
         CLOG_DEBUG(LogTag::None, "EmailManager::UpdateEmailMessage() email:{}", user->second.email);
+    }
+    if (wasEmpty && !m_pendingMails.empty()) {
+        {
+            std::lock_guard<std::mutex> wakeLock(m_wakeMutex);
+            m_queued = true;
+        }
+        m_wake.notify_all();
     }
 }
 

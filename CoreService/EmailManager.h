@@ -101,6 +101,10 @@ private:
     std::mutex m_lifecycleMutex; // Start/Stop against each other
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
+    // Set (under m_wakeMutex) when a text enters an empty queue: the worker
+    // passes at once, so the first mail after a quiet spell does not wait
+    // for the next period.
+    bool m_queued = false;
     std::atomic<bool> m_stopRequested{false};
     std::mutex m_clientMutex; // guards m_activeClient for Stop's abort
     SmtpClient* m_activeClient = nullptr;

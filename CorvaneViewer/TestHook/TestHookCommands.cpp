@@ -18,6 +18,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QPixmap>
+#include <QPointF>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSet>
@@ -323,14 +324,35 @@ void settle(QQuickWindow* window)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Scrolls every flickable around `item` (innermost first) whose view the
+// item's centre lies outside of, as the operator scrolls a list before
+// clicking one of its rows: a click there would land on whatever is drawn
+// over the clipped row instead.
+void scrollIntoView(QQuickItem* item)
+{
+    for (QQuickItem* outer = item->parentItem(); outer; outer = outer->parentItem()) {
+        if (!outer->inherits("QQuickFlickable"))
+            continue;
+        const qreal centre = item->mapToItem(outer, QPointF(0, item->height() / 2)).y();
+        if (centre >= 0 && centre < outer->height())
+            continue;
+        const qreal contentY = outer->property("contentY").toReal();
+        const qreal last = std::max<qreal>(0, outer->property("contentHeight").toReal() - outer->height());
+        const qreal wanted = contentY + centre - outer->height() / 2;
+        outer->setProperty("contentY", std::clamp<qreal>(wanted, 0, last));
+    }
+}
+
 QJsonObject click(const QJsonObject& command)
 {
     QString error;
     const TestHookItemFinder::Match match = TestHookItemFinder::find(command, &error);
     if (!match.object)
         return failure(error);
-    if (QQuickItem* item = TestHookItemFinder::visualItem(match.object))
+    if (QQuickItem* item = TestHookItemFinder::visualItem(match.object)) {
+        scrollIntoView(item);
         settle(item->window());
+    }
     QPoint point;
     if (!scenePoint(command, match.object, &point, &error))
         return failure(error);

@@ -27,6 +27,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -144,20 +146,45 @@ protected:
         ASSERT_TRUE(HookClient::waitFor([] { return s_scene->viewer().windowShown(kEditor); }, std::chrono::seconds(10)));
         ASSERT_TRUE(setIn("ruleName", "text", name, kEditor)) << hook().lastError().toStdString();
         // Every entry first (each added entry rebuilds the panel's list and
-        // its pickers), then, once their trees are filled, the picks: the
-        // selection keys the rule stores, as the pickers hand them over.
+        // its pickers), then the picks, clicked on the rows of each entry's
+        // picker as the operator picks them; the panel then holds the
+        // selection keys the rule stores.
         for (const auto& [panel, picks] : {std::pair{"triggerPanel", &triggers}, std::pair{"actionPanel", &actions}})
             for (const Pick& pick : *picks) {
                 const QJsonObject reply = call(panel, "addRequested", {QString::fromLatin1(pick.name)}, kEditor);
                 ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
             }
-        std::this_thread::sleep_for(std::chrono::seconds(3));
         for (const auto& [panel, picks] : {std::pair{"triggerPanel", &triggers}, std::pair{"actionPanel", &actions}})
             for (const Pick& pick : *picks) {
-                const QJsonObject reply = call(
-                    panel, "setPicks", {QString::fromLatin1(pick.name), false, QJsonArray::fromStringList(pick.keys)},
-                    kEditor);
-                ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+                ASSERT_EQ(pick.keys.size(), 1) << "one row is clicked per picker";
+                const QString row =
+                    QStringLiteral("ruleEntry_%1/treeRow_%2").arg(QString::fromLatin1(pick.name), pick.keys.front());
+                ASSERT_TRUE(HookClient::waitFor(
+                    [&] {
+                        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", row}, {"window", kEditor}});
+                        return found.value("found").toBool() && found.value("visible").toBool();
+                    },
+                    std::chrono::seconds(10)))
+                    << row.toStdString() << " is not listed; the picker shows "
+                    << QJsonDocument(hook().send({{"cmd", "names"}, {"window", kEditor}}).value("names").toArray())
+                           .toJson(QJsonDocument::Compact)
+                           .toStdString();
+                // Named, so its rows are never blank.
+                EXPECT_FALSE(getIn(row, "text", kEditor).toString().isEmpty()) << row.toStdString();
+                QJsonValue held;
+                ASSERT_TRUE(HookClient::waitFor(
+                    [&] {
+                        // Clicked again while the picker was still being
+                        // built (a rebuild drops what was picked before).
+                        if (!click(row, kEditor))
+                            return false;
+                        held = getIn(panel, "picks", kEditor).toObject().value(QLatin1String(pick.name));
+                        return held.toObject().value("keys").toArray() == QJsonArray::fromStringList(pick.keys);
+                    },
+                    std::chrono::seconds(10)))
+                    << row.toStdString() << ": " << hook().lastError().toStdString() << "; the panel holds "
+                    << QJsonDocument(held.toObject()).toJson(QJsonDocument::Compact).toStdString();
+                EXPECT_FALSE(held.toObject().value("all").toBool()) << pick.name;
             }
         ASSERT_TRUE(setIn("actionPanel", "alarmDuration", alarmSeconds, kEditor));
         ASSERT_TRUE(setIn("ruleDuration", "duration", waiting, kEditor));
@@ -310,6 +337,13 @@ TEST_F(EventRules, OfficeScheduleAndMotionRule)
         "management", "SELECT r.IS_ENABLED || '|' || s.NAME FROM T_EVENT_RULE r JOIN T_EVENT_SCHEDULE s "
                       "ON r.SCHEDULE_ID = s.EVENT_SCHEDULE_ID WHERE r.NAME='Door motion'");
     EXPECT_EQ(stored, "1|Office");
+    // The trigger names the clicked camera's channel, not every device.
+    std::string trigger = s_scene->query("management", "SELECT EVENT FROM T_EVENT_RULE WHERE NAME='Door motion'");
+    trigger.erase(std::remove_if(trigger.begin(), trigger.end(), [](char c) { return std::isspace(c); }),
+                  trigger.end());
+    EXPECT_NE(trigger.find("\"isAllItem\":false"), std::string::npos) << trigger;
+    EXPECT_NE(trigger.find("\"deviceID\":\"" + camera.toStdString() + "\",\"channelID\":\"1\""), std::string::npos)
+        << trigger;
     ASSERT_TRUE(s_scene->viewer().screenshot("rule-table", kSetup)) << s_scene->viewer().error();
     s_ready = !HasFailure();
 }

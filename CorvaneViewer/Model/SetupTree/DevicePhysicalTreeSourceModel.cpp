@@ -83,3 +83,8 @@ int DevicePhysicalTreeSourceModel::channelState(const Corvane::Core::DeviceChann
         return ItemState::Abnormal;
     return channelStateOf(found->second.status);
 }
+
+bool DevicePhysicalTreeSourceModel::listsChannel(const Corvane::Core::DeviceChannel& channel) const
+{
+    return channel.use;
+}

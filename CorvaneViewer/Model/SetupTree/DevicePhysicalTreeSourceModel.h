@@ -5,6 +5,9 @@
 // The tree of registered devices and their channels from which the user
 // group editor and the event rule editor pick cameras. It rebuilds itself
 // whenever devices come, go or change; statuses are refreshed on request.
+// Only channels in use are listed: a recorder reports every input it has,
+// and the unused ones carry no name (blank rows that sort above the cameras
+// the user knows and push them out of sight).
 class DevicePhysicalTreeSourceModel : public DeviceTreeSourceModel
 {
     Q_OBJECT
@@ -26,4 +29,5 @@ protected:
     QString deviceText(const Corvane::Core::Device& device) const override;
     int channelState(const Corvane::Core::DeviceChannel& channel,
                      const Corvane::Core::DeviceStatus& status) const override;
+    bool listsChannel(const Corvane::Core::DeviceChannel& channel) const override;
 };

@@ -86,6 +86,11 @@ void DeviceTreeSourceModel::onCoreServiceEvent(const QCoreServiceEventPtr& event
     handleEvent(event);
 }
 
+bool DeviceTreeSourceModel::listsChannel(const Corvane::Core::DeviceChannel& /*channel*/) const
+{
+    return true;
+}
+
 BaseTreeItemInfo* DeviceTreeSourceModel::makeInfo(const QString& uuid, int type, int status, const QString& name)
 {
     auto* info = new BaseTreeItemInfo(this);
@@ -113,6 +118,8 @@ TreeItemModel* DeviceTreeSourceModel::addDevice(const Corvane::Core::Device& dev
         return deviceNode;
     const QString host = QString::fromStdString(device.connectionInfo.host);
     for (const auto& [channelId, channel] : device.channels) {
+        if (!listsChannel(channel))
+            continue;
         int number = 0;
         const QString key = deviceId + QLatin1Char('_') + QString::fromStdString(channelId);
         if (!channelNumberOf(channelId, number) || m_nodes.contains(key)) {

@@ -49,6 +49,8 @@ protected:
     virtual QString deviceText(const Corvane::Core::Device& device) const = 0;
     virtual int channelState(const Corvane::Core::DeviceChannel& channel,
                              const Corvane::Core::DeviceStatus& status) const = 0;
+    // Whether a channel of the device gets a node; every channel by default.
+    virtual bool listsChannel(const Corvane::Core::DeviceChannel& channel) const;
 
     BaseTreeItemInfo* makeInfo(const QString& uuid, int type, int status, const QString& name);
     // Adds a device node (and, when asked, its channel nodes) under the

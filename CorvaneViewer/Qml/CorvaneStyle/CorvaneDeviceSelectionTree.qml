@@ -53,8 +53,11 @@ Item {
                 uuids.push(value.uuid)
         }
         selectedUuids = uuids
-        selectedDeviceValue = values
+        // Before the value: a handler of its change (the rule editor's
+        // picker storing its pick) reads both, and must not see the first
+        // pick as "all devices".
         allDevice = values.length === 0
+        selectedDeviceValue = values
     }
 
     function clicked(index, modifiers) {

@@ -374,6 +374,30 @@ TEST_F(EmailManagerTest, WorkerSendsAndStopsPromptlyEvenWhileTheServerHangs)
     manager.reset();
 }
 
+// The first text after a quiet spell goes out at once, not at the worker's
+// next period (an hour here); the next one waits for the interval.
+TEST_F(EmailManagerTest, FirstTextAfterAQuietSpellIsSentAtOnce)
+{
+    SmtpPeer peer(m_dir.path(), PeerOptions("tls", true));
+    ASSERT_TRUE(peer.ready());
+    UseServer(peer.port(), true);
+    EmailManager::Options options;
+    options.caCertificatesFile = QString::fromStdString(s_certs.caFile);
+    options.passPeriod = std::chrono::hours(1);
+    options.clock = [this] { return std::chrono::steady_clock::time_point(m_now.load()); };
+    EmailManager manager(options);
+    manager.SetDataSource(m_cache);
+    manager.Start();
+    std::this_thread::sleep_for(100ms); // the worker's first pass, with nothing queued
+    manager.UpdateEmailMessage(Record("dev-1", "2", 1), Recipients({"u-alice"}), "r", "Motion");
+    EXPECT_EQ(peer.WaitForMails(1, 10s).size(), 1u);
+    // Within the interval: queued, not sent.
+    manager.UpdateEmailMessage(Record("dev-1", "2", 2), Recipients({"u-alice"}), "r", "Motion");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(peer.CountMails(), 1u);
+    manager.Stop();
+}
+
 TEST_F(EmailManagerTest, InstanceIsProcessWide)
 {
     EmailManager* first = EmailManager::Instance();

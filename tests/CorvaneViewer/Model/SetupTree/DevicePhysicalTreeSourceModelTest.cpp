@@ -76,6 +76,37 @@ TEST_F(DevicePhysicalTreeSourceModelTest, ConnectedOnlyThenAnEventRebuildsWithAl
     EXPECT_EQ(model.deviceRoot()->childCount(), 4);
 }
 
+// A recorder reports every input it has; the unused ones carry no name and
+// are left out, under every kind of read, while the cameras in use stay.
+TEST_F(DevicePhysicalTreeSourceModelTest, UnusedChannelsAreNotListed)
+{
+    auto event = std::make_shared<FullInfoEvent>();
+    std::vector<DeviceChannel> inputs;
+    for (int input = 1; input <= 16; ++input) {
+        const std::string id = std::to_string(input);
+        inputs.push_back(input <= 4 ? MakeChannel("rec", id, "recorder " + id) : MakeChannel("rec", id, "", false));
+    }
+    event->devices["rec"] = MakeDevice("rec", inputs);
+    event->devicesStatus["rec"] = MakeStatus("rec", {});
+    Seed(event);
+    auto& model = Make<DevicePhysicalTreeSourceModel>();
+    const std::string shown = "NVR-16(10.0.0.5) [3/1]\n"
+                              "  recorder 1 [4/2]\n"
+                              "  recorder 2 [4/2]\n"
+                              "  recorder 3 [4/2]\n"
+                              "  recorder 4 [4/2]\n";
+    EXPECT_EQ(Dump(model.deviceRoot()), shown);
+    model.readDevices(false);
+    EXPECT_EQ(Dump(model.deviceRoot()), shown);
+    EXPECT_FALSE(model.getModelIndex(QStringLiteral("rec_5")).isValid());
+    // A channel taken into use is listed from the next rebuild on.
+    event->devices["rec"].channels["5"] = MakeChannel("rec", "5", "recorder 5");
+    auto updated = std::make_shared<UpdateDevicesEvent>();
+    updated->devices = {event->devices["rec"]};
+    Deliver(updated);
+    EXPECT_TRUE(model.getModelIndex(QStringLiteral("rec_5")).isValid());
+}
+
 TEST_F(DevicePhysicalTreeSourceModelTest, FlagsAndLookups)
 {
     auto& model = Make<DevicePhysicalTreeSourceModel>();

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QUrl>
+#include <QPointF>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,72 @@ TEST_F(PickerTreeScreen, DevicesOfOneNameEachKeepTheirChannels)
     EXPECT_EQ(rows, QStringList({"00000000-0000-0000-0000-000000000000", "cam", "cam_1", "rec", "rec_1", "rec_2",
                                  "rec_3", "rec_4"}));
     shot("picker_devices_of_one_name");
+}
+
+// A recorder reports all sixteen of its inputs, four of them in use (as the
+// emulated devices do): the picker lists the four under their names, the
+// first in sight in a picker as high as the rule editor's, and no nameless
+// row of an unused input.
+TEST_F(PickerTreeScreen, UnusedInputsLeaveTheCamerasInSight)
+{
+    auto event = RecorderAndCamera();
+    for (int input = 5; input <= 16; ++input) {
+        Corvane::Core::DeviceChannel unused = Channel("rec", std::to_string(input), "");
+        unused.use = false;
+        event->devices["rec"].channels[unused.channelID] = unused;
+    }
+    QCoreServiceManager::Instance()->DB()->UpdateByEvent(event);
+    ASSERT_NE(make("DevicePhysicalTreeSourceModel { id: source }\n"
+                   "ResourceTreeProxyModel { id: proxy; sourceModel: source }\n"
+                   "CorvaneDeviceSelectionTree { objectName: 'picker'; width: parent.width; height: 180\n"
+                   "  model: proxy }\n"
+                   "Component.onCompleted: { proxy.doSort(Qt.AscendingOrder); source.readDevices(false) }"),
+              nullptr);
+    EXPECT_EQ(rowsOnceSettled(8).join(QLatin1Char(' ')).toStdString(),
+              "00000000-0000-0000-0000-000000000000 cam cam_1 rec rec_1 rec_2 rec_3 rec_4");
+    QQuickItem* picker = FindQuickItem(m_window->contentItem(), QStringLiteral("picker"));
+    ASSERT_NE(picker, nullptr);
+    std::function<void(QQuickItem*)> check = [&](QQuickItem* at) {
+        if (at->objectName().startsWith(QLatin1String("treeRow_")) && at->isVisible()) {
+            EXPECT_FALSE(at->property("text").toString().isEmpty()) << at->objectName().toStdString();
+            // The recorder's first camera comes within the first 180 pixels.
+            if (at->objectName() == QLatin1String("treeRow_rec_1")) {
+                EXPECT_LE(at->mapToItem(picker, QPointF(0, at->height())).y(), picker->height())
+                    << at->objectName().toStdString() << " is out of sight";
+            }
+        }
+        for (QQuickItem* child : at->childItems())
+            check(child);
+    };
+    check(m_window->contentItem());
+    shot("picker_unused_inputs");
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        RunThisTestUnderXvfb("PickerTreeScreen.UnusedInputsLeaveTheCamerasInSight");
+}
+
+// A click on a row hands on the pick with "all devices" already off: a
+// handler of the value's change (the rule editor's picker stores both) must
+// not take the first pick for all devices.
+TEST_F(PickerTreeScreen, FirstPickIsNotAllDevices)
+{
+    ASSERT_NE(make("DevicePhysicalTreeSourceModel { id: source }\n"
+                   "ResourceTreeProxyModel { id: proxy; sourceModel: source }\n"
+                   "CorvaneDeviceSelectionTree { objectName: 'picker'; anchors.fill: parent; model: proxy\n"
+                   "  property var seen: []\n"
+                   "  onSelectedDeviceValueChanged: seen = seen.concat([allDevice + ':' + selectedDeviceValue.length]) }\n"
+                   "Component.onCompleted: { proxy.doSort(Qt.AscendingOrder); source.readDevices(false) }"),
+              nullptr);
+    rowsOnceSettled(8);
+    QQuickItem* picker = FindQuickItem(m_window->contentItem(), QStringLiteral("picker"));
+    QQuickItem* row = FindQuickItem(m_window->contentItem(), QStringLiteral("treeRow_rec_2"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(row, nullptr);
+    picker->setProperty("seen", QVariantList());
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                      row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    WaitForGui([&] { return !picker->property("seen").toStringList().isEmpty(); }, 2000);
+    EXPECT_EQ(picker->property("seen").toStringList().join(QLatin1Char(' ')).toStdString(), "false:1");
+    EXPECT_FALSE(picker->property("allDevice").toBool());
 }
 
 } // namespace
