@@ -42,6 +42,8 @@
 #include "SetupEventRegistration.h"
 #include "SetupUserRegistration.h"
 #include "SystemMaintenanceViewModel.h"
+#include "SearchRegistration.h"
+#include "PosMetaManager.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookEvents.h"
 #include "TestHookServer.h"
@@ -137,6 +139,10 @@ void RegisterProvidedTypes()
     WindowObjectRegistry::registerShared(QStringLiteral("systemMaintenanceViewModel"), []() -> QObject* {
         return new Viewer::SystemMaintenanceViewModel(QCoreApplication::instance());
     });
+    Viewer::RegisterSearchTypes();
+    // The till's live text of the search window's playing channel.
+    WindowObjectRegistry::registerShared(QStringLiteral("gPosMetaManager"),
+                                         []() -> QObject* { return Corvane::Media::PosMetaManager::instance(); });
 }
 
 // The "already running" dialog of a second instance; its event loop's
