@@ -43,6 +43,7 @@
 #include "SetupUserRegistration.h"
 #include "SystemMaintenanceViewModel.h"
 #include "SearchRegistration.h"
+#include "SmartSearchViewModel.h"
 #include "PosMetaManager.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookEvents.h"
@@ -143,6 +144,9 @@ void RegisterProvidedTypes()
     // The till's live text of the search window's playing channel.
     WindowObjectRegistry::registerShared(QStringLiteral("gPosMetaManager"),
                                          []() -> QObject* { return Corvane::Media::PosMetaManager::instance(); });
+    WindowObjectRegistry::registerShared(QStringLiteral("smartSearchViewModel"), []() -> QObject* {
+        return new SmartSearchViewModel(QCoreServiceManager::Instance(), QCoreApplication::instance());
+    });
 }
 
 // The "already running" dialog of a second instance; its event loop's

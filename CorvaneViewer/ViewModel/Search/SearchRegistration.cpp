@@ -3,6 +3,8 @@
 #include "TextItemViewModel.h"
 #include "TextSearchViewModel.h"
 
+#include <QSet>
+#include <QString>
 #include <QtQml>
 
 // Q_INIT_RESOURCE must be called outside any namespace.
@@ -28,6 +30,7 @@ void RegisterSearchTypes()
     qmlRegisterType<TextSearchViewModel>("Corvane.TextSearchViewModel", 1, 0, "TextSearchViewModel");
     qmlRegisterType<TextItemViewModel>("Corvane.TextItemViewModel", 1, 0, "TextItemViewModel");
     qRegisterMetaType<TextItemViewModel*>("TextItemViewModel*");
+    qRegisterMetaType<QSet<QString>>("QSet<QString>");
 }
 
 } // namespace Corvane::Viewer

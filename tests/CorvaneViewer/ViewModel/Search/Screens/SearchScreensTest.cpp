@@ -160,8 +160,9 @@ TEST_F(SearchScreens, TextSearchPageShowsReceiptsAsTilesAndAsAList)
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->property("text").toString(), QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d 1200\nTOTAL 1200"));
     EXPECT_EQ(tile->property("textFormat").toInt(), int(Qt::PlainText));
-    if (CanGrabWindows())
+    if (CanGrabWindows()) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS), QStringLiteral("text_search_tiles")));
+    }
 
     // "View list": the table with the recorder, till and channels.
     window->setProperty("textView", 1);
@@ -181,8 +182,9 @@ TEST_F(SearchScreens, TextSearchPageShowsReceiptsAsTilesAndAsAList)
     QQuickItem* side = FindQuickItem(window, QStringLiteral("textSearchSide"));
     ASSERT_NE(side, nullptr);
     EXPECT_TRUE(WaitForGui([&] { return side->width() == 300; }));
-    if (CanGrabWindows())
+    if (CanGrabWindows()) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS), QStringLiteral("text_search_list")));
+    }
     emit host.closeAll();
     ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
     if (!CanGrabWindows())
