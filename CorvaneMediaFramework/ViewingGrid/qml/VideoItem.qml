@@ -135,6 +135,25 @@ GridItemBase {
 
     ZoomAreaMapping { id: zoomMapping }
 
+    // In a smart search grid: the lines and areas drawn on the camera's
+    // picture, and the search button that hands them to the page.
+    signal smartSearchRequest()
+    function getVirtualLineList() { return smartSearchDrawing.item ? smartSearchDrawing.item.getVirtualLineList() : [] }
+    function getVirtualAreaList() { return smartSearchDrawing.item ? smartSearchDrawing.item.getVirtualAreaList() : [] }
+    Loader {
+        id: smartSearchDrawing
+        objectName: "smartSearchDrawingLoader"
+        anchors.fill: parent
+        z: 12
+        active: videoItem.isCamera && videoItem.grid !== null && videoItem.grid.isSmartSearchMode === true
+        sourceComponent: SmartSearchDrawingControls {
+            onSmartSearchRequest: {
+                videoItem.smartSearchRequest()
+                if (videoItem.grid) videoItem.grid.smartSearchRequested(videoItem)
+            }
+        }
+    }
+
     // The zoom button of the focused tile: a new zoom target.
     Rectangle {
         objectName: "tileZoomButton"
