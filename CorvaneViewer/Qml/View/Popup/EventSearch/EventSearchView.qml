@@ -177,7 +177,7 @@ Window {
             // The AI, smart and text search pages come with their screens.
             Loader {
                 objectName: "searchPageLoader_" + (index + 1)
-                source: index === 2 ? "TextSearchContentView.qml" : ""
+                source: index === 1 ? "SmartSearchContentView.qml" : index === 2 ? "TextSearchContentView.qml" : ""
                 Binding { target: item; property: "viewIndex"; value: window.textView; when: index === 2 && item !== null }
                 Binding { target: item; property: "zoom"; value: window.textZoom; when: index === 2 && item !== null }
             }

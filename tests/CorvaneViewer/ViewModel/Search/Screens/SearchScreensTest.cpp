@@ -15,9 +15,12 @@
 #include <SearchParentWindow.h>
 #include <SearchRegistration.h>
 #include <SetupTreeRegistration.h>
+#include <SmartSearchViewModel.h>
 #include <TextItemViewModel.h>
 #include <TextSearchViewModel.h>
 #include <ViewerRegistration.h>
+#include <ViewingGridRegistration.h>
+#include <WindowObjectRegistry.h>
 
 #include <Requests/DeviceSearchRequests.h>
 #include <Responses/DeviceSearchResponses.h>
@@ -86,6 +89,8 @@ protected:
             Corvane::Viewer::RegisterLogViews();
             Corvane::Viewer::RegisterSearchViews();
             Corvane::Media::RegisterMediaControllerTypes();
+            Corvane::Media::RegisterViewingGridTypes();
+            qRegisterMetaType<QSet<QString>>("QSet<QString>");
             Corvane::Viewer::RegisterLogTableMetaTypes();
             qmlRegisterType<OnTestBridge<EventLogViewModel>>("Corvane.EventLogViewModel", 1, 0, "EventLogViewModel");
             qmlRegisterType<OnTestBridge<TextSearchViewModel>>("Corvane.TextSearchViewModel", 1, 0,
@@ -116,6 +121,7 @@ protected:
     }
     void TearDown() override
     {
+        Corvane::Viewer::WindowObjectRegistry::clear();
         g_bridge = nullptr;
         LogFixture::TearDown();
     }
@@ -189,6 +195,114 @@ TEST_F(SearchScreens, TextSearchPageShowsReceiptsAsTilesAndAsAList)
     ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
     if (!CanGrabWindows())
         RunThisTestUnderXvfb("SearchScreens.TextSearchPageShowsReceiptsAsTilesAndAsAList");
+}
+
+TEST_F(SearchScreens, SmartSearchPageSearchesWhatIsDrawnOnTheTile)
+{
+    // Channel 2 of d1 offers smart search; its search finds three hits.
+    auto event = std::make_shared<FullInfoEvent>();
+    event->devices["d1"] = MakeDevice("d1", "Recorder A", {{"1", "Lobby"}, {"2", "Yard"}});
+    for (auto& entry : event->devices["d1"].channels)
+        entry.second.supportSmartSearch = true;
+    event->devices["d2"] = MakeDevice("d2", "Recorder B", {{"1", "Gate"}});
+    m_bridge->DB()->UpdateByEvent(event);
+    m_core->SetAnswer("DeviceSmartSearch", [](const std::shared_ptr<RequestBase>& request) {
+        const auto& search = static_cast<const Device::DeviceSmartSearchRequest&>(*request);
+        auto response = std::make_shared<Device::DeviceSmartSearchResponse>();
+        for (int i = 0; i < 3; ++i) {
+            Device::SmartSearchResult hit;
+            hit.channelId = search.channelId;
+            hit.eventTime = search.fromDate + (i + 1) * 60000;
+            hit.eventType = i; // motion, entering, exiting
+            response->results.push_back(hit);
+        }
+        return response;
+    });
+    SmartSearchViewModel* searchModel = nullptr;
+    Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("smartSearchViewModel"), [&]() -> QObject* {
+        searchModel = new SmartSearchViewModel(g_bridge);
+        return searchModel;
+    });
+    std::unique_ptr<SmartSearchViewModel> owner;
+    Corvane::Viewer::SearchParentWindow host(nullptr, nullptr);
+    owner.reset(searchModel);
+    ASSERT_NE(searchModel, nullptr);
+    QQuickWindow* window = nullptr;
+    for (QObject* root : host.engine()->rootObjects()) {
+        if (!window)
+            window = root->findChild<QQuickWindow*>(QStringLiteral("eventSearchView"));
+    }
+    ASSERT_NE(window, nullptr);
+    emit host.eventSearchView_SetVisible(true);
+    emit host.eventSearchView_SetSearchMenu(2);
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("smartSearchContentView")) != nullptr; }));
+    QQuickItem* page = FindQuickItem(window, QStringLiteral("smartSearchContentView"));
+    auto* grid = qvariant_cast<QQuickItem*>(page->property("grid"));
+    ASSERT_NE(grid, nullptr);
+    QMetaObject::invokeMethod(grid, "checkNewVideoChannel", Q_ARG(QVariant, QStringLiteral("d1")),
+                              Q_ARG(QVariant, QStringLiteral("2")), Q_ARG(QVariant, false), Q_ARG(QVariant, 0),
+                              Q_ARG(QVariant, -1), Q_ARG(QVariant, true), Q_ARG(QVariant, 0), Q_ARG(QVariant, false));
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("smartSearchDrawingControls")) != nullptr; }));
+    QQuickItem* controls = FindQuickItem(window, QStringLiteral("smartSearchDrawingControls"));
+    auto* drawing = qvariant_cast<QObject*>(controls->property("drawing"));
+    ASSERT_NE(drawing, nullptr);
+    const qreal w = controls->width(), h = controls->height();
+    ASSERT_GT(w, 50);
+    // An area of interest in the middle (Motion and Exit) and a line.
+    drawing->setProperty("drawMode", 2);
+    for (const QPointF& p : {QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.7, 0.7), QPointF(0.3, 0.7)})
+        QMetaObject::invokeMethod(drawing, "addPoint", Q_ARG(qreal, p.x() * w), Q_ARG(qreal, p.y() * h),
+                                  Q_ARG(qreal, w), Q_ARG(qreal, h));
+    QMetaObject::invokeMethod(drawing, "toggleEventType", Q_ARG(int, 0), Q_ARG(int, 2));
+    drawing->setProperty("drawMode", 1);
+    QMetaObject::invokeMethod(drawing, "addPoint", Q_ARG(qreal, 0.1 * w), Q_ARG(qreal, 0.9 * h), Q_ARG(qreal, w),
+                              Q_ARG(qreal, h));
+    QMetaObject::invokeMethod(drawing, "addPoint", Q_ARG(qreal, 0.9 * w), Q_ARG(qreal, 0.8 * h), Q_ARG(qreal, w),
+                              Q_ARG(qreal, h));
+    QMetaObject::invokeMethod(drawing, "setLineDirection", Q_ARG(int, 1), Q_ARG(int, 2));
+
+    // 10:00 to 10:30 today, then the tile's search button.
+    QQuickItem* filter = FindQuickItem(window, QStringLiteral("smartSearchFilterView"));
+    const QDateTime from(QDate::currentDate(), QTime(10, 0));
+    QMetaObject::invokeMethod(filter, "setPeriod", Q_ARG(QVariant, from), Q_ARG(QVariant, from.addSecs(1800)));
+    QQuickItem* button = FindQuickItem(window, QStringLiteral("smartSearchRequestButton"));
+    ASSERT_NE(button, nullptr);
+    QMetaObject::invokeMethod(button, "clicked");
+    ASSERT_TRUE(WaitForGui([&] { return searchModel->totalCount() == 3; }));
+    const auto calls = m_core->CallsOf("DeviceSmartSearch");
+    ASSERT_EQ(calls.size(), 1u);
+    const auto& sent = static_cast<const Device::DeviceSmartSearchRequest&>(*calls[0].request);
+    EXPECT_EQ(sent.channelId, "2");
+    EXPECT_EQ(sent.fromDate, from.toMSecsSinceEpoch());
+    EXPECT_EQ(sent.toDate, from.addSecs(1800).toMSecsSinceEpoch());
+    ASSERT_EQ(sent.areas.size(), 1u);
+    EXPECT_EQ(sent.areas[0].eventTypes, (std::vector<std::int32_t>{0, 2}));
+    ASSERT_EQ(sent.lines.size(), 1u);
+    EXPECT_EQ(sent.lines[0].eventType, 2);
+
+    // The type filter keeps the entering hit only.
+    QMetaObject::invokeMethod(searchModel, "filter", Q_ARG(QStringList, QStringList{QStringLiteral("Entering")}));
+    EXPECT_EQ(searchModel->totalCount(), 1);
+    QMetaObject::invokeMethod(searchModel, "filter", Q_ARG(QStringList, QStringList{}));
+    QQuickItem* resultView = FindQuickItem(window, QStringLiteral("smartSearchResultView"));
+    ASSERT_NE(resultView, nullptr);
+    EXPECT_TRUE(WaitForGui([&] { return resultView->width() >= 400; }));
+    // The one tile fills the grid, its drawing scaled with it.
+    QMetaObject::invokeMethod(grid, "setAutoFit");
+    EXPECT_TRUE(WaitForGui([&] { return controls->width() > 2 * w; }));
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("smartSearchCell_2_1")) != nullptr; }));
+    EXPECT_EQ(FindQuickItem(window, QStringLiteral("smartSearchCell_0_1"))->property("text").toString(),
+              QStringLiteral("Motion detection"));
+    QQuickItem* message = FindQuickItem(window, QStringLiteral("smartSearchMessage"));
+    if (message && message->isVisible())
+        QMetaObject::invokeMethod(message, "close");
+    if (CanGrabWindows()) {
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS), QStringLiteral("smart_search")));
+    }
+    emit host.closeAll();
+    ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("SearchScreens.SmartSearchPageSearchesWhatIsDrawnOnTheTile");
 }
 
 } // namespace
