@@ -137,6 +137,8 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
     const std::string fixture = m_dir.file(name + "-fixture");
     std::filesystem::copy(DataPath("devices/recorder16"), fixture, std::filesystem::copy_options::recursive);
     WriteFile(fixture + "/network.rtsp.txt", "Port=" + std::to_string(rtspPort) + "\n");
+    for (const auto& [file, text] : m_fixtureFiles[name])
+        WriteFile(fixture + "/" + file, text);
     if (name == "camera") {
         // A device of its own: the program tells devices apart by MAC address.
         for (const char* file : {"/system.deviceinfo.txt", "/network.interface.txt"}) {
@@ -215,6 +217,11 @@ void DevicePeers::addEmulatorArgs(const std::string& name, const std::vector<std
 {
     auto& list = m_extraArgs[name];
     list.insert(list.end(), args.begin(), args.end());
+}
+
+void DevicePeers::setFixtureFile(const std::string& name, const std::string& file, const std::string& text)
+{
+    m_fixtureFiles[name][file] = text;
 }
 
 std::string DevicePeers::journalPath(const std::string& name) const

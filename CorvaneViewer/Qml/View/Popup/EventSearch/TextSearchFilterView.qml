@@ -125,7 +125,8 @@ Rectangle {
             id: caseBox
             objectName: "textSearchCaseSensitive"
             text: qsTranslate("CorvaneLinguist", "Match with case sensitivity")
-            contentItem: Text { leftPadding: caseBox.indicator.width + 6; text: caseBox.text; color: "white"; verticalAlignment: Text.AlignVCenter }
+            Layout.fillWidth: true
+            contentItem: Text { leftPadding: caseBox.indicator.width + 6; text: caseBox.text; color: "white"; wrapMode: Text.WordWrap; verticalAlignment: Text.AlignVCenter }
         }
         CheckBox {
             id: wholeWordBox

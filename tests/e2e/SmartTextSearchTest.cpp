@@ -1,0 +1,204 @@
+// The text search page with the real program: the camera and the recorder
+// have tills of their own (the camera one UTF-8 till 1, the recorder the
+// EUC-KR till 2, and till 10, which it lists as "true", not "True": off). An all-devices search asks each of
+// them for its own tills only, one search at a time; the receipts read in
+// the recorder's EUC-KR; a row's bookmark reaches its device as "TEXT" from
+// 5 s before to 30 s after the receipt. Screenshots of the tiles and the list.
+
+#include "EventScenario.h"
+#include "HookClient.h"
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace CorvaneTest {
+namespace {
+
+constexpr const char* kPassword = "Till#Receipt47";
+const QString kWindow = QStringLiteral("eventSearchView");
+const QString kPage = QStringLiteral("textSearchContentView");
+
+class SmartTextSearch : public ::testing::Test
+{
+protected:
+    static QJsonObject windowService(EventScenario& scene, const char* method, const QJsonArray& args)
+    {
+        return scene.hook().send({{"cmd", "invoke"},
+                                  {"window", "corvaneViewerMainWindow"},
+                                  {"context", "windowService"},
+                                  {"method", method},
+                                  {"args", args}});
+    }
+    static QJsonValue pageGet(EventScenario& scene, const QString& property)
+    {
+        return scene.hook()
+            .send({{"cmd", "get"}, {"name", kPage}, {"window", kWindow}, {"property", property}})
+            .value("value");
+    }
+    static int rowCount(EventScenario& scene)
+    {
+        return scene.hook()
+            .send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"}})
+            .value("rows")
+            .toInt(-1);
+    }
+    static QString cell(EventScenario& scene, int row, const char* role)
+    {
+        const QJsonObject reply = scene.hook().send({{"cmd", "cell"},
+                                                     {"name", kPage},
+                                                     {"window", kWindow},
+                                                     {"on", "tableModel"},
+                                                     {"row", row},
+                                                     {"role", role}});
+        return reply.value("value").toString();
+    }
+    // The text search starts of a device's journal: the queries of its
+    // "metadata" searches.
+    static std::vector<QJsonObject> textSearches(EventScenario& scene, const std::string& device)
+    {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject& entry : scene.journal(device)) {
+            const QJsonObject search = entry.value("search").toObject();
+            if (search.value("kind").toString() == QLatin1String("text") && search.contains("query"))
+                out.push_back(search.value("query").toObject());
+        }
+        return out;
+    }
+    static QSet<QString> tillsAsked(EventScenario& scene, const std::string& device)
+    {
+        QSet<QString> tills;
+        for (const QJsonObject& query : textSearches(scene, device))
+            tills.insert(query.value("DeviceIDList").toString());
+        return tills;
+    }
+    static int posConfViews(EventScenario& scene, const std::string& device)
+    {
+        return CountOf(ReadFile(scene.peers().journalPath(device)), "posconf");
+    }
+    static int CountOf(const std::string& text, const std::string& word)
+    {
+        int count = 0;
+        for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmark)
+{
+    EventScenario scene("text-search");
+    scene.peers().setFixtureFile("camera", "recording.posconf.txt",
+                                 "POS.1.DeviceName=Bar till\nPOS.1.Enable=True\nPOS.1.EncodingType=UTF-8\n"
+                                 "POS.1.ChannelIDList=0\n");
+    scene.peers().addEmulatorArgs("camera", {"--text-encoding", "UTF-8"});
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+
+    const QJsonObject opened = windowService(scene, "eventSearchView_SetVisible", QJsonArray{true});
+    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
+    ASSERT_TRUE(windowService(scene, "eventSearchView_SetSearchMenu", QJsonArray{3}).value("ok").toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.viewer().windowShown(kWindow); }, std::chrono::seconds(20)));
+    // The page asks every recorder for its tills once.
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return posConfViews(scene, "camera") > 0 && posConfViews(scene, "recorder") > 0; },
+        std::chrono::seconds(30)))
+        << "till lists asked: camera " << posConfViews(scene, "camera") << ", recorder "
+        << posConfViews(scene, "recorder");
+
+    ASSERT_TRUE(scene.hook().set("textSearchKeyword", "text", QStringLiteral("3500")));
+    // The replies come back while the page waits; give the lists a moment.
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            scene.hook().click("textSearchButton", {{"window", kWindow}});
+            return HookClient::waitFor([&] { return !pageGet(scene, "tableModel.searching").toBool(); },
+                                       std::chrono::seconds(60))
+                   && rowCount(scene) >= 6;
+        },
+        std::chrono::seconds(90)))
+        << "rows " << rowCount(scene);
+
+    // Each device was asked for its own enabled tills, the keyword as typed.
+    EXPECT_EQ(tillsAsked(scene, "camera"), QSet<QString>{QStringLiteral("1")});
+    EXPECT_EQ(tillsAsked(scene, "recorder"), QSet<QString>{QStringLiteral("2")});
+    for (const std::string device : {"camera", "recorder"})
+        for (const QJsonObject& query : textSearches(scene, device))
+            EXPECT_EQ(query.value("Keyword").toString(), QStringLiteral("3500")) << device;
+
+    // Every receipt reads in its own character set: "영수증 ... 김밥 3500원".
+    const int rows = rowCount(scene);
+    std::map<QString, int> byDevice;
+    for (int row = 0; row < rows; ++row) {
+        const QString text = cell(scene, row, "textDataIdRole");
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d ")))
+            << row << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("\xea\xb9\x80\xeb\xb0\xa5 3500\xec\x9b\x90")))
+            << row << ": " << text.toStdString();
+        ++byDevice[cell(scene, row, "deviceNameIdRole")];
+    }
+    EXPECT_EQ(byDevice.size(), 2u);
+
+    // The tiles, then the list.
+    ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 0}})
+                    .value("ok")
+                    .toBool());
+    EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("textItem_0"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(scene.viewer().screenshot("text-search-tiles", kWindow)) << scene.viewer().error();
+    ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 1}})
+                    .value("ok")
+                    .toBool());
+    EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("textSearchCell_0_5"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(scene.viewer().screenshot("text-search-list", kWindow)) << scene.viewer().error();
+
+    // Row 0's bookmark: "TEXT", 5 s before to 30 s after the receipt, on
+    // the row's own device.
+    const QString deviceName = cell(scene, 0, "deviceNameIdRole");
+    const QString dateTime = cell(scene, 0, "dateTimeIdRole");
+    const QString channels = cell(scene, 0, "channelIdRole");
+    const QJsonObject seconds = scene.hook().send({{"cmd", "invoke"},
+                                                   {"name", kPage},
+                                                   {"window", kWindow},
+                                                   {"on", "tableModel"},
+                                                   {"method", "getServiceTime"},
+                                                   {"args", QJsonArray{dateTime}}});
+    ASSERT_TRUE(seconds.value("ok").toBool()) << seconds.value("error").toString().toStdString();
+    const qint64 receipt = static_cast<qint64>(seconds.value("value").toDouble());
+    ASSERT_GT(receipt, 0);
+    const QJsonObject clicked = scene.hook().send({{"cmd", "invoke"},
+                                                   {"name", kPage},
+                                                   {"window", kWindow},
+                                                   {"method", "bookmark"},
+                                                   {"args", QJsonArray{deviceName, dateTime, channels}}});
+    ASSERT_TRUE(clicked.value("ok").toBool()) << clicked.value("error").toString().toStdString();
+    const std::string device = deviceName.contains(QStringLiteral("Camera")) ? "camera" : "recorder";
+    QJsonObject bookmark;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            for (const QJsonObject& entry : scene.journal(device))
+                if (entry.contains("bookmark"))
+                    bookmark = entry.value("bookmark").toObject();
+            return !bookmark.isEmpty();
+        },
+        std::chrono::seconds(20)))
+        << "no bookmark reached the " << device << " (row of " << deviceName.toStdString() << ")";
+    EXPECT_EQ(bookmark.value("Category").toString(), QStringLiteral("TEXT"));
+    const auto secondsOf = [](const QJsonValue& value) {
+        return QDateTime::fromString(value.toString(), Qt::ISODate).toSecsSinceEpoch();
+    };
+    EXPECT_EQ(secondsOf(bookmark.value("FromDate")), receipt - 5) << bookmark.value("FromDate").toString().toStdString();
+    EXPECT_EQ(secondsOf(bookmark.value("ToDate")), receipt + 30) << bookmark.value("ToDate").toString().toStdString();
+    EXPECT_TRUE(scene.viewer().screenshot("text-search-bookmarked", kWindow)) << scene.viewer().error();
+}
+
+} // namespace
+} // namespace CorvaneTest
