@@ -1,4 +1,7 @@
-// The text search page with the real program: the camera and the recorder
+// The smart and text search pages with the real program. Smart search: an
+// area drawn on the camera's tile, 10:00 to 10:30 searched on the camera,
+// its hits listed and filtered by kind, a double click playing a hit from
+// 5 s before. Text search: the camera and the recorder
 // have tills of their own (the camera one UTF-8 till 1, the recorder the
 // EUC-KR till 2, and till 10, which it lists as "true", not "True": off). An all-devices search asks each of
 // them for its own tills only, one search at a time; the receipts read in
@@ -14,6 +17,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -21,6 +25,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CorvaneTest {
@@ -198,6 +203,91 @@ TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmar
     EXPECT_EQ(secondsOf(bookmark.value("FromDate")), receipt - 5) << bookmark.value("FromDate").toString().toStdString();
     EXPECT_EQ(secondsOf(bookmark.value("ToDate")), receipt + 30) << bookmark.value("ToDate").toString().toStdString();
     EXPECT_TRUE(scene.viewer().screenshot("text-search-bookmarked", kWindow)) << scene.viewer().error();
+}
+
+TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
+{
+    EventScenario scene("smart-search");
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+    const QString page = QStringLiteral("smartSearchContentView");
+    ASSERT_TRUE(windowService(scene, "eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
+    ASSERT_TRUE(windowService(scene, "eventSearchView_SetSearchMenu", QJsonArray{2}).value("ok").toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown(page); }, std::chrono::seconds(20)));
+    const auto invoke = [&](const QString& name, const QString& on, const char* method, const QJsonArray& args) {
+        QJsonObject command{{"cmd", "invoke"}, {"name", name}, {"window", kWindow}, {"method", method}, {"args", args}};
+        if (!on.isEmpty())
+            command.insert("on", on);
+        return scene.hook().send(command);
+    };
+    const auto pageValue = [&](const QString& property) {
+        return scene.hook()
+            .send({{"cmd", "get"}, {"name", page}, {"window", kWindow}, {"property", property}})
+            .value("value");
+    };
+
+    // The camera's channel live in the page's grid, an area with Motion
+    // and Exit drawn on its tile.
+    const std::string cameraId = scene.cameraId();
+    const QJsonObject opened = invoke(page, "grid", "checkNewVideoChannel",
+                                      QJsonArray{QString::fromStdString(cameraId), "1", false, 0, -1, true, 0, false});
+    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchDrawingControls"); },
+                                    std::chrono::seconds(20)));
+    const double w = scene.hook().get("smartSearchDrawingControls", "width").toDouble();
+    const double h = scene.hook().get("smartSearchDrawingControls", "height").toDouble();
+    ASSERT_TRUE(scene.hook().click("smartSearchAreaButton", {{"window", kWindow}}));
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.7}, {0.3, 0.7}})
+        ASSERT_TRUE(invoke("smartSearchDrawingControls", "drawing", "addPoint", QJsonArray{x * w, y * h, w, h})
+                        .value("ok")
+                        .toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchEvent_Exit"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(scene.hook().click("smartSearchEvent_Exit", {{"window", kWindow}}));
+    EXPECT_TRUE(scene.viewer().screenshot("smart-search-drawn", kWindow)) << scene.viewer().error();
+
+    // 10:00 to 10:30 today, then the tile's search button.
+    const QDateTime from(QDate::currentDate(), QTime(10, 0));
+    ASSERT_TRUE(scene.hook().set("smartSearchFrom", "text", from.toString("yyyy-MM-dd hh:mm:ss")));
+    ASSERT_TRUE(scene.hook().set("smartSearchTo", "text", from.addSecs(1800).toString("yyyy-MM-dd hh:mm:ss")));
+    ASSERT_TRUE(scene.hook().click("smartSearchRequestButton", {{"window", kWindow}}));
+    const auto total = [&] { return pageValue("searchModel.totalCount").toInt(); };
+    ASSERT_TRUE(HookClient::waitFor([&] { return total() == 12; }, std::chrono::seconds(60)))
+        << "hits shown " << total();
+    // The camera's journal: the area with its events, the period.
+    QJsonObject query;
+    for (const QJsonObject& entry : scene.journal("camera")) {
+        const QJsonObject search = entry.value("search").toObject();
+        if (search.value("kind").toString() == QLatin1String("smart") && search.contains("query"))
+            query = search.value("query").toObject();
+    }
+    EXPECT_EQ(query.value("Area.1.Type").toString(), QStringLiteral("Inside"));
+    EXPECT_EQ(query.value("Area.1.EventType").toString(), QStringLiteral("Motion,Exit"));
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchCell_0_1"); }, std::chrono::seconds(10)));
+    if (scene.hook().shown("smartSearchMessage"))
+        invoke("smartSearchMessage", "", "close", {});
+    EXPECT_TRUE(scene.viewer().screenshot("smart-search-results", kWindow)) << scene.viewer().error();
+
+    // The kind filter: Entering only, then all again.
+    ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{"Entering"}}).value("ok").toBool());
+    EXPECT_TRUE(HookClient::waitFor([&] { return total() == 3; }, std::chrono::seconds(5))) << total();
+    EXPECT_EQ(scene.hook().get("smartSearchCell_0_1", "text").toString(), QStringLiteral("Entering"));
+    ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{}}).value("ok").toBool());
+    EXPECT_TRUE(HookClient::waitFor([&] { return total() == 12; }, std::chrono::seconds(5))) << total();
+
+    // A double click plays the first hit from 5 s before.
+    const QJsonObject hit = scene.hook().send({{"cmd", "cell"}, {"name", page}, {"window", kWindow},
+                                               {"on", "searchModel"}, {"row", 0}, {"role", "deviceTimeRole"}});
+    const qint64 hitTime = static_cast<qint64>(hit.value("value").toDouble());
+    ASSERT_GT(hitTime, 0) << QJsonDocument(hit).toJson().toStdString();
+    ASSERT_TRUE(scene.hook().click("smartSearchCell_0_0", {{"window", kWindow}, {"double", true}}));
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return static_cast<qint64>(pageValue("focusedTile.player.mediaParam.startTime").toDouble())
+                   == hitTime - 5000;
+        },
+        std::chrono::seconds(20)))
+        << "playing from " << static_cast<qint64>(pageValue("focusedTile.player.mediaParam.startTime").toDouble())
+        << ", hit at " << hitTime;
+    EXPECT_TRUE(scene.viewer().screenshot("smart-search-played", kWindow)) << scene.viewer().error();
 }
 
 } // namespace

@@ -103,6 +103,8 @@ Item {
         id: gridLoader
         objectName: "smartSearchGrid"
         anchors { top: parent.top; bottom: parent.bottom; left: foldBar.right; right: result.left }
+        // Tiles refit after the panes slide; until then none spills over them.
+        clip: true
         source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
         onLoaded: {
             item.standalone = true
