@@ -1,7 +1,9 @@
 // The smart and text search pages with the real program. Smart search: an
 // area drawn on the camera's tile, 10:00 to 10:30 searched on the camera,
 // its hits listed and filtered by kind, a double click playing a hit from
-// 5 s before. Text search: the camera and the recorder
+// 5 s before. A text search that never completes is cancelled from the
+// busy indicator and its polling stops; failing devices end the search with
+// an empty table. Text search: the camera and the recorder
 // have tills of their own (the camera one UTF-8 till 1, the recorder the
 // EUC-KR till 2, and till 10, which it lists as "true", not "True": off). An all-devices search asks each of
 // them for its own tills only, one search at a time; the receipts read in
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -288,6 +291,59 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
         << "playing from " << static_cast<qint64>(pageValue("focusedTile.player.mediaParam.startTime").toDouble())
         << ", hit at " << hitTime;
     EXPECT_TRUE(scene.viewer().screenshot("smart-search-played", kWindow)) << scene.viewer().error();
+}
+
+TEST_F(SmartTextSearch, CancelStopsThePollingAndFailuresEndEmpty)
+{
+    EventScenario scene("text-cancel");
+    TempDir folder;
+    const std::string faults = folder.file("faults.json");
+    // Both devices' text searches stay "Running" for ever.
+    WriteFile(faults, R"({"search": {"runningPolls": 1000000}})");
+    scene.peers().addEmulatorArgs("camera", {"--fault-file", faults});
+    scene.peers().addEmulatorArgs("recorder", {"--fault-file", faults});
+    scene.peers().setFixtureFile("camera", "recording.posconf.txt",
+                                 "POS.1.DeviceName=Bar till\nPOS.1.Enable=True\nPOS.1.EncodingType=UTF-8\n"
+                                 "POS.1.ChannelIDList=0\n");
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+    ASSERT_TRUE(windowService(scene, "eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
+    ASSERT_TRUE(windowService(scene, "eventSearchView_SetSearchMenu", QJsonArray{3}).value("ok").toBool());
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return posConfViews(scene, "camera") > 0 && posConfViews(scene, "recorder") > 0; },
+        std::chrono::seconds(30)));
+    const auto cameraTextRequests = [&] {
+        int count = 0;
+        for (const QJsonObject& entry : scene.journal("camera"))
+            count += entry.value("search").toObject().value("kind").toString() == QLatin1String("text");
+        return count;
+    };
+    const auto busyShown = [&] { return scene.hook().shown("textSearchBusyCancel"); };
+    // The till lists may still be on their way: search until the camera is asked.
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            scene.hook().click("textSearchButton", {{"window", kWindow}});
+            return HookClient::waitFor([&] { return cameraTextRequests() > 2; }, std::chrono::seconds(5));
+        },
+        std::chrono::seconds(40)))
+        << "camera text requests " << cameraTextRequests();
+    ASSERT_TRUE(HookClient::waitFor(busyShown, std::chrono::seconds(10)));
+    EXPECT_TRUE(scene.viewer().screenshot("text-search-busy", kWindow)) << scene.viewer().error();
+    ASSERT_TRUE(scene.hook().click("textSearchBusyCancel", {{"window", kWindow}}));
+    EXPECT_TRUE(HookClient::waitFor([&] { return !busyShown(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(pageGet(scene, "tableModel.searching").toBool());
+    // At most the poll under way when the cancel came still arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const int afterCancel = cameraTextRequests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(cameraTextRequests(), afterCancel);
+
+    // Both devices fail to start: the search ends with an empty table.
+    WriteFile(faults, R"({"search": {"failJson": "start"}})");
+    ASSERT_TRUE(scene.hook().click("textSearchButton", {{"window", kWindow}}));
+    EXPECT_TRUE(HookClient::waitFor([&] { return !pageGet(scene, "tableModel.searching").toBool() && !busyShown(); },
+                                    std::chrono::seconds(30)));
+    EXPECT_EQ(rowCount(scene), 0);
+    EXPECT_EQ(scene.hook().get("textSearchResultCount", "text").toString(), QStringLiteral("0 results"));
 }
 
 } // namespace
