@@ -95,11 +95,12 @@ bool DevicePeers::startArchive(double speed, bool webApplication)
                       "-f mulaw " + audio) != 0)
         return fail("ffmpeg could not make the archive clip");
     const int rtspPort = FreeTcpPort();
-    m_archiveRtsp = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
-                                 std::to_string(rtspPort), "--backup-video", video, "--backup-audio", audio,
-                                 "--backup-speed", std::to_string(speed)},
-        m_dir.file("archive-rtsp.log"));
+    std::vector<std::string> rtspArgv{"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
+                                      std::to_string(rtspPort), "--backup-video", video, "--backup-audio", audio,
+                                      "--backup-speed", std::to_string(speed)};
+    const auto& extra = m_extraArgs["archive-rtsp"];
+    rtspArgv.insert(rtspArgv.end(), extra.begin(), extra.end());
+    m_archiveRtsp = std::make_unique<ChildProcess>(rtspArgv, m_dir.file("archive-rtsp.log"));
     if (!WaitForPort("127.0.0.1", rtspPort, std::chrono::seconds(15)))
         return fail("the archive's RTSP emulator did not start");
     return startEmulator("archive", 1, rtspPort, m_archiveHttpPort, m_archive);

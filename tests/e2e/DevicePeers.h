@@ -40,7 +40,8 @@ public:
     // test raises happens.
     void setQuietEvents(bool quiet) { m_quietEvents = quiet; }
     bool start();
-    // Further emulator options of "camera" or "recorder"; before start.
+    // Further emulator options of "camera" or "recorder" (or of the
+    // archive's RTSP emulator, "archive-rtsp"); before start.
     void addEmulatorArgs(const std::string& name, const std::vector<std::string>& args);
     // One file of the device fixture of "camera" or "recorder" replaced
     // ("recording.posconf.txt" ...); before start.

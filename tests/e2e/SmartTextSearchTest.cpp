@@ -3,7 +3,8 @@
 // its hits listed and filtered by kind, a double click playing a hit from
 // 5 s before. A text search that never completes is cancelled from the
 // busy indicator and its polling stops; failing devices end the search with
-// an empty table. Text search: the camera and the recorder
+// an empty table. A receipt played from the list shows its till's text
+// live beside the video. Text search: the camera and the recorder
 // have tills of their own (the camera one UTF-8 till 1, the recorder the
 // EUC-KR till 2, and till 10, which it lists as "true", not "True": off). An all-devices search asks each of
 // them for its own tills only, one search at a time; the receipts read in
@@ -12,6 +13,8 @@
 
 #include "EventScenario.h"
 #include "HookClient.h"
+#include "ResourcePanel.h"
+#include "ViewerSession.h"
 
 #include <TestSupport.h>
 
@@ -344,6 +347,72 @@ TEST_F(SmartTextSearch, CancelStopsThePollingAndFailuresEndEmpty)
                                     std::chrono::seconds(30)));
     EXPECT_EQ(rowCount(scene), 0);
     EXPECT_EQ(scene.hook().get("textSearchResultCount", "text").toString(), QStringLiteral("0 results"));
+}
+
+TEST_F(SmartTextSearch, PlayingAReceiptShowsTheTillsTextLive)
+{
+    ViewerSession viewer("pos-live");
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(QString::fromLatin1(kPassword))) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", QString::fromLatin1(kPassword))) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    // The recorder's POS playback streams its till's text (EUC-KR, till 2:
+    // the fixture's first enabled till) every 300 ms.
+    DevicePeers peers;
+    peers.addEmulatorArgs("archive-rtsp", {"--describe", "three", "--pos-frames", "400", "--pos-interval-ms", "300",
+                                           "--pos-encoding", "euc-kr", "--pos-text",
+                                           "\xec\x98\x81\xec\x88\x98\xec\xa6\x9d {n}\nTOTAL 3500"});
+    ASSERT_TRUE(peers.startArchive(1)) << peers.error() << peers.logs();
+    ASSERT_TRUE(ResourcePanel(viewer).registerByAddress(peers.archiveHttpPort())) << viewer.logTail(20000);
+    HookClient& hook = viewer.hook();
+    const auto service = [&](const char* method, const QJsonArray& args) {
+        return hook.send({{"cmd", "invoke"}, {"window", "corvaneViewerMainWindow"}, {"context", "windowService"},
+                          {"method", method}, {"args", args}});
+    };
+    ASSERT_TRUE(service("eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
+    ASSERT_TRUE(service("eventSearchView_SetSearchMenu", QJsonArray{3}).value("ok").toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown(kWindow); }, std::chrono::seconds(20)));
+    const auto rows = [&] {
+        return hook.send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"}})
+            .value("rows")
+            .toInt(-1);
+    };
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            hook.click("textSearchButton", {{"window", kWindow}});
+            return HookClient::waitFor([&] { return rows() > 0; }, std::chrono::seconds(5));
+        },
+        std::chrono::seconds(60)))
+        << "rows " << rows();
+    const auto cellOf = [&](const char* role) {
+        return hook.send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"}, {"row", 0},
+                          {"role", role}})
+            .value("value")
+            .toString();
+    };
+    ASSERT_TRUE(hook.send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 1}})
+                    .value("ok")
+                    .toBool());
+    const QJsonObject played = hook.send(
+        {{"cmd", "invoke"}, {"name", kPage}, {"window", kWindow}, {"method", "play"},
+         {"args", QJsonArray{cellOf("deviceNameIdRole"), cellOf("dateTimeIdRole"), cellOf("channelIdRole")}}});
+    ASSERT_TRUE(played.value("ok").toBool()) << played.value("error").toString().toStdString();
+    QString live;
+    const bool shown = HookClient::waitFor(
+        [&] {
+            live = hook.get("textListViewText", "text").toString();
+            return live.startsWith(QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d "));
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(viewer.screenshot("text-search-pos-live", kWindow)) << viewer.error();
+    ASSERT_TRUE(shown) << "live text: " << live.toStdString() << "\n" << peers.logs().substr(0, 4000);
+    EXPECT_TRUE(live.contains(QStringLiteral("TOTAL 3500"))) << live.toStdString();
+    // It follows the till: a later frame replaces the text.
+    const QString first = live;
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("textListViewText", "text").toString() != first; },
+                                    std::chrono::seconds(10)));
 }
 
 } // namespace

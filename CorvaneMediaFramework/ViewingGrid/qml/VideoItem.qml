@@ -71,12 +71,13 @@ GridItemBase {
 
     // Opens what the model names: a camera live (or for playback at a time),
     // a local file as a file.
-    function openMedia(playback, startTime, trackId, speed, paused) {
+    function openMedia(playback, startTime, trackId, speed, paused, posId, isPosPlayback) {
         if (isCamera) {
             mediaPlayer.setCameraType(playback ? CorvaneMediaParam.PlaybackAuto : CorvaneMediaParam.LiveAuto, "",
                                       itemModel.deviceId, itemModel.channelId, "", "",
                                       playback ? startTime : 0, 0, trackId === undefined ? -1 : trackId,
-                                      speed === undefined ? 1.0 : speed, paused === true)
+                                      speed === undefined ? 1.0 : speed, paused === true,
+                                      posId ? String(posId) : "", playback && isPosPlayback === true)
         } else if (isLocalFile) {
             mediaPlayer.setLocalResourceType(itemModel.localResource)
         } else {
