@@ -42,6 +42,9 @@
 #include "SetupEventRegistration.h"
 #include "SetupUserRegistration.h"
 #include "SystemMaintenanceViewModel.h"
+#include "SearchRegistration.h"
+#include "SmartSearchViewModel.h"
+#include "PosMetaManager.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookEvents.h"
 #include "TestHookServer.h"
@@ -146,6 +149,13 @@ void RegisterProvidedTypes()
             maintenance->setRetryInterval(std::chrono::milliseconds(retryMs));
 #endif
         return maintenance;
+    });
+    Viewer::RegisterSearchTypes();
+    // The till's live text of the search window's playing channel.
+    WindowObjectRegistry::registerShared(QStringLiteral("gPosMetaManager"),
+                                         []() -> QObject* { return Corvane::Media::PosMetaManager::instance(); });
+    WindowObjectRegistry::registerShared(QStringLiteral("smartSearchViewModel"), []() -> QObject* {
+        return new SmartSearchViewModel(QCoreServiceManager::Instance(), QCoreApplication::instance());
     });
 }
 

@@ -4,6 +4,7 @@
 #include "GridTileCaption.h"
 #include "Player/MediaFrameworkRegistration.h"
 #include "RegisterMediaLayoutTypes.h"
+#include "SmartSearchDrawing.h"
 #include "VideoTileStatus.h"
 #include "ViewingGridHelper.h"
 #include "WebPageAuthenticator.h"
@@ -40,10 +41,12 @@ void RegisterViewingGridTypes()
     qmlRegisterType<VideoTileStatus>(uri, 1, 0, "VideoTileStatus");
     qmlRegisterType<GridEditRules>(uri, 1, 0, "GridEditRules");
     qmlRegisterType<GridTileCaption>(uri, 1, 0, "GridTileCaption");
+    qmlRegisterType<SmartSearchDrawing>(uri, 1, 0, "SmartSearchDrawing");
 
     const char* files[] = {"ViewingGrid",      "GridItemBase",         "VideoItem",       "ZoomTargetItem",
                            "ImageItem",        "WebItem",              "VideoItemStatus", "VideoItemErrorStatus",
-                           "VideoItemZoomArea", "LayoutSaveAsMediaDialog", "ContextMenu_Layout", "ContextMenu_Item", "GridPasswordDialog"};
+                           "VideoItemZoomArea", "LayoutSaveAsMediaDialog", "ContextMenu_Layout", "ContextMenu_Item", "GridPasswordDialog",
+                           "SmartSearchDrawingControls"};
     for (const char* name : files)
         qmlRegisterType(QUrl(QStringLiteral("qrc:/CorvaneViewingGrid/%1.qml").arg(QLatin1String(name))), uri, 1, 0,
                         name);

@@ -95,11 +95,12 @@ bool DevicePeers::startArchive(double speed, bool webApplication)
                       "-f mulaw " + audio) != 0)
         return fail("ffmpeg could not make the archive clip");
     const int rtspPort = FreeTcpPort();
-    m_archiveRtsp = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
-                                 std::to_string(rtspPort), "--backup-video", video, "--backup-audio", audio,
-                                 "--backup-speed", std::to_string(speed)},
-        m_dir.file("archive-rtsp.log"));
+    std::vector<std::string> rtspArgv{"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
+                                      std::to_string(rtspPort), "--backup-video", video, "--backup-audio", audio,
+                                      "--backup-speed", std::to_string(speed)};
+    const auto& extra = m_extraArgs["archive-rtsp"];
+    rtspArgv.insert(rtspArgv.end(), extra.begin(), extra.end());
+    m_archiveRtsp = std::make_unique<ChildProcess>(rtspArgv, m_dir.file("archive-rtsp.log"));
     if (!WaitForPort("127.0.0.1", rtspPort, std::chrono::seconds(15)))
         return fail("the archive's RTSP emulator did not start");
     return startEmulator("archive", 1, rtspPort, m_archiveHttpPort, m_archive);
@@ -137,6 +138,8 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
     const std::string fixture = m_dir.file(name + "-fixture");
     std::filesystem::copy(DataPath("devices/recorder16"), fixture, std::filesystem::copy_options::recursive);
     WriteFile(fixture + "/network.rtsp.txt", "Port=" + std::to_string(rtspPort) + "\n");
+    for (const auto& [file, text] : m_fixtureFiles[name])
+        WriteFile(fixture + "/" + file, text);
     if (name == "camera") {
         // A device of its own: the program tells devices apart by MAC address.
         for (const char* file : {"/system.deviceinfo.txt", "/network.interface.txt"}) {
@@ -215,6 +218,11 @@ void DevicePeers::addEmulatorArgs(const std::string& name, const std::vector<std
 {
     auto& list = m_extraArgs[name];
     list.insert(list.end(), args.begin(), args.end());
+}
+
+void DevicePeers::setFixtureFile(const std::string& name, const std::string& file, const std::string& text)
+{
+    m_fixtureFiles[name][file] = text;
 }
 
 std::string DevicePeers::journalPath(const std::string& name) const

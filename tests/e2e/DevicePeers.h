@@ -40,8 +40,12 @@ public:
     // test raises happens.
     void setQuietEvents(bool quiet) { m_quietEvents = quiet; }
     bool start();
-    // Further emulator options of "camera" or "recorder"; before start.
+    // Further emulator options of "camera" or "recorder" (or of the
+    // archive's RTSP emulator, "archive-rtsp"); before start.
     void addEmulatorArgs(const std::string& name, const std::vector<std::string>& args);
+    // One file of the device fixture of "camera" or "recorder" replaced
+    // ("recording.posconf.txt" ...); before start.
+    void setFixtureFile(const std::string& name, const std::string& file, const std::string& text);
     // Instead of start(): a one-channel recorder whose backup streams serve
     // a 640x360 H.264 clip with mu-law sound from any asked range, stamped
     // with absolute times (the RTSP emulator), at `speed` times real time.
@@ -81,6 +85,7 @@ private:
 
     TempDir m_dir;
     std::map<std::string, std::vector<std::string>> m_extraArgs;
+    std::map<std::string, std::map<std::string, std::string>> m_fixtureFiles;
     std::string m_error;
     std::string m_video;
     std::string m_highVideo;

@@ -16,7 +16,7 @@ Hits come from a seeded fixture: --event-hits per overlapped id, --ai-hits
 per AI or OCR search, --smart-hits per smart search (one every 10 s from
 FromDate, types Motion, Enter, Exit, Pass in turn, spread over two channel
 entries), --text-hits per text search (receipts of the asked till, one a
-minute from FromDate, "Result.<n>.<attribute>" lines; the receipt text in
+minute from FromDate, "Result.<n>.<attribute>" lines, PlayTime in seconds since the epoch; the receipt text in
 --text-encoding, EUC-KR by default, and holding the keyword). Tokens contain "+" and "/", so a token sent back
 un-encoded, or encoded twice, is not found (NG 600).
 
@@ -193,7 +193,7 @@ def register(router, options):
         hits = []
         for i in range(options.text_hits):
             receipt = "영수증 %d 김밥 3500원 %s" % (i + 1, keyword)
-            hits.append({"DeviceID": till, "Date": iso(base + i * 60), "PlayTime": str((base + i * 60) * 1000),
+            hits.append({"DeviceID": till, "Date": iso(base + i * 60), "PlayTime": str(base + i * 60),
                          "ChannelIDList": "0", "KeywordsMatched": keyword, "TextData": receipt})
         return hits
 

@@ -26,6 +26,15 @@ streams a second clip from its first picture (a key frame with its own SPS)
 for every picture at or after the switch time. A PLAY without a clock range
 (a general RTSP client's "npt=0-") streams --backup-range when it is given.
 
+A recorder's POS playback (--pos-frames N): a URL with "/PosPlayback/",
+described with --describe three, streams after PLAY N metadata frames on
+the metadata track, one every --pos-interval-ms, each an ONVIF metadata
+document whose tt:POSData/tt:POSFrame/content holds "--pos-text" with {n}
+replaced by the frame's number (the text written in --pos-encoding). Frame
+n is stamped with the absolute time start + n * interval (start: the PLAY's
+clock range, else --pos-start-ms), sent in packets of at most 200 bytes
+(the marker on the last), and logged as "POS-FRAME <n> <ms>".
+
 Run on its own: python3 tests/emulator/rtsp_emulator.py --port N
 """
 import argparse
@@ -36,6 +45,7 @@ import struct
 import sys
 import threading
 import time
+from xml.sax.saxutils import escape
 
 NTP_OFFSET = 2208988800
 BASE_UNIX_SECONDS = 1700000000
@@ -340,6 +350,39 @@ def stream_backup(conn, lock, stop, cseq, clip, video_channel, audio_channel, st
     log("BACKUP-END video=%d audio=%d first=%d last=%d" % (frames, sounds, first or 0, last or 0))
 
 
+def pos_document(text, encoding):
+    """One ONVIF metadata document carrying one till text."""
+    head = '<?xml version="1.0" encoding="%s"?>' % encoding.upper()
+    body = ('<tt:MetadataStream xmlns:tt="http://www.onvif.org/ver10/schema"><tt:POSData><tt:POSFrame>'
+            "<content>%s</content></tt:POSFrame></tt:POSData></tt:MetadataStream>" % escape(text))
+    return (head + body).encode(encoding)
+
+
+def stream_pos(conn, lock, stop, cseq, channel, args, start_ms):
+    seq = 1
+    began = time.monotonic()
+    for n in range(args.pos_frames):
+        when = start_ms + n * args.pos_interval_ms
+        delay = n * args.pos_interval_ms / 1000.0 - (time.monotonic() - began)
+        if delay > 0 and stop.wait(delay):
+            return
+        if stop.is_set():
+            return
+        document = pos_document(args.pos_text.replace("{n}", str(n)), args.pos_encoding)
+        pieces = [document[at:at + 200] for at in range(0, len(document), 200)]
+        stamp = int(n * args.pos_interval_ms * 90)
+        with lock:
+            try:
+                for index, piece in enumerate(pieces):
+                    packet = stamped_packet(107, index == len(pieces) - 1, seq, stamp, 0x5050, when, True, cseq,
+                                            piece)
+                    seq += 1
+                    conn.sendall(b"$" + bytes([channel]) + struct.pack("!H", len(packet)) + packet)
+            except OSError:
+                return
+        log("POS-FRAME %d %d" % (n, when))
+
+
 def handle(conn, args):
     buf = b""
     lock = threading.Lock()
@@ -348,6 +391,7 @@ def handle(conn, args):
     setups = 0
     audio_channel = None
     video_channel = None
+    meta_channel = None
     streaming = False
     try:
         while True:
@@ -427,6 +471,8 @@ def handle(conn, args):
                     audio_channel = int(transport.split("interleaved=")[1].split("-")[0].split(";")[0])
                 if "trackID=0" in head.split("\r\n", 1)[0] and "interleaved=" in transport:
                     video_channel = int(transport.split("interleaved=")[1].split("-")[0].split(";")[0])
+                if "trackID=2" in head.split("\r\n", 1)[0] and "interleaved=" in transport:
+                    meta_channel = int(transport.split("interleaved=")[1].split("-")[0].split(";")[0])
                 if args.setup_fault == "fail-second" and setups == 2:
                     reply = "RTSP/1.0 461 Unsupported Transport\r\nCSeq: %s\r\n\r\n" % cseq
                 elif "multicast" in (header(head, "Transport") or ""):
@@ -454,6 +500,15 @@ def handle(conn, args):
                                      args=(conn, lock, stop, int(cseq) & 0xFF, args.clip, video_channel,
                                            audio_channel, span[0], span[1], args.backup_speed),
                                      daemon=True).start()
+                continue
+            if (method == "PLAY" and args.pos_frames > 0 and "/PosPlayback/" in url and meta_channel is not None
+                    and not streaming):
+                streaming = True
+                span = clock_range(head)
+                threading.Thread(target=stream_pos,
+                                 args=(conn, lock, stop, int(cseq) & 0xFF, meta_channel, args,
+                                       span[0] if span else args.pos_start_ms),
+                                 daemon=True).start()
                 continue
             if method == "PLAY" and args.stream_on_play and audio_channel is not None and not streaming:
                 streaming = True
@@ -497,6 +552,12 @@ def main():
                         help="backup streams run at this many times real time (0: as fast as possible)")
     parser.add_argument("--backup-range",
                         help="START-END (ms since the epoch): what a backup PLAY without a clock range streams")
+    parser.add_argument("--pos-frames", type=int, default=0, help="till text frames of a POS playback")
+    parser.add_argument("--pos-interval-ms", type=int, default=500, help="time between two till text frames")
+    parser.add_argument("--pos-text", default="RECEIPT {n}", help="till text of a frame; {n} is its number")
+    parser.add_argument("--pos-encoding", default="utf-8", help="character set of the till text (euc-kr ...)")
+    parser.add_argument("--pos-start-ms", type=int, default=BASE_UNIX_SECONDS * 1000,
+                        help="time of the first till text frame when the PLAY names no clock range")
     args = parser.parse_args()
     args.backup_range = tuple(int(v) for v in args.backup_range.split("-")) if args.backup_range else None
     args.clip = (BackupClip(args.backup_video, args.backup_audio, args.backup_fps, args.backup_video_after,

@@ -27,7 +27,9 @@ function addNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlapp
         root.showMessage(gridRules.limitMessage(true, false))
         return null
     }
-    var start = isPlayback ? { playback: true, position: startTime, trackId: overlappedId || -1, speed: 1.0, paused: false }
+    // A receipt's playback also streams its till's text (the till in posId).
+    var start = isPlayback ? { playback: true, position: startTime, trackId: overlappedId || -1, speed: 1.0, paused: false,
+                               posId: posId ? String(posId) : "", isPosPlayback: isPosPlayback === true }
                            : null
     if (root.isLinkedMode) {
         var linked = gridHelper.startStateForNewCamera(GridTiles.videoItems(), root.focusedItem, deviceId)

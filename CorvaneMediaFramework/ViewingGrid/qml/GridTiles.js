@@ -118,7 +118,7 @@ function updateAutoHighProfile() {
 function openTile(item, start) {
     if (item.isVideoItem && !root.mediaSuspended) {
         if (start && start.playback)
-            item.openMedia(true, start.position, start.trackId, start.speed, start.paused)
+            item.openMedia(true, start.position, start.trackId, start.speed, start.paused, start.posId, start.isPosPlayback)
         else
             item.openMedia(false)
     }

@@ -71,12 +71,13 @@ GridItemBase {
 
     // Opens what the model names: a camera live (or for playback at a time),
     // a local file as a file.
-    function openMedia(playback, startTime, trackId, speed, paused) {
+    function openMedia(playback, startTime, trackId, speed, paused, posId, isPosPlayback) {
         if (isCamera) {
             mediaPlayer.setCameraType(playback ? CorvaneMediaParam.PlaybackAuto : CorvaneMediaParam.LiveAuto, "",
                                       itemModel.deviceId, itemModel.channelId, "", "",
                                       playback ? startTime : 0, 0, trackId === undefined ? -1 : trackId,
-                                      speed === undefined ? 1.0 : speed, paused === true)
+                                      speed === undefined ? 1.0 : speed, paused === true,
+                                      posId ? String(posId) : "", playback && isPosPlayback === true)
         } else if (isLocalFile) {
             mediaPlayer.setLocalResourceType(itemModel.localResource)
         } else {
@@ -134,6 +135,25 @@ GridItemBase {
     }
 
     ZoomAreaMapping { id: zoomMapping }
+
+    // In a smart search grid: the lines and areas drawn on the camera's
+    // picture, and the search button that hands them to the page.
+    signal smartSearchRequest()
+    function getVirtualLineList() { return smartSearchDrawing.item ? smartSearchDrawing.item.getVirtualLineList() : [] }
+    function getVirtualAreaList() { return smartSearchDrawing.item ? smartSearchDrawing.item.getVirtualAreaList() : [] }
+    Loader {
+        id: smartSearchDrawing
+        objectName: "smartSearchDrawingLoader"
+        anchors.fill: parent
+        z: 12
+        active: videoItem.isCamera && videoItem.grid !== null && videoItem.grid.isSmartSearchMode === true
+        sourceComponent: SmartSearchDrawingControls {
+            onSmartSearchRequest: {
+                videoItem.smartSearchRequest()
+                if (videoItem.grid) videoItem.grid.smartSearchRequested(videoItem)
+            }
+        }
+    }
 
     // The zoom button of the focused tile: a new zoom target.
     Rectangle {

@@ -88,6 +88,8 @@ FocusScope {
     signal mediaOpenRequested(var items)
     signal mediaStatusChanged(var item, int status)
     signal messageShown(string text)
+    // A camera tile's smart-search button (smart search grids only).
+    signal smartSearchRequested(var item)
 
     MediaLayoutViewModel {
         id: gridModel

@@ -32,6 +32,7 @@ Item {
 
     signal expandAllRequested()
     signal itemClicked(var item)
+    signal itemDoubleClicked(var item)
 
     states: [State { name: "AlarmAlert" }, State { name: "Layout_singleSelection" }]
 
@@ -134,7 +135,10 @@ Item {
                     anchors.leftMargin: node.depth * 16 + 16
                     drag.target: tree.dragEnabled ? dragProxy : null
                     onClicked: tree.clicked(node.nodeIndex, mouse.modifiers)
-                    onDoubleClicked: node.expanded = !node.expanded
+                    onDoubleClicked: {
+                        node.expanded = !node.expanded
+                        tree.itemDoubleClicked(tree.model.data(node.nodeIndex, tree.itemRole))
+                    }
                 }
                 Item {
                     id: dragProxy

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace GridTest {
@@ -49,6 +50,28 @@ const char* kDragSource = R"(
         function dropAt(x, y) { fromTree = true; dragSource.x = x - 2; dragSource.y = y - 2; Drag.active = true
                                 var r = Drag.drop(); Drag.active = false; return r }
     })";
+
+// A receipt's playback hands its till and the POS flag to the player, which
+// then streams the till's text beside the video; other playbacks do not.
+TEST_F(GridQml, APosPlaybackReachesThePlayerWithItsTill)
+{
+    ASSERT_NO_FATAL_FAILURE(load(1280, 720));
+    for (const auto& [device, till, isPos] : {std::tuple<const char*, const char*, bool>{"dev0", "2", true},
+                                              std::tuple<const char*, const char*, bool>{"dev1", "0", false}}) {
+        QVariant ret;
+        ASSERT_TRUE(QMetaObject::invokeMethod(
+            grid, "checkNewVideoChannel", Q_RETURN_ARG(QVariant, ret), Q_ARG(QVariant, QString::fromLatin1(device)),
+            Q_ARG(QVariant, QStringLiteral("1")), Q_ARG(QVariant, true), Q_ARG(QVariant, qlonglong(1714557600000)),
+            Q_ARG(QVariant, -1), Q_ARG(QVariant, true), Q_ARG(QVariant, QString::fromLatin1(till)),
+            Q_ARG(QVariant, isPos)));
+    }
+    ASSERT_EQ(tiles().size(), 2);
+    const CorvaneMediaParam* pos = PlayerOf(tiles()[0])->mediaParam();
+    EXPECT_TRUE(pos->isPosPlayback());
+    EXPECT_EQ(pos->posId(), QStringLiteral("2"));
+    EXPECT_EQ(pos->startTime(), 1714557600000);
+    EXPECT_FALSE(PlayerOf(tiles()[1])->mediaParam()->isPosPlayback());
+}
 
 TEST_F(GridQml, AnEnlargedTileIsToldItsNewSizeAndGoesBackWhenItShrinks)
 {

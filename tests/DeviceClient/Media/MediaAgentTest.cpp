@@ -5,6 +5,7 @@
 #include "MediaRig.h"
 
 #include "Media/AudioSourceFrame.h"
+#include "Media/MetadataSourceFrame.h"
 #include "RtspClient.h"
 #include "ThreadPool.h"
 #include "media/MediaAgent.h"
@@ -98,6 +99,42 @@ TEST(MediaAgent, PosPlaybackSetsUpOnlyTheMetadataAndPosLiveVideoAndSound)
             EXPECT_NE(setups[i].find(c.tracks[i]), std::string::npos) << setups[i];
         agent->close();
     }
+}
+
+// A recorder's POS playback: the till's text frames arrive as metadata
+// frames at their recorded times, the text in the till's own character set
+// and escaped as XML.
+TEST(MediaAgent, PosPlaybackDeliversTheTillsTextFramesAtTheirTimes)
+{
+    RtspEmulator emulator({"--describe", "three", "--pos-frames", "3", "--pos-interval-ms", "100", "--pos-encoding",
+                           "euc-kr", "--pos-text", "\xec\x98\x81\xec\x88\x98\xec\xa6\x9d {n} <A&B>",
+                           "--pos-start-ms", "1714557600000"});
+    AgentRig rig;
+    auto agent = rig.agent(8);
+    FrameLog frames;
+    agent->AddMediaStreamHandler("m", frames.handler());
+    std::promise<std::shared_ptr<Rtsp::RtspResponse>> done;
+    // Recorder playback (4): frames take the time of the absolute-time extension.
+    agent->RtspClientInitPlay(4, 2, "rtsp://127.0.0.1:" + std::to_string(emulator.port()) +
+                                        "/PosPlayback/0/media.qmf/session=K",
+                              "admin", "pw", false, std::nullopt,
+                              [&](const std::shared_ptr<Rtsp::RtspResponse>& r) { done.set_value(r); });
+    auto future = done.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(future.get()->isSuccess);
+    ASSERT_TRUE(frames.waitCount(3));
+    const auto got = frames.frames();
+    for (int n = 0; n < 3; ++n) {
+        const auto* meta = dynamic_cast<const Corvane::Media::MetadataSourceFrame*>(got[n].get());
+        ASSERT_NE(meta, nullptr);
+        EXPECT_EQ(meta->timestampMsec, 1714557600000 + n * 100);
+        const std::string text(reinterpret_cast<const char*>(meta->data.get()), meta->dataSize);
+        EXPECT_NE(text.find("<tt:POSData><tt:POSFrame><content>\xbf\xb5\xbc\xf6\xc1\xf5 " + std::to_string(n) +
+                            " &lt;A&amp;B&gt;</content>"),
+                  std::string::npos)
+            << text;
+    }
+    agent->close();
 }
 
 TEST(MediaAgent, QuickPlayOpensInOneRequest)

@@ -187,7 +187,7 @@ TEST(TextSearchEmulator, KeywordTillAndReceiptsThenRelease)
     EXPECT_EQ(r.results[0].deviceID, "recorder-A");
     EXPECT_EQ(r.results[0].posDeviceID, 2);
     EXPECT_EQ(r.results[0].date, "2024-05-01T10:00:00Z");
-    EXPECT_EQ(r.results[1].playTime, std::to_string(kTenOClock + 60000));
+    EXPECT_EQ(r.results[1].playTime, std::to_string((kTenOClock + 60000) / 1000)); // seconds
     EXPECT_EQ(r.results[0].channelIDList, "0");
     // The receipt's bytes as the till wrote them (EUC-KR), keyword and all.
     EXPECT_EQ(r.results[0].textData,

@@ -58,6 +58,14 @@ Window {
     }
 
     onClosing: eventPage.cleanUp()
+    // A hidden window plays nothing on its search pages.
+    onVisibleChanged: {
+        if (visible) return
+        for (var i = 1; i < 4; ++i) {
+            var page = pageLoaders.itemAt(i - 1)
+            if (page && page.item && page.item.cleanUp) page.item.cleanUp()
+        }
+    }
 
     Rectangle { anchors.fill: parent; color: "transparent"; border.color: "#3a3f47"; z: 10 }
 
@@ -167,7 +175,12 @@ Window {
             id: pageLoaders
             model: 3
             // The AI, smart and text search pages come with their screens.
-            Loader { objectName: "searchPageLoader_" + (index + 1); source: "" }
+            Loader {
+                objectName: "searchPageLoader_" + (index + 1)
+                source: index === 1 ? "SmartSearchContentView.qml" : index === 2 ? "TextSearchContentView.qml" : ""
+                Binding { target: item; property: "viewIndex"; value: window.textView; when: index === 2 && item !== null }
+                Binding { target: item; property: "zoom"; value: window.textZoom; when: index === 2 && item !== null }
+            }
         }
     }
 

@@ -1,0 +1,182 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// The smart search page: device pane, a fold bar, the playback grid in
+// smart-search mode (lines and areas are drawn on its camera tiles) and
+// the result pane. The search window's "smartSearchViewModel" does the
+// searching.
+Item {
+    id: page
+    objectName: "smartSearchContentView"
+
+    readonly property var searchModel: typeof smartSearchViewModel !== "undefined" ? smartSearchViewModel : null
+    readonly property var grid: gridLoader.item
+    readonly property var focusedTile: grid ? grid.focusedItem : null
+    property bool filterOpen: true
+    property bool resultOpen: false
+    property real resultWidth: 400
+    property alias filterView: filter
+    property alias resultView: result
+    readonly property int dayMs: 24 * 3600 * 1000
+
+    function initializeTree() { filter.initializeTree() }
+    function cleanUp() { clear() }
+    function clear() {
+        if (searchModel) searchModel.clear()
+        if (grid) grid.cleanUp()
+        resultOpen = false
+    }
+    function showMessage(text) { messageText.text = text; messageDialog.open() }
+    // The tile's track, else the channel's default track (0).
+    function trackOf(tile) {
+        var track = tile && tile.player && tile.player.mediaParam ? tile.player.mediaParam.trackId : -1
+        return track >= 0 ? track : 0
+    }
+    function tileKey(tile) {
+        if (!tile || !tile.isCamera || !tile.itemModel) return ""
+        return tile.itemModel.deviceId + "_" + tile.itemModel.channelId + "_" + trackOf(tile)
+    }
+    // The focused tile's search button.
+    function search(tile) {
+        if (!searchModel || !tile) return
+        var period = filter.period()
+        if (period[1] === 0) { showMessage(qsTranslate("CorvaneLinguist", "Please set search period in the timeline.")); return }
+        // At most one day from the start.
+        var end = Math.min(period[1], period[0] + dayMs)
+        var lines = tile.getVirtualLineList()
+        var areas = tile.getVirtualAreaList()
+        if (lines.length === 0 && areas.length === 0) {
+            showMessage(qsTranslate("CorvaneLinguist", "Please set at least one virtual line or virtual area."))
+            return
+        }
+        searchModel.clearRequest()
+        searchModel.setSearchParam(period[0], end, trackOf(tile), tile.itemModel.deviceId + "_" + tile.itemModel.channelId)
+        for (var i = 0; i < lines.length; ++i)
+            if (lines[i].length === 2) searchModel.addLine(lines[i][0], lines[i][1])
+        for (var j = 0; j < areas.length; ++j)
+            if (areas[j].length === 4) searchModel.addArea(areas[j][0], areas[j][1], areas[j][2], areas[j][3])
+        busy.open()
+        // Nothing could be sent (an unknown channel): no answer will come.
+        if (!searchModel.searchRequest()) busy.close()
+    }
+    function selectFocused() {
+        if (!searchModel) return
+        searchModel.selectChannel(tileKey(focusedTile))
+    }
+
+    onFocusedTileChanged: selectFocused()
+
+    Connections {
+        target: page.searchModel
+        ignoreUnknownSignals: true
+        function onResultUpdated(typeSet) { busy.close() }
+        function onSmartSearchFinished() { page.resultOpen = true }
+        function onSmartSearchNoData(isSuccess) {
+            page.showMessage(isSuccess ? qsTranslate("CorvaneLinguist", "No data")
+                                       : qsTranslate("CorvaneLinguist", "No metadata found for smart search at chosen time. Unable to peform smart search"))
+        }
+    }
+    Connections {
+        target: page.grid
+        ignoreUnknownSignals: true
+        function onSmartSearchRequested(item) { page.search(item) }
+    }
+
+    SmartSearchFilterView {
+        id: filter
+        anchors { top: parent.top; bottom: parent.bottom; left: parent.left }
+        width: page.filterOpen ? 243 : 0
+        clip: true
+        Behavior on width { NumberAnimation { duration: 300 } }
+        onChannelOpenRequested: if (page.grid) page.grid.checkNewVideoChannel(deviceId, channelId)
+    }
+    Rectangle {
+        id: foldBar
+        objectName: "smartSearchFilterToggle"
+        anchors { top: parent.top; bottom: parent.bottom; left: filter.right }
+        width: 30
+        color: "#2b2f36"
+        Text { anchors.centerIn: parent; text: page.filterOpen ? "\u2039" : "\u203A"; color: "white" }
+        MouseArea { anchors.fill: parent; onClicked: page.filterOpen = !page.filterOpen }
+    }
+    Loader {
+        id: gridLoader
+        objectName: "smartSearchGrid"
+        anchors { top: parent.top; bottom: parent.bottom; left: foldBar.right; right: result.left }
+        // Tiles refit after the panes slide; until then none spills over them.
+        clip: true
+        source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
+        onLoaded: {
+            item.standalone = true
+            item.isSmartSearchMode = true
+            item.sleepModeDuration = 0
+        }
+    }
+    SmartSearchResultView {
+        id: result
+        anchors { top: parent.top; bottom: parent.bottom; right: parent.right }
+        width: page.resultOpen ? page.resultWidth : 0
+        clip: true
+        Behavior on width { NumberAnimation { duration: 300 } }
+        tableModel: page.searchModel
+        mediaName: page.focusedTile && page.focusedTile.isCamera ? page.focusedTile.mediaName : ""
+        onPlayRequested: {
+            var tile = page.focusedTile
+            var allowed = typeof userGroupModel === "undefined" || !userGroupModel || userGroupModel.playback
+            if (!allowed || !tile || !tile.itemModel || !tile.itemModel.deviceId || !tile.itemModel.channelId || !page.grid)
+                return
+            page.grid.checkNewVideoChannel(tile.itemModel.deviceId, tile.itemModel.channelId, true, startTime,
+                                           page.trackOf(tile))
+        }
+        // Dragged between 200 and 400 px by its left edge.
+        MouseArea {
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+            width: 4
+            cursorShape: Qt.SizeHorCursor
+            onPositionChanged: page.resultWidth = Math.max(200, Math.min(400, page.resultWidth - mouse.x))
+        }
+    }
+
+    Popup {
+        id: busy
+        objectName: "smartSearchBusyIndicator"
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 160
+        height: 160
+        background: Rectangle { color: "#2b2f36"; radius: 6 }
+        Column {
+            anchors.centerIn: parent
+            spacing: 10
+            BusyIndicator { running: busy.visible; anchors.horizontalCenter: parent.horizontalCenter }
+            // A device that never finishes would hold the page for ever.
+            Button {
+                objectName: "smartSearchBusyCancel"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTranslate("CorvaneLinguist", "Cancel")
+                onClicked: { if (page.searchModel) page.searchModel.cancelSearch(); busy.close() }
+            }
+        }
+    }
+    Dialog {
+        id: messageDialog
+        objectName: "smartSearchMessage"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: 400
+        height: 200
+        modal: true
+        Text {
+            id: messageText
+            objectName: "smartSearchMessageText"
+            anchors.fill: parent
+            wrapMode: Text.WordWrap
+            color: "white"
+        }
+        footer: DialogButtonBox {
+            Button { text: qsTranslate("CorvaneLinguist", "Close"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        }
+    }
+}

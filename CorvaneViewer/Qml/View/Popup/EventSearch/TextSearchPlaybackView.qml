@@ -1,0 +1,40 @@
+import QtQuick 2.15
+import Corvane.MediaController 1.0
+
+// The text search's playback area: a playback grid of its own. Rows open
+// their channel here, linked to the till, from the receipt's time.
+Item {
+    id: playback
+    objectName: "textSearchPlaybackView"
+
+    readonly property var grid: gridLoader.item
+    readonly property int itemCount: grid ? grid.itemCount : 0
+
+    function play(deviceId, channel, startTime) {
+        if (grid) grid.checkNewVideoChannel(deviceId, channel, true, startTime, -1, true, channel, true)
+    }
+    function cleanUp() { if (grid) grid.cleanUp() }
+    // Opens the channel at 5 s before the receipt and bookmarks the receipt
+    // from 5 s before to 30 s after it on the recorder.
+    function addBookmark(deviceId, channel, receiptTime) {
+        play(deviceId, channel, receiptTime - 5000)
+        bookmarks.newBookmark(deviceId, channel, -1, receiptTime - 5000, receiptTime + 30000, deviceId, "TEXT", "")
+        bookmarks.addBookmark()
+    }
+
+    BookmarkModel { id: bookmarks; objectName: "textSearchBookmarks" }
+
+    Loader {
+        id: gridLoader
+        objectName: "textSearchPlaybackGrid"
+        anchors.fill: parent
+        source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
+        onLoaded: {
+            item.standalone = true
+            item.isSmartSearchMode = false
+            if (typeof localSettingViewModel !== "undefined" && localSettingViewModel
+                    && localSettingViewModel.maxAutoHighProfileCount !== undefined)
+                item.maxAutoHighProfileCount = localSettingViewModel.maxAutoHighProfileCount
+        }
+    }
+}

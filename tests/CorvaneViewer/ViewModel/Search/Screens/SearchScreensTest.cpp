@@ -1,0 +1,308 @@
+// The text search page in the search window, loaded as the viewer loads it.
+// Its table model answers through a bridge over the stand-in core, whose
+// recorders have tills of their own (one in EUC-KR). Screenshots are saved
+// under Xvfb.
+
+#include "LogTestFixture.h"
+
+#include <CorvaneStyleRegistration.h>
+#include <EventLogViewModel.h>
+#include <FilterTreeRegistration.h>
+#include <LogTableTypes.h>
+#include <LogRegistration.h>
+#include <MediaControllerRegistration.h>
+#include <ResourceTreeRegistration.h>
+#include <SearchParentWindow.h>
+#include <SearchRegistration.h>
+#include <SetupTreeRegistration.h>
+#include <SmartSearchViewModel.h>
+#include <TextItemViewModel.h>
+#include <TextSearchViewModel.h>
+#include <ViewerRegistration.h>
+#include <ViewingGridRegistration.h>
+#include <WindowObjectRegistry.h>
+
+#include <Requests/DeviceSearchRequests.h>
+#include <Responses/DeviceSearchResponses.h>
+
+#include <QuickScreens.h>
+
+#include <QDateTime>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml>
+
+#include <memory>
+#include <string>
+
+using namespace LogTest;
+
+namespace {
+
+using CorvaneTest::CanGrabWindows;
+using CorvaneTest::FindQuickItem;
+using CorvaneTest::RunThisTestUnderXvfb;
+using CorvaneTest::SaveWindowShot;
+using CorvaneTest::WaitForGui;
+
+QCoreServiceManager* g_bridge = nullptr;
+
+// The pages' models, made by QML, on the test's bridge.
+template <class Model>
+class OnTestBridge : public Model
+{
+public:
+    explicit OnTestBridge(QObject* parent = nullptr)
+        : Model(g_bridge, parent)
+    {
+    }
+};
+
+Device::TextSearchResult Receipt(const std::string& device, const std::string& text, const std::string& channels,
+                                 const std::string& playTime)
+{
+    Device::TextSearchResult row;
+    row.deviceID = device;
+    row.textData = text;
+    row.channelIDList = channels;
+    row.playTime = playTime;
+    return row;
+}
+
+class SearchScreens : public LogFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        g_bridge = m_bridge.get();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            Corvane::Viewer::registerViewerTypes();
+            Corvane::Viewer::RegisterCorvaneStyle();
+            Corvane::Viewer::RegisterSetupTreeTypes();
+            Corvane::Viewer::RegisterFilterTreeTypes();
+            registerResourceTreeTypes();
+            Corvane::Viewer::RegisterLogViews();
+            Corvane::Viewer::RegisterSearchViews();
+            Corvane::Media::RegisterMediaControllerTypes();
+            Corvane::Media::RegisterViewingGridTypes();
+            qRegisterMetaType<QSet<QString>>("QSet<QString>");
+            Corvane::Viewer::RegisterLogTableMetaTypes();
+            qmlRegisterType<OnTestBridge<EventLogViewModel>>("Corvane.EventLogViewModel", 1, 0, "EventLogViewModel");
+            qmlRegisterType<OnTestBridge<TextSearchViewModel>>("Corvane.TextSearchViewModel", 1, 0,
+                                                               "TextSearchViewModel");
+            qRegisterMetaType<TextItemViewModel*>("TextItemViewModel*");
+        }
+        // d1: an EUC-KR till; d2: a UTF-8 one.
+        m_core->SetAnswer("DeviceTextPosConf", [](const std::shared_ptr<RequestBase>& request) {
+            auto response = std::make_shared<Device::DeviceTextPosConfResponse>();
+            if (std::static_pointer_cast<Device::DeviceRequestBase>(request)->deviceID == "d1")
+                response->posConfList = {Device::TextSearchItem{"1", "Front till", true, "EUC-KR", "0"}};
+            else
+                response->posConfList = {Device::TextSearchItem{"1", "Bar till", true, "UTF-8", "0"}};
+            return response;
+        });
+        m_core->SetAnswer("DeviceTextSearch", [](const std::shared_ptr<RequestBase>& request) {
+            const auto& search = static_cast<const Device::DeviceTextSearchRequest&>(*request);
+            auto response = std::make_shared<Device::DeviceTextSearchResultResponse>();
+            if (search.deviceID == "d1") {
+                // "영수증 1200" (receipt) and "커피 2" (coffee) in EUC-KR.
+                response->results = {
+                    Receipt("d1", "\xbf\xb5\xbc\xf6\xc1\xf5 1200\nTOTAL 1200", "1", "1714557600"),
+                    Receipt("d1", "\xc4\xbf\xc7\xc7 2\nCASH", "0,1", "1714557660")};
+            }
+            response->totalResultsFound = static_cast<int>(response->results.size());
+            return response;
+        });
+    }
+    void TearDown() override
+    {
+        Corvane::Viewer::WindowObjectRegistry::clear();
+        g_bridge = nullptr;
+        LogFixture::TearDown();
+    }
+};
+
+TEST_F(SearchScreens, TextSearchPageShowsReceiptsAsTilesAndAsAList)
+{
+    Corvane::Viewer::SearchParentWindow host(nullptr, nullptr);
+    QQuickWindow* window = nullptr;
+    for (QObject* root : host.engine()->rootObjects()) {
+        if (!window)
+            window = root->findChild<QQuickWindow*>(QStringLiteral("eventSearchView"));
+    }
+    ASSERT_NE(window, nullptr);
+    emit host.eventSearchView_SetVisible(true);
+    emit host.eventSearchView_SetSearchMenu(3);
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("textSearchContentView")) != nullptr; }));
+    QQuickItem* page = FindQuickItem(window, QStringLiteral("textSearchContentView"));
+    ASSERT_TRUE(WaitForGui([&] { return page->isVisible(); }));
+    auto* model = qvariant_cast<TextSearchViewModel*>(page->property("tableModel"));
+    ASSERT_NE(model, nullptr);
+    // Each recorder is asked for its own tills once.
+    ASSERT_TRUE(WaitForGui([&] { return !model->posConfList("d1").empty() && !model->posConfList("d2").empty(); }));
+    EXPECT_EQ(m_core->CallsOf("DeviceTextPosConf").size(), 2u);
+
+    QQuickItem* filter = FindQuickItem(window, QStringLiteral("textSearchFilterView"));
+    ASSERT_NE(filter, nullptr);
+    QMetaObject::invokeMethod(filter, "setKeyword", Q_ARG(QVariant, QStringLiteral("1200")));
+    QMetaObject::invokeMethod(filter, "search");
+    ASSERT_TRUE(WaitForGui([&] { return model->rowCount() == 2 && !model->searching(); }));
+    // Both recorders were searched for their own till, the keyword as typed.
+    const auto searches = m_core->CallsOf("DeviceTextSearch");
+    ASSERT_EQ(searches.size(), 2u);
+    for (const auto& call : searches)
+        EXPECT_EQ(std::static_pointer_cast<Device::DeviceTextSearchRequest>(call.request)->keyword, "1200");
+    EXPECT_EQ(model->data(model->index(0, 0), TextSearchViewModel::TextDataIdRole).toString(),
+              QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d 1200\nTOTAL 1200"));
+
+    // The tiles show the receipts, decoded, as plain text.
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("textItem_1")) != nullptr; }));
+    QQuickItem* tile = FindQuickItem(FindQuickItem(window, QStringLiteral("textItem_0")), QStringLiteral("textItemText"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->property("text").toString(), QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d 1200\nTOTAL 1200"));
+    EXPECT_EQ(tile->property("textFormat").toInt(), int(Qt::PlainText));
+    if (CanGrabWindows()) {
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS), QStringLiteral("text_search_tiles")));
+    }
+
+    // "View list": the table with the recorder, till and channels.
+    window->setProperty("textView", 1);
+    QQuickItem* list = FindQuickItem(window, QStringLiteral("textSearchResultView"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(WaitForGui([&] { return list->isVisible(); }));
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("textSearchCell_1_4")) != nullptr; }));
+    EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchCell_0_2"))->property("text").toString(),
+              QStringLiteral("Recorder A"));
+    EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchCell_0_3"))->property("text").toString(),
+              QStringLiteral("Front till"));
+    EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchCell_1_4"))->property("text").toString(),
+              QStringLiteral("0,1"));
+    EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchResultCount"))->property("text").toString(),
+              QStringLiteral("2 results"));
+    // The list shows the playback area above the till's live text.
+    QQuickItem* side = FindQuickItem(window, QStringLiteral("textSearchSide"));
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(WaitForGui([&] { return side->width() == 300; }));
+    if (CanGrabWindows()) {
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS), QStringLiteral("text_search_list")));
+    }
+    emit host.closeAll();
+    ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("SearchScreens.TextSearchPageShowsReceiptsAsTilesAndAsAList");
+}
+
+TEST_F(SearchScreens, SmartSearchPageSearchesWhatIsDrawnOnTheTile)
+{
+    // Channel 2 of d1 offers smart search; its search finds three hits.
+    auto event = std::make_shared<FullInfoEvent>();
+    event->devices["d1"] = MakeDevice("d1", "Recorder A", {{"1", "Lobby"}, {"2", "Yard"}});
+    for (auto& entry : event->devices["d1"].channels)
+        entry.second.supportSmartSearch = true;
+    event->devices["d2"] = MakeDevice("d2", "Recorder B", {{"1", "Gate"}});
+    m_bridge->DB()->UpdateByEvent(event);
+    m_core->SetAnswer("DeviceSmartSearch", [](const std::shared_ptr<RequestBase>& request) {
+        const auto& search = static_cast<const Device::DeviceSmartSearchRequest&>(*request);
+        auto response = std::make_shared<Device::DeviceSmartSearchResponse>();
+        for (int i = 0; i < 3; ++i) {
+            Device::SmartSearchResult hit;
+            hit.channelId = search.channelId;
+            hit.eventTime = search.fromDate + (i + 1) * 60000;
+            hit.eventType = i; // motion, entering, exiting
+            response->results.push_back(hit);
+        }
+        return response;
+    });
+    SmartSearchViewModel* searchModel = nullptr;
+    Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("smartSearchViewModel"), [&]() -> QObject* {
+        searchModel = new SmartSearchViewModel(g_bridge);
+        return searchModel;
+    });
+    std::unique_ptr<SmartSearchViewModel> owner;
+    Corvane::Viewer::SearchParentWindow host(nullptr, nullptr);
+    owner.reset(searchModel);
+    ASSERT_NE(searchModel, nullptr);
+    QQuickWindow* window = nullptr;
+    for (QObject* root : host.engine()->rootObjects()) {
+        if (!window)
+            window = root->findChild<QQuickWindow*>(QStringLiteral("eventSearchView"));
+    }
+    ASSERT_NE(window, nullptr);
+    emit host.eventSearchView_SetVisible(true);
+    emit host.eventSearchView_SetSearchMenu(2);
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("smartSearchContentView")) != nullptr; }));
+    QQuickItem* page = FindQuickItem(window, QStringLiteral("smartSearchContentView"));
+    auto* grid = qvariant_cast<QQuickItem*>(page->property("grid"));
+    ASSERT_NE(grid, nullptr);
+    QMetaObject::invokeMethod(grid, "checkNewVideoChannel", Q_ARG(QVariant, QStringLiteral("d1")),
+                              Q_ARG(QVariant, QStringLiteral("2")), Q_ARG(QVariant, false), Q_ARG(QVariant, 0),
+                              Q_ARG(QVariant, -1), Q_ARG(QVariant, true), Q_ARG(QVariant, 0), Q_ARG(QVariant, false));
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("smartSearchDrawingControls")) != nullptr; }));
+    QQuickItem* controls = FindQuickItem(window, QStringLiteral("smartSearchDrawingControls"));
+    auto* drawing = qvariant_cast<QObject*>(controls->property("drawing"));
+    ASSERT_NE(drawing, nullptr);
+    const qreal w = controls->width(), h = controls->height();
+    ASSERT_GT(w, 50);
+    // An area of interest in the middle (Motion and Exit) and a line.
+    drawing->setProperty("drawMode", 2);
+    for (const QPointF& p : {QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.7, 0.7), QPointF(0.3, 0.7)})
+        QMetaObject::invokeMethod(drawing, "addPoint", Q_ARG(qreal, p.x() * w), Q_ARG(qreal, p.y() * h),
+                                  Q_ARG(qreal, w), Q_ARG(qreal, h));
+    QMetaObject::invokeMethod(drawing, "toggleEventType", Q_ARG(int, 0), Q_ARG(int, 2));
+    drawing->setProperty("drawMode", 1);
+    QMetaObject::invokeMethod(drawing, "addPoint", Q_ARG(qreal, 0.1 * w), Q_ARG(qreal, 0.9 * h), Q_ARG(qreal, w),
+                              Q_ARG(qreal, h));
+    QMetaObject::invokeMethod(drawing, "addPoint", Q_ARG(qreal, 0.9 * w), Q_ARG(qreal, 0.8 * h), Q_ARG(qreal, w),
+                              Q_ARG(qreal, h));
+    QMetaObject::invokeMethod(drawing, "setLineDirection", Q_ARG(int, 1), Q_ARG(int, 2));
+
+    // 10:00 to 10:30 today, then the tile's search button.
+    QQuickItem* filter = FindQuickItem(window, QStringLiteral("smartSearchFilterView"));
+    const QDateTime from(QDate::currentDate(), QTime(10, 0));
+    QMetaObject::invokeMethod(filter, "setPeriod", Q_ARG(QVariant, from), Q_ARG(QVariant, from.addSecs(1800)));
+    QQuickItem* button = FindQuickItem(window, QStringLiteral("smartSearchRequestButton"));
+    ASSERT_NE(button, nullptr);
+    QMetaObject::invokeMethod(button, "clicked");
+    ASSERT_TRUE(WaitForGui([&] { return searchModel->totalCount() == 3; }));
+    const auto calls = m_core->CallsOf("DeviceSmartSearch");
+    ASSERT_EQ(calls.size(), 1u);
+    const auto& sent = static_cast<const Device::DeviceSmartSearchRequest&>(*calls[0].request);
+    EXPECT_EQ(sent.channelId, "2");
+    EXPECT_EQ(sent.fromDate, from.toMSecsSinceEpoch());
+    EXPECT_EQ(sent.toDate, from.addSecs(1800).toMSecsSinceEpoch());
+    ASSERT_EQ(sent.areas.size(), 1u);
+    EXPECT_EQ(sent.areas[0].eventTypes, (std::vector<std::int32_t>{0, 2}));
+    ASSERT_EQ(sent.lines.size(), 1u);
+    EXPECT_EQ(sent.lines[0].eventType, 2);
+
+    // The type filter keeps the entering hit only.
+    QMetaObject::invokeMethod(searchModel, "filter", Q_ARG(QStringList, QStringList{QStringLiteral("Entering")}));
+    EXPECT_EQ(searchModel->totalCount(), 1);
+    QMetaObject::invokeMethod(searchModel, "filter", Q_ARG(QStringList, QStringList{}));
+    QQuickItem* resultView = FindQuickItem(window, QStringLiteral("smartSearchResultView"));
+    ASSERT_NE(resultView, nullptr);
+    EXPECT_TRUE(WaitForGui([&] { return resultView->width() >= 400; }));
+    // The one tile fills the grid, its drawing scaled with it.
+    QMetaObject::invokeMethod(grid, "setAutoFit");
+    EXPECT_TRUE(WaitForGui([&] { return controls->width() > 2 * w; }));
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("smartSearchCell_2_1")) != nullptr; }));
+    EXPECT_EQ(FindQuickItem(window, QStringLiteral("smartSearchCell_0_1"))->property("text").toString(),
+              QStringLiteral("Motion detection"));
+    QQuickItem* message = FindQuickItem(window, QStringLiteral("smartSearchMessage"));
+    if (message && message->isVisible())
+        QMetaObject::invokeMethod(message, "close");
+    if (CanGrabWindows()) {
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS), QStringLiteral("smart_search")));
+    }
+    emit host.closeAll();
+    ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("SearchScreens.SmartSearchPageSearchesWhatIsDrawnOnTheTile");
+}
+
+} // namespace

@@ -1,0 +1,419 @@
+// The smart and text search pages with the real program. Smart search: an
+// area drawn on the camera's tile, 10:00 to 10:30 searched on the camera,
+// its hits listed and filtered by kind, a double click playing a hit from
+// 5 s before. A text search that never completes is cancelled from the
+// busy indicator and its polling stops; failing devices end the search with
+// an empty table. A receipt played from the list shows its till's text
+// live beside the video. Text search: the camera and the recorder
+// have tills of their own (the camera one UTF-8 till 1, the recorder the
+// EUC-KR till 2, and till 10, which it lists as "true", not "True": off). An all-devices search asks each of
+// them for its own tills only, one search at a time; the receipts read in
+// the recorder's EUC-KR; a row's bookmark reaches its device as "TEXT" from
+// 5 s before to 30 s after the receipt. Screenshots of the tiles and the list.
+
+#include "EventScenario.h"
+#include "HookClient.h"
+#include "ResourcePanel.h"
+#include "ViewerSession.h"
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace CorvaneTest {
+namespace {
+
+constexpr const char* kPassword = "Till#Receipt47";
+const QString kWindow = QStringLiteral("eventSearchView");
+const QString kPage = QStringLiteral("textSearchContentView");
+
+class SmartTextSearch : public ::testing::Test
+{
+protected:
+    static QJsonObject windowService(EventScenario& scene, const char* method, const QJsonArray& args)
+    {
+        return scene.hook().send({{"cmd", "invoke"},
+                                  {"window", "corvaneViewerMainWindow"},
+                                  {"context", "windowService"},
+                                  {"method", method},
+                                  {"args", args}});
+    }
+    static QJsonValue pageGet(EventScenario& scene, const QString& property)
+    {
+        return scene.hook()
+            .send({{"cmd", "get"}, {"name", kPage}, {"window", kWindow}, {"property", property}})
+            .value("value");
+    }
+    static int rowCount(EventScenario& scene)
+    {
+        return scene.hook()
+            .send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"}})
+            .value("rows")
+            .toInt(-1);
+    }
+    static QString cell(EventScenario& scene, int row, const char* role)
+    {
+        const QJsonObject reply = scene.hook().send({{"cmd", "cell"},
+                                                     {"name", kPage},
+                                                     {"window", kWindow},
+                                                     {"on", "tableModel"},
+                                                     {"row", row},
+                                                     {"role", role}});
+        return reply.value("value").toString();
+    }
+    // The text search starts of a device's journal: the queries of its
+    // "metadata" searches.
+    static std::vector<QJsonObject> textSearches(EventScenario& scene, const std::string& device)
+    {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject& entry : scene.journal(device)) {
+            const QJsonObject search = entry.value("search").toObject();
+            if (search.value("kind").toString() == QLatin1String("text") && search.contains("query"))
+                out.push_back(search.value("query").toObject());
+        }
+        return out;
+    }
+    static QSet<QString> tillsAsked(EventScenario& scene, const std::string& device)
+    {
+        QSet<QString> tills;
+        for (const QJsonObject& query : textSearches(scene, device))
+            tills.insert(query.value("DeviceIDList").toString());
+        return tills;
+    }
+    static int posConfViews(EventScenario& scene, const std::string& device)
+    {
+        return CountOf(ReadFile(scene.peers().journalPath(device)), "posconf");
+    }
+    static int CountOf(const std::string& text, const std::string& word)
+    {
+        int count = 0;
+        for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmark)
+{
+    EventScenario scene("text-search");
+    scene.peers().setFixtureFile("camera", "recording.posconf.txt",
+                                 "POS.1.DeviceName=Bar till\nPOS.1.Enable=True\nPOS.1.EncodingType=UTF-8\n"
+                                 "POS.1.ChannelIDList=0\n");
+    scene.peers().addEmulatorArgs("camera", {"--text-encoding", "UTF-8"});
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+
+    const QJsonObject opened = windowService(scene, "eventSearchView_SetVisible", QJsonArray{true});
+    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
+    ASSERT_TRUE(windowService(scene, "eventSearchView_SetSearchMenu", QJsonArray{3}).value("ok").toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.viewer().windowShown(kWindow); }, std::chrono::seconds(20)));
+    // The page asks every recorder for its tills once.
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return posConfViews(scene, "camera") > 0 && posConfViews(scene, "recorder") > 0; },
+        std::chrono::seconds(30)))
+        << "till lists asked: camera " << posConfViews(scene, "camera") << ", recorder "
+        << posConfViews(scene, "recorder");
+
+    ASSERT_TRUE(scene.hook().set("textSearchKeyword", "text", QStringLiteral("3500")));
+    // The replies come back while the page waits; give the lists a moment.
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            scene.hook().click("textSearchButton", {{"window", kWindow}});
+            return HookClient::waitFor([&] { return !pageGet(scene, "tableModel.searching").toBool(); },
+                                       std::chrono::seconds(60))
+                   && rowCount(scene) >= 6;
+        },
+        std::chrono::seconds(90)))
+        << "rows " << rowCount(scene);
+
+    // Each device was asked for its own enabled tills, the keyword as typed.
+    EXPECT_EQ(tillsAsked(scene, "camera"), QSet<QString>{QStringLiteral("1")});
+    EXPECT_EQ(tillsAsked(scene, "recorder"), QSet<QString>{QStringLiteral("2")});
+    for (const std::string device : {"camera", "recorder"})
+        for (const QJsonObject& query : textSearches(scene, device))
+            EXPECT_EQ(query.value("Keyword").toString(), QStringLiteral("3500")) << device;
+
+    // Every receipt reads in its own character set: "영수증 ... 김밥 3500원".
+    const int rows = rowCount(scene);
+    std::map<QString, int> byDevice;
+    for (int row = 0; row < rows; ++row) {
+        const QString text = cell(scene, row, "textDataIdRole");
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d ")))
+            << row << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("\xea\xb9\x80\xeb\xb0\xa5 3500\xec\x9b\x90")))
+            << row << ": " << text.toStdString();
+        ++byDevice[cell(scene, row, "deviceNameIdRole")];
+    }
+    EXPECT_EQ(byDevice.size(), 2u);
+
+    // The tiles, then the list.
+    ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 0}})
+                    .value("ok")
+                    .toBool());
+    EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("textItem_0"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(scene.viewer().screenshot("text-search-tiles", kWindow)) << scene.viewer().error();
+    ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 1}})
+                    .value("ok")
+                    .toBool());
+    EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("textSearchCell_0_5"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(scene.viewer().screenshot("text-search-list", kWindow)) << scene.viewer().error();
+
+    // Row 0's bookmark: "TEXT", 5 s before to 30 s after the receipt, on
+    // the row's own device.
+    const QString deviceName = cell(scene, 0, "deviceNameIdRole");
+    const QString dateTime = cell(scene, 0, "dateTimeIdRole");
+    const QString channels = cell(scene, 0, "channelIdRole");
+    const QJsonObject seconds = scene.hook().send({{"cmd", "invoke"},
+                                                   {"name", kPage},
+                                                   {"window", kWindow},
+                                                   {"on", "tableModel"},
+                                                   {"method", "getServiceTime"},
+                                                   {"args", QJsonArray{dateTime}}});
+    ASSERT_TRUE(seconds.value("ok").toBool()) << seconds.value("error").toString().toStdString();
+    const qint64 receipt = static_cast<qint64>(seconds.value("value").toDouble());
+    ASSERT_GT(receipt, 0);
+    const QJsonObject clicked = scene.hook().send({{"cmd", "invoke"},
+                                                   {"name", kPage},
+                                                   {"window", kWindow},
+                                                   {"method", "bookmark"},
+                                                   {"args", QJsonArray{deviceName, dateTime, channels}}});
+    ASSERT_TRUE(clicked.value("ok").toBool()) << clicked.value("error").toString().toStdString();
+    const std::string device = deviceName.contains(QStringLiteral("Camera")) ? "camera" : "recorder";
+    QJsonObject bookmark;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            for (const QJsonObject& entry : scene.journal(device))
+                if (entry.contains("bookmark"))
+                    bookmark = entry.value("bookmark").toObject();
+            return !bookmark.isEmpty();
+        },
+        std::chrono::seconds(20)))
+        << "no bookmark reached the " << device << " (row of " << deviceName.toStdString() << ")";
+    EXPECT_EQ(bookmark.value("Category").toString(), QStringLiteral("TEXT"));
+    const auto secondsOf = [](const QJsonValue& value) {
+        return QDateTime::fromString(value.toString(), Qt::ISODate).toSecsSinceEpoch();
+    };
+    EXPECT_EQ(secondsOf(bookmark.value("FromDate")), receipt - 5) << bookmark.value("FromDate").toString().toStdString();
+    EXPECT_EQ(secondsOf(bookmark.value("ToDate")), receipt + 30) << bookmark.value("ToDate").toString().toStdString();
+    EXPECT_TRUE(scene.viewer().screenshot("text-search-bookmarked", kWindow)) << scene.viewer().error();
+}
+
+TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
+{
+    EventScenario scene("smart-search");
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+    const QString page = QStringLiteral("smartSearchContentView");
+    ASSERT_TRUE(windowService(scene, "eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
+    ASSERT_TRUE(windowService(scene, "eventSearchView_SetSearchMenu", QJsonArray{2}).value("ok").toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown(page); }, std::chrono::seconds(20)));
+    const auto invoke = [&](const QString& name, const QString& on, const char* method, const QJsonArray& args) {
+        QJsonObject command{{"cmd", "invoke"}, {"name", name}, {"window", kWindow}, {"method", method}, {"args", args}};
+        if (!on.isEmpty())
+            command.insert("on", on);
+        return scene.hook().send(command);
+    };
+    const auto pageValue = [&](const QString& property) {
+        return scene.hook()
+            .send({{"cmd", "get"}, {"name", page}, {"window", kWindow}, {"property", property}})
+            .value("value");
+    };
+
+    // The camera's channel live in the page's grid, an area with Motion
+    // and Exit drawn on its tile.
+    const std::string cameraId = scene.cameraId();
+    const QJsonObject opened = invoke(page, "grid", "checkNewVideoChannel",
+                                      QJsonArray{QString::fromStdString(cameraId), "1", false, 0, -1, true, 0, false});
+    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchDrawingControls"); },
+                                    std::chrono::seconds(20)));
+    const double w = scene.hook().get("smartSearchDrawingControls", "width").toDouble();
+    const double h = scene.hook().get("smartSearchDrawingControls", "height").toDouble();
+    ASSERT_TRUE(scene.hook().click("smartSearchAreaButton", {{"window", kWindow}}));
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.7}, {0.3, 0.7}})
+        ASSERT_TRUE(invoke("smartSearchDrawingControls", "drawing", "addPoint", QJsonArray{x * w, y * h, w, h})
+                        .value("ok")
+                        .toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchEvent_Exit"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(scene.hook().click("smartSearchEvent_Exit", {{"window", kWindow}}));
+    EXPECT_TRUE(scene.viewer().screenshot("smart-search-drawn", kWindow)) << scene.viewer().error();
+
+    // 10:00 to 10:30 today, then the tile's search button.
+    const QDateTime from(QDate::currentDate(), QTime(10, 0));
+    ASSERT_TRUE(scene.hook().set("smartSearchFrom", "text", from.toString("yyyy-MM-dd hh:mm:ss")));
+    ASSERT_TRUE(scene.hook().set("smartSearchTo", "text", from.addSecs(1800).toString("yyyy-MM-dd hh:mm:ss")));
+    ASSERT_TRUE(scene.hook().click("smartSearchRequestButton", {{"window", kWindow}}));
+    const auto total = [&] { return pageValue("searchModel.totalCount").toInt(); };
+    ASSERT_TRUE(HookClient::waitFor([&] { return total() == 12; }, std::chrono::seconds(60)))
+        << "hits shown " << total();
+    // The camera's journal: the area with its events, the period.
+    QJsonObject query;
+    for (const QJsonObject& entry : scene.journal("camera")) {
+        const QJsonObject search = entry.value("search").toObject();
+        if (search.value("kind").toString() == QLatin1String("smart") && search.contains("query"))
+            query = search.value("query").toObject();
+    }
+    EXPECT_EQ(query.value("Area.1.Type").toString(), QStringLiteral("Inside"));
+    EXPECT_EQ(query.value("Area.1.EventType").toString(), QStringLiteral("Motion,Exit"));
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchCell_0_1"); }, std::chrono::seconds(10)));
+    if (scene.hook().shown("smartSearchMessage"))
+        invoke("smartSearchMessage", "", "close", {});
+    EXPECT_TRUE(scene.viewer().screenshot("smart-search-results", kWindow)) << scene.viewer().error();
+
+    // The kind filter: Entering only, then all again.
+    ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{"Entering"}}).value("ok").toBool());
+    EXPECT_TRUE(HookClient::waitFor([&] { return total() == 3; }, std::chrono::seconds(5))) << total();
+    EXPECT_EQ(scene.hook().get("smartSearchCell_0_1", "text").toString(), QStringLiteral("Entering"));
+    ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{}}).value("ok").toBool());
+    EXPECT_TRUE(HookClient::waitFor([&] { return total() == 12; }, std::chrono::seconds(5))) << total();
+
+    // A double click plays the first hit from 5 s before.
+    const QJsonObject hit = scene.hook().send({{"cmd", "cell"}, {"name", page}, {"window", kWindow},
+                                               {"on", "searchModel"}, {"row", 0}, {"role", "deviceTimeRole"}});
+    const qint64 hitTime = static_cast<qint64>(hit.value("value").toDouble());
+    ASSERT_GT(hitTime, 0) << QJsonDocument(hit).toJson().toStdString();
+    ASSERT_TRUE(scene.hook().click("smartSearchCell_0_0", {{"window", kWindow}, {"double", true}}));
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return static_cast<qint64>(pageValue("focusedTile.player.mediaParam.startTime").toDouble())
+                   == hitTime - 5000;
+        },
+        std::chrono::seconds(20)))
+        << "playing from " << static_cast<qint64>(pageValue("focusedTile.player.mediaParam.startTime").toDouble())
+        << ", hit at " << hitTime;
+    EXPECT_TRUE(scene.viewer().screenshot("smart-search-played", kWindow)) << scene.viewer().error();
+}
+
+TEST_F(SmartTextSearch, CancelStopsThePollingAndFailuresEndEmpty)
+{
+    EventScenario scene("text-cancel");
+    TempDir folder;
+    const std::string faults = folder.file("faults.json");
+    // Both devices' text searches stay "Running" for ever.
+    WriteFile(faults, R"({"search": {"runningPolls": 1000000}})");
+    scene.peers().addEmulatorArgs("camera", {"--fault-file", faults});
+    scene.peers().addEmulatorArgs("recorder", {"--fault-file", faults});
+    scene.peers().setFixtureFile("camera", "recording.posconf.txt",
+                                 "POS.1.DeviceName=Bar till\nPOS.1.Enable=True\nPOS.1.EncodingType=UTF-8\n"
+                                 "POS.1.ChannelIDList=0\n");
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+    ASSERT_TRUE(windowService(scene, "eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
+    ASSERT_TRUE(windowService(scene, "eventSearchView_SetSearchMenu", QJsonArray{3}).value("ok").toBool());
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return posConfViews(scene, "camera") > 0 && posConfViews(scene, "recorder") > 0; },
+        std::chrono::seconds(30)));
+    const auto cameraTextRequests = [&] {
+        int count = 0;
+        for (const QJsonObject& entry : scene.journal("camera"))
+            count += entry.value("search").toObject().value("kind").toString() == QLatin1String("text");
+        return count;
+    };
+    const auto busyShown = [&] { return scene.hook().shown("textSearchBusyCancel"); };
+    // The till lists may still be on their way: search until the camera is asked.
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            scene.hook().click("textSearchButton", {{"window", kWindow}});
+            return HookClient::waitFor([&] { return cameraTextRequests() > 2; }, std::chrono::seconds(5));
+        },
+        std::chrono::seconds(40)))
+        << "camera text requests " << cameraTextRequests();
+    ASSERT_TRUE(HookClient::waitFor(busyShown, std::chrono::seconds(10)));
+    EXPECT_TRUE(scene.viewer().screenshot("text-search-busy", kWindow)) << scene.viewer().error();
+    ASSERT_TRUE(scene.hook().click("textSearchBusyCancel", {{"window", kWindow}}));
+    EXPECT_TRUE(HookClient::waitFor([&] { return !busyShown(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(pageGet(scene, "tableModel.searching").toBool());
+    // At most the poll under way when the cancel came still arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const int afterCancel = cameraTextRequests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(cameraTextRequests(), afterCancel);
+
+    // Both devices fail to start: the search ends with an empty table.
+    WriteFile(faults, R"({"search": {"failJson": "start"}})");
+    ASSERT_TRUE(scene.hook().click("textSearchButton", {{"window", kWindow}}));
+    EXPECT_TRUE(HookClient::waitFor([&] { return !pageGet(scene, "tableModel.searching").toBool() && !busyShown(); },
+                                    std::chrono::seconds(30)));
+    EXPECT_EQ(rowCount(scene), 0);
+    EXPECT_EQ(scene.hook().get("textSearchResultCount", "text").toString(), QStringLiteral("0 results"));
+}
+
+TEST_F(SmartTextSearch, PlayingAReceiptShowsTheTillsTextLive)
+{
+    ViewerSession viewer("pos-live");
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(QString::fromLatin1(kPassword))) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", QString::fromLatin1(kPassword))) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    // The recorder's POS playback streams its till's text (EUC-KR, till 2:
+    // the fixture's first enabled till) every 300 ms.
+    DevicePeers peers;
+    peers.addEmulatorArgs("archive-rtsp", {"--describe", "three", "--pos-frames", "400", "--pos-interval-ms", "300",
+                                           "--pos-encoding", "euc-kr", "--pos-text",
+                                           "\xec\x98\x81\xec\x88\x98\xec\xa6\x9d {n}\nTOTAL 3500"});
+    ASSERT_TRUE(peers.startArchive(1)) << peers.error() << peers.logs();
+    ASSERT_TRUE(ResourcePanel(viewer).registerByAddress(peers.archiveHttpPort())) << viewer.logTail(20000);
+    HookClient& hook = viewer.hook();
+    const auto service = [&](const char* method, const QJsonArray& args) {
+        return hook.send({{"cmd", "invoke"}, {"window", "corvaneViewerMainWindow"}, {"context", "windowService"},
+                          {"method", method}, {"args", args}});
+    };
+    ASSERT_TRUE(service("eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
+    ASSERT_TRUE(service("eventSearchView_SetSearchMenu", QJsonArray{3}).value("ok").toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown(kWindow); }, std::chrono::seconds(20)));
+    const auto rows = [&] {
+        return hook.send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"}})
+            .value("rows")
+            .toInt(-1);
+    };
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            hook.click("textSearchButton", {{"window", kWindow}});
+            return HookClient::waitFor([&] { return rows() > 0; }, std::chrono::seconds(5));
+        },
+        std::chrono::seconds(60)))
+        << "rows " << rows();
+    const auto cellOf = [&](const char* role) {
+        return hook.send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"}, {"row", 0},
+                          {"role", role}})
+            .value("value")
+            .toString();
+    };
+    ASSERT_TRUE(hook.send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 1}})
+                    .value("ok")
+                    .toBool());
+    const QJsonObject played = hook.send(
+        {{"cmd", "invoke"}, {"name", kPage}, {"window", kWindow}, {"method", "play"},
+         {"args", QJsonArray{cellOf("deviceNameIdRole"), cellOf("dateTimeIdRole"), cellOf("channelIdRole")}}});
+    ASSERT_TRUE(played.value("ok").toBool()) << played.value("error").toString().toStdString();
+    QString live;
+    const bool shown = HookClient::waitFor(
+        [&] {
+            live = hook.get("textListViewText", "text").toString();
+            return live.startsWith(QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d "));
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(viewer.screenshot("text-search-pos-live", kWindow)) << viewer.error();
+    ASSERT_TRUE(shown) << "live text: " << live.toStdString() << "\n" << peers.logs().substr(0, 4000);
+    EXPECT_TRUE(live.contains(QStringLiteral("TOTAL 3500"))) << live.toStdString();
+    // It follows the till: a later frame replaces the text.
+    const QString first = live;
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("textListViewText", "text").toString() != first; },
+                                    std::chrono::seconds(10)));
+}
+
+} // namespace
+} // namespace CorvaneTest
