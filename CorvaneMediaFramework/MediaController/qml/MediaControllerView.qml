@@ -33,6 +33,8 @@ Item {
     property var userGroupModel: null
     property var windowService: null
     property var localSettings: null
+    // The set-up menu of the event log in the window's set-up tree (-1: none).
+    property int eventLogSetupMenu: -1
 
     // --- models ----------------------------------------------------------------
     MediaControlModel { id: mediaControlModel; objectName: "mediaControlModel" }
@@ -565,7 +567,8 @@ Item {
         if (!windowService)
             return
         windowService.setupMainView_SetEventLogChannelFilter(focusedChannelList())
-        windowService.setupMainView_GotoSetup("eventLog")
+        if (eventLogSetupMenu >= 0)
+            windowService.setupMainView_GotoSetup(eventLogSetupMenu)
         windowService.setupMainView_SearchEventLog()
     }
 
