@@ -105,6 +105,27 @@ bool DevicePeers::startArchive(double speed, bool webApplication)
     return startEmulator("archive", 1, rtspPort, m_archiveHttpPort, m_archive);
 }
 
+bool DevicePeers::startClockArchive(const std::string& recordingsJson)
+{
+    const std::string video = m_dir.file("clock.h264");
+    const std::string audio = m_dir.file("clock.ul");
+    const std::string recordings = m_dir.file("recordings.json");
+    WriteFile(audio, "");
+    WriteFile(recordings, recordingsJson);
+    if (RunCommand("/usr/bin/python3 " + SourceDir() + "/tests/peers/clock_clip.py " + video) != 0)
+        return fail("the clock clip could not be made");
+    const int rtspPort = FreeTcpPort();
+    m_archiveRtsp = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
+                                 std::to_string(rtspPort), "--playback", "--backup-video", video, "--backup-audio",
+                                 audio, "--backup-fps", "2"},
+        m_dir.file("archive-rtsp.log"));
+    if (!WaitForPort("127.0.0.1", rtspPort, std::chrono::seconds(15)))
+        return fail("the archive's RTSP emulator did not start");
+    addEmulatorArgs("archive", {"--rec-file", recordings, "--rec-search-period", "--rec-channels", "1"});
+    return startEmulator("archive", 1, rtspPort, m_archiveHttpPort, m_archive);
+}
+
 bool DevicePeers::startRtsp(const std::string& name, int port, const std::vector<std::string>& mounts,
                             std::unique_ptr<ChildProcess>& process)
 {

@@ -407,6 +407,11 @@ def stream_recorded(conn, lock, stop, cseq, clip, state, video_channel, start_ms
         stamp = int(round(k * (1000 if keys_only else period) * 90))
         with lock:
             try:
+                if clean:
+                    # A sender report with every key frame: what ties a live
+                    # stream's RTP clock to the wall clock.
+                    report = sender_report(0x5252, t, stamp, state.seq)
+                    conn.sendall(b"$" + bytes([video_channel + 1]) + struct.pack("!H", len(report)) + report)
                 for index, payload in enumerate(payloads):
                     packet = stamped_packet(96, index == len(payloads) - 1, state.seq, stamp, 0x5252, t, clean,
                                             cseq, payload)
@@ -421,6 +426,14 @@ def stream_recorded(conn, lock, stop, cseq, clip, state, video_channel, start_ms
         delay = k * (1000 if keys_only else period) / 1000.0 / speed - (time.monotonic() - began)
         if delay > 0:
             stop.wait(delay)
+
+
+def sender_report(ssrc, time_ms, rtp_timestamp, packets):
+    """An RTCP sender report saying that rtp_timestamp is time_ms."""
+    ntp = NTP_OFFSET + int(time_ms // 1000)
+    fraction = int(round((time_ms % 1000) / 1000.0 * (1 << 32))) & 0xFFFFFFFF
+    return struct.pack("!BBHIIIIII", 0x80, 200, 6, ssrc, ntp, fraction, rtp_timestamp & 0xFFFFFFFF,
+                       packets & 0xFFFFFFFF, 0)
 
 
 def start_recorded(conn, lock, cseq, clip, state, video_channel, start_ms, scale):

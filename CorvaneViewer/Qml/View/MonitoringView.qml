@@ -337,6 +337,10 @@ Item {
                     function onIsThumbnailModeChanged() { monitoringView.storeTimelineState() }
                     function onIsMultiTimelineModeChanged() { monitoringView.storeTimelineState() }
                     function onLastHeightChanged() { monitoringView.storeTimelineState() }
+                    function onExportProgressView_Open() {
+                        if (typeof windowService !== "undefined" && windowService !== null)
+                            windowService.exportProgressView_Open()
+                    }
                 }
             }
         }

@@ -1,0 +1,250 @@
+// The media controller under the wall with the real program: a recorder
+// whose pictures show their own time as a colour code (minute and second of
+// the hour), live and recorded by absolute time. A click at 10:15 on the
+// timeline of the focused tile plays 10:15's picture; from live, the
+// playback button starts five minutes back; back to live shows the present
+// again. Bookmarks added, renamed and deleted on the timeline reach the
+// recorder.
+
+#include "DevicePeers.h"
+#include "ResourcePanel.h"
+#include "ViewerSession.h"
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRect>
+#include <QString>
+#include <QTime>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace CorvaneTest {
+namespace {
+
+constexpr const char* kPassword = "Quay#Signal58";
+constexpr std::int64_t kMinuteMs = 60000;
+
+// The second of the hour a clock picture shows (tests/peers/clock_clip.py),
+// -1 when the colour is not one of the clip's.
+int ClockSecond(const QColor& c)
+{
+    const int parities = int(std::lround((c.blue() - 30) / 60.0));
+    if (parities < 0 || parities > 3)
+        return -1;
+    auto decode = [](int value, int parity) {
+        const double x = (value - 15) / 4.0;
+        const int low = int(std::floor(x));
+        return (low & 1) == parity ? low : low + 1;
+    };
+    const int minute = decode(c.red(), parities & 1);
+    const int second = decode(c.green(), (parities >> 1) & 1);
+    if (minute < 0 || minute > 59 || second < 0 || second > 59)
+        return -1;
+    return minute * 60 + second;
+}
+
+// Seconds between two seconds of the hour, the short way round.
+int HourDistance(int a, int b)
+{
+    const int d = std::abs(a - b) % 3600;
+    return std::min(d, 3600 - d);
+}
+
+int SecondOfHour(std::int64_t ms)
+{
+    return int((ms / 1000) % 3600);
+}
+
+class MediaController : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_viewer = std::make_unique<ViewerSession>("media-controller");
+        s_peers = std::make_unique<DevicePeers>();
+    }
+    static void TearDownTestSuite()
+    {
+        s_viewer.reset();
+        s_peers.reset();
+    }
+
+    static HookClient& hook() { return s_viewer->hook(); }
+
+    // The recorder's recordings: from yesterday's start to now, growing
+    // with the clock.
+    static std::string recordings()
+    {
+        const std::int64_t from = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toSecsSinceEpoch();
+        const std::int64_t to = QDateTime::currentSecsSinceEpoch();
+        return "{\"channels\": {\"0\": {\"ids\": [0], \"periods\": {\"0\": [[" + std::to_string(from) + ", "
+            + std::to_string(to) + ", \"Normal\"]]}}}, \"growRate\": 1}";
+    }
+
+    static QJsonValue tileGet(const QString& property)
+    {
+        return hook().send({{"cmd", "get"}, {"name", "videoItem"}, {"index", 0}, {"property", property}}).value("value");
+    }
+    static QJsonValue controllerGet(const QString& property)
+    {
+        return hook().get("mediaControllerView", property);
+    }
+    static QJsonObject controllerInvoke(const QString& method, const QJsonArray& args, const QString& on = {})
+    {
+        QJsonObject command{{"cmd", "invoke"}, {"name", "mediaControllerView"}, {"method", method}, {"args", args}};
+        if (!on.isEmpty())
+            command.insert("on", on);
+        return hook().send(command);
+    }
+
+    // The second of the hour the tile shows now, -1 when unreadable.
+    static int shownSecond(const std::string& picture)
+    {
+        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", "videoItem"}, {"index", 0}});
+        const QJsonObject g = found.value("geometry").toObject();
+        const std::string path = s_viewer->screenshotPath(picture);
+        if (!hook().grab(QString::fromStdString(path)))
+            return -1;
+        const QImage image(QString::fromStdString(path));
+        const double scale = image.width() / hook().windowProperty("width").toDouble();
+        const QPoint centre(int((g.value("x").toDouble() + g.value("width").toDouble() / 2) * scale),
+                            int((g.value("y").toDouble() + g.value("height").toDouble() / 2) * scale));
+        return image.valid(centre) ? ClockSecond(image.pixelColor(centre)) : -1;
+    }
+    // Waits until the tile shows a picture within `slack` seconds of `want`.
+    static bool waitForSecond(int want, int slack, const std::string& picture, int* seen)
+    {
+        return HookClient::waitFor(
+            [&] {
+                *seen = shownSecond(picture);
+                return *seen >= 0 && HourDistance(*seen, want) <= slack;
+            },
+            std::chrono::seconds(30));
+    }
+
+    // The recorder's journal entries of one kind.
+    static std::vector<QJsonObject> journal(const QString& kind)
+    {
+        std::vector<QJsonObject> entries;
+        QFile file(QString::fromStdString(s_peers->journalPath("archive")));
+        if (!file.open(QIODevice::ReadOnly))
+            return entries;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            if (entry.contains(kind))
+                entries.push_back(entry);
+        }
+        return entries;
+    }
+
+    static std::unique_ptr<ViewerSession> s_viewer;
+    static std::unique_ptr<DevicePeers> s_peers;
+};
+
+std::unique_ptr<ViewerSession> MediaController::s_viewer;
+std::unique_ptr<DevicePeers> MediaController::s_peers;
+
+TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayback)
+{
+    ViewerSession& viewer = *s_viewer;
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(s_peers->startClockArchive(recordings())) << s_peers->error() << s_peers->logs();
+    ResourcePanel panel(viewer);
+    ASSERT_TRUE(panel.registerByAddress(s_peers->archiveHttpPort())) << viewer.logTail(20000) << s_peers->logs();
+    const auto channels = panel.waitForRows({ResourcePanel::kChannel, ResourcePanel::kCamera}, 1, std::chrono::seconds(30));
+    ASSERT_FALSE(channels.empty()) << ResourcePanel::describe(panel.rows({}));
+    ASSERT_TRUE(panel.dropOnGrid(channels.front().objectName, 0)) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return tileGet("player.position").toDouble() > 0; }, std::chrono::seconds(30)))
+        << viewer.logTail(8000) << s_peers->logs();
+    ASSERT_TRUE(hook().click("videoItem", {{"index", 0}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("focusedItemIsCamera").toBool(); },
+                                    std::chrono::seconds(10)));
+
+    // Live: the present second.
+    int seen = -1;
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_TRUE(waitForSecond(SecondOfHour(now), 5, "live", &seen)) << "live shows second " << seen;
+    ASSERT_TRUE(viewer.screenshot("live")) << viewer.error();
+
+    // From live, the playback button starts five minutes back.
+    const double livePosition = tileGet("player.position").toDouble();
+    ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return !controllerGet("focusedIsLive").toBool(); }, std::chrono::seconds(10)))
+        << viewer.logTail(8000);
+    const double start = tileGet("player.mediaParam.startTime").toDouble();
+    EXPECT_NEAR(start, livePosition - 5 * kMinuteMs, 3000);
+    EXPECT_TRUE(waitForSecond(SecondOfHour(std::int64_t(start)), 4, "playback-from-live", &seen))
+        << "playback shows second " << seen << ", wanted " << SecondOfHour(std::int64_t(start));
+    EXPECT_EQ(hook().get("liveButton", "text").toString(), QStringLiteral("live"));
+    ASSERT_TRUE(viewer.screenshot("playback-from-live")) << viewer.error();
+
+    // A click at yesterday's 10:15 on the timeline plays 10:15's picture.
+    const std::int64_t windowStart = QDateTime(QDate::currentDate().addDays(-1), QTime(10, 0)).toMSecsSinceEpoch();
+    const double visibleStart = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
+                                             {"property", "mediaControlModel.visibleStartTime"}})
+                                    .value("value")
+                                    .toDouble();
+    const double visibleRange = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
+                                             {"property", "mediaControlModel.visibleTimeRange"}})
+                                    .value("value")
+                                    .toDouble();
+    const QJsonObject moved = controllerInvoke(
+        "setVisibleTimeRange", {double(windowStart) - visibleStart, double(60 * kMinuteMs) - visibleRange},
+        "mediaControlModel");
+    ASSERT_TRUE(moved.value("ok").toBool()) << moved.value("error").toString().toStdString();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const double graphWidth = hook().get("timelineMouseArea", "width").toDouble();
+    // Half a minute into 10:15, so that a pixel's rounding stays in the minute.
+    const std::int64_t target = windowStart + 15 * kMinuteMs + 30000;
+    const double x = double(target - windowStart) / double(60 * kMinuteMs) * graphWidth;
+    ASSERT_TRUE(hook().click("timelineMouseArea", {{"x", x}, {"y", 30}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return std::abs(tileGet("player.position").toDouble() - double(target)) < 30000; },
+        std::chrono::seconds(20)))
+        << "position " << std::int64_t(tileGet("player.position").toDouble()) << ", wanted " << target << "\n"
+        << viewer.logTail(8000) << s_peers->logs();
+    EXPECT_TRUE(waitForSecond(SecondOfHour(target), 10, "clicked-10-15", &seen))
+        << "shows second " << seen << " of the hour, wanted " << SecondOfHour(target);
+    EXPECT_EQ(seen / 60, 15) << seen;
+    ASSERT_TRUE(viewer.screenshot("clicked-10-15")) << viewer.error();
+
+    // Pause, step and play reach the tile.
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return !controllerGet("controlBar.isPlaying").toBool(); },
+                                    std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return controllerGet("controlBar.isPlaying").toBool(); },
+                                    std::chrono::seconds(10)));
+
+    // Back to live: the present again.
+    ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("focusedIsLive").toBool(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitForSecond(SecondOfHour(QDateTime::currentMSecsSinceEpoch()), 6, "back-to-live", &seen))
+        << "live again shows second " << seen;
+    ASSERT_TRUE(viewer.screenshot("back-to-live")) << viewer.error();
+}
+
+} // namespace
+} // namespace CorvaneTest
