@@ -246,5 +246,67 @@ TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayba
     ASSERT_TRUE(viewer.screenshot("back-to-live")) << viewer.error();
 }
 
+TEST_F(MediaController, BookmarksAddedRenamedAndDeletedOnTheTimelineReachTheRecorder)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (!controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get a focused camera";
+    // The timeline's menu at a quarter of the window: "addBookmark".
+    const double graphWidth = hook().get("timelineMouseArea", "width").toDouble();
+    ASSERT_TRUE(hook().click("timelineMouseArea", {{"x", graphWidth / 4}, {"y", 30}, {"button", "right"}}))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("addBookmarkItem"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(viewer.screenshot("timeline-menu")) << viewer.error();
+    ASSERT_TRUE(hook().click("addBookmarkItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Gate opened"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(viewer.screenshot("bookmark-popup")) << viewer.error();
+    ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return journal("bookmark").size() >= 1; }, std::chrono::seconds(20)))
+        << viewer.logTail(8000);
+    const QJsonObject added = journal("bookmark").front().value("bookmark").toObject();
+    EXPECT_EQ(added.value("Name").toString(), QStringLiteral("Gate opened"));
+    const QString id = added.value("BkID").toString();
+
+    // The recorder's event shows it on the timeline; renamed from its menu.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkMarker_0"); }, std::chrono::seconds(30)))
+        << "rows: "
+        << controllerInvoke("rowCount", {}, "bookmarkModel").value("value").toVariant().toString().toStdString()
+        << " " << QJsonDocument(hook().send({{"cmd", "find"}, {"name", "bookmarkMarker_0"}})).toJson().toStdString()
+        << viewer.logTail(8000);
+    ASSERT_TRUE(viewer.screenshot("bookmark-marker")) << viewer.error();
+    // Low on the marker: the seek bar's handle (at the bookmark's start,
+    // where the new bookmark sought) covers its top.
+    ASSERT_TRUE(hook().click("bookmarkMarker_0", {{"button", "right"}, {"y", 9}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkEditItem"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().click("bookmarkEditItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Gate closed"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return journal("bookmark").size() >= 2; }, std::chrono::seconds(20)));
+    const QJsonObject renamed = journal("bookmark")[1].value("bookmark").toObject();
+    EXPECT_EQ(renamed.value("action").toString(), QStringLiteral("update"));
+    EXPECT_EQ(renamed.value("BkID").toString(), id);
+    EXPECT_EQ(renamed.value("Name").toString(), QStringLiteral("Gate closed"));
+
+    // Deleted after the confirmation.
+    // Low on the marker: the seek bar's handle (at the bookmark's start,
+    // where the new bookmark sought) covers its top.
+    ASSERT_TRUE(hook().click("bookmarkMarker_0", {{"button", "right"}, {"y", 9}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkDeleteItem"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().click("bookmarkDeleteItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkDeleteConfirm"); }, std::chrono::seconds(10)));
+    EXPECT_EQ(hook().get("bookmarkDeleteName", "text").toString(), QStringLiteral("Gate closed"));
+    ASSERT_TRUE(viewer.screenshot("bookmark-delete")) << viewer.error();
+    ASSERT_TRUE(hook().click("bookmarkDeleteOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return journal("bookmark").size() >= 3; }, std::chrono::seconds(20)));
+    const QJsonObject removed = journal("bookmark")[2].value("bookmark").toObject();
+    EXPECT_EQ(removed.value("action").toString(), QStringLiteral("remove"));
+    EXPECT_EQ(removed.value("BkID").toString(), id);
+    EXPECT_TRUE(HookClient::waitFor([] { return !hook().shown("bookmarkMarker_0"); }, std::chrono::seconds(30)));
+}
+
 } // namespace
 } // namespace CorvaneTest
