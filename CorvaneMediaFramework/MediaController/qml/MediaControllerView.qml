@@ -167,8 +167,14 @@ Item {
             scrollToCenter(0)
         }
     }
-    onSupportDurationChanged: if (supportDuration && focusedIsLocalFile) mediaControlModel.getLocalResourceTimeline(focusedPlayer)
-    onSupportTimelineChanged: if (supportTimeline && focusedIsLocalFile) mediaControlModel.getLocalResourceTimeline(focusedPlayer)
+    // A local file's timeline once its player knows it (after the bindings
+    // that read the timeline have settled).
+    function reloadLocalTimeline() {
+        if (focusedIsLocalFile && (supportDuration || supportTimeline))
+            mediaControlModel.getLocalResourceTimeline(focusedPlayer)
+    }
+    onSupportDurationChanged: if (supportDuration) Qt.callLater(reloadLocalTimeline)
+    onSupportTimelineChanged: if (supportTimeline) Qt.callLater(reloadLocalTimeline)
 
     // A row of the multi-channel timeline was clicked: its tile takes focus.
     function focusRow(deviceId, channelId) {

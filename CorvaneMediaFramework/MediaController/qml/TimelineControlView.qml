@@ -295,8 +295,13 @@ Item {
 
         onPositionChanged: {
             root.zoomX = mouse.x
-            if (!pressed)
+            if (!pressed) {
+                // A hovered range handle shows its edge's time on the range bar.
+                var handle = hitHandle(mouse.x)
+                rangeBar.currentTime = handle === 1 ? root.selectionStartTime
+                                     : handle === 2 ? root.selectionEndTime : 0
                 return
+            }
             if (root.resizePivot > 0) {
                 root.resizeMouseX = mouse.x
                 if (mouse.x >= 0 && mouse.x <= root.graphWidth) {
@@ -373,6 +378,7 @@ Item {
             clickTimer.clickX = mouse.x
             clickTimer.restart()
         }
+        onExited: if (!pressed) rangeBar.currentTime = 0
         onDoubleClicked: {
             clickTimer.stop()
             swallowRelease = true

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -49,9 +50,9 @@ namespace {
 
 constexpr qint64 kMinute = 60000;
 
-qint64 At(int hour, int minute = 0)
+qint64 At(int hour, int minute = 0, int second = 0)
 {
-    return QDateTime(QDate(2024, 5, 10), QTime(hour, minute)).toMSecsSinceEpoch();
+    return QDateTime(QDate(2024, 5, 10), QTime(hour, minute, second)).toMSecsSinceEpoch();
 }
 
 // A wall with two camera tiles of one recorder; the tiles' players record
@@ -432,6 +433,104 @@ TEST_F(MediaControllerViewTest, WheelZoomKeepsTheTimeUnderThePointerWithinItsLim
     QCoreApplication::sendEvent(&window, &up);
     QTest::qWait(50);
     EXPECT_EQ(qint64(model->visibleTimeRange()), 10000);
+}
+
+TEST_F(MediaControllerViewTest, CtrlClicksMarkRangesAndDragsMoveTheWindow)
+{
+    record();
+    playBack(At(9, 40));
+    showWindow(At(10), 60 * kMinute);
+    QQuickItem* timeline = item("timelineControlView");
+    auto ctrlClick = [&](qint64 t) {
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::ControlModifier, graphPoint(t));
+        QTest::qWait(20);
+    };
+    auto range = [&] {
+        return std::make_pair(qint64(timeline->property("selectionStartTime").toDouble()),
+                              qint64(timeline->property("selectionEndTime").toDouble()));
+    };
+    const double minutePx = timeline->property("graphWidth").toDouble() / 60;
+    const double slack = 60000 / minutePx + 1; // a pixel
+    // Later then earlier: ordered either way; a third starts a new range.
+    ctrlClick(At(10, 40));
+    ctrlClick(At(10, 20));
+    EXPECT_NEAR(range().first, At(10, 20), slack);
+    EXPECT_NEAR(range().second, At(10, 40), slack);
+    ctrlClick(At(10, 30));
+    EXPECT_NEAR(range().first, At(10, 30), slack);
+    EXPECT_EQ(range().second, 0);
+    ctrlClick(At(10, 50));
+    EXPECT_NEAR(range().second, At(10, 50), slack);
+    EXPECT_TRUE(wallCalls().isEmpty()); // marking never seeks
+
+    // Hovering the left handle shows its time on the range bar.
+    QTest::mouseMove(&window, graphPoint(At(10, 30)) - QPoint(4, 0));
+    EXPECT_NEAR(item("rangeBarView")->property("currentTime").toDouble(), double(range().first), 1);
+
+    // "zoomToSelection" of a 2-second range: a 10-second window around it.
+    timeline->setProperty("selectionStartTime", double(At(10, 30)));
+    timeline->setProperty("selectionEndTime", double(At(10, 30) + 2000));
+    QMetaObject::invokeMethod(timeline, "zoomToSelection");
+    QTest::qWait(50);
+    EXPECT_EQ(qint64(model->visibleTimeRange()), 10000);
+    EXPECT_EQ(qint64(model->visibleStartTime()), At(10, 30) + 1000 - 5000);
+
+    // Dragging 100 px left on a graph of one hour moves the window later by
+    // 100 / width of an hour, and a release still moving flicks further.
+    timeline->setProperty("selectionStartTime", 0.0); // no range handle under the press
+    showWindow(At(10), 60 * kMinute);
+    const QPoint from = graphPoint(At(10, 30));
+    const double width = timeline->property("graphWidth").toDouble();
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int dx = 10; dx <= 100; dx += 10) {
+        // A move with the button held (QTest's moves carry no buttons).
+        QMouseEvent move(QEvent::MouseMove, from - QPoint(dx, 0), window.mapToGlobal(from - QPoint(dx, 0)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &move);
+        QTest::qWait(5);
+    }
+    const double moved = double(model->visibleStartTime()) - double(At(10));
+    EXPECT_NEAR(moved, 100.0 / width * 60 * kMinute, 2 * 60 * kMinute / width);
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, from - QPoint(100, 0));
+    QTest::qWait(700);
+    EXPECT_GT(double(model->visibleStartTime()) - double(At(10)), moved);
+    QTest::qWait(400);
+    EXPECT_TRUE(wallCalls().isEmpty()); // a drag never seeks
+}
+
+TEST_F(MediaControllerViewTest, AutoSkipJumpsTheGapAtTheBlocksEnd)
+{
+    record();
+    playBack(At(10, 59));
+    QQuickItem* bar = item("controlButtonAreaView");
+    QMetaObject::invokeMethod(bar, "changeAutoskipMode", Q_ARG(QVariant, true));
+    EXPECT_EQ(qint64(bar->property("currentBlockEndTime").toDouble()), At(11));
+    EXPECT_EQ(qint64(bar->property("nextBlockStartTime").toDouble()), At(11, 30));
+    player("tileA")->setProperty("position", double(At(10, 59, 59)));
+    EXPECT_TRUE(wallCalls().isEmpty());
+    // Reaching the block's end seeks to the next block.
+    player("tileA")->setProperty("position", double(At(11)));
+    ASSERT_EQ(wallCalls().size(), 1);
+    EXPECT_EQ(wallCalls()[0].toMap()["pos"].toDouble(), double(At(11, 30)));
+}
+
+TEST_F(MediaControllerViewTest, WithoutThePlaybackRightTheControllerIsDisabledForCameras)
+{
+    QQmlComponent rights(&engine);
+    rights.setData("import QtQuick 2.15\nQtObject { property bool playback: false; property bool exportVideo: false;"
+                   " property bool isAdmin: false }",
+                   QUrl());
+    std::unique_ptr<QObject> group(rights.create());
+    ASSERT_TRUE(group);
+    controller->setProperty("userGroupModel", QVariant::fromValue(group.get()));
+    EXPECT_FALSE(controller->isEnabled());
+    // A local file with a duration may still be played.
+    auto* tile = qvariant_cast<QObject*>(scene->property("tileA"));
+    tile->setProperty("isCamera", false);
+    tile->setProperty("isLocalFile", true);
+    player("tileA")->setProperty("supportDuration", true);
+    EXPECT_TRUE(controller->isEnabled());
+    controller->setProperty("userGroupModel", QVariant());
 }
 
 TEST_F(MediaControllerViewTest, ModesChangeTheHeightAndRememberTheExtra)
