@@ -105,7 +105,7 @@ bool DevicePeers::startArchive(double speed, bool webApplication)
     return startEmulator("archive", 1, rtspPort, m_archiveHttpPort, m_archive);
 }
 
-bool DevicePeers::startClockArchive(const std::string& recordingsJson)
+bool DevicePeers::startClockArchive(const std::string& recordingsJson, int channels)
 {
     const std::string video = m_dir.file("clock.h264");
     const std::string audio = m_dir.file("clock.ul");
@@ -122,8 +122,9 @@ bool DevicePeers::startClockArchive(const std::string& recordingsJson)
         m_dir.file("archive-rtsp.log"));
     if (!WaitForPort("127.0.0.1", rtspPort, std::chrono::seconds(15)))
         return fail("the archive's RTSP emulator did not start");
-    addEmulatorArgs("archive", {"--rec-file", recordings, "--rec-search-period", "--rec-channels", "1"});
-    return startEmulator("archive", 1, rtspPort, m_archiveHttpPort, m_archive);
+    addEmulatorArgs("archive", {"--rec-file", recordings, "--rec-search-period", "--rec-channels",
+                                std::to_string(channels)});
+    return startEmulator("archive", channels, rtspPort, m_archiveHttpPort, m_archive);
 }
 
 bool DevicePeers::startRtsp(const std::string& name, int port, const std::vector<std::string>& mounts,
@@ -158,6 +159,25 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
     const std::string fixture = m_dir.file(name + "-fixture");
     std::filesystem::copy(DataPath("devices/recorder16"), fixture, std::filesystem::copy_options::recursive);
     WriteFile(fixture + "/network.rtsp.txt", "Port=" + std::to_string(rtspPort) + "\n");
+    if (name == "archive" && channels > 1) {
+        // Every channel of the archive plays back (the fixture's first
+        // channel alone searches its timeline).
+        std::string attributes = ReadFile(fixture + "/attributes.xml");
+        const std::string last = "<attribute name=\"AISearchTypes\" value=\"PersonSearch,VehicleSearch\"/>\n"
+                                 "        </channel>\n";
+        if (const auto at = attributes.find(last); at != std::string::npos) {
+            std::string more;
+            for (int channel = 1; channel < channels; ++channel)
+                more += "        <channel number=\"" + std::to_string(channel)
+                    + "\">\n          <attribute name=\"SearchTimeline\" value=\"True\"/>\n        </channel>\n";
+            attributes.insert(at + last.size(), more);
+        }
+        // And up to x8 both ways, so linked tiles can be sped up.
+        const std::string speeds = "\"-2x, 1x,2x,fast\"";
+        if (const auto at = attributes.find(speeds); at != std::string::npos)
+            attributes.replace(at, speeds.size(), "\"-1x,-2x,-4x,-8x,1x,2x,4x,8x\"");
+        WriteFile(fixture + "/attributes.xml", attributes);
+    }
     if (name == "camera") {
         // A device of its own: the program tells devices apart by MAC address.
         for (const char* file : {"/system.deviceinfo.txt", "/network.interface.txt"}) {

@@ -48,12 +48,12 @@ public:
     // It answers https too (self-signed); `webApplication` false: its web
     // page has no "/uwa/" application (404).
     bool startArchive(double speed, bool webApplication = true);
-    // Instead of start(): a one-channel recorder whose live and playback
-    // streams show the clock (tests/peers/clock_clip.py: each picture's
-    // colour is its second of the hour) by absolute time, at any asked time
-    // and speed, and whose recordings are `recordingsJson` (the emulator's
-    // --rec-file).
-    bool startClockArchive(const std::string& recordingsJson);
+    // Instead of start(): a recorder of `channels` channels whose live and
+    // playback streams show the clock (tests/peers/clock_clip.py: each
+    // picture's colour is its second of the hour) by absolute time, at any
+    // asked time and speed, and whose recordings are `recordingsJson` (the
+    // emulator's --rec-file).
+    bool startClockArchive(const std::string& recordingsJson, int channels = 1);
     int archiveHttpPort() const { return m_archiveHttpPort; }
     int archiveHttpsPort() const { return m_archiveHttpsPort; }
     // Raises events at "camera" or "recorder": one part of the event

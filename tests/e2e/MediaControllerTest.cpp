@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,6 +41,7 @@ namespace {
 
 constexpr const char* kPassword = "Quay#Signal58";
 constexpr std::int64_t kMinuteMs = 60000;
+constexpr int kChannels = 4;
 
 // The second of the hour a clock picture shows (tests/peers/clock_clip.py),
 // -1 when the colour is not one of the clip's.
@@ -94,13 +96,19 @@ protected:
     {
         const std::int64_t from = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toSecsSinceEpoch();
         const std::int64_t to = QDateTime::currentSecsSinceEpoch();
-        return "{\"channels\": {\"0\": {\"ids\": [0], \"periods\": {\"0\": [[" + std::to_string(from) + ", "
-            + std::to_string(to) + ", \"Normal\"]]}}}, \"growRate\": 1}";
+        std::string channels;
+        for (int channel = 0; channel < kChannels; ++channel)
+            channels += std::string(channel ? ", " : "") + "\"" + std::to_string(channel)
+                + "\": {\"ids\": [0], \"periods\": {\"0\": [[" + std::to_string(from) + ", " + std::to_string(to)
+                + ", \"Normal\"]]}}";
+        return "{\"channels\": {" + channels + "}, \"growRate\": 1}";
     }
 
-    static QJsonValue tileGet(const QString& property)
+    static QJsonValue tileGet(const QString& property, int index = 0)
     {
-        return hook().send({{"cmd", "get"}, {"name", "videoItem"}, {"index", 0}, {"property", property}}).value("value");
+        return hook()
+            .send({{"cmd", "get"}, {"name", "videoItem"}, {"index", index}, {"property", property}})
+            .value("value");
     }
     static QJsonValue controllerGet(const QString& property)
     {
@@ -115,14 +123,18 @@ protected:
     }
 
     // The second of the hour the tile shows now, -1 when unreadable.
-    static int shownSecond(const std::string& picture)
+    static int shownSecond(const std::string& picture, int index = 0)
     {
-        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", "videoItem"}, {"index", 0}});
-        const QJsonObject g = found.value("geometry").toObject();
         const std::string path = s_viewer->screenshotPath(picture);
         if (!hook().grab(QString::fromStdString(path)))
             return -1;
-        const QImage image(QString::fromStdString(path));
+        return secondIn(QImage(QString::fromStdString(path)), index);
+    }
+    // The second of the hour tile `index` shows in a grab of the window.
+    static int secondIn(const QImage& image, int index)
+    {
+        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", "videoItem"}, {"index", index}});
+        const QJsonObject g = found.value("geometry").toObject();
         const double scale = image.width() / hook().windowProperty("width").toDouble();
         const QPoint centre(int((g.value("x").toDouble() + g.value("width").toDouble() / 2) * scale),
                             int((g.value("y").toDouble() + g.value("height").toDouble() / 2) * scale));
@@ -156,10 +168,12 @@ protected:
 
     static std::unique_ptr<ViewerSession> s_viewer;
     static std::unique_ptr<DevicePeers> s_peers;
+    static std::vector<QString> s_channelRows;
 };
 
 std::unique_ptr<ViewerSession> MediaController::s_viewer;
 std::unique_ptr<DevicePeers> MediaController::s_peers;
+std::vector<QString> MediaController::s_channelRows;
 
 TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayback)
 {
@@ -170,11 +184,15 @@ TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayba
     ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
     ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
     ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
-    ASSERT_TRUE(s_peers->startClockArchive(recordings())) << s_peers->error() << s_peers->logs();
+    ASSERT_TRUE(s_peers->startClockArchive(recordings(), kChannels)) << s_peers->error() << s_peers->logs();
     ResourcePanel panel(viewer);
     ASSERT_TRUE(panel.registerByAddress(s_peers->archiveHttpPort())) << viewer.logTail(20000) << s_peers->logs();
-    const auto channels = panel.waitForRows({ResourcePanel::kChannel, ResourcePanel::kCamera}, 1, std::chrono::seconds(30));
-    ASSERT_FALSE(channels.empty()) << ResourcePanel::describe(panel.rows({}));
+    const auto channels =
+        panel.waitForRows({ResourcePanel::kChannel, ResourcePanel::kCamera}, kChannels, std::chrono::seconds(30));
+    ASSERT_EQ(channels.size(), std::size_t(kChannels)) << ResourcePanel::describe(panel.rows({}));
+    s_channelRows.clear();
+    for (const auto& row : channels)
+        s_channelRows.push_back(row.objectName);
     ASSERT_TRUE(panel.dropOnGrid(channels.front().objectName, 0)) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return tileGet("player.position").toDouble() > 0; }, std::chrono::seconds(30)))
         << viewer.logTail(8000) << s_peers->logs();
@@ -306,6 +324,74 @@ TEST_F(MediaController, BookmarksAddedRenamedAndDeletedOnTheTimelineReachTheReco
     EXPECT_EQ(removed.value("action").toString(), QStringLiteral("remove"));
     EXPECT_EQ(removed.value("BkID").toString(), id);
     EXPECT_TRUE(HookClient::waitFor([] { return !hook().shown("bookmarkMarker_0"); }, std::chrono::seconds(30)));
+}
+
+TEST_F(MediaController, LinkedCamerasFollowSpeedPauseAndSteps)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (s_channelRows.size() != std::size_t(kChannels) || !controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get the recorder's channels";
+    ResourcePanel panel(viewer);
+    // The focused tile plays back; three more cameras join the wall.
+    if (controllerGet("focusedIsLive").toBool())
+        ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    for (int index = 1; index < kChannels; ++index)
+        ASSERT_TRUE(panel.dropOnGrid(s_channelRows[std::size_t(index)], index)) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return tileGet("player.position", kChannels - 1).toDouble() > 0; },
+                                    std::chrono::seconds(30)))
+        << viewer.logTail(8000) << s_peers->logs() << (viewer.screenshot("linked-tiles") ? "" : "");
+    ASSERT_TRUE(hook().click("videoItem", {{"index", 0}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(controllerGet("isLinkedMode").toBool());
+    // Turning linked mode off and on links the wall to the focused tile.
+    ASSERT_TRUE(hook().click("linkButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("linkButton")) << hook().lastError().toStdString();
+    auto all = [](const std::function<bool(int)>& check) {
+        for (int index = 0; index < kChannels; ++index)
+            if (!check(index))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(HookClient::waitFor([&] { return all([](int i) { return tileGet("player.seekable", i).toBool(); }); },
+                                    std::chrono::seconds(20)))
+        << "not every tile plays back";
+
+    // x1 -> x2 -> x4 from the control bar: every tile.
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return all([](int i) { return std::abs(tileGet("player.speed", i).toDouble() - 4) < 0.01; }); },
+        std::chrono::seconds(10)))
+        << tileGet("player.speed", 0).toDouble() << " " << tileGet("player.speed", 1).toDouble() << " "
+        << tileGet("player.speed", 2).toDouble() << " " << tileGet("player.speed", 3).toDouble();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The tiles show the same recorded moment, give or take the peers' start.
+    // One grab: every tile at the same moment.
+    const std::string grabbed = viewer.screenshotPath("linked-x4-grab");
+    ASSERT_TRUE(hook().grab(QString::fromStdString(grabbed)));
+    const QImage image(QString::fromStdString(grabbed));
+    std::vector<int> seconds;
+    for (int index = 0; index < kChannels; ++index)
+        seconds.push_back(secondIn(image, index));
+    for (int index = 1; index < kChannels; ++index)
+        EXPECT_LE(HourDistance(seconds[0], seconds[std::size_t(index)]), 6)
+            << seconds[0] << " vs " << seconds[std::size_t(index)] << " (tile " << index << ")"
+            << (index == kChannels - 1 && HourDistance(seconds[0], seconds[std::size_t(index)]) > 6 ? s_peers->logs()
+                                                                                                   : std::string());
+    ASSERT_TRUE(viewer.screenshot("linked-x4")) << viewer.error();
+
+    // Pause: every tile; a step forward moves the focused one.
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return all([](int i) { return tileGet("player.playbackState", i).toString() == "PausedState"; });
+        },
+        std::chrono::seconds(10)));
+    const double before = tileGet("player.position").toDouble();
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return tileGet("player.position").toDouble() > before; },
+                                    std::chrono::seconds(10)))
+        << std::int64_t(before) << " " << std::int64_t(tileGet("player.position").toDouble());
+    ASSERT_TRUE(viewer.screenshot("linked-paused")) << viewer.error();
 }
 
 } // namespace

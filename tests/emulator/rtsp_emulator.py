@@ -34,8 +34,11 @@ from the present second at real time. Picture number n of the clip is
 shown for every absolute time t with round(t x fps / 1000) = n modulo the
 clip's length, and each picture carries t in the replay header extension,
 so a clip whose pictures encode their second (see --playback) shows the
-recorded time. Each PLAY is logged as "PLAYBACK start=<ms> scale=<s>" and
-each PAUSE as "PLAYBACK-PAUSE".
+recorded time. The playback connections of one session key
+("session=KEY" in the URL) are one recorder session: a PLAY or PAUSE on any
+of them moves them all, as a recorder plays a session's channels together.
+Each PLAY is logged as "PLAYBACK start=<ms> scale=<s>" and each PAUSE as
+"PLAYBACK-PAUSE".
 
 Run on its own: python3 tests/emulator/rtsp_emulator.py --port N
 """
@@ -446,6 +449,41 @@ def start_recorded(conn, lock, cseq, clip, state, video_channel, start_ms, scale
                      daemon=True).start()
 
 
+# A recorder plays the channels of one playback session ("session=KEY" in
+# the URL) together: a PLAY or PAUSE on one channel's connection moves every
+# connection of the session.
+PLAYBACK_SESSIONS = {}
+PLAYBACK_SESSIONS_LOCK = threading.Lock()
+
+
+def session_key(url):
+    for part in url.replace("?", "&").split("&"):
+        if "session=" in part:
+            return part.split("session=", 1)[1].split("/")[0]
+    return None
+
+
+def session_members(key, member):
+    """The connections of session `key` (the given one first)."""
+    with PLAYBACK_SESSIONS_LOCK:
+        members = [m for m in PLAYBACK_SESSIONS.get(key, []) if m is not member] if key else []
+    return [member] + members
+
+
+def join_session(key, member):
+    if key:
+        with PLAYBACK_SESSIONS_LOCK:
+            PLAYBACK_SESSIONS.setdefault(key, []).append(member)
+
+
+def leave_session(key, member):
+    if key:
+        with PLAYBACK_SESSIONS_LOCK:
+            members = PLAYBACK_SESSIONS.get(key, [])
+            if member in members:
+                members.remove(member)
+
+
 def handle(conn, args):
     buf = b""
     lock = threading.Lock()
@@ -458,6 +496,8 @@ def handle(conn, args):
     recorded = RecordedStream()
     # "playback" or "live" once a DESCRIBE named such a URL (--playback).
     recorded_kind = None
+    playback_session = None
+    member = None
     try:
         while True:
             head, buf = read_request(conn, buf)
@@ -515,6 +555,7 @@ def handle(conn, args):
             if args.playback and args.clip is not None and method == "DESCRIBE":
                 if "/PlaybackChannel/" in url:
                     recorded_kind = "playback"
+                    playback_session = session_key(url)
                 elif "/LiveChannel/" in url:
                     recorded_kind = "live"
                 if recorded_kind:
@@ -528,9 +569,16 @@ def handle(conn, args):
                 reply = "RTSP/1.0 200 OK\r\nCSeq: %s\r\nSession: emu42\r\n\r\n" % cseq
                 with lock:
                     conn.sendall(reply.encode())
+                if video_channel is not None and member is None:
+                    member = (conn, lock, recorded, video_channel)
+                    if recorded_kind == "playback":
+                        join_session(playback_session, member)
+                members = (session_members(playback_session, member) if recorded_kind == "playback"
+                           else [member])
                 if method == "PAUSE":
-                    if recorded.stop is not None:
-                        recorded.stop.set()
+                    for (_, _, state, _) in members:
+                        if state.stop is not None:
+                            state.stop.set()
                     log("PLAYBACK-PAUSE")
                 elif video_channel is not None:
                     if recorded_kind == "live":
@@ -540,8 +588,8 @@ def handle(conn, args):
                         start = clock_start(head)
                         scale = scale_of(head)
                     if start:
-                        start_recorded(conn, lock, int(cseq) & 0xFF, args.clip, recorded, video_channel, start,
-                                       scale)
+                        for (c, l, state, channel) in members:
+                            start_recorded(c, l, int(cseq) & 0xFF, args.clip, state, channel, start, scale)
                 continue
             if method == "DESCRIBE" and backup:
                 body = args.clip.sdp().encode()
@@ -605,6 +653,8 @@ def handle(conn, args):
         stop.set()
         if recorded.stop is not None:
             recorded.stop.set()
+        if member is not None:
+            leave_session(playback_session, member)
         conn.close()
 
 
