@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -392,6 +393,61 @@ TEST_F(MediaController, LinkedCamerasFollowSpeedPauseAndSteps)
                                     std::chrono::seconds(10)))
         << std::int64_t(before) << " " << std::int64_t(tileGet("player.position").toDouble());
     ASSERT_TRUE(viewer.screenshot("linked-paused")) << viewer.error();
+}
+
+TEST_F(MediaController, MultiChannelRowsAskOneTimelinePerDayAndShowTheCalendar)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (s_channelRows.size() != std::size_t(kChannels) || !controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get the recorder's channels";
+    const std::size_t before = journal("recording").size();
+    auto timelineAsks = [&] {
+        std::vector<QJsonObject> asks;
+        const auto entries = journal("recording");
+        for (std::size_t i = before; i < entries.size(); ++i)
+            if (entries[i].value("recording").toString() == QLatin1String("timeline"))
+                asks.push_back(entries[i]);
+        return asks;
+    };
+    ASSERT_TRUE(hook().click("multiTimelineModeButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("isMultiTimelineMode").toBool(); },
+                                    std::chrono::seconds(10)));
+    // One row per camera tile, sorted by channel name.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("multiGraphRow_" + QString::number(kChannels - 1)); },
+                                    std::chrono::seconds(30)))
+        << viewer.logTail(8000);
+    EXPECT_TRUE(controllerGet("isLinkedMode").toBool());
+    EXPECT_TRUE(HookClient::waitFor([] { return controllerGet("height").toDouble() == 220; }, std::chrono::seconds(5)));
+    // The rows of the four channels of one recorder and one day: one request.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto asks = timelineAsks();
+    std::string asked;
+    for (const QJsonObject& ask : asks)
+        asked += QJsonDocument(ask.value("query").toObject()).toJson(QJsonDocument::Compact).toStdString() + "\n";
+    // The mode opens on the calendar's day and moves to the play position's
+    // day (yesterday): each day once, every channel in the one request.
+    std::set<QString> days;
+    for (const QJsonObject& ask : asks) {
+        const QJsonObject query = ask.value("query").toObject();
+        EXPECT_TRUE(days.insert(query.value("FromDate").toString()).second) << asked;
+        EXPECT_EQ(query.value("ChannelIDList").toString(), QStringLiteral("0,1,2,3")) << asked;
+    }
+    ASSERT_FALSE(asks.empty());
+    EXPECT_LE(asks.size(), 2u) << asked;
+    EXPECT_TRUE(asks.back().value("query").toObject().value("FromDate").toString().startsWith(
+        QDate::currentDate().addDays(-1).toString(Qt::ISODate)))
+        << asked;
+    ASSERT_TRUE(viewer.screenshot("multi-channel")) << viewer.error();
+
+    // The calendar over the timeline.
+    ASSERT_TRUE(hook().click("calendarButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("calendarControlView"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(viewer.screenshot("calendar")) << viewer.error();
+    ASSERT_TRUE(hook().click("calendarClose")) << hook().lastError().toStdString();
+
+    // Back to one timeline.
+    ASSERT_TRUE(hook().click("multiTimelineModeButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return controllerGet("height").toDouble() == 100; }, std::chrono::seconds(10)));
 }
 
 } // namespace
