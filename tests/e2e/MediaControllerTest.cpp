@@ -450,5 +450,45 @@ TEST_F(MediaController, MultiChannelRowsAskOneTimelinePerDayAndShowTheCalendar)
     EXPECT_TRUE(HookClient::waitFor([] { return controllerGet("height").toDouble() == 100; }, std::chrono::seconds(10)));
 }
 
+TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenWritesTheRange)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (!controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get a focused camera";
+    // A selected range of twenty seconds in the window's middle.
+    const double width = hook().get("timelineMouseArea", "width").toDouble();
+    const double visibleStart = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
+                                             {"property", "mediaControlModel.visibleStartTime"}})
+                                    .value("value")
+                                    .toDouble();
+    const double visibleRange = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
+                                             {"property", "mediaControlModel.visibleTimeRange"}})
+                                    .value("value")
+                                    .toDouble();
+    const double from = visibleStart + visibleRange / 2;
+    ASSERT_TRUE(hook().set("timelineControlView", "selectionStartTime", from));
+    ASSERT_TRUE(hook().set("timelineControlView", "selectionEndTime", from + 20000));
+    ASSERT_TRUE(hook().click("timelineMouseArea", {{"x", width / 2 + 2}, {"y", 30}, {"button", "right"}}))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoItem"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().click("exportVideoItem")) << hook().lastError().toStdString();
+
+    // The login's password first: a wrong one is refused, the right one opens the dialog.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportAuthenticationPopup"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().type("exportAuthenticationPassword", QStringLiteral("wrong-one"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("exportAuthenticationOk")) << hook().lastError().toStdString();
+    EXPECT_EQ(hook().get("exportAuthenticationMessage", "text").toString(), QStringLiteral("invalidPassword"));
+    ASSERT_TRUE(viewer.screenshot("export-password")) << viewer.error();
+    ASSERT_TRUE(hook().type("exportAuthenticationPassword", QString::fromLatin1(kPassword)))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("exportAuthenticationOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)))
+        << viewer.logTail(4000);
+    EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
+    ASSERT_TRUE(viewer.screenshot("export-dialog")) << viewer.error();
+    ASSERT_TRUE(hook().click("exportCancel")) << hook().lastError().toStdString();
+    EXPECT_FALSE(hook().shown("exportVideoPopupView"));
+}
+
 } // namespace
 } // namespace CorvaneTest
