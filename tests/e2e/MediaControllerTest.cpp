@@ -450,7 +450,7 @@ TEST_F(MediaController, MultiChannelRowsAskOneTimelinePerDayAndShowTheCalendar)
     EXPECT_TRUE(HookClient::waitFor([] { return controllerGet("height").toDouble() == 100; }, std::chrono::seconds(10)));
 }
 
-TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenWritesTheRange)
+TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenOpensTheDialog)
 {
     ViewerSession& viewer = *s_viewer;
     if (!controllerGet("focusedItemIsCamera").toBool())
