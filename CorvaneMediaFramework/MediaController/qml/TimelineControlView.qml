@@ -478,6 +478,10 @@ Item {
         visibleTimeRange: root.timelineEndTime - root.timelineStartTime
         onSeekRequested: if (root.mediaController) root.mediaController.requestSeektoRecordExist(time)
         onContextMenuRequested: contextMenu.openAt(x, y)
+        onEdgeScrollRequested: {
+            root.scrollToPosition(x)
+            windowMoved()
+        }
     }
 
     // The scroll bar with its two buttons.

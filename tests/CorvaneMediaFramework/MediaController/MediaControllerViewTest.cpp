@@ -498,6 +498,30 @@ TEST_F(MediaControllerViewTest, CtrlClicksMarkRangesAndDragsMoveTheWindow)
     EXPECT_TRUE(wallCalls().isEmpty()); // a drag never seeks
 }
 
+TEST_F(MediaControllerViewTest, DraggingTheSeekBarPastTheEdgeScrollsTheWindowThenSeeks)
+{
+    record();
+    playBack(At(10, 30));
+    showWindow(At(10), 60 * kMinute);
+    QQuickItem* handle = item("seekBarHandle");
+    ASSERT_TRUE(handle);
+    const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    const QPoint past = graphPoint(At(11)) + QPoint(20, 0);
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint at = from + (past - from) * step / 10;
+        QMouseEvent move(QEvent::MouseMove, at, window.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &move);
+        QTest::qWait(5);
+    }
+    QTest::qWait(200);
+    EXPECT_GT(qint64(model->visibleStartTime()), At(10)) << "the window did not follow the handle";
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, past);
+    ASSERT_FALSE(wallCalls().isEmpty());
+    EXPECT_EQ(wallCalls().last().toMap()["call"].toString(), "seek");
+    EXPECT_GT(wallCalls().last().toMap()["pos"].toDouble(), double(At(11)));
+}
+
 TEST_F(MediaControllerViewTest, AutoSkipJumpsTheGapAtTheBlocksEnd)
 {
     record();
