@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -24,10 +25,12 @@
 #include <QJsonObject>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -450,7 +453,7 @@ TEST_F(MediaController, MultiChannelRowsAskOneTimelinePerDayAndShowTheCalendar)
     EXPECT_TRUE(HookClient::waitFor([] { return controllerGet("height").toDouble() == 100; }, std::chrono::seconds(10)));
 }
 
-TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenOpensTheDialog)
+TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenWritesTheRange)
 {
     ViewerSession& viewer = *s_viewer;
     if (!controllerGet("focusedItemIsCamera").toBool())
@@ -486,8 +489,36 @@ TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenOpensTheDialog)
         << viewer.logTail(4000);
     EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
     ASSERT_TRUE(viewer.screenshot("export-dialog")) << viewer.error();
-    ASSERT_TRUE(hook().click("exportCancel")) << hook().lastError().toStdString();
-    EXPECT_FALSE(hook().shown("exportVideoPopupView"));
+
+    // OK writes the range into the local recording folder, named with the
+    // range once complete; ffprobe reads twenty seconds from it.
+    const QString folder = hook()
+                               .send({{"cmd", "get"}, {"context", "localSettingViewModel"},
+                                      {"property", "localRecordingPath"}})
+                               .value("value")
+                               .toString();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    ASSERT_TRUE(hook().click("exportOk")) << hook().lastError().toStdString();
+    EXPECT_FALSE(hook().shown("exportVideoPopupView")) << hook().get("exportMessage", "text").toString().toStdString();
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(qint64(from));
+    const QString suffix = start.toString(QStringLiteral("_yyyyMMdd_hhmmss_"))
+        + start.addSecs(20).toString(QStringLiteral("hhmmss")) + QStringLiteral(".mkv");
+    QString file;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            for (const QString& name : QDir(folder).entryList({QStringLiteral("archive 1*.mkv")}, QDir::Files))
+                if (name.endsWith(suffix))
+                    file = folder + "/" + name;
+            return !file.isEmpty();
+        },
+        std::chrono::seconds(90)))
+        << "no file ending " << suffix.toStdString() << " in " << QDir(folder).entryList().join(' ').toStdString();
+    std::string out;
+    RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.toStdString() + "'", &out);
+    const double seconds = std::atof(out.c_str());
+    EXPECT_GT(seconds, 15) << file.toStdString() << " lasts " << out;
+    EXPECT_LT(seconds, 25) << file.toStdString() << " lasts " << out;
 }
 
 } // namespace
