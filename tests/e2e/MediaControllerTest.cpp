@@ -100,12 +100,25 @@ protected:
     {
         const std::int64_t from = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toSecsSinceEpoch();
         const std::int64_t to = QDateTime::currentSecsSinceEpoch();
+        // With a gap from yesterday's 10:40 to 10:45.
+        const std::int64_t gapFrom = gapStart() / 1000;
+        const std::int64_t gapTo = gapEnd() / 1000;
         std::string channels;
         for (int channel = 0; channel < kChannels; ++channel)
             channels += std::string(channel ? ", " : "") + "\"" + std::to_string(channel)
-                + "\": {\"ids\": [0], \"periods\": {\"0\": [[" + std::to_string(from) + ", " + std::to_string(to)
+                + "\": {\"ids\": [0], \"periods\": {\"0\": [[" + std::to_string(from) + ", "
+                + std::to_string(gapFrom) + ", \"Normal\"], [" + std::to_string(gapTo) + ", " + std::to_string(to)
                 + ", \"Normal\"]]}}";
         return "{\"channels\": {" + channels + "}, \"growRate\": 1}";
+    }
+
+    static std::int64_t gapStart()
+    {
+        return QDateTime(QDate::currentDate().addDays(-1), QTime(10, 40)).toMSecsSinceEpoch();
+    }
+    static std::int64_t gapEnd()
+    {
+        return QDateTime(QDate::currentDate().addDays(-1), QTime(10, 45)).toMSecsSinceEpoch();
     }
 
     static QJsonValue tileGet(const QString& property, int index = 0)
@@ -519,6 +532,35 @@ TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenWritesTheRange)
     const double seconds = std::atof(out.c_str());
     EXPECT_GT(seconds, 15) << file.toStdString() << " lasts " << out;
     EXPECT_LT(seconds, 25) << file.toStdString() << " lasts " << out;
+}
+
+TEST_F(MediaController, AutoSkipJumpsTheGapBetweenRecordings)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (!controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get a focused camera";
+    // Twenty seconds before the gap, auto-skip on, playing forward.
+    const QJsonObject sought = controllerInvoke("requestSeektoRecordExist", {double(gapStart() - 20000)});
+    ASSERT_TRUE(sought.value("ok").toBool()) << sought.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor(
+        [] { return std::abs(tileGet("player.position").toDouble() - double(gapStart() - 20000)) < 10000; },
+        std::chrono::seconds(20)))
+        << std::int64_t(tileGet("player.position").toDouble());
+    const QJsonObject skip = hook().send(
+        {{"cmd", "invoke"}, {"name", "controlButtonAreaView"}, {"method", "changeAutoskipMode"}, {"args", QJsonArray{true}}});
+    ASSERT_TRUE(skip.value("ok").toBool()) << skip.value("error").toString().toStdString();
+    if (!controllerGet("controlBar.isPlaying").toBool())
+        ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    // The tile leaves the recording at its end and plays on from the next one.
+    ASSERT_TRUE(HookClient::waitFor([] { return tileGet("player.position").toDouble() >= double(gapEnd()); },
+                                    std::chrono::seconds(60)))
+        << "position " << std::int64_t(tileGet("player.position").toDouble()) << ", gap " << gapStart() << ".."
+        << gapEnd();
+    EXPECT_LT(tileGet("player.position").toDouble(), double(gapEnd() + 90000));
+    int seen = -1;
+    EXPECT_TRUE(waitForSecond(SecondOfHour(std::int64_t(tileGet("player.position").toDouble())), 10, "after-gap", &seen))
+        << "shows second " << seen;
+    ASSERT_TRUE(viewer.screenshot("after-gap")) << viewer.error();
 }
 
 } // namespace
