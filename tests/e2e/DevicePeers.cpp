@@ -122,6 +122,7 @@ bool DevicePeers::startClockArchive(const std::string& recordingsJson, int chann
         m_dir.file("archive-rtsp.log"));
     if (!WaitForPort("127.0.0.1", rtspPort, std::chrono::seconds(15)))
         return fail("the archive's RTSP emulator did not start");
+    m_archiveRtspPort = rtspPort;
     addEmulatorArgs("archive", {"--rec-file", recordings, "--rec-search-period", "--rec-channels",
                                 std::to_string(channels)});
     return startEmulator("archive", channels, rtspPort, m_archiveHttpPort, m_archive);

@@ -55,6 +55,8 @@ public:
     // emulator's --rec-file).
     bool startClockArchive(const std::string& recordingsJson, int channels = 1);
     int archiveHttpPort() const { return m_archiveHttpPort; }
+    // The archive's RTSP emulator (startArchive, startClockArchive).
+    int archiveRtspPort() const { return m_archiveRtspPort; }
     int archiveHttpsPort() const { return m_archiveHttpsPort; }
     // Raises events at "camera" or "recorder": one part of the event
     // stream of event lines as the device words them, blank-separated
@@ -94,6 +96,7 @@ private:
     int m_cameraHttpsPort = 0;
     int m_archiveHttpPort = 0;
     int m_archiveHttpsPort = 0;
+    int m_archiveRtspPort = 0;
     bool m_archiveWebApplication = true;
     int m_cameraRtspPort = 0;
     std::unique_ptr<ChildProcess> m_cameraRtsp;
