@@ -106,6 +106,29 @@ bool DevicePeers::startArchive(double speed, bool webApplication)
     return startEmulator("archive", 1, rtspPort, m_archiveHttpPort, m_archive);
 }
 
+bool DevicePeers::startClockArchive(const std::string& recordingsJson, int channels)
+{
+    const std::string video = m_dir.file("clock.h264");
+    const std::string audio = m_dir.file("clock.ul");
+    const std::string recordings = m_dir.file("recordings.json");
+    WriteFile(audio, "");
+    WriteFile(recordings, recordingsJson);
+    if (RunCommand("/usr/bin/python3 " + SourceDir() + "/tests/peers/clock_clip.py " + video) != 0)
+        return fail("the clock clip could not be made");
+    const int rtspPort = FreeTcpPort();
+    m_archiveRtsp = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
+                                 std::to_string(rtspPort), "--playback", "--backup-video", video, "--backup-audio",
+                                 audio, "--backup-fps", "2"},
+        m_dir.file("archive-rtsp.log"));
+    if (!WaitForPort("127.0.0.1", rtspPort, std::chrono::seconds(15)))
+        return fail("the archive's RTSP emulator did not start");
+    m_archiveRtspPort = rtspPort;
+    addEmulatorArgs("archive", {"--rec-file", recordings, "--rec-search-period", "--rec-channels",
+                                std::to_string(channels)});
+    return startEmulator("archive", channels, rtspPort, m_archiveHttpPort, m_archive);
+}
+
 bool DevicePeers::startRtsp(const std::string& name, int port, const std::vector<std::string>& mounts,
                             std::unique_ptr<ChildProcess>& process)
 {
@@ -138,6 +161,25 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
     const std::string fixture = m_dir.file(name + "-fixture");
     std::filesystem::copy(DataPath("devices/recorder16"), fixture, std::filesystem::copy_options::recursive);
     WriteFile(fixture + "/network.rtsp.txt", "Port=" + std::to_string(rtspPort) + "\n");
+    if (name == "archive" && channels > 1) {
+        // Every channel of the archive plays back (the fixture's first
+        // channel alone searches its timeline).
+        std::string attributes = ReadFile(fixture + "/attributes.xml");
+        const std::string last = "<attribute name=\"AISearchTypes\" value=\"PersonSearch,VehicleSearch\"/>\n"
+                                 "        </channel>\n";
+        if (const auto at = attributes.find(last); at != std::string::npos) {
+            std::string more;
+            for (int channel = 1; channel < channels; ++channel)
+                more += "        <channel number=\"" + std::to_string(channel)
+                    + "\">\n          <attribute name=\"SearchTimeline\" value=\"True\"/>\n        </channel>\n";
+            attributes.insert(at + last.size(), more);
+        }
+        // And up to x8 both ways, so linked tiles can be sped up.
+        const std::string speeds = "\"-2x, 1x,2x,fast\"";
+        if (const auto at = attributes.find(speeds); at != std::string::npos)
+            attributes.replace(at, speeds.size(), "\"-1x,-2x,-4x,-8x,1x,2x,4x,8x\"");
+        WriteFile(fixture + "/attributes.xml", attributes);
+    }
     for (const auto& [file, text] : m_fixtureFiles[name])
         WriteFile(fixture + "/" + file, text);
     if (name == "camera") {

@@ -52,7 +52,15 @@ public:
     // It answers https too (self-signed); `webApplication` false: its web
     // page has no "/uwa/" application (404).
     bool startArchive(double speed, bool webApplication = true);
+    // Instead of start(): a recorder of `channels` channels whose live and
+    // playback streams show the clock (tests/peers/clock_clip.py: each
+    // picture's colour is its second of the hour) by absolute time, at any
+    // asked time and speed, and whose recordings are `recordingsJson` (the
+    // emulator's --rec-file).
+    bool startClockArchive(const std::string& recordingsJson, int channels = 1);
     int archiveHttpPort() const { return m_archiveHttpPort; }
+    // The archive's RTSP emulator (startArchive, startClockArchive).
+    int archiveRtspPort() const { return m_archiveRtspPort; }
     int archiveHttpsPort() const { return m_archiveHttpsPort; }
     // Raises events at "camera" or "recorder": one part of the event
     // stream of event lines as the device words them, blank-separated
@@ -96,6 +104,7 @@ private:
     int m_cameraHttpsPort = 0;
     int m_archiveHttpPort = 0;
     int m_archiveHttpsPort = 0;
+    int m_archiveRtspPort = 0;
     bool m_archiveWebApplication = true;
     int m_cameraRtspPort = 0;
     std::unique_ptr<ChildProcess> m_cameraRtsp;

@@ -35,6 +35,21 @@ n is stamped with the absolute time start + n * interval (start: the PLAY's
 clock range, else --pos-start-ms), sent in packets of at most 200 bytes
 (the marker on the last), and logged as "POS-FRAME <n> <ms>".
 
+A recorder's playback and live streams from the same clip (--playback):
+"/PlaybackChannel/" answers every PLAY with "Range: clock=T-" by streaming
+from T at its "Scale" (forward pictures up to x4, key frames only beyond
+that and backwards, one key frame for a step's "Scale: +0.0"), until the
+next PLAY, a PAUSE or the end of the connection; "/LiveChannel/" streams
+from the present second at real time. Picture number n of the clip is
+shown for every absolute time t with round(t x fps / 1000) = n modulo the
+clip's length, and each picture carries t in the replay header extension,
+so a clip whose pictures encode their second (see --playback) shows the
+recorded time. The playback connections of one session key
+("session=KEY" in the URL) are one recorder session: a PLAY or PAUSE on any
+of them moves them all, as a recorder plays a session's channels together.
+Each PLAY is logged as "PLAYBACK start=<ms> scale=<s>" and each PAUSE as
+"PLAYBACK-PAUSE".
+
 Run on its own: python3 tests/emulator/rtsp_emulator.py --port N
 """
 import argparse
@@ -383,6 +398,136 @@ def stream_pos(conn, lock, stop, cseq, channel, args, start_ms):
         log("POS-FRAME %d %d" % (n, when))
 
 
+def clock_start(head):
+    """Start of "Range: clock=A-" or "clock=A-B" in ms since the epoch."""
+    value = header(head, "Range") or ""
+    if not value.startswith("clock="):
+        return None
+    text = value[len("clock="):].split("-")[0].strip().rstrip("Z")
+    try:
+        seconds = calendar.timegm(time.strptime(text.split(".")[0], "%Y%m%dT%H%M%S"))
+    except ValueError:
+        return None
+    millis = int(text.split(".")[1][:3].ljust(3, "0")) if "." in text else 0
+    return seconds * 1000 + millis
+
+
+def scale_of(head):
+    """The PLAY's "Scale" (1 when absent or not a number)."""
+    try:
+        return float(header(head, "Scale") or "1")
+    except ValueError:
+        return 1.0
+
+
+class RecordedStream:
+    """The RTP state of one connection's recorded or live video: sequence
+    numbers go on across PLAYs, and each PLAY stops the pictures of the one
+    before."""
+
+    def __init__(self):
+        self.seq = 1
+        self.stop = None
+
+
+def stream_recorded(conn, lock, stop, cseq, clip, state, video_channel, start_ms, scale):
+    """Pictures of the clip stamped from start_ms on (see the module text)."""
+    units = len(clip.units)
+    period = 1000.0 / clip.fps
+    step = scale == 0
+    keys_only = step or scale < 0 or abs(scale) > 4
+    speed = abs(scale) if not step else 1.0
+    # Key frames lie on whole seconds of the clip.
+    start_ms = int(start_ms // 1000 * 1000) if keys_only else start_ms
+    began = time.monotonic()
+    k = 0
+    while not stop.is_set():
+        if keys_only:
+            t = start_ms + (1000 * k if scale >= 0 else -1000 * k)
+        else:
+            t = start_ms + k * period
+        if t <= 0:
+            break
+        unit = clip.units[int(round(t * clip.fps / 1000.0)) % units]
+        clean = any(n[0] & 0x1F == 5 for n in unit)
+        payloads = video_payloads(unit)
+        stamp = int(round(k * (1000 if keys_only else period) * 90))
+        with lock:
+            try:
+                if clean:
+                    # A sender report with every key frame: what ties a live
+                    # stream's RTP clock to the wall clock.
+                    report = sender_report(0x5252, t, stamp, state.seq)
+                    conn.sendall(b"$" + bytes([video_channel + 1]) + struct.pack("!H", len(report)) + report)
+                for index, payload in enumerate(payloads):
+                    packet = stamped_packet(96, index == len(payloads) - 1, state.seq, stamp, 0x5252, t, clean,
+                                            cseq, payload)
+                    state.seq += 1
+                    conn.sendall(b"$" + bytes([video_channel]) + struct.pack("!H", len(packet)) + packet)
+            except OSError:
+                return
+        if step:
+            return
+        k += 1
+        # Recorded time passes `speed` times faster than real time.
+        delay = k * (1000 if keys_only else period) / 1000.0 / speed - (time.monotonic() - began)
+        if delay > 0:
+            stop.wait(delay)
+
+
+def sender_report(ssrc, time_ms, rtp_timestamp, packets):
+    """An RTCP sender report saying that rtp_timestamp is time_ms."""
+    ntp = NTP_OFFSET + int(time_ms // 1000)
+    fraction = int(round((time_ms % 1000) / 1000.0 * (1 << 32))) & 0xFFFFFFFF
+    return struct.pack("!BBHIIIIII", 0x80, 200, 6, ssrc, ntp, fraction, rtp_timestamp & 0xFFFFFFFF,
+                       packets & 0xFFFFFFFF, 0)
+
+
+def start_recorded(conn, lock, cseq, clip, state, video_channel, start_ms, scale):
+    if state.stop is not None:
+        state.stop.set()
+    state.stop = threading.Event()
+    log("PLAYBACK start=%d scale=%g" % (start_ms, scale))
+    threading.Thread(target=stream_recorded,
+                     args=(conn, lock, state.stop, cseq, clip, state, video_channel, start_ms, scale),
+                     daemon=True).start()
+
+
+# A recorder plays the channels of one playback session ("session=KEY" in
+# the URL) together: a PLAY or PAUSE on one channel's connection moves every
+# connection of the session.
+PLAYBACK_SESSIONS = {}
+PLAYBACK_SESSIONS_LOCK = threading.Lock()
+
+
+def session_key(url):
+    for part in url.replace("?", "&").split("&"):
+        if "session=" in part:
+            return part.split("session=", 1)[1].split("/")[0]
+    return None
+
+
+def session_members(key, member):
+    """The connections of session `key` (the given one first)."""
+    with PLAYBACK_SESSIONS_LOCK:
+        members = [m for m in PLAYBACK_SESSIONS.get(key, []) if m is not member] if key else []
+    return [member] + members
+
+
+def join_session(key, member):
+    if key:
+        with PLAYBACK_SESSIONS_LOCK:
+            PLAYBACK_SESSIONS.setdefault(key, []).append(member)
+
+
+def leave_session(key, member):
+    if key:
+        with PLAYBACK_SESSIONS_LOCK:
+            members = PLAYBACK_SESSIONS.get(key, [])
+            if member in members:
+                members.remove(member)
+
+
 def handle(conn, args):
     buf = b""
     lock = threading.Lock()
@@ -393,6 +538,11 @@ def handle(conn, args):
     video_channel = None
     meta_channel = None
     streaming = False
+    recorded = RecordedStream()
+    # "playback" or "live" once a DESCRIBE named such a URL (--playback).
+    recorded_kind = None
+    playback_session = None
+    member = None
     try:
         while True:
             head, buf = read_request(conn, buf)
@@ -447,6 +597,45 @@ def handle(conn, args):
                 continue
             url = head.split("\r\n", 1)[0].split(" ")[1] if " " in head else ""
             backup = args.clip is not None and "/BackupChannel/" in url
+            if args.playback and args.clip is not None and method == "DESCRIBE":
+                if "/PlaybackChannel/" in url:
+                    recorded_kind = "playback"
+                    playback_session = session_key(url)
+                elif "/LiveChannel/" in url:
+                    recorded_kind = "live"
+                if recorded_kind:
+                    body = args.clip.sdp().encode()
+                    reply = ("RTSP/1.0 200 OK\r\nCSeq: %s\r\nContent-Type: application/sdp\r\n"
+                             "Content-Length: %d\r\n\r\n" % (cseq, len(body)))
+                    with lock:
+                        conn.sendall(reply.encode() + body)
+                    continue
+            if recorded_kind and method in ("PLAY", "PAUSE"):
+                reply = "RTSP/1.0 200 OK\r\nCSeq: %s\r\nSession: emu42\r\n\r\n" % cseq
+                with lock:
+                    conn.sendall(reply.encode())
+                if video_channel is not None and member is None:
+                    member = (conn, lock, recorded, video_channel)
+                    if recorded_kind == "playback":
+                        join_session(playback_session, member)
+                members = (session_members(playback_session, member) if recorded_kind == "playback"
+                           else [member])
+                if method == "PAUSE":
+                    for (_, _, state, _) in members:
+                        if state.stop is not None:
+                            state.stop.set()
+                    log("PLAYBACK-PAUSE")
+                elif video_channel is not None:
+                    if recorded_kind == "live":
+                        start = int(time.time()) * 1000
+                        scale = 1.0
+                    else:
+                        start = clock_start(head)
+                        scale = scale_of(head)
+                    if start:
+                        for (c, l, state, channel) in members:
+                            start_recorded(c, l, int(cseq) & 0xFF, args.clip, state, channel, start, scale)
+                continue
             if method == "DESCRIBE" and backup:
                 body = args.clip.sdp().encode()
                 reply = ("RTSP/1.0 200 OK\r\nCSeq: %s\r\nContent-Type: application/sdp\r\n"
@@ -518,6 +707,10 @@ def handle(conn, args):
         pass
     finally:
         stop.set()
+        if recorded.stop is not None:
+            recorded.stop.set()
+        if member is not None:
+            leave_session(playback_session, member)
         conn.close()
 
 
@@ -548,6 +741,9 @@ def main():
                         help="absolute time (ms since the epoch) from which backup pictures come from "
                              "--backup-video-after")
     parser.add_argument("--backup-fps", type=float, default=30.0, help="picture rate of --backup-video")
+    parser.add_argument("--playback", action="store_true",
+                        help="serve /PlaybackChannel/ and /LiveChannel/ from the --backup-video clip by absolute "
+                             "time (see the module text)")
     parser.add_argument("--backup-speed", type=float, default=8.0,
                         help="backup streams run at this many times real time (0: as fast as possible)")
     parser.add_argument("--backup-range",

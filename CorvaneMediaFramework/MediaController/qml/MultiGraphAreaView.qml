@@ -31,6 +31,16 @@ Item {
             graphModel.refreshGraphDataList(visibleStartTime, visibleEndTime, width, "", [], overlappedIdMap)
     }
 
+    // A click the timeline took at y (in this view): the row there, as if
+    // it had been clicked itself; false when no row is there.
+    function clickRowAt(y) {
+        var row = rows.itemAt(10, y + rows.contentY)
+        if (!row || row.rowIndex === undefined)
+            return false
+        rowClicked(row.rowDeviceId, row.rowChannelId, row.rowIndex)
+        return true
+    }
+
     Component.onCompleted: {
         if (graphModel)
             graphModel.selectedDateChanged(selectedDate)

@@ -19,6 +19,24 @@ Item {
 
     signal seekRequested(real time)
     signal contextMenuRequested(real x, real y)
+    // While the handle is dragged past an edge: the owner scrolls the
+    // window towards x (every 10 ms).
+    signal edgeScrollRequested(real x)
+    // The owner moved the window under a dragged handle: the dragged time
+    // follows the pointer's new place.
+    function windowMoved() {
+        if (handleArea.dragging)
+            handleArea.dragTime = visibleStartTime
+                    + Math.max(0, Math.min(width, handleArea.lastX)) / width * visibleTimeRange
+    }
+
+    Timer {
+        id: edgeTimer
+        interval: 10
+        repeat: true
+        running: handleArea.dragging && (handleArea.lastX < 0 || handleArea.lastX > root.width)
+        onTriggered: root.edgeScrollRequested(handleArea.lastX)
+    }
 
     function positionOf(time) {
         return visibleTimeRange > 0 ? (time - visibleStartTime) / visibleTimeRange * width : -1
@@ -54,6 +72,7 @@ Item {
                 property bool dragging: false
                 property real pressX: 0
                 property real dragTime: 0
+                property real lastX: 0
                 onPressed: {
                     pressX = mapToItem(root, mouse.x, mouse.y).x
                     dragTime = root.playPosition
@@ -65,6 +84,7 @@ Item {
                     if (!dragging && Math.abs(x - pressX) < 1)
                         return
                     dragging = true
+                    lastX = x
                     var clamped = Math.max(0, Math.min(root.width, x))
                     dragTime = root.visibleStartTime + clamped / root.width * root.visibleTimeRange
                 }

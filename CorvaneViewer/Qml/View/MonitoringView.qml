@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+import CorvaneStyle 1.0
 import "LayoutTab"
 
 // The monitoring view below the header: the resource panel on the left (the
@@ -20,6 +22,16 @@ Item {
 
     // The grid of the tab shown.
     readonly property var currentGrid: tabArea.currentGrid
+    readonly property alias mediaController: mediaControllerLoader.item
+    function storeTimelineState() {
+        var window = monitoringView.Window.window
+        var controller = mediaControllerLoader.item
+        if (!window || !controller || window.timelineHeight === undefined)
+            return
+        window.isThumbnailMode = controller.isThumbnailMode
+        window.isMultiTimelineMode = controller.isMultiTimelineMode
+        window.timelineHeight = controller.lastHeight
+    }
     // "Open in new tab" from a tree: a new tab with those items.
     function openItemsInNewTab(dragItemListModel) {
         tabArea.newTab()
@@ -256,6 +268,79 @@ Item {
                     onItemsUpdated: if (layoutPanel.item) layoutPanel.item.updateLayoutItems(layoutId, items)
                     onLayoutPropertyUpdated: if (layoutPanel.item) layoutPanel.item.updateLayoutProperty(layoutId, layoutModel)
                     onTabsClosedWithoutSave: if (layoutPanel.item) layoutPanel.item.tabClosedWithoutSave(layoutIds)
+                }
+            }
+
+            // The media controller under the wall: the shown tab's grid and
+            // its focused tile; it grows upwards from its own height.
+            Loader {
+                id: mediaControllerLoader
+                objectName: "mediaControllerLoader"
+                Layout.fillWidth: true
+                Layout.preferredHeight: item && monitoringView.mediaControllerVisible ? item.height : 0
+                visible: monitoringView.mediaControllerVisible
+                source: "qrc:/MediaController/MediaControllerView.qml"
+                onLoaded: {
+                    var window = monitoringView.Window.window
+                    if (window && window.timelineHeight !== undefined) {
+                        item.setTimelineHeight(window.timelineHeight)
+                        item.setIsThumbnailMode(window.isThumbnailMode)
+                        item.setIsMultiTimelineMode(window.isMultiTimelineMode)
+                    }
+                }
+                Binding {
+                    target: mediaControllerLoader.item
+                    property: "selectedViewingGrid"
+                    value: monitoringView.currentGrid
+                    when: mediaControllerLoader.status === Loader.Ready
+                }
+                Binding {
+                    target: mediaControllerLoader.item
+                    property: "focusedViewingGridItem"
+                    value: monitoringView.currentGrid ? monitoringView.currentGrid.focusedItem : null
+                    when: mediaControllerLoader.status === Loader.Ready
+                }
+                Binding {
+                    target: mediaControllerLoader.item
+                    property: "loginViewModel"
+                    value: typeof loginViewModel !== "undefined" ? loginViewModel : null
+                    when: mediaControllerLoader.status === Loader.Ready
+                }
+                Binding {
+                    target: mediaControllerLoader.item
+                    property: "userGroupModel"
+                    value: typeof userGroupModel !== "undefined" ? userGroupModel : null
+                    when: mediaControllerLoader.status === Loader.Ready
+                }
+                Binding {
+                    target: mediaControllerLoader.item
+                    property: "windowService"
+                    value: typeof windowService !== "undefined" ? windowService : null
+                    when: mediaControllerLoader.status === Loader.Ready
+                }
+                Binding {
+                    target: mediaControllerLoader.item
+                    property: "eventLogSetupMenu"
+                    value: CorvaneSetupTree.EventLog
+                    when: mediaControllerLoader.status === Loader.Ready
+                }
+                Binding {
+                    target: mediaControllerLoader.item
+                    property: "localSettings"
+                    value: monitoringView.localSettings
+                    when: mediaControllerLoader.status === Loader.Ready
+                }
+                // The window keeps the modes and the height for its next start.
+                Connections {
+                    target: mediaControllerLoader.item
+                    ignoreUnknownSignals: true
+                    function onIsThumbnailModeChanged() { monitoringView.storeTimelineState() }
+                    function onIsMultiTimelineModeChanged() { monitoringView.storeTimelineState() }
+                    function onLastHeightChanged() { monitoringView.storeTimelineState() }
+                    function onExportProgressView_Open() {
+                        if (typeof windowService !== "undefined" && windowService !== null)
+                            windowService.exportProgressView_Open()
+                    }
                 }
             }
         }

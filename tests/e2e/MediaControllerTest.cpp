@@ -1,0 +1,567 @@
+// The media controller under the wall with the real program: a recorder
+// whose pictures show their own time as a colour code (minute and second of
+// the hour), live and recorded by absolute time. A click at 10:15 on the
+// timeline of the focused tile plays 10:15's picture; from live, the
+// playback button starts five minutes back; back to live shows the present
+// again. Bookmarks added, renamed and deleted on the timeline reach the
+// recorder.
+
+#include "DevicePeers.h"
+#include "ResourcePanel.h"
+#include "ViewerSession.h"
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace CorvaneTest {
+namespace {
+
+constexpr const char* kPassword = "Quay#Signal58";
+constexpr std::int64_t kMinuteMs = 60000;
+constexpr int kChannels = 4;
+
+// The second of the hour a clock picture shows (tests/peers/clock_clip.py),
+// -1 when the colour is not one of the clip's.
+int ClockSecond(const QColor& c)
+{
+    const int parities = int(std::lround((c.blue() - 30) / 60.0));
+    if (parities < 0 || parities > 3)
+        return -1;
+    auto decode = [](int value, int parity) {
+        const double x = (value - 15) / 4.0;
+        const int low = int(std::floor(x));
+        return (low & 1) == parity ? low : low + 1;
+    };
+    const int minute = decode(c.red(), parities & 1);
+    const int second = decode(c.green(), (parities >> 1) & 1);
+    if (minute < 0 || minute > 59 || second < 0 || second > 59)
+        return -1;
+    return minute * 60 + second;
+}
+
+// Seconds between two seconds of the hour, the short way round.
+int HourDistance(int a, int b)
+{
+    const int d = std::abs(a - b) % 3600;
+    return std::min(d, 3600 - d);
+}
+
+int SecondOfHour(std::int64_t ms)
+{
+    return int((ms / 1000) % 3600);
+}
+
+class MediaController : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_viewer = std::make_unique<ViewerSession>("media-controller");
+        s_peers = std::make_unique<DevicePeers>();
+    }
+    static void TearDownTestSuite()
+    {
+        s_viewer.reset();
+        s_peers.reset();
+    }
+
+    static HookClient& hook() { return s_viewer->hook(); }
+
+    // The recorder's recordings: from yesterday's start to now, growing
+    // with the clock.
+    static std::string recordings()
+    {
+        const std::int64_t from = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toSecsSinceEpoch();
+        const std::int64_t to = QDateTime::currentSecsSinceEpoch();
+        // With a gap from yesterday's 10:40 to 10:45.
+        const std::int64_t gapFrom = gapStart() / 1000;
+        const std::int64_t gapTo = gapEnd() / 1000;
+        std::string channels;
+        for (int channel = 0; channel < kChannels; ++channel)
+            channels += std::string(channel ? ", " : "") + "\"" + std::to_string(channel)
+                + "\": {\"ids\": [0], \"periods\": {\"0\": [[" + std::to_string(from) + ", "
+                + std::to_string(gapFrom) + ", \"Normal\"], [" + std::to_string(gapTo) + ", " + std::to_string(to)
+                + ", \"Normal\"]]}}";
+        return "{\"channels\": {" + channels + "}, \"growRate\": 1}";
+    }
+
+    static std::int64_t gapStart()
+    {
+        return QDateTime(QDate::currentDate().addDays(-1), QTime(10, 40)).toMSecsSinceEpoch();
+    }
+    static std::int64_t gapEnd()
+    {
+        return QDateTime(QDate::currentDate().addDays(-1), QTime(10, 45)).toMSecsSinceEpoch();
+    }
+
+    static QJsonValue tileGet(const QString& property, int index = 0)
+    {
+        return hook()
+            .send({{"cmd", "get"}, {"name", "videoItem"}, {"index", index}, {"property", property}})
+            .value("value");
+    }
+    static QJsonValue controllerGet(const QString& property)
+    {
+        return hook().get("mediaControllerView", property);
+    }
+    static QJsonObject controllerInvoke(const QString& method, const QJsonArray& args, const QString& on = {})
+    {
+        QJsonObject command{{"cmd", "invoke"}, {"name", "mediaControllerView"}, {"method", method}, {"args", args}};
+        if (!on.isEmpty())
+            command.insert("on", on);
+        return hook().send(command);
+    }
+
+    // The second of the hour the tile shows now, -1 when unreadable.
+    static int shownSecond(const std::string& picture, int index = 0)
+    {
+        const std::string path = s_viewer->screenshotPath(picture);
+        if (!hook().grab(QString::fromStdString(path)))
+            return -1;
+        return secondIn(QImage(QString::fromStdString(path)), index);
+    }
+    // The second of the hour tile `index` shows in a grab of the window.
+    static int secondIn(const QImage& image, int index)
+    {
+        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", "videoItem"}, {"index", index}});
+        const QJsonObject g = found.value("geometry").toObject();
+        const double scale = image.width() / hook().windowProperty("width").toDouble();
+        const QPoint centre(int((g.value("x").toDouble() + g.value("width").toDouble() / 2) * scale),
+                            int((g.value("y").toDouble() + g.value("height").toDouble() / 2) * scale));
+        return image.valid(centre) ? ClockSecond(image.pixelColor(centre)) : -1;
+    }
+    // Waits until the tile shows a picture within `slack` seconds of `want`.
+    static bool waitForSecond(int want, int slack, const std::string& picture, int* seen)
+    {
+        return HookClient::waitFor(
+            [&] {
+                *seen = shownSecond(picture);
+                return *seen >= 0 && HourDistance(*seen, want) <= slack;
+            },
+            std::chrono::seconds(30));
+    }
+
+    // The recorder's journal entries of one kind.
+    static std::vector<QJsonObject> journal(const QString& kind)
+    {
+        std::vector<QJsonObject> entries;
+        QFile file(QString::fromStdString(s_peers->journalPath("archive")));
+        if (!file.open(QIODevice::ReadOnly))
+            return entries;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            if (entry.contains(kind))
+                entries.push_back(entry);
+        }
+        return entries;
+    }
+
+    static std::unique_ptr<ViewerSession> s_viewer;
+    static std::unique_ptr<DevicePeers> s_peers;
+    static std::vector<QString> s_channelRows;
+};
+
+std::unique_ptr<ViewerSession> MediaController::s_viewer;
+std::unique_ptr<DevicePeers> MediaController::s_peers;
+std::vector<QString> MediaController::s_channelRows;
+
+TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayback)
+{
+    ViewerSession& viewer = *s_viewer;
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(s_peers->startClockArchive(recordings(), kChannels)) << s_peers->error() << s_peers->logs();
+    ResourcePanel panel(viewer);
+    ASSERT_TRUE(panel.registerByAddress(s_peers->archiveHttpPort())) << viewer.logTail(20000) << s_peers->logs();
+    const auto channels =
+        panel.waitForRows({ResourcePanel::kChannel, ResourcePanel::kCamera}, kChannels, std::chrono::seconds(30));
+    ASSERT_EQ(channels.size(), std::size_t(kChannels)) << ResourcePanel::describe(panel.rows({}));
+    s_channelRows.clear();
+    for (const auto& row : channels)
+        s_channelRows.push_back(row.objectName);
+    ASSERT_TRUE(panel.dropOnGrid(channels.front().objectName, 0)) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return tileGet("player.position").toDouble() > 0; }, std::chrono::seconds(30)))
+        << viewer.logTail(8000) << s_peers->logs();
+    ASSERT_TRUE(hook().click("videoItem", {{"index", 0}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("focusedItemIsCamera").toBool(); },
+                                    std::chrono::seconds(10)));
+
+    // Live: the present second.
+    int seen = -1;
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_TRUE(waitForSecond(SecondOfHour(now), 5, "live", &seen)) << "live shows second " << seen;
+    ASSERT_TRUE(viewer.screenshot("live")) << viewer.error();
+
+    // From live, the playback button starts five minutes back.
+    const double livePosition = tileGet("player.position").toDouble();
+    ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return !controllerGet("focusedIsLive").toBool(); }, std::chrono::seconds(10)))
+        << viewer.logTail(8000);
+    const double start = tileGet("player.mediaParam.startTime").toDouble();
+    EXPECT_NEAR(start, livePosition - 5 * kMinuteMs, 3000);
+    EXPECT_TRUE(waitForSecond(SecondOfHour(std::int64_t(start)), 4, "playback-from-live", &seen))
+        << "playback shows second " << seen << ", wanted " << SecondOfHour(std::int64_t(start));
+    EXPECT_EQ(hook().get("liveButton", "text").toString(), QStringLiteral("live"));
+    ASSERT_TRUE(viewer.screenshot("playback-from-live")) << viewer.error();
+
+    // A click at yesterday's 10:15 on the timeline plays 10:15's picture.
+    const std::int64_t windowStart = QDateTime(QDate::currentDate().addDays(-1), QTime(10, 0)).toMSecsSinceEpoch();
+    const double visibleStart = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
+                                             {"property", "mediaControlModel.visibleStartTime"}})
+                                    .value("value")
+                                    .toDouble();
+    const double visibleRange = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
+                                             {"property", "mediaControlModel.visibleTimeRange"}})
+                                    .value("value")
+                                    .toDouble();
+    const QJsonObject moved = controllerInvoke(
+        "setVisibleTimeRange", {double(windowStart) - visibleStart, double(60 * kMinuteMs) - visibleRange},
+        "mediaControlModel");
+    ASSERT_TRUE(moved.value("ok").toBool()) << moved.value("error").toString().toStdString();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const double graphWidth = hook().get("timelineMouseArea", "width").toDouble();
+    // Half a minute into 10:15, so that a pixel's rounding stays in the minute.
+    const std::int64_t target = windowStart + 15 * kMinuteMs + 30000;
+    const double x = double(target - windowStart) / double(60 * kMinuteMs) * graphWidth;
+    ASSERT_TRUE(hook().click("timelineMouseArea", {{"x", x}, {"y", 30}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return std::abs(tileGet("player.position").toDouble() - double(target)) < 30000; },
+        std::chrono::seconds(20)))
+        << "position " << std::int64_t(tileGet("player.position").toDouble()) << ", wanted " << target << "\n"
+        << viewer.logTail(8000) << s_peers->logs();
+    EXPECT_TRUE(waitForSecond(SecondOfHour(target), 10, "clicked-10-15", &seen))
+        << "shows second " << seen << " of the hour, wanted " << SecondOfHour(target);
+    EXPECT_EQ(seen / 60, 15) << seen;
+    ASSERT_TRUE(viewer.screenshot("clicked-10-15")) << viewer.error();
+
+    // Pause, step and play reach the tile.
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return !controllerGet("controlBar.isPlaying").toBool(); },
+                                    std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return controllerGet("controlBar.isPlaying").toBool(); },
+                                    std::chrono::seconds(10)));
+
+    // Back to live: the present again.
+    ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("focusedIsLive").toBool(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitForSecond(SecondOfHour(QDateTime::currentMSecsSinceEpoch()), 6, "back-to-live", &seen))
+        << "live again shows second " << seen;
+    ASSERT_TRUE(viewer.screenshot("back-to-live")) << viewer.error();
+}
+
+TEST_F(MediaController, BookmarksAddedRenamedAndDeletedOnTheTimelineReachTheRecorder)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (!controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get a focused camera";
+    // The timeline's menu at a quarter of the window: "addBookmark".
+    const double graphWidth = hook().get("timelineMouseArea", "width").toDouble();
+    ASSERT_TRUE(hook().click("timelineMouseArea", {{"x", graphWidth / 4}, {"y", 30}, {"button", "right"}}))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("addBookmarkItem"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(viewer.screenshot("timeline-menu")) << viewer.error();
+    ASSERT_TRUE(hook().click("addBookmarkItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Gate opened"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(viewer.screenshot("bookmark-popup")) << viewer.error();
+    ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return journal("bookmark").size() >= 1; }, std::chrono::seconds(20)))
+        << viewer.logTail(8000);
+    const QJsonObject added = journal("bookmark").front().value("bookmark").toObject();
+    EXPECT_EQ(added.value("Name").toString(), QStringLiteral("Gate opened"));
+    const QString id = added.value("BkID").toString();
+
+    // The recorder's event shows it on the timeline; renamed from its menu.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkMarker_0"); }, std::chrono::seconds(30)))
+        << "rows: "
+        << controllerInvoke("rowCount", {}, "bookmarkModel").value("value").toVariant().toString().toStdString()
+        << " " << QJsonDocument(hook().send({{"cmd", "find"}, {"name", "bookmarkMarker_0"}})).toJson().toStdString()
+        << viewer.logTail(8000);
+    ASSERT_TRUE(viewer.screenshot("bookmark-marker")) << viewer.error();
+    // Low on the marker: the seek bar's handle (at the bookmark's start,
+    // where the new bookmark sought) covers its top.
+    ASSERT_TRUE(hook().click("bookmarkMarker_0", {{"button", "right"}, {"y", 9}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkEditItem"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().click("bookmarkEditItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Gate closed"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return journal("bookmark").size() >= 2; }, std::chrono::seconds(20)));
+    const QJsonObject renamed = journal("bookmark")[1].value("bookmark").toObject();
+    EXPECT_EQ(renamed.value("action").toString(), QStringLiteral("update"));
+    EXPECT_EQ(renamed.value("BkID").toString(), id);
+    EXPECT_EQ(renamed.value("Name").toString(), QStringLiteral("Gate closed"));
+
+    // Deleted after the confirmation.
+    // Low on the marker: the seek bar's handle (at the bookmark's start,
+    // where the new bookmark sought) covers its top.
+    ASSERT_TRUE(hook().click("bookmarkMarker_0", {{"button", "right"}, {"y", 9}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkDeleteItem"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().click("bookmarkDeleteItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkDeleteConfirm"); }, std::chrono::seconds(10)));
+    EXPECT_EQ(hook().get("bookmarkDeleteName", "text").toString(), QStringLiteral("Gate closed"));
+    ASSERT_TRUE(viewer.screenshot("bookmark-delete")) << viewer.error();
+    ASSERT_TRUE(hook().click("bookmarkDeleteOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return journal("bookmark").size() >= 3; }, std::chrono::seconds(20)));
+    const QJsonObject removed = journal("bookmark")[2].value("bookmark").toObject();
+    EXPECT_EQ(removed.value("action").toString(), QStringLiteral("remove"));
+    EXPECT_EQ(removed.value("BkID").toString(), id);
+    EXPECT_TRUE(HookClient::waitFor([] { return !hook().shown("bookmarkMarker_0"); }, std::chrono::seconds(30)));
+}
+
+TEST_F(MediaController, LinkedCamerasFollowSpeedPauseAndSteps)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (s_channelRows.size() != std::size_t(kChannels) || !controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get the recorder's channels";
+    ResourcePanel panel(viewer);
+    // The focused tile plays back; three more cameras join the wall.
+    if (controllerGet("focusedIsLive").toBool())
+        ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    for (int index = 1; index < kChannels; ++index)
+        ASSERT_TRUE(panel.dropOnGrid(s_channelRows[std::size_t(index)], index)) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return tileGet("player.position", kChannels - 1).toDouble() > 0; },
+                                    std::chrono::seconds(30)))
+        << viewer.logTail(8000) << s_peers->logs() << (viewer.screenshot("linked-tiles") ? "" : "");
+    ASSERT_TRUE(hook().click("videoItem", {{"index", 0}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(controllerGet("isLinkedMode").toBool());
+    // Turning linked mode off and on links the wall to the focused tile.
+    ASSERT_TRUE(hook().click("linkButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("linkButton")) << hook().lastError().toStdString();
+    auto all = [](const std::function<bool(int)>& check) {
+        for (int index = 0; index < kChannels; ++index)
+            if (!check(index))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(HookClient::waitFor([&] { return all([](int i) { return tileGet("player.seekable", i).toBool(); }); },
+                                    std::chrono::seconds(20)))
+        << "not every tile plays back";
+
+    // x1 -> x2 -> x4 from the control bar: every tile.
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return all([](int i) { return std::abs(tileGet("player.speed", i).toDouble() - 4) < 0.01; }); },
+        std::chrono::seconds(10)))
+        << tileGet("player.speed", 0).toDouble() << " " << tileGet("player.speed", 1).toDouble() << " "
+        << tileGet("player.speed", 2).toDouble() << " " << tileGet("player.speed", 3).toDouble();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The tiles show the same recorded moment, give or take the peers' start.
+    // One grab: every tile at the same moment.
+    const std::string grabbed = viewer.screenshotPath("linked-x4-grab");
+    ASSERT_TRUE(hook().grab(QString::fromStdString(grabbed)));
+    const QImage image(QString::fromStdString(grabbed));
+    std::vector<int> seconds;
+    for (int index = 0; index < kChannels; ++index)
+        seconds.push_back(secondIn(image, index));
+    for (int index = 1; index < kChannels; ++index)
+        EXPECT_LE(HourDistance(seconds[0], seconds[std::size_t(index)]), 6)
+            << seconds[0] << " vs " << seconds[std::size_t(index)] << " (tile " << index << ")"
+            << (index == kChannels - 1 && HourDistance(seconds[0], seconds[std::size_t(index)]) > 6 ? s_peers->logs()
+                                                                                                   : std::string());
+    ASSERT_TRUE(viewer.screenshot("linked-x4")) << viewer.error();
+
+    // Pause: every tile; a step forward moves the focused one.
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return all([](int i) { return tileGet("player.playbackState", i).toString() == "PausedState"; });
+        },
+        std::chrono::seconds(10)));
+    const double before = tileGet("player.position").toDouble();
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return tileGet("player.position").toDouble() > before; },
+                                    std::chrono::seconds(10)))
+        << std::int64_t(before) << " " << std::int64_t(tileGet("player.position").toDouble());
+    ASSERT_TRUE(viewer.screenshot("linked-paused")) << viewer.error();
+}
+
+TEST_F(MediaController, MultiChannelRowsAskOneTimelinePerDayAndShowTheCalendar)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (s_channelRows.size() != std::size_t(kChannels) || !controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get the recorder's channels";
+    const std::size_t before = journal("recording").size();
+    auto timelineAsks = [&] {
+        std::vector<QJsonObject> asks;
+        const auto entries = journal("recording");
+        for (std::size_t i = before; i < entries.size(); ++i)
+            if (entries[i].value("recording").toString() == QLatin1String("timeline"))
+                asks.push_back(entries[i]);
+        return asks;
+    };
+    ASSERT_TRUE(hook().click("multiTimelineModeButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("isMultiTimelineMode").toBool(); },
+                                    std::chrono::seconds(10)));
+    // One row per camera tile, sorted by channel name.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("multiGraphRow_" + QString::number(kChannels - 1)); },
+                                    std::chrono::seconds(30)))
+        << viewer.logTail(8000);
+    EXPECT_TRUE(controllerGet("isLinkedMode").toBool());
+    EXPECT_TRUE(HookClient::waitFor([] { return controllerGet("height").toDouble() == 220; }, std::chrono::seconds(5)));
+    // The rows of the four channels of one recorder and one day: one request.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto asks = timelineAsks();
+    std::string asked;
+    for (const QJsonObject& ask : asks)
+        asked += QJsonDocument(ask.value("query").toObject()).toJson(QJsonDocument::Compact).toStdString() + "\n";
+    // The mode opens on the calendar's day and moves to the play position's
+    // day (yesterday): each day once, every channel in the one request.
+    std::set<QString> days;
+    for (const QJsonObject& ask : asks) {
+        const QJsonObject query = ask.value("query").toObject();
+        EXPECT_TRUE(days.insert(query.value("FromDate").toString()).second) << asked;
+        EXPECT_EQ(query.value("ChannelIDList").toString(), QStringLiteral("0,1,2,3")) << asked;
+    }
+    ASSERT_FALSE(asks.empty());
+    EXPECT_LE(asks.size(), 2u) << asked;
+    EXPECT_TRUE(asks.back().value("query").toObject().value("FromDate").toString().startsWith(
+        QDate::currentDate().addDays(-1).toString(Qt::ISODate)))
+        << asked;
+    ASSERT_TRUE(viewer.screenshot("multi-channel")) << viewer.error();
+
+    // The calendar over the timeline.
+    ASSERT_TRUE(hook().click("calendarButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("calendarControlView"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(viewer.screenshot("calendar")) << viewer.error();
+    ASSERT_TRUE(hook().click("calendarClose")) << hook().lastError().toStdString();
+
+    // Back to one timeline.
+    ASSERT_TRUE(hook().click("multiTimelineModeButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return controllerGet("height").toDouble() == 100; }, std::chrono::seconds(10)));
+}
+
+TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenWritesTheRange)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (!controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get a focused camera";
+    // A selected range of twenty seconds in the window's middle.
+    const double width = hook().get("timelineMouseArea", "width").toDouble();
+    const double visibleStart = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
+                                             {"property", "mediaControlModel.visibleStartTime"}})
+                                    .value("value")
+                                    .toDouble();
+    const double visibleRange = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
+                                             {"property", "mediaControlModel.visibleTimeRange"}})
+                                    .value("value")
+                                    .toDouble();
+    const double from = visibleStart + visibleRange / 2;
+    ASSERT_TRUE(hook().set("timelineControlView", "selectionStartTime", from));
+    ASSERT_TRUE(hook().set("timelineControlView", "selectionEndTime", from + 20000));
+    ASSERT_TRUE(hook().click("timelineMouseArea", {{"x", width / 2 + 2}, {"y", 30}, {"button", "right"}}))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoItem"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().click("exportVideoItem")) << hook().lastError().toStdString();
+
+    // The login's password first: a wrong one is refused, the right one opens the dialog.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportAuthenticationPopup"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().type("exportAuthenticationPassword", QStringLiteral("wrong-one"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("exportAuthenticationOk")) << hook().lastError().toStdString();
+    EXPECT_EQ(hook().get("exportAuthenticationMessage", "text").toString(), QStringLiteral("invalidPassword"));
+    ASSERT_TRUE(viewer.screenshot("export-password")) << viewer.error();
+    ASSERT_TRUE(hook().type("exportAuthenticationPassword", QString::fromLatin1(kPassword)))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("exportAuthenticationOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)))
+        << viewer.logTail(4000);
+    EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
+    ASSERT_TRUE(viewer.screenshot("export-dialog")) << viewer.error();
+
+    // OK writes the range into the local recording folder, named with the
+    // range once complete; ffprobe reads twenty seconds from it.
+    const QString folder = hook()
+                               .send({{"cmd", "get"}, {"context", "localSettingViewModel"},
+                                      {"property", "localRecordingPath"}})
+                               .value("value")
+                               .toString();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    ASSERT_TRUE(hook().click("exportOk")) << hook().lastError().toStdString();
+    EXPECT_FALSE(hook().shown("exportVideoPopupView")) << hook().get("exportMessage", "text").toString().toStdString();
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(qint64(from));
+    const QString suffix = start.toString(QStringLiteral("_yyyyMMdd_hhmmss_"))
+        + start.addSecs(20).toString(QStringLiteral("hhmmss")) + QStringLiteral(".mkv");
+    QString file;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            for (const QString& name : QDir(folder).entryList({QStringLiteral("archive 1*.mkv")}, QDir::Files))
+                if (name.endsWith(suffix))
+                    file = folder + "/" + name;
+            return !file.isEmpty();
+        },
+        std::chrono::seconds(90)))
+        << "no file ending " << suffix.toStdString() << " in " << QDir(folder).entryList().join(' ').toStdString();
+    std::string out;
+    RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.toStdString() + "'", &out);
+    const double seconds = std::atof(out.c_str());
+    EXPECT_GT(seconds, 15) << file.toStdString() << " lasts " << out;
+    EXPECT_LT(seconds, 25) << file.toStdString() << " lasts " << out;
+}
+
+TEST_F(MediaController, AutoSkipJumpsTheGapBetweenRecordings)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (!controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get a focused camera";
+    // Twenty seconds before the gap, auto-skip on, playing forward.
+    const QJsonObject sought = controllerInvoke("requestSeektoRecordExist", {double(gapStart() - 20000)});
+    ASSERT_TRUE(sought.value("ok").toBool()) << sought.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor(
+        [] { return std::abs(tileGet("player.position").toDouble() - double(gapStart() - 20000)) < 10000; },
+        std::chrono::seconds(20)))
+        << std::int64_t(tileGet("player.position").toDouble());
+    const QJsonObject skip = hook().send(
+        {{"cmd", "invoke"}, {"name", "controlButtonAreaView"}, {"method", "changeAutoskipMode"}, {"args", QJsonArray{true}}});
+    ASSERT_TRUE(skip.value("ok").toBool()) << skip.value("error").toString().toStdString();
+    if (!controllerGet("controlBar.isPlaying").toBool())
+        ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    // The tile leaves the recording at its end and plays on from the next one.
+    ASSERT_TRUE(HookClient::waitFor([] { return tileGet("player.position").toDouble() >= double(gapEnd()); },
+                                    std::chrono::seconds(60)))
+        << "position " << std::int64_t(tileGet("player.position").toDouble()) << ", gap " << gapStart() << ".."
+        << gapEnd();
+    EXPECT_LT(tileGet("player.position").toDouble(), double(gapEnd() + 90000));
+    int seen = -1;
+    EXPECT_TRUE(waitForSecond(SecondOfHour(std::int64_t(tileGet("player.position").toDouble())), 10, "after-gap", &seen))
+        << "shows second " << seen;
+    ASSERT_TRUE(viewer.screenshot("after-gap")) << viewer.error();
+}
+
+} // namespace
+} // namespace CorvaneTest
