@@ -125,9 +125,14 @@ std::string Write(const ParameterMap& sourceParameters, const ParameterMap& data
 
 void Read(const std::string& json, ParameterMap& sourceParameters, ParameterMap& dataParameters)
 {
+    Read(json.c_str(), sourceParameters, dataParameters);
+}
+
+void Read(const char* json, ParameterMap& sourceParameters, ParameterMap& dataParameters)
+{
     // A log search reads tens of thousands of rows, nearly all as written.
-    if (!ReadWritten(json.c_str(), sourceParameters, dataParameters))
-        ReadAny(json.c_str(), sourceParameters, dataParameters);
+    if (!ReadWritten(json, sourceParameters, dataParameters))
+        ReadAny(json, sourceParameters, dataParameters);
 }
 
 bool ReadWritten(const char* json, ParameterMap& sourceParameters, ParameterMap& dataParameters)

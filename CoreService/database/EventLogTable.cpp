@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace Corvane::Core {
 
@@ -78,6 +79,7 @@ void EventLogTable::Get(const std::shared_ptr<GetEventLogRequest>& request,
         query.Bind(i + 1, values.at(i));
 
     const std::size_t first = logs->size();
+    std::string converted;
     while (query.Next()) {
         EventLog& log = logs->emplace_back();
         log.eventLogID = query.Text(0);
@@ -88,7 +90,7 @@ void EventLogTable::Get(const std::shared_ptr<GetEventLogRequest>& request,
         log.deviceID = query.Text(4);
         log.channelID = query.Text(5);
         log.isStart = query.Bool(6);
-        EventLogParameters::Read(query.Text(7), log.sourceParameters, log.dataParameters);
+        EventLogParameters::Read(query.Utf8(7, converted), log.sourceParameters, log.dataParameters);
     }
     const auto newerFirst = [](const EventLog& a, const EventLog& b) {
         return a.serviceUtcTimeMsec > b.serviceUtcTimeMsec;

@@ -147,6 +147,18 @@ bool SqliteQuery::Bool(int column) const
     return value(column).toBool();
 }
 
+const char* SqliteQuery::Utf8(int column, std::string& converted) const
+{
+    if (sqlite3_column_type(m_prepared, column) == SQLITE_TEXT) {
+        const unsigned char* text = sqlite3_column_text(m_prepared, column);
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(m_prepared, column));
+        if (text && IsAscii(text, size))
+            return reinterpret_cast<const char*>(text);
+    }
+    converted = Text(column);
+    return converted.c_str();
+}
+
 std::string SqliteQuery::Text(int column) const
 {
     const int type = sqlite3_column_type(m_prepared, column);

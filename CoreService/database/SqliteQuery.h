@@ -58,6 +58,9 @@ public:
     std::int64_t Int64(int column) const;
     bool Bool(int column) const;
     std::string Text(int column) const;
+    // The same text zero-terminated, without a copy where it is plain ASCII
+    // (valid until the next step); otherwise converted into `converted`.
+    const char* Utf8(int column, std::string& converted) const;
 
 private:
     // The column as the Qt driver gave it to QSqlQuery::value.
