@@ -216,7 +216,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (!qEnvironmentVariableIsSet("TMP_BENCH_ONLY3")) {
     // 1. Search, sort by device name, first 50 rows.
     const QStringList channels{"dev-a_1", "dev-a_2", "dev-b_3", "dev-b_4", "dev-c_5", "dev-c_6", "dev-d_7", "dev-d_8"};
     const QStringList types{"BenchEvent.0", "BenchEvent.1", "BenchEvent.2", "BenchEvent.3", "BenchEvent.4"};
@@ -269,8 +268,6 @@ int main(int argc, char** argv)
         PrintCosts(what.c_str(), ours, peer, 1.2);
     }
 
-    }
-    if (!qEnvironmentVariableIsSet("TMP_BENCH_ONLY3")) {
     // 2. CSV of 100,000 rows: the first 3 days hold 100,000 rows.
     const std::int64_t csvEnd = Start + Span * 100000 / RowCount - 1;
     EventLogViewModel exporter(&bridge);
@@ -318,7 +315,6 @@ int main(int argc, char** argv)
         PrintCosts(what.c_str(), oursCsv, peerCsv, 1.5);
     }
 
-    }
     // 3. The GUI thread while the worker builds 1,000,000 rows.
     EventLogViewModel whole(&bridge);
     QSignalSpy wholeDone(&whole, &EventLogViewModel::searchFinished);
