@@ -189,11 +189,10 @@ int main(int argc, char** argv)
     Corvane::PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    QString folder = dir.path();
-    if (qEnvironmentVariableIsSet("TMP_BENCH_FOLDER")) { folder = qEnvironmentVariable("TMP_BENCH_FOLDER"); if (!QFile::exists(folder + "/log.sqlite")) Populate(folder); } else {
+    const QString folder = dir.path();
     std::printf("building log.sqlite of %d rows ...\n", RowCount);
     std::fflush(stdout);
-    Populate(folder); }
+    Populate(folder);
     const QString databaseFile = folder + QStringLiteral("/log.sqlite");
 
     CoreServiceOptions options;
@@ -269,7 +268,6 @@ int main(int argc, char** argv)
         PrintCosts(what.c_str(), ours, peer, 1.2);
     }
 
-    if (qEnvironmentVariableIsSet("TMP_BENCH_ONLY1")) { bridge.Stop(); return 0; }
     // 2. CSV of 100,000 rows: the first 3 days hold 100,000 rows.
     const std::int64_t csvEnd = Start + Span * 100000 / RowCount - 1;
     EventLogViewModel exporter(&bridge);
