@@ -196,11 +196,10 @@ int MadeRows(QQuickItem* item)
 }
 
 // The log tables' device filter is rebuilt by model resets after every
-// search: the tree is built once from the root each time. Before, every
-// node's delegate model fell back to the model's root on a reset and grew a
-// copy of the whole tree, and each later reset squared the count: a
-// recorder's deletion behind the hidden search window stopped the viewer
-// for minutes.
+// search: each reset leaves the rows once, with no row left over from the
+// nodes it dropped (which are deleted only later), also right after it. The
+// end-to-end log pages scenario deletes a recorder behind the hidden search
+// window, where such resets once stopped the viewer for minutes.
 TEST_F(PickerTreeScreen, ResetsRebuildTheTreeOnce)
 {
     ASSERT_NE(make("DeviceFilterTreeSourceModel { id: source; objectName: 'filterSource' }\n"
@@ -213,6 +212,9 @@ TEST_F(PickerTreeScreen, ResetsRebuildTheTreeOnce)
     // Each call resets the model twice.
     for (int round = 0; round < 3; ++round) {
         QMetaObject::invokeMethod(source, "setDevices", Q_ARG(QVector<QStringList>, channels));
+        // Counted before the dropped nodes are deleted: none of them may
+        // have grown rows of its own during the resets.
+        EXPECT_EQ(MadeRows(m_window->contentItem()), 6) << "right after round " << round;
         QStringList rows = rowsOnceSettled(6);
         rows.sort();
         EXPECT_EQ(rows, QStringList({"00000000-0000-0000-0000-000000000000", "cam", "cam_1", "rec", "rec_1", "rec_2"}))
