@@ -3,15 +3,19 @@
 #include "EventLogParameters.h"
 #include "LogDatabaseException.h"
 #include "LogTableSupport.h"
+#include "SqliteQuery.h"
 
 #include <Log.h>
 #include <Requests/GetEventLogRequest.h>
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
 
 namespace Corvane::Core {
 
@@ -58,22 +62,42 @@ void EventLogTable::Get(const std::shared_ptr<GetEventLogRequest>& request,
         conditions << QStringLiteral("(%1)").arg(pairs.join(QStringLiteral(" OR ")));
     }
 
-    QSqlQuery query(*m_database);
-    SelectNewestFirst(query, TableName, conditions, values);
+    // Read newest saved first, straight from the table: SQLite would
+    // otherwise copy every selected row, parameters and all, into a sorter
+    // for an order the rows nearly always have already (entries are saved
+    // as they happen). Only when some entry was saved out of time order are
+    // they sorted here, stably, so that of equal times the one saved last
+    // still comes first.
+    const QString statement =
+        QStringLiteral("SELECT EVENT_LOG_ID,CREATE_TIME,DEVICE_TIME,TYPE,DEVICE_ID,CHANNEL_ID,IS_START,PARAMETERS "
+                       "FROM [%1] WHERE %2 ORDER BY ROWID DESC")
+            .arg(TableName, conditions.join(QStringLiteral(" AND ")));
+    CLOG_DEBUG(LogTag::Service, "{} Get Query : {}", TableName.toStdString(), statement.toStdString());
+    SqliteQuery query(m_database, &LogDatabaseException::Throw);
+    query.Prepare(statement);
+    for (int i = 0; i < values.size(); ++i)
+        query.Bind(i + 1, values.at(i));
 
-    while (query.next()) {
-        EventLog log;
-        log.eventLogID = Text(query.value(0));
-        log.serviceUtcTimeMsec = Int64(query.value(1));
-        log.deviceUtcTimeMsec = Int64(query.value(2));
-        log.type = Text(query.value(3));
+    const std::size_t first = logs->size();
+    std::string converted;
+    while (query.Next()) {
+        EventLog& log = logs->emplace_back();
+        log.eventLogID = query.Text(0);
+        log.serviceUtcTimeMsec = query.Int64(1);
+        log.deviceUtcTimeMsec = query.Int64(2);
+        log.type = query.Text(3);
         log.isChannel = true;
-        log.deviceID = Text(query.value(4));
-        log.channelID = Text(query.value(5));
-        log.isStart = query.value(6).toBool();
-        EventLogParameters::Read(Text(query.value(7)), log.sourceParameters, log.dataParameters);
-        logs->push_back(std::move(log));
+        log.deviceID = query.Text(4);
+        log.channelID = query.Text(5);
+        log.isStart = query.Bool(6);
+        EventLogParameters::Read(query.Utf8(7, converted), log.sourceParameters, log.dataParameters);
     }
+    const auto newerFirst = [](const EventLog& a, const EventLog& b) {
+        return a.serviceUtcTimeMsec > b.serviceUtcTimeMsec;
+    };
+    const auto begin = logs->begin() + static_cast<std::ptrdiff_t>(first);
+    if (!std::is_sorted(begin, logs->end(), newerFirst))
+        std::stable_sort(begin, logs->end(), newerFirst);
 }
 
 void EventLogTable::RemoveBefore(std::int64_t limit)

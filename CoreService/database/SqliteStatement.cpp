@@ -34,8 +34,9 @@ bool IsAscii(const char* data, std::size_t size)
     return (high & 0x8080808080808080ULL) == 0;
 }
 
-// The open connection's handle, or null.
-sqlite3* HandleOf(const QSqlDriver* driver)
+} // namespace
+
+sqlite3* SqliteHandleOf(const QSqlDriver* driver)
 {
     if (!driver || !driver->isOpen())
         return nullptr;
@@ -44,8 +45,6 @@ sqlite3* HandleOf(const QSqlDriver* driver)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
 }
-
-} // namespace
 
 SqliteStatement::SqliteStatement(QSqlDatabase* database, QString statement, Raise raise)
     : m_database(database)
@@ -91,7 +90,7 @@ void SqliteStatement::Begin()
     if (driver && driver->thread() != QThread::currentThread())
         fail(QSqlError(QStringLiteral("used from a thread that does not own the connection"), QString(),
                        QSqlError::ConnectionError));
-    sqlite3* handle = HandleOf(driver);
+    sqlite3* handle = SqliteHandleOf(driver);
     if (!handle) {
         Release();
         fail(QSqlError(QStringLiteral("Driver not loaded"), QString(), QSqlError::ConnectionError));

@@ -33,11 +33,16 @@
 #include <string>
 
 class QSqlDatabase;
+class QSqlDriver;
 class QSqlError;
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace Corvane::Core {
+
+// The SQLite handle of the driver's open connection, or null (not open, or
+// not a SQLite driver).
+sqlite3* SqliteHandleOf(const QSqlDriver* driver);
 
 class SqliteStatement
 {

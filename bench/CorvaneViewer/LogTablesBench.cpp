@@ -10,8 +10,9 @@
 //     writing the same rows' columns to a file;
 //  3. while the whole 1,000,000 rows are built on the worker, how late a
 //     16 ms timer on the GUI thread fires (p99).
-// Wall-clock times; the machine's load average is printed with them. Run
-// by hand: scripts/bench.sh LogTablesBench.
+// Wall-clock and CPU times (user plus system: of the whole process for ours,
+// of the sqlite3 child for the tool); the machine's load average is printed
+// with them. Run by hand: scripts/bench.sh LogTablesBench.
 
 #include <Locale/LocalTimeZone.h>
 #include <EventLogViewModel.h>
@@ -33,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,14 +60,20 @@ std::string TypeName(int i)
     return "BenchEvent." + std::to_string(i % 20);
 }
 
+// Sleeps in the event loop until `done` holds: what it waits for arrives as
+// an event (a queued reply or signal), and a waiter that polled instead would
+// take one of the two pinned cores from the threads being measured. A slow
+// timer bounds each sleep, so a condition set without an event is still seen.
 bool Wait(const std::function<bool()>& done, int ms = 600000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (timer.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -107,17 +116,63 @@ double Spread(const std::vector<double>& values)
     return *high - *low;
 }
 
-// Runs sqlite3 with `sql`, stdout to `output`; wall milliseconds, -1 on failure.
-double RunSqlite(const QString& database, const QStringList& options, const QString& sql, const QString& output)
+// User plus system CPU time in ms: of this process (every thread: the core,
+// the bridge, the worker, the GUI thread) or of its waited-for children.
+double CpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct Cost
+{
+    double wallMs = -1;
+    double cpuMs = -1;
+};
+
+// Runs sqlite3 with `sql`, stdout to `output`; wall and CPU milliseconds,
+// -1 on failure.
+Cost RunSqlite(const QString& database, const QStringList& options, const QString& sql, const QString& output)
 {
     QProcess process;
     process.setStandardOutputFile(output);
+    const double cpuBefore = CpuMs(RUSAGE_CHILDREN);
     QElapsedTimer timer;
     timer.start();
     process.start(QStringLiteral("sqlite3"), QStringList(options) << database << sql);
     if (!process.waitForFinished(600000) || process.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e6;
+        return {};
+    return {timer.nsecsElapsed() / 1e6, CpuMs(RUSAGE_CHILDREN) - cpuBefore};
+}
+
+// Medians, spreads and the ratio of both sides' wall and CPU times.
+void PrintCosts(const char* what, const std::vector<Cost>& ours, const std::vector<Cost>& peer, double target)
+{
+    auto wall = [](const std::vector<Cost>& costs) {
+        std::vector<double> values;
+        for (const Cost& cost : costs)
+            values.push_back(cost.wallMs);
+        return values;
+    };
+    auto cpu = [](const std::vector<Cost>& costs) {
+        std::vector<double> values;
+        for (const Cost& cost : costs)
+            values.push_back(cost.cpuMs);
+        return values;
+    };
+    std::printf("%s\n  wall: ours median %.1f ms (spread %.1f), sqlite3 median %.1f ms (spread %.1f), ratio %.2f "
+                "(target <= %.1f)\n  cpu:  ours median %.1f ms (spread %.1f), sqlite3 median %.1f ms (spread %.1f), "
+                "ratio %.2f\n",
+                what, Median(wall(ours)), Spread(wall(ours)), Median(wall(peer)), Spread(wall(peer)),
+                Median(wall(ours)) / Median(wall(peer)), target, Median(cpu(ours)), Spread(cpu(ours)),
+                Median(cpu(peer)), Spread(cpu(peer)), Median(cpu(ours)) / Median(cpu(peer)));
+}
+
+bool Failed(const std::vector<Cost>& costs)
+{
+    return std::any_of(costs.begin(), costs.end(), [](const Cost& cost) { return cost.wallMs < 0; });
 }
 
 QString LoadAverage()
@@ -176,12 +231,13 @@ int main(int argc, char** argv)
             .arg(Start)
             .arg(Start + Span)
             .arg(types.join(QStringLiteral("','")), pairs.join(QStringLiteral(" OR ")));
-    std::vector<double> ours, peer;
+    std::vector<Cost> ours, peer;
     int oursRows = 0;
     for (int round = 0; round < 10; ++round) {
         if (round % 2 == 0) {
             EventLogViewModel model(&bridge);
             QSignalSpy finished(&model, &EventLogViewModel::searchFinished);
+            const double cpuBefore = CpuMs(RUSAGE_SELF);
             QElapsedTimer timer;
             timer.start();
             model.searchFromDB(QDateTime::fromMSecsSinceEpoch(Start), QDateTime::fromMSecsSinceEpoch(Start + Span), false,
@@ -191,7 +247,7 @@ int main(int argc, char** argv)
             for (int row = 0; row < std::min(50, model.rowCount()); ++row)
                 for (int column = 0; column < 5; ++column)
                     model.data(model.index(row, column));
-            ours.push_back(timer.nsecsElapsed() / 1e6);
+            ours.push_back({timer.nsecsElapsed() / 1e6, CpuMs(RUSAGE_SELF) - cpuBefore});
             oursRows = model.rowCount();
         } else {
             peer.push_back(RunSqlite(databaseFile, {}, select, QStringLiteral("/dev/null")));
@@ -205,12 +261,11 @@ int main(int argc, char** argv)
     count.waitForFinished();
     const int peerRows = count.readAllStandardOutput().trimmed().toInt();
     std::printf("load average: %s\n", qPrintable(LoadAverage()));
-    if (oursRows != peerRows || oursRows == 0 || *std::min_element(peer.begin(), peer.end()) < 0) {
+    if (oursRows != peerRows || oursRows == 0 || Failed(peer)) {
         std::printf("search: rows differ (ours %d, sqlite3 %d) or sqlite3 failed; no ratio\n", oursRows, peerRows);
     } else {
-        std::printf("search+sort+50 rows (%d rows): ours median %.1f ms (spread %.1f), sqlite3 median %.1f ms "
-                    "(spread %.1f), ratio %.2f (target <= 1.2)\n",
-                    oursRows, Median(ours), Spread(ours), Median(peer), Spread(peer), Median(ours) / Median(peer));
+        const std::string what = "search+sort+50 rows (" + std::to_string(oursRows) + " rows):";
+        PrintCosts(what.c_str(), ours, peer, 1.2);
     }
 
     // 2. CSV of 100,000 rows: the first 3 days hold 100,000 rows.
@@ -224,13 +279,14 @@ int main(int argc, char** argv)
                                           "CREATE_TIME>=%1 AND CREATE_TIME<=%2 ORDER BY CREATE_TIME DESC;")
                                .arg(Start)
                                .arg(csvEnd);
-    std::vector<double> oursCsv, peerCsv;
+    std::vector<Cost> oursCsv, peerCsv;
     for (int round = 0; round < 10; ++round) {
         if (round % 2 == 0) {
+            const double cpuBefore = CpuMs(RUSAGE_SELF);
             QElapsedTimer timer;
             timer.start();
             exporter.exportCSV(folder, QStringLiteral("ours.csv"));
-            oursCsv.push_back(timer.nsecsElapsed() / 1e6);
+            oursCsv.push_back({timer.nsecsElapsed() / 1e6, CpuMs(RUSAGE_SELF) - cpuBefore});
         } else {
             peerCsv.push_back(RunSqlite(databaseFile, {QStringLiteral("-csv")}, csvSql, folder + "/peer.csv"));
         }
@@ -251,14 +307,12 @@ int main(int argc, char** argv)
                                                           QStringLiteral("SELECT count(*)"))});
     csvCount.waitForFinished();
     const int peerLines = csvCount.readAllStandardOutput().trimmed().toInt();
-    if (exporter.rowCount() != 100000 || oursLines != peerLines) {
-        std::printf("csv: rows differ (shown %d, ours %d lines, sqlite3 %d rows); no ratio\n", exporter.rowCount(),
-                    oursLines, peerLines);
+    if (exporter.rowCount() != 100000 || oursLines != peerLines || Failed(peerCsv)) {
+        std::printf("csv: rows differ (shown %d, ours %d lines, sqlite3 %d rows) or sqlite3 failed; no ratio\n",
+                    exporter.rowCount(), oursLines, peerLines);
     } else {
-        std::printf("exportCSV of %d rows: ours median %.1f ms (spread %.1f), sqlite3 -csv median %.1f ms "
-                    "(spread %.1f), ratio %.2f (target <= 1.5)\n",
-                    oursLines, Median(oursCsv), Spread(oursCsv), Median(peerCsv), Spread(peerCsv),
-                    Median(oursCsv) / Median(peerCsv));
+        const std::string what = "exportCSV of " + std::to_string(oursLines) + " rows:";
+        PrintCosts(what.c_str(), oursCsv, peerCsv, 1.5);
     }
 
     // 3. The GUI thread while the worker builds 1,000,000 rows.

@@ -388,11 +388,11 @@ TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
     s_done = std::max(s_done, 4);
 }
 
-// Disabled: after the recorder is deleted while the hidden search window
-// holds its 500 found events, the viewer stops answering for minutes. The
-// cause is not found yet; the deleted name itself is checked by the audit
-// table's own tests.
-TEST_F(LogPages, DISABLED_Step5_ADeletedRecorderReadsDeleted)
+// The recorder is deleted while the hidden search window holds its 500
+// found events: the search window's picker tree is rebuilt by a model reset,
+// and the viewer goes on answering (it once stopped for minutes while the
+// tree's nodes each grew a copy of the whole tree).
+TEST_F(LogPages, Step5_ADeletedRecorderReadsDeleted)
 {
     NEED_STEP(1);
     const QString setup = QStringLiteral("setupMainView");

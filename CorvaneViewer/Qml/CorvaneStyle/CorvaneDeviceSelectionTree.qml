@@ -75,9 +75,17 @@ Item {
         model: tree.model
         onSelectionChanged: tree.updateSelected()
     }
+    // A reset leaves every node's model index stale, and each node's
+    // delegate model, still bound to the tree model, falls back to the
+    // model's root (Qt drops its root index): each node would grow a copy of
+    // the whole tree, and every later reset square the count. So before a
+    // reset every node lets go of the model for good, and the root's
+    // delegate model builds the tree once afresh.
+    signal nodesOutdated()
     Connections {
         target: tree.model
         ignoreUnknownSignals: true
+        function onModelAboutToBeReset() { tree.nodesOutdated() }
         function onModelReset() { tree.updateSelected() }
     }
 
@@ -104,9 +112,16 @@ Item {
             property var nodeIndex: null
             property int depth: 0
             property bool expanded: tree.expandedByDefault
-            readonly property var item: tree.model && nodeIndex !== null ? tree.model.data(nodeIndex, tree.itemRole) : null
+            // Set before the model resets; never cleared (the node is dropped).
+            property bool outdated: false
+            readonly property var item: tree.model && nodeIndex !== null && !outdated
+                                        ? tree.model.data(nodeIndex, tree.itemRole) : null
             width: parent ? parent.width : 0
-            Connections { target: tree; function onExpandAllRequested() { node.expanded = true } }
+            Connections {
+                target: tree
+                function onExpandAllRequested() { node.expanded = true }
+                function onNodesOutdated() { node.outdated = true }
+            }
 
             Rectangle {
                 id: rowRect
@@ -155,12 +170,12 @@ Item {
                     id: childRepeater
                     // Only once the node knows its index: a null root is the
                     // model's root, whose rows would nest without end.
-                    model: node.nodeIndex !== null ? childModel : 0
+                    model: node.nodeIndex !== null && !node.outdated ? childModel : 0
                 }
             }
             DelegateModel {
                 id: childModel
-                model: tree.model
+                model: node.outdated ? null : tree.model
                 rootIndex: node.nodeIndex !== null ? node.nodeIndex : undefined
                 delegate: Loader {
                     width: node.width

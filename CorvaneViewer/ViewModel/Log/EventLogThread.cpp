@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QtGlobal>
 
+#include <map>
 #include <string>
 #include <utility>
 
@@ -71,6 +72,29 @@ void EventLogThread::process(std::shared_ptr<std::map<std::string, Corvane::Core
 
 QString EventLogThread::getDescription(const Corvane::Core::EventLog& record)
 {
+    // Built once per row of a result of up to a million rows: plain ASCII
+    // parameters (nearly all) are joined as bytes and turned into one text.
+    std::string ascii;
+    bool isAscii = true;
+    auto join = [&ascii, &isAscii](const std::map<std::string, std::string>& parameters) {
+        for (const auto& [key, value] : parameters) {
+            if (!ascii.empty())
+                ascii += " , ";
+            ascii += key;
+            ascii += '=';
+            ascii += value;
+            for (const std::string* part : {&key, &value})
+                for (const char c : *part)
+                    isAscii = isAscii && static_cast<unsigned char>(c) < 0x80;
+        }
+    };
+    join(record.sourceParameters);
+    join(record.dataParameters);
+    if (isAscii)
+        return QString::fromLatin1(ascii.data(), static_cast<int>(ascii.size()));
+
+    // Each name and value decoded on its own, so that a malformed sequence
+    // reads the same wherever it stands.
     QString text;
     auto append = [&text](const std::map<std::string, std::string>& parameters) {
         for (const auto& [key, value] : parameters) {

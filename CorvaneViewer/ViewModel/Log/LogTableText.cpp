@@ -1,6 +1,9 @@
 #include "LogTableText.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QVariant>
+#include <QVector>
 
 #include <algorithm>
 #include <numeric>
@@ -52,14 +55,41 @@ RowOrder RecordOrder(int count)
 
 RowOrder DescendingOrderBy(const QVector<QVector<QVariant>>& rows, int column)
 {
-    // Case-folded once per row: the comparisons of the sort then compare
-    // plain texts.
-    QVector<QString> keys;
-    keys.reserve(rows.size());
-    for (const QVector<QVariant>& row : rows)
-        keys.append(column < row.size() ? row.at(column).toString().toCaseFolded() : QString());
-    RowOrder order = RecordOrder(rows.size());
-    std::sort(order->begin(), order->end(), [&keys](int a, int b) { return keys.at(a) > keys.at(b); });
+    // A column holds few distinct texts (device names, event types, users)
+    // over up to a million rows: each distinct text is case-folded and
+    // ranked once, and the rows are then placed by rank in one pass, which
+    // keeps rows of equal texts in their order.
+    QHash<QString, int> distinct;
+    QVector<QString> folded;
+    QVector<int> textOf(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QVector<QVariant>& cells = rows.at(row);
+        const QString text = column < cells.size() ? cells.at(column).toString() : QString();
+        auto found = distinct.constFind(text);
+        if (found == distinct.constEnd()) {
+            found = distinct.insert(text, folded.size());
+            folded.append(text.toCaseFolded());
+        }
+        textOf[row] = *found;
+    }
+    QVector<int> byText(folded.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(), [&folded](int a, int b) { return folded.at(a) > folded.at(b); });
+    // Texts that fold alike share a rank.
+    QVector<int> rankOf(folded.size());
+    int rank = -1;
+    for (int i = 0; i < byText.size(); ++i) {
+        if (i == 0 || folded.at(byText.at(i)) != folded.at(byText.at(i - 1)))
+            ++rank;
+        rankOf[byText.at(i)] = rank;
+    }
+    QVector<int> start(rank + 2, 0);
+    for (const int text : textOf)
+        ++start[rankOf.at(text) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    RowOrder order(new QVector<int>(rows.size()));
+    for (int row = 0; row < rows.size(); ++row)
+        (*order)[start[rankOf.at(textOf.at(row))]++] = row;
     return order;
 }
 

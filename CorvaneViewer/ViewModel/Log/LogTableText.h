@@ -20,7 +20,7 @@ QString DeletedDeviceText(const DeletedDevices& deleted, const std::string& devi
 QString DeletedChannelText(const DeletedDevices& deleted, const std::string& deviceID, const std::string& channelID);
 
 // Row numbers 0 .. n-1 ordered by the text of `column`, descending, without
-// regard to case.
+// regard to case; rows of texts that differ only in case keep their order.
 RowOrder DescendingOrderBy(const QVector<QVector<QVariant>>& rows, int column);
 // Row numbers 0 .. n-1.
 RowOrder RecordOrder(int count);

@@ -10,6 +10,7 @@
 // A derived worker calls stopAndWait() in its own destructor, before its
 // build function is gone.
 
+#include "BackgroundThreadPriority.h"
 #include "LogTableTypes.h"
 
 #include <QMutex>
@@ -66,6 +67,8 @@ protected:
 
     void run() override
     {
+        // The GUI thread goes first whenever it has work.
+        LowerCurrentThreadPriority();
         for (;;) {
             Records records;
             DeletedDevices deletedDevices;

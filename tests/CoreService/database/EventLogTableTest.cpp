@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,66 @@ TEST_F(EventLogTableTest, FiltersSelectTheRightEntriesNewestFirst)
         EXPECT_EQ(Ids(request), c.expected) << c.name;
     }
     EXPECT_EQ(connection.Sql("SELECT count(*) FROM T_EVENT_LOG;"), "5");
+}
+
+TEST_F(EventLogTableTest, EntriesSavedOutOfTimeOrderStillReadNewestFirst)
+{
+    // e6 is older than what came before it; e7 ties with e5 and, saved
+    // later, comes before it.
+    table.Save(Entry("e6", 1500, "Motion", "A", "1"));
+    table.Save(Entry("e7", 4000, "Motion", "A", "1"));
+    GetEventLogRequest request;
+    request.toTime = 5000;
+    request.allChannel = request.allEvent = true;
+    EXPECT_EQ(Ids(request), (std::vector<std::string>{"e7", "e5", "e4", "e3", "e2", "e6", "e1"}));
+    request.fromTime = 1500;
+    request.toTime = 2000;
+    EXPECT_EQ(Ids(request), (std::vector<std::string>{"e3", "e2", "e6"}));
+}
+
+// Rows another program may have written: every column reads as the Qt
+// driver's QVariant read it (texts as UTF-8 after its UTF-16 decoding,
+// numbers and flags through QVariant's conversions).
+TEST_F(EventLogTableTest, OddlyStoredValuesReadAsTheQtDriverReadThem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* row; // SQL literals of the eight columns
+    };
+    const Case cases[] = {
+        {"plain", "'a',5,4,'Motion','D','1',1,NULL"},
+        {"UTF-8", "'\xED\x95\x9C',5,4,'\xEC\x9B\x80','\xEC\x9E\xA5','\xEC\xB1\x84',0,''"},
+        {"malformed UTF-8", "CAST(X'41C3' AS TEXT),5,4,CAST(X'FF80' AS TEXT),CAST(X'C328' AS TEXT),'1',1,NULL"},
+        {"NULLs", "'n',5,NULL,NULL,NULL,NULL,0,NULL"},
+        {"blob and numbers in texts", "X'4142',5,4,12,3.5,X'00',1,NULL"},
+        {"texts in numbers", "'t','5',' 4','x','D','1','true',NULL"},
+        {"flag words", "'f',5,'abc','x','D','1','false',NULL"},
+        {"reals", "'r',5.7,4.2,'x','D','1',0.4,NULL"},
+        {"large flag", "'l',5,-9223372036854775808,'x','D','1',2,NULL"},
+    };
+    for (const Case& c : cases) {
+        connection.Sql(std::string("DELETE FROM T_EVENT_LOG; INSERT INTO T_EVENT_LOG VALUES(") + c.row + ");");
+        QSqlQuery reference(*connection.database());
+        ASSERT_TRUE(reference.exec(QStringLiteral("SELECT * FROM T_EVENT_LOG"))) << c.name;
+        ASSERT_TRUE(reference.next()) << c.name;
+        const auto text = [&reference](int column) { return reference.value(column).toString().toStdString(); };
+
+        GetEventLogRequest request;
+        request.toTime = 10;
+        request.allChannel = request.allEvent = true;
+        auto logs = std::make_shared<std::vector<EventLog>>();
+        table.Get(std::make_shared<GetEventLogRequest>(request), logs);
+        ASSERT_EQ(logs->size(), 1u) << c.name;
+        const EventLog& read = (*logs)[0];
+        EXPECT_EQ(read.eventLogID, text(0)) << c.name;
+        EXPECT_EQ(read.serviceUtcTimeMsec, reference.value(1).toLongLong()) << c.name;
+        EXPECT_EQ(read.deviceUtcTimeMsec, reference.value(2).toLongLong()) << c.name;
+        EXPECT_EQ(read.type, text(3)) << c.name;
+        EXPECT_EQ(read.deviceID, text(4)) << c.name;
+        EXPECT_EQ(read.channelID, text(5)) << c.name;
+        EXPECT_EQ(read.isStart, reference.value(6).toBool()) << c.name;
+    }
 }
 
 TEST_F(EventLogTableTest, RowsReadBackAsChannelEntries)

@@ -1,6 +1,7 @@
 // The PARAMETERS column of the log tables is read back from files on disk:
-// any text must read without crashing, and what was read must write and read
-// back to the same maps.
+// any text must read without crashing, what was read must write and read
+// back to the same maps, and where the one-pass reader takes a text it must
+// read what the document reader reads.
 
 #include <database/EventLogParameters.h>
 
@@ -17,6 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EventLogParameters::ParameterMap source;
     EventLogParameters::ParameterMap values;
     EventLogParameters::Read(text, source, values);
+
+    EventLogParameters::ParameterMap sourceAny;
+    EventLogParameters::ParameterMap valuesAny;
+    EventLogParameters::ReadAny(text.c_str(), sourceAny, valuesAny);
+    if (sourceAny != source || valuesAny != values)
+        std::abort();
+    EventLogParameters::ParameterMap sourceWritten;
+    EventLogParameters::ParameterMap valuesWritten;
+    if (EventLogParameters::ReadWritten(text.c_str(), sourceWritten, valuesWritten) &&
+        (sourceWritten != source || valuesWritten != values))
+        std::abort();
 
     EventLogParameters::ParameterMap sourceAgain;
     EventLogParameters::ParameterMap valuesAgain;

@@ -409,6 +409,26 @@ TEST(EventLogThreadTest, TextsOfRangesDescriptionsAndDeletedChannels)
 
     EXPECT_EQ(EventLogThread::getDescription(MakeEvent(1, "d", "1", "X")), "");
     EXPECT_EQ(EventLogThread::getDescription(MakeEvent(1, "d", "1", "X", {}, {{"b", "2"}, {"a", "1"}})), "a=1 , b=2");
+    // Plain ASCII rows are joined as bytes, any other row text by text; both
+    // read as each name and value decoded on its own.
+    struct Case
+    {
+        const char* name;
+        std::map<std::string, std::string> source;
+        std::map<std::string, std::string> data;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"both lists", {{"Zone", "1"}}, {{"Level", "high"}}, QStringLiteral("Zone=1 , Level=high")},
+        {"empty name and value", {{"", ""}}, {{"k", ""}}, QStringLiteral("= , k=")},
+        {"UTF-8", {{"\xEA\xB5\xAC\xEC\x97\xAD", "1"}}, {}, QString::fromUtf8("\xEA\xB5\xAC\xEC\x97\xAD=1")},
+        {"malformed at a name's end",
+         {{"a\xE2\x82", "1"}},
+         {{"b", "\xC3"}},
+         QString::fromUtf8("a\xE2\x82") + QStringLiteral("=1 , b=") + QString::fromUtf8("\xC3")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EventLogThread::getDescription(MakeEvent(1, "d", "1", "X", c.source, c.data)), c.expected) << c.name;
     EXPECT_EQ(EventLogThread::getEventName("NoSuchType"), "NoSuchType");
 }
 

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QPointF>
+#include <QVector>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,7 @@ protected:
         component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport CorvaneStyle 1.0\n"
                           "import Corvane.Tree 1.0\nimport Corvane.ResourceTreeProxyModel 1.0\n"
                           "import Corvane.DeviceSelectionTreeSourceModel 1.0\n"
+                          "import Corvane.DeviceFilterTreeSourceModel 1.0\n"
                           "Window { width: 300; height: 360; visible: true; color: '#25282e'\n" +
                               body + "\n}",
                           QUrl(QStringLiteral("qrc:/picker_tree_test.qml")));
@@ -182,6 +184,45 @@ TEST_F(PickerTreeScreen, DevicePickerShowsEveryChannelUnderItsDevice)
     shot("picker_device_channels_rebuilt");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         RunThisTestUnderXvfb("PickerTreeScreen.DevicePickerShowsEveryChannelUnderItsDevice");
+}
+
+// Every row the control made, shown or not (a node's delegates nest under
+// it whether or not it is expanded).
+int MadeRows(QQuickItem* item)
+{
+    int count = item->objectName().startsWith(QLatin1String("treeRow_")) ? 1 : 0;
+    for (QQuickItem* child : item->childItems())
+        count += MadeRows(child);
+    return count;
+}
+
+// The log tables' device filter is rebuilt by model resets after every
+// search: each reset leaves the rows once, with no row left over from the
+// nodes it dropped (which are deleted only later), also right after it. The
+// end-to-end log pages scenario deletes a recorder behind the hidden search
+// window, where such resets once stopped the viewer for minutes.
+TEST_F(PickerTreeScreen, ResetsRebuildTheTreeOnce)
+{
+    ASSERT_NE(make("DeviceFilterTreeSourceModel { id: source; objectName: 'filterSource' }\n"
+                   "ResourceTreeProxyModel { id: proxy; sourceModel: source }\n"
+                   "CorvaneDeviceSelectionTree { objectName: 'picker'; anchors.fill: parent; model: proxy }"),
+              nullptr);
+    QObject* source = m_window->findChild<QObject*>(QStringLiteral("filterSource"));
+    ASSERT_NE(source, nullptr);
+    const QVector<QStringList> channels{{"rec", "1", "", ""}, {"rec", "2", "", ""}, {"cam", "1", "", ""}};
+    // Each call resets the model twice.
+    for (int round = 0; round < 3; ++round) {
+        QMetaObject::invokeMethod(source, "setDevices", Q_ARG(QVector<QStringList>, channels));
+        // Counted before the dropped nodes are deleted: none of them may
+        // have grown rows of its own during the resets.
+        EXPECT_EQ(MadeRows(m_window->contentItem()), 6) << "right after round " << round;
+        QStringList rows = rowsOnceSettled(6);
+        rows.sort();
+        EXPECT_EQ(rows, QStringList({"00000000-0000-0000-0000-000000000000", "cam", "cam_1", "rec", "rec_1", "rec_2"}))
+            << "round " << round;
+        EXPECT_EQ(MadeRows(m_window->contentItem()), 6) << "round " << round;
+    }
+    shot("picker_filter_after_resets");
 }
 
 // Two devices of one model behind one address (as emulated devices are)
