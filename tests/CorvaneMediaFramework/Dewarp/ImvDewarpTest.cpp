@@ -86,6 +86,8 @@ struct Recorder
         std::lock_guard<std::mutex> lock(mutex);
         return frames.empty() ? QVideoFrame() : frames.back();
     }
+    // Positions come just after their frame: wait for them.
+    bool waitPositions(const QVector<qreal>& expected);
     QVector<qreal> lastPositions()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -103,6 +105,11 @@ bool waitFor(Pred pred, std::chrono::milliseconds bound = 5000ms)
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+bool Recorder::waitPositions(const QVector<qreal>& expected)
+{
+    return waitFor([&] { return lastPositions() == expected; }, 2000ms);
 }
 
 // Pushes one frame and waits until the dewarper answered it.
@@ -199,7 +206,7 @@ TEST_F(ImvDewarpTest, DewarpsEachColourFormatAndKeepsTheRange)
         EXPECT_EQ(recorder.lastPositions().size(), 0); // only moves and mode changes report
         dewarp.setViewMode(ImvDewarp::V_Single);
         pushAndWait(dewarp, recorder, makeFrame(512, 512, format));
-        EXPECT_EQ(recorder.lastPositions(), (QVector<qreal>{0, 90, 100}));
+        EXPECT_TRUE(recorder.waitPositions({0, 90, 100}));
     }
 }
 
@@ -260,12 +267,11 @@ TEST_F(ImvDewarpTest, BadInputPassesThroughOrIsIgnored)
     // The next move reports all four views: 1..3 as set, 4 as it was.
     dewarp.ptzAbsZoom(4, 90);
     ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(800, 600, QVideoFrame::Format_YUV420P)).isValid());
-    EXPECT_EQ(recorder.lastPositions(), (QVector<qreal>{10, 5, 60, 20, 6, 70, 30, 7, 80, 30, -30, 90}));
+    EXPECT_TRUE(recorder.waitPositions({10, 5, 60, 20, 6, 70, 30, 7, 80, 30, -30, 90}));
     // An empty one restores the defaults.
     dewarp.setViewPosition({});
     ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(800, 600, QVideoFrame::Format_YUV420P)).isValid());
-    EXPECT_EQ(recorder.lastPositions(),
-              (QVector<qreal>{-30, 30, 100, 30, 30, 100, -30, -30, 100, 30, -30, 100}));
+    EXPECT_TRUE(recorder.waitPositions({-30, 30, 100, 30, 30, 100, -30, -30, 100, 30, -30, 100}));
 
     // A new lens type re-runs the whole set-up.
     const size_t setups = recorder.setups.size();
@@ -304,6 +310,8 @@ TEST_F(ImvDewarpTest, MovesAnimateAndWrapTheShortWay)
     ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
     // Stopping while nothing moves changes nothing.
     dewarp.ptzStop(1);
+    ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
+    // (a later frame: whatever the stop reported would have come before it)
     ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
     EXPECT_TRUE(recorder.lastPositions().isEmpty());
 
@@ -354,6 +362,10 @@ TEST_F(ImvDewarpTest, ViewPortGivesTheReferenceViewAndItsOutline)
     const QVideoFrame out = pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P));
     ASSERT_TRUE(out.isValid());
     EXPECT_EQ(dewarp.appliedViewMode(), ImvDewarp::V_Single);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(recorder.mutex);
+        return !recorder.viewPorts.empty();
+    }));
     std::lock_guard<std::mutex> lock(recorder.mutex);
     ASSERT_EQ(recorder.viewPorts.size(), 1u);
     const QVector<qreal>& outline = recorder.viewPorts.back();
