@@ -143,8 +143,10 @@ void CorvaneMediaPlayer::setRefSourceType(FrameSourceBase* mediaSource, QUrl loc
         connectToSource();
     }
     // A zoom target follows its source's dewarping from the start.
-    if (m_mediaSource)
+    if (m_mediaSource && m_mediaSource->fisheyeDewarpStatus())
         resetFisheyeDewarp();
+    else
+        m_dewarp.reset();
     emit mediaSourceChanged();
     emit mediaNameChanged();
     emit statusChanged();
