@@ -37,6 +37,16 @@ constexpr ImvDewarp::LensRow kLensTable[] = {
 };
 constexpr int kLensRows = sizeof(kLensTable) / sizeof(kLensTable[0]);
 
+// Normalised rectangles from QML: anything not finite or far outside the
+// picture would overflow the pixel arithmetic.
+bool finiteRect(const QRectF& r)
+{
+    for (const double v : {r.x(), r.y(), r.width(), r.height()})
+        if (!std::isfinite(v) || std::abs(v) > 16)
+            return false;
+    return true;
+}
+
 int raiseTo4(double value)
 {
     const int v = static_cast<int>(value);
@@ -428,6 +438,11 @@ void ImvDewarp::loopTask()
         resetViewPosition();
         positionsChanged = true;
     }
+    if (taken.viewPort && !finiteRect(m_viewPort)) {
+        CLOG_WARN(kTag, "GetPositionFromInputVideoPolygon() failed, res={}/{}", int(IMV_CameraInterface::InvalidArgument),
+                  IMV_CameraInterface::GetErrorString(IMV_CameraInterface::InvalidArgument));
+        taken.viewPort = false;
+    }
     if (taken.viewPort) {
         const double W = m_frame.width(), H = m_frame.height();
         const int x0 = static_cast<int>(m_viewPort.x() * W);
@@ -475,6 +490,10 @@ void ImvDewarp::loopTask()
         positionsChanged = true;
     }
     bool tick = taken.tick;
+    const Absolute& a = taken.absolute;
+    if ((a.kind == PointMove || a.kind == AreaMove)
+        && !finiteRect(QRectF(a.x, a.y, a.width, a.height))) // a point or area outside every picture
+        taken.absolute.kind = NoAbsolute;
     if (taken.absolute.kind == Zoom1x || taken.absolute.kind == PointMove || taken.absolute.kind == AreaMove) {
         startAbsoluteMove(taken.absolute);
         tick = true;

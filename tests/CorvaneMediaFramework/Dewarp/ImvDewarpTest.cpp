@@ -9,6 +9,7 @@
 #include <QVideoFrame>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -272,6 +273,18 @@ TEST_F(ImvDewarpTest, BadInputPassesThroughOrIsIgnored)
     dewarp.setViewPosition({});
     ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(800, 600, QVideoFrame::Format_YUV420P)).isValid());
     EXPECT_TRUE(recorder.waitPositions({-30, 30, 100, 30, 30, 100, -30, -30, 100, 30, -30, 100}));
+
+    // Points, areas and viewports that are not numbers, and absurd output
+    // sizes, change nothing and crash nothing.
+    dewarp.ptzPointMove(1, std::nan(""), 0.5);
+    ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(800, 600, QVideoFrame::Format_YUV420P)).isValid());
+    dewarp.ptzAreaMove(1, 0.1, 1e30, 0.2, 0.2);
+    ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(800, 600, QVideoFrame::Format_YUV420P)).isValid());
+    dewarp.setViewPort(QRectF(std::nan(""), 0, 1, 1));
+    ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(800, 600, QVideoFrame::Format_YUV420P)).isValid());
+    dewarp.setFisheyeDewarpOutputParam(-5, 0);
+    ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(800, 600, QVideoFrame::Format_YUV420P)).isValid());
+    dewarp.setFisheyeDewarpOutputParam(640, 360);
 
     // A new lens type re-runs the whole set-up.
     const size_t setups = recorder.setups.size();
