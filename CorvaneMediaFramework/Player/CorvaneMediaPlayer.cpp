@@ -1,5 +1,7 @@
 #include "Player/CorvaneMediaPlayer.h"
 
+#include "Dewarp/ImvDewarp.h"
+
 #include "CoreLink/IMediaCoreLink.h"
 #include "Log.h"
 #include "MediaControl/CoreServiceMediaControl.h"
@@ -37,6 +39,7 @@ CorvaneMediaPlayer::~CorvaneMediaPlayer()
     // A worker may still be posting: after this nothing reaches us.
     m_mailbox->detach();
     disconnectSource();
+    m_dewarp.reset(); // waits for its loop
 }
 
 void CorvaneMediaPlayer::setCoreLink(std::shared_ptr<IMediaCoreLink> link)

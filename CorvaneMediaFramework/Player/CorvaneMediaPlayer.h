@@ -19,6 +19,7 @@
 #include <QSize>
 #include <QUrl>
 #include <QVariantList>
+#include <QVector>
 #include <QVideoFrame>
 #include <QVideoSurfaceFormat>
 
@@ -30,6 +31,7 @@
 namespace Corvane::Media {
 
 class IMediaCoreLink;
+class ImvDewarp;
 class PtzPresetItemModel;
 
 // The object behind every video tile: it chooses and owns the media control
@@ -41,7 +43,8 @@ class PtzPresetItemModel;
 // The class is split by concern: CorvaneMediaPlayer.cpp (object and source
 // read-outs), CorvaneMediaPlayerSession.cpp (open, close, stream switches),
 // CorvaneMediaPlayerPresentation.cpp (frames to the surface),
-// CorvaneMediaPlayerCommands.cpp (playback, PTZ and talk forwarders).
+// CorvaneMediaPlayerCommands.cpp (playback, PTZ and talk forwarders),
+// CorvaneMediaPlayerFisheye.cpp (fisheye dewarping and dewarped PTZ).
 //
 // Threads: GUI thread only. Source signals arrive queued; frames arrive
 // through a one-frame mailbox so that a superseded frame is dropped.
@@ -127,6 +130,12 @@ class CorvaneMediaPlayer : public QObject
     Q_PROPERTY(QString localResourcePassword READ localResourcePassword CONSTANT)
     Q_PROPERTY(bool localRecordingStatus READ localRecordingStatus NOTIFY localRecordingStatusChanged)
     Q_PROPERTY(QString localRecordingPath READ localRecordingPath NOTIFY localRecordingPathChanged)
+    Q_PROPERTY(bool supportFisheyeDewarp READ supportFisheyeDewarp WRITE setSupportFisheyeDewarp NOTIFY supportFisheyeDewarpChanged)
+    Q_PROPERTY(bool enableFisheyeDewarp READ enableFisheyeDewarp WRITE setEnableFisheyeDewarp NOTIFY enableFisheyeDewarpChanged)
+    Q_PROPERTY(bool fisheyeDewarpStatus READ fisheyeDewarpStatus NOTIFY fisheyeDewarpStatusChanged)
+    Q_PROPERTY(int fisheyeLocation READ fisheyeLocation NOTIFY fisheyeLocationChanged)
+    Q_PROPERTY(int fisheyeViewMode READ fisheyeViewMode WRITE setFisheyeViewMode NOTIFY fisheyeViewModeChanged)
+    Q_PROPERTY(float fisheyeRotation READ fisheyeRotation WRITE setFisheyeRotation NOTIFY fisheyeRotationChanged)
 
 public:
     enum Error {
@@ -271,6 +280,26 @@ public:
     bool localRecordingStatus() const { return m_localRecordingStatus; }
     QString localRecordingPath() const { return m_localRecordingPath; }
 
+    // --- fisheye (CorvaneMediaPlayerFisheye.cpp) ---------------------------
+    bool supportFisheyeDewarp() const;
+    void setSupportFisheyeDewarp(bool value);
+    bool enableFisheyeDewarp() const;
+    void setEnableFisheyeDewarp(bool enable);
+    bool fisheyeDewarpStatus() const;
+    int fisheyeLocation() const;
+    int fisheyeViewMode() const { return m_fisheyeViewMode; }
+    void setFisheyeViewMode(int mode);
+    float fisheyeRotation() const { return m_fisheyeRotation; }
+    void setFisheyeRotation(float rotation);
+    Q_INVOKABLE void setFisheyeViewPosition(QVector<qreal> positions);
+    Q_INVOKABLE QVector<qreal> fisheyeViewPosition() const { return m_fisheyeViewPosition; }
+    // The dewarper, for tests (null while not dewarping).
+    ImvDewarp* dewarper() const { return m_dewarp.get(); }
+    // Whether fisheye dewarping may be used at all: the viewer's local
+    // setting "EnableFisheye"; the stand-alone player (no core link) has no
+    // such gate.
+    static bool fisheyeAllowed();
+
     // The recorded periods of an open local file (start ms -> end ms).
     QMap<qint64, qint64> localResourceTimeline() const;
 
@@ -367,6 +396,13 @@ signals:
     void imageSaved(bool result, QString path);
     void localRecordingStatusChanged();
     void localRecordingPathChanged();
+    void enableFisheyeDewarpChanged();
+    void fisheyeDewarpStatusChanged();
+    void fisheyeViewModeChanged();
+    void fisheyeRotationChanged();
+    void fisheyeViewPositionChanged();
+    void fisheyeViewPortChanged(QVector<qreal> positions);
+    void dewarpSetupResult(int errorCode);
 
 public slots:
     // --- open and close ---------------------------------------------------
@@ -443,6 +479,21 @@ public slots:
     void setLocalRecording(bool recordingStart, QString fileName);
     void onLocalRecordingTimeout();
 
+    // --- fisheye dewarping (CorvaneMediaPlayerFisheye.cpp) ---------------
+    void udpateFisheyeDewarpOutputParam(int width, int height);
+    void dewarpPtzContinuous(int viewIndex, int pan, int tilt, int zoom);
+    void dewarpPtzStop(int viewIndex);
+    void dewarpPtzZoom1x(int viewIndex);
+    void dewarpPtzPointMove(int viewIndex, double x, double y);
+    void dewarpPtzAreaMove(int viewIndex, double x, double y, double width, double height);
+    void dewarpPtzAbsZoom(int viewIndex, double zoomValue);
+    void setLocalFileFisheyeSettings(bool enable, QString lensType, int lensLocation, float rotation);
+    void onFisheyeDewarpStatusChanged();
+    void onFisheyeParamChanged();
+    void onFisheyeRollAngleChanged();
+    void onFisheyeViewPositionChanged(QVector<qreal> positions);
+    void onDewarpSetupResult(int errorCode);
+
 private:
     MediaControlBase* makeControl(MediaControlChoice::Kind kind);
     // A recorded stream whose till text is asked for beside the video.
@@ -461,6 +512,12 @@ private:
     bool checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSpace);
     bool startSurface(const QVideoSurfaceFormat& format);
     void applyViewPort(QVideoSurfaceFormat& format, const QSize& frameSize) const;
+    // Builds or removes the dewarper after anything that can switch
+    // dewarping on or off.
+    void resetFisheyeDewarp();
+    // Hands a decoded frame to the dewarper; false: not dewarping.
+    bool routeToDewarper(const QVideoFrame& frame, qlonglong playbackTimeMsec, bool jpegColorSpace);
+    bool isDewarping() const;
     // The folder snapshots go to, and the device address their names carry
     // (none: no address is added).
     QString snapshotFolder() const;
@@ -504,6 +561,13 @@ private:
     // A snapshot asked the source for its original picture; the answer is
     // saved once (other players sharing the source asked nothing).
     bool m_snapshotPending = false;
+    // Fisheye dewarping.
+    bool m_enableFisheyeDewarp = false;
+    int m_fisheyeViewMode = 0;
+    float m_fisheyeRotation = 0.0f;
+    QVector<qreal> m_fisheyeViewPosition;
+    std::unique_ptr<ImvDewarp> m_dewarp;
+    QSize m_dewarpOutSize{0, 0};
 };
 
 } // namespace Corvane::Media

@@ -2,6 +2,8 @@
 
 #include "Player/CorvaneMediaPlayer.h"
 
+#include "Dewarp/ImvDewarp.h"
+
 #include "AudioOutputManager.h"
 #include "Locale/QLocaleManager.h"
 #include "Log.h"
@@ -71,6 +73,8 @@ void CorvaneMediaPlayer::sleep(bool isOn)
 {
     if (m_mediaControl)
         m_mediaControl->sleep(isOn);
+    if (m_dewarp)
+        m_dewarp->sleep(isOn);
 }
 
 void CorvaneMediaPlayer::setEnableAudioOut(bool enable)

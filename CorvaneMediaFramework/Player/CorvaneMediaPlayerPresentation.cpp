@@ -89,13 +89,20 @@ void CorvaneMediaPlayer::deliverMailbox()
 
 void CorvaneMediaPlayer::onNewVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace)
 {
-    // Dewarping and masking take their frames here once they exist; until
-    // then every frame is presented as it came.
+    // The dewarper takes its frames here (it presents them itself, or hands
+    // an untouched one straight back); masking will too once it exists.
+    if (routeToDewarper(frame, playbackTimeMsec, jpegColorSpace))
+        return;
     presentVideoFrame(frame, playbackTimeMsec, jpegColorSpace);
 }
 
 void CorvaneMediaPlayer::onFilteredNewVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace)
 {
+    // A dewarped picture of a new size announces it (videoOutSize reads it).
+    if (m_dewarp && isDewarping() && frame.isValid() && frame.size() != m_dewarpOutSize) {
+        m_dewarpOutSize = frame.size();
+        emit videoOutSizeChanged();
+    }
     presentVideoFrame(frame, playbackTimeMsec, jpegColorSpace);
 }
 
@@ -248,6 +255,8 @@ void CorvaneMediaPlayer::updateSurfaceViewPort(QRectF normalizedRect)
 
 QSize CorvaneMediaPlayer::videoOutSize() const
 {
+    if (m_dewarp && isDewarping())
+        return m_dewarpOutSize;
     return m_mediaSource ? m_mediaSource->videoOutSize() : QSize(0, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "Player/CorvaneMediaPlayer.h"
 
 #include "CoreLink/IMediaCoreLink.h"
+#include "Dewarp/ImvDewarp.h"
 #include "Log.h"
 #include "MediaControl/PosMediaControl.h"
 
@@ -141,6 +142,11 @@ void CorvaneMediaPlayer::setRefSourceType(FrameSourceBase* mediaSource, QUrl loc
         }));
         connectToSource();
     }
+    // A zoom target follows its source's dewarping from the start.
+    if (m_mediaSource && m_mediaSource->fisheyeDewarpStatus())
+        resetFisheyeDewarp();
+    else
+        m_dewarp.reset();
     emit mediaSourceChanged();
     emit mediaNameChanged();
     emit statusChanged();
@@ -191,6 +197,12 @@ void CorvaneMediaPlayer::connectToSource()
                           Qt::QueuedConnection));
     out.push_back(connect(source, &FrameSourceBase::lastOriginalVideoImage, this,
                           &CorvaneMediaPlayer::onLastOriginalVideoImage, Qt::QueuedConnection));
+    out.push_back(connect(source, &FrameSourceBase::fisheyeDewarpStatusChanged, this,
+                          &CorvaneMediaPlayer::onFisheyeDewarpStatusChanged, Qt::QueuedConnection));
+    out.push_back(connect(source, &FrameSourceBase::fisheyeParamChanged, this,
+                          &CorvaneMediaPlayer::onFisheyeParamChanged, Qt::QueuedConnection));
+    out.push_back(connect(source, &FrameSourceBase::fisheyeRollAngleChanged, this,
+                          &CorvaneMediaPlayer::onFisheyeRollAngleChanged, Qt::QueuedConnection));
 }
 
 void CorvaneMediaPlayer::open()
@@ -294,6 +306,8 @@ void CorvaneMediaPlayer::close()
         disconnectSource();
         closePosControl();
         MediaControlBase* control = m_mediaControl.data();
+        m_dewarp.reset();
+        m_dewarpOutSize = QSize(0, 0);
         control->close();
         m_mediaControl.clear();
         m_mediaSource.clear();
