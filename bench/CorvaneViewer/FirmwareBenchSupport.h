@@ -3,6 +3,8 @@
 // this process's CPU time, and a reference tool run as a child whose own CPU
 // time (wait4) and wall time are measured.
 
+#include "../CorvaneMediaFramework/BenchRounds.h"
+
 #include <DeviceConfigViewModel.h>
 #include <ViewerCoreRig.h>
 
@@ -161,6 +163,25 @@ inline int DeviceRow(const Corvane::Viewer::DeviceConfigViewModel& model)
 inline QString StatusOf(const Corvane::Viewer::DeviceConfigViewModel& model, int row)
 {
     return model.data(model.index(row, model.columnCount() - 1)).toString();
+}
+
+// The closing lines of both benchmarks: the load, then the CPU and wall
+// ratios, or why there are none. Returns the program's exit code.
+inline int PrintComparison(bool allDone, const std::vector<double>& oursCpu, const std::vector<double>& curlCpu,
+                           const std::vector<double>& oursWall, const std::vector<double>& curlWall)
+{
+    std::printf("load average after: %s\n", BenchRounds::LoadAverage().c_str());
+    if (!allDone) {
+        std::printf("not compared: a side did not deliver the whole image in every round\n");
+        return 1;
+    }
+    const auto oc = BenchRounds::SpreadOf(oursCpu), cc = BenchRounds::SpreadOf(curlCpu);
+    const auto ow = BenchRounds::SpreadOf(oursWall), cw = BenchRounds::SpreadOf(curlWall);
+    std::printf("CPU  s: ours %s, curl %s, ratio ours/curl = %.2f (aim <= 1.1)\n", BenchRounds::Text(oc).c_str(),
+                BenchRounds::Text(cc).c_str(), oc.median / cc.median);
+    std::printf("wall s: ours %s, curl %s, ratio ours/curl = %.2f (aim <= 1.1)\n", BenchRounds::Text(ow).c_str(),
+                BenchRounds::Text(cw).c_str(), ow.median / cw.median);
+    return 0;
 }
 
 } // namespace FirmwareBench

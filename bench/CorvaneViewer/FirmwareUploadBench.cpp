@@ -240,16 +240,5 @@ int main(int argc, char** argv)
             (side == 0 ? oursWall : curlWall).push_back(run.wallSeconds);
         }
     }
-    std::printf("load average after: %s\n", BenchRounds::LoadAverage().c_str());
-    if (!allDone) {
-        std::printf("not compared: a side did not deliver the whole image in every round\n");
-        return 1;
-    }
-    const auto oc = BenchRounds::SpreadOf(oursCpu), cc = BenchRounds::SpreadOf(curlCpu);
-    const auto ow = BenchRounds::SpreadOf(oursWall), cw = BenchRounds::SpreadOf(curlWall);
-    std::printf("CPU  s: ours %s, curl %s, ratio ours/curl = %.2f (aim <= 1.1)\n", BenchRounds::Text(oc).c_str(),
-                BenchRounds::Text(cc).c_str(), oc.median / cc.median);
-    std::printf("wall s: ours %s, curl %s, ratio ours/curl = %.2f (aim <= 1.1)\n", BenchRounds::Text(ow).c_str(),
-                BenchRounds::Text(cw).c_str(), ow.median / cw.median);
-    return 0;
+    return PrintComparison(allDone, oursCpu, curlCpu, oursWall, curlWall);
 }

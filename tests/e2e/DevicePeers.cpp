@@ -1,5 +1,11 @@
 #include "DevicePeers.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+#include <QJsonDocument>
+#include <QString>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -270,6 +276,18 @@ void DevicePeers::setFixtureFile(const std::string& name, const std::string& fil
 std::string DevicePeers::journalPath(const std::string& name) const
 {
     return m_dir.file(name + "-journal.jsonl");
+}
+
+std::vector<QJsonObject> DevicePeers::journal(const std::string& name) const
+{
+    std::vector<QJsonObject> entries;
+    QFile file(QString::fromStdString(journalPath(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            entries.push_back(QJsonDocument::fromJson(line).object());
+    return entries;
 }
 
 void DevicePeers::raiseEvent(const std::string& name, const std::string& lines)

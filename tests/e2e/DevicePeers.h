@@ -9,6 +9,8 @@
 
 #include <TestSupport.h>
 
+#include <QJsonObject>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +82,9 @@ public:
     int cameraRtspPort() const { return m_cameraRtspPort; }
     // The emulator's journal of requests: "camera" or "recorder".
     std::string journalPath(const std::string& name) const;
+    // The emulator's journal: one object per request (and, with
+    // --journal-closes, one per connection's end).
+    std::vector<QJsonObject> journal(const std::string& name) const;
     const std::string& error() const { return m_error; }
     std::string logs() const;
 

@@ -141,14 +141,7 @@ std::string EventScenario::query(const std::string& database, const std::string&
 
 std::vector<QJsonObject> EventScenario::journal(const std::string& name) const
 {
-    std::vector<QJsonObject> entries;
-    QFile file(QString::fromStdString(m_peers.journalPath(name)));
-    if (!file.open(QIODevice::ReadOnly))
-        return entries;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.isEmpty())
-            entries.push_back(QJsonDocument::fromJson(line).object());
-    return entries;
+    return m_peers.journal(name);
 }
 
 std::vector<EventScenario::Switch> EventScenario::switches(const std::string& name, std::size_t from) const

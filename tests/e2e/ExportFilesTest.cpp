@@ -179,16 +179,6 @@ QRect PictureAtRight(const QImage& grab, const QRect& area)
 class ExportFiles : public ::testing::Test
 {
 protected:
-    static std::string query(const std::string& folder, const std::string& sql)
-    {
-        const std::string db = folder + "/public/Documents/CorvaneViewer/management.sqlite";
-        std::string out;
-        RunCommand("sqlite3 '" + db + "' \"" + sql + "\"", &out);
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
-
     static bool registerRecorder(ViewerSession& viewer, int port)
     {
         return ResourcePanel(viewer).registerByAddress(port);
@@ -331,9 +321,9 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     // Slow enough that the progress window shows the jobs running.
     ASSERT_TRUE(peers.startArchive(4)) << peers.error() << peers.logs();
     ASSERT_TRUE(registerRecorder(viewer, peers.archiveHttpPort())) << viewer.logTail(20000) << peers.logs();
-    const std::string deviceId = query(viewer.folder(), "SELECT DEVICE_ID FROM T_DEVICE LIMIT 1");
+    const std::string deviceId = viewer.query("SELECT DEVICE_ID FROM T_DEVICE LIMIT 1");
     ASSERT_FALSE(deviceId.empty());
-    const std::string channelId = query(viewer.folder(), "SELECT CHANNEL_ID FROM T_CHANNEL WHERE DEVICE_ID='" + deviceId
+    const std::string channelId = viewer.query("SELECT CHANNEL_ID FROM T_CHANNEL WHERE DEVICE_ID='" + deviceId
                                                                + "' ORDER BY CAST(CHANNEL_ID AS INTEGER) LIMIT 1");
     ASSERT_FALSE(channelId.empty());
     HookClient& hook = viewer.hook();

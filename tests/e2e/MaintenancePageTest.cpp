@@ -102,18 +102,6 @@ protected:
                           {"args", args}});
     }
 
-    static std::vector<QJsonObject> journal(const DevicePeers& peers, const std::string& name)
-    {
-        std::vector<QJsonObject> entries;
-        QFile file(QString::fromStdString(peers.journalPath(name)));
-        if (!file.open(QIODevice::ReadOnly))
-            return entries;
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                entries.push_back(QJsonDocument::fromJson(line).object());
-        return entries;
-    }
-
     bool registerDevice(ViewerSession& viewer, int port)
     {
         return ResourcePanel(viewer).registerByAddress(port);
@@ -261,7 +249,7 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
 
     // The camera's journal: the upload of the recorder image.
     bool cameraUpload = false;
-    for (const QJsonObject& entry : journal(peers, "camera"))
+    for (const QJsonObject& entry : peers.journal("camera"))
         if (entry.contains("upload") && entry.value("path").toString().contains("system.cgi"))
             cameraUpload = entry.value("upload").toObject().value("fileSha256").toString().toStdString()
                            == Sha256(recorderImage);
@@ -269,7 +257,7 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
     // The recorder's: an upload per camera image and the upgrade cycle.
     std::set<std::string> recorderUploads;
     std::set<std::string> cycle;
-    for (const QJsonObject& entry : journal(peers, "recorder")) {
+    for (const QJsonObject& entry : peers.journal("recorder")) {
         if (entry.contains("cameraUpgrade"))
             cycle.insert(entry.value("cameraUpgrade").toString().toStdString());
         if (entry.contains("upload"))

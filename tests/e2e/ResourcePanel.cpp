@@ -146,12 +146,7 @@ bool ResourcePanel::waitForLiveTiles(std::chrono::milliseconds timeout, std::str
 
 std::string ResourcePanel::query(const std::string& sql) const
 {
-    const std::string db = m_viewer.folder() + "/public/Documents/CorvaneViewer/management.sqlite";
-    std::string out;
-    RunCommand("sqlite3 '" + db + "' \"" + sql + "\"", &out);
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return m_viewer.query(sql);
 }
 
 std::string ResourcePanel::describe(const std::vector<Row>& rows)

@@ -53,30 +53,6 @@ protected:
         return found;
     }
 
-    static std::string query(const std::string& folder, const std::string& sql)
-    {
-        const std::string db = folder + "/public/Documents/CorvaneViewer/management.sqlite";
-        std::string out;
-        RunCommand("sqlite3 '" + db + "' \"" + sql + "\"", &out);
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
-
-    // The camera emulator's journal: one object per request, and with
-    // --journal-closes one per connection's end.
-    static std::vector<QJsonObject> journal(const DevicePeers& peers)
-    {
-        std::vector<QJsonObject> entries;
-        QFile file(QString::fromStdString(peers.journalPath("camera")));
-        if (!file.open(QIODevice::ReadOnly))
-            return entries;
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                entries.push_back(QJsonDocument::fromJson(line).object());
-        return entries;
-    }
-
     static QJsonObject windowService(HookClient& hook, const char* method, const QJsonArray& args)
     {
         return hook.send({{"cmd", "invoke"},
@@ -102,7 +78,7 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
     peers.addEmulatorArgs("camera", {"--journal-closes"});
     ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
     ASSERT_TRUE(ResourcePanel(viewer).registerByAddress(peers.cameraHttpPort())) << viewer.logTail(20000);
-    const std::string deviceId = query(viewer.folder(), "SELECT DEVICE_ID FROM T_DEVICE");
+    const std::string deviceId = viewer.query("SELECT DEVICE_ID FROM T_DEVICE");
     ASSERT_FALSE(deviceId.empty());
     const QString id = QString::fromStdString(deviceId);
     const QString row = QStringLiteral("deviceRow_") + id;
@@ -142,20 +118,20 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
     // "Name from device": a rename is saved, then the device's own name
     // comes back.
     const std::string nameSql = "SELECT NAME FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'";
-    const std::string ownName = query(viewer.folder(), nameSql);
+    const std::string ownName = viewer.query(nameSql);
     ASSERT_FALSE(ownName.empty());
     ASSERT_NE(ownName, "Harbour camera");
     ASSERT_TRUE(hook.set("deviceNameField", "text", QStringLiteral("Harbour camera")));
     ASSERT_TRUE(hook.click("applyButton", {{"window", kSetup}})) << hook.lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return query(viewer.folder(), nameSql) == "Harbour camera"; },
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.query(nameSql) == "Harbour camera"; },
                                     std::chrono::seconds(20)))
-        << query(viewer.folder(), nameSql);
+        << viewer.query(nameSql);
     ASSERT_TRUE(hook.click(row, {{"window", kSetup}})) << hook.lastError().toStdString();
     ASSERT_TRUE(hook.set("deviceListDeviceView", "askBeforeNameReset", false));
     ASSERT_TRUE(hook.click("nameFromDeviceButton", {{"window", kSetup}})) << hook.lastError().toStdString();
-    EXPECT_TRUE(HookClient::waitFor([&] { return query(viewer.folder(), nameSql) == ownName; },
+    EXPECT_TRUE(HookClient::waitFor([&] { return viewer.query(nameSql) == ownName; },
                                     std::chrono::seconds(20)))
-        << query(viewer.folder(), nameSql) << " instead of " << ownName;
+        << viewer.query(nameSql) << " instead of " << ownName;
     EXPECT_TRUE(HookClient::waitFor(
         [&] { return hook.get(row, "text").toString().startsWith(QString::fromStdString(ownName)); },
         std::chrono::seconds(20)))
@@ -169,7 +145,7 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
                                     std::chrono::seconds(10)));
     // The connections the camera's client still holds over plain http (the
     // event stream among them).
-    const std::vector<QJsonObject> atChange = journal(peers);
+    const std::vector<QJsonObject> atChange = peers.journal("camera");
     const std::size_t before = atChange.size();
     std::set<int> plainConnections;
     for (const QJsonObject& entry : atChange)
@@ -185,7 +161,7 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
     int firstTls = -1;
     ASSERT_TRUE(HookClient::waitFor(
         [&] {
-            const auto entries = journal(peers);
+            const auto entries = peers.journal("camera");
             for (std::size_t i = before; i < entries.size(); ++i)
                 if (entries[i].contains("path") && entries[i].value("tls").toBool()
                     && entries[i].value("authOk").toBool()) {
@@ -197,11 +173,11 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
         std::chrono::seconds(60)))
         << "no request over TLS after the change\n" << viewer.logTail(8000);
     // Saved: the record the connect used is the stored one.
-    EXPECT_EQ(query(viewer.folder(), "SELECT IS_SSL || '|' || PORT FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'"),
+    EXPECT_EQ(viewer.query("SELECT IS_SSL || '|' || PORT FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'"),
               "1|" + std::to_string(peers.cameraHttpsPort()));
     // Disconnected first: every plain connection still open at the change
     // ended before the first TLS request.
-    const auto entries = journal(peers);
+    const auto entries = peers.journal("camera");
     std::set<int> closedBefore;
     int lastClose = -1;
     for (const QJsonObject& entry : entries)
@@ -239,7 +215,7 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
     ASSERT_TRUE(hook.set("deviceListDeviceView", "askBeforeDelete", false));
     ASSERT_TRUE(hook.click("deleteButton", {{"window", kSetup}})) << hook.lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor(
-        [&] { return query(viewer.folder(), "SELECT COUNT(*) FROM T_DEVICE") == "0"; }, std::chrono::seconds(20)));
+        [&] { return viewer.query("SELECT COUNT(*) FROM T_DEVICE") == "0"; }, std::chrono::seconds(20)));
     EXPECT_TRUE(HookClient::waitFor([&] { return named(hook, kSetup, QStringLiteral("deviceRow_")).isEmpty(); },
                                     std::chrono::seconds(20)));
     EXPECT_TRUE(HookClient::waitFor([&] { return named(hook, kSearch, QStringLiteral("treeRow_") + id).isEmpty(); },

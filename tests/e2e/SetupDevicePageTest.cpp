@@ -42,30 +42,6 @@ protected:
         return {};
     }
 
-    // One value of the core's database, read with the sqlite3 tool.
-    static std::string query(const std::string& folder, const std::string& sql)
-    {
-        const std::string db = folder + "/public/Documents/CorvaneViewer/management.sqlite";
-        std::string out;
-        RunCommand("sqlite3 '" + db + "' \"" + sql + "\"", &out);
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
-
-    // The camera emulator's journal, one object per request.
-    static std::vector<QJsonObject> journal(const DevicePeers& peers)
-    {
-        std::vector<QJsonObject> entries;
-        QFile file(QString::fromStdString(peers.journalPath("camera")));
-        if (!file.open(QIODevice::ReadOnly))
-            return entries;
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                entries.push_back(QJsonDocument::fromJson(line).object());
-        return entries;
-    }
-
     bool registerCamera(ViewerSession& viewer, int port)
     {
         return ResourcePanel(viewer).registerByAddress(port);
@@ -112,11 +88,11 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(hook.click("applyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor(
         [&] {
-            return query(viewer.folder(), "SELECT NAME FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'") ==
+            return viewer.query("SELECT NAME FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'") ==
                    "Harbour camera";
         },
         std::chrono::seconds(20)))
-        << query(viewer.folder(), "SELECT NAME FROM T_DEVICE");
+        << viewer.query("SELECT NAME FROM T_DEVICE");
     EXPECT_TRUE(HookClient::waitFor(
         [&] { return hook.get(row, "text").toString().startsWith(QStringLiteral("Harbour camera")); },
         std::chrono::seconds(20)))
@@ -142,10 +118,10 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(hook.click("channelApplyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
     const std::string channelSql = "SELECT NAME || '|' || HIGH_PROFILE_ID || '|' || LOW_PROFILE_ID FROM T_CHANNEL "
                                    "WHERE DEVICE_ID='" + deviceId + "' AND CHANNEL_ID='1'";
-    EXPECT_TRUE(HookClient::waitFor([&] { return query(viewer.folder(), channelSql).rfind("Quay gate|", 0) == 0; },
+    EXPECT_TRUE(HookClient::waitFor([&] { return viewer.query(channelSql).rfind("Quay gate|", 0) == 0; },
                                     std::chrono::seconds(20)))
-        << query(viewer.folder(), channelSql);
-    const std::string saved = query(viewer.folder(), channelSql);
+        << viewer.query(channelSql);
+    const std::string saved = viewer.query(channelSql);
     EXPECT_EQ(saved, "Quay gate|1|3");
     std::printf("channel saved as %s (%d profiles listed)\n", saved.c_str(), profiles);
 
@@ -154,13 +130,13 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(hook.click(row, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("addressField", "text").toString() == "127.0.0.1"; },
                                     std::chrono::seconds(10)));
-    const std::size_t before = journal(peers).size();
+    const std::size_t before = peers.journal("camera").size();
     ASSERT_TRUE(hook.set("ipTypeBox", "currentIndex", 1));
     ASSERT_TRUE(hook.set("portField", "text", QString::number(peers.cameraHttpsPort())));
     ASSERT_TRUE(hook.click("applyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor(
         [&] {
-            const auto entries = journal(peers);
+            const auto entries = peers.journal("camera");
             for (std::size_t i = before; i < entries.size(); ++i)
                 if (entries[i].value("tls").toBool() && entries[i].value("authOk").toBool())
                     return true;
@@ -177,13 +153,13 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("deviceWebPageWindow"); }, std::chrono::seconds(30)));
     ASSERT_TRUE(HookClient::waitFor([&] { return !hook.get("deviceWebPageWindow", "message").toString().isEmpty(); },
                                     std::chrono::seconds(60)));
-    const std::size_t beforePage = journal(peers).size();
+    const std::size_t beforePage = peers.journal("camera").size();
     const QJsonObject accepted = hook.send({{"cmd", "invoke"}, {"name", "deviceWebPageWindow"},
                                             {"method", "acceptCertificate"}, {"args", QJsonArray()}});
     ASSERT_TRUE(accepted.value("ok").toBool()) << accepted.value("error").toString().toStdString();
     auto pageEntries = [&] {
         std::vector<QJsonObject> pages;
-        const auto entries = journal(peers);
+        const auto entries = peers.journal("camera");
         for (std::size_t i = beforePage; i < entries.size(); ++i)
             if (entries[i].value("path").toString() == QLatin1String("/")
                 || entries[i].value("path").toString().startsWith(QLatin1String("/uwa/")))
@@ -223,7 +199,7 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(hook.set("deviceListDeviceView", "askBeforeDelete", false));
     ASSERT_TRUE(hook.click("deleteButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor(
-        [&] { return query(viewer.folder(), "SELECT COUNT(*) FROM T_DEVICE") == "0"; }, std::chrono::seconds(20)));
+        [&] { return viewer.query("SELECT COUNT(*) FROM T_DEVICE") == "0"; }, std::chrono::seconds(20)));
     EXPECT_TRUE(HookClient::waitFor([&] { return firstNamed(hook, "deviceRow_").isEmpty(); },
                                     std::chrono::seconds(20)));
     EXPECT_EQ(hook.get("deviceIdText", "text").toString(), QStringLiteral("-"));

@@ -305,4 +305,14 @@ std::string ViewerSession::logTail(std::size_t bytes) const
     return log.size() > bytes ? log.substr(log.size() - bytes) : log;
 }
 
+std::string ViewerSession::query(const std::string& sql) const
+{
+    const std::string db = folder() + "/public/Documents/CorvaneViewer/management.sqlite";
+    std::string out;
+    RunCommand("sqlite3 '" + db + "' \"" + sql + "\"", &out);
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
 } // namespace CorvaneTest

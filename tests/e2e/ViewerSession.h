@@ -76,6 +76,9 @@ public:
     // The program's log (standard output and error), last `bytes`.
     std::string logTail(std::size_t bytes = 6000) const;
     const std::string& folder() const { return m_dir.path(); }
+    // One answer of the core's management database, read with the sqlite3
+    // tool (its trailing line breaks dropped).
+    std::string query(const std::string& sql) const;
 
 private:
     bool fail(const std::string& why);
