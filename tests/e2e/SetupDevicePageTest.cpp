@@ -1,6 +1,6 @@
 // The set-up window with the real program: opened from the main window,
 // the device list page shows the registered camera; its panel renames it
-// (saved in T_DEVICE), its channel page saves name and profiles
+// (saved in T_DEVICE), its channel page saves name, profiles and use
 // (T_CHANNEL), a change to https reconnects it over TLS, its web page loads
 // over https once the certificate is accepted with one Digest answer, and
 // a delete removes it (T_DEVICE and the tree).
@@ -114,16 +114,32 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(hook.set("channelNameField", "text", QStringLiteral("Quay gate")));
     ASSERT_TRUE(hook.set("highProfileBox", "currentIndex", 0));
     ASSERT_TRUE(hook.set("lowProfileBox", "currentIndex", profiles - 1));
+    ASSERT_TRUE(hook.set("channelUseSwitch", "checked", true));
     EXPECT_EQ(hook.get("highProfileDetail", "text").toString(), QStringLiteral("MJPEG  640X360  10 fps  2048 kbps"));
     ASSERT_TRUE(hook.click("channelApplyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
-    const std::string channelSql = "SELECT NAME || '|' || HIGH_PROFILE_ID || '|' || LOW_PROFILE_ID FROM T_CHANNEL "
-                                   "WHERE DEVICE_ID='" + deviceId + "' AND CHANNEL_ID='1'";
+    const std::string channelSql = "SELECT NAME || '|' || HIGH_PROFILE_ID || '|' || LOW_PROFILE_ID || '|' || USE "
+                                   "FROM T_CHANNEL WHERE DEVICE_ID='" + deviceId + "' AND CHANNEL_ID='1'";
     EXPECT_TRUE(HookClient::waitFor([&] { return viewer.query(channelSql).rfind("Quay gate|", 0) == 0; },
                                     std::chrono::seconds(20)))
         << viewer.query(channelSql);
     const std::string saved = viewer.query(channelSql);
-    EXPECT_EQ(saved, "Quay gate|1|3");
+    EXPECT_EQ(saved, "Quay gate|1|3|1");
     std::printf("channel saved as %s (%d profiles listed)\n", saved.c_str(), profiles);
+    // The use flag off and on again; name and profiles stay as saved.
+    for (const bool use : {false, true}) {
+        const std::string expected = std::string("Quay gate|1|3|") + (use ? "1" : "0");
+        ASSERT_TRUE(hook.set("channelUseSwitch", "checked", use));
+        ASSERT_TRUE(hook.click("channelApplyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+        EXPECT_TRUE(HookClient::waitFor([&] { return viewer.query(channelSql) == expected; },
+                                        std::chrono::seconds(20)))
+            << "use " << use << ": " << viewer.query(channelSql);
+        // The page shows what was saved once the change came back.
+        EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("channelUseSwitch", "checked").toBool() == use; },
+                                        std::chrono::seconds(10)));
+        if (!use)
+            ASSERT_TRUE(viewer.screenshot("channel-unused", "setupMainView")) << viewer.error();
+        EXPECT_EQ(hook.get("channelUseSwitch", "checked").toBool(), use);
+    }
 
     // Address type IPv4+SSL on the camera's https port: the camera is
     // disconnected, saved and connected again, now over TLS.
