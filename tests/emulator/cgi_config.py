@@ -5,8 +5,9 @@ Backup: GET (no password) or POST with the password as the form body and
 IsEncryptionKeyEncrypted=True (a POST without that key goes to the module
 before); the key is RSA-decrypted with --rsa-key when it decrypts, else
 taken as sent. The reply is the configuration file (application/octet-stream),
-which never holds the key in clear. Journal: "backupKey",
-"backupKeyEncrypted", "servedSha256".
+which never holds the key in clear: with --config-file the bytes of that
+file, whatever the key; otherwise made from the key's digest. Journal:
+"backupKey", "backupKeyEncrypted", "servedSha256".
 
 Restore: POST whose form body is the file alone (no password) or the
 "<DecryptionKey>...<DecryptionKey><ConfigFile>...</ConfigFile>" form.
@@ -31,6 +32,10 @@ def form_text(request):
     return urllib.parse.unquote_to_bytes(request.body.decode("latin-1")).decode("latin-1")
 
 
+def add_arguments(parser):
+    parser.add_argument("--config-file", help="the configuration a backup serves (default: made from the key)")
+
+
 def register(router, options):
     path = "/vlk-cgi/system.cgi"
     previous = router.routes.get(path)
@@ -48,7 +53,11 @@ def register(router, options):
             request.journal["backupKeyEncrypted"] = encrypted
         request.journal["backupKey"] = key
         # The file never holds the key in clear (clients log reply prefixes).
-        data = b"CONFIG-BACKUP:" + hashlib.sha256(key.encode("latin-1")).digest() + bytes(range(256)) * 8
+        if getattr(options, "config_file", None):
+            with open(options.config_file, "rb") as f:
+                data = f.read()
+        else:
+            data = b"CONFIG-BACKUP:" + hashlib.sha256(key.encode("latin-1")).digest() + bytes(range(256)) * 8
         request.journal["servedSha256"] = hashlib.sha256(data).hexdigest()
         return Reply(200, data, content_type="application/octet-stream")
 
