@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <set>
 #include <utility>
@@ -278,9 +279,18 @@ void MediaControlModel::restartReloadTimer()
 {
     deleteReloadTimer();
     m_reloadTimer = new QTimer();
-    m_reloadTimer->setInterval(kReloadIntervalMs);
+    m_reloadTimer->setInterval(static_cast<int>(m_reloadInterval.count()));
     connect(m_reloadTimer, &QTimer::timeout, this, [this] { additionalTimelineReload(false); });
     m_reloadTimer->start();
+}
+
+void MediaControlModel::setReloadInterval(std::chrono::milliseconds interval)
+{
+    // QTimer takes an int of milliseconds.
+    m_reloadInterval = std::clamp(interval, std::chrono::milliseconds(1),
+                                  std::chrono::milliseconds(std::numeric_limits<int>::max()));
+    if (m_reloadTimer)
+        m_reloadTimer->setInterval(static_cast<int>(m_reloadInterval.count()));
 }
 
 bool MediaControlModel::mayPlayBack() const

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -135,6 +136,9 @@ public:
                                     qint64 duration);
     // Runs one reload step as the reload timer does.
     void additionalTimelineReload(bool force);
+    // The wait between two reloads (a minute); tests shorten it. A running
+    // reload timer starts over with the new wait.
+    void setReloadInterval(std::chrono::milliseconds interval);
     // The cached timeline of a device; null when none is cached.
     const DeviceTimeline* cachedTimeline(const QString& deviceId) const;
     bool hasReloadTimer() const { return m_reloadTimer != nullptr; }
@@ -200,6 +204,7 @@ private:
     uint m_recordingTypeFilter = 0xFFFFFFFFu;
     std::map<QString, DeviceTimeline> m_cache;
     QTimer* m_reloadTimer = nullptr;
+    std::chrono::milliseconds m_reloadInterval{kReloadIntervalMs};
 };
 
 } // namespace Corvane::Media

@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -160,22 +161,34 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000)
     return ViewerCoreRig::WaitFor(done, std::chrono::milliseconds(milliseconds));
 }
 
-std::vector<std::map<std::string, std::string>> JournalOf(const std::string& path, const char* view)
+// The recording views of the journal in the order the recorder got them:
+// (view, query).
+std::vector<std::pair<std::string, std::map<std::string, std::string>>> RecordingViews(const std::string& path)
 {
-    std::vector<std::map<std::string, std::string>> found;
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> found;
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         return found;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QJsonObject entry = QJsonDocument::fromJson(line).object();
-        if (entry.value("recording").toString() != QLatin1String(view))
+        const QString view = entry.value("recording").toString();
+        if (view.isEmpty())
             continue;
         std::map<std::string, std::string> query;
         const QJsonObject fields = entry.value("query").toObject();
         for (auto it = fields.begin(); it != fields.end(); ++it)
             query[it.key().toStdString()] = it.value().toString().toStdString();
-        found.push_back(query);
+        found.emplace_back(view.toStdString(), std::move(query));
     }
+    return found;
+}
+
+std::vector<std::map<std::string, std::string>> JournalOf(const std::string& path, const char* view)
+{
+    std::vector<std::map<std::string, std::string>> found;
+    for (auto& [name, query] : RecordingViews(path))
+        if (name == view)
+            found.push_back(std::move(query));
     return found;
 }
 
@@ -281,29 +294,39 @@ TEST_F(TimelineEndToEndTest, OverlappingIdsPaintTheRecordGraph)
 TEST_F(TimelineEndToEndTest, ReloadGrowsTheLastNormalBlock)
 {
     MediaControlModel control;
+    // The reload timer's minute shortened to four seconds: four recorded
+    // minutes. Nothing here calls the reload; the model's own timer does.
+    control.setReloadInterval(std::chrono::seconds(4));
     QSignalSpy updated(&control, &MediaControlModel::selectedTimelineUpdated);
     control.setSelectedChannel(device(), "2", -1, 0);
+    ASSERT_TRUE(control.hasReloadTimer());
     ASSERT_TRUE(WaitFor([&] { return updated.count() >= 2; })) << s_rig->logs();
+    ASSERT_EQ(updated.count(), 2) << "the timer fired before the first timeline came";
     const auto first = updated.last().at(0).value<SelectedTimeline>();
     ASSERT_EQ(first.count(1), 1u);
     const qint64 lastEnd = first.at(1).back().endTime;
     const qint64 periodEnd = control.cachedTimeline(device())->periodEnd;
+    const std::size_t before = RecordingViews(journal()).size();
 
-    QTest::qWait(2500); // two and a half recorded minutes
-    const std::size_t timelinesBefore = JournalOf(journal(), "timeline").size();
-    control.additionalTimelineReload(false);
     ASSERT_TRUE(WaitFor([&] { return updated.count() >= 3; })) << s_rig->logs();
     const auto grown = updated.last().at(0).value<SelectedTimeline>().at(1);
     EXPECT_GT(grown.back().endTime, lastEnd + 2 * kMinute);
     EXPECT_EQ(grown.size(), first.at(1).size()); // extended, not appended
 
-    const auto timelines = JournalOf(journal(), "timeline");
-    ASSERT_EQ(timelines.size(), timelinesBefore + 1);
+    // The period view first, then one timeline from the later of the last
+    // block's end and a minute before the period's old end.
+    const auto views = RecordingViews(journal());
+    std::vector<std::string> order;
+    std::map<std::string, std::string> timeline;
+    for (std::size_t i = before; i < views.size(); ++i) {
+        order.push_back(views[i].first);
+        if (views[i].first == "timeline")
+            timeline = views[i].second;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"searchrecordingperiod", "timeline"}));
     const qint64 from = std::max(periodEnd - kMinute, lastEnd) / 1000;
-    EXPECT_EQ(timelines.back().at("FromDate"),
+    EXPECT_EQ(timeline["FromDate"],
               QDateTime::fromSecsSinceEpoch(from, Qt::UTC).toString("yyyy-MM-ddThh:mm:ssZ").toStdString());
-    const auto periods = JournalOf(journal(), "searchrecordingperiod");
-    ASSERT_FALSE(periods.empty());
 }
 
 TEST_F(TimelineEndToEndTest, CalendarMarksExactlyTheRecordedDays)
