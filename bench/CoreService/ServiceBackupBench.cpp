@@ -18,18 +18,50 @@
 // and gives no ratio. Sides are rotated over the rounds (first argument,
 // default 5, at least 3). Figures are process CPU time (this process and
 // its children: getrusage), with wall time beside it, as median and spread.
+//
+// A second road times the same work the way the maintenance page does it,
+// through the Qt bridge to a running core (CoreService started on its data
+// folder, the administrator logged in):
+//  ours:  SystemMaintenanceViewModel::startBackup to its message, then
+//         startRestore to its message (the restore staged), and the next
+//         start: a new core on the same folder, whose start unpacks the
+//         staged copy, the login, and the object cache holding every device
+//         and channel;
+//  peer:  `sqlite3 management.sqlite ".backup copy"` beside the running
+//         core, the copy moved back once the core stopped, and the same
+//         next start, login and cache.
+// The core's stop (the restart's exit) is outside the timings on both
+// sides. Its stored devices are switched off (connection "use" false), so
+// no start connects 500 unreachable devices. Each round checks the backup
+// file (owner-only), the staged restore (consumed by the start, which
+// reports success) and the loaded cache.
 // Run with scripts/bench.sh ServiceBackupBench.
 
 #include "../CorvaneMediaFramework/BenchRounds.h"
 #include "TestSupport.h"
 
+#include <CoreService.h>
+#include <Crypto/PasswordDigest.h>
+#include <Interfaces/ICoreService.h>
+#include <QCoreServiceDatabase.h>
+#include <QCoreServiceManager.h>
+#include <QCoreServiceReply.h>
+#include <Requests/ServiceMaintenanceRequests.h>
+#include <SystemMaintenanceViewModel.h>
 #include <database/ChannelTable.h>
 #include <database/DatabaseManager.h>
 #include <database/DeviceTable.h>
 #include <database/ManagementDatabase.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QObject>
 #include <QString>
+#include <QThread>
+#include <QtGlobal>
 
 #include <spdlog/spdlog.h>
 
@@ -108,12 +140,15 @@ void Generate(ManagementDatabase& db)
     db.Run([&] {
         db.Transaction();
         for (int d = 0; d < Devices; ++d) {
-            Device device;
+            Core::Device device;
             device.deviceID = "device-" + std::to_string(d);
             device.name = "Device " + std::to_string(d);
             device.connectionInfo.host = "192.0.2." + std::to_string(d % 250);
             device.connectionInfo.user = "admin";
             device.connectionInfo.password = "password-" + std::to_string(d);
+            // Stored but switched off: a core started on this database
+            // connects none of them (the page road starts one).
+            device.connectionInfo.use = false;
             db.GetDeviceTable().Save(device);
             for (int c = 0; c < ChannelsPerDevice; ++c) {
                 DeviceChannel channel;
@@ -150,6 +185,253 @@ struct Side
     std::string failure; // empty: the side did its work
 };
 
+// --- the page's road ---------------------------------------------------------
+
+constexpr const char* kAdminId = "7a3e5b10-2c4d-4f6e-8a9b-0c1d2e3f4a5b";
+constexpr const char* kAdminPassword = "Bench#Admin42";
+
+// Pumps the Qt event loop (the bridge answers there) until `done`.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(120))
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+// A core on a data folder with the bridge in front of it, the
+// administrator logged in.
+class RunningCore
+{
+public:
+    explicit RunningCore(QString folder) : m_folder(std::move(folder)) {}
+    ~RunningCore() { stop(); }
+
+    // Starts the core (its start unpacks a staged restore), logs in and
+    // waits until the object cache holds every device; empty, or why not.
+    std::string start(bool firstRun)
+    {
+        CoreServiceOptions options;
+        options.dataFolder = m_folder;
+        m_core = std::make_shared<CoreService>(options);
+        m_bridge = std::make_unique<QCoreServiceManager>(m_core);
+        m_bridge->Start();
+        const std::string digest = PasswordDigest(kAdminId, kAdminPassword);
+        if (firstRun) {
+            auto setup = std::make_shared<SetupServiceRequest>();
+            setup->userID = kAdminId;
+            setup->password = digest;
+            QCoreServiceReplyPtr reply;
+            m_bridge->RequestToCoreService(&ICoreService::SetupService, &m_receiver, setup,
+                                           [&](const QCoreServiceReplyPtr& answer) { reply = answer; });
+            if (!WaitFor([&] { return !reply.isNull(); }) || !reply->isSuccess())
+                return "the first-run set-up failed";
+        }
+        QCoreServiceReplyPtr login;
+        // The first-run administrator's login name is "admin".
+        m_bridge->Login(QStringLiteral("admin"), QString::fromStdString(digest), true, &m_receiver,
+                        [&](const QCoreServiceReplyPtr& reply) { login = reply; });
+        if (!WaitFor([&] { return !login.isNull(); }) || !login->isSuccess())
+            return "the login failed";
+        if (!WaitFor([&] { return cacheComplete(); }))
+            return "the object cache did not fill";
+        return {};
+    }
+    // The restart's exit.
+    void stop()
+    {
+        if (m_bridge)
+            m_bridge->Stop();
+        m_bridge.reset();
+        m_core.reset();
+    }
+    bool cacheComplete() const
+    {
+        if (!m_bridge || !m_bridge->DB())
+            return false;
+        const auto devices = m_bridge->DB()->GetDevices();
+        std::size_t channels = 0;
+        for (const auto& [id, device] : devices)
+            channels += device.channels.size();
+        return devices.size() == std::size_t(Devices) && channels == std::size_t(Devices) * ChannelsPerDevice;
+    }
+    ErrorCode lastRestoreResult() const
+    {
+        return m_core ? m_core->DatabaseManagerForTest()->LastRestoreResult() : ErrorCode::RestoreServiceError;
+    }
+    QCoreServiceManager* bridge() const { return m_bridge.get(); }
+
+private:
+    QString m_folder;
+    std::shared_ptr<CoreService> m_core;
+    std::unique_ptr<QCoreServiceManager> m_bridge;
+    QObject m_receiver;
+};
+
+// The page's answer: its message box.
+struct Message
+{
+    bool shown = false;
+    QString text;
+    bool quit = false;
+    QString file;
+};
+
+// Both sides through the running core; 0 when every round gave a ratio.
+int PageRoad(int rounds, TempDir& work, const std::string& seedFile)
+{
+    // The page resets this computer's settings after a restore: they live
+    // in the documents folder, which "public" moves into the work folder.
+    qputenv("public", QByteArray::fromStdString(work.file("home")));
+    std::printf("\nthe maintenance page's road (startBackup, startRestore, next start; the peer beside the "
+                "running core):\n");
+    const std::string folder[2] = {work.file("page-ours"), work.file("page-theirs")};
+    std::unique_ptr<RunningCore> cores[2];
+    for (int k = 0; k < 2; ++k) {
+        std::filesystem::create_directories(folder[k]);
+        std::filesystem::copy_file(seedFile, folder[k] + "/management.sqlite");
+        cores[k] = std::make_unique<RunningCore>(QString::fromStdString(folder[k]));
+        const std::string why = cores[k]->start(true);
+        if (!why.empty()) {
+            std::printf("  the %s core did not start: %s\n", k == 0 ? "page's" : "peer's", why.c_str());
+            return 1;
+        }
+    }
+
+    std::vector<double> ratios, wallRatios, oursCpu, theirsCpu, oursParts[3], theirsParts[3];
+    for (int round = 0; round < rounds; ++round) {
+        Side side[2];
+        const std::string backups = work.file("page-backups-" + std::to_string(round));
+        std::filesystem::create_directories(backups);
+        const std::function<void()> runs[2] = {
+            [&] {
+                Side& s = side[0];
+                RunningCore& core = *cores[0];
+                Viewer::SystemMaintenanceViewModel page(core.bridge());
+                Message message;
+                QObject::connect(&page, &Viewer::SystemMaintenanceViewModel::showMessageBox,
+                                 [&](QString, QString text, bool quit, QString file) {
+                                     message = {true, text, quit, file};
+                                 });
+                Message backed, restored;
+                std::string started = "not started";
+                bool staged = false;
+                s.parts[0] = Time([&] {
+                    page.startBackup(QString::fromStdString(backups), true);
+                    WaitFor([&] { return message.shown; });
+                });
+                backed = message;
+                message = {};
+                s.parts[1] = Time([&] {
+                    page.startRestore(QDir::fromNativeSeparators(backed.file));
+                    WaitFor([&] { return message.shown; });
+                });
+                restored = message;
+                staged = QFileInfo::exists(QString::fromStdString(folder[0]) + QStringLiteral("/Restore"));
+                core.stop();
+                s.parts[2] = Time([&] { started = core.start(false); });
+                for (const Timing& part : s.parts) {
+                    s.total.wall += part.wall;
+                    s.total.cpu += part.cpu;
+                }
+                struct stat info{};
+                const std::string file = QDir::fromNativeSeparators(backed.file).toStdString();
+                if (!backed.shown || file.empty() || stat(file.c_str(), &info) != 0)
+                    s.failure = "no backup file (" + backed.text.toStdString() + ")";
+                else if ((info.st_mode & 0777) != 0600)
+                    s.failure = "the backup file is not owner-only";
+                else if (!restored.shown || !restored.quit || !staged)
+                    s.failure = "the restore was not staged (" + restored.text.toStdString() + ")";
+                else if (!started.empty())
+                    s.failure = "the next start: " + started;
+                else if (core.lastRestoreResult() != ErrorCode::Success
+                         || QFileInfo::exists(QString::fromStdString(folder[0]) + QStringLiteral("/Restore")))
+                    s.failure = "the next start did not apply the restore";
+            },
+            [&] {
+                Side& s = side[1];
+                RunningCore& core = *cores[1];
+                const std::string live = folder[1] + "/management.sqlite";
+                const std::string copy = backups + "/copy.sqlite";
+                int shell = -1;
+                bool moved = false;
+                std::string started = "not started";
+                s.parts[0] = Time([&] { shell = Spawn({"sqlite3", live, ".backup '" + copy + "'"}); });
+                core.stop();
+                s.parts[1] = Time([&] {
+                    std::error_code error;
+                    std::filesystem::remove(live, error);
+                    std::filesystem::rename(copy, live, error);
+                    moved = !error;
+                });
+                s.parts[2] = Time([&] { started = core.start(false); });
+                for (const Timing& part : s.parts) {
+                    s.total.wall += part.wall;
+                    s.total.cpu += part.cpu;
+                }
+                if (shell != 0)
+                    s.failure = "sqlite3 .backup failed";
+                else if (!moved)
+                    s.failure = "the copy could not be moved back";
+                else if (!started.empty())
+                    s.failure = "the next start: " + started;
+            },
+        };
+        for (int k : BenchRounds::Rotation(2, round))
+            runs[k]();
+        std::filesystem::remove_all(backups);
+
+        std::printf("  round %d: page %.3f s (cpu %.3f: backup %.3f, restore %.3f, next start %.3f) | "
+                    "sqlite3 .backup + move back + start %.3f s (cpu %.3f: backup %.3f, move %.3f, start %.3f)\n",
+                    round + 1, side[0].total.wall, side[0].total.cpu, side[0].parts[0].cpu, side[0].parts[1].cpu,
+                    side[0].parts[2].cpu, side[1].total.wall, side[1].total.cpu, side[1].parts[0].cpu,
+                    side[1].parts[1].cpu, side[1].parts[2].cpu);
+        if (!side[0].failure.empty() || !side[1].failure.empty()) {
+            std::printf("  round %d gives no ratio: page: %s; peer: %s\n", round + 1,
+                        side[0].failure.empty() ? "ok" : side[0].failure.c_str(),
+                        side[1].failure.empty() ? "ok" : side[1].failure.c_str());
+            // A core that did not come back cannot serve the next round.
+            for (int k = 0; k < 2; ++k)
+                if (!cores[k]->cacheComplete()) {
+                    std::printf("  the %s core is not running; the road stops\n", k == 0 ? "page's" : "peer's");
+                    return 1;
+                }
+            continue;
+        }
+        oursCpu.push_back(side[0].total.cpu);
+        theirsCpu.push_back(side[1].total.cpu);
+        for (int p = 0; p < 3; ++p) {
+            oursParts[p].push_back(side[0].parts[p].cpu);
+            theirsParts[p].push_back(side[1].parts[p].cpu);
+        }
+        ratios.push_back(side[0].total.cpu / side[1].total.cpu);
+        wallRatios.push_back(side[0].total.wall / side[1].total.wall);
+    }
+
+    using BenchRounds::SpreadOf;
+    using BenchRounds::Text;
+    std::printf("\nthe page: backup + restore + next start, %d devices x %d channels (CPU s, median (low-high)):\n",
+                Devices, ChannelsPerDevice);
+    std::printf("  page:  %s  [startBackup %s, startRestore %s, next start %s]\n", Text(SpreadOf(oursCpu)).c_str(),
+                Text(SpreadOf(oursParts[0])).c_str(), Text(SpreadOf(oursParts[1])).c_str(),
+                Text(SpreadOf(oursParts[2])).c_str());
+    std::printf("  peer:  %s  [sqlite3 .backup %s, move back %s, next start %s]\n", Text(SpreadOf(theirsCpu)).c_str(),
+                Text(SpreadOf(theirsParts[0])).c_str(), Text(SpreadOf(theirsParts[1])).c_str(),
+                Text(SpreadOf(theirsParts[2])).c_str());
+    if (ratios.empty()) {
+        std::printf("  no round gave a ratio\n");
+        return 1;
+    }
+    std::printf("  ratio page/peer: cpu %s, wall %s (aim <= 1.5)\n", Text(SpreadOf(ratios), "%.2f").c_str(),
+                Text(SpreadOf(wallRatios), "%.2f").c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -179,6 +461,8 @@ int main(int argc, char** argv)
     const std::string oursFile = oursFolder + "/management.sqlite";
     const std::string theirsFile = theirsFolder + "/management.sqlite";
     std::filesystem::copy_file(oursFile, theirsFile);
+    const std::string seedFile = work.file("seed.sqlite");
+    std::filesystem::copy_file(oursFile, seedFile);
     std::printf("database: %.1f MiB\n", std::filesystem::file_size(oursFile) / 1048576.0);
 
     DatabaseManager::Options oursOptions;
@@ -282,12 +566,12 @@ int main(int argc, char** argv)
     std::printf("  peer:  %s  [sqlite3 .backup %s, move back %s, load %s]\n", Text(SpreadOf(theirsCpu)).c_str(),
                 Text(SpreadOf(theirsParts[0])).c_str(), Text(SpreadOf(theirsParts[1])).c_str(),
                 Text(SpreadOf(theirsParts[2])).c_str());
-    if (ratios.empty()) {
+    if (ratios.empty())
         std::printf("  no round gave a ratio\n");
-        return 1;
-    }
-    std::printf("  ratio ours/peer: cpu %s, wall %s (aim <= 1.5)\n", Text(SpreadOf(ratios), "%.2f").c_str(),
-                Text(SpreadOf(wallRatios), "%.2f").c_str());
+    else
+        std::printf("  ratio ours/peer: cpu %s, wall %s (aim <= 1.5)\n", Text(SpreadOf(ratios), "%.2f").c_str(),
+                    Text(SpreadOf(wallRatios), "%.2f").c_str());
+    const int page = PageRoad(rounds, work, seedFile);
     std::printf("  machine load (1, 5, 15 min): %s\n", BenchRounds::LoadAverage().c_str());
-    return 0;
+    return ratios.empty() || page != 0 ? 1 : 0;
 }
