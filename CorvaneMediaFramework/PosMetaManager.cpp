@@ -92,7 +92,10 @@ void PosMetaManager::setPosMeta(QString posMeta)
 std::string PosMetaManager::ReceiptContent(const std::string& xml)
 {
     pugi::xml_document document;
-    if (!document.load_buffer(xml.data(), xml.size()) || !document.document_element())
+    // Read as UTF-8 bytes, never converted by what the declaration claims:
+    // the till's character set decodes the content afterwards.
+    if (!document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8)
+        || !document.document_element())
         return {};
     try {
         // The tills write the "tt" prefix without always declaring it; the

@@ -12,6 +12,7 @@
 #include "Logging/LoggerSetup.h"
 #include "MainViewModel.h"
 #include "PlayerStartup.h"
+#include "PosMetaManager.h"
 #include "Resource/ResourceViewModel.h"
 #include "AudioOutputManager.h"
 #include "Utility/LogoManager.h"
@@ -137,6 +138,9 @@ int main(int argc, char** argv)
 
     Corvane::Media::AudioOutputManager::ensureInstance();
     context->setContextProperty(QStringLiteral("gAudioManager"), Corvane::Media::AudioOutputManager::instance());
+    // The till text of the file being played, under the name the viewer's
+    // windows give it.
+    context->setContextProperty(QStringLiteral("gPosMetaManager"), Corvane::Media::PosMetaManager::instance());
     // The USB keyboard controller is not part of this program yet; the QML
     // reads the property as null.
     context->setContextProperty(QStringLiteral("gControllerManager"), static_cast<QObject*>(nullptr));

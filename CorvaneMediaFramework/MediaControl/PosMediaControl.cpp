@@ -77,14 +77,15 @@ void PosMediaControl::open()
 
 void PosMediaControl::close()
 {
-    CLOG_DEBUG(kTag, "CoreServiceMediaControl::close(), deviceUUID={}, channelID={}",
-               m_mediaParam.deviceId.toStdString(), m_mediaParam.posId.toStdString());
-    if (!m_link)
-        return;
     auto request = std::make_shared<Device::DeviceMediaCloseRequest>();
     request->deviceID = m_mediaParam.deviceId.toStdString();
     request->channelID = m_mediaParam.posId.toStdString();
     request->mediaID = m_mediaId.toStdString();
+    // Without a core no stream was opened: nothing to close or report.
+    if (!m_link)
+        return;
+    CLOG_DEBUG(kTag, "CoreServiceMediaControl::close(), deviceUUID={}, channelID={}", request->deviceID,
+               request->channelID);
     m_link->Send<Device::DeviceMediaCloseRequest>(&Core::ICoreService::DeviceMediaClose, this, request);
 }
 

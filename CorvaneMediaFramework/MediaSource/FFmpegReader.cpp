@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "Media/AudioSourceFrame.h"
 #include "Media/MediaSourceFrameQueue.h"
+#include "Media/MetadataSourceFrame.h"
 #include "Media/SubtitleSourceFrame.h"
 #include "Media/VideoSourceFrame.h"
 #include "MediaSource/FFmpegCodecParam.h"
@@ -349,6 +350,9 @@ int64_t FFmpegReader::readOnce()
     } else if (index == m_subtitleIndex && m_subtitleStream) {
         pushSubtitleFrame(m_packet);
         ++m_subtitleCounter;
+    } else if (index == m_metadataIndex && m_metadataStream) {
+        pushMetadataFrame(m_packet);
+        ++m_metadataCounter;
     }
     av_packet_unref(m_packet);
     av_packet_unref(m_spare);
@@ -476,6 +480,16 @@ void FFmpegReader::openNow()
         m_subtitleIndex = -1;
         CLOG_DEBUG(kTag, "Can not find subtitle stream, path={}", m_path);
     }
+    // Only an untyped binary track can hold till text; timecode, KLV and
+    // the like are other data.
+    m_metadataIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_DATA, -1, -1, nullptr, 0);
+    if (m_metadataIndex >= 0 && m_format->streams[m_metadataIndex]->codecpar->codec_id == AV_CODEC_ID_BIN_DATA) {
+        m_metadataStream = m_format->streams[m_metadataIndex];
+        CLOG_DEBUG(kTag, "set metadata stream index={}", m_metadataIndex);
+    } else {
+        m_metadataIndex = -1;
+        CLOG_DEBUG(kTag, "Can not find metadata stream, path={}", m_path);
+    }
     if (refuseLargePictures())
         return;
     if (!m_videoStream && !m_audioStream) {
@@ -556,11 +570,11 @@ void FFmpegReader::closeNow()
         m_fd = -1;
     }
     resetPlay();
-    m_videoStream = m_audioStream = m_subtitleStream = nullptr;
+    m_videoStream = m_audioStream = m_subtitleStream = m_metadataStream = nullptr;
     m_frameRate = 0.0f;
     m_width = m_height = 0;
     m_firstVideoTimeMsec = 0;
-    m_videoIndex = m_audioIndex = m_subtitleIndex = -1;
+    m_videoIndex = m_audioIndex = m_subtitleIndex = m_metadataIndex = -1;
     m_firstFramePending = true;
     m_prependExtradata = false;
     m_duration = 0;
@@ -584,7 +598,7 @@ void FFmpegReader::resetPlay()
 {
     CLOG_DEBUG(kTag, "_resetPlay(), clear media buffer path={}", m_path);
     m_queue->clear();
-    m_videoCounter = m_audioCounter = m_subtitleCounter = 0;
+    m_videoCounter = m_audioCounter = m_subtitleCounter = m_metadataCounter = 0;
     m_lastVideoTimeMsec = 0;
     m_hold = false;
 }
@@ -696,6 +710,20 @@ void FFmpegReader::pushSubtitleFrame(AVPacket* packet)
         frame->timestampMsec = toMsec(time, m_subtitleStream->time_base);
     if (packet->pts != AV_NOPTS_VALUE)
         frame->endTimestampMsec = toMsec(packet->pts, m_subtitleStream->time_base);
+    m_queue->push(frame);
+}
+
+void FFmpegReader::pushMetadataFrame(AVPacket* packet)
+{
+    // The payload is copied as it is; whoever reads it as text reads at most
+    // its size.
+    auto frame = std::make_shared<MetadataSourceFrame>(packet->data, packet->size > 0 ? packet->size : 0);
+    frame->metaDataType = static_cast<int32_t>(MetadataType::Xml);
+    frame->frameSequence = m_metadataCounter;
+    frame->cseq = m_serial;
+    const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (time != AV_NOPTS_VALUE)
+        frame->timestampMsec = toMsec(time, m_metadataStream->time_base);
     m_queue->push(frame);
 }
 

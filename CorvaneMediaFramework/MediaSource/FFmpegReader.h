@@ -26,8 +26,9 @@ class MediaSourceFrameQueue;
 
 // Demultiplexes an ordinary media file (MP4, Matroska, FLV, ...) on its own
 // media worker and queues its packets as encoded frames for a file frame
-// source: codec parameters first, then video, audio and SubRip subtitles,
-// each stamped with the seek serial in force. At the end of the file it
+// source: codec parameters first, then video, audio, SubRip subtitles and
+// the packets of a binary data track (the till text a recorder stores with
+// its video), each stamped with the seek serial in force. At the end of the file it
 // starts again from the beginning.
 //
 // Requests (open, close, play, pause, speed, seek, step, sleep) come from
@@ -104,6 +105,7 @@ private:
     void pushVideoFrame(AVPacket* packet);
     void pushAudioFrame(AVPacket* packet);
     void pushSubtitleFrame(AVPacket* packet);
+    void pushMetadataFrame(AVPacket* packet);
     void wait(int64_t ns);
     void raise();
 
@@ -148,9 +150,11 @@ private:
     AVStream* m_videoStream = nullptr;
     AVStream* m_audioStream = nullptr;
     AVStream* m_subtitleStream = nullptr;
+    AVStream* m_metadataStream = nullptr;
     int m_videoIndex = -1;
     int m_audioIndex = -1;
     int m_subtitleIndex = -1;
+    int m_metadataIndex = -1;
     float m_frameRate = 0.0f;
     int m_width = 0;
     int m_height = 0;
@@ -158,6 +162,7 @@ private:
     int m_videoCounter = 0;
     int m_audioCounter = 0;
     int m_subtitleCounter = 0;
+    int m_metadataCounter = 0;
     bool m_prependExtradata = false;
     bool m_firstFramePending = true;
     qint64 m_firstVideoTimeMsec = 0;

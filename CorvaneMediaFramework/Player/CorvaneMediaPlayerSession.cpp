@@ -236,6 +236,13 @@ void CorvaneMediaPlayer::open()
         if (m_mediaSource)
             m_mediaSource->setEnableAudioOut(m_enableAudioOut);
         connectToSource();
+        // Till text stored in a played file goes to the till-text reader as
+        // a recorder's POS stream does. A device stream's own metadata
+        // (analytics, not receipts) does not, and a zoom target borrowing
+        // this source never connects it twice.
+        if (kind != MediaControlChoice::Kind::Device && m_mediaSource)
+            m_sourceConnections.push_back(connect(m_mediaSource.data(), &FrameSourceBase::newMetaFrame, this,
+                                                  &CorvaneMediaPlayer::onNewMetaFrame, Qt::QueuedConnection));
         connect(control, &MediaControlBase::openResult, this, &CorvaneMediaPlayer::onOpenResult,
                 Qt::QueuedConnection);
         connect(control, &MediaControlBase::mediaIdChanged, this, &CorvaneMediaPlayer::mediaIdChanged,

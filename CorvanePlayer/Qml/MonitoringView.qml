@@ -188,6 +188,8 @@ Item {
         selectFolder: true
         selectExisting: true
         folder: shortcuts.documents
-        onAccepted: monitoringView.acceptMediaFolder(folder)
+        // The chosen folder is the selection; "folder" is only where the
+        // dialog was looking, the parent when a folder's row was picked.
+        onAccepted: monitoringView.acceptMediaFolder(fileUrl.toString().length > 0 ? fileUrl : folder)
     }
 }

@@ -63,6 +63,15 @@ TEST(PosMetaManager, ReceiptContentTable)
         {"<tt:POSData><tt:POSFrame><content>open", ""},          // does not parse
         {"", ""},
         {"not xml at all", ""},
+        {"\x01\x02\xff\xfe binary", ""},
+        {PosXml("Kaffee 2,50 \xe2\x82\xac \xe5\x90\x88\xe8\xa8\x88"), "Kaffee 2,50 \xe2\x82\xac \xe5\x90\x88\xe8\xa8\x88"},
+        // The bytes are taken as UTF-8 whatever the declaration says; the
+        // till's character set, not the XML's, decodes them afterwards.
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><tt:POSData><tt:POSFrame><content>\xc3\xa9</content>"
+         "</tt:POSFrame></tt:POSData>",
+         "\xc3\xa9"},
+        {"<ns:POSData><ns:POSFrame><content>other prefix</content></ns:POSFrame></ns:POSData>", ""},
+        {"<POSData><POSFrame><content>no prefix</content></POSFrame></POSData>", ""},
     };
     for (const auto& [xml, expected] : cases)
         EXPECT_EQ(PosMetaManager::ReceiptContent(xml), expected) << xml;

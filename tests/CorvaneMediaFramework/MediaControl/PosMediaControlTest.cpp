@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 
 using namespace MediaControlTest;
@@ -38,6 +42,41 @@ std::unique_ptr<PosMediaControl> MakeControl(const std::shared_ptr<FakeMediaCore
     param.setStartTime(1700000000000);
     control->setMediaParam(&param);
     return control;
+}
+
+// Every log line written while it lives, at every level.
+class LogCapture
+{
+public:
+    LogCapture()
+        : m_previous(spdlog::default_logger())
+    {
+        auto logger = std::make_shared<spdlog::logger>("capture",
+                                                       std::make_shared<spdlog::sinks::ostream_sink_mt>(m_lines));
+        logger->set_level(spdlog::level::trace);
+        logger->set_pattern("%v");
+        spdlog::set_default_logger(logger);
+    }
+    ~LogCapture() { spdlog::set_default_logger(m_previous); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::string text()
+    {
+        spdlog::default_logger()->flush();
+        return m_lines.str();
+    }
+
+private:
+    std::ostringstream m_lines;
+    std::shared_ptr<spdlog::logger> m_previous;
+};
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -127,6 +166,7 @@ TEST(PosMediaControl, WithoutACoreNothingOpensAndTheIdStays)
     ASSERT_FALSE(id.isEmpty());
     QSignalSpy results(control.get(), &MediaControlBase::openResult);
     QSignalSpy ids(control.get(), &MediaControlBase::mediaIdChanged);
+    LogCapture log;
     control->open();
     control->open();
     control->close();
@@ -135,4 +175,8 @@ TEST(PosMediaControl, WithoutACoreNothingOpensAndTheIdStays)
     EXPECT_EQ(results.count(), 0);
     EXPECT_EQ(ids.count(), 0);
     EXPECT_EQ(control->mediaId(), id);
+    // Each open request is built and written down, the close requests only built.
+    const std::string lines = log.text();
+    EXPECT_EQ(Count(lines, "PosMediaControl::open(), streamType=8, deviceUUID=dev-1, channelID=2"), 2u) << lines;
+    EXPECT_EQ(Count(lines, "close()"), 0u) << lines;
 }

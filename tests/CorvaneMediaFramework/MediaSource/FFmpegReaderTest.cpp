@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "Media/MediaSourceFrameQueue.h"
+#include "Media/MetadataSourceFrame.h"
 #include "Media/VideoSourceFrame.h"
 #include "MediaSource/FFmpegCodecParam.h"
 #include "Runnable/MediaThreadPool.h"
@@ -187,6 +188,36 @@ TEST(FFmpegReader, FirstMpeg4FrameCarriesTheStreamHeader)
     ASSERT_GE(payloads.size(), 2u);
     EXPECT_EQ(payloads[0].compare(0, header.size(), header), 0);
     EXPECT_NE(payloads[1].compare(0, header.size(), header), 0);
+}
+
+// A binary data track (till text stored with the video) comes out as
+// metadata frames, byte for byte, beside the video.
+TEST(FFmpegReader, DataTrackPacketsAreQueuedAsMetadata)
+{
+    const std::string payload = "<tt:POSData><tt:POSFrame><content>TOTAL 12,00</content></tt:POSFrame></tt:POSData>";
+    const std::string path = CorvaneMediaTest::DataTrackFixture("reader-till.mov", payload);
+    ASSERT_FALSE(path.empty());
+    MediaThreadPool::Initialize();
+    FFmpegReader reader;
+    reader.start();
+    reader.open(QString::fromStdString(path));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (reader.frameQueue()->metaCount() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    reader.pause(0); // keep the queue as it is
+    std::shared_ptr<MediaSourceFrameBase> frame;
+    std::vector<std::shared_ptr<MetadataSourceFrame>> metadata;
+    size_t video = 0;
+    while (reader.frameQueue()->pop(frame)) {
+        if (auto meta = std::dynamic_pointer_cast<MetadataSourceFrame>(frame))
+            metadata.push_back(meta);
+        video += frame->getMediaType() == static_cast<int>(MediaType::Video) ? 1 : 0;
+    }
+    ASSERT_FALSE(metadata.empty());
+    EXPECT_GT(video, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(metadata[0]->data.get()), metadata[0]->dataSize), payload);
+    EXPECT_EQ(metadata[0]->metaDataType, static_cast<int32_t>(MetadataType::Xml));
+    EXPECT_EQ(metadata[0]->timestampMsec, 0);
 }
 
 // Files damaged at random places are read (or refused) without harm.

@@ -10,6 +10,7 @@
 #include "DecoderManager/DecoderManager.h"
 #include "MediaControl/FFmpegMediaControl.h"
 #include "MediaControl/PosMediaControl.h"
+#include "PosMetaManager.h"
 #include "Runnable/MediaThreadPool.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,10 @@ struct PlayerRig
 
     void openFile(const std::string& suffix)
     {
-        const std::string path = CorvaneMediaTest::Fixture("player-clip." + suffix, kClipArguments);
+        openPath(CorvaneMediaTest::Fixture("player-clip." + suffix, kClipArguments));
+    }
+    void openPath(const std::string& path)
+    {
         ASSERT_FALSE(path.empty());
         player.setLocalResourceType(QUrl::fromLocalFile(QString::fromStdString(path)));
         player.open();
@@ -339,6 +343,40 @@ TEST(MediaPlayerPresentation, PosStreamsOpenTheTillTextBesideTheVideo)
             EXPECT_EQ(tills[0]->mediaParam().posId, QStringLiteral("pos"));
         player.close();
         EXPECT_TRUE(player.findChildren<Corvane::Media::PosMediaControl*>().isEmpty()) << c.type;
+    }
+}
+
+// Till text stored in a played file reaches the process-wide till-text
+// reader: a receipt gives its content as it is, bytes that are not XML give
+// no text.
+TEST(MediaPlayerPresentation, TillTextOfAPlayedFileBecomesThePosText)
+{
+    PosMetaManager* tills = PosMetaManager::instance();
+    ASSERT_NE(tills, nullptr);
+    const std::string receipt = "\xe9\xa0\x98\xe5\x8f\x8e\xe6\x9b\xb8 Kaffee 2,50 \xe2\x82\xac";
+    struct Case
+    {
+        std::string name;
+        std::string payload;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"player-till.mov",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tt:MetadataStream><tt:POSData><tt:POSFrame><content>" + receipt
+             + "</content></tt:POSFrame><tt:POSFrame><content>second</content></tt:POSFrame></tt:POSData>"
+               "</tt:MetadataStream>",
+         QString::fromUtf8(receipt.c_str())},
+        {"player-till-garbage.mov", std::string("\x01\x02 not a receipt \xff", 18), QString()},
+    };
+    for (const Case& c : cases) {
+        tills->setPosMeta(QStringLiteral("before"));
+        PlayerRig rig;
+        rig.player.updateOutputParam(1.0, 160, 120);
+        rig.openPath(CorvaneMediaTest::DataTrackFixture(c.name, c.payload));
+        EXPECT_TRUE(waitFor([&] { return tills->posMeta() == c.expected; })) << c.name << " "
+                                                                              << tills->posMeta().toStdString();
+        EXPECT_TRUE(waitFor([&] { return rig.spy.frames.size() >= 3; })) << c.name;
+        rig.player.close();
     }
 }
 

@@ -73,6 +73,16 @@ std::string Fixture(const std::string& name, const std::string& arguments)
     return result;
 }
 
+std::string DataTrackFixture(const std::string& name, const std::string& payload)
+{
+    const std::string data = fixtureDir().file(name + ".data");
+    CorvaneTest::WriteFile(data, payload);
+    // QuickTime takes an untyped data track under a tag of its own; MP4 and
+    // Matroska refuse one.
+    return Fixture(name, "-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f data -i '" + data
+                             + "' -map 0:v -map 1:d -c:v libx264 -g 25 -pix_fmt yuv420p -c:d copy -tag:d gpmd");
+}
+
 std::vector<std::shared_ptr<VideoSourceFrame>> VideoPackets(const std::string& path)
 {
     std::vector<std::shared_ptr<VideoSourceFrame>> frames;

@@ -12,6 +12,10 @@ namespace CorvaneMediaTest {
 // Generates a fixture with the ffmpeg tool (once per process and name) and
 // returns its path; empty when ffmpeg failed.
 std::string Fixture(const std::string& name, const std::string& ffmpegArguments);
+// A 2 s H.264 QuickTime file (`name` ends in ".mov") with a binary data
+// track holding `payload` as one packet at time 0: till text as a recorder
+// stores it with its video. Empty when ffmpeg failed.
+std::string DataTrackFixture(const std::string& name, const std::string& payload);
 
 // The packets of a file's first video stream as source frames (codec, size,
 // key flag, pts in ms).

@@ -27,7 +27,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 using CorvaneTest::HookClient;
@@ -104,7 +106,50 @@ struct PlayerRun
         const std::string path = Output(name);
         return hook.grab(QString::fromStdString(path)) ? QImage(QString::fromStdString(path)) : QImage();
     }
+    QRect tileRect(int index)
+    {
+        const QJsonObject g =
+            hook.send({{"cmd", "find"}, {"name", "videoItem"}, {"index", index}}).value("geometry").toObject();
+        return QRect(int(g.value("x").toDouble()), int(g.value("y").toDouble()), int(g.value("width").toDouble()),
+                     int(g.value("height").toDouble()));
+    }
+    // Whether every listed tile shows the moving test pattern: two grabs a
+    // moment apart, compared tile by tile (the middle half of each tile).
+    bool tilesLive(const std::vector<int>& tiles, const std::string& name, std::string* why)
+    {
+        const QImage first = grab(name + "-a.png");
+        QThread::msleep(700);
+        const QImage second = grab(name + "-b.png");
+        why->clear();
+        bool live = true;
+        for (int index : tiles) {
+            const QRect tile = tileRect(index);
+            const QRect middle(tile.x() + tile.width() / 4, tile.y() + tile.height() / 4, tile.width() / 2,
+                               tile.height() / 2);
+            const CorvaneTest::TileVerdict verdict = CorvaneTest::CompareTile(first, second, middle, kWindowWidth);
+            live = live && verdict.live();
+            *why += "tile " + std::to_string(index) + ": " + verdict.describe().toStdString() + "; ";
+        }
+        return live;
+    }
+    QString posText()
+    {
+        return hook.send({{"cmd", "get"}, {"context", "gPosMetaManager"}, {"property", "posMeta"}})
+            .value("value")
+            .toString(QStringLiteral("<no answer>"));
+    }
+    static constexpr int kWindowWidth = 1280;
 };
+
+// Till text as a recorder stores it: two receipts in one frame, the first
+// with letters beyond Latin.
+const char kReceipt[] = "\xe9\xa0\x98\xe5\x8f\x8e\xe6\x9b\xb8 Kaffee 2,50 \xe2\x82\xac";
+std::string TillXml()
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><tt:MetadataStream><tt:POSData><tt:POSFrame><content>")
+           + kReceipt + "</content></tt:POSFrame><tt:POSFrame><content>next</content></tt:POSFrame></tt:POSData>"
+                        "</tt:MetadataStream>";
+}
 
 class PlayerProgram : public ::testing::Test
 {
@@ -123,10 +168,27 @@ protected:
         // A key frame every 5 frames: on a busy machine the decoders drop to
         // key frames only, and the pictures must still move.
         const std::string video = "-f lavfi -i testsrc2=size=640x360:rate=25 -t 30 -pix_fmt yuv420p -g 5";
+        const std::string picked = run->root.file("picked");
+        const std::string tills = run->root.file("tills");
+        std::filesystem::create_directories(picked);
+        std::filesystem::create_directories(tills);
+        CorvaneTest::WriteFile(tills + "/receipt.xml", TillXml());
+        CorvaneTest::WriteFile(tills + "/garbage.bin", std::string("\x01\x02 not a receipt \xff", 18));
+        // A QuickTime file takes an untyped data track: the till text a
+        // recorder keeps beside its video, one packet at the start.
+        const auto withTill = [&](const std::string& data) {
+            return "-f lavfi -i testsrc2=size=640x360:rate=25 -f data -i '" + data
+                   + "' -map 0:v -map 1:d -t 30 -pix_fmt yuv420p -g 5 -c:v libx264 -c:d copy -tag:d gpmd";
+        };
         ready = Ffmpeg(video + " -c:v libx264 -bf 2", media + "/clip one#1.mp4")
                 && Ffmpeg(video + " -c:v libx264", media + "/sub/hidden.mp4")
+                && Ffmpeg(video + " -c:v libx264", picked + "/first.mp4")
+                && Ffmpeg(withTill(tills + "/receipt.xml"), tills + "/receipt.mov")
+                && Ffmpeg(withTill(tills + "/garbage.bin"), tills + "/garbage.mov")
                 && Ffmpeg(video + " -c:v libx264", exports + "/b.mkv")
                 && Ffmpeg(video + " -c:v mpeg4", exports + "/c.avi")
+                && Ffmpeg(video + " -c:v libx264 -bf 2", exports + "/g.mp4")
+                && Ffmpeg(video + " -c:v libx264", exports + "/h.mkv")
                 && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/d.png")
                 && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/e.jpg")
                 && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/f.bmp");
@@ -268,6 +330,37 @@ TEST_F(PlayerProgram, VerifyingExportsShowsTheirStateInTreeAndTile)
     }, 10s));
 }
 
+TEST_F(PlayerProgram, FourVideosPlayInTheTwoByTwoGrid)
+{
+    HookClient& hook = run->hook;
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isString());
+    for (const char* name : {"b.mkv", "c.avi", "g.mp4", "h.mkv"})
+        ASSERT_TRUE(hook.click(QStringLiteral("fileRow_") + QString::fromUtf8(name), {{"double", true}})) << name;
+    ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 4; }, 10s));
+    // Once the tiles have moved into place: one in each quarter of the grid,
+    // each nearly half its width (the cells keep the pictures' 16:9, so they
+    // need not fill its height).
+    const QJsonObject g = hook.send({{"cmd", "find"}, {"name", "viewingGrid"}}).value("geometry").toObject();
+    const QRect grid(g.value("x").toInt(), g.value("y").toInt(), g.value("width").toInt(), g.value("height").toInt());
+    std::string layout;
+    EXPECT_TRUE(HookClient::waitFor([&] {
+        std::set<std::pair<bool, bool>> quarters;
+        bool sized = true;
+        layout.clear();
+        for (int index = 0; index < 4; ++index) {
+            const QRect tile = run->tileRect(index);
+            quarters.insert({tile.center().x() > grid.center().x(), tile.center().y() > grid.center().y()});
+            sized = sized && grid.contains(tile.center()) && tile.width() > grid.width() * 2 / 5
+                    && tile.width() <= grid.width() / 2 + 4;
+            layout += std::to_string(tile.x()) + "," + std::to_string(tile.y()) + " " + std::to_string(tile.width())
+                      + "x" + std::to_string(tile.height()) + "; ";
+        }
+        return sized && quarters.size() == 4;
+    }, 10s)) << layout << " in a grid " << grid.width() << "x" << grid.height();
+    std::string why;
+    EXPECT_TRUE(HookClient::waitFor([&] { return run->tilesLive({0, 1, 2, 3}, "05a-two-by-two", &why); }, 40s)) << why;
+}
+
 TEST_F(PlayerProgram, FourFilesPlayInTheGridAndASnapshotLandsBesideItsFile)
 {
     HookClient& hook = run->hook;
@@ -293,6 +386,30 @@ TEST_F(PlayerProgram, FourFilesPlayInTheGridAndASnapshotLandsBesideItsFile)
     }, 10s)) << pictures.join(' ').toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^c\\.avi_\\d{8}_\\d{6}_\\d{3}\\.png$")).match(pictures.first()).hasMatch())
         << pictures.first().toStdString();
+}
+
+// Till text stored in a file dropped from the desktop becomes the POS text
+// (UTF-8, the first receipt); a data track that is not XML empties it, and
+// the program goes on.
+TEST_F(PlayerProgram, TillTextOfAPlayedFileBecomesThePosText)
+{
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isString());
+    const QString tills = QString::fromStdString(run->root.file("tills"));
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("addNewLocalFile"),
+                           {QUrl::fromLocalFile(tills + "/receipt.mov").toString()}).isString());
+    ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 1; }, 10s));
+    EXPECT_TRUE(HookClient::waitFor([&] { return run->posText() == QString::fromUtf8(kReceipt); }, 20s))
+        << run->posText().toStdString();
+    std::string why;
+    EXPECT_TRUE(HookClient::waitFor([&] { return run->tilesLive({0}, "05c-till-file", &why); }, 40s)) << why;
+
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isString());
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("addNewLocalFile"),
+                           {QUrl::fromLocalFile(tills + "/garbage.mov").toString()}).isString());
+    ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 1; }, 10s));
+    EXPECT_TRUE(HookClient::waitFor([&] { return run->posText().isEmpty(); }, 20s)) << run->posText().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return run->tilesLive({0}, "05d-garbage-till-file", &why); }, 40s)) << why;
+    EXPECT_TRUE(run->process.running());
 }
 
 TEST_F(PlayerProgram, FullScreenVolumeAndSetupWork)
@@ -359,6 +476,21 @@ TEST_F(PlayerProgram, WithoutAFolderTheFolderDialogOpens)
         [&] { return second.hook.get(QStringLiteral("mediaFolderDialog"), QStringLiteral("visible")).toBool(); }, 10s));
     EXPECT_EQ(second.tiles(), 0);
     second.grab("11-no-folder.png");
+    // The folder chosen in the dialog (its row picked while the dialog shows
+    // the folder above, then OK, as the dialog's own button does it): listed,
+    // and its first file plays.
+    const QString picked = QString::fromStdString(run->root.file("picked"));
+    ASSERT_TRUE(second.hook.set(QStringLiteral("mediaFolderDialog"), QStringLiteral("folder"),
+                                QUrl::fromLocalFile(QString::fromStdString(run->root.path())).toString()))
+        << second.hook.lastError().toStdString();
+    ASSERT_EQ(second.call(QStringLiteral("mediaFolderDialog"), QStringLiteral("addSelection"),
+                          {QUrl::fromLocalFile(picked).toString()}),
+              QJsonValue(true));
+    ASSERT_FALSE(second.call(QStringLiteral("mediaFolderDialog"), QStringLiteral("accept")).isString());
+    ASSERT_TRUE(HookClient::waitFor([&] { return second.hook.shown(QStringLiteral("fileRow_first.mp4")); }, 10s));
+    ASSERT_TRUE(HookClient::waitFor([&] { return second.tiles() == 1; }, 10s));
+    std::string why;
+    EXPECT_TRUE(HookClient::waitFor([&] { return second.tilesLive({0}, "12-picked-folder", &why); }, 40s)) << why;
     second.process.stop();
 }
 
