@@ -121,7 +121,15 @@ void MorvaxDeviceClientImpl::Release()
     CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::Release StopKeepAliveTimer start");
     StopKeepAliveTimer();
     CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::Release StopKeepAliveTimer end");
-    closeAll();
+    // The owner may let go of the client right after this call (the core
+    // does so when a device is removed): the close body holds the client
+    // until it has run, so that the relay session still ends and the partner
+    // daemon is still told, instead of both being dropped with the client.
+    CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::closeAll start");
+    asio::dispatch(m_strand, [self = shared_from_this(), generation = m_releaseGeneration.load()] {
+        self->closeBody(generation);
+    });
+    CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::closeAll end");
     CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::Release closeAll end");
     CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::Release end");
 }

@@ -227,11 +227,26 @@ void ViewerCoreRig::dropConnections()
 
 bool ViewerCoreRig::startCore()
 {
-    stop();
-    CoreServiceOptions options;
     // A fresh data folder per core: each one is set up from scratch.
     const std::string folder = m_dir.file("core" + std::to_string(++m_cores));
     std::filesystem::create_directories(folder);
+    if (m_options.prepareDataFolder)
+        m_options.prepareDataFolder(folder);
+    return startCoreIn(folder);
+}
+
+bool ViewerCoreRig::restartCore()
+{
+    if (m_dataFolder.empty())
+        return fail("no core was started before");
+    return startCoreIn(m_dataFolder);
+}
+
+bool ViewerCoreRig::startCoreIn(const std::string& folder)
+{
+    stop();
+    m_dataFolder = folder;
+    CoreServiceOptions options;
     options.dataFolder = QString::fromStdString(folder);
     options.timings.deviceReleaseWait = m_options.deviceReleaseWait;
     options.timings.deviceReleasePoll = std::chrono::milliseconds(10);

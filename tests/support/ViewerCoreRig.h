@@ -95,6 +95,10 @@ public:
         // The viewer's extra trusted CA file (a test CA), set before the
         // bridge starts the core, which hands it to its directory client.
         std::string extraTrustedCaFile;
+        // Prepares a new data folder before its core starts (writes the
+        // core's settings file, for example); a restart on the same folder
+        // does not call it again.
+        std::function<void(const std::string& dataFolder)> prepareDataFolder;
     };
 
     static constexpr const char* kAdminPassword = "admin-pw";
@@ -116,6 +120,9 @@ public:
     // --- steps ---------------------------------------------------------
     bool startRecorder();
     bool startCore();
+    // Stops the bridge and the core and starts them again on the same data
+    // folder (a restart of the service); setUp and logIn follow as usual.
+    bool restartCore();
     // The first-run administrator ("admin") with kAdminPassword.
     bool setUp();
     bool logIn() { return logIn(QStringLiteral("admin"), adminDigest()); }
@@ -153,6 +160,8 @@ public:
     const std::shared_ptr<Corvane::Core::CoreService>& core() const { return m_core; }
     QObject* receiver() { return &m_receiver; }
     const TempDir& dir() const { return m_dir; }
+    // The data folder of the core started last.
+    const std::string& dataFolder() const { return m_dataFolder; }
     // The device emulator's HTTP port on 127.0.0.1.
     int httpPort() const { return m_httpPort; }
     // The RTSP peer's own port on 127.0.0.1 (an outside client of the
@@ -182,6 +191,7 @@ private:
     bool startGStreamer();
     bool startRtspEmulator();
     bool startEmulator();
+    bool startCoreIn(const std::string& folder);
     static std::string mountPath(int channel, int profile, int key);
 
     Options m_options;
@@ -191,6 +201,7 @@ private:
     int m_recorderRtspPort = 0; // what the recorder announces (the relay's when there is one)
     int m_httpPort = 0;
     int m_cores = 0;
+    std::string m_dataFolder;
     std::unique_ptr<ChildProcess> m_rtsp;
     std::unique_ptr<ChildProcess> m_relay;
     std::unique_ptr<ChildProcess> m_emulator;

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,48 @@ inline std::string Entries(const std::string& key, const std::vector<std::pair<i
         list += (list.empty() ? "" : ", ") + one.substr(one.find('{'));
     }
     return "\"" + key + "\": [" + list + "]";
+}
+
+// Answers of the cloud the tests script: the token of user "user-7" (whose
+// IoT-hub token is "iot-token-5"), a device list, one device of it and the
+// newer TURN answer.
+inline constexpr const char* kServiceToken = "svc-token-ACCESS-91";
+
+inline std::string TokenAnswer()
+{
+    return std::string(R"({"access_token":")") + kServiceToken
+           + R"(","access_token_iothub":"iot-token-5","refresh_token":"r","token_type":"bearer","expires_in":3600,"userId":"user-7","jti":"j","scope":"s","sessionToken":"t"})";
+}
+
+inline std::string DeviceList(const std::string& devices)
+{
+    return R"({"links":{"self":"s"},"data":{"nextPageNumber":0,"devices":[)" + devices + "]}}";
+}
+
+inline std::string Device(const std::string& id, const std::string& rId, bool latest, const std::string& encryption)
+{
+    return R"({"deviceId":")" + id + R"(","firmware":"1","model":"NVR","maxChannels":16,"rId":")" + rId
+           + R"(","encryption":[)" + encryption + R"(],"latestIssuedDeviceId":)" + (latest ? "true" : "false") + "}";
+}
+
+inline const std::string kTurn2 = R"({"links":{"self":"s"},"data":{"stunAddress":"stun:s:3478","turnAddress":"turn:t:3478","turnUserName":"tu","turnCredential":"turn-secret-3"}})";
+
+// The peer's script of the given entries.
+inline std::string Script(const std::vector<std::string>& entries)
+{
+    std::string text = "{";
+    for (const auto& entry : entries)
+        text += (text.size() > 1 ? ", " : "") + entry;
+    return text + "}";
+}
+
+// How often `what` occurs in `text` (requests of the peer's record).
+inline std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 } // namespace CorvaneTest::Cloud

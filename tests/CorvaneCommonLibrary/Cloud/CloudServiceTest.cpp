@@ -31,28 +31,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* kServicePassword = "stored-Pw-77!";
-const char* kServiceToken = "svc-token-ACCESS-91";
 const char* kProduct = "XARPU_00:16:6C-0A0B0C";
 const char* kRid = "00166C0A0B0C";
-
-std::string TokenAnswer()
-{
-    return std::string(R"({"access_token":")") + kServiceToken
-           + R"(","access_token_iothub":"iot-token-5","refresh_token":"r","token_type":"bearer","expires_in":3600,"userId":"user-7","jti":"j","scope":"s","sessionToken":"t"})";
-}
-
-std::string DeviceList(const std::string& devices)
-{
-    return R"({"links":{"self":"s"},"data":{"nextPageNumber":0,"devices":[)" + devices + "]}}";
-}
-
-std::string Device(const std::string& id, const std::string& rId, bool latest, const std::string& encryption)
-{
-    return R"({"deviceId":")" + id + R"(","firmware":"1","model":"NVR","maxChannels":16,"rId":")" + rId
-           + R"(","encryption":[)" + encryption + R"(],"latestIssuedDeviceId":)" + (latest ? "true" : "false") + "}";
-}
-
-const std::string kTurn2 = R"({"links":{"self":"s"},"data":{"stunAddress":"stun:s:3478","turnAddress":"turn:t:3478","turnUserName":"tu","turnCredential":"turn-secret-3"}})";
 
 struct Answer
 {
@@ -102,22 +82,6 @@ struct ServiceRig
     std::mutex mutex;
     std::vector<CloudUser> reported;
 };
-
-std::string Script(const std::vector<std::string>& entries)
-{
-    std::string text = "{";
-    for (const auto& entry : entries)
-        text += (text.size() > 1 ? ", " : "") + entry;
-    return text + "}";
-}
-
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 template <class Condition>
 bool CloudWaitUntil(Condition condition, std::chrono::milliseconds timeout)

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 using namespace CorvaneTest;
@@ -135,6 +137,33 @@ TEST(ReleaseTest, BlockingRelayStopRunsOffTheStrand)
     ASSERT_TRUE(rig.waitUntil([](auto& c) { return c.IsReleased(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(relay->stopped);
     EXPECT_EQ(sip->disconnects, 1);
+}
+
+// The core lets go of a removed device's client right after its Release:
+// the relay session still ends and the partner daemon is still told.
+TEST(ReleaseTest, AClientDroppedRightAfterItsReleaseStillStopsItsRelayAndTellsTheDaemon)
+{
+    ClientRig rig;
+    auto relay = std::make_shared<SlowRelay>();
+    auto sip = std::make_shared<FakeSip>();
+    rig.impl->setRemoteAccessLink(relay);
+    rig.impl->setPartnerSipLink(sip);
+    // Hold the strand so that the close body must queue behind it.
+    std::promise<void> gate;
+    auto opened = gate.get_future().share();
+    boost::asio::post(rig.impl->strand(), [opened] { opened.wait(); });
+    rig.impl->Release();
+    std::weak_ptr<MorvaxDeviceClientImpl> client = rig.impl;
+    rig.impl.reset();
+    gate.set_value();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!relay->stopped && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(relay->stopped);
+    EXPECT_EQ(sip->disconnects, 1);
+    while (!client.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(client.expired()) << "the close body kept the client";
 }
 
 TEST(ReleaseTest, EventSessionFollowsTheDeviceAttributes)

@@ -41,13 +41,22 @@ struct RelayPeer
 {
     RelayPeer(const std::string& mode, const std::string& deviceInfo, int devicePort, int refuse = 0,
               const std::string& cert = "server")
+        : RelayPeer(mode, deviceInfo, std::vector<int>{devicePort}, refuse, cert)
+    {
+    }
+    // A device that serves several ports (its CGI and its RTSP server).
+    RelayPeer(const std::string& mode, const std::string& deviceInfo, const std::vector<int>& devicePorts,
+              int refuse = 0, const std::string& cert = "server")
         : port(CorvaneTest::FreeTcpPort())
     {
+        std::string ports;
+        for (int devicePort : devicePorts)
+            ports += (ports.empty() ? "" : ",") + std::to_string(devicePort);
         process = CorvaneTest::Remote::StartPeer(
             {"python3", CorvaneTest::Remote::PeerScript("relay_peer.py"), "--port", std::to_string(port), "--cert",
              CorvaneTest::DataPath("relay/" + cert + ".pem"), "--key", CorvaneTest::DataPath("relay/" + cert + ".key"),
-             "--uid", kRelayUid, "--auth-id", kAuthId, "--device-info", deviceInfo, "--ports",
-             std::to_string(devicePort), "--mode", mode, "--refuse", std::to_string(refuse), "--record",
+             "--uid", kRelayUid, "--auth-id", kAuthId, "--device-info", deviceInfo, "--ports", ports,
+             "--mode", mode, "--refuse", std::to_string(refuse), "--record",
              dir.file("requests.jsonl")},
             port, dir.file("relay.log"));
     }
