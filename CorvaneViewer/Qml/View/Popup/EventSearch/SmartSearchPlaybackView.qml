@@ -12,6 +12,10 @@ Item {
     readonly property var grid: gridLoader.item
     readonly property var focusedTile: grid ? grid.focusedItem : null
     readonly property alias mediaController: controller
+    // The window's services (read here: inside the controller the names are its own properties).
+    readonly property var loginService: typeof loginViewModel !== "undefined" ? loginViewModel : null
+    readonly property var userGroupService: typeof userGroupModel !== "undefined" ? userGroupModel : null
+    readonly property var windows: typeof windowService !== "undefined" ? windowService : null
 
     function cleanUp() { if (grid) grid.cleanUp() }
 
@@ -37,12 +41,9 @@ Item {
         isSmartSearchMode: true
         // Its event search button would open the window it is in.
         enableSearch: false
-        loginViewModel: typeof loginViewModel !== "undefined" ? loginViewModel : null
-        userGroupModel: typeof userGroupModel !== "undefined" ? userGroupModel : null
+        loginViewModel: playback.loginService
+        userGroupModel: playback.userGroupService
         localSettings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
-        onExportProgressView_Open: {
-            if (typeof windowService !== "undefined" && windowService !== null)
-                windowService.exportProgressView_Open()
-        }
+        onExportProgressView_Open: if (playback.windows) playback.windows.exportProgressView_Open()
     }
 }

@@ -12,6 +12,10 @@ Item {
     readonly property var grid: gridLoader.item
     readonly property int itemCount: grid ? grid.itemCount : 0
     readonly property alias mediaController: controller
+    // The window's services (read here: inside the controller the names are its own properties).
+    readonly property var loginService: typeof loginViewModel !== "undefined" ? loginViewModel : null
+    readonly property var userGroupService: typeof userGroupModel !== "undefined" ? userGroupModel : null
+    readonly property var windows: typeof windowService !== "undefined" ? windowService : null
     readonly property var settings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
 
     function play(deviceId, channel, startTime) {
@@ -53,12 +57,9 @@ Item {
         enableSearch: false
         enableBookmark: !playback.settings || playback.settings.enableBookmark !== false
         enableThumbnail: !playback.settings || playback.settings.enableThumbnail !== false
-        loginViewModel: typeof loginViewModel !== "undefined" ? loginViewModel : null
-        userGroupModel: typeof userGroupModel !== "undefined" ? userGroupModel : null
+        loginViewModel: playback.loginService
+        userGroupModel: playback.userGroupService
         localSettings: playback.settings
-        onExportProgressView_Open: {
-            if (typeof windowService !== "undefined" && windowService !== null)
-                windowService.exportProgressView_Open()
-        }
+        onExportProgressView_Open: if (playback.windows) playback.windows.exportProgressView_Open()
     }
 }
