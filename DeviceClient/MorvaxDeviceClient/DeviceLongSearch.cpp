@@ -36,6 +36,22 @@ void MorvaxDeviceClientImpl::armSearchStatusTimer(uint64_t generation, std::chro
     // A search that has been taken over leaves the timer to the new one.
     if (generation != m_searchGeneration.load())
         return;
+    if (m_timings.searchStatusWait) {
+        m_timings.searchStatusWait(interval, [weak = weak_from_this(), generation, expiryLog,
+                                              onExpiry = std::move(onExpiry)]() mutable {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            boost::asio::post(self->m_strand, [weak, generation, expiryLog, onExpiry = std::move(onExpiry)] {
+                auto alive = weak.lock();
+                if (!alive || generation != alive->m_searchGeneration.load())
+                    return;
+                CLOG_DEBUG(alive->logPrefix().c_str(), "{}", expiryLog);
+                onExpiry();
+            });
+        });
+        return;
+    }
     m_searchStatusTimer.cancel();
     m_searchStatusTimer.expires_after(interval);
     m_searchStatusTimer.async_wait([weak = weak_from_this(), generation, expiryLog,

@@ -85,6 +85,10 @@ struct MorvaxDeviceClientTimings {
     std::chrono::milliseconds aiSearchStatusInterval{500};
     std::chrono::milliseconds smartSearchStatusInterval{1000};
     std::chrono::milliseconds textSearchStatusInterval{1000};
+    // Stands in for the status timer of the long searches when set: it is
+    // given each wait and its continuation, which it calls once the wait is
+    // over (tests run the polls in simulated time). Empty: the client's timer.
+    std::function<void(std::chrono::milliseconds wait, std::function<void()> then)> searchStatusWait;
 };
 
 class MorvaxDeviceClientImpl : public std::enable_shared_from_this<MorvaxDeviceClientImpl>

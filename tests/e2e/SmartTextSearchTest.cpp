@@ -1,7 +1,8 @@
 // The smart and text search pages with the real program. Smart search: an
-// area drawn on the camera's tile, 10:00 to 10:30 searched on the camera,
-// its hits listed and filtered by kind, a double click playing a hit from
-// 5 s before. A text search that never completes is cancelled from the
+// area drawn on the camera's tile, 10:00 to 10:30 marked on the page's
+// timeline and searched on the camera, its hits listed, marked on the
+// timeline and filtered by kind, a double click playing a hit from 5 s
+// before. A text search that never completes is cancelled from the
 // busy indicator and its polling stops; failing devices end the search with
 // an empty table. A receipt played from the list shows its till's text
 // live beside the video. Text search: the camera and the recorder
@@ -28,6 +29,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <string>
 #include <thread>
@@ -250,10 +252,53 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     ASSERT_TRUE(scene.hook().click("smartSearchEvent_Exit", {{"window", kWindow}}));
     EXPECT_TRUE(scene.viewer().screenshot("smart-search-drawn", kWindow)) << scene.viewer().error();
 
-    // 10:00 to 10:30 today, then the tile's search button.
-    const QDateTime from(QDate::currentDate(), QTime(10, 0));
-    ASSERT_TRUE(scene.hook().set("smartSearchFrom", "text", from.toString("yyyy-MM-dd hh:mm:ss")));
-    ASSERT_TRUE(scene.hook().set("smartSearchTo", "text", from.addSecs(1800).toString("yyyy-MM-dd hh:mm:ss")));
+    // 10:00 to 10:30 today marked on the page's timeline through its menu,
+    // with the window moved to 09:45 to 10:45; then the tile's search button.
+    const QString controller = QStringLiteral("smartSearchMediaController");
+    const QString timeline = page + QStringLiteral("/timelineControlView");
+    const QString timelineMouse = page + QStringLiteral("/timelineMouseArea");
+    const auto controllerValue = [&](const QString& property) {
+        return scene.hook()
+            .send({{"cmd", "get"}, {"name", controller}, {"window", kWindow}, {"property", property}})
+            .value("value")
+            .toDouble();
+    };
+    const qint64 fromMs = QDateTime(QDate::currentDate(), QTime(10, 0)).toMSecsSinceEpoch();
+    const qint64 toMs = fromMs + 30 * 60 * 1000;
+    const qint64 windowStart = fromMs - 15 * 60 * 1000;
+    constexpr double kWindowMs = 60 * 60 * 1000;
+    const QJsonObject moved = invoke(controller, "mediaControlModel", "setVisibleTimeRange",
+                                     QJsonArray{double(windowStart) - controllerValue("mediaControlModel.visibleStartTime"),
+                                                kWindowMs - controllerValue("mediaControlModel.visibleTimeRange")});
+    ASSERT_TRUE(moved.value("ok").toBool()) << moved.value("error").toString().toStdString();
+    const auto drawnStart = [&] {
+        return scene.hook()
+            .send({{"cmd", "get"}, {"name", timeline}, {"window", kWindow}, {"property", "timelineStartTime"}})
+            .value("value")
+            .toDouble();
+    };
+    ASSERT_TRUE(HookClient::waitFor([&] { return std::abs(drawnStart() - double(windowStart)) < 1000; },
+                                    std::chrono::seconds(10)))
+        << "the timeline starts at " << qint64(drawnStart()) << ", wanted " << windowStart;
+    const double graphWidth = scene.hook()
+                                  .send({{"cmd", "get"}, {"name", timelineMouse}, {"window", kWindow},
+                                         {"property", "width"}})
+                                  .value("value")
+                                  .toDouble();
+    ASSERT_GT(graphWidth, 100);
+    const double msPerPixel = kWindowMs / graphWidth;
+    for (const auto& [at, item] : std::vector<std::pair<qint64, const char*>>{{fromMs, "markSelectionStartItem"},
+                                                                             {toMs, "markSelectionEndItem"}}) {
+        const double x = double(at - windowStart) / kWindowMs * graphWidth;
+        ASSERT_TRUE(scene.hook().click(timelineMouse, {{"window", kWindow}, {"x", x}, {"y", 30}, {"button", "right"}}))
+            << scene.hook().lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown(item); }, std::chrono::seconds(10))) << item;
+        ASSERT_TRUE(scene.hook().click(item, {{"window", kWindow}})) << item;
+    }
+    const double marked[2] = {controllerValue("selectionStartTime"), controllerValue("selectionEndTime")};
+    EXPECT_NEAR(marked[0], double(fromMs), 2 * msPerPixel);
+    EXPECT_NEAR(marked[1], double(toMs), 2 * msPerPixel);
+    EXPECT_TRUE(scene.viewer().screenshot("smart-search-period", kWindow)) << scene.viewer().error();
     ASSERT_TRUE(scene.hook().click("smartSearchRequestButton", {{"window", kWindow}}));
     const auto total = [&] { return pageValue("searchModel.totalCount").toInt(); };
     ASSERT_TRUE(HookClient::waitFor([&] { return total() == 12; }, std::chrono::seconds(60)))
@@ -267,6 +312,16 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     }
     EXPECT_EQ(query.value("Area.1.Type").toString(), QStringLiteral("Inside"));
     EXPECT_EQ(query.value("Area.1.EventType").toString(), QStringLiteral("Motion,Exit"));
+    // The period is the marked range, to the second (device times are UTC).
+    const auto isoOf = [](double ms) {
+        return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    };
+    EXPECT_EQ(query.value("FromDate").toString(), isoOf(marked[0]));
+    EXPECT_EQ(query.value("ToDate").toString(), isoOf(marked[1]));
+    // The hits are marked on the timeline.
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return controllerValue("smartSearchGraphModel.graphDataCount") > 0; }, std::chrono::seconds(10)))
+        << "no hit drawn on the timeline";
     ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchCell_0_1"); }, std::chrono::seconds(10)));
     if (scene.hook().shown("smartSearchMessage"))
         invoke("smartSearchMessage", "", "close", {});

@@ -79,6 +79,14 @@ struct RecordingRig {
     {
         Maintenance::ConnectAll(rig, emulator);
     }
+    // The client with timings of the test's own.
+    RecordingRig(const RecordingFixture& fixture, std::vector<std::string> extra,
+                 Corvane::Device::MorvaxDeviceClientTimings timings)
+        : emulator(Args(fixture, std::move(extra)))
+        , rig(std::move(timings))
+    {
+        Maintenance::ConnectAll(rig, emulator);
+    }
     static std::vector<std::string> Args(const RecordingFixture& fixture, std::vector<std::string> extra)
     {
         auto args = fixture.args();

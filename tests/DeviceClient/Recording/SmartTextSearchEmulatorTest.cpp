@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +140,33 @@ TEST(SmartSearchEmulator, DrawnAreaAndLineThenPollsHitsAndRelease)
     // The token went back encoded once ("+" as %2b).
     EXPECT_NE(Containing(targets, "Type=Results")[0].find("SearchToken=smart%2b"), std::string::npos);
     EXPECT_TRUE(f.waitRequests("smartsearch", "Mode=Cancel", 1));
+}
+
+// The client's own poll period, in simulated time: the wait before every
+// further status poll is a second (the other cases poll every 20 ms).
+TEST(SmartSearchEmulator, PollsOneSecondApartByDefault)
+{
+    std::mutex mutex;
+    std::vector<std::chrono::milliseconds> waits;
+    auto timings = Impl::FastTimings(); // fast keep-alive only; the search periods as shipped
+    timings.searchStatusWait = [&](std::chrono::milliseconds wait, std::function<void()> then) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            waits.push_back(wait);
+        }
+        then();
+    };
+    RecordingRig f(RecordingFixture{}, {}, timings);
+    f.setSearchKnobs(R"({"runningPolls": 3})");
+    const auto started = std::chrono::steady_clock::now();
+    auto answer = Maintenance::Await([&](auto h) { f.rig.impl->DeviceSmartSearch(SmartRequest(), h); });
+    ASSERT_EQ(Maintenance::Code(answer), 0);
+    EXPECT_EQ(Smart(answer).results.size(), 12u);
+    EXPECT_EQ(Containing(f.targets("/vlk-cgi/recording.cgi?msubmenu=smartsearch"), "Type=Status").size(), 4u);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(waits, std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(1000)));
+    // Nothing waited the three seconds for real.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
 }
 
 TEST(SmartSearchEmulator, RefusedFailedAndCancelled)

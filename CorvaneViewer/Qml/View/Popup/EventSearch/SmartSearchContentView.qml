@@ -1,20 +1,24 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-// The smart search page: device pane, a fold bar, the playback grid in
-// smart-search mode (lines and areas are drawn on its camera tiles) and
+// The smart search page: device pane, a fold bar, the playback area (the
+// grid in smart-search mode, on whose camera tiles lines and areas are
+// drawn, above the media controller, whose marked range is the period) and
 // the result pane. The search window's "smartSearchViewModel" does the
-// searching.
+// searching; the hits of the focused tile are marked on the timeline.
 Item {
     id: page
     objectName: "smartSearchContentView"
 
     readonly property var searchModel: typeof smartSearchViewModel !== "undefined" ? smartSearchViewModel : null
-    readonly property var grid: gridLoader.item
+    readonly property var grid: playback.grid
+    readonly property var mediaController: playback.mediaController
     readonly property var focusedTile: grid ? grid.focusedItem : null
     property bool filterOpen: true
     property bool resultOpen: false
     property real resultWidth: 400
+    // The track chosen on the timeline for the focused tile (-1: none).
+    property int selectedTrack: -1
     property alias filterView: filter
     property alias resultView: result
     readonly property int dayMs: 24 * 3600 * 1000
@@ -23,26 +27,33 @@ Item {
     function cleanUp() { clear() }
     function clear() {
         if (searchModel) searchModel.clear()
-        if (grid) grid.cleanUp()
+        playback.cleanUp()
         resultOpen = false
     }
     function showMessage(text) { messageText.text = text; messageDialog.open() }
-    // The tile's track, else the channel's default track (0).
+    function tileTrack(tile) {
+        return tile && tile.player && tile.player.mediaParam ? tile.player.mediaParam.trackId : -1
+    }
+    // The tile's track, else the channel's default track.
     function trackOf(tile) {
-        var track = tile && tile.player && tile.player.mediaParam ? tile.player.mediaParam.trackId : -1
-        return track >= 0 ? track : 0
+        var track = tileTrack(tile)
+        if (track >= 0 || !tile || !tile.itemModel) return track
+        return mediaController.getDefaultOverlappedId(tile.itemModel.deviceId, tile.itemModel.channelId)
     }
     function tileKey(tile) {
         if (!tile || !tile.isCamera || !tile.itemModel) return ""
-        return tile.itemModel.deviceId + "_" + tile.itemModel.channelId + "_" + trackOf(tile)
+        var track = selectedTrack >= 0 ? selectedTrack : trackOf(tile)
+        return tile.itemModel.deviceId + "_" + tile.itemModel.channelId + "_" + track
     }
     // The focused tile's search button.
     function search(tile) {
         if (!searchModel || !tile) return
-        var period = filter.period()
-        if (period[1] === 0) { showMessage(qsTranslate("CorvaneLinguist", "Please set search period in the timeline.")); return }
+        if (mediaController.selectionEndTime === 0) {
+            showMessage(qsTranslate("CorvaneLinguist", "Please set search period in the timeline."))
+            return
+        }
         // At most one day from the start.
-        var end = Math.min(period[1], period[0] + dayMs)
+        mediaController.checkSelectionRangeLimit(dayMs)
         var lines = tile.getVirtualLineList()
         var areas = tile.getVirtualAreaList()
         if (lines.length === 0 && areas.length === 0) {
@@ -50,7 +61,9 @@ Item {
             return
         }
         searchModel.clearRequest()
-        searchModel.setSearchParam(period[0], end, trackOf(tile), tile.itemModel.deviceId + "_" + tile.itemModel.channelId)
+        searchModel.setSearchParam(Math.round(mediaController.selectionStartTime), Math.round(mediaController.selectionEndTime),
+                                   trackOf(tile),
+                                   tile.itemModel.deviceId + "_" + tile.itemModel.channelId)
         for (var i = 0; i < lines.length; ++i)
             if (lines[i].length === 2) searchModel.addLine(lines[i][0], lines[i][1])
         for (var j = 0; j < areas.length; ++j)
@@ -64,12 +77,15 @@ Item {
         searchModel.selectChannel(tileKey(focusedTile))
     }
 
-    onFocusedTileChanged: selectFocused()
+    onFocusedTileChanged: { selectedTrack = -1; selectFocused() }
 
     Connections {
         target: page.searchModel
         ignoreUnknownSignals: true
-        function onResultUpdated(typeSet) { busy.close() }
+        function onResultUpdated(typeSet) {
+            busy.close()
+            page.mediaController.setSmartSearchResult(page.searchModel.getSelectedChannelResult())
+        }
         function onSmartSearchFinished() { page.resultOpen = true }
         function onSmartSearchNoData(isSuccess) {
             page.showMessage(isSuccess ? qsTranslate("CorvaneLinguist", "No data")
@@ -80,6 +96,10 @@ Item {
         target: page.grid
         ignoreUnknownSignals: true
         function onSmartSearchRequested(item) { page.search(item) }
+    }
+    Connections {
+        target: page.mediaController
+        function onSelectedTrackIdChanged(trackId) { page.selectedTrack = trackId; page.selectFocused() }
     }
 
     SmartSearchFilterView {
@@ -99,18 +119,9 @@ Item {
         Text { anchors.centerIn: parent; text: page.filterOpen ? "\u2039" : "\u203A"; color: "white" }
         MouseArea { anchors.fill: parent; onClicked: page.filterOpen = !page.filterOpen }
     }
-    Loader {
-        id: gridLoader
-        objectName: "smartSearchGrid"
+    SmartSearchPlaybackView {
+        id: playback
         anchors { top: parent.top; bottom: parent.bottom; left: foldBar.right; right: result.left }
-        // Tiles refit after the panes slide; until then none spills over them.
-        clip: true
-        source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
-        onLoaded: {
-            item.standalone = true
-            item.isSmartSearchMode = true
-            item.sleepModeDuration = 0
-        }
     }
     SmartSearchResultView {
         id: result

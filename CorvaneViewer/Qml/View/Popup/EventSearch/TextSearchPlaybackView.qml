@@ -1,14 +1,22 @@
 import QtQuick 2.15
 import Corvane.MediaController 1.0
+import "qrc:/MediaController" as MediaController
 
-// The text search's playback area: a playback grid of its own. Rows open
-// their channel here, linked to the till, from the receipt's time.
+// The text search's playback area: a playback grid of its own above the
+// media controller with the simple timeline. Rows open their channel here,
+// linked to the till, from the receipt's time.
 Item {
     id: playback
     objectName: "textSearchPlaybackView"
 
     readonly property var grid: gridLoader.item
     readonly property int itemCount: grid ? grid.itemCount : 0
+    readonly property alias mediaController: controller
+    // The window's services (read here: inside the controller the names are its own properties).
+    readonly property var loginService: typeof loginViewModel !== "undefined" ? loginViewModel : null
+    readonly property var userGroupService: typeof userGroupModel !== "undefined" ? userGroupModel : null
+    readonly property var windows: typeof windowService !== "undefined" ? windowService : null
+    readonly property var settings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
 
     function play(deviceId, channel, startTime) {
         if (grid) grid.checkNewVideoChannel(deviceId, channel, true, startTime, -1, true, channel, true)
@@ -27,7 +35,8 @@ Item {
     Loader {
         id: gridLoader
         objectName: "textSearchPlaybackGrid"
-        anchors.fill: parent
+        anchors { top: parent.top; left: parent.left; right: parent.right; bottom: controller.top }
+        clip: true
         source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
         onLoaded: {
             item.standalone = true
@@ -36,5 +45,21 @@ Item {
                     && localSettingViewModel.maxAutoHighProfileCount !== undefined)
                 item.maxAutoHighProfileCount = localSettingViewModel.maxAutoHighProfileCount
         }
+    }
+    MediaController.MediaControllerView {
+        id: controller
+        objectName: "textSearchMediaController"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        selectedViewingGrid: playback.grid
+        focusedViewingGridItem: playback.grid ? playback.grid.focusedItem : null
+        simpleTimeline: true
+        // Its event search button would open the window it is in.
+        enableSearch: false
+        enableBookmark: !playback.settings || playback.settings.enableBookmark !== false
+        enableThumbnail: !playback.settings || playback.settings.enableThumbnail !== false
+        loginViewModel: playback.loginService
+        userGroupModel: playback.userGroupService
+        localSettings: playback.settings
+        onExportProgressView_Open: if (playback.windows) playback.windows.exportProgressView_Open()
     }
 }

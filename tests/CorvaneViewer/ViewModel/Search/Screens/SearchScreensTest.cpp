@@ -261,10 +261,13 @@ TEST_F(SearchScreens, SmartSearchPageSearchesWhatIsDrawnOnTheTile)
                               Q_ARG(qreal, h));
     QMetaObject::invokeMethod(drawing, "setLineDirection", Q_ARG(int, 1), Q_ARG(int, 2));
 
-    // 10:00 to 10:30 today, then the tile's search button.
-    QQuickItem* filter = FindQuickItem(window, QStringLiteral("smartSearchFilterView"));
+    // 10:00 to 10:30 today marked on the page's timeline, then the tile's
+    // search button.
+    auto* controller = qvariant_cast<QQuickItem*>(page->property("mediaController"));
+    ASSERT_NE(controller, nullptr);
     const QDateTime from(QDate::currentDate(), QTime(10, 0));
-    QMetaObject::invokeMethod(filter, "setPeriod", Q_ARG(QVariant, from), Q_ARG(QVariant, from.addSecs(1800)));
+    controller->setProperty("selectionStartTime", double(from.toMSecsSinceEpoch()));
+    controller->setProperty("selectionEndTime", double(from.addSecs(1800).toMSecsSinceEpoch()));
     QQuickItem* button = FindQuickItem(window, QStringLiteral("smartSearchRequestButton"));
     ASSERT_NE(button, nullptr);
     QMetaObject::invokeMethod(button, "clicked");
@@ -279,6 +282,10 @@ TEST_F(SearchScreens, SmartSearchPageSearchesWhatIsDrawnOnTheTile)
     EXPECT_EQ(sent.areas[0].eventTypes, (std::vector<std::int32_t>{0, 2}));
     ASSERT_EQ(sent.lines.size(), 1u);
     EXPECT_EQ(sent.lines[0].eventType, 2);
+    // The hits are handed to the timeline, which marks them.
+    auto* marks = qvariant_cast<QObject*>(controller->property("smartSearchGraphModel"));
+    ASSERT_NE(marks, nullptr);
+    EXPECT_TRUE(WaitForGui([&] { return marks->property("graphDataCount").toInt() > 0; }));
 
     // The type filter keeps the entering hit only.
     QMetaObject::invokeMethod(searchModel, "filter", Q_ARG(QStringList, QStringList{QStringLiteral("Entering")}));
