@@ -473,6 +473,10 @@ TEST_F(LogPages, Step3c_DoubleClickPlaysTheEventInThePlaybackArea)
         },
         std::chrono::seconds(20)))
         << std::int64_t(position) << ", start " << start;
+    const double first = position;
+    EXPECT_TRUE(HookClient::waitFor([&] { return tile("player.position").toDouble() >= first + 1000; },
+                                    std::chrono::seconds(20)))
+        << "the tile stays at " << std::int64_t(tile("player.position").toDouble());
     // The page's media controller follows the tile.
     const auto controller = [&](const char* property) {
         return hook().send({{"cmd", "get"}, {"name", "mediaControllerView"}, {"window", window},
