@@ -2,7 +2,9 @@
 // in order on one data folder: the search window (its menu, title bar and
 // size), the event search over both recorders, then the set-up window's
 // audit, system and event log pages as the core logged the registrations,
-// and a deleted recorder's rows read with its name and " [Deleted]".
+// and a deleted recorder's rows read with its name and " [Deleted]". A third
+// recorder, one that plays back any recorded time, shows a double-clicked
+// event in the search page's playback area.
 // The tests of this suite share one viewer and run in the order written.
 
 #include "DevicePeers.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -63,6 +66,7 @@ protected:
     {
         s_viewer.reset();
         s_peers.reset();
+        s_archive.reset();
     }
 
     static HookClient& hook() { return s_viewer->hook(); }
@@ -206,12 +210,14 @@ protected:
     static int s_done;
     static std::unique_ptr<ViewerSession> s_viewer;
     static std::unique_ptr<DevicePeers> s_peers;
+    static std::unique_ptr<DevicePeers> s_archive;
     static QSet<QString> s_deviceNames;
 };
 
 int LogPages::s_done = 0;
 std::unique_ptr<ViewerSession> LogPages::s_viewer;
 std::unique_ptr<DevicePeers> LogPages::s_peers;
+std::unique_ptr<DevicePeers> LogPages::s_archive;
 QSet<QString> LogPages::s_deviceNames;
 
 TEST_F(LogPages, Step1_TwoRecordersRegistered)
@@ -347,6 +353,170 @@ TEST_F(LogPages, Step3b_BothRecordersHitsAreMerged)
     };
     EXPECT_TRUE(fromDevice(QStringLiteral("camera"))) << joined(s_deviceNames);
     EXPECT_TRUE(fromDevice(QStringLiteral("recorder"))) << joined(s_deviceNames);
+}
+
+// A double click on a found event plays its channel in the page's playback
+// area, under the page's media controller, from 6 s before the event (the
+// emulators' events are old); the row's bookmark is deleted through the
+// controller's confirmation, on the recorder.
+TEST_F(LogPages, Step3c_DoubleClickPlaysTheEventInThePlaybackArea)
+{
+    NEED_STEP(3);
+    const QString window = QStringLiteral("eventSearchView");
+    // The emulators' event day, recorded from the day before to the day after.
+    constexpr std::int64_t kEventDay = 1714521600; // 2024-05-01T00:00:00Z
+    s_archive = std::make_unique<DevicePeers>();
+    // A MAC address and a name of its own: the program tells devices apart
+    // by MAC address.
+    for (const char* file : {"system.deviceinfo.txt", "network.interface.txt"}) {
+        std::string text = CorvaneTest::ReadFile(DataPath("devices/recorder16") + "/" + file);
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"AB:CD:EF", "AB:CD:02"},
+                                       std::pair<std::string, std::string>{"ABCDEF", "ABCD02"},
+                                       std::pair<std::string, std::string>{"Lobby Recorder", "Archive Recorder"}})
+            for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        s_archive->setFixtureFile("archive", file, text);
+    }
+    // One recording a day (the device's calendar marks the days on which
+    // a recording starts).
+    std::string periods;
+    for (int day = -1; day <= 1; ++day)
+        periods += std::string(day > -1 ? ", " : "") + "[" + std::to_string(kEventDay + day * 86400) + ", "
+            + std::to_string(kEventDay + day * 86400 + 86399) + ", \"Normal\"]";
+    const std::string recordings =
+        "{\"channels\": {\"0\": {\"ids\": [0], \"periods\": {\"0\": [" + periods + "]}}}}";
+    ASSERT_TRUE(s_archive->startClockArchive(recordings, 1)) << s_archive->error() << s_archive->logs();
+    ASSERT_TRUE(registerByAddress(s_archive->archiveHttpPort())) << s_viewer->logTail(20000) << s_archive->logs();
+
+    ASSERT_TRUE(callWindowService("eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return s_viewer->windowShown(window); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(resize(window, 1600, 900));
+    // No result plays yet: no playback area.
+    EXPECT_EQ(hook().get("eventSearchPlaybackView", "width").toDouble(), 0);
+    ASSERT_TRUE(hook().set("eventSearchFromDate", "text", QStringLiteral("2024-04-30")));
+    ASSERT_TRUE(hook().set("eventSearchToDate", "text", QStringLiteral("2024-05-02")));
+    ASSERT_TRUE(invoke("eventSearchFilterView", "edited", QJsonArray{true}, window).value("ok").toBool());
+    ASSERT_TRUE(hook().click("eventSearchButton", {{"window", window}})) << hook().lastError().toStdString();
+    // The archive's one channel ("archive 1"): the device order of the
+    // merged rows follows the devices' ids, so the table is narrowed to it.
+    const auto request = [&](int row) {
+        const QJsonObject asked = hook().send({{"cmd", "invoke"}, {"name", "eventSearchResultView"},
+                                               {"window", window}, {"on", "tableModel"},
+                                               {"method", "playbackRequest"}, {"args", QJsonArray{row}}});
+        EXPECT_TRUE(asked.value("ok").toBool()) << asked.value("error").toString().toStdString();
+        return asked.value("value").toObject();
+    };
+    int found = -1;
+    Table rows;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            if (hook().get("eventSearchResultView", "tableModel.deviceSearchRunning").toBool())
+                return false;
+            const QJsonObject reply = hook().send({{"cmd", "cells"}, {"name", "eventSearchResultView"},
+                                                   {"window", window}, {"property", "tableModel"}, {"rows", 1000}});
+            rows = Table();
+            rows.rowCount = reply.value("rowCount").toInt();
+            const QJsonArray all = reply.value("rows").toArray();
+            for (int i = 0; i < all.size(); ++i) {
+                QStringList texts;
+                for (const QJsonValue& text : all.at(i).toArray())
+                    texts << text.toString();
+                rows.rows.push_back(texts);
+                if (found < 0 && texts.value(2) == QLatin1String("archive 1"))
+                    found = i;
+            }
+            return found >= 0;
+        },
+        std::chrono::seconds(120)))
+        << "rows " << rows.rowCount << ", devices " << joined(column(rows, 2));
+    const QJsonObject channel = request(found);
+    const QString channelKey = channel.value("deviceId").toString() + "_" + channel.value("channelId").toString();
+    const QJsonObject narrowed = hook().send({{"cmd", "invoke"}, {"name", "eventSearchResultView"}, {"window", window},
+                                              {"on", "tableModel"}, {"method", "filter"},
+                                              {"args", QJsonArray{QJsonArray{channelKey}, QJsonArray{}, QString()}}});
+    ASSERT_TRUE(narrowed.value("ok").toBool()) << narrowed.value("error").toString().toStdString();
+    // The channel's second event (the first lies at midnight, so its
+    // playback would start on the day before).
+    const int row = 1;
+    const Table narrowedRows = table(QStringLiteral("eventSearchResultView"), window);
+    ASSERT_GT(narrowedRows.rows.size(), std::size_t(row));
+    ASSERT_EQ(narrowedRows.rows.at(row).value(2), QStringLiteral("archive 1"));
+
+    // What the row plays: one of the emulator's events (a minute apart from
+    // the day's start), from 6 s before it.
+    const QJsonObject played = request(row);
+    const std::int64_t deviceTime = std::int64_t(played.value("deviceTime").toDouble());
+    const std::int64_t start = std::int64_t(played.value("startTime").toDouble());
+    EXPECT_EQ((deviceTime - kEventDay * 1000) % 60000, 0) << deviceTime;
+    EXPECT_EQ(start, deviceTime - 6000);
+
+    const QString cell = QStringLiteral("logCell_%1_1").arg(row);
+    ASSERT_TRUE(hook().click(cell, {{"window", window}, {"double", true}})) << hook().lastError().toStdString();
+    const auto tile = [&](const char* property) {
+        return hook()
+            .send({{"cmd", "get"}, {"name", "videoItem"}, {"window", window}, {"property", property}})
+            .value("value");
+    };
+    ASSERT_TRUE(HookClient::waitFor([&] { return tile("player.position").toDouble() > 0; }, std::chrono::seconds(30)))
+        << s_viewer->logTail(8000) << s_archive->logs();
+    EXPECT_EQ(std::int64_t(tile("player.mediaParam.startTime").toDouble()), start);
+    EXPECT_EQ(tile("player.mediaParam.deviceId").toString(), played.value("deviceId").toString());
+    EXPECT_EQ(tile("player.mediaParam.channelId").toString(), played.value("channelId").toString());
+    EXPECT_TRUE(tile("player.seekable").toBool()) << "the tile does not play back";
+    EXPECT_EQ(tile("player.playbackState").toString(), QStringLiteral("PlayingState"));
+    // Recorded video from there on: the position moves on from the start.
+    double position = 0;
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            position = tile("player.position").toDouble();
+            return position > double(start) && position < double(start + 20000);
+        },
+        std::chrono::seconds(20)))
+        << std::int64_t(position) << ", start " << start;
+    const double first = position;
+    EXPECT_TRUE(HookClient::waitFor([&] { return tile("player.position").toDouble() >= first + 1000; },
+                                    std::chrono::seconds(20)))
+        << "the tile stays at " << std::int64_t(tile("player.position").toDouble());
+    // The page's media controller follows the tile.
+    const auto controller = [&](const char* property) {
+        return hook().send({{"cmd", "get"}, {"name", "mediaControllerView"}, {"window", window},
+                            {"property", property}}).value("value");
+    };
+    EXPECT_TRUE(HookClient::waitFor([&] { return controller("focusedItemIsCamera").toBool(); },
+                                    std::chrono::seconds(10)));
+    EXPECT_FALSE(controller("focusedIsLive").toBool());
+    EXPECT_TRUE(controller("simpleTimeline").toBool());
+    EXPECT_GE(hook().get("eventSearchPlaybackView", "width").toDouble(), 220);
+    EXPECT_EQ(outOfView(QStringLiteral("eventSearchResultView"), window, QSizeF(1600, 900)), "");
+    // The timeline under the tile shows the play position's day.
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return controller("mediaControlModel.visibleStartTime").toDouble() <= position
+                   && controller("mediaControlModel.visibleEndTime").toDouble() >= position;
+        },
+        std::chrono::seconds(20)))
+        << "visible " << std::int64_t(controller("mediaControlModel.visibleStartTime").toDouble()) << ".."
+        << std::int64_t(controller("mediaControlModel.visibleEndTime").toDouble()) << ", position "
+        << std::int64_t(position) << ", timeline "
+        << std::int64_t(controller("mediaControlModel.timelineStartTime").toDouble()) << ".."
+        << std::int64_t(controller("mediaControlModel.timelineEndTime").toDouble());
+    EXPECT_TRUE(s_viewer->screenshot("event-search-playback", window)) << s_viewer->error();
+
+    // The row's bookmark (the emulator's hits all carry one): its button
+    // asks the controller's confirmation, and OK removes it on the recorder.
+    ASSERT_TRUE(hook().click(QStringLiteral("eventBookmarkButton_%1").arg(row), {{"window", window}}))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().shown("bookmarkDeleteConfirm"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(s_viewer->screenshot("event-search-bookmark-delete", window)) << s_viewer->error();
+    ASSERT_TRUE(hook().click("bookmarkDeleteOk", {{"window", window}})) << hook().lastError().toStdString();
+    const auto removals = [&] {
+        return CountOf(CorvaneTest::ReadFile(s_archive->journalPath("archive")), "action=remove");
+    };
+    EXPECT_TRUE(HookClient::waitFor([&] { return removals() > 0; }, std::chrono::seconds(20)))
+        << s_viewer->logTail(8000);
+
+    ASSERT_TRUE(callWindowService("eventSearchView_SetVisible", QJsonArray{false}).value("ok").toBool());
+    EXPECT_TRUE(HookClient::waitFor([&] { return !s_viewer->windowShown(window); }, std::chrono::seconds(10)));
 }
 
 TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)

@@ -31,11 +31,21 @@ namespace {
 
 const QString kNoBookmark = QStringLiteral("00000000000000000000000000000000");
 
-bool IsBookmarked(const QVariant& cell)
+bool IsBookmarked(const QString& id)
 {
-    const QString id = cell.toString();
     return !id.isEmpty() && id != kNoBookmark;
 }
+
+bool IsBookmarked(const QVariant& cell)
+{
+    return IsBookmarked(cell.toString());
+}
+
+// A recording reaches the device some seconds after the event; an event
+// this young is played from further back.
+constexpr qint64 kRecentEventMs = 30000;
+constexpr qint64 kRecentLeadMs = 31000;
+constexpr qint64 kLeadMs = 6000;
 
 } // namespace
 
@@ -48,6 +58,7 @@ EventLogViewModel::EventLogViewModel(QCoreServiceManager* bridge, QObject* paren
     : LogTableModel(5, parent)
     , m_bridge(bridge)
     , m_thread(bridge)
+    , m_now([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     connect(&m_thread, &EventLogThread::processCompleted, this, &EventLogViewModel::processComplated);
     if (m_bridge)
@@ -457,6 +468,50 @@ bool EventLogViewModel::isChannelExist(QString deviceId, QString channelId)
     const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
     Corvane::Core::DeviceChannel channel;
     return cache && cache->FindChannel(deviceId, channelId, channel);
+}
+
+qint64 EventLogViewModel::playbackStartTime(qint64 serviceTime, qint64 deviceTime) const
+{
+    return m_now() - serviceTime < kRecentEventMs ? deviceTime - kRecentLeadMs : deviceTime - kLeadMs;
+}
+
+QVariantMap EventLogViewModel::playbackRequest(int row) const
+{
+    const EventLog* record = recordAt(row);
+    const QVector<QVariant>* cells = cellsAt(row);
+    if (!record || !cells || cells->at(DeletedChannelColumn).toBool() || record->deviceID.empty() ||
+        record->channelID.empty() || record->deviceUtcTimeMsec == 0)
+        return {};
+    return {{QStringLiteral("deviceId"), QString::fromStdString(record->deviceID)},
+            {QStringLiteral("channelId"), QString::fromStdString(record->channelID)},
+            {QStringLiteral("deviceTime"), qint64(record->deviceUtcTimeMsec)},
+            {QStringLiteral("startTime"), playbackStartTime(record->serviceUtcTimeMsec, record->deviceUtcTimeMsec)},
+            {QStringLiteral("overlappedId"), -1}};
+}
+
+QVariantMap EventLogViewModel::bookmarkRequest(int row) const
+{
+    const EventLog* record = recordAt(row);
+    const QVector<QVariant>* cells = cellsAt(row);
+    if (!record || !cells || cells->at(DeletedChannelColumn).toBool() || record->deviceID.empty() ||
+        record->channelID.empty())
+        return {};
+    const QString bookmarkId = cells->at(BookmarkColumn).toString();
+    return {{QStringLiteral("deviceId"), QString::fromStdString(record->deviceID)},
+            {QStringLiteral("channelId"), QString::fromStdString(record->channelID)},
+            {QStringLiteral("eventLogId"), QString::fromStdString(record->eventLogID)},
+            {QStringLiteral("startTime"), qint64(record->deviceUtcTimeMsec)},
+            {QStringLiteral("endTime"), qint64(record->endUtcTimeMsec)},
+            {QStringLiteral("overlappedId"), record->overlappedID},
+            {QStringLiteral("category"), QStringLiteral("EVENT")},
+            {QStringLiteral("subCategory"), QString::fromStdString(record->type)},
+            {QStringLiteral("bookmarkId"), bookmarkId},
+            {QStringLiteral("bookmarked"), IsBookmarked(bookmarkId)}};
+}
+
+bool EventLogViewModel::hasBookmark(const QString& bookmarkId) const
+{
+    return IsBookmarked(bookmarkId);
 }
 
 void EventLogViewModel::notifyBookmark(int row)

@@ -13,9 +13,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -79,6 +81,26 @@ public:
     Q_INVOKABLE bool isChannelExist(QString deviceId, QString channelId);
     bool deviceSearchRunning() const { return m_pendingDeviceCount > 0; }
 
+    // Where playback of an event starts: 31 s before an event the service
+    // logged less than 30 s ago (the recording may not have reached it
+    // yet), else 6 s before it.
+    Q_INVOKABLE qint64 playbackStartTime(qint64 serviceTime, qint64 deviceTime) const;
+    // What a double click on a shown row plays: "deviceId", "channelId",
+    // "deviceTime", "startTime" and "overlappedId" (-1, the channel's
+    // default recording); empty for a deleted channel or a row without
+    // device, channel or device time.
+    Q_INVOKABLE QVariantMap playbackRequest(int row) const;
+    // What the bookmark button of a shown row adds or deletes: "deviceId",
+    // "channelId", "eventLogId", "startTime" (the device time), "endTime",
+    // "overlappedId", "category" ("EVENT"), "subCategory" (the event type),
+    // "bookmarkId" and "bookmarked"; empty for a deleted channel or a row
+    // without device or channel.
+    Q_INVOKABLE QVariantMap bookmarkRequest(int row) const;
+    // Whether a bookmark id names a bookmark (neither empty nor 32 zeros).
+    Q_INVOKABLE bool hasBookmark(const QString& bookmarkId) const;
+    // The clock of the playback start rule (tests set their own).
+    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
+
 signals:
     void deviceSearchRunningChanged();
     void searchStarted();
@@ -123,4 +145,5 @@ private:
     // The record vectors handed to the worker since the latest clear; only
     // their builds are installed.
     std::vector<Corvane::Viewer::EventLogRecords> m_handedOver;
+    std::function<qint64()> m_now;
 };

@@ -27,12 +27,14 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTranslator>
+#include <QVariantMap>
 
 #include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 using namespace LogTest;
 
@@ -269,6 +271,85 @@ TEST_F(EventLogTest, BookmarkEventsMarkAndUnmarkTheirRows)
     m_model->metaObject()->invokeMethod(m_model.get(), "onCoreServiceEventTriggered",
                                         Q_ARG(QCoreServiceEventPtr, QCoreServiceEventPtr::create(remove)));
     EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::BookmarkIdRole), ",,,,");
+}
+
+// Where a row plays from, on a clock of the test's own.
+TEST_F(EventLogTest, PlaybackStartsSixSecondsBeforeOrThirtyOneForAYoungEvent)
+{
+    const qint64 now = 1714521600000;
+    m_model->setClock([now] { return now; });
+    struct Case
+    {
+        const char* label;
+        qint64 serviceTime;
+        qint64 expected;
+    };
+    const qint64 deviceTime = now - 120000;
+    const Case cases[] = {
+        {"logged a minute ago", now - 60000, deviceTime - 6000},
+        {"logged exactly 30 s ago", now - 30000, deviceTime - 6000},
+        {"logged just under 30 s ago", now - 29999, deviceTime - 31000},
+        {"logged now", now, deviceTime - 31000},
+        {"service clock ahead of ours", now + 5000, deviceTime - 31000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_model->playbackStartTime(c.serviceTime, deviceTime), c.expected) << c.label;
+
+    // The rows: the newest (5000) plays from 6 s before it; the deleted
+    // channel's row, a row out of range and a row without device time play
+    // nothing.
+    std::vector<EventLog> records = Sample();
+    records[3].deviceUtcTimeMsec = 0;
+    AnswerLog(records, Deleted("d9", "Old NVR", {{"4", "Back door"}}));
+    ASSERT_TRUE(SearchDB());
+    const QVariantMap first = m_model->playbackRequest(0);
+    EXPECT_EQ(first.value("deviceId").toString(), "d1");
+    EXPECT_EQ(first.value("channelId").toString(), "1");
+    EXPECT_EQ(first.value("deviceTime").toLongLong(), 5000);
+    EXPECT_EQ(first.value("startTime").toLongLong(), 5000 - 6000);
+    EXPECT_EQ(first.value("overlappedId").toInt(), -1);
+    EXPECT_TRUE(m_model->playbackRequest(3).isEmpty()) << "no device time";
+    EXPECT_TRUE(m_model->playbackRequest(4).isEmpty()) << "deleted channel";
+    EXPECT_TRUE(m_model->playbackRequest(5).isEmpty()) << "past the last row";
+    EXPECT_TRUE(m_model->playbackRequest(-1).isEmpty());
+    // Rows are shown rows: after an ascending sort row 0 is the oldest.
+    m_model->sort(1, Qt::AscendingOrder);
+    EXPECT_TRUE(m_model->playbackRequest(0).isEmpty());
+    EXPECT_EQ(m_model->playbackRequest(4).value("deviceTime").toLongLong(), 5000);
+}
+
+TEST_F(EventLogTest, BookmarkRequestsNameTheRowsEventAndItsBookmark)
+{
+    for (const auto& [id, marked] : std::vector<std::pair<QString, bool>>{
+             {"", false}, {"00000000000000000000000000000000", false}, {"bk1", true}, {"0", true}})
+        EXPECT_EQ(m_model->hasBookmark(id), marked) << id.toStdString();
+
+    std::vector<EventLog> records = Sample();
+    records[0].bookmarkID = "bk7";
+    records[0].endUtcTimeMsec = 9000;
+    records[0].overlappedID = 2;
+    AnswerLog(records, Deleted("d9", "Old NVR", {{"4", "Back door"}}));
+    ASSERT_TRUE(SearchDB());
+    const QVariantMap marked = m_model->bookmarkRequest(0);
+    EXPECT_EQ(marked.value("deviceId").toString(), "d1");
+    EXPECT_EQ(marked.value("channelId").toString(), "1");
+    EXPECT_EQ(marked.value("eventLogId").toString(), "d1-1-5000");
+    EXPECT_EQ(marked.value("startTime").toLongLong(), 5000);
+    EXPECT_EQ(marked.value("endTime").toLongLong(), 9000);
+    EXPECT_EQ(marked.value("overlappedId").toInt(), 2);
+    EXPECT_EQ(marked.value("category").toString(), "EVENT");
+    EXPECT_EQ(marked.value("subCategory").toString(), "MotionDetection");
+    EXPECT_EQ(marked.value("bookmarkId").toString(), "bk7");
+    EXPECT_TRUE(marked.value("bookmarked").toBool());
+    EXPECT_FALSE(m_model->bookmarkRequest(1).value("bookmarked").toBool());
+    EXPECT_TRUE(m_model->bookmarkRequest(4).isEmpty()) << "deleted channel";
+
+    // A bookmark removed on the device: the row offers to add one again.
+    auto remove = std::make_shared<Device::DeviceRemoveBookmarksEvent>();
+    remove->bookmarkIds = {"bk7"};
+    m_model->metaObject()->invokeMethod(m_model.get(), "onCoreServiceEventTriggered",
+                                        Q_ARG(QCoreServiceEventPtr, QCoreServiceEventPtr::create(remove)));
+    EXPECT_FALSE(m_model->bookmarkRequest(0).value("bookmarked").toBool());
 }
 
 // The recorders' event search: one request per device; a gate holds the

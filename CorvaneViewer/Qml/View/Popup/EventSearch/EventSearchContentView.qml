@@ -2,9 +2,10 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "qrc:/Setup/Log"
 
-// The event search page: filter pane, result table and the playback area.
-// The playback area holds the media controller when the program carries
-// it; without it the area stays closed and rows play nowhere.
+// The event search page: filter pane, result table and, once a result
+// plays, the playback area behind a draggable splitter: a viewing grid of
+// its own over the media controller, whose bookmark editor adds and
+// deletes the results' bookmarks.
 Item {
     id: page
     objectName: "eventSearchContentView"
@@ -12,13 +13,23 @@ Item {
     property bool filterOpen: true
     property alias filterView: filter
     property alias resultView: result
+    property alias playbackView: playback
+    // The width the operator dragged the playback area to (0: not yet).
+    property real playbackWidth: 0
+    readonly property real resultMinimumWidth: 465
+    readonly property real playbackMinimumWidth: playback.itemCount > 1 ? 440 : 220
+    readonly property real playbackMaximumWidth: Math.max(playbackMinimumWidth,
+        page.width - splitter.x - splitter.width - 2 * 8 - resultMinimumWidth - playbackSplitter.width)
+    readonly property real shownPlaybackWidth: playback.itemCount === 0 ? 0
+        : Math.min(playbackMaximumWidth, Math.max(playbackMinimumWidth,
+                                                  playbackWidth > 0 ? playbackWidth : page.width * 0.4))
 
     function resetFilter() { filter.reset() }
     function setChannelFilter(channels) { filter.setChannelFilter(channels) }
     function setDateFilter(from, to) { filter.setDateFilter(from, to) }
     function searchByFilter() { filter.search() }
     function initializeTree() { filter.initializeTree() }
-    function cleanUp() { if (playback.item && playback.item.cleanUp) playback.item.cleanUp() }
+    function cleanUp() { playback.cleanUp() }
 
     EventSearchFilterView {
         id: filter
@@ -42,18 +53,37 @@ Item {
     }
     EventSearchResultView {
         id: result
-        anchors { top: parent.top; bottom: parent.bottom; left: splitter.right; right: playback.left; margins: 8 }
+        anchors { top: parent.top; bottom: parent.bottom; left: splitter.right; right: playbackSplitter.left; margins: 8 }
         supportPlayback: true
         supportBookmark: true
         searchFromDevice: true
-        onPlayRequested: if (playback.item && playback.item.playAt) playback.item.playAt(deviceId, channelId, startTime)
+        onPlayRequested: playback.playAt(deviceId, channelId, startTime, -1)
+        onBookmarkAddRequested: playback.addEventBookmark(request)
+        onBookmarkDeleteRequested: playback.deleteBookmark(bookmarkId, deviceId)
     }
-    Loader {
+    Rectangle {
+        id: playbackSplitter
+        objectName: "eventSearchPlaybackSplitter"
+        anchors { top: parent.top; bottom: parent.bottom; right: playback.left }
+        width: playback.itemCount > 0 ? 8 : 0
+        visible: width > 0
+        color: "#2b2f36"
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.SizeHorCursor
+            property real pressX: 0
+            onPressed: pressX = mouse.x
+            onPositionChanged: {
+                var wanted = page.shownPlaybackWidth - (mouse.x - pressX)
+                page.playbackWidth = Math.min(page.playbackMaximumWidth, Math.max(page.playbackMinimumWidth, wanted))
+            }
+        }
+    }
+    EventSearchPlaybackView {
         id: playback
-        objectName: "eventSearchPlayback"
         anchors { top: parent.top; bottom: parent.bottom; right: parent.right }
-        width: item && item.hasItems ? Math.max(220, page.width * 0.4) : 0
-        // Absent until the media controller is part of the program.
-        source: ""
+        width: page.shownPlaybackWidth
+        visible: width > 0
+        clip: true
     }
 }

@@ -61,6 +61,7 @@ Window {
     // A hidden window plays nothing on its search pages.
     onVisibleChanged: {
         if (visible) return
+        eventPage.cleanUp()
         for (var i = 1; i < 4; ++i) {
             var page = pageLoaders.itemAt(i - 1)
             if (page && page.item && page.item.cleanUp) page.item.cleanUp()

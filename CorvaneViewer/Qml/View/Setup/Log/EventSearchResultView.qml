@@ -18,13 +18,18 @@ Item {
     property bool searchFromDevice: false
     property var externalChannelFilter: []
     readonly property real listVerticalScrollBarPos: panel.table.view.contentY
-    readonly property bool bookmarkVisible: supportBookmark && bookmarkAvailable
-    // The bookmark column needs the media controller's editor, which this
-    // build does not carry yet.
-    property bool bookmarkAvailable: false
+    readonly property bool bookmarkVisible: supportBookmark
+    readonly property bool bookmarksEnabled: typeof localSettingViewModel === "undefined" || !localSettingViewModel
+                                             || localSettingViewModel.enableBookmark !== false
+    readonly property bool mayPlayBack: typeof userGroupModel === "undefined" || !userGroupModel
+                                        || userGroupModel.playback !== false
 
     signal exportButtonClicked()
     signal playRequested(string deviceId, string channelId, real startTime)
+    // The page's media controller adds or deletes the bookmark (the
+    // request: EventLogViewModel.bookmarkRequest).
+    signal bookmarkAddRequested(var request)
+    signal bookmarkDeleteRequested(string bookmarkId, string deviceId)
 
     function search(from, to, allDevice, devices, allEvent, events) {
         if (searchFromDevice)
@@ -42,10 +47,23 @@ Item {
         for (var j = 0; j < types.length; ++j) events.push(types[j].uuid)
         logModel.filter(channels, events, descriptionBox.lastDisplayText)
     }
-    // The start of playback for a row: 31 s before an event of the last
-    // 30 s (the recording may not have reached it yet), else 6 s before.
-    function playbackStart(serviceTime, deviceTime) {
-        return (Date.now() - serviceTime < 30000) ? deviceTime - 31000 : deviceTime - 6000
+    // The start of playback for a row (the table model's rule).
+    function playbackStart(serviceTime, deviceTime) { return logModel.playbackStartTime(serviceTime, deviceTime) }
+    function play(row) {
+        if (!supportPlayback || !mayPlayBack)
+            return
+        var request = logModel.playbackRequest(row)
+        if (request.deviceId)
+            playRequested(request.deviceId, request.channelId, request.startTime)
+    }
+    function toggleBookmark(row) {
+        var request = logModel.bookmarkRequest(row)
+        if (!request.deviceId || !logModel.isChannelExist(request.deviceId, request.channelId))
+            return
+        if (request.bookmarked)
+            bookmarkDeleteRequested(request.bookmarkId, request.deviceId)
+        else
+            bookmarkAddRequested(request)
     }
 
     EventLogViewModel {
@@ -82,16 +100,34 @@ Item {
                   { title: "Event Type", width: view.bookmarkVisible ? 216 : 239, sortMode: 0, filter: 1 },
                   { title: "Description", width: view.bookmarkVisible ? 216 : 239, sortMode: 3, filter: 2 }]
         cellDelegate: LogCell {
+            id: cell
             tableModel: logModel
             leftAligned: column === 4
+            textShown: column !== 0
+            readonly property bool marked: logModel.hasBookmark(model.bookmarkIdRole || "")
             MouseArea {
                 anchors.fill: parent
                 enabled: view.supportPlayback
-                onDoubleClicked: {
-                    if (model.isDeletedChannelRole || !model.deviceIdRole || !model.channelIdRole || !model.deviceTimeRole)
-                        return
-                    view.playRequested(model.deviceIdRole, model.channelIdRole,
-                                       view.playbackStart(model.serviceTimeRole, model.deviceTimeRole))
+                onDoubleClicked: view.play(row)
+            }
+            // The bookmark button of the row.
+            Text {
+                objectName: column === 0 ? "eventBookmarkButton_" + row : ""
+                visible: column === 0 && view.bookmarkVisible
+                anchors.centerIn: parent
+                text: cell.marked ? "\u2605" : "\u2606"
+                color: !bookmarkArea.enabled ? "#5a5f66" : cell.marked ? "#00D1FF" : "#c8ccd2"
+                font.pixelSize: 16
+                MouseArea {
+                    id: bookmarkArea
+                    anchors.fill: parent
+                    anchors.margins: -6
+                    hoverEnabled: true
+                    enabled: parent.visible && view.bookmarksEnabled && !model.isDeletedChannelRole
+                    onClicked: view.toggleBookmark(row)
+                    ToolTip.visible: containsMouse
+                    ToolTip.delay: 1000
+                    ToolTip.text: qsTranslate("CorvaneLinguist", cell.marked ? "Delete bookmark" : "Add Bookmark")
                 }
             }
         }

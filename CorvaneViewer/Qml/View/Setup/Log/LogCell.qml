@@ -6,10 +6,13 @@ Rectangle {
     id: cell
     property var tableModel
     property bool leftAligned: false
+    // False where the cell shows a control instead of its text.
+    property bool textShown: true
     implicitHeight: 30
     color: model.hoveredRole ? "#34507a" : (row % 2 ? "#24272d" : "#202328")
     Text {
         objectName: "logCell_" + row + "_" + column
+        visible: cell.textShown
         anchors.fill: parent
         anchors.leftMargin: 5
         anchors.rightMargin: 5

@@ -1,7 +1,7 @@
-// The text search page in the search window, loaded as the viewer loads it.
-// Its table model answers through a bridge over the stand-in core, whose
-// recorders have tills of their own (one in EUC-KR). Screenshots are saved
-// under Xvfb.
+// The text, smart and event search pages in the search window, loaded as
+// the viewer loads them. Their models answer through a bridge over the
+// stand-in core, whose recorders have tills of their own (one in EUC-KR).
+// Screenshots are saved under Xvfb.
 
 #include "LogTestFixture.h"
 
@@ -9,6 +9,7 @@
 #include <EventLogViewModel.h>
 #include <FilterTreeRegistration.h>
 #include <LogTableTypes.h>
+#include <BookmarkModel.h>
 #include <LogRegistration.h>
 #include <MediaControllerRegistration.h>
 #include <ResourceTreeRegistration.h>
@@ -22,20 +23,25 @@
 #include <ViewingGridRegistration.h>
 #include <WindowObjectRegistry.h>
 
+#include <Requests/DeviceBookmarkRequests.h>
 #include <Requests/DeviceSearchRequests.h>
 #include <Responses/DeviceSearchResponses.h>
 
 #include <QuickScreens.h>
 
 #include <QDateTime>
+#include <QPointF>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTest>
+#include <QVariant>
 #include <QtQml>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace LogTest;
 
@@ -310,6 +316,96 @@ TEST_F(SearchScreens, SmartSearchPageSearchesWhatIsDrawnOnTheTile)
     ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
     if (!CanGrabWindows())
         RunThisTestUnderXvfb("SearchScreens.SmartSearchPageSearchesWhatIsDrawnOnTheTile");
+}
+
+// A result's bookmark button opens the result's channel in the page's own
+// playback area, at the event, and the media controller's editor on a new
+// bookmark of the event.
+TEST_F(SearchScreens, EventSearchBookmarkOpensTheEventInThePlaybackArea)
+{
+    m_core->SetAnswer("DeviceEventSearch", [](const std::shared_ptr<RequestBase>& base) {
+        auto request = std::dynamic_pointer_cast<Device::DeviceEventSearchRequest>(base);
+        auto response = std::make_shared<Device::DeviceEventSearchResponse>();
+        Device::EventSearchResult result;
+        result.startTime = request->fromDate + 3600000;
+        result.endTime = result.startTime + 5000;
+        result.channelId = "1";
+        result.overlappedId = 2;
+        result.eventType = "MotionDetection";
+        response->results.push_back(result);
+        return response;
+    });
+    Corvane::Viewer::SearchParentWindow host(nullptr, nullptr);
+    QQuickWindow* window = nullptr;
+    for (QObject* root : host.engine()->rootObjects()) {
+        if (!window)
+            window = root->findChild<QQuickWindow*>(QStringLiteral("eventSearchView"));
+    }
+    ASSERT_NE(window, nullptr);
+    emit host.eventSearchView_SetVisible(true);
+    ASSERT_TRUE(WaitForGui([&] { return window->isVisible(); }));
+    QQuickItem* playback = FindQuickItem(window, QStringLiteral("eventSearchPlaybackView"));
+    ASSERT_NE(playback, nullptr);
+    EXPECT_EQ(playback->width(), 0) << "nothing plays yet";
+    QQuickItem* result = FindQuickItem(window, QStringLiteral("eventSearchResultView"));
+    ASSERT_NE(result, nullptr);
+    const QDateTime from = QDateTime::currentDateTime().addDays(-1);
+    QMetaObject::invokeMethod(result, "search", Q_ARG(QVariant, from), Q_ARG(QVariant, QDateTime::currentDateTime()),
+                              Q_ARG(QVariant, false), Q_ARG(QVariant, QVariant(QStringList{"d1_1"})),
+                              Q_ARG(QVariant, true), Q_ARG(QVariant, QStringList{}));
+    auto* model = qvariant_cast<QAbstractItemModel*>(result->property("tableModel"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(WaitForGui([&] { return model->rowCount() == 1; }));
+    const qint64 eventTime = from.toMSecsSinceEpoch() + 3600000;
+
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("eventBookmarkButton_0")) != nullptr; }));
+    QQuickItem* button = FindQuickItem(window, QStringLiteral("eventBookmarkButton_0"));
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("\u2606")) << "not bookmarked";
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+
+    // The channel opens in the playback area at the event, on its recording.
+    ASSERT_TRUE(WaitForGui([&] { return playback->property("itemCount").toInt() == 1; }));
+    EXPECT_TRUE(WaitForGui([&] { return playback->width() >= 220; })) << playback->width();
+    auto* grid = qvariant_cast<QQuickItem*>(playback->property("grid"));
+    ASSERT_NE(grid, nullptr);
+    auto* tile = qvariant_cast<QObject*>(grid->property("focusedItem"));
+    ASSERT_NE(tile, nullptr);
+    auto* player = qvariant_cast<QObject*>(tile->property("player"));
+    ASSERT_NE(player, nullptr);
+    auto* param = qvariant_cast<QObject*>(player->property("mediaParam"));
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(param->property("deviceId").toString(), QStringLiteral("d1"));
+    EXPECT_EQ(param->property("channelId").toString(), QStringLiteral("1"));
+    EXPECT_EQ(param->property("startTime").toLongLong(), eventTime);
+    EXPECT_EQ(param->property("trackId").toInt(), 2);
+
+    // The controller's editor holds the event's bookmark.
+    QQuickItem* popup = FindQuickItem(window, QStringLiteral("bookmarkPopupView"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(WaitForGui([&] { return popup->isVisible(); }));
+    QQuickItem* controller = FindQuickItem(window, QStringLiteral("mediaControllerView"));
+    ASSERT_NE(controller, nullptr);
+    auto* bookmarks = qvariant_cast<Corvane::Media::BookmarkModel*>(controller->property("bookmarkModel"));
+    ASSERT_NE(bookmarks, nullptr);
+    const Device::DeviceBookmark& edited = bookmarks->editedBookmark();
+    EXPECT_EQ(edited.deviceID, "d1");
+    EXPECT_EQ(edited.channelIDs, std::vector<std::string>{"1"});
+    EXPECT_EQ(edited.startTime, eventTime);
+    EXPECT_EQ(edited.endTime, eventTime + 5000);
+    EXPECT_EQ(edited.overlappedID, 2);
+    EXPECT_EQ(edited.category, "EVENT");
+    EXPECT_EQ(edited.subCategory, "MotionDetection");
+    EXPECT_EQ(QString::fromStdString(edited.eventLogID),
+              model->data(model->index(0, 0), EventLogViewModel::EventLogIdRole).toString());
+    EXPECT_FALSE(edited.eventLogID.empty());
+    if (CanGrabWindows()) {
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS), QStringLiteral("event_search_bookmark")));
+    }
+    emit host.closeAll();
+    ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("SearchScreens.EventSearchBookmarkOpensTheEventInThePlaybackArea");
 }
 
 } // namespace
