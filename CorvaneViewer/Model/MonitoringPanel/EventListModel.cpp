@@ -70,9 +70,9 @@ bool EventListModel::setData(const QModelIndex& index, const QVariant& value, in
     const bool played = value.toBool();
     m_events.at(row)->setPlayed(played);
     emit dataChanged(index, index, {PlayedRole});
-    // Only an alarm still held in the block leaves it; a row marked played
-    // again, or unplayed, stays where it is.
-    if (played && row < m_alertAlarmCount)
+    // Only a priority alarm still held in the block leaves it; a row marked
+    // played again, or unplayed, stays where it is.
+    if (played && row < m_alertAlarmCount && m_events.at(row)->isPriorityAlarm())
         moveAlarm(row);
     return true;
 }
