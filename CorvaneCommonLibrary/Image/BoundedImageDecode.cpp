@@ -9,7 +9,7 @@
 
 namespace Corvane {
 
-QImage DecodeBoundedImage(const QByteArray& bytes, int maxWidth, int maxHeight)
+QImage DecodeBoundedImage(const QByteArray& bytes, int maxWidth, int maxHeight, const char* format)
 {
     if (bytes.isEmpty() || maxWidth < 1 || maxHeight < 1)
         return {};
@@ -18,6 +18,10 @@ QImage DecodeBoundedImage(const QByteArray& bytes, int maxWidth, int maxHeight)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer);
+    if (format) {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    }
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > maxWidth || size.height() > maxHeight)
         return {};
@@ -30,13 +34,13 @@ QImage DecodeBoundedImage(const QByteArray& bytes, int maxWidth, int maxHeight)
     return image;
 }
 
-QImage DecodeBoundedImage(const std::vector<unsigned char>& bytes, int maxWidth, int maxHeight)
+QImage DecodeBoundedImage(const std::vector<unsigned char>& bytes, int maxWidth, int maxHeight, const char* format)
 {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return {};
     return DecodeBoundedImage(
         QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())),
-        maxWidth, maxHeight);
+        maxWidth, maxHeight, format);
 }
 
 } // namespace Corvane

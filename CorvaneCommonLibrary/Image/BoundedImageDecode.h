@@ -14,10 +14,12 @@ namespace Corvane {
 // The largest side of a picture that names no size of its own (snapshots).
 inline constexpr int kMaxPictureSide = 8192;
 
-// Decodes `bytes` (format detected from the data) when the header gives a
-// size of at most maxWidth x maxHeight; a null image otherwise, and when
-// the data does not decode.
-QImage DecodeBoundedImage(const QByteArray& bytes, int maxWidth, int maxHeight);
-QImage DecodeBoundedImage(const std::vector<unsigned char>& bytes, int maxWidth, int maxHeight);
+// Decodes `bytes` when the header gives a size of at most maxWidth x
+// maxHeight; a null image otherwise, and when the data does not decode.
+// The format is detected from the data unless one is named ("JPEG"): then
+// data of any other format does not decode.
+QImage DecodeBoundedImage(const QByteArray& bytes, int maxWidth, int maxHeight, const char* format = nullptr);
+QImage DecodeBoundedImage(const std::vector<unsigned char>& bytes, int maxWidth, int maxHeight,
+                          const char* format = nullptr);
 
 } // namespace Corvane

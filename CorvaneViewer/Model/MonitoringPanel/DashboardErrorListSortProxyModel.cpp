@@ -1,0 +1,6 @@
+#include "DashboardErrorListSortProxyModel.h"
+
+DashboardErrorListSortProxyModel::DashboardErrorListSortProxyModel(QObject* parent)
+    : QSortFilterProxyModel(parent)
+{
+}
