@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QRectF>
+#include <QVector>
 #include <QtGlobal>
+
+#include <cmath>
 
 namespace Corvane::Media {
 
@@ -18,6 +21,20 @@ struct MaskIndicator
     static MaskIndicator fromRect(const QRectF& rect, qint64 timeMsec)
     {
         return {float(rect.x()), float(rect.y()), float(rect.width()), float(rect.height()), timeMsec};
+    }
+    // From the masking screen's coordinates (x, y, width, height): false,
+    // and `out` untouched, unless there are exactly four finite values.
+    static bool fromCoordinates(const QVector<qreal>& coordinates, qint64 timeMsec, MaskIndicator* out)
+    {
+        if (coordinates.size() != 4)
+            return false;
+        for (qreal value : coordinates)
+            if (!std::isfinite(value))
+                return false;
+        if (out)
+            *out = {float(coordinates[0]), float(coordinates[1]), float(coordinates[2]), float(coordinates[3]),
+                    timeMsec};
+        return true;
     }
     QRectF rect() const { return QRectF(x, y, width, height); }
 

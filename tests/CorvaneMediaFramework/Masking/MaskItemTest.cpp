@@ -5,6 +5,9 @@
 #include <QList>
 #include <QMap>
 #include <QRectF>
+#include <QVector>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,27 @@ TEST(MaskItem, MergeReplacesTheKeysInTheOtherSpan)
     EXPECT_EQ(mask.maskId, -1);
     EXPECT_EQ(mask.maskType, MaskItem::Fixed);
     EXPECT_TRUE(mask.isEmpty());
+}
+
+TEST(MaskIndicator, TakesExactlyFourFiniteCoordinates)
+{
+    const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+    const struct
+    {
+        QVector<qreal> coordinates;
+        bool taken;
+    } cases[] = {
+        {{0.1, 0.2, 0.3, 0.4}, true}, {{0.1, 0.2, 0.3}, false},         {{0.1, 0.2, 0.3, 0.4, 0.5}, false},
+        {{}, false},                  {{0.1, nan, 0.3, 0.4}, false},
+    };
+    for (const auto& c : cases) {
+        MaskIndicator out{9, 9, 9, 9, 9};
+        EXPECT_EQ(MaskIndicator::fromCoordinates(c.coordinates, 5000, &out), c.taken) << c.coordinates.size();
+        if (c.taken)
+            EXPECT_EQ(out, (MaskIndicator{0.1f, 0.2f, 0.3f, 0.4f, 5000}));
+        else
+            EXPECT_EQ(out, (MaskIndicator{9, 9, 9, 9, 9}));
+    }
 }
 
 } // namespace
