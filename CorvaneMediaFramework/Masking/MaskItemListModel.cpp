@@ -4,6 +4,8 @@
 
 #include <QDebug>
 #include <QRect>
+#include <QString>
+#include <QVariant>
 
 #include <iterator>
 #include <utility>

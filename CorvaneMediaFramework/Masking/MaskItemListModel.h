@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QRectF>
 #include <QVariantMap>
+#include <QVector>
 
 #include <map>
 #include <memory>
