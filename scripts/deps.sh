@@ -20,7 +20,7 @@ PROGRAM_PACKAGES=(
   libspdlog-dev libfmt-dev libtoml11-dev libpugixml-dev rapidjson-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
   libldap-dev libsqlite3-dev
-  libopencv-dev
+  libopencv-dev libopencv-contrib-dev
   qtquickcontrols2-5-dev qtwebengine5-dev qttools5-dev qttools5-dev-tools
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
   qml-module-qtquick-controls2 qml-module-qtquick-templates2 qml-module-qtquick-dialogs

@@ -12,6 +12,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <QList>
+#include <QRectF>
+
 #include <algorithm>
 #include <string>
 
@@ -594,8 +597,8 @@ void VideoDecoder::paintMasks(VideoOutputFrame& frame, int64_t pts)
 {
     if (m_pendingMaskFrames.isEmpty())
         return;
-    QList<QRect> fixed;
-    QList<QRect> perFrame;
+    QList<QRectF> fixed;
+    QList<QRectF> perFrame;
     bool solid = false;
     for (int i = m_pendingMaskFrames.size() - 1; i >= 0; --i) {
         const auto& maskFrame = m_pendingMaskFrames[i];
@@ -603,8 +606,7 @@ void VideoDecoder::paintMasks(VideoOutputFrame& frame, int64_t pts)
             continue;
         solid = maskFrame->masks.front().flag == 0;
         for (const auto& mask : maskFrame->masks) {
-            const QRect rect(static_cast<int>(mask.x * frame.width), static_cast<int>(mask.y * frame.height),
-                             static_cast<int>(mask.width * frame.width), static_cast<int>(mask.height * frame.height));
+            const QRectF rect(mask.x, mask.y, mask.width, mask.height);
             if (mask.type == 0)
                 fixed.append(rect);
             else if (mask.type == 1)
@@ -618,12 +620,12 @@ void VideoDecoder::paintMasks(VideoOutputFrame& frame, int64_t pts)
     if (solid) {
         m_maskPainter.setPaintType(1);
         m_maskPainter.setColor(15, 171, 0);
-        m_maskPainter.paint(frame, perFrame);
+        m_maskPainter.paintOutputFrame(frame, perFrame);
         m_maskPainter.setColor(7, 56, 241);
-        m_maskPainter.paint(frame, fixed);
+        m_maskPainter.paintOutputFrame(frame, fixed);
     } else {
         m_maskPainter.setPaintType(0);
-        m_maskPainter.paint(frame, fixed + perFrame);
+        m_maskPainter.paintOutputFrame(frame, fixed + perFrame);
     }
 }
 

@@ -1,0 +1,168 @@
+#include "Masking/AutoTracker/CvAutoTracker.h"
+
+#include "Log.h"
+
+#include <QMetaType>
+
+#include <opencv2/core.hpp>
+#include <opencv2/tracking.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace Corvane::Media {
+
+namespace {
+constexpr const char* kTag = "[CvAutoTracker] ";
+} // namespace
+
+CvAutoTracker::CvAutoTracker(QObject* parent)
+    : QObject(parent)
+{
+    CLOG_DEBUG(kTag, "CvAutoTracker::CvAutoTracker()");
+    qRegisterMetaType<QVideoFrame>();
+    qRegisterMetaType<QPair<int, QRectF>>("QPair<int,QRectF>");
+}
+
+CvAutoTracker::~CvAutoTracker()
+{
+    CLOG_DEBUG(kTag, "CvAutoTracker::~CvAutoTracker()");
+    stop();
+    disconnect();
+    m_tracker.reset();
+}
+
+void CvAutoTracker::InitTracker(int maskId, const QRectF& rect)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CLOG_DEBUG(kTag, "CvAutoTracker::InitTracker()");
+    m_maskId = maskId;
+    m_startRect = rect;
+    m_initRequest = true;
+}
+
+void CvAutoTracker::RestTracker()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CLOG_DEBUG(kTag, "CvAutoTracker::RestTracker()");
+    m_resetRequest = true;
+}
+
+void CvAutoTracker::startTracking()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_startRequest = true;
+}
+
+void CvAutoTracker::stopTracking()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopRequest = true;
+}
+
+void CvAutoTracker::pushVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_frame = frame;
+    m_playbackTimeMsec = playbackTimeMsec;
+    m_jpegColorSpace = jpegColorSpace;
+    m_newFrame = true;
+}
+
+void CvAutoTracker::loopTask()
+{
+    idleWait(std::chrono::milliseconds(1));
+    QVideoFrame frame;
+    qlonglong time = 0;
+    bool jpeg = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_startRequest) {
+            m_startRequest = false;
+            m_tracking = true;
+        }
+        if (m_stopRequest) {
+            m_stopRequest = false;
+            m_tracking = false;
+        }
+        if (m_initRequest) {
+            m_initRequest = false;
+            m_paused = false;
+            m_isInitialized = true;
+            m_trackedMaskId = m_maskId;
+            m_trackedStartRect = m_startRect;
+        }
+        if (m_resetRequest) {
+            m_resetRequest = false;
+            m_paused = true;
+        }
+        if (!m_newFrame || !m_frame.isValid())
+            return;
+        frame = m_frame;
+        time = m_playbackTimeMsec;
+        jpeg = m_jpegColorSpace;
+        m_newFrame = false;
+    }
+    Result result(-1, QRectF());
+    if (m_tracking && !m_paused && frame.pixelFormat() == QVideoFrame::Format_YUV420P && !jpeg)
+        result = onNewVideoFrame(frame);
+    emit newVideoFrame(frame, time, jpeg, result);
+}
+
+CvAutoTracker::Result CvAutoTracker::onNewVideoFrame(QVideoFrame& frame)
+{
+    Result result(-1, QRectF());
+    if (!frame.map(QAbstractVideoBuffer::ReadOnly))
+        return result;
+    const int width = frame.width();
+    const int height = frame.height();
+    const int line = frame.bytesPerLine(0);
+    uchar* luma = frame.bits(0);
+    // The luma plane must be all there before it is wrapped.
+    if (frame.mappedBytes() <= 0 || line <= 0 || !luma || width <= 0 || height <= 0
+        || qint64(line) * height > frame.mappedBytes()) {
+        frame.unmap();
+        return result;
+    }
+    const cv::Mat plane(height, line, CV_8UC1, luma, static_cast<size_t>(line));
+    try {
+        if (m_isInitialized) {
+            CLOG_DEBUG(kTag, "CvAutoTracker::onNewVideoFrame() m_isInitialized is True");
+            m_isInitialized = false;
+            m_tracker.reset();
+            // The start box, clipped to the picture; one without area there
+            // cannot be tracked, so the target is lost until the next init.
+            const cv::Rect box = cv::Rect(static_cast<int>(m_trackedStartRect.x() * width),
+                                          static_cast<int>(m_trackedStartRect.y() * height),
+                                          static_cast<int>(m_trackedStartRect.width() * width),
+                                          static_cast<int>(m_trackedStartRect.height() * height))
+                                 & cv::Rect(0, 0, std::min(width, line), height);
+            if (box.empty()) {
+                CLOG_WARN(kTag, "CvAutoTracker::onNewVideoFrame() start box of mask {} lies outside the {}x{} picture",
+                          m_trackedMaskId, width, height);
+            } else {
+                m_tracker = cv::TrackerCSRT::create();
+                m_tracker->init(plane, box);
+            }
+        }
+        if (m_tracker) {
+            cv::Rect box;
+            const bool isTracked = m_tracker->update(plane, box);
+            if (isTracked)
+                result = Result(m_trackedMaskId, QRectF(double(box.x) / width, double(box.y) / height,
+                                                       double(box.width) / width, double(box.height) / height));
+            else
+                CLOG_DEBUG(kTag, "CvAutoTracker::onNewVideoFrame() isTracked : {}", isTracked);
+        }
+    } catch (const std::exception& e) {
+        // cv::Exception among them: the target is lost, the worker goes on.
+        CLOG_WARN(kTag, "CvAutoTracker::onNewVideoFrame() tracker failed for mask {}: {}", m_trackedMaskId, e.what());
+        m_tracker.reset();
+        result = Result(-1, QRectF());
+    }
+    frame.unmap();
+    return result;
+}
+
+} // namespace Corvane::Media

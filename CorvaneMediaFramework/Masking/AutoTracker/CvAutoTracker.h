@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Runnable/MediaRunnable.h"
+
+#include <QObject>
+#include <QPair>
+#include <QRectF>
+#include <QVideoFrame>
+
+#include <memory>
+#include <mutex>
+
+namespace cv {
+class Tracker;
+}
+
+namespace Corvane::Media {
+
+// Makes an automatic mask follow the object under it. Every picture pushed in
+// comes back through `newVideoFrame`, with the tracked rectangle (fractions of
+// the picture) while tracking, else with (-1, null). The work runs on a worker
+// of the media thread pool with OpenCV's CSRT tracker on the luma plane,
+// wrapped without a copy. The GUI thread only sets requests and fills the
+// one-picture slot, so tracking never builds a backlog: a newer picture
+// replaces one the worker has not taken yet.
+//
+// A start box that has no area inside the picture, or an OpenCV failure,
+// loses the target: results are (-1, null) until the next init request.
+class CvAutoTracker : public QObject, public MediaRunnable
+{
+    Q_OBJECT
+public:
+    using Result = QPair<int, QRectF>;
+
+    explicit CvAutoTracker(QObject* parent = nullptr);
+    ~CvAutoTracker() override;
+
+    // Track mask `maskId` from `rect` at the next picture.
+    void InitTracker(int maskId, const QRectF& rect);
+    // Pause: pictures pass through without a result until the next init.
+    void RestTracker();
+    void startTracking();
+    void stopTracking();
+    void pushVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace);
+
+signals:
+    void newVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace, QPair<int, QRectF> resultMap);
+
+protected:
+    void loopTask() override;
+
+private:
+    Result onNewVideoFrame(QVideoFrame& frame);
+
+    std::mutex m_mutex;
+    // Guarded by m_mutex.
+    int m_maskId = -1;
+    QRectF m_startRect;
+    bool m_initRequest = false;
+    bool m_resetRequest = false;
+    bool m_startRequest = false;
+    bool m_stopRequest = false;
+    QVideoFrame m_frame;
+    qlonglong m_playbackTimeMsec = 0;
+    bool m_jpegColorSpace = false;
+    bool m_newFrame = false;
+
+    // The worker's alone.
+    bool m_tracking = false;
+    bool m_isInitialized = false;
+    bool m_paused = false;
+    int m_trackedMaskId = -1;
+    QRectF m_trackedStartRect;
+    std::shared_ptr<cv::Tracker> m_tracker; // a CSRT tracker
+};
+
+} // namespace Corvane::Media
