@@ -1,0 +1,289 @@
+#include "BestShotItemModel.h"
+
+#include "LicensePlatePattern.h"
+
+#include "Log.h"
+
+#include <Image/BoundedImageDecode.h>
+#include <Locale/QLocaleManager.h>
+#include <QCoreServiceDatabase.h>
+#include <QCoreServiceManager.h>
+#include <Records/DeviceChannel.h>
+#include <Requests/DeviceSearchRequests.h>
+
+#include <QColor>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <set>
+
+using Corvane::Device::AiClassType;
+using Corvane::Device::MetaFilter;
+
+namespace {
+
+constexpr const char* kContext = "CorvaneLinguist";
+
+QString Translated(const std::string& text)
+{
+    return QCoreApplication::translate(kContext, text.c_str());
+}
+
+// Exactly one value: its translation; otherwise "-".
+QString OneValue(const std::vector<std::string>& values)
+{
+    return values.size() == 1 ? Translated(values.front()) : QStringLiteral("-");
+}
+
+// One or two colours, the second after ", "; otherwise "-".
+QString Colours(const std::vector<std::string>& values)
+{
+    if (values.size() == 1)
+        return Translated(values[0]);
+    if (values.size() == 2)
+        return Translated(values[0]) + QStringLiteral(", ") + Translated(values[1]);
+    return QStringLiteral("-");
+}
+
+// Exactly one value: `worn` when it is "Wear", else `notWorn`; otherwise "-".
+QString Worn(const std::vector<std::string>& values, const char* worn, const char* notWorn)
+{
+    if (values.size() != 1)
+        return QStringLiteral("-");
+    return QCoreApplication::translate(kContext, values.front() == "Wear" ? worn : notWorn);
+}
+
+// A list with values passes a non-empty set when one of them is in it.
+bool Passes(const std::vector<std::string>& values, const std::set<std::string>& accepted)
+{
+    if (values.empty() || accepted.empty())
+        return true;
+    return std::any_of(values.begin(), values.end(),
+                       [&](const std::string& value) { return accepted.count(value) != 0; });
+}
+
+} // namespace
+
+BestShotItemModel::BestShotItemModel(QObject* parent)
+    : BestShotItemModel(QCoreServiceManager::Instance(), parent)
+{
+}
+
+BestShotItemModel::BestShotItemModel(QCoreServiceManager* bridge, QObject* parent)
+    : QObject(parent)
+    , m_image(Placeholder())
+    , m_bridge(bridge)
+{
+}
+
+BestShotItemModel::~BestShotItemModel() = default;
+
+QImage BestShotItemModel::Placeholder()
+{
+    QImage placeholder(1, 1, QImage::Format_RGB888);
+    placeholder.fill(QColor(35, 35, 35));
+    return placeholder;
+}
+
+void BestShotItemModel::setImage(const QImage& image)
+{
+    m_image = image;
+    emit imageChanged();
+    emit itemChanged(this);
+}
+
+void BestShotItemModel::setImageWidth(int imageWidth)
+{
+    m_imageWidth = imageWidth;
+    emit imageWidthChanged(imageWidth);
+}
+
+void BestShotItemModel::setImageHeight(int imageHeight)
+{
+    m_imageHeight = imageHeight;
+    emit imageHeightChanged(imageHeight);
+}
+
+void BestShotItemModel::setX(int x)
+{
+    m_x = x;
+    emit xChanged(x);
+}
+
+void BestShotItemModel::setY(int y)
+{
+    m_y = y;
+    emit yChanged(y);
+}
+
+void BestShotItemModel::setWidth(int width)
+{
+    m_width = width;
+    emit widthChanged(width);
+}
+
+void BestShotItemModel::setHeight(int height)
+{
+    m_height = height;
+    emit heightChanged(height);
+}
+
+void BestShotItemModel::setRowNumber(int rowNumber)
+{
+    m_rowNumber = rowNumber;
+    emit rowNumberChanged(rowNumber);
+}
+
+void BestShotItemModel::setSequenceOfRow(int sequenceOfRow)
+{
+    m_sequenceOfRow = sequenceOfRow;
+    emit sequenceOfRowChanged(sequenceOfRow);
+}
+
+void BestShotItemModel::setVisible(bool visible)
+{
+    m_visible = visible;
+    emit visibleChanged(visible);
+}
+
+void BestShotItemModel::setFlagChecked(bool flagChecked)
+{
+    CLOG_DEBUG(Corvane::LogTag::None, "setFlagChecked {}", flagChecked);
+    m_flagChecked = flagChecked;
+    if (m_sourceItem)
+        m_sourceItem->setFlagChecked(flagChecked);
+    emit itemChanged(this);
+    emit flagCheckedChanged(flagChecked);
+}
+
+QString BestShotItemModel::cameraName() const
+{
+    const QPointer<QCoreServiceDatabase> db = m_bridge ? m_bridge->DB() : nullptr;
+    Corvane::Core::DeviceChannel channel;
+    if (!db || !db->FindChannel(m_metaAttribute.deviceId, std::to_string(m_metaAttribute.channelId), channel))
+        return {};
+    return QString::fromStdString(channel.name);
+}
+
+QString BestShotItemModel::displayTime() const
+{
+    return Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(m_metaAttribute.deviceTime);
+}
+
+QString BestShotItemModel::personGender() const
+{
+    return OneValue(m_metaAttribute.personGender);
+}
+
+QString BestShotItemModel::personClothingTopColor() const
+{
+    return Colours(m_metaAttribute.personClothingTopColor);
+}
+
+QString BestShotItemModel::personClothingBottomColor() const
+{
+    return Colours(m_metaAttribute.personClothingBottomColor);
+}
+
+QString BestShotItemModel::personBag() const
+{
+    return Worn(m_metaAttribute.personBag, "Bag", "No bag");
+}
+
+QString BestShotItemModel::faceGender() const
+{
+    return OneValue(m_metaAttribute.faceGender);
+}
+
+QString BestShotItemModel::faceAge() const
+{
+    return OneValue(m_metaAttribute.faceAge);
+}
+
+QString BestShotItemModel::faceGlasses() const
+{
+    return Worn(m_metaAttribute.faceGlasses, "Glasses", "No glasses");
+}
+
+QString BestShotItemModel::faceMask() const
+{
+    return Worn(m_metaAttribute.faceMask, "Face mask", "No face mask");
+}
+
+QString BestShotItemModel::vehicleType() const
+{
+    return OneValue(m_metaAttribute.vehicleType);
+}
+
+QString BestShotItemModel::vehicleColor() const
+{
+    return Colours(m_metaAttribute.vehicleColor);
+}
+
+QString BestShotItemModel::ocrNumber() const
+{
+    CLOG_DEBUG(Corvane::LogTag::None, "BestShotItemModel::ocrNumber() {}", m_metaAttribute.ocrNumber);
+    return QString::fromStdString(m_metaAttribute.ocrNumber);
+}
+
+void BestShotItemModel::setMetaAttribute(const Corvane::Device::MetaAttribute& metaAttribute)
+{
+    m_metaAttribute = metaAttribute;
+    m_metaAttr.metaAttribute = &m_metaAttribute;
+}
+
+void BestShotItemModel::applyFilter(const MetaFilter& filter)
+{
+    const auto& r = m_metaAttribute;
+    m_visible = true;
+    switch (r.attributeType) {
+    case static_cast<int>(AiClassType::Person):
+        if (!Passes(r.personGender, filter.personGender)) {
+            CLOG_DEBUG(Corvane::LogTag::None, "BestShotItemModel::applyFilter - personGender no more object");
+            m_visible = false;
+        } else {
+            m_visible = Passes(r.personClothingTopColor, filter.personClothingTop) &&
+                        Passes(r.personClothingBottomColor, filter.personClothingBottom) &&
+                        Passes(r.personBag, filter.personBag);
+        }
+        break;
+    case static_cast<int>(AiClassType::Vehicle):
+        m_visible = Passes(r.vehicleType, filter.vehicleType) && Passes(r.vehicleColor, filter.vehicleColor);
+        break;
+    case static_cast<int>(AiClassType::Face):
+        // The hat is not filtered on.
+        m_visible = Passes(r.faceGender, filter.faceGender) && Passes(r.faceAge, filter.faceAgeType) &&
+                    Passes(r.faceGlasses, filter.faceOpticals) && Passes(r.faceMask, filter.faceMask);
+        break;
+    case static_cast<int>(AiClassType::Ocr):
+        m_visible = LicensePlatePattern(filter.ocrLicensePlateText).matches(r.ocrNumber);
+        break;
+    default:
+        break;
+    }
+}
+
+QImage BestShotItemModel::DecodeBestShot(const std::vector<unsigned char>& bytes, int reportedWidth,
+                                         int reportedHeight)
+{
+    // Twice the reported size each way, never over the side limit; the
+    // product is formed in 64 bits so that no reported size overflows.
+    auto bound = [](int reported) {
+        if (reported <= 0)
+            return Corvane::kMaxPictureSide;
+        return static_cast<int>(std::min<long long>(2LL * reported, Corvane::kMaxPictureSide));
+    };
+    return Corvane::DecodeBoundedImage(bytes, bound(reportedWidth), bound(reportedHeight));
+}
+
+bool BestShotItemModel::setImageFromSnapshot(const std::vector<unsigned char>& bytes)
+{
+    const QImage picture = DecodeBestShot(bytes, m_imageWidth, m_imageHeight);
+    if (picture.isNull()) {
+        CLOG_DEBUG(Corvane::LogTag::None, "BestShotItemModel::setImageFromSnapshot refused, {} bytes, reported {}x{}",
+                   bytes.size(), m_imageWidth, m_imageHeight);
+        return false;
+    }
+    setImage(picture);
+    return true;
+}
