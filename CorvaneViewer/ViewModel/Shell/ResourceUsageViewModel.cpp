@@ -15,7 +15,8 @@ QString oneDecimal(double value)
 
 ResourceUsageViewModel* ResourceUsageViewModel::instance()
 {
-    static ResourceUsageViewModel* const model = new ResourceUsageViewModel(Corvane::Media::ResourceMonitor::instance());
+    static ResourceUsageViewModel* const model
+        = new ResourceUsageViewModel(Corvane::Media::ResourceMonitor::instance());
     return model;
 }
 
