@@ -28,8 +28,10 @@ ResourceMonitor::ResourceMonitor(std::unique_ptr<IResourceSampler> sampler, std:
     : QObject(parent)
     , m_sampler(std::move(sampler))
     , m_period(period)
-    , m_pool(std::make_unique<ThreadPool>(1))
 {
+    if (m_period <= std::chrono::milliseconds::zero())
+        return; // stepped by its owner
+    m_pool = std::make_unique<ThreadPool>(1);
     m_timer = std::make_unique<Timer>(m_pool->ioContext());
     m_pool->start();
     boost::asio::post(m_pool->ioContext(), [this] { arm(); });
@@ -37,6 +39,8 @@ ResourceMonitor::ResourceMonitor(std::unique_ptr<IResourceSampler> sampler, std:
 
 ResourceMonitor::~ResourceMonitor()
 {
+    if (!m_pool)
+        return;
     // Cancel on the sampling thread so that no handler runs concurrently with
     // the cancel, then join it.
     std::promise<void> cancelled;
@@ -62,12 +66,14 @@ void ResourceMonitor::arm()
     const auto expiry = (latest - now > m_period) ? now + m_period : latest;
     m_timer->timer.expires_at(expiry); // cancels a pending wait
     m_timer->timer.async_wait([this](const boost::system::error_code& error) {
-        if (!error)
-            onSample();
+        if (!error) {
+            takeSample();
+            arm();
+        }
     });
 }
 
-void ResourceMonitor::onSample()
+void ResourceMonitor::takeSample()
 {
     const ResourceSample sample = m_sampler->sample();
     if (sample.cpuUsage >= 0) {
@@ -77,7 +83,6 @@ void ResourceMonitor::onSample()
             emit longtermPeriod(sample.cpuUsage, sample.usedMem, sample.totalMem);
         }
     }
-    arm();
 }
 
 } // namespace Corvane::Media

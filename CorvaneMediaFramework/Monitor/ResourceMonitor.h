@@ -22,13 +22,20 @@ class ResourceMonitor : public QObject
     Q_OBJECT
 public:
     explicit ResourceMonitor(QObject* parent = nullptr);
-    // Tests give their own sampler and period.
+    // Tests give their own sampler and period. A period of zero starts no
+    // thread: the owner steps the monitor with takeSample(), one call for each
+    // period that passed, so tests run in simulated time.
     ResourceMonitor(std::unique_ptr<IResourceSampler> sampler, std::chrono::milliseconds period,
                     QObject* parent = nullptr);
     ~ResourceMonitor() override;
 
     // The process-wide monitor, created on first use.
     static ResourceMonitor* instance();
+
+    // Takes one sample and publishes it. The sampling thread calls it once
+    // per period; with a period of zero its owner does, from one thread at a
+    // time.
+    void takeSample();
 
 signals:
     void normalPeriod(double cpuUsage, qlonglong usedMem, qlonglong totalMem, double currentProcess);
@@ -37,7 +44,6 @@ signals:
 private:
     struct Timer;
     void arm();
-    void onSample();
 
     std::unique_ptr<IResourceSampler> m_sampler;
     std::chrono::milliseconds m_period;

@@ -20,6 +20,7 @@
 #include "MenuViewModel.h"
 #include "NotificationViewModel.h"
 #include "PasswordStrengthChecker.h"
+#include "ResourceUsageViewModel.h"
 #include "ResourceViewModel.h"
 #include "SequenceAddViewModel.h"
 #include "WebpageAddViewModel.h"
@@ -66,6 +67,9 @@ void registerShellWindowObjects()
         static auto* model = new Media::ExportVideoProgressModel(Media::FileWriteManager::instance());
         return model;
     });
+    // The header's CPU and memory bars, over the process's resource monitor.
+    WindowObjectRegistry::registerShared(QStringLiteral("resourceUsageViewModel"),
+                                         [] { return ResourceUsageViewModel::instance(); });
     WindowObjectRegistry::registerShared(QStringLiteral("sequenceAddViewModel"),
                                          [] { return SequenceAddViewModel::instance(); });
     WindowObjectRegistry::registerShared(QStringLiteral("webpageAddViewModel"),

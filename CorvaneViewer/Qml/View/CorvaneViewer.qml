@@ -266,7 +266,8 @@ ApplicationWindow {
         function onSetCloseByButton(close) { closeByButton = close }
     }
 
-    // Header: logo, title, window buttons. The window bar moves the window.
+    // Header: logo, title, CPU and memory load, window buttons. The window
+    // bar moves the window.
     Rectangle {
         id: header
         objectName: "headerView"
@@ -301,6 +302,12 @@ ApplicationWindow {
         Row {
             anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
             spacing: 4
+            // The machine's CPU and memory load, from the shell's views.
+            Loader {
+                objectName: "headerResourceUsageLoader"
+                anchors.verticalCenter: parent.verticalCenter
+                source: "qrc:/View/Shell/ResourceUsageIndicator.qml"
+            }
             // Notifications and logout, from the shell's views.
             Loader {
                 objectName: "headerShellControlsLoader"

@@ -69,6 +69,12 @@ TEST(WindowScreenshot, AgreementAndMainWindow)
     ASSERT_TRUE(waitFor([&] { return visibleItem(root, "monitoringView"); }));
     // The window's current layout in the viewing grid.
     EXPECT_TRUE(waitFor([&] { return visibleItem(root, "viewingGrid"); }));
+    // The header's CPU and memory bars with the machine's figures (the
+    // monitor's first slow sample comes after a second).
+    EXPECT_TRUE(waitFor([&] {
+        QQuickItem* amount = findItem(root, "headerMemoryAmountText");
+        return amount && !amount->property("text").toString().endsWith(QLatin1String("/ 0.0GB)"));
+    }));
     EXPECT_TRUE(saveScreenshot(root, QStringLiteral("main_window")));
 
     handler->exitProgram(false);
