@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
