@@ -197,7 +197,7 @@ QJsonObject cell(const QJsonObject& command)
     return reply;
 }
 
-QJsonObject get(const QJsonObject& command)
+QJsonObject getOne(const QJsonObject& command)
 {
     QString error;
     const Target found = target(command, &error);
@@ -217,6 +217,24 @@ QJsonObject get(const QJsonObject& command)
         holder = value.value<QObject*>();
     }
     return {{"ok", true}, {"value", toJson(value)}};
+}
+
+// With "indices": the property of each of those matches of the name, read
+// in one go (one value per index, null where it cannot be read), so that
+// a test compares the tiles of a wall at one moment.
+QJsonObject get(const QJsonObject& command)
+{
+    if (!command.contains(QStringLiteral("indices")))
+        return getOne(command);
+    QJsonArray values;
+    for (const QJsonValue& index : command.value(QStringLiteral("indices")).toArray()) {
+        QJsonObject one = command;
+        one.remove(QStringLiteral("indices"));
+        one.insert(QStringLiteral("index"), index);
+        const QJsonObject read = getOne(one);
+        values.append(read.value(QStringLiteral("ok")).toBool() ? read.value(QStringLiteral("value")) : QJsonValue());
+    }
+    return {{"ok", true}, {"values", values}};
 }
 
 // The display texts of a table model held by an object's property: a table

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -46,6 +47,10 @@ namespace {
 constexpr const char* kPassword = "Quay#Signal58";
 constexpr std::int64_t kMinuteMs = 60000;
 constexpr int kChannels = 4;
+// The recorder's fifth channel, recorded on two overlapped ids.
+constexpr int kOverlappedChannel = 4;
+constexpr int kFirstId = 3;
+constexpr int kSecondId = 5;
 
 // The second of the hour a clock picture shows (tests/peers/clock_clip.py),
 // -1 when the colour is not one of the clip's.
@@ -95,7 +100,9 @@ protected:
     static HookClient& hook() { return s_viewer->hook(); }
 
     // The recorder's recordings: from yesterday's start to now, growing
-    // with the clock.
+    // with the clock, on the four channels of the wall; a fifth channel
+    // records on two overlapped ids (as after the recorder's clock was set
+    // back), which stop at the suite's start.
     static std::string recordings()
     {
         const std::int64_t from = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toSecsSinceEpoch();
@@ -103,13 +110,25 @@ protected:
         // With a gap from yesterday's 10:40 to 10:45.
         const std::int64_t gapFrom = gapStart() / 1000;
         const std::int64_t gapTo = gapEnd() / 1000;
+        auto period = [](std::int64_t a, std::int64_t b) {
+            return "[" + std::to_string(a) + ", " + std::to_string(b) + ", \"Normal\"]";
+        };
         std::string channels;
-        for (int channel = 0; channel < kChannels; ++channel)
+        std::string growing;
+        for (int channel = 0; channel < kChannels; ++channel) {
             channels += std::string(channel ? ", " : "") + "\"" + std::to_string(channel)
-                + "\": {\"ids\": [0], \"periods\": {\"0\": [[" + std::to_string(from) + ", "
-                + std::to_string(gapFrom) + ", \"Normal\"], [" + std::to_string(gapTo) + ", " + std::to_string(to)
-                + ", \"Normal\"]]}}";
-        return "{\"channels\": {" + channels + "}, \"growRate\": 1}";
+                + "\": {\"ids\": [0], \"periods\": {\"0\": [" + period(from, gapFrom) + ", " + period(gapTo, to)
+                + "]}}";
+            growing += std::string(channel ? ", " : "") + std::to_string(channel);
+        }
+        // Id 3 until yesterday's 10:40; id 5 over 10:20 to 10:30 and from
+        // 10:45 on.
+        const std::int64_t at1020 = (gapStart() - 20 * kMinuteMs) / 1000;
+        channels += ", \"" + std::to_string(kOverlappedChannel) + "\": {\"ids\": [" + std::to_string(kFirstId) + ", "
+            + std::to_string(kSecondId) + "], \"periods\": {\"" + std::to_string(kFirstId) + "\": ["
+            + period(from, gapFrom) + "], \"" + std::to_string(kSecondId) + "\": [" + period(at1020, at1020 + 600)
+            + ", " + period(gapTo, to) + "]}}";
+        return "{\"channels\": {" + channels + "}, \"growRate\": 1, \"growChannels\": [" + growing + "]}";
     }
 
     static std::int64_t gapStart()
@@ -158,14 +177,96 @@ protected:
         return image.valid(centre) ? ClockSecond(image.pixelColor(centre)) : -1;
     }
     // Waits until the tile shows a picture within `slack` seconds of `want`.
-    static bool waitForSecond(int want, int slack, const std::string& picture, int* seen)
+    static bool waitForSecond(int want, int slack, const std::string& picture, int* seen, int index = 0)
     {
         return HookClient::waitFor(
             [&] {
-                *seen = shownSecond(picture);
+                *seen = shownSecond(picture, index);
                 return *seen >= 0 && HourDistance(*seen, want) <= slack;
             },
             std::chrono::seconds(30));
+    }
+
+    // The wall's tile showing the channel of that id, -1 when none.
+    static int tileOf(const QString& channelId)
+    {
+        for (int index = 0; index < 16; ++index) {
+            if (!hook().send({{"cmd", "find"}, {"name", "videoItem"}, {"index", index}}).value("found").toBool())
+                break;
+            if (tileGet("player.mediaParam.channelId", index).toString() == channelId)
+                return index;
+        }
+        return -1;
+    }
+    // The tile of the channel recorded on two overlapped ids, dropped on
+    // the wall when it is not there; focused, and playing back. -1 when it
+    // could not be had.
+    static int focusOverlappedTile()
+    {
+        int tile = s_overlappedChannelId.isEmpty() ? -1 : tileOf(s_overlappedChannelId);
+        if (tile < 0) {
+            std::set<QString> shown;
+            int count = 0;
+            for (; hook().send({{"cmd", "find"}, {"name", "videoItem"}, {"index", count}}).value("found").toBool(); ++count)
+                shown.insert(tileGet("player.mediaParam.channelId", count).toString());
+            ResourcePanel panel(*s_viewer);
+            if (!panel.dropOnGrid(s_overlappedRow, std::min(count, 4)))
+                return -1;
+            HookClient::waitFor(
+                [&] {
+                    for (int index = 0; index <= count; ++index) {
+                        const QString id = tileGet("player.mediaParam.channelId", index).toString();
+                        if (!id.isEmpty() && !shown.count(id) && tileGet("player.position", index).toDouble() > 0) {
+                            s_overlappedChannelId = id;
+                            tile = index;
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                std::chrono::seconds(30));
+            if (tile < 0)
+                return -1;
+        }
+        if (!hook().click("videoItem", {{"index", tile}})
+            || !HookClient::waitFor(
+                [] { return controllerGet("focusedPlayer.mediaParam.channelId").toString() == s_overlappedChannelId; },
+                std::chrono::seconds(10)))
+            return -1;
+        if (controllerGet("focusedIsLive").toBool()
+            && (!hook().click("liveButton")
+                || !HookClient::waitFor([] { return !controllerGet("focusedIsLive").toBool(); },
+                                        std::chrono::seconds(10))))
+            return -1;
+        return tile;
+    }
+    // Right click on the timeline at `x`, then the menu's `entry`.
+    static bool timelineMenu(double x, const QString& entry)
+    {
+        return hook().click("timelineMouseArea", {{"x", x}, {"y", 30}, {"button", "right"}})
+            && HookClient::waitFor([&] { return hook().shown(entry); }, std::chrono::seconds(10))
+            && hook().click(entry);
+    }
+    // Shows yesterday's hour from `hour`:00 on the timeline.
+    static bool showHour(int hour)
+    {
+        const std::int64_t start = QDateTime(QDate::currentDate().addDays(-1), QTime(hour, 0)).toMSecsSinceEpoch();
+        const double visibleStart = controllerGet("mediaControlModel.visibleStartTime").toDouble();
+        const double visibleRange = controllerGet("mediaControlModel.visibleTimeRange").toDouble();
+        const bool moved =
+            controllerInvoke("setVisibleTimeRange",
+                             {double(start) - visibleStart, double(60 * kMinuteMs) - visibleRange}, "mediaControlModel")
+                .value("ok")
+                .toBool();
+        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // the window animates
+        return moved;
+    }
+    // The x of time `t` on the timeline's graph (showHour's window).
+    static double timelineX(std::int64_t t)
+    {
+        const double visibleStart = controllerGet("mediaControlModel.visibleStartTime").toDouble();
+        const double visibleRange = controllerGet("mediaControlModel.visibleTimeRange").toDouble();
+        return (double(t) - visibleStart) / visibleRange * hook().get("timelineMouseArea", "width").toDouble();
     }
 
     // The recorder's journal entries of one kind.
@@ -186,11 +287,15 @@ protected:
     static std::unique_ptr<ViewerSession> s_viewer;
     static std::unique_ptr<DevicePeers> s_peers;
     static std::vector<QString> s_channelRows;
+    static QString s_overlappedRow;
+    static QString s_overlappedChannelId;
 };
 
 std::unique_ptr<ViewerSession> MediaController::s_viewer;
 std::unique_ptr<DevicePeers> MediaController::s_peers;
 std::vector<QString> MediaController::s_channelRows;
+QString MediaController::s_overlappedRow;
+QString MediaController::s_overlappedChannelId;
 
 TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayback)
 {
@@ -201,15 +306,17 @@ TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayba
     ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
     ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
     ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
-    ASSERT_TRUE(s_peers->startClockArchive(recordings(), kChannels)) << s_peers->error() << s_peers->logs();
+    ASSERT_TRUE(s_peers->startClockArchive(recordings(), kChannels + 1)) << s_peers->error() << s_peers->logs();
     ResourcePanel panel(viewer);
     ASSERT_TRUE(panel.registerByAddress(s_peers->archiveHttpPort())) << viewer.logTail(20000) << s_peers->logs();
     const auto channels =
-        panel.waitForRows({ResourcePanel::kChannel, ResourcePanel::kCamera}, kChannels, std::chrono::seconds(30));
-    ASSERT_EQ(channels.size(), std::size_t(kChannels)) << ResourcePanel::describe(panel.rows({}));
+        panel.waitForRows({ResourcePanel::kChannel, ResourcePanel::kCamera}, kChannels + 1, std::chrono::seconds(30));
+    ASSERT_EQ(channels.size(), std::size_t(kChannels + 1)) << ResourcePanel::describe(panel.rows({}));
     s_channelRows.clear();
     for (const auto& row : channels)
         s_channelRows.push_back(row.objectName);
+    s_overlappedRow = s_channelRows.back();
+    s_channelRows.pop_back();
     ASSERT_TRUE(panel.dropOnGrid(channels.front().objectName, 0)) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return tileGet("player.position").toDouble() > 0; }, std::chrono::seconds(30)))
         << viewer.logTail(8000) << s_peers->logs();
@@ -561,6 +668,199 @@ TEST_F(MediaController, AutoSkipJumpsTheGapBetweenRecordings)
     EXPECT_TRUE(waitForSecond(SecondOfHour(std::int64_t(tileGet("player.position").toDouble())), 10, "after-gap", &seen))
         << "shows second " << seen;
     ASSERT_TRUE(viewer.screenshot("after-gap")) << viewer.error();
+}
+
+TEST_F(MediaController, AutoSkipAtTheEndOfAnOverlappedIdPlaysOnFromTheOtherIdsTrack)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (s_overlappedRow.isEmpty() || !controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get the recorder's channels";
+    // On its own: the wall's other tiles stay where they are.
+    if (controllerGet("isLinkedMode").toBool())
+        ASSERT_TRUE(hook().click("linkButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return !controllerGet("isLinkedMode").toBool(); }, std::chrono::seconds(10)));
+    const int tile = focusOverlappedTile();
+    ASSERT_GE(tile, 0) << viewer.logTail(8000) << (viewer.screenshot("overlapped-tile") ? "" : "");
+
+    // Twenty seconds before id 3 ends; id 5 records too at that moment,
+    // but the selected id stays id 3.
+    const std::int64_t from = gapStart() - 20000;
+    const QJsonObject sought = controllerInvoke("requestSeektoRecordExist", {double(from)});
+    ASSERT_TRUE(sought.value("ok").toBool()) << sought.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return std::abs(tileGet("player.position", tile).toDouble() - double(from)) < 10000; },
+        std::chrono::seconds(20)))
+        << std::int64_t(tileGet("player.position", tile).toDouble());
+    EXPECT_EQ(controllerGet("mediaControlModel.selectedOverlappedID").toInt(), kFirstId);
+    EXPECT_EQ(tileGet("player.mediaParam.trackId", tile).toInt(), kFirstId);
+    const QJsonObject skip = hook().send(
+        {{"cmd", "invoke"}, {"name", "controlButtonAreaView"}, {"method", "changeAutoskipMode"}, {"args", QJsonArray{true}}});
+    ASSERT_TRUE(skip.value("ok").toBool()) << skip.value("error").toString().toStdString();
+    if (!controllerGet("controlBar.isPlaying").toBool())
+        ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+
+    // At id 3's end the tile goes on with id 5's next recording, from its
+    // track.
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileGet("player.position", tile).toDouble() >= double(gapEnd()); },
+                                    std::chrono::seconds(60)))
+        << "position " << std::int64_t(tileGet("player.position", tile).toDouble()) << ", id 3 ends at " << gapStart()
+        << ", id 5 goes on at " << gapEnd() << "\n"
+        << viewer.logTail(8000);
+    EXPECT_LT(tileGet("player.position", tile).toDouble(), double(gapEnd() + 90000));
+    EXPECT_EQ(controllerGet("mediaControlModel.selectedOverlappedID").toInt(), kSecondId);
+    EXPECT_EQ(tileGet("player.mediaParam.trackId", tile).toInt(), kSecondId);
+    // The recorder was asked for id 5's stream.
+    const std::string journalFile = s_peers->journalPath("archive");
+    const std::string rtspLog = ReadFile(journalFile.substr(0, journalFile.rfind('/') + 1) + "archive-rtsp.log");
+    EXPECT_NE(rtspLog.find("overlap=" + std::to_string(kSecondId)), std::string::npos) << rtspLog.substr(
+        rtspLog.size() > 4000 ? rtspLog.size() - 4000 : 0);
+    int seen = -1;
+    EXPECT_TRUE(waitForSecond(SecondOfHour(std::int64_t(tileGet("player.position", tile).toDouble())), 10,
+                              "overlapped-after-skip", &seen, tile))
+        << "shows second " << seen;
+    ASSERT_TRUE(viewer.screenshot("overlapped-after-skip")) << viewer.error();
+    hook().send({{"cmd", "invoke"}, {"name", "controlButtonAreaView"}, {"method", "changeAutoskipMode"},
+                 {"args", QJsonArray{false}}});
+}
+
+TEST_F(MediaController, ExportOverTwoOverlappedIdsWritesOneFilePerIdAndDoNotAskAgainHoldsUntilLogout)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (s_overlappedRow.isEmpty() || !controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get the recorder's channels";
+    const int tile = focusOverlappedTile();
+    ASSERT_GE(tile, 0) << viewer.logTail(8000);
+    // Twenty seconds of yesterday's 10:25, which ids 3 and 5 both hold.
+    ASSERT_TRUE(showHour(10));
+    const std::int64_t from = gapStart() - 15 * kMinuteMs;
+    ASSERT_TRUE(hook().set("timelineControlView", "selectionStartTime", double(from)));
+    ASSERT_TRUE(hook().set("timelineControlView", "selectionEndTime", double(from + 20000)));
+    ASSERT_TRUE(timelineMenu(timelineX(from + 10000), "exportVideoItem")) << hook().lastError().toStdString();
+
+    // The password, with "doNotAskAgain" ticked.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportAuthenticationPopup"); }, std::chrono::seconds(10)));
+    // The field takes the focus once the menu has closed.
+    ASSERT_TRUE(HookClient::waitFor(
+        [] { return hook().type("exportAuthenticationPassword", QString::fromLatin1(kPassword)); },
+        std::chrono::seconds(10)))
+        << hook().lastError().toStdString() << (viewer.screenshot("export-password-focus") ? "" : "");
+    ASSERT_TRUE(hook().click("exportAuthenticationDoNotAskAgain")) << hook().lastError().toStdString();
+    EXPECT_TRUE(hook().get("exportAuthenticationDoNotAskAgain", "checked").toBool());
+    ASSERT_TRUE(hook().click("exportAuthenticationOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)))
+        << viewer.logTail(4000);
+    const QJsonArray ids = hook().get("exportVideoPopupView", "overlappedIdList").toArray();
+    ASSERT_EQ(ids.size(), 2) << QJsonDocument(ids).toJson().toStdString();
+    EXPECT_EQ(ids.at(0).toInt(), kFirstId);
+    EXPECT_EQ(ids.at(1).toInt(), kSecondId);
+
+    // One job per id: two files of the range, both of which ffprobe plays.
+    const QString folder = hook()
+                               .send({{"cmd", "get"}, {"context", "localSettingViewModel"},
+                                      {"property", "localRecordingPath"}})
+                               .value("value")
+                               .toString();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    const QStringList before = QDir(folder).entryList({QStringLiteral("*.mkv")}, QDir::Files);
+    ASSERT_TRUE(hook().click("exportOk")) << hook().lastError().toStdString();
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(qint64(from));
+    const QString range = start.toString(QStringLiteral("_yyyyMMdd_hhmmss_")) + start.addSecs(20).toString(QStringLiteral("hhmmss"));
+    QStringList files;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            files.clear();
+            for (const QString& name : QDir(folder).entryList({QStringLiteral("*.mkv")}, QDir::Files))
+                if (!before.contains(name) && name.contains(range))
+                    files << folder + "/" + name;
+            return files.size() >= 2;
+        },
+        std::chrono::seconds(180)))
+        << "files of " << range.toStdString() << ": " << files.join(' ').toStdString() << " in "
+        << QDir(folder).entryList().join(' ').toStdString();
+    EXPECT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    for (const QString& file : files) {
+        std::string out;
+        RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.toStdString() + "'", &out);
+        const double seconds = std::atof(out.c_str());
+        EXPECT_GT(seconds, 15) << file.toStdString() << " lasts " << out;
+        EXPECT_LT(seconds, 25) << file.toStdString() << " lasts " << out;
+    }
+
+    // Not asked again while logged in.
+    ASSERT_TRUE(timelineMenu(timelineX(from + 10000), "exportVideoItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
+    ASSERT_TRUE(hook().click("exportCancel")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return !hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
+
+    // After a logout and a login it is asked again.
+    ASSERT_TRUE(hook().click("logoutButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    // The id field takes the focus once the login view has come in.
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.submitLogin("admin", kPassword); }, std::chrono::seconds(20)))
+        << viewer.error() << (viewer.screenshot("login-after-logout") ? "" : "");
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_GE(focusOverlappedTile(), 0) << viewer.logTail(8000) << (viewer.screenshot("after-logout") ? "" : "");
+    const double width = hook().get("timelineMouseArea", "width").toDouble();
+    ASSERT_TRUE(timelineMenu(width / 2, "exportVideoItem")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return hook().shown("exportAuthenticationPopup"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(hook().shown("exportVideoPopupView"));
+    ASSERT_TRUE(viewer.screenshot("export-password-after-logout")) << viewer.error();
+    ASSERT_TRUE(hook().click("exportAuthenticationCancel")) << hook().lastError().toStdString();
+}
+
+TEST_F(MediaController, ABookmarkIsListedFromTheRecorderAfterARestart)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (s_overlappedRow.isEmpty() || !controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get the recorder's channels";
+    // Nothing left open by an earlier case covers the timeline.
+    for (const char* cancel : {"exportAuthenticationCancel", "exportCancel"})
+        if (hook().shown(cancel))
+            hook().click(cancel);
+    ASSERT_GE(focusOverlappedTile(), 0) << viewer.logTail(8000);
+    const std::size_t before = journal("bookmark").size();
+    const double width = hook().get("timelineMouseArea", "width").toDouble();
+    ASSERT_TRUE(timelineMenu(width / 4, "addBookmarkItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Van at the gate"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return journal("bookmark").size() > before; }, std::chrono::seconds(20)))
+        << viewer.logTail(8000);
+    const QString id = journal("bookmark")[before].value("bookmark").toObject().value("BkID").toString();
+    ASSERT_FALSE(id.isEmpty());
+    auto markerOf = [&] {
+        for (int index = 0; index < 8; ++index) {
+            const QString name = "bookmarkMarker_" + QString::number(index);
+            if (hook().shown(name) && hook().get(name, "markId").toString() == id)
+                return name;
+        }
+        return QString();
+    };
+    ASSERT_TRUE(HookClient::waitFor([&] { return !markerOf().isEmpty(); }, std::chrono::seconds(30)))
+        << viewer.logTail(8000);
+    const double markStart = hook().get(markerOf(), "markStart").toDouble();
+    ASSERT_GT(markStart, 0);
+
+    // A new start of the program on the same data folder: the recorder
+    // lists the bookmark on the channel's timeline.
+    ASSERT_EQ(viewer.closeByExitDialog(), 0) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ResourcePanel panel(viewer);
+    ASSERT_EQ(panel.waitForRows({ResourcePanel::kChannel, ResourcePanel::kCamera}, kChannels + 1, std::chrono::seconds(60))
+                  .size(),
+              std::size_t(kChannels + 1))
+        << ResourcePanel::describe(panel.rows({}));
+    ASSERT_GE(focusOverlappedTile(), 0) << viewer.logTail(8000) << (viewer.screenshot("restarted") ? "" : "");
+    const QJsonObject sought = controllerInvoke("requestSeektoRecordExist", {markStart});
+    ASSERT_TRUE(sought.value("ok").toBool()) << sought.value("error").toString().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return !markerOf().isEmpty(); }, std::chrono::seconds(30)))
+        << viewer.logTail(8000);
+    ASSERT_TRUE(viewer.screenshot("bookmark-after-restart")) << viewer.error();
 }
 
 } // namespace

@@ -30,6 +30,11 @@ Item {
     readonly property bool autoskipEnabled: autoskip
     property real currentBlockEndTime: 0
     property real nextBlockStartTime: 0
+    // The overlapped id that records the next block (-1: the smart-search
+    // graph's, which names none), read right after the skip query that
+    // found the block: the record graph's answer is overwritten by the
+    // next query of any button.
+    property int nextBlockOverlappedId: -1
 
     signal calendarToggled()
     signal filterRequested()
@@ -102,6 +107,7 @@ Item {
             nextBlockStartTime = graph.getNextRecordBlockTime(time, forward, forward, false, id)
         else
             nextBlockStartTime = graph.getNextOverlappedIdTime(time, forward, id)
+        nextBlockOverlappedId = search ? -1 : graph.nextRecordOverlappedId
     }
     function changeAutoskipMode(on) {
         autoskip = on
@@ -118,11 +124,12 @@ Item {
         if (!passed)
             return
         var target = nextBlockStartTime
-        var graph = mediaController.graphAreaModel
-        if (graph.nextRecordOverlappedId !== mediaControlModel.selectedOverlappedID
-                && graph.nextRecordOverlappedId !== -1 && !autoskip) {
-            mediaControlModel.selectedOverlappedID = graph.nextRecordOverlappedId
-            mediaController.selectedTrackIdChanged(graph.nextRecordOverlappedId)
+        // With or without auto-skip, the next block may lie on another
+        // overlapped id: the tile plays on from that id's track.
+        var next = nextBlockOverlappedId
+        if (next !== -1 && next !== mediaControlModel.selectedOverlappedID) {
+            mediaControlModel.selectedOverlappedID = next
+            mediaController.selectedTrackIdChanged(next)
         }
         nextBlockStartTime = 0
         mediaController.requestSeek(target)

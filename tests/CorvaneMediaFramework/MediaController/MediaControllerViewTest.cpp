@@ -6,6 +6,7 @@
 
 #include "FakeTimelineLink.h"
 
+#include <MediaController/GraphAreaModel.h>
 #include <MediaController/MediaControlModel.h>
 #include <MediaController/MediaControllerRegistration.h>
 #include <Player/MediaFrameworkRegistration.h>
@@ -25,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QPixmap>
 #include <QTest>
 #include <QTime>
@@ -42,6 +44,7 @@ using Corvane::Device::DeviceGetAllPeriodTimelineRequest;
 using Corvane::Device::DeviceGetAllPeriodTimelineResponse;
 using Corvane::Device::DeviceGetTimelineRequest;
 using Corvane::Device::DeviceGetTimelineResponse;
+using Corvane::Media::GraphAreaModel;
 using Corvane::Media::MediaLayoutItemViewModel;
 using Corvane::Media::MediaControlModel;
 using Corvane::Media::SelectedTimeline;
@@ -536,6 +539,34 @@ TEST_F(MediaControllerViewTest, AutoSkipJumpsTheGapAtTheBlocksEnd)
     player("tileA")->setProperty("position", double(At(11)));
     ASSERT_EQ(wallCalls().size(), 1);
     EXPECT_EQ(wallCalls()[0].toMap()["pos"].toDouble(), double(At(11, 30)));
+}
+
+TEST_F(MediaControllerViewTest, AutoSkipPlaysOnFromTheOtherOverlappedIdWhenTheIdEnds)
+{
+    // Id 0 records until 11:00; id 3 (overlapping it at 10:30) from 11:30 on.
+    ASSERT_TRUE(link->answer<DeviceGetAllPeriodTimelineRequest>(Recording(
+        {{0, {{At(8), At(11), 1}}}, {3, {{At(10, 30), At(10, 45), 1}, {At(11, 30), At(20), 1}}}}, {0, 3})));
+    QTest::qWait(20);
+    playBack(At(10, 59));
+    model->setSelectedOverlappedID(0);
+    QSignalSpy switched(controller, SIGNAL(selectedTrackIdChanged(int)));
+    QQuickItem* bar = item("controlButtonAreaView");
+    QMetaObject::invokeMethod(bar, "changeAutoskipMode", Q_ARG(QVariant, true));
+    EXPECT_EQ(qint64(bar->property("currentBlockEndTime").toDouble()), At(11));
+    EXPECT_EQ(qint64(bar->property("nextBlockStartTime").toDouble()), At(11, 30));
+    // A skip query in between (the previous-record button's, which finds
+    // id 0's block) leaves the id that records the next block.
+    auto* graph = qvariant_cast<GraphAreaModel*>(controller->property("graphAreaModel"));
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(qint64(graph->getNextRecordBlockTime(At(12), false, false, false, 0)), At(11));
+    EXPECT_EQ(graph->nextRecordOverlappedId(), 0);
+    player("tileA")->setProperty("position", double(At(11)));
+    ASSERT_EQ(wallCalls().size(), 1);
+    EXPECT_EQ(wallCalls()[0].toMap()["pos"].toDouble(), double(At(11, 30)));
+    EXPECT_EQ(wallCalls()[0].toMap()["track"].toInt(), 3);
+    EXPECT_EQ(model->selectedOverlappedID(), 3);
+    ASSERT_EQ(switched.count(), 1);
+    EXPECT_EQ(switched.at(0).at(0).toInt(), 3);
 }
 
 TEST_F(MediaControllerViewTest, WithoutThePlaybackRightTheControllerIsDisabledForCameras)

@@ -98,6 +98,13 @@ TEST_F(TestHookCommandsTest, ReadsWritesAndCalls)
     // A path through an object-valued property.
     EXPECT_EQ(run(R"({"cmd":"get","name":"button","property":"parent.objectName"})").value("value").toString(), "");
     EXPECT_EQ(run(R"({"cmd":"invoke","method":"add","args":[2,3]})").value("value").toInt(), 5);
+    // Several matches of a name at once; null for one that is not there.
+    const QJsonArray texts =
+        run(R"({"cmd":"get","name":"row/label","indices":[1,0,2],"property":"text"})").value("values").toArray();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts.at(0).toString(), "row 1");
+    EXPECT_EQ(texts.at(1).toString(), "row 0");
+    EXPECT_TRUE(texts.at(2).isNull());
 }
 
 TEST_F(TestHookCommandsTest, ClicksAndTypesThroughTheWindow)
