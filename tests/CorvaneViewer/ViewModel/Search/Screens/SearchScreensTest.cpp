@@ -381,10 +381,10 @@ TEST_F(SearchScreens, EventSearchBookmarkOpensTheEventInThePlaybackArea)
     EXPECT_EQ(param->property("trackId").toInt(), 2);
 
     // The controller's editor holds the event's bookmark.
-    QQuickItem* popup = FindQuickItem(window, QStringLiteral("bookmarkPopupView"));
+    QQuickItem* popup = FindQuickItem(playback, QStringLiteral("bookmarkPopupView"));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(WaitForGui([&] { return popup->isVisible(); }));
-    QQuickItem* controller = FindQuickItem(window, QStringLiteral("mediaControllerView"));
+    QQuickItem* controller = FindQuickItem(playback, QStringLiteral("mediaControllerView"));
     ASSERT_NE(controller, nullptr);
     auto* bookmarks = qvariant_cast<Corvane::Media::BookmarkModel*>(controller->property("bookmarkModel"));
     ASSERT_NE(bookmarks, nullptr);
