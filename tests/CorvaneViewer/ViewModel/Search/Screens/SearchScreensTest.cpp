@@ -381,11 +381,14 @@ TEST_F(SearchScreens, EventSearchBookmarkOpensTheEventInThePlaybackArea)
     EXPECT_EQ(param->property("trackId").toInt(), 2);
 
     // The controller's editor holds the event's bookmark.
-    QQuickItem* popup = FindQuickItem(playback, QStringLiteral("bookmarkPopupView"));
+    // The smart and text pages of the same window hold controllers of their
+    // own, whose pop-ups share the window's top layer: take the playback
+    // area's controller and its own editor.
+    auto* controller = qvariant_cast<QQuickItem*>(playback->property("mediaController"));
+    ASSERT_NE(controller, nullptr);
+    auto* popup = controller->findChild<QQuickItem*>(QStringLiteral("bookmarkPopupView"));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(WaitForGui([&] { return popup->isVisible(); }));
-    QQuickItem* controller = FindQuickItem(playback, QStringLiteral("mediaControllerView"));
-    ASSERT_NE(controller, nullptr);
     auto* bookmarks = qvariant_cast<Corvane::Media::BookmarkModel*>(controller->property("bookmarkModel"));
     ASSERT_NE(bookmarks, nullptr);
     const Device::DeviceBookmark& edited = bookmarks->editedBookmark();
