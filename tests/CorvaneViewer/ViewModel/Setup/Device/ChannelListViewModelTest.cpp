@@ -117,10 +117,13 @@ TEST_F(ChannelListViewModelTest, ProfileRowsAsTheDeviceGivesThem)
 
     // A profile event of any device asks again.
     const auto before = m_core->CallsOf("GetDeviceProfile").size();
+    QSignalSpy reloaded(&model, &ChannelListViewModel::highProfileChanged);
     auto event = std::make_shared<Device::DeviceProfileInfoEvent>();
     event->deviceID = "cam";
     Deliver(event);
     ASSERT_TRUE(BridgeTest::WaitFor([&] { return m_core->CallsOf("GetDeviceProfile").size() == before + 1; }));
+    // Its answer is taken before the model goes, so no request is left in flight.
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return !reloaded.isEmpty(); }));
 }
 
 TEST_F(ChannelListViewModelTest, SaveOfOneChannelCarriesNameProfilesAndUse)
