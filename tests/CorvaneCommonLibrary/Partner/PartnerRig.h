@@ -3,6 +3,7 @@
 // Shared by the partner-service tests: a log capture and the Python peers of
 // tests/peers started on loopback.
 
+#include <LogCapture.h>
 #include <TestSupport.h>
 
 #include <spdlog/sinks/ostream_sink.h>
@@ -16,32 +17,7 @@
 
 namespace CorvaneTest::Partner {
 
-// Every log line written while it lives, at every level.
-class LogCapture
-{
-public:
-    LogCapture()
-        : m_previous(spdlog::default_logger())
-    {
-        auto logger = std::make_shared<spdlog::logger>("capture",
-                                                       std::make_shared<spdlog::sinks::ostream_sink_mt>(m_lines));
-        logger->set_level(spdlog::level::trace);
-        logger->set_pattern("%v");
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(m_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    std::string text()
-    {
-        spdlog::default_logger()->flush();
-        return m_lines.str();
-    }
-
-private:
-    std::ostringstream m_lines;
-    std::shared_ptr<spdlog::logger> m_previous;
-};
+using CorvaneTest::LogCapture;
 
 inline std::string PeerScript(const std::string& name)
 {

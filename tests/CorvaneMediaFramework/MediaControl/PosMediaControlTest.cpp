@@ -4,6 +4,8 @@
 
 #include "FakeMediaCoreLink.h"
 
+#include <LogCapture.h>
+
 #include <MediaControl/PosMediaControl.h>
 
 #include <Media/MetadataSourceFrame.h>
@@ -44,32 +46,7 @@ std::unique_ptr<PosMediaControl> MakeControl(const std::shared_ptr<FakeMediaCore
     return control;
 }
 
-// Every log line written while it lives, at every level.
-class LogCapture
-{
-public:
-    LogCapture()
-        : m_previous(spdlog::default_logger())
-    {
-        auto logger = std::make_shared<spdlog::logger>("capture",
-                                                       std::make_shared<spdlog::sinks::ostream_sink_mt>(m_lines));
-        logger->set_level(spdlog::level::trace);
-        logger->set_pattern("%v");
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(m_previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    std::string text()
-    {
-        spdlog::default_logger()->flush();
-        return m_lines.str();
-    }
-
-private:
-    std::ostringstream m_lines;
-    std::shared_ptr<spdlog::logger> m_previous;
-};
+using CorvaneTest::LogCapture;
 
 std::size_t Count(const std::string& text, const std::string& part)
 {
