@@ -253,6 +253,7 @@ void MediaControlModel::resetSelection()
     m_selectedDeviceId.clear();
     m_selectedChannelId.clear();
     m_selectedOverlappedId = -1;
+    m_awaitingPlayTime = false;
     emit selectedChannelChanged(QString(), QString());
     emit selectedTimelineUpdated(SelectedTimeline(), OverlappedIdList());
     if (m_isMultiTimelineMode && m_calendarSelectedDate.isValid())
@@ -339,17 +340,20 @@ void MediaControlModel::setSelectedChannel(const QString& deviceID, const QStrin
     m_selectedDeviceId = deviceID;
     m_selectedChannelId = channelID;
     m_selectedOverlappedId = overlappedId;
+    m_awaitingPlayTime = false;
 
     SelectedTimeline timeline;
     OverlappedIdList ids;
     // Without a core (the stand-alone player) there is nothing to look up.
     if (m_link && mayPlayBack()) {
         Core::Device device;
-        const qint64 requestTime =
-            m_link->FindDevice(deviceID.toStdString(), device) && device.capability.supportSearchPeriod ? 0
-                                                                                                          : currentTime;
+        const bool known = m_link->FindDevice(deviceID.toStdString(), device);
+        const qint64 requestTime = known && device.capability.supportSearchPeriod ? 0 : currentTime;
+        // Such a device is only asked around a play time: wait for one.
+        const bool needsPlayTime = known && !device.capability.supportSearchPeriod && currentTime <= 0;
         const auto entry = m_cache.find(deviceID);
         if (entry == m_cache.end()) {
+            m_awaitingPlayTime = needsPlayTime;
             getAllPeriodTimeline(deviceID, {channelID}, requestTime);
         } else {
             if (!m_isMultiTimelineMode) {
@@ -361,6 +365,7 @@ void MediaControlModel::setSelectedChannel(const QString& deviceID, const QStrin
             const std::string channel = channelID.toStdString();
             const auto channelTimeline = entry->second.channelTimelines.find(channel);
             if (channelTimeline == entry->second.channelTimelines.end()) {
+                m_awaitingPlayTime = needsPlayTime;
                 getAllPeriodTimeline(deviceID, {channelID}, requestTime);
             } else {
                 timeline = channelTimeline->second;
@@ -376,6 +381,21 @@ void MediaControlModel::setSelectedChannel(const QString& deviceID, const QStrin
     emit selectedChannelChanged(deviceID, channelID);
     emit selectedTimelineUpdated(timeline, ids);
     restartReloadTimer();
+}
+
+void MediaControlModel::refreshSelectedChannel(const QString& deviceID, const QString& channelID, int overlappedId,
+                                               qlonglong playTime)
+{
+    if (deviceID.isEmpty() || channelID.isEmpty())
+        return;
+    if (deviceID != m_selectedDeviceId || channelID != m_selectedChannelId) {
+        setSelectedChannel(deviceID, channelID, overlappedId, playTime > 0 ? playTime : 0);
+        return;
+    }
+    if (!m_awaitingPlayTime || playTime <= 0)
+        return;
+    m_awaitingPlayTime = false;
+    getAllPeriodTimeline(deviceID, {channelID}, playTime);
 }
 
 // --- all-period timeline -------------------------------------------------------
@@ -680,6 +700,7 @@ void MediaControlModel::applyLocalResourceTimeline(bool supportTimeline, const Q
     m_selectedDeviceId.clear();
     m_selectedChannelId.clear();
     m_selectedOverlappedId = -1;
+    m_awaitingPlayTime = false;
     emit selectedChannelChanged(QString(), QString());
 
     std::vector<Device::ChannelTimeline> periods;

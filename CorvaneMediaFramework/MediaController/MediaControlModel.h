@@ -117,6 +117,13 @@ public:
                                         qlonglong currentTime);
     Q_INVOKABLE void setSelectedChannel(const QString& deviceID, const QString& channelID, int overlappedId);
     Q_INVOKABLE void setSelectedChannel(const QString& deviceID, const QString& channelID);
+    // The focused tile's player now knows its channel and play time (a tile
+    // may take focus before its first frame): selects that channel when the
+    // selection was made without it, and asks a device that reports no
+    // recording period for its timeline around the play time when the
+    // selection could not ask it yet.
+    Q_INVOKABLE void refreshSelectedChannel(const QString& deviceID, const QString& channelID, int overlappedId,
+                                            qlonglong playTime);
     Q_INVOKABLE void getAllPeriodTimeline(const QString& deviceId, const QList<QString>& channelIdList,
                                           qlonglong currentTime);
     Q_INVOKABLE void getAllPeriodTimeline(const QString& deviceId, const QList<QString>& channelIdList);
@@ -200,6 +207,9 @@ private:
     QString m_selectedDeviceId;
     QString m_selectedChannelId;
     int m_selectedOverlappedId = -1;
+    // The selected channel's device needs a play time before its timeline
+    // can be asked for, and none was known when it was selected.
+    bool m_awaitingPlayTime = false;
     bool m_isMultiTimelineMode = false;
     uint m_recordingTypeFilter = 0xFFFFFFFFu;
     std::map<QString, DeviceTimeline> m_cache;

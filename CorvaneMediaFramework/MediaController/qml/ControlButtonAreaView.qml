@@ -195,12 +195,53 @@ Item {
     function actionPrevEvent() { clickIfEnabled(prevEventButton) }
     function actionNextEvent() { clickIfEnabled(nextEventButton) }
 
+    // --- narrow bars ------------------------------------------------------------------
+    // When the bar cannot hold everything, optional controls give way one at
+    // a time, in the order of their `giveWay` rank: the speed combo box (1),
+    // the speed slider (2), the date (3), the thumbnail (4), multi-timeline
+    // (5) and filter (6) buttons, the calendar button (7) and the previous /
+    // next event buttons (8). The channel name takes the room that is left,
+    // elided, and gives way when too little is left for it.
+    readonly property real sideMargin: 6
+    readonly property real partGap: 8
+    readonly property real minimumNameWidth: 24
+    readonly property int maximumGiveWay: 8
+    function rowWidth(items, spacing, level) {
+        var w = 0
+        var n = 0
+        for (var i = 0; i < items.length; ++i) {
+            var it = items[i]
+            if (!it.wanted || (it.giveWay > 0 && it.giveWay <= level))
+                continue
+            w += it.width
+            ++n
+        }
+        return n > 0 ? w + spacing * (n - 1) : 0
+    }
+    readonly property var leftItems: [thumbnailButton, multiButton, filterButton, calendarButton, dateText, timeBox]
+    readonly property var centreItems: [prevEventButton, backwardButton, playPauseButton, forwardButton,
+                                        nextEventButton, slider, speedCombo]
+    // Link and live/playback: the right part without the channel name.
+    readonly property real rightFixedWidth: rowWidth([linkButton, liveButton], rightRow.spacing, 0)
+    function minimumWidth(level) {
+        return 2 * sideMargin + rowWidth(leftItems, leftRow.spacing, level) + partGap
+                + rowWidth(centreItems, centreRow.spacing, level) + partGap + rightFixedWidth
+    }
+    // How many ranks of optional controls are hidden at this width.
+    readonly property int giveWayLevel: {
+        for (var level = 0; level < maximumGiveWay; ++level)
+            if (minimumWidth(level) <= width)
+                return level
+        return maximumGiveWay
+    }
+    function shownAt(rank) { return giveWayLevel < rank }
+
     Rectangle { anchors.fill: parent; color: "#1b1b1b" }
 
     // Left: mode buttons and the play position.
     Row {
         id: leftRow
-        x: 6
+        x: root.sideMargin
         height: parent.height
         spacing: 2
 
@@ -210,7 +251,10 @@ Item {
             width: 30
             height: 28
             anchors.verticalCenter: parent.verticalCenter
-            visible: !root.localFilesOnly && !root.maskingMode && root.mediaController && root.mediaController.enableThumbnail
+            readonly property bool wanted: !root.localFilesOnly && !root.maskingMode && root.mediaController !== null
+                                           && root.mediaController.enableThumbnail
+            readonly property int giveWay: 4
+            visible: wanted && root.shownAt(giveWay)
             enabled: !root.mediaControlModel || !root.mediaControlModel.isMultiTimelineMode
             checkable: true
             checked: root.mediaController ? root.mediaController.isThumbnailMode : false
@@ -225,7 +269,9 @@ Item {
             width: 30
             height: 28
             anchors.verticalCenter: parent.verticalCenter
-            visible: !root.localFilesOnly && !root.simpleTimeline
+            readonly property bool wanted: !root.localFilesOnly && !root.simpleTimeline
+            readonly property int giveWay: 5
+            visible: wanted && root.shownAt(giveWay)
             enabled: !(root.mediaController && root.mediaController.focusedIsLocalFile)
             checkable: true
             checked: root.mediaControlModel ? root.mediaControlModel.isMultiTimelineMode : false
@@ -245,6 +291,9 @@ Item {
             width: 30
             height: 28
             anchors.verticalCenter: parent.verticalCenter
+            readonly property bool wanted: true
+            readonly property int giveWay: 6
+            visible: root.shownAt(giveWay)
             enabled: root.mediaController ? root.mediaController.focusedItemIsCamera : false
             text: "\u2637"
             ToolTip.visible: hovered
@@ -257,6 +306,9 @@ Item {
             width: 30
             height: 28
             anchors.verticalCenter: parent.verticalCenter
+            readonly property bool wanted: true
+            readonly property int giveWay: 7
+            visible: root.shownAt(giveWay)
             enabled: root.mediaController ? root.mediaController.supportDateDisplay : false
             text: "\u2637\u0305"
             ToolTip.visible: hovered
@@ -267,6 +319,9 @@ Item {
             id: dateText
             objectName: "playDateText"
             anchors.verticalCenter: parent.verticalCenter
+            readonly property bool wanted: true
+            readonly property int giveWay: 3
+            visible: root.shownAt(giveWay)
             color: "#e6e6e6"
             font.pixelSize: 12
             readonly property real position: root.mediaController ? root.mediaController.focusedMediaPlayPosition : 0
@@ -279,6 +334,9 @@ Item {
             }
         }
         Item {
+            id: timeBox
+            readonly property bool wanted: true
+            readonly property int giveWay: 0
             width: timeText.width
             height: parent.height
             Text {
@@ -327,7 +385,10 @@ Item {
     // Centre: the playback buttons.
     Row {
         id: centreRow
-        anchors.centerIn: parent
+        // Centred while there is room, else between the left and the right part.
+        x: Math.max(leftRow.x + leftRow.width + root.partGap,
+                    Math.min((root.width - width) / 2,
+                             root.width - root.sideMargin - root.rightFixedWidth - root.partGap - width))
         spacing: 2
         height: parent.height
 
@@ -337,6 +398,9 @@ Item {
             width: 30
             height: 28
             anchors.verticalCenter: parent.verticalCenter
+            readonly property bool wanted: true
+            readonly property int giveWay: 8
+            visible: root.shownAt(giveWay)
             enabled: root.controlEnabled && root.isPlaying
             text: "\u23EE"
             onClicked: root.jumpEvent(false)
@@ -347,6 +411,8 @@ Item {
             width: 30
             height: 28
             anchors.verticalCenter: parent.verticalCenter
+            readonly property bool wanted: true
+            readonly property int giveWay: 0
             enabled: root.controlEnabled
             text: "\u23EA"
             onClicked: root.stepOrSpeed(false)
@@ -357,6 +423,8 @@ Item {
             width: 30
             height: 28
             anchors.verticalCenter: parent.verticalCenter
+            readonly property bool wanted: true
+            readonly property int giveWay: 0
             enabled: root.controlEnabled
             text: root.isPlaying ? "\u23F8" : "\u25B6"
             onClicked: root.playPause()
@@ -367,6 +435,8 @@ Item {
             width: 30
             height: 28
             anchors.verticalCenter: parent.verticalCenter
+            readonly property bool wanted: true
+            readonly property int giveWay: 0
             enabled: root.controlEnabled
             text: "\u23E9"
             onClicked: root.stepOrSpeed(true)
@@ -377,6 +447,9 @@ Item {
             width: 30
             height: 28
             anchors.verticalCenter: parent.verticalCenter
+            readonly property bool wanted: true
+            readonly property int giveWay: 8
+            visible: root.shownAt(giveWay)
             enabled: root.controlEnabled && root.isPlaying
             text: "\u23ED"
             onClicked: root.jumpEvent(true)
@@ -387,7 +460,9 @@ Item {
             width: 120
             height: 28
             anchors.verticalCenter: parent.verticalCenter
-            visible: !root.simpleTimeline || root.width > 700
+            readonly property bool wanted: true
+            readonly property int giveWay: 2
+            visible: root.shownAt(giveWay)
             enabled: root.controlEnabled && (root.mediaController ? root.mediaController.enableSpeedControl : true)
             from: narrowed ? -4 : root.minValue
             to: narrowed ? 4 : root.maxValue
@@ -429,7 +504,9 @@ Item {
             width: 76
             height: 26
             anchors.verticalCenter: parent.verticalCenter
-            visible: !root.simpleTimeline || root.width > 820
+            readonly property bool wanted: true
+            readonly property int giveWay: 1
+            visible: root.shownAt(giveWay)
             enabled: root.controlEnabled && root.isPlaying
             property bool forwardList: root.speed >= 0
             model: (forwardList, speedModel.maximumForwardSpeed, speedModel.getSupportedPlaybackSpeeds(forwardList))
@@ -440,12 +517,17 @@ Item {
 
     // Right: the channel's name, link and live/playback.
     Row {
-        anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+        id: rightRow
+        anchors { right: parent.right; rightMargin: root.sideMargin; verticalCenter: parent.verticalCenter }
         spacing: 4
         Text {
             objectName: "channelNameText"
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 180)
+            // The room between the centre controls and the buttons beside it.
+            readonly property real room: root.width - root.sideMargin - root.rightFixedWidth - rightRow.spacing
+                                         - (centreRow.x + centreRow.width + root.partGap)
+            visible: text !== "" && room >= root.minimumNameWidth
+            width: Math.max(0, Math.min(implicitWidth, 180, room))
             elide: Text.ElideRight
             color: "#cfcfcf"
             font.pixelSize: 12
@@ -456,7 +538,9 @@ Item {
             id: linkButton
             objectName: "linkButton"
             height: 28
-            visible: !root.maskingMode
+            readonly property bool wanted: !root.maskingMode
+            readonly property int giveWay: 0
+            visible: wanted
             enabled: !root.mediaControlModel || !root.mediaControlModel.isMultiTimelineMode
             checkable: true
             checked: root.mediaController ? root.mediaController.isLinkedMode : false
@@ -469,7 +553,9 @@ Item {
             id: liveButton
             objectName: "liveButton"
             height: 26
-            visible: !root.localFilesOnly && !root.simpleTimeline
+            readonly property bool wanted: !root.localFilesOnly && !root.simpleTimeline
+            readonly property int giveWay: 0
+            visible: wanted
             enabled: root.mediaController ? root.mediaController.focusedItemIsCamera : false
             readonly property bool live: root.mediaController ? root.mediaController.focusedIsLive : true
             text: live ? qsTranslate("CorvaneLinguist", "playback") : qsTranslate("CorvaneLinguist", "live")

@@ -164,6 +164,12 @@ Item {
     onFocusedMediaPlayPositionChanged: {
         if (!firstMediaReceived && focusedMediaPlayPosition > 0) {
             firstMediaReceived = true
+            // A tile focused before its first frame was selected without its
+            // channel or play time: the model asks for the timeline now.
+            var p = focusedCameraParam()
+            if (p)
+                mediaControlModel.refreshSelectedChannel(p.deviceId, p.channelId, p.trackId,
+                                                         focusedViewingGridItem.player.position)
             scrollToCenter(0)
         }
     }

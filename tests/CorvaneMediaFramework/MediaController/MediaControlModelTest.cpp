@@ -166,6 +166,44 @@ TEST_F(MediaControlModelTest, AllPeriodRequestRules)
     }
 }
 
+// A tile may take focus before its first frame: a recorder that reports no
+// recording period is asked once the player knows its channel and play time.
+TEST_F(MediaControlModelTest, FocusBeforeTheFirstFrameAsksOnceThePlayTimeIsKnown)
+{
+    link->devices["dev-1"].capability.supportSearchPeriod = false;
+    const qint64 playTime = At(2024, 5, 11, 12);
+    struct Case
+    {
+        const char* name;
+        QString selectedDevice; // the selection made at focus time
+        QString selectedChannel;
+    };
+    for (const Case& c : {Case{"no play time yet", "dev-1", "1"}, Case{"no channel yet", "", ""}}) {
+        link->forget();
+        MediaControlModel model;
+        model.setSelectedChannel(c.selectedDevice, c.selectedChannel, -1, 0);
+        EXPECT_TRUE(link->requests<DeviceGetAllPeriodTimelineRequest>().empty()) << c.name;
+        // Without a play time there is still nothing to ask.
+        model.refreshSelectedChannel("dev-1", "1", -1, 0);
+        EXPECT_TRUE(link->requests<DeviceGetAllPeriodTimelineRequest>().empty()) << c.name;
+
+        model.refreshSelectedChannel("dev-1", "1", -1, playTime);
+        model.refreshSelectedChannel("dev-1", "1", -1, playTime + 1000);
+        const auto sent = link->requests<DeviceGetAllPeriodTimelineRequest>();
+        ASSERT_EQ(sent.size(), 1u) << c.name;
+        EXPECT_EQ(sent[0]->currentTime, playTime) << c.name;
+        EXPECT_EQ(sent[0]->monthCount, 3u) << c.name;
+        EXPECT_EQ(model.selectedDeviceID(), QString("dev-1")) << c.name;
+        const SelectedTimeline periods{{3, {{At(2024, 5, 10, 8), At(2024, 5, 10, 9), 1}}}};
+        ASSERT_TRUE(link->answer<DeviceGetAllPeriodTimelineRequest>(
+            AllPeriod(At(2024, 5, 10, 8), At(2024, 5, 11, 20), "1", periods, {3})))
+            << c.name;
+        EXPECT_EQ(model.recordingStartTime(), qulonglong(At(2024, 5, 10, 8))) << c.name;
+        EXPECT_EQ(model.timelineStartTime(), qulonglong(At(2024, 5, 10, 0))) << c.name;
+        EXPECT_EQ(model.selectedOverlappedID(), 3) << c.name;
+    }
+}
+
 TEST_F(MediaControlModelTest, LiveToPlaybackTime)
 {
     struct Case

@@ -25,6 +25,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QPixmap>
@@ -37,6 +38,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Corvane::Device::ChannelTimeline;
@@ -315,6 +317,66 @@ TEST_F(MediaControllerViewTest, ClickOnTheTimelineSeeksTheFocusedTileAndSelectsA
     QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier, graphPoint(At(10, 40)));
     QTest::qWait(400);
     EXPECT_EQ(wallCalls().size(), 1);
+}
+
+// The control bar in the narrow places it is shown: the text search's
+// playback (simple timeline) and the smart search page with its result pane
+// open. No two visible controls overlap and all stay inside the bar; the
+// playback buttons stay, a long channel name elides in the room left and
+// gives way when too little is left.
+TEST_F(MediaControllerViewTest, NarrowControlBarsHideOptionalControlsInsteadOfOverlapping)
+{
+    struct Case
+    {
+        const char* name;
+        int width;
+        bool simpleTimeline;
+        bool nameShown;
+    };
+    record();
+    playBack(At(9, 12, 34));
+    player("tileA")->setProperty("mediaName", QStringLiteral("North gate entrance, vehicle lane camera 2"));
+    for (const Case& c : {Case{"control-bar-300-simple", 300, true, false}, Case{"control-bar-540", 540, false, false},
+                          Case{"control-bar-700", 700, false, true}, Case{"control-bar-1000", 1000, false, true}}) {
+        controller->setProperty("simpleTimeline", c.simpleTimeline);
+        scene->setWidth(c.width);
+        window.resize(c.width, int(scene->height()));
+        QTest::qWait(50);
+        QQuickItem* bar = item("controlButtonAreaView");
+        ASSERT_TRUE(bar) << c.name;
+        ASSERT_EQ(bar->width(), c.width) << c.name;
+        std::vector<std::pair<QString, QRectF>> shown;
+        for (QQuickItem* row : bar->childItems()) {
+            if (!row->isVisible() || row->property("spacing").isNull())
+                continue; // the background
+            for (QQuickItem* control : row->childItems())
+                if (control->isVisible() && control->width() > 0)
+                    shown.emplace_back(control->objectName(),
+                                       control->mapRectToItem(bar, QRectF(0, 0, control->width(), control->height())));
+        }
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const QRectF& r = shown[i].second;
+            EXPECT_GE(r.left(), 0) << c.name << " " << shown[i].first.toStdString();
+            EXPECT_LE(r.right(), bar->width()) << c.name << " " << shown[i].first.toStdString();
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                EXPECT_FALSE(r.intersects(shown[j].second))
+                    << c.name << " " << shown[i].first.toStdString() << " overlaps " << shown[j].first.toStdString();
+            }
+        }
+        for (const char* always : {"playPauseButton", "backwardButton", "forwardButton", "playTimeText", "linkButton"})
+            EXPECT_TRUE(item(always)->isVisible()) << c.name << " " << always;
+        QQuickItem* label = item("channelNameText");
+        EXPECT_EQ(label->isVisible(), c.nameShown) << c.name;
+        if (c.nameShown) {
+            EXPECT_LT(label->width(), label->implicitWidth()) << c.name << ": the long name elides";
+        }
+        if (c.width == 1000) {
+            for (const char* all : {"speedSlider", "speedComboBox", "playDateText", "thumbnailModeButton",
+                                    "multiTimelineModeButton", "prevEventButton", "liveButton"})
+                EXPECT_TRUE(item(all)->isVisible()) << c.name << " " << all;
+        }
+        shot(QString::fromLatin1(c.name));
+    }
 }
 
 TEST_F(MediaControllerViewTest, SeeksLandInRecordedBlocksOrAreDropped)
