@@ -2,6 +2,7 @@
 
 #include "Define/DefineQmlRegistration.h"
 #include "MainViewModel.h"
+#include "MediaControllerRegistration.h"
 #include "Utility/PathUtility.h"
 #include "ViewingGridRegistration.h"
 
@@ -95,6 +96,7 @@ void registerPlayerTypes()
     CorvaneViewerDefine::RegisterDefineQmlTypesFirst();
     Media::RegisterViewingGridTypes();
     CorvaneViewerDefine::RegisterDefineQmlTypesRest();
+    Media::RegisterMediaControllerTypes();
     constexpr const char* uri = "CorvanePlayer";
     qmlRegisterUncreatableType<MainViewModel>(uri, 1, 0, "MainViewModel",
                                               QStringLiteral("the player's main view model is a context property"));

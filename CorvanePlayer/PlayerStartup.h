@@ -29,8 +29,9 @@ QString buildDateText(const char* compilerDate);
 void createDataFolder(const QString& folder);
 
 // The QML types of the player's window, in start-up's order: the shared
-// enumerations, the media framework and the viewing grid, "CorvanePlayer"
-// (MainViewModel and the text singleton). Once per process.
+// enumerations, the media framework and the viewing grid, the timeline's
+// "Corvane.MediaController", "CorvanePlayer" (MainViewModel and the text
+// singleton). Once per process.
 void registerPlayerTypes();
 
 } // namespace Corvane::Player

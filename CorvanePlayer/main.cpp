@@ -105,7 +105,7 @@ int main(int argc, char** argv)
             qmlEngine->retranslate();
         },
         Qt::QueuedConnection);
-    for (const char* path : {"qrc:/", "qrc:/CorvaneStyle/", "qrc:/CorvaneLanguage/"})
+    for (const char* path : {"qrc:/", "qrc:/CorvaneStyle/", "qrc:/MediaController/", "qrc:/CorvaneLanguage/"})
         engine->addImportPath(QString::fromLatin1(path));
 
     Player::registerPlayerTypes();

@@ -5,29 +5,35 @@ import CorvanePlayer 1.0
 import "Resource"
 
 // The area below the header: the left panel (shortcut box and the tree of
-// the media folder's files) and the viewing grid. The media controller has
-// no place here yet.
+// the media folder's files) and the viewing grid, over the media controller
+// (the focused tile's timeline, play, pause, step and speed) at the bottom.
 Item {
     id: monitoringView
 
     property bool fullScreen: false
     property alias gridLoader: gridLoader
     readonly property var grid: gridLoader.item
+    readonly property var mediaController: mediaControllerLoader.item
+    property bool mediaControllerVisible: true
     property real panelWidth: 264
     property bool panelOpen: true
     property bool draggingSplit: false
     // What full screen hid, shown again when it ends.
     property bool panelOpenBeforeFullScreen: true
+    property bool mediaControllerVisibleBeforeFullScreen: true
     signal fullScreenRequested(bool onOff)
 
     function changeFullScreenMode(onOff) {
         if (onOff) {
             panelOpenBeforeFullScreen = panelOpen
+            mediaControllerVisibleBeforeFullScreen = mediaControllerVisible
             panelOpen = false
+            mediaControllerVisible = false
             if (grid)
                 grid.forceActiveFocus()
         } else {
             panelOpen = panelOpenBeforeFullScreen
+            mediaControllerVisible = mediaControllerVisibleBeforeFullScreen
         }
     }
 
@@ -61,123 +67,158 @@ Item {
         return tile.grabToImage(function (result) { tile.player.saveSnapshot(result.image) })
     }
 
-    Rectangle {
-        id: leftPanel
-        objectName: "leftPanel"
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        width: monitoringView.panelOpen && !monitoringView.fullScreen ? monitoringView.panelWidth : 0
-        visible: width > 0
-        clip: true
-        color: "#1b1b1b"
-        Behavior on width {
-            enabled: !monitoringView.draggingSplit
-            NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
-        }
+    // The panel, its split bar and the grid, above the media controller.
+    Item {
+        id: upperArea
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: mediaControllerLoader.top }
 
-        ShortcutBoxView {
-            id: shortcutBox
-            objectName: "shortcutBox"
-            anchors { left: parent.left; right: parent.right; top: parent.top }
-            height: 44
-            grid: monitoringView.grid
-            fullScreen: monitoringView.fullScreen
-            onFullScreenToggled: monitoringView.fullScreenRequested(!monitoringView.fullScreen)
-        }
-
-        ResourceView {
-            id: resourceView
-            objectName: "resourceView"
-            anchors { left: parent.left; right: parent.right; top: shortcutBox.bottom; bottom: parent.bottom }
-            onOpenDragItems: if (monitoringView.grid) monitoringView.grid.addNewDragItems(dragItemListModel)
-            onOpenLocalFile: if (monitoringView.grid) monitoringView.grid.addNewLocalFile(fileUrl)
-            onVerifyFinished: {
-                if (!monitoringView.grid)
-                    return
-                monitoringView.grid.showVerifyFinished()
-                monitoringView.grid.updateVerifyStatus(fileUuid, verifyResult)
-            }
-        }
-    }
-
-    // The split bar: drag to widen the panel (264 to 600 px), the button in
-    // its middle folds the panel away and back.
-    Rectangle {
-        id: splitBar
-        objectName: "splitBar"
-        anchors { left: leftPanel.right; top: parent.top; bottom: parent.bottom }
-        width: monitoringView.fullScreen ? 0 : 1
-        color: "#3a3a3a"
-        MouseArea {
-            anchors { fill: parent; leftMargin: -5; rightMargin: -5 }
-            enabled: monitoringView.panelOpen
-            cursorShape: Qt.SplitHCursor
-            property real startX: 0
-            onPressed: { startX = mouse.x; monitoringView.draggingSplit = true }
-            onReleased: monitoringView.draggingSplit = false
-            onPositionChanged: {
-                if (!pressed)
-                    return
-                monitoringView.panelWidth = Math.max(264, Math.min(600, monitoringView.panelWidth + mouse.x - startX))
-            }
-        }
         Rectangle {
-            objectName: "panelFoldButton"
-            anchors.verticalCenter: parent.verticalCenter
-            x: 1
-            width: 18
-            height: 30
-            z: 5
-            color: "#2a2a2a"
-            visible: !monitoringView.fullScreen && (!monitoringView.grid || monitoringView.grid.guidesVisible)
-            Text {
-                anchors.centerIn: parent
-                color: "#d0d0d0"
-                text: monitoringView.panelOpen ? "\u25c2" : "\u25b8"
+            id: leftPanel
+            objectName: "leftPanel"
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+            width: monitoringView.panelOpen && !monitoringView.fullScreen ? monitoringView.panelWidth : 0
+            visible: width > 0
+            clip: true
+            color: "#1b1b1b"
+            Behavior on width {
+                enabled: !monitoringView.draggingSplit
+                NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
             }
+
+            ShortcutBoxView {
+                id: shortcutBox
+                objectName: "shortcutBox"
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                height: 44
+                grid: monitoringView.grid
+                fullScreen: monitoringView.fullScreen
+                onFullScreenToggled: monitoringView.fullScreenRequested(!monitoringView.fullScreen)
+            }
+
+            ResourceView {
+                id: resourceView
+                objectName: "resourceView"
+                anchors { left: parent.left; right: parent.right; top: shortcutBox.bottom; bottom: parent.bottom }
+                onOpenDragItems: if (monitoringView.grid) monitoringView.grid.addNewDragItems(dragItemListModel)
+                onOpenLocalFile: if (monitoringView.grid) monitoringView.grid.addNewLocalFile(fileUrl)
+                onVerifyFinished: {
+                    if (!monitoringView.grid)
+                        return
+                    monitoringView.grid.showVerifyFinished()
+                    monitoringView.grid.updateVerifyStatus(fileUuid, verifyResult)
+                }
+            }
+        }
+
+        // The split bar: drag to widen the panel (264 to 600 px), the button in
+        // its middle folds the panel away and back.
+        Rectangle {
+            id: splitBar
+            objectName: "splitBar"
+            anchors { left: leftPanel.right; top: parent.top; bottom: parent.bottom }
+            width: monitoringView.fullScreen ? 0 : 1
+            color: "#3a3a3a"
             MouseArea {
+                anchors { fill: parent; leftMargin: -5; rightMargin: -5 }
+                enabled: monitoringView.panelOpen
+                cursorShape: Qt.SplitHCursor
+                property real startX: 0
+                onPressed: { startX = mouse.x; monitoringView.draggingSplit = true }
+                onReleased: monitoringView.draggingSplit = false
+                onPositionChanged: {
+                    if (!pressed)
+                        return
+                    monitoringView.panelWidth = Math.max(264, Math.min(600, monitoringView.panelWidth + mouse.x - startX))
+                }
+            }
+            Rectangle {
+                objectName: "panelFoldButton"
+                anchors.verticalCenter: parent.verticalCenter
+                x: 1
+                width: 18
+                height: 30
+                z: 5
+                color: "#2a2a2a"
+                visible: !monitoringView.fullScreen && (!monitoringView.grid || monitoringView.grid.guidesVisible)
+                Text {
+                    anchors.centerIn: parent
+                    color: "#d0d0d0"
+                    text: monitoringView.panelOpen ? "\u25c2" : "\u25b8"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: monitoringView.panelOpen = !monitoringView.panelOpen
+                }
+            }
+        }
+
+        Rectangle {
+            anchors { left: splitBar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
+            color: "#000000"
+
+            Loader {
+                id: gridLoader
+                objectName: "viewingGridLoader"
                 anchors.fill: parent
-                onClicked: monitoringView.panelOpen = !monitoringView.panelOpen
+                source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
+                onLoaded: {
+                    item.isMediaFileOnly = true
+                    item.isLinkedMode = false
+                    if (monitoringView.openFirstMediaFile().length === 0)
+                        mediaFolderDialog.open()
+                }
+            }
+            Binding {
+                target: gridLoader.item
+                when: gridLoader.item !== null
+                property: "fullScreen"
+                value: monitoringView.fullScreen
+            }
+            Connections {
+                target: gridLoader.item
+                ignoreUnknownSignals: true
+                function onShowFullscreen(onOff) { monitoringView.fullScreenRequested(onOff) }
+                function onMediaOpenResult(item, error) {
+                    if (item && item.itemModel)
+                        mainViewModel.checkVerifyResult(item.itemModel.localResource.toString())
+                }
+            }
+            Connections {
+                target: mainViewModel
+                function onVerifyResultChecked(filePath, verifyResult) {
+                    if (monitoringView.grid)
+                        monitoringView.grid.updateVerifyStatus(filePath, verifyResult)
+                }
             }
         }
     }
 
-    Rectangle {
-        anchors { left: splitBar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
-        color: "#000000"
-
-        Loader {
-            id: gridLoader
-            objectName: "viewingGridLoader"
-            anchors.fill: parent
-            source: "qrc:/CorvaneViewingGrid/ViewingGrid.qml"
-            onLoaded: {
-                item.isMediaFileOnly = true
-                item.isLinkedMode = false
-                if (monitoringView.openFirstMediaFile().length === 0)
-                    mediaFolderDialog.open()
-            }
+    // The media controller, full width at the bottom: the grid and its
+    // focused tile, local files only, not linked. It has its own height and
+    // folds away by its own button.
+    Loader {
+        id: mediaControllerLoader
+        objectName: "mediaControllerLoader"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: item && monitoringView.mediaControllerVisible ? item.height : 0
+        visible: monitoringView.mediaControllerVisible
+        source: "qrc:/MediaController/MediaControllerView.qml"
+        onLoaded: {
+            item.simpleTimeline = false
+            item.isMediaFileOnly = true
+            item.setIsLinkedMode(false)
         }
         Binding {
-            target: gridLoader.item
-            when: gridLoader.item !== null
-            property: "fullScreen"
-            value: monitoringView.fullScreen
+            target: mediaControllerLoader.item
+            property: "selectedViewingGrid"
+            value: monitoringView.grid
+            when: mediaControllerLoader.status === Loader.Ready
         }
-        Connections {
-            target: gridLoader.item
-            ignoreUnknownSignals: true
-            function onShowFullscreen(onOff) { monitoringView.fullScreenRequested(onOff) }
-            function onMediaOpenResult(item, error) {
-                if (item && item.itemModel)
-                    mainViewModel.checkVerifyResult(item.itemModel.localResource.toString())
-            }
-        }
-        Connections {
-            target: mainViewModel
-            function onVerifyResultChecked(filePath, verifyResult) {
-                if (monitoringView.grid)
-                    monitoringView.grid.updateVerifyStatus(filePath, verifyResult)
-            }
+        Binding {
+            target: mediaControllerLoader.item
+            property: "focusedViewingGridItem"
+            value: monitoringView.grid ? monitoringView.grid.focusedItem : null
+            when: mediaControllerLoader.status === Loader.Ready
         }
     }
 

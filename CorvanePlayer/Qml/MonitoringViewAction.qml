@@ -1,11 +1,52 @@
 import QtQuick 2.15
 
-// The window's keys. The media controller's keys (play, step, timeline
-// zoom, events) arrive with the media controller.
+// The window's keys: the media controller's (play or pause, step or speed,
+// timeline zoom, events), the grid's and full screen.
 Item {
     id: actions
     property var monitoringView: null
+    readonly property var controller: monitoringView ? monitoringView.mediaController : null
     signal fullScreenToggled()
+
+    function toController(action) {
+        if (controller)
+            controller[action]()
+    }
+    Shortcut {
+        sequence: "Space"
+        context: Qt.WindowShortcut
+        onActivated: actions.toController("actionPlayPause")
+    }
+    Shortcut {
+        sequence: "Ctrl+Left"
+        context: Qt.WindowShortcut
+        onActivated: actions.toController("actionBackward")
+    }
+    Shortcut {
+        sequence: "Ctrl+Right"
+        context: Qt.WindowShortcut
+        onActivated: actions.toController("actionForward")
+    }
+    Shortcut {
+        sequences: ["Ctrl+Up", "+"]
+        context: Qt.WindowShortcut
+        onActivated: actions.toController("actionZoomIn")
+    }
+    Shortcut {
+        sequences: ["Ctrl+Down", "-"]
+        context: Qt.WindowShortcut
+        onActivated: actions.toController("actionZoomOut")
+    }
+    Shortcut {
+        sequence: "Z"
+        context: Qt.WindowShortcut
+        onActivated: actions.toController("actionPrevEvent")
+    }
+    Shortcut {
+        sequence: "X"
+        context: Qt.WindowShortcut
+        onActivated: actions.toController("actionNextEvent")
+    }
 
     Shortcut {
         sequence: "Ctrl+O"

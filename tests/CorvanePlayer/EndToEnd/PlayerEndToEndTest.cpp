@@ -25,6 +25,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -412,6 +413,68 @@ TEST_F(PlayerProgram, TillTextOfAPlayedFileBecomesThePosText)
     EXPECT_TRUE(run->process.running());
 }
 
+// The media controller under the grid follows the focused tile: a played
+// file's timeline spans the file, pause holds the picture and play (the
+// window's Space key) moves it again.
+TEST_F(PlayerProgram, TheMediaControllerShowsThePlayedFileAndPausesAndPlaysIt)
+{
+    HookClient& hook = run->hook;
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isString());
+    ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("addNewLocalFile"),
+                           {QUrl::fromLocalFile(run->exports + "/b.mkv").toString()}).isString());
+    ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 1; }, 10s));
+    ASSERT_TRUE(hook.click(QStringLiteral("videoItem"))) << hook.lastError().toStdString();
+    const QString controller = QStringLiteral("mediaControllerView");
+    const auto recorded = [&] {
+        return hook.get(controller, QStringLiteral("mediaControlModel.recordingEndTime")).toDouble()
+               - hook.get(controller, QStringLiteral("mediaControlModel.recordingStartTime")).toDouble();
+    };
+    // The 30 s file: one range of its duration.
+    EXPECT_TRUE(HookClient::waitFor([&] {
+        return hook.get(controller, QStringLiteral("focusedIsLocalFile")).toBool() && std::abs(recorded() - 30000) <= 1000;
+    }, 20s)) << "recorded " << recorded() << " ms";
+    std::string why;
+    ASSERT_TRUE(HookClient::waitFor([&] { return run->tilesLive({0}, "13a-controller-playing", &why); }, 40s)) << why;
+    run->grab("13-media-controller.png");
+
+    ASSERT_TRUE(hook.click(QStringLiteral("playPauseButton"))) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return !hook.get(controller, QStringLiteral("controlBar.isPlaying")).toBool(); }, 10s));
+    // Paused: two grabs a moment apart show the same picture (once the
+    // frames already decoded have been shown).
+    CorvaneTest::TileVerdict still;
+    EXPECT_TRUE(HookClient::waitFor([&] {
+        const QImage first = run->grab("13b-paused-a.png");
+        QThread::msleep(700);
+        const QImage second = run->grab("13b-paused-b.png");
+        const QRect tile = run->tileRect(0);
+        still = CorvaneTest::CompareTile(
+            first, second, QRect(tile.x() + tile.width() / 4, tile.y() + tile.height() / 4, tile.width() / 2, tile.height() / 2),
+            PlayerRun::kWindowWidth);
+        return still.changedShare == 0;
+    }, 10s)) << still.describe().toStdString();
+
+    ASSERT_TRUE(hook.key(QStringLiteral("viewingGrid"), QStringLiteral("Space"))) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get(controller, QStringLiteral("controlBar.isPlaying")).toBool(); }, 10s));
+    EXPECT_TRUE(HookClient::waitFor([&] { return run->tilesLive({0}, "13c-controller-resumed", &why); }, 40s)) << why;
+
+    // Forward while playing doubles the speed; paused, it steps a frame on.
+    ASSERT_TRUE(hook.click(QStringLiteral("forwardButton"))) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.get(controller, QStringLiteral("controlBar.speed")).toDouble() == 2; }, 10s))
+        << hook.get(controller, QStringLiteral("controlBar.speed")).toDouble();
+    ASSERT_TRUE(hook.key(QStringLiteral("viewingGrid"), QStringLiteral("Space"))) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return !hook.get(controller, QStringLiteral("controlBar.isPlaying")).toBool(); }, 10s));
+    QThread::msleep(500);
+    const double paused = hook.get(controller, QStringLiteral("focusedMediaPlayPosition")).toDouble();
+    ASSERT_TRUE(hook.click(QStringLiteral("forwardButton"))) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get(controller, QStringLiteral("focusedMediaPlayPosition")).toDouble() > paused; }, 10s))
+        << "still at " << paused;
+    EXPECT_FALSE(hook.get(controller, QStringLiteral("controlBar.isPlaying")).toBool());
+}
+
 TEST_F(PlayerProgram, FullScreenVolumeAndSetupWork)
 {
     HookClient& hook = run->hook;
@@ -419,11 +482,13 @@ TEST_F(PlayerProgram, FullScreenVolumeAndSetupWork)
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.windowProperty("viewerMode").toInt() == 3; }, 5s));
     EXPECT_FALSE(hook.shown(QStringLiteral("headerView")));
     EXPECT_TRUE(HookClient::waitFor([&] { return !hook.shown(QStringLiteral("leftPanel")); }, 5s));
+    EXPECT_FALSE(hook.shown(QStringLiteral("mediaControllerView")));
     QThread::msleep(500);
     run->grab("06-full-screen.png");
     ASSERT_FALSE(run->call(QString(), QStringLiteral("changeFullScreenMode"), {false}).isString());
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.windowProperty("viewerMode").toInt() == 0; }, 5s));
     EXPECT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("leftPanel")); }, 5s));
+    EXPECT_TRUE(hook.shown(QStringLiteral("mediaControllerView")));
     QThread::msleep(600); // the panel's width animation
 
     ASSERT_TRUE(hook.click(QStringLiteral("shortcutVolumeArea")));
