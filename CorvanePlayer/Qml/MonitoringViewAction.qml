@@ -61,7 +61,7 @@ Item {
     // A second press within a second of the first is ignored.
     Timer { id: fullScreenDebounce; interval: 1000 }
     Shortcut {
-        sequence: StandardKey.FullScreen
+        sequences: [StandardKey.FullScreen]
         context: Qt.WindowShortcut
         onActivated: {
             if (fullScreenDebounce.running)
