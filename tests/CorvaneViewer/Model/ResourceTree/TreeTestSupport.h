@@ -88,6 +88,10 @@ protected:
     {
         m_tester.reset();
         m_model.reset();
+        // Answers still on their way (the bridge's own follow-up requests)
+        // are taken before the bridge goes, so none is left in flight.
+        if (m_core)
+            m_core->Drain();
         Pump();
         m_bridge.reset();
         m_core.reset();

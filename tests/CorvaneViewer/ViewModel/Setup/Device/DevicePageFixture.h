@@ -91,6 +91,10 @@ protected:
 
     void TearDown() override
     {
+        // Answers still on their way are taken before the bridge goes, so
+        // none is left in flight.
+        if (m_core)
+            m_core->Drain();
         Pump();
         m_bridge.reset();
         m_core.reset();
