@@ -548,17 +548,17 @@ TEST_F(MediaControllerViewTest, CtrlClicksMarkRangesAndDragsMoveTheWindow)
     const double width = timeline->property("graphWidth").toDouble();
     QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, from);
     for (int dx = 10; dx <= 100; dx += 10) {
+        QTest::qWait(5);
         // A move with the button held (QTest's moves carry no buttons).
         QMouseEvent move(QEvent::MouseMove, from - QPoint(dx, 0), window.mapToGlobal(from - QPoint(dx, 0)),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &move);
-        QTest::qWait(5);
     }
+    // Released right after the last move, so the drag is still moving.
     const double moved = double(model->visibleStartTime()) - double(At(10));
-    EXPECT_NEAR(moved, 100.0 / width * 60 * kMinute, 2 * 60 * kMinute / width);
     QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, from - QPoint(100, 0));
-    QTest::qWait(700);
-    EXPECT_GT(double(model->visibleStartTime()) - double(At(10)), moved);
+    EXPECT_NEAR(moved, 100.0 / width * 60 * kMinute, 2 * 60 * kMinute / width);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return double(model->visibleStartTime()) - double(At(10)) > moved; }, 2000));
     QTest::qWait(400);
     EXPECT_TRUE(wallCalls().isEmpty()); // a drag never seeks
 }

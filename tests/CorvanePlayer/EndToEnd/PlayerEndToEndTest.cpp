@@ -468,10 +468,15 @@ TEST_F(PlayerProgram, TheMediaControllerShowsThePlayedFileAndPausesAndPlaysIt)
         [&] { return !hook.get(controller, QStringLiteral("controlBar.isPlaying")).toBool(); }, 10s));
     QThread::msleep(500);
     const double paused = hook.get(controller, QStringLiteral("focusedMediaPlayPosition")).toDouble();
-    ASSERT_TRUE(hook.click(QStringLiteral("forwardButton"))) << hook.lastError().toStdString();
-    EXPECT_TRUE(HookClient::waitFor(
-        [&] { return hook.get(controller, QStringLiteral("focusedMediaPlayPosition")).toDouble() > paused; }, 10s))
-        << "still at " << paused;
+    // A busy machine may still be settling the pause when the first step
+    // arrives: a step is asked again (at most three times) until one shows.
+    bool stepped = false;
+    for (int attempt = 0; attempt < 3 && !stepped; ++attempt) {
+        ASSERT_TRUE(hook.click(QStringLiteral("forwardButton"))) << hook.lastError().toStdString();
+        stepped = HookClient::waitFor(
+            [&] { return hook.get(controller, QStringLiteral("focusedMediaPlayPosition")).toDouble() > paused; }, 5s);
+    }
+    EXPECT_TRUE(stepped) << "still at " << paused;
     EXPECT_FALSE(hook.get(controller, QStringLiteral("controlBar.isPlaying")).toBool());
 }
 

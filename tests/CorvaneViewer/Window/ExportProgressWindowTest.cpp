@@ -131,7 +131,8 @@ TEST(ExportProgressWindow, ShowsHookStartedExportsAndOpensTheirFolder)
     EXPECT_TRUE(saveScreenshot(window, QStringLiteral("export_progress_window")));
 
     model->openFilePath(2);
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(QString::fromStdString(opened)); }, 10000));
+    // The script creates its file before it writes the line: wait for the line.
+    ASSERT_TRUE(waitFor([&] { return CorvaneTest::ReadFile(opened).find('\n') != std::string::npos; }, 10000));
     EXPECT_NE(CorvaneTest::ReadFile(opened).find("file://" + out.path()), std::string::npos)
         << CorvaneTest::ReadFile(opened);
 
