@@ -1,6 +1,7 @@
 #include "Monitor/ResourceMonitor.h"
 
 #include "TestSupport.h"
+#include <ScriptedResourceSampler.h>
 
 #include <gtest/gtest.h>
 
@@ -17,27 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ScriptedSampler : public IResourceSampler
-{
-public:
-    explicit ScriptedSampler(std::deque<ResourceSample> samples)
-        : m_samples(std::move(samples))
-    {
-    }
-    ResourceSample sample() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_samples.empty())
-            return ResourceSample{-1, 0, 0, 0};
-        ResourceSample s = m_samples.front();
-        m_samples.pop_front();
-        return s;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<ResourceSample> m_samples;
-};
+using CorvaneTest::ScriptedSampler;
 
 void writeProc(const CorvaneTest::TempDir& dir, const std::string& cpuLine, const std::string& selfStat)
 {

@@ -4,6 +4,7 @@
 #include <ResourceUsageViewModel.h>
 
 #include <Monitor/ResourceMonitor.h>
+#include <ScriptedResourceSampler.h>
 
 #include <QCoreApplication>
 #include <QString>
@@ -25,28 +26,7 @@ using Corvane::Media::ResourceSample;
 
 namespace {
 
-// Gives the samples in turn, then "no reading" (not published).
-class ScriptedSampler : public IResourceSampler
-{
-public:
-    explicit ScriptedSampler(std::deque<ResourceSample> samples)
-        : m_samples(std::move(samples))
-    {
-    }
-    ResourceSample sample() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_samples.empty())
-            return ResourceSample{-1, 0, 0, 0};
-        ResourceSample s = m_samples.front();
-        m_samples.pop_front();
-        return s;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<ResourceSample> m_samples;
-};
+using CorvaneTest::ScriptedSampler;
 
 // A monitor without a thread: each takeSample() is one 200 ms period.
 std::unique_ptr<ResourceMonitor> SteppedMonitor(std::deque<ResourceSample> samples)
