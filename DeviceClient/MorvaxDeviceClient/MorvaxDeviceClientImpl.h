@@ -350,7 +350,9 @@ public:
     // --- Release and disconnect ------------------------------------------------
     void DeviceDisconnect(const std::shared_ptr<DeviceDisconnectRequest>& request);
     void disconnect(Core::DeviceStatusType status); // on the strand
-    void closeAll();
+    // `holdClient`: the queued close keeps the client alive until it has run
+    // (a release, whose owner may let go of the client at once).
+    void closeAll(bool holdClient = false);
     void closeAllMediaSession(); // on the strand
     void Release();
     bool IsReleased() const { return m_isReleased.load(); }

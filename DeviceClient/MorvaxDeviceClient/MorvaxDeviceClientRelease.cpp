@@ -38,12 +38,14 @@ void MorvaxDeviceClientImpl::disconnect(Core::DeviceStatusType status)
     CLOG_INFO(m_logPrefix.c_str(), "Disconnect MorvaxDeviceClient");
 }
 
-void MorvaxDeviceClientImpl::closeAll()
+void MorvaxDeviceClientImpl::closeAll(bool holdClient)
 {
     CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::closeAll start");
-    asio::dispatch(m_strand, weak_callback(shared_from_this(), [this, generation = m_releaseGeneration.load()] {
-                       closeBody(generation);
-                   }));
+    const uint64_t generation = m_releaseGeneration.load();
+    if (holdClient)
+        asio::dispatch(m_strand, [self = shared_from_this(), generation] { self->closeBody(generation); });
+    else
+        asio::dispatch(m_strand, weak_callback(shared_from_this(), [this, generation] { closeBody(generation); }));
     CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::closeAll end");
 }
 
@@ -122,14 +124,10 @@ void MorvaxDeviceClientImpl::Release()
     StopKeepAliveTimer();
     CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::Release StopKeepAliveTimer end");
     // The owner may let go of the client right after this call (the core
-    // does so when a device is removed): the close body holds the client
-    // until it has run, so that the relay session still ends and the partner
-    // daemon is still told, instead of both being dropped with the client.
-    CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::closeAll start");
-    asio::dispatch(m_strand, [self = shared_from_this(), generation = m_releaseGeneration.load()] {
-        self->closeBody(generation);
-    });
-    CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::closeAll end");
+    // does so when a device is removed): the close holds the client until it
+    // has run, so that the relay session still ends and the partner daemon is
+    // still told, instead of both being dropped with the client.
+    closeAll(true);
     CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::Release closeAll end");
     CLOG_INFO(m_idPrefix.c_str(), "MorvaxDeviceClientImpl::Release end");
 }
