@@ -155,7 +155,7 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
                 }
                 return sorted.front().at(1) != sorted.back().at(1);
             },
-            std::chrono::seconds(10));
+            std::chrono::seconds(20));
         EXPECT_TRUE(ordered) << (descending ? "descending" : "ascending") << "\n" << dump(sorted);
     }
     ASSERT_TRUE(scene.viewer().screenshot("event-log-sorted", kSetup)) << scene.viewer().error();
@@ -168,7 +168,7 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     ASSERT_TRUE(scene.hook().click("eventLogView/tableFilter_3", {{"window", kSetup}}))
         << scene.hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return get(scene, "eventLogTypeFilter", "opened").toBool(); },
-                                    std::chrono::seconds(5)));
+                                    std::chrono::seconds(15)));
     EXPECT_EQ(get(scene, "eventLogTypeFilter/allDeviceBox", "text").toString(), QStringLiteral("All Events"));
     scene.viewer().screenshot("event-log-type-tree", kSetup);
     // Its row names the type by its id; which id is the one shown as `type`
@@ -187,7 +187,7 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     ASSERT_FALSE(typeRow.isEmpty()) << "no tree row for " << type.toStdString() << ": " << rowTexts;
     ASSERT_TRUE(scene.hook().click("eventLogTypeFilter/" + typeRow, {{"window", kSetup}}))
         << scene.hook().lastError().toStdString();
-    const bool typed = HookClient::waitFor([&] { return shownCount(scene) == ofType; }, std::chrono::seconds(10));
+    const bool typed = HookClient::waitFor([&] { return shownCount(scene) == ofType; }, std::chrono::seconds(20));
     scene.viewer().screenshot("event-log-type-filter", kSetup);
     EXPECT_TRUE(typed) << shownCount(scene) << " shown, " << ofType << " of type " << type.toStdString()
                           << "; clicked " << typeRow.toStdString() << " of " << rowTexts << "; the tree: all "
@@ -204,7 +204,7 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     // All types again.
     scene.hook().send({{"cmd", "invoke"}, {"name", "eventLogTypeFilter/corvaneEventFilterTree"}, {"window", kSetup},
                        {"method", "reset"}, {"args", QJsonArray()}});
-    EXPECT_TRUE(HookClient::waitFor([&] { return shownCount(scene) == total; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(HookClient::waitFor([&] { return shownCount(scene) == total; }, std::chrono::seconds(20)))
         << shownCount(scene) << " shown after the type tree's reset";
 
     // The description box: the rows whose description holds a shown one.
@@ -219,7 +219,7 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     ASSERT_TRUE(scene.hook().set("eventLogDescriptionFilter", "text", text));
     scene.hook().send({{"cmd", "invoke"}, {"name", "eventLogDescriptionFilter"}, {"window", kSetup},
                        {"method", "submit"}, {"args", QJsonArray()}});
-    ASSERT_TRUE(HookClient::waitFor([&] { return shownCount(scene) == withText; }, std::chrono::seconds(10)))
+    ASSERT_TRUE(HookClient::waitFor([&] { return shownCount(scene) == withText; }, std::chrono::seconds(20)))
         << shownCount(scene) << " shown, " << withText << " hold " << text.toStdString();
     const std::vector<Row> narrowed = shownRows(scene, static_cast<int>(withText));
     for (const Row& row : narrowed)

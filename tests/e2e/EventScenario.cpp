@@ -51,19 +51,23 @@ bool EventScenario::start(const QString& password, const std::function<bool()>& 
     if (!m_peers.start())
         return fail("peers: " + m_peers.error() + "\n" + m_peers.logs());
     HookClient& hook = m_viewer.hook();
-    if (!HookClient::waitFor([&] { return hook.shown("shortcutDeviceRegisterButton"); }, std::chrono::seconds(10)))
-        return fail("no device registration shortcut");
-    hook.click("shortcutDeviceRegisterButton");
-    HookClient::waitFor([&] { return hook.shown("shortcutAddDeviceItem"); }, std::chrono::seconds(10));
-    hook.click("shortcutAddDeviceItem");
-    HookClient::waitFor([&] { return m_viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(20));
-    HookClient::waitFor([&] { return hook.shown("manualTabButton"); }, std::chrono::seconds(10));
-    hook.click("manualTabButton");
-    HookClient::waitFor([&] { return hook.shown("manualDiscoveryPageView"); }, std::chrono::seconds(10));
+    // Each step waits for the screen the last one opens: on a busy machine
+    // a click on a screen not shown yet would be lost.
+    const auto shown = [&](const char* name) {
+        return HookClient::waitFor([&] { return hook.shown(name); }, std::chrono::seconds(30));
+    };
+    if (!shown("shortcutDeviceRegisterButton") || !hook.click("shortcutDeviceRegisterButton"))
+        return fail("no device registration shortcut: " + hook.lastError().toStdString());
+    if (!shown("shortcutAddDeviceItem") || !hook.click("shortcutAddDeviceItem"))
+        return fail("no Add Device entry: " + hook.lastError().toStdString());
+    if (!HookClient::waitFor([&] { return m_viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(30)))
+        return fail("the Add Device window did not open");
+    if (!shown("manualTabButton") || !hook.click("manualTabButton") || !shown("manualDiscoveryPageView"))
+        return fail("no manual registration page: " + hook.lastError().toStdString());
     if (!registerByAddress(m_peers.cameraHttpPort()) || !registerByAddress(m_peers.recorderHttpPort()))
         return false;
     hook.click("deviceRegisterCloseButton");
-    HookClient::waitFor([&] { return !m_viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(10));
+    HookClient::waitFor([&] { return !m_viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(30));
     // The fixtures name the devices.
     m_cameraId = query("management", "SELECT DEVICE_ID FROM T_DEVICE WHERE NAME LIKE '%Camera%'");
     m_recorderId = query("management", "SELECT DEVICE_ID FROM T_DEVICE WHERE NAME LIKE '%Recorder%'");

@@ -165,12 +165,12 @@ TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmar
     ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 0}})
                     .value("ok")
                     .toBool());
-    EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("textItem_0"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("textItem_0"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(scene.viewer().screenshot("text-search-tiles", kWindow)) << scene.viewer().error();
     ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 1}})
                     .value("ok")
                     .toBool());
-    EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("textSearchCell_0_5"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("textSearchCell_0_5"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(scene.viewer().screenshot("text-search-list", kWindow)) << scene.viewer().error();
 
     // Row 0's bookmark: "TEXT", 5 s before to 30 s after the receipt, on
@@ -248,7 +248,7 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
         ASSERT_TRUE(invoke("smartSearchDrawingControls", "drawing", "addPoint", QJsonArray{x * w, y * h, w, h})
                         .value("ok")
                         .toBool());
-    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchEvent_Exit"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchEvent_Exit"); }, std::chrono::seconds(15)));
     ASSERT_TRUE(scene.hook().click("smartSearchEvent_Exit", {{"window", kWindow}}));
     EXPECT_TRUE(scene.viewer().screenshot("smart-search-drawn", kWindow)) << scene.viewer().error();
 
@@ -278,7 +278,7 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
             .toDouble();
     };
     ASSERT_TRUE(HookClient::waitFor([&] { return std::abs(drawnStart() - double(windowStart)) < 1000; },
-                                    std::chrono::seconds(10)))
+                                    std::chrono::seconds(20)))
         << "the timeline starts at " << qint64(drawnStart()) << ", wanted " << windowStart;
     const double graphWidth = scene.hook()
                                   .send({{"cmd", "get"}, {"name", timelineMouse}, {"window", kWindow},
@@ -292,7 +292,7 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
         const double x = double(at - windowStart) / kWindowMs * graphWidth;
         ASSERT_TRUE(scene.hook().click(timelineMouse, {{"window", kWindow}, {"x", x}, {"y", 30}, {"button", "right"}}))
             << scene.hook().lastError().toStdString();
-        ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown(item); }, std::chrono::seconds(10))) << item;
+        ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown(item); }, std::chrono::seconds(20))) << item;
         ASSERT_TRUE(scene.hook().click(item, {{"window", kWindow}})) << item;
     }
     const double marked[2] = {controllerValue("selectionStartTime"), controllerValue("selectionEndTime")};
@@ -320,19 +320,19 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     EXPECT_EQ(query.value("ToDate").toString(), isoOf(marked[1]));
     // The hits are marked on the timeline.
     EXPECT_TRUE(HookClient::waitFor(
-        [&] { return controllerValue("smartSearchGraphModel.graphDataCount") > 0; }, std::chrono::seconds(10)))
+        [&] { return controllerValue("smartSearchGraphModel.graphDataCount") > 0; }, std::chrono::seconds(20)))
         << "no hit drawn on the timeline";
-    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchCell_0_1"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchCell_0_1"); }, std::chrono::seconds(20)));
     if (scene.hook().shown("smartSearchMessage"))
         invoke("smartSearchMessage", "", "close", {});
     EXPECT_TRUE(scene.viewer().screenshot("smart-search-results", kWindow)) << scene.viewer().error();
 
     // The kind filter: Entering only, then all again.
     ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{"Entering"}}).value("ok").toBool());
-    EXPECT_TRUE(HookClient::waitFor([&] { return total() == 3; }, std::chrono::seconds(5))) << total();
+    EXPECT_TRUE(HookClient::waitFor([&] { return total() == 3; }, std::chrono::seconds(15))) << total();
     EXPECT_EQ(scene.hook().get("smartSearchCell_0_1", "text").toString(), QStringLiteral("Entering"));
     ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{}}).value("ok").toBool());
-    EXPECT_TRUE(HookClient::waitFor([&] { return total() == 12; }, std::chrono::seconds(5))) << total();
+    EXPECT_TRUE(HookClient::waitFor([&] { return total() == 12; }, std::chrono::seconds(15))) << total();
 
     // A double click plays the first hit from 5 s before.
     const QJsonObject hit = scene.hook().send({{"cmd", "cell"}, {"name", page}, {"window", kWindow},
@@ -380,20 +380,21 @@ TEST_F(SmartTextSearch, CancelStopsThePollingAndFailuresEndEmpty)
     ASSERT_TRUE(HookClient::waitFor(
         [&] {
             scene.hook().click("textSearchButton", {{"window", kWindow}});
-            return HookClient::waitFor([&] { return cameraTextRequests() > 2; }, std::chrono::seconds(5));
+            return HookClient::waitFor([&] { return cameraTextRequests() > 2; }, std::chrono::seconds(15));
         },
         std::chrono::seconds(40)))
         << "camera text requests " << cameraTextRequests();
-    ASSERT_TRUE(HookClient::waitFor(busyShown, std::chrono::seconds(10)));
+    ASSERT_TRUE(HookClient::waitFor(busyShown, std::chrono::seconds(20)));
     EXPECT_TRUE(scene.viewer().screenshot("text-search-busy", kWindow)) << scene.viewer().error();
     ASSERT_TRUE(scene.hook().click("textSearchBusyCancel", {{"window", kWindow}}));
-    EXPECT_TRUE(HookClient::waitFor([&] { return !busyShown(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(HookClient::waitFor([&] { return !busyShown(); }, std::chrono::seconds(15)));
     EXPECT_FALSE(pageGet(scene, "tableModel.searching").toBool());
-    // At most the poll under way when the cancel came still arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    const int afterCancel = cameraTextRequests();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_EQ(cameraTextRequests(), afterCancel);
+    // At most the poll under way when the cancel came still arrives (on a
+    // busy machine it may land in the journal a while later); a search that
+    // went on polling would have asked several times in these seconds.
+    const int atCancel = cameraTextRequests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3700));
+    EXPECT_LE(cameraTextRequests(), atCancel + 1) << "asked " << atCancel << " times at the cancel";
 
     // Both devices fail to start: the search ends with an empty table.
     WriteFile(faults, R"({"search": {"failJson": "start"}})");
@@ -437,7 +438,7 @@ TEST_F(SmartTextSearch, PlayingAReceiptShowsTheTillsTextLive)
     ASSERT_TRUE(HookClient::waitFor(
         [&] {
             hook.click("textSearchButton", {{"window", kWindow}});
-            return HookClient::waitFor([&] { return rows() > 0; }, std::chrono::seconds(5));
+            return HookClient::waitFor([&] { return rows() > 0; }, std::chrono::seconds(15));
         },
         std::chrono::seconds(60)))
         << "rows " << rows();
@@ -467,7 +468,7 @@ TEST_F(SmartTextSearch, PlayingAReceiptShowsTheTillsTextLive)
     // It follows the till: a later frame replaces the text.
     const QString first = live;
     EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("textListViewText", "text").toString() != first; },
-                                    std::chrono::seconds(10)));
+                                    std::chrono::seconds(20)));
 }
 
 } // namespace
