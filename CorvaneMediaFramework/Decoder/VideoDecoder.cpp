@@ -147,12 +147,14 @@ void VideoDecoder::release()
     m_output.reset();
     m_method = DecodeSW;
     m_hwQueue.clear();
+    m_referencesIntact = false;
 }
 
 void VideoDecoder::flush()
 {
     if (m_codecContext)
         avcodec_flush_buffers(m_codecContext);
+    m_referencesIntact = false;
 }
 
 const AVCodec* VideoDecoder::initAvCodec(int codecId, int width, int height, int excludedMethod)
@@ -536,10 +538,13 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
         m_output.reset();
         if (keyFrame)
             applyLoopFilterChoice();
-        if (m_manager && m_manager->isIFrameMode() && !keyFrame) {
+        if (keyFrame)
+            m_referencesIntact = true;
+        if (m_manager && m_manager->isIFrameMode() && !keyFrame && !(m_shownWhilePaused && m_referencesIntact)) {
             // The processor is overloaded: the whole viewer shows key frames
             // only. Not a failure of this stream.
             m_skip = DecodeSkip::KeyFramesOnly;
+            m_referencesIntact = false;
             errorMessage = "key frames only";
         } else {
             if (m_method != DecodeSW) {

@@ -49,6 +49,11 @@ public:
     // as failures.
     enum class DecodeSkip { None, WaitingForKeyFrame, KeyFramesOnly };
     DecodeSkip lastSkip() const { return m_skip; }
+    // A picture asked for while paused (a step) is decoded even while the
+    // viewer shows key frames only, as long as every frame since the last
+    // key frame was decoded: one picture costs nothing, and without its
+    // references it could not be shown right.
+    void setShownWhilePaused(bool paused) { m_shownWhilePaused = paused; }
 
     int method() const { return m_method; }
     int threadCount() const;
@@ -97,6 +102,8 @@ private:
     bool m_delayedCodec = false;
     bool m_pixelsRegistered = false; // the manager counted this decoder's pixels
     DecodeSkip m_skip = DecodeSkip::None;
+    bool m_shownWhilePaused = false;
+    bool m_referencesIntact = false; // every frame since the last key frame went into the decoder
     int m_refusedWidth = 0; // the last size refused as too large
     int m_refusedHeight = 0;
     std::shared_ptr<VideoOutputFrame> m_output;

@@ -439,9 +439,12 @@ bool FFmpegFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<Vide
     const bool lowDelay = m_speed == 0.0f && !m_stepForward;
     std::shared_ptr<VideoOutputFrame> picture;
     std::string error;
+    m_videoDecoder->setShownWhilePaused(m_speed == 0.0f);
     const int result = m_videoDecoder->decodeStart(frame, picture, m_keepOriginal, m_outputSize.width(),
                                                    m_outputSize.height(), lowDelay, error);
     const VideoDecoder::DecodeSkip skip = m_videoDecoder->lastSkip();
+    if (m_speed == 0.0f && skip == VideoDecoder::DecodeSkip::KeyFramesOnly)
+        m_lastTimestamp = kInvalidTimestamp; // a step passed over for key frames only goes on to the next key frame
     m_decodeLog.note(now, result, skip, frame->frameType == static_cast<int32_t>(VideoFrameType::KeyFrame),
                      m_workerName, error);
     if (result != DecodeSuccess) {

@@ -285,6 +285,35 @@ TEST(VideoDecoder, IFrameModeDecodesKeyFramesOnly)
     EXPECT_TRUE(out);
 }
 
+// Paused, a frame is decoded even for key frames only, while every frame
+// since the key frame went in; once one was passed over, only the next key
+// frame is.
+TEST(VideoDecoder, PausedFramesWithTheirReferencesAreDecodedInIFrameMode)
+{
+    auto packets = VideoPackets(h264Fixture());
+    ASSERT_GE(packets.size(), 27u);
+    auto manager = softwareManager();
+    VideoDecoder decoder(nullptr, false, false, manager.get(), nullptr);
+    std::shared_ptr<VideoOutputFrame> out;
+    std::string error;
+    ASSERT_EQ(decoder.decodeStart(packets[0], out, true, 0, 0, true, error), DecodeSuccess);
+    for (int i = 0; i < 20; ++i)
+        manager->checkCpuUsage(99, 0, 0, 50);
+    ASSERT_TRUE(manager->isIFrameMode());
+    decoder.setShownWhilePaused(true);
+    EXPECT_EQ(decoder.decodeStart(packets[1], out, true, 0, 0, true, error), DecodeSuccess);
+    EXPECT_EQ(decoder.lastSkip(), VideoDecoder::DecodeSkip::None);
+    decoder.setShownWhilePaused(false);
+    decoder.decodeStart(packets[2], out, true, 0, 0, true, error);
+    EXPECT_EQ(decoder.lastSkip(), VideoDecoder::DecodeSkip::KeyFramesOnly);
+    decoder.setShownWhilePaused(true);
+    decoder.decodeStart(packets[3], out, true, 0, 0, true, error);
+    EXPECT_EQ(decoder.lastSkip(), VideoDecoder::DecodeSkip::KeyFramesOnly);
+    EXPECT_EQ(decoder.decodeStart(packets[25], out, true, 0, 0, true, error), DecodeSuccess);
+    EXPECT_EQ(decoder.decodeStart(packets[26], out, true, 0, 0, true, error), DecodeSuccess);
+    EXPECT_EQ(decoder.lastSkip(), VideoDecoder::DecodeSkip::None);
+}
+
 // A stream may declare any size (an MJPEG header up to 65535 x 65535):
 // beyond the bound the decoder is not opened, the manager's budgets never
 // see the size, and the failure says why (once per size in the log).

@@ -231,6 +231,51 @@ TEST(FileControl, PauseHoldsStepShowsOneFramePlayResumes)
     EXPECT_GE(resumed.size(), 9u);
 }
 
+// A loaded processor puts every decoder into key frames only. A forward step
+// while paused still shows a picture: the next frame when the frames before
+// it were decoded (the processor got busy while paused), else the next key
+// frame (the frames before it were passed over while playing).
+TEST(FileControl, PausedStepShowsAPictureWhenTheProcessorIsOverloaded)
+{
+    const std::string path = clip("mkv");
+    ASSERT_FALSE(path.empty());
+    FileRig rig;
+    ASSERT_EQ(rig.open(path), MediaControlBase::NoError);
+    const int64_t first = rig.firstPicture();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(rig.clock->advanceTo(first + 200 * kMs));
+    rig.control->pause();
+    ASSERT_TRUE(rig.clock->advanceBy(500 * kMs));
+    for (int i = 0; i < 20; ++i)
+        rig.manager->checkCpuUsage(99, 0, 0, 50);
+    ASSERT_TRUE(rig.manager->isIFrameMode());
+
+    // Overloaded while paused: the step shows the very next frame.
+    qint64 lastTime = rig.picturesFrom(0).back().timeMsec;
+    rig.control->step(true, lastTime);
+    int64_t mark = rig.clock->nowNs();
+    ASSERT_TRUE(rig.clock->advanceBy(500 * kMs));
+    auto stepped = rig.picturesFrom(mark);
+    ASSERT_EQ(stepped.size(), 1u);
+    EXPECT_EQ(stepped.front().timeMsec, lastTime + 40);
+
+    // Played on in key frames only, then paused: the frames passed over are
+    // not shown; the step goes on to the next picture the decoder can give
+    // whole (one it still holds, else the next key frame).
+    rig.control->play(stepped.front().timeMsec);
+    ASSERT_TRUE(rig.clock->advanceBy(700 * kMs));
+    ASSERT_TRUE(rig.manager->isIFrameMode());
+    rig.control->pause();
+    ASSERT_TRUE(rig.clock->advanceBy(500 * kMs));
+    lastTime = rig.picturesFrom(0).back().timeMsec;
+    rig.control->step(true, lastTime);
+    mark = rig.clock->nowNs();
+    ASSERT_TRUE(rig.clock->advanceBy(500 * kMs));
+    stepped = rig.picturesFrom(mark);
+    ASSERT_EQ(stepped.size(), 1u);
+    EXPECT_GT(stepped.front().timeMsec, lastTime);
+}
+
 // The serial follows the rules every file control shares.
 TEST(FileControl, SpeedChangesThatNeedANewSerial)
 {

@@ -8,7 +8,6 @@
 #include "TilePictures.h"
 #include "ViewerProcess.h"
 
-#include <cstdio>
 #include <SignatureVerifier/SigningCertificate.h>
 
 #include <gtest/gtest.h>
@@ -477,11 +476,7 @@ TEST_F(PlayerProgram, TheMediaControllerShowsThePlayedFileAndPausesAndPlaysIt)
         stepped = HookClient::waitFor(
             [&] { return hook.get(controller, QStringLiteral("focusedMediaPlayPosition")).toDouble() > paused; }, 5s);
     }
-    // Open fault: on a loaded machine a paused step sometimes never shows
-    // (the position stays where the pause left it); it is reported here
-    // until its cause is found, not failed.
-    if (!stepped)
-        std::printf("the paused step did not show; still at %.0f\n", paused);
+    EXPECT_TRUE(stepped) << "the paused step did not show; still at " << paused;
     EXPECT_FALSE(hook.get(controller, QStringLiteral("controlBar.isPlaying")).toBool());
 }
 
