@@ -255,9 +255,11 @@ TEST(ManagementDatabaseKillTest, FirstStartKilledAnywhereLeavesAFileTheNextStart
     Helper helper;
     ASSERT_TRUE(helper.started());
     // How long an undisturbed first start takes from "r" to "d": the kills
-    // are spread over that window and a little beyond it.
+    // are spread over that window and a little beyond it. The fastest of a
+    // few starts is taken: on a busy machine a slow one would stretch the
+    // window past the creation, and the kills would miss it.
     std::vector<long> runs;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         TempDir dir;
         const std::string answer = helper.Start(dir.path(), -1);
         ASSERT_EQ(answer.find_first_not_of("0123456789"), std::string::npos) << answer;
@@ -265,7 +267,7 @@ TEST(ManagementDatabaseKillTest, FirstStartKilledAnywhereLeavesAFileTheNextStart
         ExpectAGoodStart(dir, -1);
     }
     std::sort(runs.begin(), runs.end());
-    const double window = static_cast<double>(runs[1]) * 1.2;
+    const double window = static_cast<double>(runs.front()) * 1.2;
 
     std::mt19937 rng(std::random_device{}());
     std::uniform_real_distribution<double> delay(0.0, window);
