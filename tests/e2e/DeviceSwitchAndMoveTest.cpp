@@ -158,9 +158,8 @@ TEST(DeviceSwitchAndMove, DisconnectConnectAndMoveTo)
     ASSERT_FALSE(groupId.isEmpty());
     ASSERT_TRUE(panel.openMenu(camera, "resourceContextMenu", "resourceMenuConnect", "menu-camera"))
         << hook.lastError().toStdString();
-    const QJsonObject submenu = hook.send({{"cmd", "invoke"}, {"name", "resourceMenuMoveTo"}, {"method", "open"},
-                                           {"args", QJsonArray()}});
-    ASSERT_TRUE(submenu.value("ok").toBool()) << submenu.value("error").toString().toStdString();
+    // "moveTo" opens its list of groups as the operator does: a click on it.
+    ASSERT_TRUE(hook.click("resourceMenuMoveToItem")) << hook.lastError().toStdString();
     const QString entry = QStringLiteral("resourceMenuMoveTo_") + groupId;
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(entry); }, std::chrono::seconds(10)));
     ASSERT_TRUE(viewer.screenshot("menu-move-to")) << viewer.error();

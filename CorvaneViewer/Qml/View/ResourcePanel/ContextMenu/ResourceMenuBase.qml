@@ -12,6 +12,10 @@ Menu {
     property string displayName: ""
     property int itemType: -1
 
+    // The entry that opens a sub-menu is named after it ("resourceMenuSort"
+    // opens from "resourceMenuSortItem"), so tests can point at it.
+    delegate: MenuItem { objectName: subMenu ? subMenu.objectName + "Item" : "" }
+
     // The two parts of a channel uuid ("<device id>_<channel id>").
     readonly property string deviceId: uuid.split("_")[0]
     readonly property string channelId: uuid.indexOf("_") >= 0 ? uuid.substring(uuid.indexOf("_") + 1) : ""

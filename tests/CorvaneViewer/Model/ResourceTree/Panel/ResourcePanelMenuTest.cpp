@@ -409,7 +409,9 @@ TEST_F(ResourcePanelMenus, EveryEntryDoesWhatItSays)
         if (c.submenu) {
             holder = menu->findChild<QObject*>(QString::fromLatin1(c.submenu));
             ASSERT_NE(holder, nullptr);
-            QMetaObject::invokeMethod(holder, "open");
+            QQuickItem* opener = Entry(menu, QString::fromLatin1(c.submenu) + QStringLiteral("Item"));
+            ASSERT_NE(opener, nullptr);
+            Click(opener);
             ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return holder->property("opened").toBool(); },
                                                std::chrono::seconds(3)));
         }
