@@ -322,7 +322,7 @@ FocusScope {
         return suffix === "png" || suffix === "jpeg" || suffix === "jpg" || suffix === "bmp"
     }
     // Verify entries are offered only while the tree has a verifier.
-    function canVerify() { return treeModel !== null && treeModel.hasSignatureVerifier() }
+    function canVerify() { return treeModel ? treeModel.hasSignatureVerifier() : false }
 
     // The hover picture: a camera row under the mouse shows its channel's
     // snapshot below the mouse (above it when it would reach past the
