@@ -384,6 +384,22 @@ QJsonObject click(const QJsonObject& command)
     return {{"ok", true}, {"x", point.x()}, {"y", point.y()}};
 }
 
+// Moves the pointer onto an item without a button held ("x"/"y" as for a
+// click): what resting the mouse on it does.
+QJsonObject hover(const QJsonObject& command)
+{
+    QString error;
+    const TestHookItemFinder::Match match = TestHookItemFinder::find(command, &error);
+    if (!match.object)
+        return failure(error);
+    QPoint point;
+    if (!scenePoint(command, match.object, &point, &error))
+        return failure(error);
+    QQuickWindow* window = TestHookItemFinder::visualItem(match.object)->window();
+    QTest::mouseMove(window, point);
+    return {{"ok", true}, {"x", point.x()}, {"y", point.y()}};
+}
+
 QJsonObject drag(const QJsonObject& command)
 {
     QString error;
@@ -512,7 +528,7 @@ QJsonObject TestHookCommands::run(const QJsonObject& command)
     static const QHash<QString, Handler> handlers{
         {"find", &find}, {"names", &names}, {"cell", &cell}, {"get", &get},   {"set", &set},   {"invoke", &invoke},
         {"cells", &cells},
-        {"click", &click}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab}};
+        {"click", &click}, {"hover", &hover}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab}};
     const QString name = command.value(QStringLiteral("cmd")).toString();
     if (name == QLatin1String("windows"))
         return windows();

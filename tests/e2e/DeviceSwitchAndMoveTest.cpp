@@ -95,6 +95,22 @@ TEST(DeviceSwitchAndMove, DisconnectConnectAndMoveTo)
     const std::string useFlag = "SELECT USE FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'";
     ASSERT_EQ(panel.query(useFlag), "1");
 
+    // Resting the pointer on the camera's row shows the recorder's picture
+    // of that channel beside it; the root's row hides it again.
+    const auto hover = [&](const QString& name) {
+        return hook.send({{"cmd", "hover"}, {"name", name}, {"x", 50}, {"y", 10}}).value("ok").toBool() &&
+               hook.send({{"cmd", "hover"}, {"name", name}, {"x", 60}, {"y", 12}}).value("ok").toBool();
+    };
+    ASSERT_TRUE(hover(camera)) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("thumbnailPopupView"); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(hook.get("thumbnailPopupSnapshot", "hasImageData").toBool());
+    EXPECT_EQ(hook.get("thumbnailPopupChannel", "text").toString(), QStringLiteral("CH-01"));
+    ASSERT_TRUE(viewer.screenshot("hover-picture")) << viewer.error();
+    const std::vector<ResourcePanel::Row> rootRows = panel.rows({1});
+    ASSERT_FALSE(rootRows.empty());
+    ASSERT_TRUE(hover(rootRows.front().objectName)) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return !hook.shown("thumbnailPopupView"); }, std::chrono::seconds(5)));
+
     // "Disconnect": one disconnect, one save with the use flag off.
     const std::size_t logBefore = viewer.logTail(std::string::npos).size();
     ASSERT_TRUE(panel.openMenu(camera, "resourceContextMenu", "resourceMenuDisconnect", "menu-disconnect"))
@@ -158,9 +174,8 @@ TEST(DeviceSwitchAndMove, DisconnectConnectAndMoveTo)
     ASSERT_FALSE(groupId.isEmpty());
     ASSERT_TRUE(panel.openMenu(camera, "resourceContextMenu", "resourceMenuConnect", "menu-camera"))
         << hook.lastError().toStdString();
-    const QJsonObject submenu = hook.send({{"cmd", "invoke"}, {"name", "resourceMenuMoveTo"}, {"method", "open"},
-                                           {"args", QJsonArray()}});
-    ASSERT_TRUE(submenu.value("ok").toBool()) << submenu.value("error").toString().toStdString();
+    // "moveTo" opens its list of groups as the operator does: a click on it.
+    ASSERT_TRUE(hook.click("resourceMenuMoveToItem")) << hook.lastError().toStdString();
     const QString entry = QStringLiteral("resourceMenuMoveTo_") + groupId;
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(entry); }, std::chrono::seconds(10)));
     ASSERT_TRUE(viewer.screenshot("menu-move-to")) << viewer.error();

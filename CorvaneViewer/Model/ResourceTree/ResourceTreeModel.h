@@ -53,6 +53,9 @@ public:
 
     // Until set, verification is not available and files stay Normal.
     void setSignatureVerifier(TreeSignatureVerifier* verifier) { m_verifier = verifier; }
+    // Whether signatures can be checked: the menus offer verify entries
+    // only then.
+    Q_INVOKABLE bool hasSignatureVerifier() const { return m_verifier != nullptr; }
 
     TreeItemModel* findItem(const QString& uuid) const { return m_treeItemModelMap.value(uuid, nullptr); }
     TreeItemModel* resourceRoot() const { return m_resourceRoot; }

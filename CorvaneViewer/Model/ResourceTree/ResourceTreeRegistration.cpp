@@ -12,6 +12,7 @@
 #include <RegisterMediaLayoutTypes.h>
 
 #include <QtQml>
+#include <QQmlEngine>
 
 void registerResourceTreeTypes()
 {
@@ -31,7 +32,14 @@ void registerResourceTreeTypes()
                                                  QStringLiteral("tree payloads come from the tree models"));
     qmlRegisterUncreatableType<DeviceTreeItemInfo>("Corvane.ResourceTree", 1, 0, "DeviceTreeItemInfo",
                                                    QStringLiteral("tree payloads come from the tree models"));
-    qmlRegisterSingletonInstance("Corvane.ResourceTree", 1, 0, "TreeSortSetting", TreeSortSetting::instance());
+    // Every window has an engine of its own, and all of them share the one
+    // setting (a singleton instance would be handed to the first engine only).
+    qmlRegisterSingletonType<TreeSortSetting>("Corvane.ResourceTree", 1, 0, "TreeSortSetting",
+                                              [](QQmlEngine*, QJSEngine*) -> QObject* {
+                                                  TreeSortSetting* setting = TreeSortSetting::instance();
+                                                  QQmlEngine::setObjectOwnership(setting, QQmlEngine::CppOwnership);
+                                                  return setting;
+                                              });
     qmlRegisterUncreatableType<UserGroupModel>("Corvane.ResourceTree", 1, 0, "UserGroupModel",
                                                QStringLiteral("published by the window as userGroupModel"));
 }

@@ -154,6 +154,44 @@ Item {
                     function onAddNewGroup(groupId) { if (monitoringView.currentGrid) monitoringView.currentGrid.addNewGroup(groupId) }
                     function onOpenRenameDialog(itemType, uuid, name) { renameDialog.openFor(itemType, uuid, name, resourcePanel.item) }
                     function onAutoRegisterRequested() { monitoringView.autoRegister() }
+                    function onInitializeDeviceCredentialRequested() {
+                        if (monitoringView.deviceCredentialDialog)
+                            monitoringView.deviceCredentialDialog.openEmpty()
+                    }
+                    function onExportVideoRequested(from, to, channelList) {
+                        if (mediaControllerLoader.item)
+                            mediaControllerLoader.item.showExportVideoPopup(from, to, channelList)
+                    }
+                    // An image of the local files becomes the background
+                    // of the layout shown.
+                    function onUseAsBackground(localFileUrl) {
+                        var grid = monitoringView.currentGrid
+                        if (!grid)
+                            return
+                        var added = grid.addNewLocalFile(localFileUrl)
+                        if (added && added.length > 0)
+                            grid.setImageBackground(added[0], true)
+                    }
+                }
+                Binding {
+                    target: resourcePanel.item
+                    property: "deviceListSetupMenu"
+                    value: CorvaneSetupTree.DeviceList
+                    when: resourcePanel.status === Loader.Ready
+                }
+                Binding {
+                    target: resourcePanel.item
+                    property: "eventLogSetupMenu"
+                    value: CorvaneSetupTree.EventLog
+                    when: resourcePanel.status === Loader.Ready
+                }
+                // The hover picture stays above the media controller.
+                Binding {
+                    target: resourcePanel.item
+                    property: "thumbnailBottomLimit"
+                    value: monitoringView.height > 0 ? mediaControllerLoader.mapToItem(null, 0, 0).y : -1
+                    when: resourcePanel.status === Loader.Ready && mediaControllerLoader.visible
+                          && mediaControllerLoader.height > 0
                 }
 
                 // Top right of the resource panel while a registration from

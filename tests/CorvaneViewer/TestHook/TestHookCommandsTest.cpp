@@ -47,6 +47,12 @@ Window {
             MouseArea { anchors.fill: parent; onClicked: parent.clicks += 1 }
         }
         Rectangle { objectName: "hidden"; visible: false; width: 10; height: 10 }
+        Rectangle {
+            objectName: "hoverTarget"
+            readonly property bool under: hoverArea.containsMouse
+            width: 100; height: 30
+            MouseArea { id: hoverArea; anchors.fill: parent; hoverEnabled: true }
+        }
     }
 }
 )";
@@ -116,6 +122,18 @@ TEST_F(TestHookCommandsTest, ClicksAndTypesThroughTheWindow)
     EXPECT_EQ(typed.value("text").toString(), "Ab1#");
     // A hidden item takes no clicks.
     EXPECT_FALSE(run(R"({"cmd":"click","name":"hidden"})").value("ok").toBool());
+}
+
+// "hover" rests the pointer on an item, no button held; another item takes
+// it away again.
+TEST_F(TestHookCommandsTest, HoversWithoutPressing)
+{
+    ASSERT_TRUE(run(R"({"cmd":"hover","name":"hoverTarget"})").value("ok").toBool());
+    EXPECT_TRUE(run(R"({"cmd":"get","name":"hoverTarget","property":"under"})").value("value").toBool());
+    EXPECT_EQ(run(R"({"cmd":"get","name":"button","property":"clicks"})").value("value").toInt(), 0);
+    ASSERT_TRUE(run(R"({"cmd":"hover","name":"button"})").value("ok").toBool());
+    EXPECT_FALSE(run(R"({"cmd":"get","name":"hoverTarget","property":"under"})").value("value").toBool());
+    EXPECT_FALSE(run(R"({"cmd":"hover","name":"hidden"})").value("ok").toBool());
 }
 
 TEST_F(TestHookCommandsTest, GrabsTheWindowToAPng)

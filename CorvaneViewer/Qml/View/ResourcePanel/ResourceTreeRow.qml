@@ -89,6 +89,9 @@ Column {
             onPressed: row.view.pressRow(row, mouse)
             onReleased: { row.view.releaseRow(row, mouse); dragProxy.Drag.drop(); dragProxy.x = 0; dragProxy.y = 0 }
             onDoubleClicked: row.view.doubleClickRow(row)
+            onEntered: row.view.hoverRow(row, mouseArea, mouseX, mouseY)
+            onPositionChanged: if (!pressed) row.view.hoverRow(row, mouseArea, mouse.x, mouse.y)
+            onExited: row.view.hoverRow(null)
             onClicked: if (mouse.x < row.depth * 16 + 18) row.expanded = !row.expanded
         }
 

@@ -1,7 +1,10 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQml.Models 2.15
+import QtQuick.Window 2.15
 import CorvaneMediaFramework 1.0
+import Corvane.ResourceTree 1.0
+import Corvane.DeviceListModel 1.0
 
 // The resource panel: a search box over the resource tree. The tree and its
 // proxy come from the panel's view model; every rule (what matches, what may
@@ -14,6 +17,19 @@ FocusScope {
     property var treeModel: typeof resourceViewModel !== "undefined" ? resourceViewModel.treeModel : null
     property var treeProxyModel: typeof resourceViewModel !== "undefined" ? resourceViewModel.treeProxyModel : null
     property bool isAdmin: typeof userGroupModel !== "undefined" && userGroupModel ? userGroupModel.isAdmin : false
+    readonly property bool canPlayback: typeof userGroupModel !== "undefined" && userGroupModel ? userGroupModel.playback === true : false
+    readonly property bool canExport: typeof userGroupModel !== "undefined" && userGroupModel ? userGroupModel.exportVideo === true : false
+    // The window's services, when the panel sits in a viewer window.
+    property var services: typeof windowService !== "undefined" ? windowService : null
+    property var handler: typeof windowHandler !== "undefined" ? windowHandler : null
+    property var webpageEditor: typeof webpageAddViewModel !== "undefined" ? webpageAddViewModel : null
+    // The set-up pages the camera menus open (CorvaneSetupTree values, set
+    // by the monitoring screen; -1: the set-up window as it is).
+    property int deviceListSetupMenu: -1
+    property int eventLogSetupMenu: -1
+    // The lowest scene y the hover picture may reach (the top of the media
+    // controller); the window's bottom when not set.
+    property real thumbnailBottomLimit: -1
 
     // Item types (Corvane.Define ItemType).
     readonly property int typeResourceRoot: 1
@@ -48,6 +64,9 @@ FocusScope {
     signal openRenameDialog(int itemType, string uuid, string name)
     signal autoRegisterRequested()
     signal verifyFinished()
+    signal initializeDeviceCredentialRequested()
+    signal exportVideoRequested(double from, double to, var channelList)
+    signal useAsBackground(string localFileUrl)
     signal expandAllRequested(bool value)
     signal expandTopLevelRequested()
 
@@ -168,8 +187,11 @@ FocusScope {
             select(row, !(mouse.modifiers & Qt.ControlModifier))
             anchorRow = row
         }
-        if (mouse.button === Qt.RightButton)
-            contextMenu.popupFor(row, selectedRows.length > 1)
+        if (mouse.button === Qt.RightButton) {
+            hideThumbnail()
+            var at = row.mapToItem(panel, mouse.x + 7, mouse.y + 7)
+            contextMenu.popupMenu(row, selectedRows.length > 1, at.x, at.y)
+        }
     }
 
     function releaseRow(row, mouse) {
@@ -222,6 +244,113 @@ FocusScope {
         treeModel.addGroup(current, qsTranslate("CorvaneLinguist", "New group"))
     }
     function openResourceItems() { if (refillDragItems()) addNewItems(dragItemListModel) }
+    function openResourceItemsNewWindow() {
+        if (refillDragItems() && handler)
+            handler.initializeNewWindowWithItems(dragItemListModel)
+    }
+    // One channel string per selected camera, for the last hour.
+    function exportVideoWithSelection() {
+        var now = Date.now()
+        var channels = selectedOfType(typeCamera).map(function (uuid) { return uuid + "_-1" })
+        exportVideoRequested(now - 3600000, now, channels)
+    }
+    function sortByNames() { TreeSortSetting.sortByChannelNumber = false }
+    function sortByChannelNumbers() { TreeSortSetting.sortByChannelNumber = true }
+    function openAddDevice() { if (services) services.setupMainView_SelectAddDevice() }
+    function openNewWebpage() {
+        if (!services)
+            return
+        if (webpageEditor)
+            webpageEditor.resetModel()
+        services.webPageAddView_Open(qsTranslate("CorvaneLinguist", "newWebpage"))
+    }
+    function openModifyWebpage(webpageId) {
+        if (!services)
+            return
+        if (webpageEditor)
+            webpageEditor.setWebpage(webpageId)
+        services.webPageAddView_Open(qsTranslate("CorvaneLinguist", "modifyWebpage"))
+    }
+    // The device part of each channel uuid, each device once.
+    function devicesOf(channels) {
+        var devices = []
+        for (var i = 0; i < channels.length; ++i) {
+            var device = channels[i].split("_")[0]
+            if (devices.indexOf(device) < 0)
+                devices.push(device)
+        }
+        return devices
+    }
+    function openCameraSettings(channels) {
+        if (!services)
+            return
+        if (deviceListSetupMenu >= 0)
+            services.setupMainView_GotoSetup(deviceListSetupMenu)
+        services.setupMainView_SelectDeviceListChannel(channels)
+    }
+    function openDeviceSettings(channels) {
+        if (!services)
+            return
+        if (deviceListSetupMenu >= 0)
+            services.setupMainView_GotoSetup(deviceListSetupMenu)
+        services.setupMainView_SelectDeviceList(devicesOf(channels))
+    }
+    function openEventSearch(channels) {
+        if (!services)
+            return
+        services.eventSearchView_SetVisible(true)
+        services.eventSearchView_ResetFilter()
+        services.eventSearchView_SetChannelFilter(channels)
+        services.eventSearchView_SearchByFilter()
+    }
+    function openEventLog(channels) {
+        if (!services)
+            return
+        services.setupMainView_SetEventLogChannelFilter(channels)
+        if (eventLogSetupMenu >= 0)
+            services.setupMainView_GotoSetup(eventLogSetupMenu)
+        services.setupMainView_SearchEventLog()
+    }
+    function openCameraInNewWindow(uuid) {
+        var parts = uuid.split("_")
+        if (handler)
+            handler.initializeNewWindowWithMediaOpen(typeCamera, parts[0], parts[1])
+    }
+    function isKvxFile(url) { return url.toLowerCase().endsWith(".kvx") }
+    function isImageFile(url) {
+        var suffix = url.substring(url.lastIndexOf(".") + 1).toLowerCase()
+        return suffix === "png" || suffix === "jpeg" || suffix === "jpg" || suffix === "bmp"
+    }
+    // Verify entries are offered only while the tree has a verifier.
+    function canVerify() { return treeModel ? treeModel.hasSignatureVerifier() : false }
+
+    // The hover picture: a camera row under the mouse shows its channel's
+    // snapshot below the mouse (above it when it would reach past the
+    // bottom limit); anything else hides it.
+    property string hoveredCamera: ""
+    function hoverRow(row, area, x, y) {
+        var popup = thumbnailPopup.item
+        if (!popup)
+            return
+        if (!row || !row.info || row.info.itemType !== typeCamera || treeDragStarted || contextMenu.opened) {
+            hideThumbnail()
+            return
+        }
+        var host = popup.parent
+        var at = area.mapToItem(host, x, y)
+        var limit = thumbnailBottomLimit >= 0 ? thumbnailBottomLimit : host.height
+        popup.x = Math.max(0, Math.min(at.x + 12, host.width - popup.width))
+        popup.y = at.y + 20 + popup.height <= limit ? at.y + 20 : Math.max(0, at.y - 10 - popup.height)
+        if (hoveredCamera !== row.info.uuid) {
+            hoveredCamera = row.info.uuid
+            popup.showFor(row.info.uuid)
+        }
+    }
+    function hideThumbnail() {
+        hoveredCamera = ""
+        if (thumbnailPopup.item)
+            thumbnailPopup.item.hide()
+    }
     function newGroupWithSelection() {
         treeModel.newGroupWithChannels(qsTranslate("CorvaneLinguist", "New group"), selectedOfType(typeCamera),
                                        selectedOfType(typeWebPage))
@@ -277,6 +406,9 @@ FocusScope {
     }
 
     DragItemListModel { id: dragItemListModel }
+    // Switches devices on and off ("connect", "disconnect").
+    property var deviceSwitch: defaultDeviceSwitch
+    DeviceListModel { id: defaultDeviceSwitch }
 
     Rectangle {
         anchors.fill: parent
@@ -333,8 +465,24 @@ FocusScope {
         }
     }
 
+    // The snapshot pop-up of the media controller's module, drawn over the
+    // window (not clipped by the panel). A build without that module has no
+    // hover picture.
+    Loader {
+        id: thumbnailPopup
+        objectName: "resourceThumbnailPopupLoader"
+        source: "qrc:/MediaController/ThumbnailPopupView.qml"
+        onLoaded: {
+            item.parent = Qt.binding(function() { return panel.Window.window ? panel.Window.window.contentItem : panel })
+            item.z = 1000
+        }
+    }
+    onTreeDragStartedChanged: if (treeDragStarted) hideThumbnail()
+    onVisibleChanged: if (!visible) hideThumbnail()
+
     Loader {
         id: mediaFileDialog
+        objectName: "resourceMediaFileDialogLoader"
         active: false
         source: "ResourceMediaFileDialog.qml"
         onLoaded: { item.treeModel = Qt.binding(function() { return panel.treeModel }); item.open() }
@@ -342,6 +490,7 @@ FocusScope {
 
     ResourceContextMenu {
         id: contextMenu
+        anchors.fill: parent
         view: panel
     }
 }
