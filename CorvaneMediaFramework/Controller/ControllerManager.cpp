@@ -141,10 +141,10 @@ void ControllerManager::connectController()
                            << "idProduct:" << Hex4(descriptor.idProduct);
         m_handle = libusb_open_device_with_vid_pid(nullptr, descriptor.idVendor, descriptor.idProduct);
         if (!m_handle) {
-            // The call gives no code of its own: the device could not be
-            // opened (commonly no permission on its device node).
+            // The call gives no code of its own (commonly the user may not
+            // open the device node: see the README's udev rule).
             qDebug() << "ControllerManager::connectController() - findDpfpDevice - r ="
-                     << libusb_error_name(LIBUSB_ERROR_ACCESS);
+                     << libusb_error_name(LIBUSB_ERROR_OTHER);
             continue;
         }
         r = libusb_set_auto_detach_kernel_driver(m_handle, 1);
