@@ -1,6 +1,7 @@
 // The stand-alone player: plays exported and ordinary media files of one
 // folder, with no core service, login, database or device.
 
+#include "Controller/ControllerManager.h"
 #include "DecoderManager/DecoderManager.h"
 #include "DummyLoginViewModel.h"
 #include "DummyUserGroupModel.h"
@@ -141,9 +142,9 @@ int main(int argc, char** argv)
     // The till text of the file being played, under the name the viewer's
     // windows give it.
     context->setContextProperty(QStringLiteral("gPosMetaManager"), Corvane::Media::PosMetaManager::instance());
-    // The USB keyboard controller is not part of this program yet; the QML
-    // reads the property as null.
-    context->setContextProperty(QStringLiteral("gControllerManager"), static_cast<QObject*>(nullptr));
+    // The same keyboard manager as the viewer's; nothing here sets its
+    // use-controller flag, so its thread never opens a device.
+    context->setContextProperty(QStringLiteral("gControllerManager"), Corvane::Media::ControllerManager::instance());
     context->setContextProperty(QStringLiteral("logoManager"), Corvane::LogoManager::instance());
 
     const QUrl mainWindow(QStringLiteral("qrc:/MainWindow.qml"));

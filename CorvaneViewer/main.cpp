@@ -1,6 +1,7 @@
 #include "AudioInputManager.h"
 #include "DataFolderMigration.h"
 #include "DataFolderStartup.h"
+#include "Controller/ControllerManager.h"
 #include "DecoderManager/DecoderManager.h"
 #include "EmailManager.h"
 #include "LanguageSetup.h"
@@ -115,6 +116,11 @@ void RegisterProvidedTypes()
     WindowObjectRegistry::registerShared(QStringLiteral("shortcutBoxListModel"), []() -> QObject* {
         QCoreServiceManager* bridge = QCoreServiceManager::Instance();
         return new ShortcutBoxListModel(bridge ? bridge->Settings().data() : nullptr, QCoreApplication::instance());
+    });
+    // The USB PTZ keyboard, the same process-wide manager for every window
+    // and host (the local-settings view model hands it "UseController").
+    WindowObjectRegistry::registerShared(QStringLiteral("gControllerManager"), []() -> QObject* {
+        return Corvane::Media::ControllerManager::instance();
     });
     WindowObjectRegistry::registerShared(QStringLiteral("localSettingViewModel"), []() -> QObject* {
         QCoreServiceManager* bridge = QCoreServiceManager::Instance();

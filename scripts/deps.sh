@@ -21,6 +21,7 @@ PROGRAM_PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
   libldap-dev libsqlite3-dev
   libopencv-dev libopencv-contrib-dev
+  libusb-1.0-0-dev
   qtquickcontrols2-5-dev qtwebengine5-dev qttools5-dev qttools5-dev-tools
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
   qml-module-qtquick-controls2 qml-module-qtquick-templates2 qml-module-qtquick-dialogs
@@ -44,6 +45,7 @@ TEST_PACKAGES=(
   python3-aiosmtpd slapd ldap-utils python3-cryptography
   pulseaudio pulseaudio-utils libqt5multimedia5-plugins
   xvfb xauth libgl1-mesa-dri qml-module-qttest qmlscene
+  umockdev
 )
 
 PACKAGES=("${PROGRAM_PACKAGES[@]}")

@@ -36,6 +36,9 @@ struct LocalSettingsValues
     bool autoStart = false;
     bool useHwDecoding = true;
     bool useController = false;
+    // The USB vendor id of the PTZ keyboard maker's own keyboards (product
+    // 0x2001); 0 leaves them out. Set by hand in the file, never written.
+    int controllerVendorId = 0;
     int intelQuickSync = 8;
     int nvidiaCuvid = 16;
     int videoToolbox = 0;

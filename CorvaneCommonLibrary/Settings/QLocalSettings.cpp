@@ -66,6 +66,7 @@ const KeySpec Keys[] = {
     {"Main/AutoStart", &Values::autoStart, Persist::LoadAndSave},
     {"Main/UseHardwareDecoding", &Values::useHwDecoding, Persist::LoadAndSave},
     {"Main/UseController", &Values::useController, Persist::LoadAndSave},
+    {"Main/ControllerVendorId", &Values::controllerVendorId, Persist::LoadOnly},
     {"Main/IntelQuickSync", &Values::intelQuickSync, Persist::LoadAndSave},
     {"Main/NVidiaCuvid", &Values::nvidiaCuvid, Persist::LoadAndSave},
     {"Main/VideoToolbox", &Values::videoToolbox, Persist::LoadAndSave},

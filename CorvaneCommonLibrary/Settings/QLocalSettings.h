@@ -98,6 +98,7 @@ public:
     bool autoStart() const { return m_values.autoStart; }
     bool useHwDecoding() const { return m_values.useHwDecoding; }
     bool useController() const { return m_values.useController; }
+    int controllerVendorId() const { return m_values.controllerVendorId; }
     int intelQuickSync() const { return m_values.intelQuickSync; }
     int nvidiaCuvid() const { return m_values.nvidiaCuvid; }
     int videoToolbox() const { return m_values.videoToolbox; }

@@ -4,6 +4,9 @@
 #include "AudioOutputManager.h"
 #include "PosMetaManager.h"
 #include "CorvaneMediaParam.h"
+#include "Controller/ControllerKpd4100.h"
+#include "Controller/ControllerManager.h"
+#include "Controller/ControllerModel.h"
 #include "MediaControl/MediaControlBase.h"
 #include "MediaSource/PtzPresetItemModel.h"
 #include "Player/CorvaneMediaPlayer.h"
@@ -36,6 +39,7 @@ void registerMediaFrameworkTypes()
     qmlRegisterType<AudioOutputManager>(kUri, 1, 0, "AudioOutputManager");
     qmlRegisterType<AudioInputManager>(kUri, 1, 0, "AudioInputManager");
     qmlRegisterType<PosMetaManager>(kUri, 1, 0, "PosMetaManager");
+    qmlRegisterType<ControllerManager>(kUri, 1, 0, "ControllerManager");
 
     qRegisterMetaType<CorvaneMediaParam::SourceType>("CorvaneMediaParam::SourceType");
     qRegisterMetaType<CorvaneMediaParam::StreamType>("CorvaneMediaParam::StreamType");
@@ -49,6 +53,15 @@ void registerMediaFrameworkTypes()
     qRegisterMetaType<MetaFrameSharedPtr>("MetaFrameSharedPtr");
     qRegisterMetaType<MetaFrameSharedPtr>("Corvane::Media::MetaFrameSharedPtr");
     qRegisterMetaType<QVideoFrame>("QVideoFrame");
+
+    // The keyboard's classes and enumerations; its signals cross from the
+    // polling thread.
+    qmlRegisterType<ControllerModel>(kUri, 1, 0, "ControllerModel");
+    qRegisterMetaType<ControllerModel::ControllerMode>("ControllerMode");
+    qRegisterMetaType<ControllerModel::ControllerMode>("ControllerModel::ControllerMode");
+    qmlRegisterType<ControllerKpd4100>(kUri, 1, 0, "ControllerKpd4100");
+    qRegisterMetaType<ControllerKpd4100::ControllerButtonAction>("ControllerButtonAction");
+    qRegisterMetaType<ControllerKpd4100::ControllerButtonAction>("ControllerKpd4100::ControllerButtonAction");
 
     MediaThreadPool::Initialize();
 

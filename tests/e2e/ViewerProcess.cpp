@@ -88,6 +88,7 @@ done
 exit "$code")";
         argv.insert(argv.end(), {"sh", "-c", script, "sh"});
     }
+    argv.insert(argv.end(), paths.launcher.begin(), paths.launcher.end());
     argv.push_back(program);
     argv.insert(argv.end(), paths.arguments.begin(), paths.arguments.end());
     std::vector<char*> args;

@@ -26,6 +26,9 @@ public:
         // started for a restart runs (the program's "viewer.pid" in its data
         // folder names it); see ViewerSession::followRestart.
         bool followRestarts = false;
+        // A command the program is started through, inside the display
+        // (umockdev-run and its options, ending with "--"); empty: none.
+        std::vector<std::string> launcher;
     };
 
     ViewerProcess() = default;

@@ -131,6 +131,11 @@ bool ViewerSession::start()
     // (the libraries' tests do); an ended program must end with its own code.
     std::map<std::string, std::string> environment = m_environment;
     environment["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+    paths.launcher = m_launcher;
+    // A preloading launcher (umockdev-run) puts its library before the
+    // sanitizer's runtime.
+    if (!m_launcher.empty())
+        environment["ASAN_OPTIONS"] += ":verify_asan_link_order=0";
     if (!m_process.start(ViewerProgram(), paths, environment))
         return fail("the program could not be started");
     if (!m_hook.connectTo(QString::fromStdString(paths.hookSocket), std::chrono::seconds(120)))

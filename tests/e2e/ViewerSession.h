@@ -14,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CorvaneTest {
@@ -30,6 +31,8 @@ public:
     bool start();
     // An environment variable for the program's next starts.
     void setEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
+    // A command the program's next starts go through (ViewerProcess::Paths).
+    void setLauncher(std::vector<std::string> launcher) { m_launcher = std::move(launcher); }
     // Closes the program through its exit dialog; its exit code (-1: did not
     // end in time).
     int closeByExitDialog(std::chrono::milliseconds timeout = std::chrono::seconds(60));
@@ -89,6 +92,7 @@ private:
     bool m_followRestarts = false;
     int m_viewerPid = 0;
     std::map<std::string, std::string> m_environment;
+    std::vector<std::string> m_launcher;
     TempDir m_dir;
     ViewerProcess m_process;
     HookClient m_hook;

@@ -9,6 +9,7 @@ import "GridRemoving.js" as GridRemoving
 import "GridFitting.js" as GridFitting
 import "GridMouse.js" as GridMouse
 import "GridDrops.js" as GridDrops
+import "GridController.js" as GridController
 
 // One layout shown as a video wall and edited by the user. The grid edits
 // its own grid model; every edit is announced with itemsAdded,
@@ -215,6 +216,23 @@ FocusScope {
     }
 
     property var highlighted: []
+
+    // The USB PTZ keyboard (GridController.js): the dewarped view its
+    // joystick steers and the count of window-switch presses.
+    property int controllerFisheyeView: 0
+    property int controllerWindowPresses: 0
+    readonly property bool windowActive: Window.active
+    onFocusedItemChanged: controllerFisheyeView = 0
+    Connections {
+        target: typeof gControllerManager !== "undefined" ? gControllerManager : null
+        ignoreUnknownSignals: true
+        function onPtzChanged(controllerMode, panValue, tiltValue, zoomValue) {
+            GridController.onPtz(controllerMode, panValue, tiltValue, zoomValue)
+        }
+        function onButtonChanged(controllerMode, controllerButtonAction) {
+            GridController.onButton(controllerMode, controllerButtonAction)
+        }
+    }
 
     Timer { id: refitTimer; objectName: "refitTimer"; interval: 150; onTriggered: GridFitting.fitAndMediaCheck(false) }
     Timer { id: overlapRefitTimer; interval: 160; onTriggered: GridFitting.fitAndMediaCheck(true) }

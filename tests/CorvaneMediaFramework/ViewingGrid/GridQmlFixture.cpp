@@ -1,5 +1,7 @@
 #include "GridQmlFixture.h"
 
+#include <QQmlContext>
+
 #include "Player/CorvaneMediaPlayer.h"
 #include "ViewingGridRegistration.h"
 
@@ -42,6 +44,8 @@ void GridQml::closeWindow()
 void GridQml::load(int width, int height, const QString& extraQml)
 {
     engine = std::make_unique<QQmlEngine>();
+    for (const auto& [name, object] : contextObjects)
+        engine->rootContext()->setContextProperty(name, object);
     QQmlComponent component(engine.get());
     const QString qml = QStringLiteral(R"(
         import QtQuick 2.15

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ protected:
     }
 
     std::shared_ptr<RecordingCoreLink> link;
+    // Context properties the next load() publishes before the grid is made.
+    std::vector<std::pair<QString, QObject*>> contextObjects;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* grid = nullptr;

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 import Corvane.Define 1.0
 
 // The window's tabs of layouts and sequences over the grids that show them:
@@ -167,6 +168,21 @@ Item {
         function onListMediaOpen(dragItemListModel) { if (area.currentGrid) area.currentGrid.addNewDragItems(dragItemListModel) }
         function onGridItemsMediaOpen(items) { if (area.currentGrid) area.currentGrid.addNewGridItems(items) }
     }
+    // The USB PTZ keyboard's tab buttons (screen mode, MoveLayoutTab1 to
+    // MoveLayoutTab8: 13 to 20) select tab 1 to 8 of the window that has the
+    // focus, when that many tabs are open.
+    readonly property bool windowActive: Window.active
+    Connections {
+        target: typeof gControllerManager !== "undefined" ? gControllerManager : null
+        ignoreUnknownSignals: true
+        function onButtonChanged(controllerMode, controllerButtonAction) {
+            if (controllerMode !== 0 || !area.windowActive)
+                return
+            if (controllerButtonAction >= 13 && controllerButtonAction <= 20)
+                area.selectTab(controllerButtonAction - 13)
+        }
+    }
+
     Connections {
         target: typeof sequenceAddViewModel !== "undefined" ? sequenceAddViewModel : null
         ignoreUnknownSignals: true

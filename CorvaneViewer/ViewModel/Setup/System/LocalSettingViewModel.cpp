@@ -1,5 +1,6 @@
 #include "LocalSettingViewModel.h"
 
+#include "Controller/ControllerManager.h"
 #include "DecoderManager/DecoderManager.h"
 
 #include <Settings/QLocalSettings.h>
@@ -24,6 +25,18 @@ void Assign(LocalSettingViewModel* self, T& member, const T& value, Signal chang
         return;
     member = value;
     emit(self->*changed)(value);
+}
+
+// The keyboard manager follows "UseController" (and the maker's vendor id
+// of the file) whenever the settings are read or saved.
+void PassToController(bool useController, const Corvane::QLocalSettings* settings)
+{
+    auto* controller = Corvane::Media::ControllerManager::instance();
+    if (!controller)
+        return;
+    if (settings)
+        controller->setMakerVendorId(settings->controllerVendorId());
+    controller->setUseController(useController);
 }
 
 } // namespace
@@ -51,6 +64,7 @@ LocalSettingViewModel::LocalSettingViewModel(Corvane::QLocalSettings* settings, 
     m_enableFisheye = settings->enableFisheye();
     m_enableThumbnail = settings->enableThumbnail();
     m_maxAutoHighProfileCount = settings->maxAutoHighProfileCount();
+    PassToController(m_useController, settings);
 }
 
 void LocalSettingViewModel::setLanguage(const QString& language)
@@ -123,6 +137,7 @@ void LocalSettingViewModel::saveSetting(bool isNoMsgBox)
         m_settings->setUseController(m_useController);
         m_settings->saveSetting();
     }
+    PassToController(m_useController, m_settings);
     if (auto* decoders = Corvane::Media::DecoderManager::instance())
         decoders->setUseHardwareDecoding(m_useHwDecoding);
     if (isNoMsgBox)

@@ -11,9 +11,11 @@
 #include <LayoutTabModel.h>
 #include <ShellRegistration.h>
 
+#include <Controller/ControllerManager.h>
 #include <Crypto/PasswordDigest.h>
 #include <Define/DefineQmlRegistration.h>
 #include <QCoreServiceDatabase.h>
+#include <Player/MediaFrameworkRegistration.h>
 #include <ViewingGridRegistration.h>
 
 #include <QQmlContext>
@@ -62,6 +64,8 @@ protected:
 
         navigation = std::make_unique<LayoutNavigationViewModel>(rig.bridge.get());
         view.rootContext()->setContextProperty(QStringLiteral("layoutNavigationViewModel"), navigation.get());
+        Corvane::Media::registerMediaFrameworkTypes();
+        view.rootContext()->setContextProperty(QStringLiteral("gControllerManager"), &controller);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setSource(QUrl(QStringLiteral("qrc:/Qml/View/LayoutTab/LayoutTabArea.qml")));
         ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
@@ -176,6 +180,8 @@ protected:
 
     ShellCoreRig rig;
     QObject receiver;
+    // The real keyboard manager (its thread never opens a device here).
+    Corvane::Media::ControllerManager controller;
     std::unique_ptr<LayoutNavigationViewModel> navigation;
     QQuickView view;
 };
@@ -245,6 +251,36 @@ TEST_F(TabArea, OwnGridPerTabUnsavedMarkAndClosing)
     EXPECT_EQ(navigation->layoutTabModel()->at(0)->text(), QStringLiteral("Layout"));
     EXPECT_NE(gridOf(page(0)), nullptr);
     EXPECT_FALSE(gridOf(page(0))->property("mediaSuspended").toBool());
+}
+
+TEST_F(TabArea, KeyboardTabButtonsSelectOpenTabsInScreenMode)
+{
+    using Corvane::Media::ControllerKpd4100;
+    using Corvane::Media::ControllerModel;
+    view.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    navigation->makeNewTab();
+    openStored("layout-1", "Lobby");
+    openStored("layout-2", "Gate");
+    ASSERT_EQ(tabCount(), 3);
+    struct Press
+    {
+        ControllerModel::ControllerMode mode;
+        ControllerKpd4100::ControllerButtonAction action;
+        int current;
+    };
+    const Press presses[] = {
+        {ControllerModel::ScreenMode, ControllerKpd4100::MoveLayoutTab1, 0},
+        {ControllerModel::ScreenMode, ControllerKpd4100::MoveLayoutTab3, 2},
+        {ControllerModel::ScreenMode, ControllerKpd4100::MoveLayoutTab4, 2}, // only three open
+        {ControllerModel::ScreenMode, ControllerKpd4100::MoveLayoutTab2, 1},
+        {ControllerModel::PtzMode, ControllerKpd4100::MoveLayoutTab1, 1}, // PTZ mode: no tab change
+        {ControllerModel::ScreenMode, ControllerKpd4100::MoveLeftWindow, 1},
+    };
+    for (const Press& press : presses) {
+        emit controller.buttonChanged(press.mode, press.action);
+        EXPECT_EQ(current(), press.current) << int(press.action);
+    }
 }
 
 TEST_F(TabArea, SequenceCyclesAndRestartsWhenStoredAgain)

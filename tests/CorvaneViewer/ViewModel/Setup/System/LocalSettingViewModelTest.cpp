@@ -2,12 +2,14 @@
 // the setters change only the page's copy, saving writes it, and the
 // registration credential is stored at once (its password as cipher text).
 
+#include <Controller/ControllerManager.h>
 #include <LocalSettingViewModel.h>
 #include <Settings/QLocalSettings.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -113,6 +115,29 @@ TEST_F(LocalSettingViewModelTest, DeviceCredentialIsStoredAtOnceOnlyWhenKept)
     EXPECT_FALSE(cleared->autoRegister());
     EXPECT_TRUE(cleared->autoRegisterId().isEmpty());
     EXPECT_TRUE(cleared->autoRegisterPassword().isEmpty());
+}
+
+TEST_F(LocalSettingViewModelTest, UseControllerAndMakerVendorIdReachTheKeyboardManager)
+{
+    {
+        QSettings file(path(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Main/UseController"), true);
+        file.setValue(QStringLiteral("Main/ControllerVendorId"), 0x1234);
+    }
+    auto* controller = Corvane::Media::ControllerManager::instance();
+    ASSERT_NE(controller, nullptr);
+    controller->setUseController(false);
+    const auto settings = load();
+    LocalSettingViewModel model(settings.get());
+    // Read when the model is made.
+    EXPECT_TRUE(controller->useController());
+    EXPECT_EQ(controller->makerVendorId(), 0x1234);
+    EXPECT_TRUE(controller->findDpfpDevice(0x1234, 0x2001));
+    // And handed on at every save.
+    model.setUseController(false);
+    EXPECT_TRUE(controller->useController());
+    model.saveSetting(true);
+    EXPECT_FALSE(controller->useController());
 }
 
 } // namespace

@@ -1,0 +1,237 @@
+// The USB PTZ keyboard in the real program: the program runs under
+// umockdev-run with a KPD-4100 on a mocked usbfs (the device description of
+// tests/data/Controller and a script of interrupt-transfer replies written
+// here), the camera is a PTZ channel of the device emulator. In PTZ mode the
+// joystick moves the focused camera and the buttons call presets 1 to 4 (the
+// emulator's journal shows the ptzcontrol requests); the mode button goes
+// back to screen mode, where the joystick moves the tile focus and the
+// fourth window button asks the window manager to switch windows; the
+// keyboard is then pulled out and found again; the program quits at once.
+
+#include "DevicePeers.h"
+#include "ResourcePanel.h"
+#include "ViewerSession.h"
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CorvaneTest {
+namespace {
+
+constexpr const char* kPassword = "Quay#Signal58";
+
+// One report line of the script: 15 copies, as the manager decodes one
+// report in 15.
+std::string Reports(int panLow, int panHigh, int a, int b, int copies = 15)
+{
+    char report[65];
+    std::snprintf(report, sizeof report, "%02X%02XFF01FF01%02X%02X", panLow, panHigh, a, b);
+    std::string line = "USBDEVFS_REAPURBNDELAY 0 1 129 0 0 32 32 0 " + std::string(report) + std::string(48, '0') + "\n";
+    std::string out;
+    for (int i = 0; i < copies; ++i)
+        out += line;
+    return out;
+}
+
+// PTZ mode: pan right and stop, presets 1 to 4; then screen mode, a long
+// quiet while, and the keyboard pulled out.
+std::string KeyboardScript()
+{
+    std::string script = "@DEV /dev/bus/usb/001/005\n";
+    script += Reports(255, 3, 0, 0);
+    script += Reports(255, 1, 0, 0);
+    for (int bit : {0x01, 0x02, 0x04, 0x08})
+        script += Reports(255, 1, bit, 0);
+    script += Reports(255, 1, 0, 0x02);
+    // Quiet while the window takes the mode back.
+    script += Reports(255, 1, 0, 0, 15 * 200);
+    // Screen mode: the joystick right moves the focus; four window presses.
+    script += Reports(255, 3, 0, 0);
+    script += Reports(255, 1, 0, 0);
+    for (int press = 0; press < 4; ++press)
+        script += Reports(255, 1, 0, 0x04);
+    script += Reports(255, 1, 0, 0, 15 * 20);
+    script += "USBDEVFS_REAPURBNDELAY 0 1 129 -19 0 32 0 0 \n";
+    return script;
+}
+
+// The camera of the peers with PTZ on its channel (the fixture's PTZ rows
+// are for its second channel).
+std::string PtzCameraAttributes()
+{
+    std::string text = ReadFile(DataPath("devices/recorder16/attributes.xml"));
+    const auto group = text.find("<group name=\"PTZSupport\">");
+    const std::string second = "<channel number=\"1\">";
+    if (group != std::string::npos) {
+        const auto at = text.find(second, group);
+        if (at != std::string::npos)
+            text.replace(at, second.size(), "<channel number=\"0\">");
+    }
+    return text;
+}
+
+std::vector<QJsonObject> PtzEntries(const DevicePeers& peers)
+{
+    std::vector<QJsonObject> out;
+    for (const QJsonObject& entry : peers.journal("camera"))
+        if (entry.contains(QStringLiteral("ptz")))
+            out.push_back(entry);
+    return out;
+}
+
+std::string Describe(const std::vector<QJsonObject>& entries)
+{
+    std::string out;
+    for (const QJsonObject& entry : entries)
+        out += QJsonDocument(entry.value("ptz").toObject()).toJson(QJsonDocument::Compact).toStdString() + "\n";
+    return out;
+}
+
+TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit)
+{
+    if (!HaveProgram("umockdev-run"))
+        GTEST_SKIP() << "umockdev-run is not installed (scripts/deps.sh --tests)";
+    TempDir dir;
+    const std::string script = dir.file("kpd4100.ioctl");
+    WriteFile(script, KeyboardScript());
+
+    DevicePeers peers;
+    peers.setFixtureFile("camera", "attributes.xml", PtzCameraAttributes());
+    ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
+
+    ViewerSession viewer("usb-keyboard");
+    viewer.setLauncher({"umockdev-run", "--device", DataPath("Controller/kpd4100.umockdev"), "--ioctl",
+                        "/dev/bus/usb/001/005=" + script, "--"});
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    HookClient& hook = viewer.hook();
+
+    ResourcePanel panel(viewer);
+    ASSERT_TRUE(panel.registerByAddress(peers.cameraHttpPort())) << viewer.logTail(20000);
+    std::vector<ResourcePanel::Row> cameras;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            cameras = panel.rows({ResourcePanel::kCamera, ResourcePanel::kChannel});
+            return cameras.size() == 1 && cameras.front().status == ResourcePanel::kNormal;
+        },
+        std::chrono::seconds(60)))
+        << ResourcePanel::describe(panel.rows({}));
+    ASSERT_TRUE(hook.click(cameras.front().objectName, {{"double", true}, {"x", 60}, {"y", 12}}))
+        << hook.lastError().toStdString();
+    std::string why;
+    ASSERT_TRUE(panel.waitForLiveTiles(std::chrono::seconds(60), &why)) << why;
+    // A second tile of the camera beside it, for the focus to move to.
+    ASSERT_TRUE(panel.dropOnGrid(cameras.front().objectName, 1)) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return panel.tiles().size() == 2; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(panel.waitForLiveTiles(std::chrono::seconds(60), &why)) << why;
+    ASSERT_TRUE(hook.click("videoItem", {{"index", 0}})) << hook.lastError().toStdString();
+    // Only the window that has the focus follows the keyboard: without a
+    // window manager on the display, the Add Device window took the focus
+    // with it; a key on the grid asks for it again (Escape does nothing
+    // here).
+    ASSERT_TRUE(hook.key("viewingGrid", "Escape")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("viewingGrid", "windowActive").toBool(); },
+                                    std::chrono::seconds(10)));
+    ASSERT_EQ(hook.get("viewingGrid", "focusedItem").toObject().value("objectName").toString(), "videoItem");
+    ASSERT_TRUE(viewer.screenshot("camera-focused"));
+    const auto focusedCell = [&] {
+        return std::make_pair(hook.get("viewingGrid", "focusedItem.itemModel.column").toInt(),
+                              hook.get("viewingGrid", "focusedItem.itemModel.row").toInt());
+    };
+    const auto firstCell = focusedCell();
+    const std::size_t logBefore = viewer.logTail(std::string::npos).size();
+
+    // PTZ mode, then the keyboard switched on as the settings page does.
+    const auto manager = [&](const char* cmd, const char* property, const QJsonValue& value = {}) {
+        QJsonObject command{{"cmd", cmd}, {"context", "gControllerManager"}, {"property", property}};
+        if (!value.isUndefined())
+            command.insert("value", value);
+        return hook.send(command);
+    };
+    ASSERT_TRUE(manager("set", "kpd4100ControllerMode", 1).value("ok").toBool());
+    // The hook reads an enumeration by its key.
+    const auto mode = [&] { return manager("get", "kpd4100ControllerMode").value("value").toVariant().toString(); };
+    ASSERT_EQ(mode(), QStringLiteral("PtzMode"));
+    ASSERT_TRUE(hook.send({{"cmd", "set"}, {"context", "localSettingViewModel"}, {"property", "useController"},
+                           {"value", true}})
+                    .value("ok")
+                    .toBool());
+    ASSERT_TRUE(hook.send({{"cmd", "invoke"}, {"context", "localSettingViewModel"}, {"method", "saveSetting"},
+                           {"args", QJsonArray{true}}})
+                    .value("ok")
+                    .toBool());
+
+    // Within the next poll (5 s) the keyboard is found and its reports go
+    // to the focused camera.
+    std::vector<QJsonObject> ptz;
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            ptz = PtzEntries(peers);
+            std::set<int> presets;
+            bool moved = false;
+            for (const QJsonObject& entry : ptz) {
+                const QJsonObject what = entry.value("ptz").toObject();
+                if (what.contains("preset"))
+                    presets.insert(what.value("preset").toInt());
+                if (what.contains("moves"))
+                    moved = true;
+            }
+            return moved && presets == std::set<int>{1, 2, 3, 4};
+        },
+        std::chrono::seconds(30)))
+        << Describe(ptz) << viewer.logTail(20000);
+    std::cout << "ptz journal:\n" << Describe(ptz);
+    // SetScreenMode came back through the window's QML.
+    EXPECT_TRUE(HookClient::waitFor([&] { return mode() == QStringLiteral("ScreenMode"); }, std::chrono::seconds(10)))
+        << mode().toStdString();
+    // Screen mode: the focus went to the other tile, and the fourth window
+    // press asked the window manager to switch to the left neighbour (the
+    // only window is its own neighbour).
+    EXPECT_TRUE(HookClient::waitFor([&] { return focusedCell() != firstCell; }, std::chrono::seconds(10)))
+        << firstCell.first << "," << firstCell.second;
+    EXPECT_TRUE(viewer.screenshot("focus-moved"));
+    const auto switches = [&] {
+        const std::string log = viewer.logTail(std::string::npos).substr(logBefore);
+        std::size_t count = 0;
+        for (auto at = log.find("switchWindow()--1--"); at != std::string::npos;
+             at = log.find("switchWindow()--1--", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(HookClient::waitFor([&] { return switches() >= 1; }, std::chrono::seconds(10)));
+    const std::string log = viewer.logTail(std::string::npos).substr(logBefore);
+    EXPECT_EQ(switches(), 1u) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_NE(log.find("toLeft: true"), std::string::npos);
+    EXPECT_NE(log.find("ControllerManager::findDpfpDevice() - idVendor: 0x068e idProduct: 0x005b"), std::string::npos);
+
+    // The exit while the keyboard is on (its thread polling or reading):
+    // the thread ends within its read's time-out and is joined.
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(viewer.closeByExitDialog(std::chrono::seconds(60)), 0) << viewer.error();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    std::cout << "exit through the dialog took " << took.count() << " ms\n";
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_NE(viewer.logTail(std::string::npos).find("ControllerManager::StopTask()"), std::string::npos);
+}
+
+} // namespace
+} // namespace CorvaneTest
