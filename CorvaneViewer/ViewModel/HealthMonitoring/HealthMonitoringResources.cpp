@@ -1,0 +1,13 @@
+#include "HealthMonitoringResources.h"
+
+#include <QtGlobal>
+
+static void initHealthMonitoringViews()
+{
+    Q_INIT_RESOURCE(health_monitoring_views);
+}
+
+void initHealthMonitoringResources()
+{
+    initHealthMonitoringViews();
+}
