@@ -17,6 +17,7 @@
 #include <Requests/DeviceSearchRequests.h>
 #include <Responses/DeviceMaintenanceResponses.h>
 #include <Responses/DeviceSearchResponses.h>
+#include <Update/QDeviceUpdateManager.h>
 
 #include <QSet>
 #include <QStringList>
@@ -121,6 +122,11 @@ void HealthMonitoringViewModel::initialize()
     m_deviceList.clear();
     if (!m_bridge || !m_bridge->DB())
         return;
+    // The firmware states compare with the firmware list downloaded last;
+    // after a restart it is read from its stored copy, not only once the
+    // maintenance page fetched it again.
+    if (QDeviceUpdateManager* updates = m_bridge->DeviceUpdateManager(); updates && updates->tableSize() == 0)
+        updates->parseUpdateFwInfoFile();
     const QPointer<QCoreServiceDatabase> cache = m_bridge->DB();
     const std::map<std::string, Device> devices = cache->GetDevices();
     for (const auto& [id, device] : devices) {

@@ -217,6 +217,29 @@ TEST_F(HealthMonitoringViewModelTest, InitializeBuildsCardsCamerasAndCounts)
     EXPECT_EQ(healthCalls().size(), 8u);
 }
 
+// After a restart the firmware states come from the list stored by the
+// last download.
+class HealthMonitoringFirmwareTest : public BridgeFixture
+{
+};
+
+TEST_F(HealthMonitoringFirmwareTest, StatesFromTheStoredListAfterARestart)
+{
+    StoreFirmwareTable(FirmwareTable);
+    auto info = FullInfo();
+    Core::Device device = MakeDevice("dev-a", {});
+    device.firmwareVersion = "2.00.00_20200101";
+    info->devices[device.deviceID] = device;
+    Seed(info);
+    HealthMonitoringViewModel model(m_bridge.get());
+    model.initialize();
+    m_core->Drain();
+    Pump();
+    ASSERT_NE(model.deviceList()->device(QStringLiteral("dev-a")), nullptr);
+    EXPECT_EQ(model.deviceList()->device(QStringLiteral("dev-a"))->firmwareVersion(), 1);
+    EXPECT_EQ(model.deviceFirmwareUpdateCount(), 1);
+}
+
 TEST(HealthMonitoringTexts, TimeZonesProfilesAndDiskShares)
 {
     struct Zone { int offset; const char* text; };

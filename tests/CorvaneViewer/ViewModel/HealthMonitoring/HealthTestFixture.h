@@ -62,11 +62,15 @@ protected:
     // The firmware list of the update server, as the bridge keeps it.
     void LoadFirmwareTable(const char* table)
     {
+        StoreFirmwareTable(table);
+        m_bridge->DeviceUpdateManager()->parseUpdateFwInfoFile();
+    }
+    // The stored copy of a list downloaded in an earlier run.
+    static void StoreFirmwareTable(const char* table)
+    {
         QFile file(Corvane::GetAppDocumentsPath() + QStringLiteral("/") + QDeviceUpdateManager::InfoFileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(table);
-        file.close();
-        m_bridge->DeviceUpdateManager()->parseUpdateFwInfoFile();
     }
 
     // The login's full information with the administrator "alice".
