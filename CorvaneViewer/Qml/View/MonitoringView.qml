@@ -48,7 +48,7 @@ Item {
     // (shortcutBoxListModel.getData(), indexed by CorvaneShortcutMenu);
     // without that model the defaults apply, device registration in use.
     readonly property int shortcutDeviceRegister: 5
-    readonly property int shortcutHealthCheck: 13
+    readonly property int shortcutStatus: 11
     property var shortcutsInUse: []
     function refreshShortcuts() {
         shortcutsInUse = typeof shortcutBoxListModel !== "undefined" && shortcutBoxListModel !== null
@@ -212,7 +212,7 @@ Item {
 
             // The shortcut box. Only the buttons whose screens are built are
             // here: device registration, whose menu opens the add-device window,
-            // and the dashboard, which opens the health-monitoring window.
+            // and the dashboard ("Status"), which opens the health-monitoring window.
             Rectangle {
                 objectName: "shortcutBox"
                 Layout.fillWidth: true
@@ -232,7 +232,7 @@ Item {
                     }
                     ToolButton {
                         objectName: "shortcutDashboardButton"
-                        visible: monitoringView.shortcutShown(monitoringView.shortcutHealthCheck)
+                        visible: monitoringView.shortcutShown(monitoringView.shortcutStatus)
                         text: qsTranslate("CorvaneLinguist", "Dashboard")
                         onClicked: if (typeof windowService !== "undefined" && windowService !== null)
                                        windowService.healthMonitoringView_SetVisible(true)

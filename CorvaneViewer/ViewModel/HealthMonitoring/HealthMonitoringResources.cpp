@@ -5,6 +5,7 @@
 static void initHealthMonitoringViews()
 {
     Q_INIT_RESOURCE(health_monitoring_views);
+    Q_INIT_RESOURCE(dashboard_views);
 }
 
 void initHealthMonitoringResources()

@@ -187,7 +187,7 @@ TEST_F(DashboardTest, ViewShowsCountsListsAndAnEmptyChart)
     initHealthMonitoringResources();
     QQuickView view;
     view.rootContext()->setContextProperty(QStringLiteral("dashboardViewModel"), m_model.get());
-    view.setSource(QUrl(QStringLiteral("qrc:/Qml/View/HealthMonitoring/DashboardView.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/Qml/View/Popup/Dashboard/DashboardView.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
