@@ -1,7 +1,6 @@
 #include "HealthMonitoringParentWindow.h"
 
 #include "HealthMonitoringResources.h"
-#include "HealthMonitoringViewModel.h"
 
 namespace Corvane::Viewer {
 
@@ -9,9 +8,8 @@ HealthMonitoringParentWindow::HealthMonitoringParentWindow(QObject* parent)
     : QObject(parent)
 {
     initHealthMonitoringResources();
-    m_host.publishShared({"logoManager"});
-    // The one view model of the window, made with its first host.
-    m_host.publish("healthMonitoringViewModel", HealthMonitoringViewModel::instance());
+    // The one view model of the window, made on the first request.
+    m_host.publishShared({"logoManager", "healthMonitoringViewModel"});
     m_host.publish("healthMonitoringService", this);
     m_host.loadRoot(QString::fromLatin1(RootDocument));
 }
