@@ -118,7 +118,8 @@ std::shared_ptr<FullInfoEvent> Installation()
 
 // Runs `work`, then the event loop until `window` drew a frame begun after
 // it; returns false when no frame came within ten seconds.
-bool TimeToFrame(QQuickWindow* window, const std::function<void()>& work, double& wallMs, double& cpuMs)
+bool TimeToFrame(QQuickWindow* window, const std::function<void()>& work, double& wallMs, double& cpuMs,
+                 double* callMs = nullptr)
 {
     bool drawn = false;
     const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
@@ -126,6 +127,8 @@ bool TimeToFrame(QQuickWindow* window, const std::function<void()>& work, double
     wall.start();
     const double cpu = ThreadCpuMs();
     work();
+    if (callMs)
+        *callMs = wall.nsecsElapsed() / 1e6;
     window->update();
     while (!drawn && wall.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -255,7 +258,7 @@ Rectangle {
 
 struct Figures
 {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, call;
 };
 
 } // namespace
@@ -348,8 +351,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         for (int index : BenchRounds::Rotation(static_cast<int>(sides.size()), round)) {
             Side& side = sides[index];
-            double wall = 0, cpu = 0;
-            if (!TimeToFrame(side.window, side.work, wall, cpu)) {
+            double wall = 0, cpu = 0, call = 0;
+            if (!TimeToFrame(side.window, side.work, wall, cpu, &call)) {
                 std::printf("%s: no frame within 10 s in round %d\n", side.name, round + 1);
                 continue;
             }
@@ -359,6 +362,7 @@ int main(int argc, char** argv)
             }
             side.figures.wall.push_back(wall);
             side.figures.cpu.push_back(cpu);
+            side.figures.call.push_back(call);
             // Answers to the health window's requests are taken between sides.
             core->Drain();
             QCoreApplication::processEvents();
@@ -367,9 +371,10 @@ int main(int argc, char** argv)
     std::printf("HealthRefreshBench: %d devices x %d channels, call to first frame (ms), load %s\n", kDevices,
                 kChannels, BenchRounds::LoadAverage().c_str());
     for (const Side& side : sides)
-        std::printf("  %-30s wall %s  GUI-thread CPU %s\n", side.name,
+        std::printf("  %-30s wall %s  GUI-thread CPU %s  of it the call %s\n", side.name,
                     BenchRounds::Text(BenchRounds::SpreadOf(side.figures.wall), "%.1f").c_str(),
-                    BenchRounds::Text(BenchRounds::SpreadOf(side.figures.cpu), "%.1f").c_str());
+                    BenchRounds::Text(BenchRounds::SpreadOf(side.figures.cpu), "%.1f").c_str(),
+                    BenchRounds::Text(BenchRounds::SpreadOf(side.figures.call), "%.1f").c_str());
     std::printf("  aim: ours <= 100 ms each\n");
     core->Drain();
     QCoreApplication::processEvents();

@@ -100,7 +100,9 @@ QString HealthMonitoringViewModel::profileText(int codec, int width, int height,
 {
     static const char* const names[] = {"Unknown", "H.265", "H.264", "MJPEG", "MPEG4", "VP8", "VP9", "AV1"};
     const QString name = codec >= 0 && codec < 8 ? QString::fromLatin1(names[codec]) : QString();
-    return QStringLiteral("%1, %2x%3, %4FPS").arg(name).arg(width).arg(height).arg(frameRate);
+    // One pass over the pattern: three texts a camera, sixteen cameras a card.
+    return QStringLiteral("%1, %2x%3, %4FPS")
+        .arg(name, QString::number(width), QString::number(height), QString::number(frameRate));
 }
 
 int HealthMonitoringViewModel::diskUsagePercent(int usedSpace, int totalSpace)
@@ -119,9 +121,14 @@ int HealthMonitoringViewModel::firmwareState(const std::string& modelName, const
 
 void HealthMonitoringViewModel::initialize()
 {
+    // One reset for the whole rebuild: the views drop every card once and
+    // read the new ones once.
+    m_deviceList.beginReset();
     m_deviceList.clear();
-    if (!m_bridge || !m_bridge->DB())
+    if (!m_bridge || !m_bridge->DB()) {
+        m_deviceList.endReset();
         return;
+    }
     // The firmware states compare with the firmware list downloaded last;
     // after a restart it is read from its stored copy, not only once the
     // maintenance page fetched it again.
@@ -134,6 +141,7 @@ void HealthMonitoringViewModel::initialize()
         cache->FindDeviceStatus(id, status);
         updateDevice(device, status);
     }
+    m_deviceList.endReset();
     m_deviceListProxy.invalidate();
     for (const auto& entry : devices) {
         const QString id = Text(entry.first);
@@ -169,6 +177,9 @@ void HealthMonitoringViewModel::updateDevice(const Device& device, const DeviceS
     Assign(card, &D::macAddress, &D::setMacAddress, Text(device.macAddress), cardChanged);
 
     HealthMonitoringCameraListModel* cameras = card->cameraListModel();
+    // A new card's cameras reach its views in one reset.
+    if (made)
+        cameras->beginReset();
     int normal = 0;
     int networkError = 0;
     int firmwareUpdate = 0;
@@ -218,6 +229,8 @@ void HealthMonitoringViewModel::updateDevice(const Device& device, const DeviceS
         else
             ++normal;
     }
+    if (made)
+        cameras->endReset();
     Assign(card, &D::normalChannelCount, &D::setNormalChannelCount, normal, cardChanged);
     Assign(card, &D::networkErrorChannelCount, &D::setNetworkErrorChannelCount, networkError, cardChanged);
     Assign(card, &D::firmwareUpdateChannelCount, &D::setFirmwareUpdateChannelCount, firmwareUpdate, cardChanged);
