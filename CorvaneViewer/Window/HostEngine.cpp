@@ -86,6 +86,10 @@ void HostEngine::closeWindows()
     for (QObject* root : roots) {
         if (auto* window = qobject_cast<QWindow*>(root))
             window->close();
+        // A document whose root is an item holds its windows as children.
+        const QList<QWindow*> held = root->findChildren<QWindow*>();
+        for (QWindow* window : held)
+            window->close();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "QCoreServiceManager.h"
 #include "Settings/QLocalSettings.h"
 
+#include "HealthMonitoringViewModel.h"
 #include "InitialPasswordSettingViewModel.h"
 #include "LayoutNavigationViewModel.h"
 #include "LoginViewModel.h"
@@ -70,6 +71,9 @@ void registerShellWindowObjects()
     // The header's CPU and memory bars, over the process's resource monitor.
     WindowObjectRegistry::registerShared(QStringLiteral("resourceUsageViewModel"),
                                          [] { return ResourceUsageViewModel::instance(); });
+    // The health-monitoring window's cards, over the process's bridge.
+    WindowObjectRegistry::registerShared(QStringLiteral("healthMonitoringViewModel"),
+                                         [] { return HealthMonitoringViewModel::instance(); });
     WindowObjectRegistry::registerShared(QStringLiteral("sequenceAddViewModel"),
                                          [] { return SequenceAddViewModel::instance(); });
     WindowObjectRegistry::registerShared(QStringLiteral("webpageAddViewModel"),

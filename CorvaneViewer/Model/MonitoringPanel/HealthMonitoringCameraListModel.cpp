@@ -78,8 +78,14 @@ void HealthMonitoringCameraListModel::addCamera(HealthMonitoringCameraModel* mod
     if (listed) {
         m_cameras.insert(channelId, model);
         delete listed;
+        if (m_resetting)
+            return;
         const QModelIndex changed = index(row);
         emit dataChanged(changed, changed);
+        return;
+    }
+    if (m_resetting) {
+        m_cameras.insert(channelId, model);
         return;
     }
     beginInsertRows(QModelIndex(), row, row);
@@ -87,14 +93,35 @@ void HealthMonitoringCameraListModel::addCamera(HealthMonitoringCameraModel* mod
     endInsertRows();
 }
 
+void HealthMonitoringCameraListModel::beginReset()
+{
+    if (m_resetting)
+        return;
+    beginResetModel();
+    m_resetting = true;
+}
+
+void HealthMonitoringCameraListModel::endReset()
+{
+    if (!m_resetting)
+        return;
+    m_resetting = false;
+    endResetModel();
+}
+
 void HealthMonitoringCameraListModel::removeCamera(int channelId)
 {
     const auto found = m_cameras.find(channelId);
     if (found == m_cameras.end())
         return;
+    HealthMonitoringCameraModel* camera = found.value();
+    if (m_resetting) {
+        m_cameras.erase(found);
+        delete camera;
+        return;
+    }
     const int row = rowOf(channelId);
     beginRemoveRows(QModelIndex(), row, row);
-    HealthMonitoringCameraModel* camera = found.value();
     m_cameras.erase(found);
     endRemoveRows();
     delete camera;
@@ -110,7 +137,7 @@ void HealthMonitoringCameraListModel::clear()
 
 void HealthMonitoringCameraListModel::updateCamera(int channelId)
 {
-    if (!m_cameras.contains(channelId))
+    if (m_resetting || !m_cameras.contains(channelId))
         return;
     const QModelIndex changed = index(rowOf(channelId));
     emit dataChanged(changed, changed);

@@ -41,6 +41,10 @@ public:
     void addCamera(HealthMonitoringCameraModel* model);
     void removeCamera(int channelId);
     void clear();
+    // A fill in one reset: between the two, cameras added are not announced
+    // one by one.
+    void beginReset();
+    void endReset();
     // Null for a channel the list does not hold; the list keeps the camera.
     HealthMonitoringCameraModel* camera(int channelId) const { return m_cameras.value(channelId, nullptr); }
     // Announces that the camera's fields were changed through camera().
@@ -50,4 +54,5 @@ private:
     int rowOf(int channelId) const;
 
     QMap<int, HealthMonitoringCameraModel*> m_cameras;
+    bool m_resetting = false;
 };

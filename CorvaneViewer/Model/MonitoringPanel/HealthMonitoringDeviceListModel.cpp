@@ -95,7 +95,7 @@ int HealthMonitoringDeviceListModel::rowOf(const QString& uuid) const
 
 void HealthMonitoringDeviceListModel::announce(const QString& uuid, const QVector<int>& roles)
 {
-    if (!m_devices.contains(uuid))
+    if (m_resetting || !m_devices.contains(uuid))
         return;
     const QModelIndex changed = index(rowOf(uuid));
     emit dataChanged(changed, changed, roles);
@@ -113,8 +113,14 @@ void HealthMonitoringDeviceListModel::addDevice(HealthMonitoringDeviceModel* mod
     if (listed) {
         m_devices.insert(uuid, model);
         delete listed;
+        if (m_resetting)
+            return;
         const QModelIndex changed = index(row);
         emit dataChanged(changed, changed);
+        return;
+    }
+    if (m_resetting) {
+        m_devices.insert(uuid, model);
         return;
     }
     beginInsertRows(QModelIndex(), row, row);
@@ -122,14 +128,35 @@ void HealthMonitoringDeviceListModel::addDevice(HealthMonitoringDeviceModel* mod
     endInsertRows();
 }
 
+void HealthMonitoringDeviceListModel::beginReset()
+{
+    if (m_resetting)
+        return;
+    beginResetModel();
+    m_resetting = true;
+}
+
+void HealthMonitoringDeviceListModel::endReset()
+{
+    if (!m_resetting)
+        return;
+    m_resetting = false;
+    endResetModel();
+}
+
 void HealthMonitoringDeviceListModel::removeDevice(const QString& uuid)
 {
     const auto found = m_devices.find(uuid);
     if (found == m_devices.end())
         return;
+    HealthMonitoringDeviceModel* device = found.value();
+    if (m_resetting) {
+        m_devices.erase(found);
+        delete device;
+        return;
+    }
     const int row = rowOf(uuid);
     beginRemoveRows(QModelIndex(), row, row);
-    HealthMonitoringDeviceModel* device = found.value();
     m_devices.erase(found);
     endRemoveRows();
     delete device;
@@ -137,10 +164,12 @@ void HealthMonitoringDeviceListModel::removeDevice(const QString& uuid)
 
 void HealthMonitoringDeviceListModel::clear()
 {
-    beginResetModel();
+    const bool own = !m_resetting;
+    beginReset();
     qDeleteAll(m_devices);
     m_devices.clear();
-    endResetModel();
+    if (own)
+        endReset();
 }
 
 void HealthMonitoringDeviceListModel::updateDevice(const QString& uuid)

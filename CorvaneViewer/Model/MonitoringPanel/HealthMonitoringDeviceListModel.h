@@ -52,6 +52,10 @@ public:
     void addDevice(HealthMonitoringDeviceModel* model);
     void removeDevice(const QString& uuid);
     void clear();
+    // A rebuild in one reset: between the two, devices added or changed are
+    // not announced one by one.
+    void beginReset();
+    void endReset();
     // Null for a uuid the list does not hold; the list keeps the device.
     HealthMonitoringDeviceModel* device(const QString& uuid) const { return m_devices.value(uuid, nullptr); }
     // Announces that the device's fields were changed through device().
@@ -72,4 +76,5 @@ private:
     void announce(const QString& uuid, const QVector<int>& roles);
 
     QMap<QString, HealthMonitoringDeviceModel*> m_devices;
+    bool m_resetting = false;
 };

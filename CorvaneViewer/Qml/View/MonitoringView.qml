@@ -48,6 +48,7 @@ Item {
     // (shortcutBoxListModel.getData(), indexed by CorvaneShortcutMenu);
     // without that model the defaults apply, device registration in use.
     readonly property int shortcutDeviceRegister: 5
+    readonly property int shortcutStatus: 11
     property var shortcutsInUse: []
     function refreshShortcuts() {
         shortcutsInUse = typeof shortcutBoxListModel !== "undefined" && shortcutBoxListModel !== null
@@ -248,7 +249,8 @@ Item {
             spacing: 0
 
             // The shortcut box. Only the buttons whose screens are built are
-            // here: device registration, whose menu opens the add-device window.
+            // here: device registration, whose menu opens the add-device window,
+            // and the dashboard ("Status"), which opens the health-monitoring window.
             Rectangle {
                 objectName: "shortcutBox"
                 Layout.fillWidth: true
@@ -265,6 +267,13 @@ Item {
                         visible: monitoringView.shortcutShown(monitoringView.shortcutDeviceRegister)
                         text: qsTranslate("CorvaneLinguist", "Add Device")
                         onClicked: deviceRegisterMenu.popup(deviceRegisterShortcut, 0, deviceRegisterShortcut.height)
+                    }
+                    ToolButton {
+                        objectName: "shortcutDashboardButton"
+                        visible: monitoringView.shortcutShown(monitoringView.shortcutStatus)
+                        text: qsTranslate("CorvaneLinguist", "Dashboard")
+                        onClicked: if (typeof windowService !== "undefined" && windowService !== null)
+                                       windowService.healthMonitoringView_SetVisible(true)
                     }
                 }
 

@@ -143,7 +143,9 @@ TEST(WindowManagerTest, ExitEndsTheLoopWithTheHealthMonitoringWindowOpen)
     HealthMonitoringParentWindow* health = handler->healthMonitoringHost();
     ASSERT_NE(health, nullptr);
     ASSERT_FALSE(health->engine()->rootObjects().isEmpty());
-    auto* healthWindow = qobject_cast<QWindow*>(health->engine()->rootObjects().first());
+    // The host's document holds the health window, hidden until asked for.
+    QObject* healthRoot = health->engine()->rootObjects().first();
+    auto* healthWindow = qobject_cast<QWindow*>(healthRoot->property("healthMonitoringWindow").value<QObject*>());
     ASSERT_TRUE(waitFor([&] { return healthWindow && healthWindow->isVisible(); }));
 
     QGuiApplication::setQuitOnLastWindowClosed(true);

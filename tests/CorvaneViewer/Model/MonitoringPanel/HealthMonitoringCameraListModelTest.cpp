@@ -148,4 +148,20 @@ TEST_F(HealthMonitoringCameraListModelTest, TheProxySortsByChannel)
     EXPECT_EQ(Column(proxy, HealthMonitoringCameraListModel::CameraNameRole), QStringList({"1", "2", "10"}));
 }
 
+// A new card's cameras arrive in one reset, in channel order.
+TEST_F(HealthMonitoringCameraListModelTest, AFillInOneReset)
+{
+    QSignalSpy resets(&m_list, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&m_list, &QAbstractItemModel::rowsInserted);
+    m_list.beginReset();
+    m_list.addCamera(Camera(10, "ten"));
+    m_list.addCamera(Camera(1, "one"));
+    m_list.addCamera(Camera(2, "two"));
+    m_list.removeCamera(2);
+    m_list.endReset();
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(inserted.size(), 0);
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("one"), QStringLiteral("ten")}));
+}
+
 } // namespace

@@ -265,4 +265,32 @@ TEST_F(HealthMonitoringDeviceListModelTest, ADeviceTakesItsCamerasWithIt)
     EXPECT_TRUE(watched.isNull());
 }
 
+// A rebuild between beginReset and endReset reaches the views as one reset:
+// no row of it is announced on its own, and what it removes is gone.
+TEST_F(HealthMonitoringDeviceListModelTest, ARebuildInOneReset)
+{
+    m_list.addDevice(Device("a", "Alpha"));
+    m_list.addDevice(Device("b", "Bravo"));
+    QSignalSpy resets(&m_list, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&m_list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&m_list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&m_list, &QAbstractItemModel::dataChanged);
+    m_list.beginReset();
+    m_list.clear();
+    m_list.addDevice(Device("c", "Charlie"));
+    m_list.addDevice(Device("a", "Alpha"));
+    m_list.addDevice(Device("a", "Alpha again"));
+    m_list.removeDevice(QStringLiteral("c"));
+    m_list.updateDevice(QStringLiteral("a"));
+    m_list.endReset();
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(inserted.size(), 0);
+    EXPECT_EQ(removed.size(), 0);
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("Alpha again")});
+    // Outside a reset rows are announced again.
+    m_list.addDevice(Device("b", "Bravo"));
+    EXPECT_EQ(inserted.size(), 1);
+}
+
 } // namespace
