@@ -110,8 +110,9 @@ TEST_F(BestShotViewModelTest, OversizedOrFailedSnapshotsKeepThePlaceholderAndSti
     for (const BestShotItemModel* tile : Tiles()) {
         EXPECT_TRUE(tile->visible());
         pictures += tile->image().size() == QSize(1280, 720);
-        if (tile->image().size() != QSize(1280, 720))
+        if (tile->image().size() != QSize(1280, 720)) {
             EXPECT_EQ(tile->image(), BestShotItemModel::Placeholder());
+        }
     }
     EXPECT_EQ(pictures, 1);
 

@@ -145,9 +145,10 @@ protected:
     void Click(QQuickItem* item) { QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, Centre(item)); }
     void Shot(const char* name)
     {
-        if (CanGrabWindows())
+        if (CanGrabWindows()) {
             EXPECT_TRUE(SaveWindowShot(m_window.get(), QStringLiteral(CORVANE_OBJECT_SEARCH_SCREENSHOTS),
                                        QString::fromLatin1(name)));
+        }
     }
 
     Rig m_rig;
