@@ -168,6 +168,12 @@ TEST_F(BestShotViewModelTest, RepliesOfAnEarlierSearchNeitherShowNorEndTheNewPag
         return response;
     });
     QSignalSpy closed(&view, &BestShotViewModel::closeLoading);
+    // What the page shows when its busy indicator closes.
+    QList<QSize> shownAtClose;
+    QObject::connect(&view, &BestShotViewModel::closeLoading, [&] {
+        for (const BestShotItemModel* tile : Tiles())
+            shownAtClose << tile->image().size();
+    });
     view.setData(Results(2)); // held at the device
     view.clearAll();
     const std::vector<unsigned char> fresh = Jpeg(64, 36);
@@ -183,8 +189,7 @@ TEST_F(BestShotViewModelTest, RepliesOfAnEarlierSearchNeitherShowNorEndTheNewPag
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(closed.count(), 1);
-    for (const BestShotItemModel* tile : Tiles())
-        EXPECT_EQ(tile->image().size(), QSize(64, 36));
+    EXPECT_EQ(shownAtClose, QList<QSize>({QSize(64, 36), QSize(64, 36)}));
 }
 
 TEST_F(BestShotViewModelTest, FlaggedTilesAreCopiesThatFlagTheirSource)
