@@ -141,6 +141,8 @@ Item {
                     Label {
                         objectName: node.item ? "treeRow_" + node.item.uuid : ""
                         text: node.item ? node.item.displayName : ""
+                        // Device and channel names are the devices' texts, never markup.
+                        textFormat: Text.PlainText
                         color: "white"
                     }
                 }

@@ -16,6 +16,8 @@ Item {
     property var model
     property var columns: []
     property alias view: tableView
+    // The rows' scroll position (pages that keep it across a rebuild).
+    property alias contentY: tableView.contentY
     property int headerHeight: 28
     property var sortOrders: ({})
     readonly property int noSort: 3
