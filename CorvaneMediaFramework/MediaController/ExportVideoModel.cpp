@@ -12,10 +12,10 @@
 #include <Requests/DeviceSearchRequests.h>
 #include <Responses/DeviceSearchResponses.h>
 #include <StorageInfo/StorageInfo.h>
+#include <Utility/AvailableFileName.h>
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -192,13 +192,7 @@ QString ExportVideoModel::getChannelName(int index) const
 
 QString ExportVideoModel::getAvailableFileName(const QString& fileName) const
 {
-    QString name = fileName;
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    name.remove(QLatin1Char('\\'));
-    static const QRegularExpression forbidden(QStringLiteral("[/:*?<>|\"]"));
-    name.remove(forbidden);
-    return name;
+    return Corvane::AvailableFileName(fileName);
 }
 
 QUrl ExportVideoModel::getExportPathUrl(const QString& path) const

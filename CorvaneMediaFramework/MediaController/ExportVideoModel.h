@@ -98,6 +98,7 @@ public:
     Q_INVOKABLE void startMultichannelExport(const QVariantList& multichannelCheckList);
     Q_INVOKABLE QUrl getExportPathUrl(const QString& path) const;
     Q_INVOKABLE qlonglong getMbytesAvailable() const;
+    // Corvane::AvailableFileName, for QML.
     Q_INVOKABLE QString getAvailableFileName(const QString& fileName) const;
 
     // Where the jobs go (the process's export job manager unless set) and

@@ -234,32 +234,30 @@ void BestShotItemModel::setMetaAttribute(const Corvane::Device::MetaAttribute& m
 
 void BestShotItemModel::applyFilter(const MetaFilter& filter)
 {
-    const auto& r = m_metaAttribute;
-    m_visible = true;
+    m_visible = PassesFilter(m_metaAttribute, filter);
+}
+
+bool BestShotItemModel::PassesFilter(const Corvane::Device::MetaAttribute& r, const MetaFilter& filter)
+{
     switch (r.attributeType) {
     case static_cast<int>(AiClassType::Person):
         if (!Passes(r.personGender, filter.personGender)) {
             CLOG_DEBUG(Corvane::LogTag::None, "BestShotItemModel::applyFilter - personGender no more object");
-            m_visible = false;
-        } else {
-            m_visible = Passes(r.personClothingTopColor, filter.personClothingTop) &&
-                        Passes(r.personClothingBottomColor, filter.personClothingBottom) &&
-                        Passes(r.personBag, filter.personBag);
+            return false;
         }
-        break;
+        return Passes(r.personClothingTopColor, filter.personClothingTop) &&
+               Passes(r.personClothingBottomColor, filter.personClothingBottom) &&
+               Passes(r.personBag, filter.personBag);
     case static_cast<int>(AiClassType::Vehicle):
-        m_visible = Passes(r.vehicleType, filter.vehicleType) && Passes(r.vehicleColor, filter.vehicleColor);
-        break;
+        return Passes(r.vehicleType, filter.vehicleType) && Passes(r.vehicleColor, filter.vehicleColor);
     case static_cast<int>(AiClassType::Face):
         // The hat is not filtered on.
-        m_visible = Passes(r.faceGender, filter.faceGender) && Passes(r.faceAge, filter.faceAgeType) &&
-                    Passes(r.faceGlasses, filter.faceOpticals) && Passes(r.faceMask, filter.faceMask);
-        break;
+        return Passes(r.faceGender, filter.faceGender) && Passes(r.faceAge, filter.faceAgeType) &&
+               Passes(r.faceGlasses, filter.faceOpticals) && Passes(r.faceMask, filter.faceMask);
     case static_cast<int>(AiClassType::Ocr):
-        m_visible = LicensePlatePattern(filter.ocrLicensePlateText).matches(r.ocrNumber);
-        break;
+        return LicensePlatePattern(filter.ocrLicensePlateText).matches(r.ocrNumber);
     default:
-        break;
+        return true;
     }
 }
 

@@ -116,6 +116,11 @@ public:
     void setBookmarkId(const std::string& bookmarkId) { m_metaAttribute.bookmarkId = bookmarkId; }
     // Decides `visible` (written directly, without visibleChanged).
     void applyFilter(const Corvane::Device::MetaFilter& filter);
+    // The attribute filter's rule for one result: an attribute fails only
+    // when the result has values for it, the filter's set is not empty and
+    // none of the values is in the set; a plate must match the filter's
+    // licence-plate pattern. Reads nothing but its arguments (any thread).
+    static bool PassesFilter(const Corvane::Device::MetaAttribute& result, const Corvane::Device::MetaFilter& filter);
 
     // Decodes a snapshot reply's picture through the bounded decode and
     // shows it. Refused (false, placeholder kept, nothing emitted): data
