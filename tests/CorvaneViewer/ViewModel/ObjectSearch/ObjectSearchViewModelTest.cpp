@@ -9,6 +9,7 @@
 
 #include <BestShotItemModel.h>
 #include <BestShotListModel.h>
+#include <Events/CoreFullInfoEvent.h>
 #include <Events/DeviceAddBookmarksEvent.h>
 #include <Events/DeviceRemoveBookmarksEvent.h>
 #include <QCoreServiceEvent.h>
@@ -17,6 +18,7 @@
 #include <Requests/DeviceSearchRequests.h>
 #include <Responses/DeviceSearchResponses.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
@@ -27,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ObjectSearchTest;

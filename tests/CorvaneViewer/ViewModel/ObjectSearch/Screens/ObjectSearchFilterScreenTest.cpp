@@ -33,6 +33,9 @@
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QPointF>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
