@@ -33,6 +33,7 @@
 #include <vector>
 
 using namespace ObjectSearchTest;
+using BridgeTest::WaitFor;
 using Corvane::ResponseHandler;
 using Corvane::Device::DeviceMetaAttributeSearchRequest;
 using Corvane::Device::DeviceMetaAttributeSearchResponse;
