@@ -43,6 +43,8 @@
 #include "SetupEventRegistration.h"
 #include "SetupUserRegistration.h"
 #include "SystemMaintenanceViewModel.h"
+#include "ObjectSearchRegistration.h"
+#include "ObjectSearchViewModel.h"
 #include "SearchRegistration.h"
 #include "SmartSearchViewModel.h"
 #include "PosMetaManager.h"
@@ -162,6 +164,10 @@ void RegisterProvidedTypes()
                                          []() -> QObject* { return Corvane::Media::PosMetaManager::instance(); });
     WindowObjectRegistry::registerShared(QStringLiteral("smartSearchViewModel"), []() -> QObject* {
         return new SmartSearchViewModel(QCoreServiceManager::Instance(), QCoreApplication::instance());
+    });
+    Viewer::RegisterObjectSearchTypes();
+    WindowObjectRegistry::registerShared(QStringLiteral("objectSearchViewModel"), []() -> QObject* {
+        return new ObjectSearchViewModel(QCoreServiceManager::Instance(), QCoreApplication::instance());
     });
 }
 

@@ -74,7 +74,19 @@ public:
     void SetAnswer(const std::string& operation, Answer answer)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_repliers.erase(operation);
         m_answers[operation] = std::move(answer);
+    }
+    // Hands each request of `operation` with its reply handler to `replier`
+    // (on the core's thread), which may answer any number of times, now or
+    // later, or never (the AI searches answer page by page). Takes the place
+    // of SetAnswer for that operation.
+    using Replier = std::function<void(const std::shared_ptr<RequestBase>&, const ResponseHandler&)>;
+    void SetReplier(const std::string& operation, Replier replier)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answers.erase(operation);
+        m_repliers[operation] = std::move(replier);
     }
     void SetErrorCode(const std::string& operation, ErrorCode code)
     {
@@ -167,18 +179,26 @@ private:
         const std::string name = operation;
         Post([this, name, request, handler, makeDefault] {
             Answer answer;
+            Replier replier;
             std::vector<std::shared_ptr<EventBase>> events;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 auto found = m_answers.find(name);
                 if (found != m_answers.end())
                     answer = found->second;
+                auto replierFound = m_repliers.find(name);
+                if (replierFound != m_repliers.end())
+                    replier = replierFound->second;
                 if (name == "StartEventService") {
                     auto start = std::dynamic_pointer_cast<StartEventServiceRequest>(
                         std::static_pointer_cast<RequestBase>(request));
                     m_eventHandler = start ? start->eventHandler : CoreEventHandler();
                     events = m_eventsOnStart;
                 }
+            }
+            if (replier) {
+                replier(request, handler);
+                return;
             }
             std::shared_ptr<ResponseBase> response = answer ? answer(request) : makeDefault();
             if (handler)
@@ -225,6 +245,7 @@ private:
     std::deque<std::function<void()>> m_jobs;
     bool m_quit = false;
     std::map<std::string, Answer> m_answers;
+    std::map<std::string, Replier> m_repliers;
     std::vector<Call> m_calls;
     std::vector<std::shared_ptr<EventBase>> m_eventsOnStart;
     CoreEventHandler m_eventHandler;

@@ -66,6 +66,15 @@ async def handle(request, options=None):
         '        </channel>\n' % n for n in range(channels))
     search = options is not None and getattr(options, "rec_search_period", False)
     recording = RECORDING_GROUP if search else ""
+    # With --ai-search-types: every channel declares those AI searches.
+    ai_types = getattr(options, "ai_search_types", "") if options is not None else ""
+    if ai_types:
+        period = '        <attribute name="SearchPeriod" value="True"/>\n' if search else ""
+        recording = ('    <group name="Recording">\n      <category name="Support">\n' + period
+                     + "".join('        <channel number="%d">\n'
+                               '          <attribute name="AISearchTypes" value="%s"/>\n'
+                               '        </channel>\n' % (n, ai_types) for n in range(channels))
+                     + '      </category>\n    </group>\n')
     cgis = ""
     if search:
         cgis = (limit_action(("recording", "eventsearch"), getattr(options, "event_max_results", 100))

@@ -49,6 +49,9 @@ def add_arguments(parser):
     parser.add_argument("--event-max-results", type=int, default=100)
     parser.add_argument("--ai-max-results", type=int, default=40)
     parser.add_argument("--ocr-max-results", type=int, default=40)
+    parser.add_argument("--ai-search-types", default="",
+                        help="AI searches every channel declares, as attributes.cgi lists them "
+                             "(\"PersonSearch,FaceSearch,VehicleSearch,OCRSearch\"); none when empty")
     parser.add_argument("--smart-hits", type=int, default=12)
     parser.add_argument("--text-hits", type=int, default=3)
     parser.add_argument("--text-encoding", default="EUC-KR")

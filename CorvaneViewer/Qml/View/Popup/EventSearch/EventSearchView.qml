@@ -29,6 +29,10 @@ Window {
     // The view and size of the AI and text pages, shown in the title bar.
     property int objectView: 0
     property int objectTileSize: 200
+    onObjectTileSizeChanged: {
+        var page = pageLoaders.itemAt(0)
+        if (page && page.item && page.item.setBestShotHeight) page.item.setBestShotHeight(objectTileSize)
+    }
     property int textView: 0
     property int textZoom: 50
 
@@ -178,7 +182,14 @@ Window {
             // The AI, smart and text search pages come with their screens.
             Loader {
                 objectName: "searchPageLoader_" + (index + 1)
-                source: index === 1 ? "SmartSearchContentView.qml" : index === 2 ? "TextSearchContentView.qml" : ""
+                source: index === 0 ? "ObjectSearchContentView.qml" : index === 1 ? "SmartSearchContentView.qml"
+                      : index === 2 ? "TextSearchContentView.qml" : ""
+                Binding { target: item; property: "viewIndex"; value: window.objectView; when: index === 0 && item !== null }
+                Connections {
+                    target: index === 0 ? item : null
+                    ignoreUnknownSignals: true
+                    function onBestShotHeightChanged(height) { window.objectTileSize = height }
+                }
                 Binding { target: item; property: "viewIndex"; value: window.textView; when: index === 2 && item !== null }
                 Binding { target: item; property: "zoom"; value: window.textZoom; when: index === 2 && item !== null }
             }

@@ -12,6 +12,10 @@
 #include <BookmarkModel.h>
 #include <LogRegistration.h>
 #include <MediaControllerRegistration.h>
+#include <BestShotItemModel.h>
+#include <BestShotListModel.h>
+#include <ObjectSearchRegistration.h>
+#include <ObjectSearchViewModel.h>
 #include <ResourceTreeRegistration.h>
 #include <SearchParentWindow.h>
 #include <SearchRegistration.h>
@@ -29,7 +33,9 @@
 
 #include <QuickScreens.h>
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QPointF>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -39,7 +45,9 @@
 #include <QVariant>
 #include <QtQml>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -409,6 +417,131 @@ TEST_F(SearchScreens, EventSearchBookmarkOpensTheEventInThePlaybackArea)
     ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
     if (!CanGrabWindows())
         RunThisTestUnderXvfb("SearchScreens.EventSearchBookmarkOpensTheEventInThePlaybackArea");
+}
+
+TEST_F(SearchScreens, ObjectSearchPageCountsPiecesAndItsCancelStopsEveryUnfinishedDevice)
+{
+    Corvane::Viewer::RegisterObjectSearchTypes();
+    auto event = std::make_shared<FullInfoEvent>();
+    event->devices["d1"] = MakeDevice("d1", "Recorder A", {{"1", "Lobby"}, {"2", "Yard"}});
+    event->devices["d2"] = MakeDevice("d2", "Recorder B", {{"1", "Gate"}});
+    for (auto& device : event->devices)
+        for (auto& entry : device.second.channels)
+            entry.second.supportPersonSearch = true;
+    m_bridge->DB()->UpdateByEvent(event);
+    // The recorders answer when the test says; pictures at once.
+    auto mutex = std::make_shared<std::mutex>();
+    auto handlers = std::make_shared<std::map<std::string, ResponseHandler>>();
+    m_core->SetReplier("DeviceMetaAttributeSearch",
+                       [mutex, handlers](const std::shared_ptr<RequestBase>& request, const ResponseHandler& handler) {
+                           std::lock_guard<std::mutex> lock(*mutex);
+                           (*handlers)[std::static_pointer_cast<Device::DeviceRequestBase>(request)->deviceID] = handler;
+                       });
+    m_core->SetAnswer("DeviceUrlSnapShot", [](const std::shared_ptr<RequestBase>& base) {
+        auto request = std::static_pointer_cast<Device::DeviceUrlSnapShotRequest>(base);
+        auto response = std::make_shared<Device::DeviceUrlSnapShotResponse>();
+        for (const std::string& url : request->urlList) {
+            QImage picture(640, 360, QImage::Format_RGB888);
+            picture.fill(url.find("d1") != std::string::npos ? QColor(170, 70, 60) : QColor(60, 110, 170));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "JPEG");
+            response->snapShots.push_back({true, url, std::vector<unsigned char>(bytes.begin(), bytes.end())});
+        }
+        return response;
+    });
+    ObjectSearchViewModel* searchModel = nullptr;
+    Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("objectSearchViewModel"), [&]() -> QObject* {
+        searchModel = new ObjectSearchViewModel(g_bridge);
+        return searchModel;
+    });
+    std::unique_ptr<ObjectSearchViewModel> owner;
+    Corvane::Viewer::SearchParentWindow host(nullptr, nullptr);
+    owner.reset(searchModel);
+    ASSERT_NE(searchModel, nullptr);
+    QQuickWindow* window = nullptr;
+    for (QObject* root : host.engine()->rootObjects()) {
+        if (!window)
+            window = root->findChild<QQuickWindow*>(QStringLiteral("eventSearchView"));
+    }
+    ASSERT_NE(window, nullptr);
+    emit host.eventSearchView_SetVisible(true);
+    emit host.eventSearchView_SetSearchMenu(1);
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("objectSearchFilterView")) != nullptr; }));
+    QQuickItem* filter = FindQuickItem(window, QStringLiteral("objectSearchFilterView"));
+    ASSERT_TRUE(WaitForGui([&] { return filter->isVisible(); }));
+    QMetaObject::invokeMethod(filter, "searchClicked");
+    auto handlerOf = [&](const std::string& device) {
+        std::lock_guard<std::mutex> lock(*mutex);
+        auto found = handlers->find(device);
+        return found == handlers->end() ? ResponseHandler() : found->second;
+    };
+    ASSERT_TRUE(WaitForGui([&] { return handlerOf("d1") && handlerOf("d2"); }));
+    auto progressText = [&] {
+        QQuickItem* text = FindQuickItem(window, QStringLiteral("objectSearchProgressText"));
+        return text && text->isVisible() ? text->property("text").toString() : QString();
+    };
+    ASSERT_TRUE(WaitForGui([&] { return progressText() == "0/0"; }));
+
+    // Two pieces of the first recorder; the second stays silent.
+    for (int piece = 0; piece < 2; ++piece) {
+        auto response = std::make_shared<Device::DeviceMetaAttributeSearchResponse>();
+        response->deviceId = "d1";
+        response->totalCount = 7;
+        response->isContinue = true;
+        for (int i = 0; i < 2; ++i) {
+            Device::MetaAttribute result;
+            result.deviceId = "d1";
+            result.channelId = 1;
+            result.deviceTime = 1714557600000 + (piece * 2 + i) * 60000;
+            result.imageUrl = "http://d1/shot/" + std::to_string(piece * 2 + i) + ".jpg";
+            result.imageWidth = 640;
+            result.imageHeight = 360;
+            result.personGender = {"Male"};
+            result.personClothingTopColor = {i == 0 ? "Red" : "Blue"};
+            result.eventLogId = "e" + std::to_string(piece * 2 + i);
+            response->results.push_back(result);
+        }
+        handlerOf("d1")(response);
+    }
+    ASSERT_TRUE(WaitForGui([&] { return progressText() == "4/7"; })) << progressText().toStdString();
+    if (CanGrabWindows())
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS),
+                                   QStringLiteral("object_search_progress")));
+
+    QQuickItem* cancel = FindQuickItem(window, QStringLiteral("objectSearchCancel"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+    ASSERT_TRUE(WaitForGui([&] { return m_core->CallsOf("DeviceAiSearchCancel").size() == 2; }));
+    std::vector<std::string> cancelled;
+    for (const auto& call : m_core->CallsOf("DeviceAiSearchCancel"))
+        cancelled.push_back(std::static_pointer_cast<Device::DeviceRequestBase>(call.request)->deviceID);
+    EXPECT_EQ(cancelled, (std::vector<std::string>{"d1", "d2"}));
+    ASSERT_TRUE(WaitForGui([&] { return progressText().isEmpty(); }));
+    // What arrived shows, newest first, with the pane's options for it.
+    ASSERT_TRUE(WaitForGui([&] {
+        QQuickItem* tile = FindQuickItem(window, QStringLiteral("bestShotItem_3"));
+        return tile && tile->isVisible();
+    }));
+    EXPECT_EQ(searchModel->bestShotViewModel()->bestShotListModel()->items()[0]->deviceTime(), 1714557600000 + 3 * 60000);
+    // The tiles take the result area's width.
+    QQuickItem* resultView = FindQuickItem(window, QStringLiteral("objectSearchResultView"));
+    EXPECT_EQ(searchModel->bestShotViewModel()->viewWidth(), int(resultView->width()) - 15);
+    QQuickItem* options = FindQuickItem(window, QStringLiteral("objectSearchOption_PersonClothingTopRed"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(WaitForGui([&] { return options->isVisible(); }));
+    if (CanGrabWindows())
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS),
+                                   QStringLiteral("object_search_tiles_with_pane")));
+    m_core->SetAnswer("DeviceMetaAttributeSearch", [](const std::shared_ptr<RequestBase>&) {
+        return std::make_shared<Device::DeviceMetaAttributeSearchResponse>();
+    });
+    emit host.closeAll();
+    ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("SearchScreens.ObjectSearchPageCountsPiecesAndItsCancelStopsEveryUnfinishedDevice");
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// One page of best-shot tiles over a tile view: a non-interactive area as
+// high as the view's content, stepped by its scroll bar (a quarter page per
+// step, Up and Down keys too), one BestShotItem per tile. The results page
+// asks for more tiles at the bottom; Ctrl+wheel asks for a zoom step.
+Item {
+    id: page
+
+    property var tileView: null
+    property var filterTooltip: null
+    property bool pagesMore: false
+    property alias position: scrollBar.position
+
+    signal zoomRequested(int step)
+    signal playRequested(string deviceId, string channelId, var deviceTime)
+    signal addBookmarkRequested(string deviceId, string channelId, var deviceTime, string eventLogId, int attributeType)
+    signal deleteBookmarkRequested(string bookmarkId, string deviceId)
+
+    function loadMoreIfShort() {
+        if (pagesMore && tileView && area.contentHeight !== 0 && area.contentHeight < area.height)
+            tileView.loadMoreBestShots(false)
+    }
+    onHeightChanged: loadMoreIfShort()
+    Connections {
+        target: page.tileView
+        ignoreUnknownSignals: true
+        function onViewHeightChanged() { page.loadMoreIfShort() }
+    }
+    Timer {
+        id: moreTimer
+        interval: 50
+        onTriggered: if (page.tileView) page.tileView.loadMoreBestShots()
+    }
+
+    Flickable {
+        id: area
+        anchors.fill: parent
+        interactive: false
+        clip: true
+        contentWidth: width
+        contentHeight: page.tileView ? page.tileView.viewHeight : 0
+        focus: true
+        Keys.onUpPressed: scrollBar.decrease()
+        Keys.onDownPressed: scrollBar.increase()
+        ScrollBar.vertical: ScrollBar {
+            id: scrollBar
+            objectName: "objectSearchTileScrollBar"
+            stepSize: visualSize / 4
+            policy: ScrollBar.AsNeeded
+            onPositionChanged: {
+                if (page.pagesMore && visualSize < 1 && Math.abs(position + visualSize - 1.0) < 0.0001)
+                    moreTimer.restart()
+            }
+        }
+        Repeater {
+            model: page.tileView ? page.tileView.bestShotListModel : null
+            BestShotItem {
+                itemModel: model
+                viewModel: page.tileView
+                filterTooltip: page.filterTooltip
+                scrollYPosition: area.contentY
+                parentHeight: area.height
+                onBestshotDoubleClicked: page.playRequested(deviceId, channelId, deviceTime)
+                onAddBookmark: page.addBookmarkRequested(deviceId, channelId, deviceTime, eventLogId, attributeType)
+                onDeleteBookmark: page.deleteBookmarkRequested(bookmarkId, deviceId)
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.NoButton
+            onWheel: {
+                var step = wheel.angleDelta.y > 0 ? 1 : -1
+                if (wheel.modifiers & Qt.ControlModifier) page.zoomRequested(step)
+                else if (step > 0) scrollBar.decrease()
+                else scrollBar.increase()
+            }
+        }
+    }
+}
