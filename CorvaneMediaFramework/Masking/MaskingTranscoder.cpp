@@ -59,7 +59,8 @@ std::shared_ptr<VideoOutputFrame> writableCopy(const std::shared_ptr<VideoOutput
 
 } // namespace
 
-MaskingTranscoder::MaskingTranscoder(int sourceKind, QObject* parent, DecoderManager* decoderManager)
+MaskingTranscoder::MaskingTranscoder(int sourceKind, QObject* parent, DecoderManager* decoderManager,
+                                     std::shared_ptr<IMediaClock> readerClock)
     : QObject(parent)
     , m_writerQueue(std::make_shared<MediaSourceFrameQueue>())
 {
@@ -68,9 +69,9 @@ MaskingTranscoder::MaskingTranscoder(int sourceKind, QObject* parent, DecoderMan
     Q_UNUSED(errorType)
     Q_UNUSED(openType)
     if (sourceKind == LegacyBackup)
-        m_reader = std::make_unique<QelReader>();
+        m_reader = std::make_unique<QelReader>(readerClock);
     else
-        m_reader = std::make_unique<KvxReader>();
+        m_reader = std::make_unique<KvxReader>(std::move(readerClock));
     m_readerQueue = m_reader->frameQueue();
     m_decoder = std::make_unique<VideoDecoder>(nullptr, false, false, decoderManager, nullptr);
     m_decoder->outParam.keepSourceSize = true;

@@ -21,6 +21,7 @@ namespace Corvane::Media {
 
 class DecoderManager;
 class FileReaderBase;
+class IMediaClock;
 class MediaSourceFrameQueue;
 class VideoDecoder;
 class VideoEncoder;
@@ -54,8 +55,10 @@ public:
     static constexpr int kEncodeFailuresToEnd = 31;
     static constexpr std::chrono::milliseconds kDefaultPasswordTimeout{3000};
 
-    // `decoderManager` null: the process-wide one (tests give their own).
-    explicit MaskingTranscoder(int sourceKind, QObject* parent = nullptr, DecoderManager* decoderManager = nullptr);
+    // `decoderManager` null: the process-wide one; `readerClock` empty: the
+    // monotonic clock (tests give their own of both).
+    explicit MaskingTranscoder(int sourceKind, QObject* parent = nullptr, DecoderManager* decoderManager = nullptr,
+                               std::shared_ptr<IMediaClock> readerClock = {});
     ~MaskingTranscoder() override;
 
     void setMaskItems(const QList<MaskItem>& items);
