@@ -11,6 +11,8 @@
 
 #include "DecoderManager/DecoderManager.h"
 #include "Masking/MaskItem.h"
+#include "Masking/MaskingExportProgressModel.h"
+#include "Player/CorvaneMediaPlayer.h"
 #include "MediaSource/MediaClock.h"
 #include "MediaSource/WakeSignal.h"
 #include "MediaWriter/KvxFileOutContext.h"
@@ -158,6 +160,24 @@ long OffFill(const std::vector<Picture>& pictures, const MaskPainter& painter, c
                 }
     return off;
 }
+
+// The player's control as far as a masked export asks it: the file's
+// recorded ranges.
+class ExportingControl : public MediaControlBase
+{
+public:
+    using MediaControlBase::MediaControlBase;
+    FrameSourceBase* source() const override { return &m_source; }
+    void open() override {}
+    void close() override {}
+    void setSpeed(float, qlonglong) override {}
+    void seek(qlonglong) override {}
+    void play(qlonglong) override {}
+    void pause() override {}
+    void step(bool, qlonglong) override {}
+    QMap<qint64, qint64> getTimeline() override { return {{kT0, kT0 + (kFrames - 1) * 40}}; }
+    mutable FrameSourceBase m_source;
+};
 
 class MaskingTranscoderTest : public ::testing::Test
 {
@@ -447,4 +467,51 @@ TEST_F(MaskingTranscoderTest, ASlowSourceIsCopiedWholeAndAStopReportsNothing)
     job.stopAt = 2;
     const Outcome stopped = Run(job, 500);
     EXPECT_FALSE(stopped.code.has_value());
+}
+
+// From the player: its masks and painter go into the copy; the progress
+// model ends at 100, and a stop of a second export shows canceled.
+TEST_F(MaskingTranscoderTest, ThePlayerExportsItsMasksAndAStopShowsCanceled)
+{
+    const QString source = Source();
+    CorvaneMediaPlayer player;
+    player.setControlFactory(
+        [](MediaControlChoice::Kind, QObject* parent, bool) -> MediaControlBase* { return new ExportingControl(parent); });
+    player.setLocalResourceType(QUrl::fromLocalFile(source));
+    player.open();
+    ASSERT_TRUE(player.hasControl());
+    const Box& b = kBoxes[0];
+    player.addMask(1, MaskItem::Fixed, {b.normalised().x(), b.normalised().y(), b.normalised().width(),
+                                        b.normalised().height()});
+    player.setMaskPaintType(MaskPainter::Solid);
+    player.setMaskRGBColor(QStringLiteral("#1A60CC"));
+    player.startMaskingExport(kT0, kT0 + 1000, Q(m_dir.file("out")), QStringLiteral("Player.mkv"), false, QString(),
+                              false);
+    MaskingExportProgressModel* model = player.maskingExportProgressModel();
+    ASSERT_NE(model, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (model->progress() < 100 && !model->failed() && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(model->progress(), 100);
+    EXPECT_FALSE(model->failed());
+    const QString written = player.maskingTranscoder()->outputFilePath();
+    const auto pictures = Decode(written.toStdString());
+    ASSERT_EQ(pictures.size(), 50u);
+    EXPECT_EQ(OffFill(pictures, player.maskPainter(), [&](int x, int y) { return b.contains(x, y, -2); }), 0);
+    player.stopMaskingExport();
+    EXPECT_FALSE(model->canceled());
+
+    player.startMaskingExport(kT0, kT0 + 60000, Q(m_dir.file("out")), QStringLiteral("Stopped.mkv"), false,
+                              QString(), false);
+    MaskingExportProgressModel* second = player.maskingExportProgressModel();
+    while (second->progress() < 2 && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    player.stopMaskingExport();
+    EXPECT_TRUE(second->canceled());
+    EXPECT_FALSE(second->failed());
+    EXPECT_LT(second->progress(), 100);
 }
