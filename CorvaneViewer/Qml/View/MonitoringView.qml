@@ -48,6 +48,7 @@ Item {
     // (shortcutBoxListModel.getData(), indexed by CorvaneShortcutMenu);
     // without that model the defaults apply, device registration in use.
     readonly property int shortcutDeviceRegister: 5
+    readonly property int shortcutMasking: 14
     property var shortcutsInUse: []
     function refreshShortcuts() {
         shortcutsInUse = typeof shortcutBoxListModel !== "undefined" && shortcutBoxListModel !== null
@@ -210,7 +211,8 @@ Item {
             spacing: 0
 
             // The shortcut box. Only the buttons whose screens are built are
-            // here: device registration, whose menu opens the add-device window.
+            // here: device registration, whose menu opens the add-device
+            // window, and masking, which opens the masking window.
             Rectangle {
                 objectName: "shortcutBox"
                 Layout.fillWidth: true
@@ -227,6 +229,12 @@ Item {
                         visible: monitoringView.shortcutShown(monitoringView.shortcutDeviceRegister)
                         text: qsTranslate("CorvaneLinguist", "Add Device")
                         onClicked: deviceRegisterMenu.popup(deviceRegisterShortcut, 0, deviceRegisterShortcut.height)
+                    }
+                    ToolButton {
+                        objectName: "shortcutMaskingButton"
+                        visible: monitoringView.shortcutShown(monitoringView.shortcutMasking)
+                        text: qsTranslate("CorvaneLinguist", "Masking")
+                        onClicked: if (typeof windowService !== "undefined" && windowService) windowService.maskingView_Open()
                     }
                 }
 
