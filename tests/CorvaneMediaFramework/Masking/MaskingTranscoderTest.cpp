@@ -114,7 +114,8 @@ struct Box
     }
 };
 
-const Box kBoxes[] = {{40, 40, 80, 60}, {200, 120, 80, 80}};
+// The last one reaches past the picture's right and bottom edges.
+const Box kBoxes[] = {{40, 40, 80, 60}, {200, 120, 80, 80}, {290, 210, 80, 80}};
 
 bool InAnyBox(int x, int y, int margin)
 {
@@ -514,4 +515,19 @@ TEST_F(MaskingTranscoderTest, ThePlayerExportsItsMasksAndAStopShowsCanceled)
     EXPECT_TRUE(second->canceled());
     EXPECT_FALSE(second->failed());
     EXPECT_LT(second->progress(), 100);
+}
+
+// Half a file: what can be read is copied, and the job ends.
+TEST_F(MaskingTranscoderTest, ADamagedSourceEndsTheJob)
+{
+    const QString source = Source();
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+    Job job = Plain(source);
+    job.masks = Masks();
+    const Outcome outcome = Run(job, 200);
+    ASSERT_TRUE(outcome.code.has_value());
+    EXPECT_EQ(outcome.reports, 1);
 }

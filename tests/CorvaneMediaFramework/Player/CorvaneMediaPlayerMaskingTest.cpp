@@ -261,6 +261,17 @@ TEST(MediaPlayerMasking, FramesGoThroughTheTrackerAndThePreviewPaintsThem)
     EXPECT_EQ(lumaAt(rig.spy.frames.back(), 32, 18), 100);
     EXPECT_NEAR(lumaAt(rig.spy.frames.back(), 2, 2), 235, 2);
 
+    // Other formats are shown untouched.
+    const int nv12Bytes = 64 * 36 * 3 / 2;
+    QVideoFrame nv12(nv12Bytes, QSize(64, 36), 64, QVideoFrame::Format_NV12);
+    nv12.map(QAbstractVideoBuffer::WriteOnly);
+    std::memset(nv12.bits(), 100, static_cast<size_t>(nv12Bytes));
+    nv12.unmap();
+    emit rig.control->m_source.newVideoFrame(nv12, kT0 + 200, false);
+    settle();
+    ASSERT_EQ(rig.spy.frames.back().pixelFormat(), QVideoFrame::Format_NV12);
+    EXPECT_EQ(lumaAt(rig.spy.frames.back(), 2, 2), 100);
+
     rig.player.setEnableMaskingMode(false);
     EXPECT_EQ(scope.tracker, nullptr);
     EXPECT_FALSE(rig.control->m_source.keepLastVideoOutput());
