@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <memory>
 #include <string>
 
 using namespace Corvane::Media;
