@@ -536,7 +536,7 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
         m_output.reset();
         if (keyFrame)
             applyLoopFilterChoice();
-        if (m_manager && m_manager->isIFrameMode() && !keyFrame) {
+        if (followsKeyFrameMode && m_manager && m_manager->isIFrameMode() && !keyFrame) {
             // The processor is overloaded: the whole viewer shows key frames
             // only. Not a failure of this stream.
             m_skip = DecodeSkip::KeyFramesOnly;

@@ -76,6 +76,9 @@ MaskingTranscoder::MaskingTranscoder(int sourceKind, QObject* parent, DecoderMan
     m_decoder = std::make_unique<VideoDecoder>(nullptr, false, false, decoderManager, nullptr);
     m_decoder->outParam.keepSourceSize = true;
     m_decoder->outParam.format = VideoOutputFormat::YUV420P;
+    // A copy with pictures missing would be a wrong copy: the viewer's
+    // key-frames-only mode under load is for live tiles, not for this.
+    m_decoder->followsKeyFrameMode = false;
     m_encoder = std::make_unique<VideoEncoder>(decoderManager);
     // The writer settings as the player leaves them: signed with the
     // installation's own certificate (an empty path), which its signer makes

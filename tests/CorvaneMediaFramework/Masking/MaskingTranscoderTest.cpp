@@ -232,6 +232,7 @@ protected:
         std::chrono::milliseconds passwordTimeout{0};
         // Stop the job once its progress reaches this (0: never).
         int stopAt = 0;
+        bool overloaded = false;
     };
     struct Outcome
     {
@@ -244,6 +245,12 @@ protected:
     Outcome Run(Job job, int settleMs = 0)
     {
         DecoderManager manager(std::make_shared<CorvaneMediaTest::FakeProbe>(std::set<int>{}), nullptr);
+        if (job.overloaded) {
+            // The viewer shows key frames only while the processor is busy.
+            for (int i = 0; i < DecoderManager::kHistoryLength; ++i)
+                manager.checkCpuUsage(99.0, 0, 0, 50.0);
+            EXPECT_TRUE(manager.isIFrameMode());
+        }
         Outcome outcome;
         {
             MaskingTranscoder transcoder(MaskingTranscoder::ExportContainer, nullptr, &manager, job.clock);
@@ -351,6 +358,11 @@ TEST_F(MaskingTranscoderTest, SolidMosaicAndExcludeAgainstTheUnmaskedCopy)
     // The range and its last second: 3 s of the 4 s file.
     ASSERT_EQ(unmasked.size(), 75u);
     EXPECT_EQ(plain.progress.back(), 98); // the last picture written, at 2.96 s of 3 s
+    // Every picture also while the viewer shows key frames only.
+    reference.overloaded = true;
+    const Outcome busy = Run(reference);
+    ASSERT_EQ(busy.code, FileWriterBase::NoError);
+    EXPECT_EQ(Decode(busy.path.toStdString()).size(), 75u);
 
     Job solid = Plain(source);
     solid.masks = Masks();
