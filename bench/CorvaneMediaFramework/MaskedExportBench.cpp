@@ -13,6 +13,9 @@
 // of this process for ours, of the waited-for child for the peer. A ratio is
 // printed only when both outputs hold every picture (counted by ffprobe).
 //
+// The masked export must decode every picture: its decoder does not follow
+// the viewer's key-frames-only mode, which a busy machine would switch on.
+//
 //   bench_MaskedExportBench [--seconds 60] [--rounds 3]
 
 #include "BenchRounds.h"
