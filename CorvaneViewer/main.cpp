@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "Logging/LoggerSetup.h"
 #include "Logging/OsVersion.h"
+#include "Masking/AutoTracker/CvAutoTracker.h"
 #include "MultiWindowHandler.h"
 #include "Player/CorvaneMediaPlayer.h"
 #include "ProcessModel.h"
@@ -322,6 +323,9 @@ int main(int argc, char** argv)
     // microphone sends the operator's talk audio to devices through it.
     auto mediaLink = std::make_shared<Corvane::Viewer::QCoreServiceMediaLink>(bridge);
     Corvane::Media::CorvaneMediaPlayer::setCoreLink(mediaLink); // live tiles open their channels through it
+    // Automatic masks of the masking window follow their objects with it.
+    Corvane::Media::CorvaneMediaPlayer::setTrackerFactory(
+        [](QObject* parent) { return new Corvane::Media::CvAutoTracker(parent); });
     Corvane::Media::AudioInputManager::ensureInstance();
     if (Corvane::Media::AudioInputManager* microphone = Corvane::Media::AudioInputManager::instance())
         microphone->setCoreLink(mediaLink);

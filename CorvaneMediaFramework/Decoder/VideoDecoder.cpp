@@ -540,7 +540,8 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
             applyLoopFilterChoice();
         if (keyFrame)
             m_referencesIntact = true;
-        if (m_manager && m_manager->isIFrameMode() && !keyFrame && !(m_shownWhilePaused && m_referencesIntact)) {
+        if (followsKeyFrameMode && m_manager && m_manager->isIFrameMode() && !keyFrame
+            && !(m_shownWhilePaused && m_referencesIntact)) {
             // The processor is overloaded: the whole viewer shows key frames
             // only. Not a failure of this stream.
             m_skip = DecodeSkip::KeyFramesOnly;

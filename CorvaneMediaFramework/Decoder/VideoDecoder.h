@@ -70,6 +70,9 @@ public:
     static constexpr int kPictureTooLarge = -34; // AVERROR(ERANGE)
 
     VideoOutputParam outParam;
+    // False for a decoder whose every picture is kept (the masked export):
+    // it never skips to key frames when the viewer is overloaded.
+    bool followsKeyFrameMode = true;
 
 private:
     int openInternal(const VideoSourceFrame* source, const std::shared_ptr<AVCodecParameters>& parameters,

@@ -1,6 +1,8 @@
 #include "Player/CorvaneMediaPlayer.h"
 
 #include "Dewarp/ImvDewarp.h"
+#include "Masking/MaskingTranscoder.h"
+#include "Masking/ObjectTracker.h"
 
 #include "CoreLink/IMediaCoreLink.h"
 #include "Log.h"
@@ -32,6 +34,14 @@ CorvaneMediaPlayer::CorvaneMediaPlayer(QObject* parent)
     static const int errorType
         = qRegisterMetaType<MediaControlBase::Error>("Corvane::Media::MediaControlBase::Error");
     Q_UNUSED(errorType)
+    // The masking preview's painter as the masking screen starts.
+    m_maskPainter.setInclude(true);
+    m_maskPainter.setPaintType(MaskPainter::Mosaic);
+    m_maskPainter.setColor(255, 0, 255);
+    m_maskPainter.setMosaicCellSize(10);
+    m_maskPainter.setScale(1.0f);
+    m_manualTrackingTimer.setInterval(100);
+    connect(&m_manualTrackingTimer, &QTimer::timeout, this, &CorvaneMediaPlayer::onAddManualTrackingResult);
 }
 
 CorvaneMediaPlayer::~CorvaneMediaPlayer()
@@ -40,6 +50,10 @@ CorvaneMediaPlayer::~CorvaneMediaPlayer()
     m_mailbox->detach();
     disconnectSource();
     m_dewarp.reset(); // waits for its loop
+    delete m_tracker.data(); // waits for its loop
+    m_maskingTranscoder.reset();
+    delete m_maskingExportProgressModel.data();
+    delete m_maskItemListModel.data();
 }
 
 void CorvaneMediaPlayer::setCoreLink(std::shared_ptr<IMediaCoreLink> link)

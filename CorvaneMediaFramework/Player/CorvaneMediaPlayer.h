@@ -1,9 +1,13 @@
 #pragma once
 
 #include "CorvaneMediaParam.h"
+#include "Decoder/MaskPainter.h"
 #include "Decoder/AudioOutputFrame.h"
 #include "Decoder/MetaFrame.h"
 #include "MediaControl/MediaControlBase.h"
+#include "Masking/MaskItemListModel.h"
+#include "Masking/MaskingExportProgressModel.h"
+#include "Masking/ObjectTracker.h"
 #include "MediaSource/FrameSourceBase.h"
 #include "Player/MediaControlChoice.h"
 #include "Player/VideoFrameMailbox.h"
@@ -13,10 +17,13 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QQmlListProperty>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 #include <QVector>
@@ -32,6 +39,7 @@ namespace Corvane::Media {
 
 class IMediaCoreLink;
 class ImvDewarp;
+class MaskingTranscoder;
 class PtzPresetItemModel;
 
 // The object behind every video tile: it chooses and owns the media control
@@ -44,7 +52,9 @@ class PtzPresetItemModel;
 // read-outs), CorvaneMediaPlayerSession.cpp (open, close, stream switches),
 // CorvaneMediaPlayerPresentation.cpp (frames to the surface),
 // CorvaneMediaPlayerCommands.cpp (playback, PTZ and talk forwarders),
-// CorvaneMediaPlayerFisheye.cpp (fisheye dewarping and dewarped PTZ).
+// CorvaneMediaPlayerFisheye.cpp (fisheye dewarping and dewarped PTZ),
+// CorvaneMediaPlayerMasking.cpp (privacy masks and object tracking),
+// CorvaneMediaPlayerMaskingExport.cpp (the masked copy of a file).
 //
 // Threads: GUI thread only. Source signals arrive queued; frames arrive
 // through a one-frame mailbox so that a superseded frame is dropped.
@@ -136,6 +146,12 @@ class CorvaneMediaPlayer : public QObject
     Q_PROPERTY(int fisheyeLocation READ fisheyeLocation NOTIFY fisheyeLocationChanged)
     Q_PROPERTY(int fisheyeViewMode READ fisheyeViewMode WRITE setFisheyeViewMode NOTIFY fisheyeViewModeChanged)
     Q_PROPERTY(float fisheyeRotation READ fisheyeRotation WRITE setFisheyeRotation NOTIFY fisheyeRotationChanged)
+    Q_PROPERTY(bool enableMaskingMode READ enableMaskingMode WRITE setEnableMaskingMode NOTIFY enableMaskingModeChanged)
+    Q_PROPERTY(bool maskPreviewOn READ maskPreviewOn WRITE setMaskPreviewOn NOTIFY maskPreviewOnChanged)
+    Q_PROPERTY(Corvane::Media::MaskItemListModel* maskItemListModel READ maskItemListModel CONSTANT)
+    Q_PROPERTY(bool isTracking READ isTracking NOTIFY isTrackingChanged)
+    Q_PROPERTY(Corvane::Media::MaskingExportProgressModel* maskingExportProgressModel READ maskingExportProgressModel
+                   NOTIFY maskingExportProgressModelChanged)
 
 public:
     enum Error {
@@ -169,6 +185,10 @@ public:
     Q_ENUM(PlayStatus)
     enum ItemProfile { Auto = 0, High = 1, Low = 2 };
     Q_ENUM(ItemProfile)
+
+    // Makes the object tracker of a player in masking mode (parent: the
+    // player); none set: masks are edited and shown without tracking.
+    using TrackerFactory = std::function<ObjectTracker*(QObject* parent)>;
 
     // Makes the control of one kind; null when the kind cannot be made.
     using ControlFactory = std::function<MediaControlBase*(MediaControlChoice::Kind kind, QObject* parent, bool isSequence)>;
@@ -300,6 +320,41 @@ public:
     // such gate.
     static bool fisheyeAllowed();
 
+    // --- privacy masks (CorvaneMediaPlayerMasking.cpp) ---------------------
+    // Process-wide, set once at start-up by the program that tracks.
+    static void setTrackerFactory(TrackerFactory factory);
+    bool enableMaskingMode() const { return m_enableMaskingMode; }
+    void setEnableMaskingMode(bool enable);
+    bool maskPreviewOn() const { return m_maskPreviewOn; }
+    void setMaskPreviewOn(bool enable);
+    // Made at the first read; the player deletes it at its end.
+    MaskItemListModel* maskItemListModel();
+    bool isTracking() const { return m_isTracking; }
+    ObjectTracker* tracker() const { return m_tracker.data(); }
+    const MaskPainter& maskPainter() const { return m_maskPainter; }
+    Q_INVOKABLE void addMask(int maskId, int maskType, QVector<qreal> rectCoordinates);
+    Q_INVOKABLE void updateMask(int maskId, int maskType, QVector<qreal> rectCoordinates);
+    Q_INVOKABLE void removeMask(int maskId, int maskType);
+    Q_INVOKABLE void updateManualTrackingRect(int maskId, int maskType, QVector<qreal> rectCoordinates);
+    Q_INVOKABLE void startTracking();
+    Q_INVOKABLE void stopTracking();
+    Q_INVOKABLE void switchTrackingType(int maskType);
+    Q_INVOKABLE void setMaskPaintType(int paintType);
+    Q_INVOKABLE void setMaskInclude(bool include);
+    Q_INVOKABLE void setMaskRGBColor(QString hexColor);
+    Q_INVOKABLE void setMaskMosaicCellSize(uchar size);
+    Q_INVOKABLE void refreshMaskResult();
+    // A rectangle as QML's mask overlay gets it: each of x, y, width and
+    // height times the picture's size, rounded to an even pixel.
+    static QRectF snapToEvenPixels(const QRectF& rect, const QSize& pictureSize);
+
+    // --- masking export (CorvaneMediaPlayerMaskingExport.cpp) ------------
+    Q_INVOKABLE void startMaskingExport(qlonglong startTime, qlonglong endTime, QString filePath, QString fileName,
+                                        bool usePassword, QString password, bool useDigitalSignature);
+    Q_INVOKABLE void stopMaskingExport();
+    MaskingExportProgressModel* maskingExportProgressModel() const { return m_maskingExportProgressModel.data(); }
+    MaskingTranscoder* maskingTranscoder() const { return m_maskingTranscoder.get(); }
+
     // The recorded periods of an open local file (start ms -> end ms).
     QMap<qint64, qint64> localResourceTimeline() const;
 
@@ -403,6 +458,12 @@ signals:
     void fisheyeViewPositionChanged();
     void fisheyeViewPortChanged(QVector<qreal> positions);
     void dewarpSetupResult(int errorCode);
+    void maskRectPositionChanged(QVariantMap maskRectMap);
+    void showTrackingFailMessage();
+    void isTrackingChanged();
+    void enableMaskingModeChanged();
+    void maskPreviewOnChanged();
+    void maskingExportProgressModelChanged();
 
 public slots:
     // --- open and close ---------------------------------------------------
@@ -494,6 +555,11 @@ public slots:
     void onFisheyeViewPositionChanged(QVector<qreal> positions);
     void onDewarpSetupResult(int errorCode);
 
+    // --- privacy masks (CorvaneMediaPlayerMasking.cpp) -------------------
+    void onTrackedNewVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace,
+                                QPair<int, QRectF> resultPair);
+    void onAddManualTrackingResult();
+
 private:
     MediaControlBase* makeControl(MediaControlChoice::Kind kind);
     // A recorded stream whose till text is asked for beside the video.
@@ -518,6 +584,16 @@ private:
     // Hands a decoded frame to the dewarper; false: not dewarping.
     bool routeToDewarper(const QVideoFrame& frame, qlonglong playbackTimeMsec, bool jpegColorSpace);
     bool isDewarping() const;
+    // Builds the tracker in masking mode, removes it otherwise.
+    void resetObjectTracker();
+    // Hands a frame to the tracker in masking mode; false: not masking.
+    bool routeToMasking(const QVideoFrame& frame, qlonglong playbackTimeMsec, bool jpegColorSpace);
+    void switchToManualTracking();
+    void switchToAutoTracking();
+    void updateMaskPainterScale();
+    // The picture's rectangle in pixels of videoOutSize, for logs and crops.
+    QRect maskPixelRect(const QRectF& rect) const;
+    void cropMaskImage(int maskId, const QRect& pixels);
     // The folder snapshots go to, and the device address their names carry
     // (none: no address is added).
     QString snapshotFolder() const;
@@ -568,6 +644,23 @@ private:
     QVector<qreal> m_fisheyeViewPosition;
     std::unique_ptr<ImvDewarp> m_dewarp;
     QSize m_dewarpOutSize{0, 0};
+    // Privacy masks and tracking.
+    bool m_enableMaskingMode = false;
+    bool m_maskPreviewOn = false;
+    QPointer<MaskItemListModel> m_maskItemListModel;
+    QPointer<ObjectTracker> m_tracker;
+    MaskPainter m_maskPainter;
+    bool m_isTracking = false;
+    int m_trackingMaskId = -1;
+    int m_trackingMaskType = MaskItem::Auto;
+    bool m_manualOverride = false;
+    bool m_manualRectPending = false;
+    int m_manualMaskId = -1;
+    QRectF m_manualRect;
+    QTimer m_manualTrackingTimer;
+    // Masking export.
+    std::unique_ptr<MaskingTranscoder> m_maskingTranscoder;
+    QPointer<MaskingExportProgressModel> m_maskingExportProgressModel;
 };
 
 } // namespace Corvane::Media

@@ -25,6 +25,8 @@ void CorvaneMediaPlayer::play()
 
 void CorvaneMediaPlayer::pause()
 {
+    if (m_isTracking)
+        stopTracking();
     if (m_mediaControl)
         m_mediaControl->pause();
 }

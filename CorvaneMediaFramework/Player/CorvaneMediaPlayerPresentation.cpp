@@ -90,8 +90,10 @@ void CorvaneMediaPlayer::deliverMailbox()
 void CorvaneMediaPlayer::onNewVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace)
 {
     // The dewarper takes its frames here (it presents them itself, or hands
-    // an untouched one straight back); masking will too once it exists.
+    // an untouched one straight back); so does the mask tracker.
     if (routeToDewarper(frame, playbackTimeMsec, jpegColorSpace))
+        return;
+    if (routeToMasking(frame, playbackTimeMsec, jpegColorSpace))
         return;
     presentVideoFrame(frame, playbackTimeMsec, jpegColorSpace);
 }
@@ -267,6 +269,7 @@ void CorvaneMediaPlayer::onVideoSizeChanged()
 
 void CorvaneMediaPlayer::onVideoOutSizeChanged()
 {
+    updateMaskPainterScale();
     emit videoOutSizeChanged();
 }
 

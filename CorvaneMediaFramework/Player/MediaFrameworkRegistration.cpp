@@ -7,6 +7,8 @@
 #include "Controller/ControllerKpd4100.h"
 #include "Controller/ControllerManager.h"
 #include "Controller/ControllerModel.h"
+#include "Masking/MaskItemListModel.h"
+#include "Masking/MaskingExportProgressModel.h"
 #include "MediaControl/MediaControlBase.h"
 #include "MediaSource/PtzPresetItemModel.h"
 #include "Player/CorvaneMediaPlayer.h"
@@ -34,6 +36,10 @@ void registerMediaFrameworkTypes()
     qmlRegisterType<CorvaneMediaPlayer>(kUri, 1, 0, "CorvaneMediaPlayer");
     qmlRegisterType<CorvaneMediaParam>(kUri, 1, 0, "CorvaneMediaParam");
     qmlRegisterType<PtzPresetItemModel>(kUri, 1, 0, "PtzPresetItemModel");
+    // The masking window reads the player's mask list and export progress.
+    qmlRegisterUncreatableType<MaskItemListModel>(kUri, 1, 0, "MaskItemListModel", QStringLiteral("player's"));
+    qmlRegisterUncreatableType<MaskingExportProgressModel>(kUri, 1, 0, "MaskingExportProgressModel",
+                                                           QStringLiteral("player's"));
     // The players use the process-wide audio managers made below; a screen
     // may still make one of its own in QML (each starts its own worker).
     qmlRegisterType<AudioOutputManager>(kUri, 1, 0, "AudioOutputManager");

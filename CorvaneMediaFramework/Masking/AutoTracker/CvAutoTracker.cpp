@@ -18,7 +18,7 @@ constexpr const char* kTag = "[CvAutoTracker] ";
 } // namespace
 
 CvAutoTracker::CvAutoTracker(QObject* parent)
-    : QObject(parent)
+    : ObjectTracker(parent)
 {
     CLOG_DEBUG(kTag, "CvAutoTracker::CvAutoTracker()");
     qRegisterMetaType<QVideoFrame>();

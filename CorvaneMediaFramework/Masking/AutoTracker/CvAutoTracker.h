@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runnable/MediaRunnable.h"
+#include "Masking/ObjectTracker.h"
 
 #include <QObject>
 #include <QPair>
@@ -26,25 +26,20 @@ namespace Corvane::Media {
 //
 // A start box that has no area inside the picture, or an OpenCV failure,
 // loses the target: results are (-1, null) until the next init request.
-class CvAutoTracker : public QObject, public MediaRunnable
+class CvAutoTracker : public ObjectTracker
 {
     Q_OBJECT
 public:
-    using Result = QPair<int, QRectF>;
-
     explicit CvAutoTracker(QObject* parent = nullptr);
     ~CvAutoTracker() override;
 
     // Track mask `maskId` from `rect` at the next picture.
-    void InitTracker(int maskId, const QRectF& rect);
+    void InitTracker(int maskId, const QRectF& rect) override;
     // Pause: pictures pass through without a result until the next init.
-    void RestTracker();
-    void startTracking();
-    void stopTracking();
-    void pushVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace);
-
-signals:
-    void newVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace, QPair<int, QRectF> resultMap);
+    void RestTracker() override;
+    void startTracking() override;
+    void stopTracking() override;
+    void pushVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace) override;
 
 protected:
     void loopTask() override;

@@ -49,6 +49,7 @@ Item {
     // without that model the defaults apply, device registration in use.
     readonly property int shortcutDeviceRegister: 5
     readonly property int shortcutStatus: 11
+    readonly property int shortcutMasking: 14
     property var shortcutsInUse: []
     function refreshShortcuts() {
         shortcutsInUse = typeof shortcutBoxListModel !== "undefined" && shortcutBoxListModel !== null
@@ -250,7 +251,8 @@ Item {
 
             // The shortcut box. Only the buttons whose screens are built are
             // here: device registration, whose menu opens the add-device window,
-            // and the dashboard ("Status"), which opens the health-monitoring window.
+            // the dashboard ("Status"), which opens the health-monitoring window,
+            // and masking, which opens the masking window.
             Rectangle {
                 objectName: "shortcutBox"
                 Layout.fillWidth: true
@@ -274,6 +276,12 @@ Item {
                         text: qsTranslate("CorvaneLinguist", "Dashboard")
                         onClicked: if (typeof windowService !== "undefined" && windowService !== null)
                                        windowService.healthMonitoringView_SetVisible(true)
+                    }
+                    ToolButton {
+                        objectName: "shortcutMaskingButton"
+                        visible: monitoringView.shortcutShown(monitoringView.shortcutMasking)
+                        text: qsTranslate("CorvaneLinguist", "Masking")
+                        onClicked: if (typeof windowService !== "undefined" && windowService) windowService.maskingView_Open()
                     }
                 }
 

@@ -1,0 +1,352 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Dialogs 1.3
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+import QtMultimedia 5.15
+import CorvaneMediaFramework 1.0
+import Corvane.Define 1.0
+
+// The masking window: one of our own files (.kvx, .qel) in a player in
+// masking mode. Rectangles drawn on the picture become masks of the chosen
+// kind; the list selects one for tracking; the preview shows them painted as
+// the export will; the export writes "<name>(Masked)" into a folder. The
+// player holds the masks and every rule; this file only forwards input.
+Window {
+    id: maskingView
+    objectName: "maskingView"
+    title: qsTranslate("CorvaneLinguist", "Masking")
+    width: 1180
+    height: 760
+    color: "#1e1e1e"
+
+    property alias player: maskingPlayer
+    property url fileUrl: ""
+    property int nextMaskId: 1
+    // Where the masks are, as the player last told (id -> rectangle).
+    property var maskRects: ({})
+    readonly property var exportModel: maskingPlayer.maskingExportProgressModel
+    readonly property string suffix: {
+        var path = fileUrl.toString().toLowerCase()
+        return path.endsWith(".kvx") ? "kvx" : (path.endsWith(".qel") ? "qel" : "")
+    }
+
+    function openFile(url) {
+        closeFile()
+        fileUrl = url
+        if (suffix === "")
+            return false
+        maskingPlayer.setLocalResourceType(url)
+        maskingPlayer.enableMaskingMode = true
+        maskingPlayer.open()
+        return true
+    }
+    function closeFile() {
+        maskingPlayer.maskItemListModel.clear()
+        maskingPlayer.close()
+        maskRects = ({})
+        nextMaskId = 1
+    }
+    // x, y, width, height as fractions of the picture.
+    function addMask(kind, x, y, w, h) {
+        maskingPlayer.addMask(nextMaskId++, kind, [x, y, w, h])
+    }
+
+    CorvaneMediaPlayer {
+        id: maskingPlayer
+        objectName: "maskingPlayer"
+        keepOriginalSize: true
+        onMaskRectPositionChanged: maskingView.maskRects = maskRectMap
+        onShowTrackingFailMessage: trackingFailText.visible = true
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: qsTranslate("CorvaneLinguist", "Open")
+        nameFilters: ["Corvane files (*.kvx *.qel)"]
+        onAccepted: maskingView.openFile(fileDialog.fileUrl)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 8
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 6
+
+            RowLayout {
+                spacing: 6
+                Button {
+                    objectName: "maskingOpenButton"
+                    text: qsTranslate("CorvaneLinguist", "Open")
+                    onClicked: fileDialog.open()
+                }
+                Label {
+                    objectName: "maskingFileName"
+                    Layout.fillWidth: true
+                    color: "#dddddd"
+                    elide: Text.ElideMiddle
+                    text: maskingPlayer.mediaName
+                }
+                Button {
+                    objectName: "maskingPlayButton"
+                    text: maskingPlayer.playbackState === CorvaneMediaPlayer.PlayingState
+                          ? qsTranslate("CorvaneLinguist", "Pause") : qsTranslate("CorvaneLinguist", "Play")
+                    onClicked: {
+                        if (maskingPlayer.playbackState === CorvaneMediaPlayer.PlayingState) {
+                            maskingPlayer.pause()
+                        } else {
+                            trackingFailText.visible = false
+                            if (maskList.currentIndex >= 0)
+                                maskingPlayer.startTracking()
+                            maskingPlayer.play()
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                color: "black"
+
+                VideoOutput {
+                    id: videoOutput
+                    objectName: "maskingVideo"
+                    anchors.fill: parent
+                    source: maskingPlayer
+                    fillMode: VideoOutput.PreserveAspectFit
+                }
+
+                // The masks where the player says they are.
+                Repeater {
+                    model: Object.keys(maskingView.maskRects)
+                    delegate: Rectangle {
+                        readonly property rect r: maskingView.maskRects[modelData]
+                        readonly property rect area: videoOutput.contentRect
+                        objectName: "maskOutline" + modelData
+                        x: videoOutput.x + area.x + r.x * area.width
+                        y: videoOutput.y + area.y + r.y * area.height
+                        width: r.width * area.width
+                        height: r.height * area.height
+                        color: "transparent"
+                        border.color: "#ffcc00"
+                        border.width: 2
+                        Label {
+                            anchors { left: parent.left; bottom: parent.top }
+                            color: "#ffcc00"
+                            text: modelData
+                        }
+                    }
+                }
+
+                // Drawing a rectangle adds a mask of the chosen kind.
+                MouseArea {
+                    id: drawArea
+                    objectName: "maskingDrawArea"
+                    anchors.fill: parent
+                    property point from
+                    onPressed: { from = Qt.point(mouse.x, mouse.y); band.visible = true; band.x = mouse.x; band.y = mouse.y; band.width = 0; band.height = 0 }
+                    onPositionChanged: {
+                        band.x = Math.min(from.x, mouse.x); band.y = Math.min(from.y, mouse.y)
+                        band.width = Math.abs(mouse.x - from.x); band.height = Math.abs(mouse.y - from.y)
+                    }
+                    onReleased: {
+                        band.visible = false
+                        var area = videoOutput.contentRect
+                        if (area.width <= 0 || area.height <= 0 || band.width < 4 || band.height < 4)
+                            return
+                        var x0 = Math.max(0, (band.x - area.x) / area.width)
+                        var y0 = Math.max(0, (band.y - area.y) / area.height)
+                        var x1 = Math.min(1, (band.x + band.width - area.x) / area.width)
+                        var y1 = Math.min(1, (band.y + band.height - area.y) / area.height)
+                        if (x1 > x0 && y1 > y0)
+                            maskingView.addMask(maskKind.currentIndex, x0, y0, x1 - x0, y1 - y0)
+                    }
+                    Rectangle { id: band; visible: false; color: "#30ffffff"; border.color: "white" }
+                }
+
+                Label {
+                    id: trackingFailText
+                    objectName: "maskingTrackingFailText"
+                    visible: false
+                    anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 12 }
+                    color: "#ff6060"
+                    text: qsTranslate("CorvaneLinguist", "Tracking failed. Place the mask again.")
+                }
+            }
+        }
+
+        // Tools, the mask list and the export.
+        ColumnLayout {
+            Layout.preferredWidth: 300
+            Layout.fillHeight: true
+            spacing: 6
+
+            Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "New mask") }
+            ComboBox {
+                id: maskKind
+                objectName: "maskingKindBox"
+                Layout.fillWidth: true
+                model: [qsTranslate("CorvaneLinguist", "Fixed"), qsTranslate("CorvaneLinguist", "Manual"),
+                        qsTranslate("CorvaneLinguist", "Auto")]
+                currentIndex: MaskType.Fixed
+            }
+            CheckBox {
+                objectName: "maskingPreviewBox"
+                text: qsTranslate("CorvaneLinguist", "Preview")
+                checked: maskingPlayer.maskPreviewOn
+                onToggled: maskingPlayer.maskPreviewOn = checked
+                palette.windowText: "#dddddd"
+            }
+            RowLayout {
+                RadioButton {
+                    objectName: "maskingMosaicButton"
+                    text: qsTranslate("CorvaneLinguist", "Mosaic")
+                    checked: true
+                    onToggled: if (checked) maskingPlayer.setMaskPaintType(MaskPaintType.Mosaic)
+                    palette.windowText: "#dddddd"
+                }
+                RadioButton {
+                    objectName: "maskingSolidButton"
+                    text: qsTranslate("CorvaneLinguist", "Solid")
+                    onToggled: if (checked) maskingPlayer.setMaskPaintType(MaskPaintType.Solid)
+                    palette.windowText: "#dddddd"
+                }
+            }
+            RowLayout {
+                ButtonGroup { id: includeGroup }
+                RadioButton {
+                    objectName: "maskingInsideButton"
+                    ButtonGroup.group: includeGroup
+                    text: qsTranslate("CorvaneLinguist", "Inside")
+                    checked: true
+                    onToggled: if (checked) maskingPlayer.setMaskInclude(true)
+                    palette.windowText: "#dddddd"
+                }
+                RadioButton {
+                    objectName: "maskingOutsideButton"
+                    ButtonGroup.group: includeGroup
+                    text: qsTranslate("CorvaneLinguist", "Outside")
+                    onToggled: if (checked) maskingPlayer.setMaskInclude(false)
+                    palette.windowText: "#dddddd"
+                }
+            }
+            RowLayout {
+                Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "Colour") }
+                TextField {
+                    objectName: "maskingColorField"
+                    Layout.fillWidth: true
+                    text: "#FF00FF"
+                    onEditingFinished: maskingPlayer.setMaskRGBColor(text)
+                }
+            }
+
+            ListView {
+                id: maskList
+                objectName: "maskingMaskList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                currentIndex: -1
+                model: maskingPlayer.maskItemListModel
+                delegate: ItemDelegate {
+                    width: maskList.width
+                    highlighted: model.selected
+                    text: model.maskName
+                    contentItem: Label {
+                        text: model.maskName
+                        color: model.selected ? "#1e1e1e" : "#dddddd"
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: {
+                        maskList.currentIndex = index
+                        maskingPlayer.maskItemListModel.setSelectedTrueByIndex(index)
+                        maskingPlayer.refreshMaskResult()
+                    }
+                    Button {
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        text: "\u2715"
+                        flat: true
+                        onClicked: {
+                            maskList.currentIndex = -1
+                            maskingPlayer.removeMask(model.maskId, model.maskType)
+                        }
+                    }
+                }
+            }
+
+            Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "Export") }
+            TextField {
+                id: exportFolder
+                objectName: "maskingExportFolder"
+                Layout.fillWidth: true
+                placeholderText: qsTranslate("CorvaneLinguist", "Folder")
+            }
+            RowLayout {
+                TextField {
+                    id: exportName
+                    objectName: "maskingExportName"
+                    Layout.fillWidth: true
+                    text: "Export"
+                }
+                ComboBox {
+                    id: exportFormat
+                    objectName: "maskingExportFormat"
+                    model: [".kvx", ".mkv"]
+                }
+            }
+            CheckBox {
+                id: exportSigned
+                objectName: "maskingExportSigned"
+                text: qsTranslate("CorvaneLinguist", "Digital signature")
+                checked: true
+                enabled: exportFormat.currentIndex === 0
+                palette.windowText: "#dddddd"
+            }
+            RowLayout {
+                Button {
+                    objectName: "maskingExportButton"
+                    text: qsTranslate("CorvaneLinguist", "Export")
+                    enabled: maskingView.suffix !== "" && exportFolder.text !== ""
+                    onClicked: {
+                        var ranges = maskingPlayer.duration
+                        var start = maskingPlayer.position - maskingPlayer.position % 1000
+                        maskingPlayer.startMaskingExport(start, start + Math.max(ranges, 1000), exportFolder.text,
+                                                         exportName.text + exportFormat.currentText, false, "",
+                                                         exportSigned.checked && exportFormat.currentIndex === 0)
+                    }
+                }
+                Button {
+                    objectName: "maskingExportStop"
+                    text: qsTranslate("CorvaneLinguist", "Stop")
+                    visible: maskingView.exportModel !== null && maskingView.exportModel.progress < 100
+                             && !maskingView.exportModel.failed && !maskingView.exportModel.canceled
+                    onClicked: maskingPlayer.stopMaskingExport()
+                }
+            }
+            ProgressBar {
+                objectName: "maskingExportProgress"
+                Layout.fillWidth: true
+                from: 0
+                to: 100
+                value: maskingView.exportModel ? maskingView.exportModel.progress : 0
+                enabled: maskingView.exportModel !== null && !maskingView.exportModel.failed
+                         && !maskingView.exportModel.canceled
+            }
+            Label {
+                objectName: "maskingExportState"
+                color: "#dddddd"
+                text: !maskingView.exportModel ? ""
+                      : maskingView.exportModel.failed ? qsTranslate("CorvaneLinguist", "Failed")
+                      : maskingView.exportModel.canceled ? qsTranslate("CorvaneLinguist", "Canceled")
+                      : maskingView.exportModel.progress === 100 ? qsTranslate("CorvaneLinguist", "Success") : ""
+            }
+        }
+    }
+
+    onClosing: closeFile()
+}

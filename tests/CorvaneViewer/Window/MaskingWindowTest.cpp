@@ -1,0 +1,238 @@
+// The masking window in its host: it opens on the host's signal, shows an
+// export file in masking mode, turns a rectangle drawn with the mouse into a
+// mask, paints its preview, lets an automatic mask follow a moving square
+// and writes the masked copy. Drawn under Xvfb for its picture.
+
+#include "../../CorvaneMediaFramework/Support/MediaFixtures.h"
+#include "MaskingParentWindow.h"
+#include "MultiWindow.h"
+#include "MultiWindowHandler.h"
+#include "ViewerRequest.h"
+#include "WindowTestSupport.h"
+
+#include <Masking/AutoTracker/CvAutoTracker.h>
+#include <Masking/MaskingExportProgressModel.h>
+#include <MediaWriter/KvxFileOutContext.h>
+#include <MediaWriter/KvxFileParam.h>
+#include <Player/CorvaneMediaPlayer.h>
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+
+using namespace Corvane::Media;
+using namespace WindowTest;
+
+namespace {
+
+constexpr qint64 kT0 = 1709640000000;
+
+QQuickWindow* maskingWindow()
+{
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (quick && quick->objectName() == QLatin1String("maskingView"))
+            return quick;
+    }
+    return nullptr;
+}
+
+void runUnderXvfb(const char* test)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
+                                           QStringLiteral("-screen 0 1600x1000x24"),
+                                           QCoreApplication::applicationFilePath(),
+                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+    ASSERT_TRUE(run.waitForFinished(240000));
+    const std::string output = run.readAll().toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output;
+    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
+}
+
+// 6 s of a white square moving right over a grey ground, as an export.
+QString MovingSquareExport(const std::string& folder)
+{
+    const std::string video = CorvaneMediaTest::Fixture(
+        "masking-window.h264", "-f lavfi -i color=gray:s=320x240:r=25 -f lavfi -i color=white:s=40x40 "
+                               "-filter_complex \"[0][1]overlay=x='20+t*30':y=100:shortest=1\" -t 6 -c:v libx264 "
+                               "-preset ultrafast -g 25 -bf 0 -f h264");
+    auto pictures = CorvaneMediaTest::VideoPackets(video);
+    if (pictures.size() != 150)
+        return {};
+    KvxFileParam param;
+    param.useDigitalSignature = false;
+    KvxFileOutContext context;
+    context.setFileParam(QString::fromStdString(folder), QStringLiteral("Square.kvx"), param);
+    if (!context.InitializeFile())
+        return {};
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i]->timestampMsec = kT0 + qint64(i) * 40;
+        context.WriteFrame(pictures[i]);
+    }
+    context.CloseFile();
+    return context.lastFilePath();
+}
+
+bool ClickItem(QQuickItem* item)
+{
+    if (!item || !item->window() || !item->isVisible())
+        return false;
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
+}
+
+// The window point of a picture point (fractions of the picture).
+QPoint PicturePoint(QQuickItem* video, double x, double y)
+{
+    const QRectF area = video->property("contentRect").toRectF();
+    return video->mapToScene(QPointF(area.x() + x * area.width(), area.y() + y * area.height())).toPoint();
+}
+
+void Drag(QQuickWindow* window, QPoint from, QPoint to)
+{
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window, (from + to) / 2);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+} // namespace
+
+TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
+{
+    const bool pictures = qgetenv("QT_QPA_PLATFORM") != "offscreen";
+    CorvaneTest::TempDir dir;
+    const QString file = MovingSquareExport(dir.path());
+    ASSERT_FALSE(file.isEmpty());
+    CorvaneMediaPlayer::setTrackerFactory([](QObject* parent) { return new CvAutoTracker(parent); });
+
+    {
+        Corvane::Viewer::MaskingParentWindow host;
+        emit host.maskingView_Open();
+        QQuickWindow* window = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (window = maskingWindow()) && window->isVisible(); }));
+        auto* player = qobject_cast<CorvaneMediaPlayer*>(window->property("player").value<QObject*>());
+        ASSERT_NE(player, nullptr);
+        QVariant opened;
+        QMetaObject::invokeMethod(window, "openFile", Q_RETURN_ARG(QVariant, opened),
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(file)));
+        ASSERT_TRUE(opened.toBool());
+        ASSERT_TRUE(waitFor([&] { return player->videoOutSize().width() > 0 && player->position() >= kT0; }));
+        player->pause();
+        ASSERT_TRUE(player->enableMaskingMode());
+        QQuickItem* video = findItem(window, "maskingVideo");
+        ASSERT_NE(video, nullptr);
+        ASSERT_TRUE(waitFor([&] { return video->property("contentRect").toRectF().width() > 0; }));
+
+        // A fixed mask in the upper left, drawn with the mouse.
+        Drag(window, PicturePoint(video, 0.05, 0.05), PicturePoint(video, 0.30, 0.25));
+        MaskItemListModel* list = player->maskItemListModel();
+        ASSERT_EQ(list->rowCount(), 1);
+        EXPECT_EQ(list->data(list->index(0), MaskItemListModel::MaskNameRole).toString(),
+                  QStringLiteral("Mask 1 (Fixed)"));
+        EXPECT_TRUE(waitFor([&] { return visibleItem(window, "maskOutline1"); }));
+
+        // An automatic mask on the square, which then follows it.
+        const qint64 now = player->position();
+        const double squareX = (20 + (now - kT0) / 1000.0 * 30) / 320.0;
+        findItem(window, "maskingKindBox")->setProperty("currentIndex", 2);
+        Drag(window, PicturePoint(video, squareX - 0.01, 100 / 240.0 - 0.01),
+             PicturePoint(video, squareX + 40 / 320.0 + 0.01, 140 / 240.0 + 0.01));
+        ASSERT_EQ(list->rowCount(), 2);
+        list->setSelectedTrueByIndex(1);
+        const QRectF before = list->maskRectAt(2, now).second;
+        player->startTracking();
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return player->position() > now + 1500; }, 20000));
+        player->pause();
+        EXPECT_FALSE(player->isTracking());
+        const QRectF after = list->maskRectAt(2, player->position()).second;
+        const double moved = (after.x() - before.x()) * 320;
+        const double expected = (player->position() - now) / 1000.0 * 30;
+        EXPECT_NEAR(moved, expected, 12) << "tracked from " << before.x() << " to " << after.x();
+
+        // The preview, solid, inside.
+        player->setMaskPaintType(MaskPainter::Solid);
+        player->setMaskRGBColor(QStringLiteral("#CC601A"));
+        player->setMaskPreviewOn(true);
+        waitFor([] { return false; }, 500);
+        if (pictures)
+            EXPECT_TRUE(saveScreenshot(window, QStringLiteral("masking_window")));
+
+        // The masked copy from the window's export controls.
+        findItem(window, "maskingExportFolder")->setProperty("text", QString::fromStdString(dir.path()));
+        findItem(window, "maskingExportFormat")->setProperty("currentIndex", 1);
+        QQuickItem* exportButton = findItem(window, "maskingExportButton");
+        ASSERT_NE(exportButton, nullptr);
+        ASSERT_TRUE(exportButton->property("enabled").toBool());
+        QMetaObject::invokeMethod(exportButton, "clicked");
+        ASSERT_TRUE(waitFor([&] {
+            return player->maskingExportProgressModel() && player->maskingExportProgressModel()->progress() == 100;
+        }));
+        EXPECT_FALSE(player->maskingExportProgressModel()->failed());
+        EXPECT_TRUE(waitFor([&] {
+            return findItem(window, "maskingExportState")->property("text").toString() == QStringLiteral("Success");
+        }));
+        EXPECT_FALSE(QDir(QString::fromStdString(dir.path()))
+                         .entryList({QStringLiteral("Export(Masked)*.mkv")}, QDir::Files)
+                         .isEmpty());
+        emit host.closeAll();
+        EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    }
+    CorvaneMediaPlayer::setTrackerFactory({});
+    if (!pictures)
+        runUnderXvfb("MaskingWindow.MasksDrawnTrackedPreviewedAndExported");
+}
+
+// The monitoring view's shortcut box opens the masking window. Like the
+// other tests of whole viewer windows it runs under Xvfb (where the window
+// system's libraries keep allocations to the end of the process).
+TEST(MaskingWindow, TheShortcutBoxOpensIt)
+{
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        runUnderXvfb("MaskingWindow.TheShortcutBoxOpensIt");
+        return;
+    }
+    auto handler = std::make_unique<Corvane::Viewer::MultiWindowHandler>();
+    handler->initializeNewWindow(true);
+    QObject* root = handler->window(handler->windowKeys().first())->rootWindow();
+    handler->Request(CorvaneViewerDefine::MakeViewerRequest(CorvaneViewerDefine::ViewerRequest::ShowMonitoringView));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(root, "monitoringView"); }));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(root, "shortcutMaskingButton"); }));
+    // The first click on a window that has just got the focus may only
+    // activate it.
+    QQuickWindow* window = nullptr;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            ClickItem(findItem(root, "shortcutMaskingButton"));
+            return waitFor([&] { return (window = maskingWindow()) && window->isVisible(); }, 1000);
+        },
+        10000));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->title(), QStringLiteral("Masking"));
+    handler->maskingView_Close();
+    EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    handler->exitProgram(false);
+    waitFor([&] { return handler->windowCount() == 0; });
+    handler.reset();
+}
