@@ -20,11 +20,18 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <QVector>
 #include <QTest>
 #include <QVideoFrame>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,14 +43,10 @@ using namespace Corvane::Media;
 using Corvane::Core::DeviceChannel;
 
 constexpr int kSide = 640;
-// Two bilinear resamplers of an H.264 picture agree this closely (single
-// views and the wall panorama measure 49..61 dB); a view turned or mirrored
-// falls far below (about 12..15 dB).
+// Two bilinear resamplers of an H.264 picture agree this closely (the
+// views measure 47..61 dB); a view turned or mirrored falls far below
+// (about 12..15 dB).
 constexpr double kMinPsnr = 40.0;
-// The wall camera's quad views agree less (24..28 dB): same directions,
-// but the edges of the views differ a little from v360's. Still far above
-// a wrong direction.
-constexpr double kMinQuadPsnr = 22.0;
 
 struct Luma
 {
@@ -53,8 +56,9 @@ struct Luma
     unsigned char at(int x, int y) const { return bytes[static_cast<size_t>(y * width + x)]; }
 };
 
-// Over the pixels inside the lens's circle: outside it both sides fill
-// black, each its own black.
+// Over the pixels of `a` that show the lens: directions past its 180
+// degrees are filled with black (16) there, where v360 still samples the
+// rim of the circle.
 double Psnr(const Luma& a, int ax, int ay, const Luma& b, int w, int h)
 {
     double sum = 0;
@@ -63,7 +67,7 @@ double Psnr(const Luma& a, int ax, int ay, const Luma& b, int w, int h)
         for (int x = 0; x < w; ++x) {
             const int p = a.at(ax + x, ay + y);
             const int q = b.at(x, y);
-            if (p <= 16 && q <= 16)
+            if (p <= 16)
                 continue;
             const double d = double(p) - double(q);
             sum += d * d;
@@ -347,7 +351,7 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
                 ASSERT_EQ(expected.width, vw);
                 const double psnr = Psnr(quad, (v % 2) * vw, (v / 2) * vh, expected, vw, vh);
                 std::printf("wall quad view %d: PSNR %.2f dB\n", v + 1, psnr);
-                EXPECT_GE(psnr, kMinQuadPsnr) << "view " << v + 1;
+                EXPECT_GE(psnr, kMinPsnr) << "view " << v + 1;
             }
         } else {
             // Ceiling and ground: four turns about the axis, each a view of
