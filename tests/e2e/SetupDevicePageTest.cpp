@@ -1,7 +1,7 @@
 // The set-up window with the real program: opened from the main window,
 // the device list page shows the registered camera; its panel renames it
-// (saved in T_DEVICE), its channel page saves name, profiles and use
-// (T_CHANNEL), a change to https reconnects it over TLS, its web page loads
+// (saved in T_DEVICE), its channel page plays a live preview and saves
+// name, profiles and use (T_CHANNEL), a change to https reconnects it over TLS, its web page loads
 // over https once the certificate is accepted with one Digest answer, and
 // a delete removes it (T_DEVICE and the tree).
 
@@ -110,6 +110,15 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     // recorder16, media.videoprofile): MJPEG, H.264 and H.265 as 1, 2, 3.
     EXPECT_EQ(profiles, 3);
     EXPECT_EQ(hook.get("lowProfileBox", "count").toInt(), profiles);
+    // The page's live preview of the channel plays (Loaded).
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get("channelPreviewPlayer", "status").toString() == QLatin1String("Loaded"); },
+        std::chrono::seconds(30)))
+        << QJsonDocument(QJsonObject{{"status", hook.get("channelPreviewPlayer", "status")},
+                                     {"size", hook.get("channelPreviewPlayer", "videoSize")}})
+               .toJson(QJsonDocument::Compact)
+               .toStdString()
+        << " " << hook.lastError().toStdString();
     ASSERT_TRUE(viewer.screenshot("channel-page", "setupMainView")) << viewer.error();
     ASSERT_TRUE(hook.set("channelNameField", "text", QStringLiteral("Quay gate")));
     ASSERT_TRUE(hook.set("highProfileBox", "currentIndex", 0));

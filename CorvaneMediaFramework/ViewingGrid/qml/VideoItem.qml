@@ -26,6 +26,20 @@ GridItemBase {
         isAutoHighProfile: videoItem.isAutoHighProfile
         keepOriginalSize: videoItem.zoomAreas.length > 0
         itemProfile: videoItem.itemModel.itemProfile
+        // Fisheye: the tile's model says whether and how to dewarp; the
+        // views' positions go back to it, and a reopened tile takes them up
+        // again once its dewarper is set up.
+        enableFisheyeDewarp: videoItem.itemModel.fisheyeDewarpEnable
+        fisheyeViewMode: videoItem.itemModel.fisheyeViewMode
+        property bool positionsRestored: false
+        onFisheyeViewPositionChanged: videoItem.itemModel.fisheyeViewPosition = fisheyeViewPosition()
+        onDewarpSetupResult: {
+            if (errorCode !== 0 || positionsRestored)
+                return
+            positionsRestored = true
+            if (videoItem.itemModel.fisheyeViewPosition.length > 0)
+                setFisheyeViewPosition(videoItem.itemModel.fisheyeViewPosition)
+        }
         onOpenResult: if (videoItem.grid) videoItem.grid.onItemOpenResult(videoItem, error)
         onStatusChanged: if (videoItem.grid) videoItem.grid.mediaStatusChanged(videoItem, mediaPlayer.status)
     }
@@ -84,7 +98,11 @@ GridItemBase {
             return
         }
         opened = true
+        mediaPlayer.positionsRestored = false
         mediaPlayer.open()
+        if (isLocalFile)
+            mediaPlayer.setLocalFileFisheyeSettings(itemModel.fileFisheyeEnable, itemModel.fileLensType,
+                                                    itemModel.fileLensLocation, itemModel.fileFisheyeRotation)
     }
 
     function closeMedia() {

@@ -4,7 +4,9 @@ import QtQuick.Layouts 1.15
 
 // The channel panel: use, name and the primary and secondary stream
 // profiles of the selected channels, with the profile table of the one
-// selected channel as the device gives it. The rules live in
+// selected channel as the device gives it, its fisheye settings and a live
+// preview of the one selected channel whose dewarping and rotation follow
+// the dewarping switch and the roll field. The rules live in
 // ChannelListViewModel.
 Rectangle {
     id: panel
@@ -40,6 +42,30 @@ Rectangle {
         return p.codec + "  " + p.resolution + "  " + p.framerate + " fps  " + p.bitrate + " kbps"
     }
 
+    // The roll field's value (0 to 360; anything else counts as 0).
+    function rollValue() {
+        var roll = parseFloat(rollField.text)
+        return isNaN(roll) || roll < 0 || roll > 360 ? 0 : roll
+    }
+
+    function openPreview() {
+        if (previewLoader.item)
+            previewLoader.item.openChannel(viewModel.deviceId, viewModel.channelId)
+    }
+
+    function closePreview() {
+        if (previewLoader.item)
+            previewLoader.item.closeChannel()
+    }
+
+    function openRotationPopup() {
+        rotationLoader.active = true
+        var popup = rotationLoader.item
+        popup.deviceId = viewModel.deviceId
+        popup.channelId = viewModel.channelId
+        popup.open(rollValue())
+    }
+
     function refresh() {
         if (!viewModel)
             return
@@ -49,7 +75,12 @@ Rectangle {
         mountBox.currentIndex = viewModel.fisheyeMount
         var lensAt = lensBox.model.indexOf(viewModel.fisheyeLensType)
         lensBox.currentIndex = lensAt >= 0 ? lensAt : 0
-        rollField.text = String(viewModel.fisheyeRollAngle)
+        var roll = viewModel.fisheyeRollAngle
+        rollField.text = isNaN(roll) ? "0" : String(roll)
+        if (visible && single)
+            openPreview()
+        else
+            closePreview()
     }
 
     Connections {
@@ -69,7 +100,18 @@ Rectangle {
             resultText.text = success ? panel.tr("Success") : panel.tr("Failed")
         }
     }
-    onVisibleChanged: visible ? refresh() : (viewModel ? viewModel.reset() : undefined)
+    onVisibleChanged: {
+        if (visible) {
+            refresh()
+        } else {
+            closePreview()
+            if (rotationLoader.item)
+                rotationLoader.item.close()
+            if (viewModel)
+                viewModel.reset()
+        }
+    }
+    Component.onDestruction: closePreview()
 
     ColumnLayout {
         anchors.fill: parent
@@ -98,7 +140,8 @@ Rectangle {
             Item { width: 1; height: 1 }
             Label { objectName: "lowProfileDetail"; color: "#d0d4da"; text: panel.viewModel && panel.profileRevision >= 0 ? panel.detail(lowBox.currentIndex) : "" }
             Caption { text: panel.tr("Dewarping"); visible: panel.fisheyeSupport }
-            Switch { id: dewarpSwitch; objectName: "dewarpSwitch"; visible: panel.fisheyeSupport }
+            Switch { id: dewarpSwitch; objectName: "dewarpSwitch"; visible: panel.fisheyeSupport
+ }
             Caption { text: panel.tr("Mount"); visible: panel.fisheyeSupport }
             ComboBox { id: mountBox; objectName: "mountBox"; visible: panel.fisheyeSupport; enabled: dewarpSwitch.checked
                        model: [panel.tr("Ceiling"), panel.tr("Wall"), panel.tr("Ground")] }
@@ -108,6 +151,31 @@ Rectangle {
             Caption { text: panel.tr("Roll Angle"); visible: panel.fisheyeSupport }
             TextField { id: rollField; objectName: "rollField"; visible: panel.fisheyeSupport; enabled: panel.single
                         validator: DoubleValidator { bottom: 0; top: 360 } }
+            Item { width: 1; height: 1; visible: rotationLink.visible }
+            Label {
+                id: rotationLink
+                objectName: "fisheyeRotationLink"
+                visible: panel.fisheyeSupport && dewarpSwitch.checked && panel.single
+                text: panel.tr("Rotation")
+                font.underline: true
+                color: "#6ea8fe"
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: panel.openRotationPopup() }
+            }
+        }
+
+        // The live preview of the one selected channel.
+        Loader {
+            id: previewLoader
+            objectName: "channelPreview"
+            Layout.preferredWidth: 320
+            Layout.preferredHeight: 180
+            visible: panel.single
+            source: "DeviceListChannelPreview.qml"
+            onLoaded: {
+                item.playerName = "channelPreviewPlayer"
+                item.dewarp = Qt.binding(function() { return panel.fisheyeSupport && dewarpSwitch.checked })
+                item.rollAngle = Qt.binding(function() { return panel.rollValue() })
+            }
         }
 
         ListView {
@@ -139,5 +207,23 @@ Rectangle {
             Label { id: resultText; objectName: "channelResultText"; color: "white" }
         }
         Item { Layout.fillHeight: true }
+    }
+
+    // The rotation window: its apply takes the roll back into the field and
+    // saves the fisheye settings of the channel.
+    Loader {
+        id: rotationLoader
+        objectName: "fisheyeRotationLoader"
+        active: false
+        source: "FisheyeRotationPopup.qml"
+    }
+    Connections {
+        target: rotationLoader.item
+        ignoreUnknownSignals: true
+        function onApplied(rollAngle) {
+            rollField.text = String(rollAngle)
+            panel.viewModel.saveFisheyeSetting(dewarpSwitch.checked, mountBox.currentIndex, lensBox.currentText,
+                                               rollAngle)
+        }
     }
 }

@@ -162,6 +162,9 @@ Rectangle {
         anchors { left: treeArea.right; right: parent.right; top: parent.top; bottom: parent.bottom; margins: 12 }
         viewModel: channelViewModel
         visible: page.showChannels
+        // The fisheye rows follow the local setting that enables fisheye support.
+        fisheyeSupport: typeof localSettingViewModel !== "undefined" && localSettingViewModel !== null
+                        && localSettingViewModel.enableFisheye === true
     }
 
     Text {

@@ -1,0 +1,427 @@
+// A fisheye camera on the real grid: the recorder's channel streams a
+// 180-degree fisheye (ffmpeg's v360 of a still test pattern) through the
+// GStreamer RTSP peer, the real core and the viewer's link; its channel is
+// saved as a fisheye of each mount in turn. The tile's model sets the view
+// mode; each dewarped picture is checked against v360's rendering of the
+// same direction and field of view, and the dewarped PTZ moves steer the
+// views without a PTZ request reaching the device.
+
+#include "GridQmlFixture.h"
+#include "Dewarp/ImvDewarp.h"
+#include "MediaLayoutItemViewModel.h"
+#include "Player/CorvaneMediaPlayer.h"
+#include "ViewingGridRegistration.h"
+#include "ViewerCoreRig.h"
+
+#include <Interfaces/ICoreService.h>
+#include <QCoreServiceDatabase.h>
+#include <QCoreServiceManager.h>
+#include <Requests/ServiceDeviceRequests.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <QTest>
+#include <QVideoFrame>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace GridTest {
+namespace {
+
+using namespace Corvane::Media;
+using Corvane::Core::DeviceChannel;
+
+constexpr int kSide = 640;
+// Two bilinear resamplers of an H.264 picture agree this closely (the
+// views measure 47..61 dB); a view turned or mirrored falls far below
+// (about 12..15 dB).
+constexpr double kMinPsnr = 40.0;
+
+struct Luma
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> bytes;
+    unsigned char at(int x, int y) const { return bytes[static_cast<size_t>(y * width + x)]; }
+};
+
+// Over the pixels of `a` that show the lens: directions past its 180
+// degrees are filled with black (16) there, where v360 still samples the
+// rim of the circle.
+double Psnr(const Luma& a, int ax, int ay, const Luma& b, int w, int h)
+{
+    double sum = 0;
+    long count = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int p = a.at(ax + x, ay + y);
+            const int q = b.at(x, y);
+            if (p <= 16)
+                continue;
+            const double d = double(p) - double(q);
+            sum += d * d;
+            ++count;
+        }
+    if (count == 0)
+        return 99.0;
+    const double mse = sum / double(count);
+    return mse <= 1e-9 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Saves a luma plane beside the grid's screenshots, to be looked at.
+void Save(const Luma& luma, const std::string& name)
+{
+    QImage image(luma.width, luma.height, QImage::Format_Grayscale8);
+    for (int y = 0; y < luma.height; ++y)
+        std::copy_n(&luma.bytes[size_t(y * luma.width)], luma.width, image.scanLine(y));
+    image.save(QStringLiteral(CORVANE_VIEWING_GRID_SCREENSHOTS) + QStringLiteral("/fisheye_")
+               + QString::fromStdString(name) + QStringLiteral(".png"));
+}
+
+// The luma of the newest picture a dewarper hands the player.
+class FrameTap
+{
+public:
+    void attach(ImvDewarp* dewarp)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (dewarp == m_dewarp)
+            return;
+        m_luma = Luma();
+        m_dewarp = dewarp;
+        if (dewarp)
+            QObject::connect(dewarp, &ImvDewarp::newVideoFrame, dewarp,
+                             [this, dewarp](QVideoFrame frame, qlonglong, bool) { take(dewarp, frame); },
+                             Qt::DirectConnection);
+    }
+    Luma last(int* count = nullptr)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (count)
+            *count = m_count;
+        return m_luma;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_luma = Luma();
+    }
+
+private:
+    void take(ImvDewarp* from, QVideoFrame frame)
+    {
+        if (!frame.map(QAbstractVideoBuffer::ReadOnly))
+            return;
+        Luma luma;
+        luma.width = frame.width();
+        luma.height = frame.height();
+        luma.bytes.resize(static_cast<size_t>(luma.width * luma.height));
+        for (int y = 0; y < luma.height; ++y)
+            std::copy_n(frame.bits(0) + y * frame.bytesPerLine(0), luma.width, &luma.bytes[size_t(y * luma.width)]);
+        frame.unmap();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (from == m_dewarp) {
+            m_luma = std::move(luma);
+            ++m_count;
+        }
+    }
+
+    std::mutex m_mutex;
+    ImvDewarp* m_dewarp = nullptr;
+    Luma m_luma;
+    int m_count = 0;
+};
+
+class GridFisheye : public GridQml
+{
+protected:
+    void SetUp() override { RegisterViewingGridTypes(); }
+
+    // The clip: a still pattern, so that every decoded picture is the one
+    // the reference is made from.
+    bool makeClip()
+    {
+        const std::string still = m_dir.file("still.png");
+        m_clip = m_dir.file("fisheye.mkv");
+        m_decoded = m_dir.file("decoded.yuv");
+        return CorvaneTest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x640:rate=1 -frames:v 1 -vf "
+                                       "\"gblur=sigma=2,v360=input=e:output=fisheye:h_fov=180:v_fov=180:w="
+                                       + std::to_string(kSide) + ":h=" + std::to_string(kSide) + ":interp=cubic\" "
+                                       + still)
+                   == 0
+            && CorvaneTest::RunCommand("ffmpeg -v error -y -loop 1 -framerate 30 -i " + still
+                                       + " -t 60 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -tune zerolatency "
+                                         "-crf 10 -g 30 -bf 0 " + m_clip)
+                   == 0
+            && CorvaneTest::RunCommand("ffmpeg -v error -y -i " + m_clip + " -frames:v 1 -f rawvideo -pix_fmt yuv420p "
+                                       + m_decoded)
+                   == 0;
+    }
+
+    // v360's flat view of the decoded picture (luma only).
+    Luma reference(int w, int h, double fov, double yaw, double pitch)
+    {
+        const double vfov = 2 * std::atan(std::tan(fov * M_PI / 360) * h / w) * 180 / M_PI;
+        return render(w, h, "output=flat:h_fov=" + std::to_string(fov) + ":v_fov=" + std::to_string(vfov)
+                                + ":yaw=" + std::to_string(yaw) + ":pitch=" + std::to_string(pitch));
+    }
+
+    Luma render(int w, int h, const std::string& output)
+    {
+        const std::string out = m_dir.file("reference.yuv");
+        Luma luma;
+        if (CorvaneTest::RunCommand("ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s " + std::to_string(kSide) + "x"
+                                    + std::to_string(kSide) + " -i " + m_decoded
+                                    + " -vf v360=input=fisheye:ih_fov=180:iv_fov=180:interp=linear:w=" + std::to_string(w)
+                                    + ":h=" + std::to_string(h) + ":" + output + " -f rawvideo -pix_fmt yuv420p " + out)
+            != 0)
+            return luma;
+        // The luma plane as it is (a grey output would stretch its range).
+        const std::string bytes = CorvaneTest::ReadFile(out);
+        if (bytes.size() < size_t(w) * size_t(h))
+            return luma;
+        luma.width = w;
+        luma.height = h;
+        luma.bytes.assign(bytes.begin(), bytes.begin() + w * h);
+        return luma;
+    }
+
+    // Saves the channel as a fisheye of `mount`; true once the cache has it.
+    bool saveFisheye(CorvaneTest::ViewerCoreRig& rig, int mount)
+    {
+        DeviceChannel channel;
+        if (!rig.bridge()->DB()->FindChannel(rig.deviceId(), rig.channelId(1), channel))
+            return false;
+        channel.fisheyeEnable = true;
+        channel.fisheyeMount = mount;
+        auto request = std::make_shared<Corvane::Core::SaveChannelsRequest>();
+        request->channels.push_back(channel);
+        const QCoreServiceReplyPtr reply = rig.ask(&Corvane::Core::ICoreService::SaveChannels, request);
+        if (!reply || !reply->isSuccess())
+            return false;
+        return CorvaneTest::ViewerCoreRig::WaitFor(
+            [&] {
+                DeviceChannel saved;
+                return rig.bridge()->DB()->FindChannel(rig.deviceId(), rig.channelId(1), saved)
+                    && saved.fisheyeEnable && saved.fisheyeMount == mount;
+            },
+            std::chrono::seconds(10));
+    }
+
+    // The dewarped picture once a change has settled: the views move to
+    // their new places over a few pictures, so two pictures in a row with
+    // the same positions and (nearly) the same pixels.
+    Luma nextPicture(CorvaneMediaPlayer* player)
+    {
+        Luma previous;
+        QVector<qreal> previousPositions;
+        int seen = -1;
+        Luma got;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                m_tap.attach(player->dewarper());
+                int count = 0;
+                Luma now = m_tap.last(&count);
+                if (now.width == 0 || count == seen)
+                    return false;
+                seen = count;
+                const QVector<qreal> positions = player->fisheyeViewPosition();
+                const bool same = previous.width == now.width && previous.height == now.height
+                    && positions == previousPositions
+                    && Psnr(previous, 0, 0, now, now.width, now.height) > 40;
+                previous = now;
+                previousPositions = positions;
+                got = now;
+                return same;
+            },
+            40000);
+        return settled ? got : Luma();
+    }
+
+    CorvaneTest::TempDir m_dir;
+    std::string m_clip;
+    std::string m_decoded;
+    FrameTap m_tap;
+};
+
+TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
+{
+    // OpenGL draws the video: under Xvfb with Mesa's software renderer, as
+    // the grid's screenshot test.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        if (!CorvaneTest::HaveProgram("xvfb-run"))
+            GTEST_SKIP() << "xvfb-run is not installed";
+        std::string output;
+        const int rc = CorvaneTest::RunCommand(
+            "QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:fast_unwind_on_malloc=1 "
+            "xvfb-run -a -s '-screen 0 1600x1000x24' "
+            "/proc/" + std::to_string(QCoreApplication::applicationPid()) + "/exe "
+            "--gtest_filter=GridFisheye.ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient",
+            &output, true);
+        std::printf("%s\n", output.c_str());
+        EXPECT_EQ(rc, 0);
+        EXPECT_NE(output.find("[       OK ] GridFisheye.ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient"),
+                  std::string::npos);
+        return;
+    }
+    ASSERT_TRUE(makeClip()) << "ffmpeg could not make the fisheye clip";
+    const std::string journal = m_dir.file("journal.jsonl");
+    CorvaneTest::ViewerCoreRig::Options options;
+    options.video = m_clip;
+    options.sessionKeys = 4; // dewarping may reopen the stream (profile, size)
+    options.emulatorArgs = {"--journal", journal};
+    CorvaneTest::ViewerCoreRig rig(options);
+    ASSERT_TRUE(rig.start()) << rig.error() << rig.logs();
+    ASSERT_TRUE(rig.waitForLiveChannel(1)) << rig.error();
+    ASSERT_TRUE(saveFisheye(rig, ImvDewarp::L_Ceiling));
+    CorvaneMediaPlayer::setCoreLink(rig.link());
+    struct CloseFirst
+    {
+        GridFisheye* test;
+        ~CloseFirst() { test->closeWindow(); }
+    } closeFirst{this};
+
+    ASSERT_NO_FATAL_FAILURE(load(1280, 720));
+    call("addNewVideoChannels", QVariantList{QVariantMap{{"deviceId", QString::fromStdString(rig.deviceId())},
+                                                         {"channelId", QString::fromStdString(rig.channelId(1))}}});
+    ASSERT_EQ(tiles().size(), 1);
+    QQuickItem* tile = tiles().first();
+    auto* player = qobject_cast<CorvaneMediaPlayer*>(tile->property("player").value<QObject*>());
+    auto* model = qobject_cast<MediaLayoutItemViewModel*>(tile->property("itemModel").value<QObject*>());
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->supportFisheyeDewarp(); }, 30000));
+    model->setFisheyeDewarpEnable(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->dewarper() != nullptr; }, 10000));
+
+    const char* mounts[] = {"ceiling", "wall", "ground"};
+    const float axisTilt[] = {90, 0, -90};
+    for (int mount : {ImvDewarp::L_Ceiling, ImvDewarp::L_Wall, ImvDewarp::L_Ground}) {
+        SCOPED_TRACE(mounts[mount]);
+        if (mount != ImvDewarp::L_Ceiling) {
+            ASSERT_TRUE(saveFisheye(rig, mount));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return player->fisheyeLocation() == mount; }, 10000));
+        }
+        // Original: the fisheye picture as it came (no dewarper output).
+        model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Original);
+        EXPECT_EQ(player->fisheyeViewMode(), ImvDewarp::V_Original);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player->videoSize() == QSize(kSide, kSide); }, 30000))
+            << player->videoSize().width() << " status " << player->status();
+
+        // Single: the optical axis (wall: straight ahead) at 100 degrees.
+        model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Single);
+        m_tap.clear();
+        Luma single = nextPicture(player);
+        ASSERT_GT(single.width, 0) << "no dewarped picture";
+        {
+            const Luma expected = reference(single.width, single.height, 100, 0, 0);
+            ASSERT_EQ(expected.width, single.width);
+            const double psnr = Psnr(single, 0, 0, expected, single.width, single.height);
+            Save(single, std::string(mounts[mount]) + "_single");
+            Save(expected, std::string(mounts[mount]) + "_single_v360");
+            std::printf("%s single %dx%d (tilt %.0f): PSNR %.2f dB\n", mounts[mount], single.width, single.height,
+                        axisTilt[mount], psnr);
+            EXPECT_GE(psnr, kMinPsnr);
+        }
+
+        // Quad: four views, one a quarter; a wall camera's views look
+        // 30 degrees left, right, up and down (v360's yaw and pitch).
+        model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Quad);
+        m_tap.clear();
+        const Luma quad = nextPicture(player);
+        ASSERT_GT(quad.width, 0);
+        const int vw = quad.width / 2;
+        const int vh = quad.height / 2;
+        Save(quad, std::string(mounts[mount]) + "_quad");
+        if (mount == ImvDewarp::L_Wall) {
+            const double views[4][2] = {{-30, 30}, {30, 30}, {-30, -30}, {30, -30}};
+            for (int v = 0; v < 4; ++v) {
+                const Luma expected = reference(vw, vh, 100, views[v][0], views[v][1]);
+                ASSERT_EQ(expected.width, vw);
+                const double psnr = Psnr(quad, (v % 2) * vw, (v / 2) * vh, expected, vw, vh);
+                std::printf("wall quad view %d: PSNR %.2f dB\n", v + 1, psnr);
+                EXPECT_GE(psnr, kMinPsnr) << "view " << v + 1;
+            }
+        } else {
+            // Ceiling and ground: four turns about the axis, each a view of
+            // its own.
+            EXPECT_LT(Psnr(quad, 0, 0, [&] {
+                          Luma other;
+                          other.width = vw;
+                          other.height = vh;
+                          for (int y = 0; y < vh; ++y)
+                              for (int x = 0; x < vw; ++x)
+                                  other.bytes.push_back(quad.at(vw + x, vh + y));
+                          return other;
+                      }(), vw, vh),
+                      25.0);
+        }
+
+        // Panorama: a wall camera's is v360's equirectangular half sphere.
+        model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Panorama);
+        m_tap.clear();
+        const Luma panorama = nextPicture(player);
+        ASSERT_GT(panorama.width, 0);
+        EXPECT_GT(panorama.width, panorama.height);
+        if (mount == ImvDewarp::L_Wall) {
+            const double span = std::min(180.0, 180.0 * panorama.height / panorama.width);
+            const Luma expected = render(panorama.width, panorama.height,
+                                         "output=equirect:h_fov=180:v_fov=" + std::to_string(span));
+            ASSERT_EQ(expected.width, panorama.width);
+            const double psnr = Psnr(panorama, 0, 0, expected, panorama.width, panorama.height);
+            Save(panorama, "wall_panorama");
+            Save(expected, "wall_panorama_v360");
+            std::printf("wall panorama %dx%d: PSNR %.2f dB\n", panorama.width, panorama.height, psnr);
+            EXPECT_GE(psnr, kMinPsnr);
+        }
+    }
+
+    // Dewarped PTZ on the wall camera's single view: 1x, a point, an area
+    // and a continuous turn move the view, and its positions reach the
+    // tile's model; the device hears no PTZ request.
+    ASSERT_TRUE(saveFisheye(rig, ImvDewarp::L_Wall));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->fisheyeLocation() == ImvDewarp::L_Wall; }, 10000));
+    model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Single);
+    auto position = [&] { return player->fisheyeViewPosition(); };
+    player->dewarpPtzZoom1x(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position().size() >= 3 && position()[2] == 180; }, 10000));
+    player->dewarpPtzAbsZoom(1, 90);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position().size() >= 3 && std::abs(position()[2] - 90) < 0.5; }, 10000));
+    const QVector<qreal> still = position();
+    player->dewarpPtzContinuous(1, 40, 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(position()[0] - still[0]) > 3; }, 20000)) << position()[0];
+    player->dewarpPtzStop(1);
+    player->dewarpPtzAbsZoom(1, 90);
+    const QVector<qreal> centred = position();
+    player->dewarpPtzPointMove(1, 0.8, 0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position()[0] > centred[0] + 5; }, 10000)) << position()[0];
+    const QVector<qreal> pointed = position();
+    player->dewarpPtzAreaMove(1, 0.4, 0.4, 0.2, 0.2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position()[2] < pointed[2] - 5; }, 10000)) << position()[2];
+    EXPECT_EQ(model->fisheyeViewPosition().mid(0, 3), position().mid(0, 3));
+    const std::string requests = CorvaneTest::ReadFile(journal);
+    EXPECT_FALSE(requests.empty());
+    EXPECT_EQ(requests.find("ptz"), std::string::npos) << requests;
+
+    QImage shot = window->grabWindow();
+    shot.save(QStringLiteral(CORVANE_VIEWING_GRID_SCREENSHOTS) + QStringLiteral("/viewing_grid_fisheye_single.png"));
+    model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Quad);
+    nextPicture(player);
+    QTest::qWait(500);
+    shot = window->grabWindow();
+    shot.save(QStringLiteral(CORVANE_VIEWING_GRID_SCREENSHOTS) + QStringLiteral("/viewing_grid_fisheye_quad.png"));
+}
+
+} // namespace
+} // namespace GridTest
