@@ -21,6 +21,9 @@
 #include "NotificationViewModel.h"
 #include "PasswordStrengthChecker.h"
 #include "ResourceUsageViewModel.h"
+// The event and bookmark panels beside the video wall.
+#include "BookmarkListViewModel.h"
+#include "EventListViewModel.h"
 #include "ResourceViewModel.h"
 #include "SequenceAddViewModel.h"
 #include "WebpageAddViewModel.h"
@@ -84,6 +87,13 @@ void registerShellWindowObjects()
     });
     WindowObjectRegistry::registerPerWindow(QStringLiteral("resourceViewModel"), [](QObject*) -> QObject* {
         return new ResourceViewModel(QCoreServiceManager::Instance());
+    });
+    // The event and bookmark panels: one alarm list for the whole program,
+    // a bookmark list per window.
+    WindowObjectRegistry::registerShared(QStringLiteral("eventListViewModel"),
+                                         [] { return EventListViewModel::instance(); });
+    WindowObjectRegistry::registerPerWindow(QStringLiteral("bookmarkListViewModel"), [](QObject*) -> QObject* {
+        return new BookmarkListViewModel(QCoreServiceManager::Instance());
     });
 }
 
