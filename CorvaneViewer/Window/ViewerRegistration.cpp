@@ -24,6 +24,7 @@
 // The event and bookmark panels beside the video wall.
 #include "BookmarkListViewModel.h"
 #include "EventListViewModel.h"
+#include "EventPanelRegistration.h"
 #include "ResourceViewModel.h"
 #include "SequenceAddViewModel.h"
 #include "WebpageAddViewModel.h"
@@ -52,6 +53,7 @@ void registerViewerTypes()
     qmlRegisterType<ProcessModel>("Corvane.Process", 1, 0, "ProcessModel");
     qRegisterMetaType<MultiWindowHandler*>("MultiWindowHandler*");
     RegisterShellQmlTypes();
+    RegisterEventPanelQmlTypes();
 }
 
 void registerShellWindowObjects()

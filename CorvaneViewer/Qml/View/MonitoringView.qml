@@ -6,8 +6,9 @@ import CorvaneStyle 1.0
 import "LayoutTab"
 
 // The monitoring view below the header: the resource panel on the left (the
-// resource tree above the layout tree) and the tabs of open layouts and
-// sequences, each with its own viewing grid. The panels are loaded from the
+// resource tree above the layout tree), the tabs of open layouts and
+// sequences, each with its own viewing grid, and on the right the received
+// alarms above the bookmarks. The panels are loaded from the
 // program's resources when that part is built, so a build without it shows
 // an empty area instead of failing.
 Item {
@@ -37,6 +38,12 @@ Item {
         tabArea.newTab()
         if (currentGrid)
             currentGrid.addNewDragItems(dragItemListModel)
+    }
+
+    function forwardToMediaController(name, bookmarkId) {
+        var controller = mediaControllerLoader.item
+        if (controller && typeof controller[name] === "function")
+            controller[name](bookmarkId)
     }
 
     function changeFullScreenMode(onOff) {
@@ -340,6 +347,64 @@ Item {
                     function onExportProgressView_Open() {
                         if (typeof windowService !== "undefined" && windowService !== null)
                             windowService.exportProgressView_Open()
+                    }
+                }
+            }
+        }
+
+        // The right-hand panel: received alarms above the bookmarks, each
+        // loaded once its view model is published.
+        SplitView {
+            id: rightPanel
+            objectName: "rightPanel"
+            orientation: Qt.Vertical
+            Layout.fillHeight: true
+            Layout.preferredWidth: monitoringView.rightPanelFolded || monitoringView.fullScreen ? 0 : 300
+            visible: Layout.preferredWidth > 0 && (eventPanel.status === Loader.Ready || bookmarkPanel.status === Loader.Ready)
+
+            Loader {
+                id: eventPanel
+                objectName: "eventPanelLoader"
+                SplitView.fillHeight: true
+                SplitView.minimumHeight: 120
+                active: typeof eventListViewModel !== "undefined" && eventListViewModel !== null
+                source: "qrc:/View/EventPanel/EventListView.qml"
+                Binding {
+                    target: eventPanel.item
+                    property: "selectedViewingGrid"
+                    value: monitoringView.currentGrid
+                    when: eventPanel.status === Loader.Ready
+                }
+            }
+            Loader {
+                id: bookmarkPanel
+                objectName: "bookmarkPanelLoader"
+                SplitView.preferredHeight: 360
+                SplitView.minimumHeight: 120
+                active: typeof bookmarkListViewModel !== "undefined" && bookmarkListViewModel !== null
+                source: "qrc:/View/EventPanel/BookmarkListView.qml"
+                Binding {
+                    target: bookmarkPanel.item
+                    property: "selectedViewingGrid"
+                    value: monitoringView.currentGrid
+                    when: bookmarkPanel.status === Loader.Ready
+                }
+                // The media controller handles what the panel asks of a
+                // bookmark, where it offers it.
+                Connections {
+                    target: bookmarkPanel.item
+                    ignoreUnknownSignals: true
+                    function onOpenBookmarkPopup(bookmarkId) { monitoringView.forwardToMediaController("openBookmarkPopup", bookmarkId) }
+                    function onBookmarkSelected(bookmarkId) { monitoringView.forwardToMediaController("selectBookmark", bookmarkId) }
+                    function onOpenBookmarkExportVideoPopup(bookmarkId) { monitoringView.forwardToMediaController("openBookmarkExportVideoPopup", bookmarkId) }
+                    function onRefreshAllBookmarks() { monitoringView.forwardToMediaController("refreshAllBookmarks", "") }
+                }
+                Connections {
+                    target: mediaControllerLoader.item
+                    ignoreUnknownSignals: true
+                    function onTimelineVisibleTimeChanged(startTime, endTime) {
+                        if (bookmarkPanel.item)
+                            bookmarkPanel.item.setVisibleTime(startTime, endTime)
                     }
                 }
             }

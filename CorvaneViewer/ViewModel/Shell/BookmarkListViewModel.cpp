@@ -93,6 +93,14 @@ int BookmarkListViewModel::thumbnailHeight(int channelWidth, int channelHeight)
     return static_cast<int>(height);
 }
 
+int BookmarkListViewModel::proxyRowOf(const QString& bookmarkId) const
+{
+    for (int row = 0; row < m_proxy->rowCount(); ++row)
+        if (m_proxy->index(row, 0).data(BookmarkListModel::BookmarkIdRole).toString() == bookmarkId)
+            return row;
+    return -1;
+}
+
 void BookmarkListViewModel::clear()
 {
     qDebug() << "BookmarkListViewModel::clear()";

@@ -40,6 +40,9 @@ public:
     static constexpr int kThumbnailWidth = 320;
     static int thumbnailHeight(int channelWidth, int channelHeight);
 
+    // The proxy row of a bookmark, -1 when it is not shown.
+    Q_INVOKABLE int proxyRowOf(const QString& bookmarkId) const;
+
     Q_INVOKABLE void clear();
     // Every cached bookmark, in ascending id order.
     Q_INVOKABLE void loadAllBookmarks();

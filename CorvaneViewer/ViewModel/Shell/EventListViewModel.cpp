@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QModelIndex>
 
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ constexpr int kSaveChannelsEvent = 10023;
 constexpr int kShowEventPanelEvent = 10028;
 constexpr int kPriorityAlarmEvent = 10039;
 constexpr const char* kTestAlarmType = "AlertAlarm";
+constexpr qlonglong kRecentAlarmMs = 30000;
+constexpr qlonglong kRecentAlarmLeadMs = 31000;
+constexpr qlonglong kAlarmLeadMs = 6000;
 
 QString LocalTimeText(qlonglong utcMsec)
 {
@@ -165,4 +169,23 @@ void EventListViewModel::testPriorityAlarm()
     qDebug() << "EventListViewModel::testPriorityAlarm()" << row->sourceId() << deviceId << cameraId
              << row->sourceName() << row->occurrenceTime();
     m_events->insertFirst(row);
+}
+
+qlonglong EventListViewModel::playbackStartTime(qlonglong deviceTime, qlonglong utcTime, qlonglong now)
+{
+    return deviceTime - (now - utcTime < kRecentAlarmMs ? kRecentAlarmLeadMs : kAlarmLeadMs);
+}
+
+qlonglong EventListViewModel::playbackStartTime(qlonglong deviceTime, qlonglong utcTime) const
+{
+    return playbackStartTime(deviceTime, utcTime, QDateTime::currentMSecsSinceEpoch());
+}
+
+bool EventListViewModel::markPlayed(int proxyRow)
+{
+    const QModelIndex row = m_proxy->index(proxyRow, 0);
+    if (!row.isValid() || !row.data(EventListModel::IsPriorityAlarmRole).toBool() ||
+        row.data(EventListModel::PlayedRole).toBool())
+        return false;
+    return m_proxy->setData(row, true, EventListModel::PlayedRole);
 }

@@ -49,6 +49,15 @@ public:
     // A priority alarm for the settings' test channel, when the cache has it.
     Q_INVOKABLE void testPriorityAlarm();
 
+    // Where playback of an alarm starts: a little before its device time,
+    // further back while the device may still be writing it (it arrived
+    // less than 30 s before `now`, UTC ms).
+    static qlonglong playbackStartTime(qlonglong deviceTime, qlonglong utcTime, qlonglong now);
+    Q_INVOKABLE qlonglong playbackStartTime(qlonglong deviceTime, qlonglong utcTime) const;
+    // The operator played the alarm of a proxy row: an unplayed priority
+    // alarm is marked played (and leaves the block); true when it was one.
+    Q_INVOKABLE bool markPlayed(int proxyRow);
+
 public slots:
     void coreServiceEventTriggered(QCoreServiceEventPtr event);
 
