@@ -90,13 +90,14 @@ Rectangle {
     function playRow(row, sourceId, deviceTime, utcTime) {
         if (!canPlayback || !viewModel || row < 0)
             return
+        var start = viewModel.playbackStartTime(deviceTime, utcTime)
+        // Marked first: the row may move once played, the wall does not care.
+        if (viewModel.markPlayed(row))
+            eventList.currentIndex = 0
         var split = sourceId.lastIndexOf("_")
         if (selectedViewingGrid && split > 0)
             selectedViewingGrid.checkNewVideoChannel(sourceId.substring(0, split), sourceId.substring(split + 1), true,
-                                                     viewModel.playbackStartTime(deviceTime, utcTime), -1, false, "",
-                                                     false)
-        if (viewModel.markPlayed(row))
-            eventList.currentIndex = 0
+                                                     start, -1, false, "", false)
     }
 
     ColumnLayout {

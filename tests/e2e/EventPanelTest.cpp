@@ -1,0 +1,200 @@
+// The alarm panel beside the video wall with the real program, core and
+// device emulators: motion raised at the camera's emulator adds a row (the
+// core's event-log action); a rule's priority alarm for that camera stays
+// on top, marked, until it is played; the text, event-type and camera
+// filters narrow the list. Screenshots of the panel are saved.
+
+#include "EventScenario.h"
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace CorvaneTest {
+namespace {
+
+constexpr const char* kPassword = "Panel#Watch58";
+constexpr const char* kMain = "corvaneViewerMainWindow";
+constexpr const char* kSetup = "setupMainView";
+constexpr const char* kEditor = "addEventRuleView";
+constexpr int kRulesPage = 5;
+constexpr const char* kRule = "Door alarm";
+
+class EventPanel : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_scene = std::make_unique<EventScenario>("event-panel"); }
+    static void TearDownTestSuite() { s_scene.reset(); }
+
+    void SetUp() override
+    {
+        if (!HaveProgram("sqlite3"))
+            GTEST_SKIP() << "sqlite3 is not installed";
+    }
+
+    static HookClient& hook() { return s_scene->hook(); }
+    static QJsonObject call(const QString& name, const char* method, const QJsonArray& args,
+                            const char* window = kMain)
+    {
+        return hook().send({{"cmd", "invoke"}, {"name", name}, {"window", window}, {"method", method}, {"args", args}});
+    }
+    static QJsonValue getIn(const QString& name, const char* property, const char* window = nullptr)
+    {
+        QJsonObject command{{"cmd", "get"}, {"name", name}, {"property", property}};
+        if (window)
+            command.insert("window", window);
+        return hook().send(command).value("value");
+    }
+    static bool setIn(const QString& name, const char* property, const QJsonValue& value, const char* window = nullptr)
+    {
+        QJsonObject command{{"cmd", "set"}, {"name", name}, {"property", property}, {"value", value}};
+        if (window)
+            command.insert("window", window);
+        return hook().send(command).value("ok").toBool();
+    }
+    static int rows() { return getIn("eventList", "count").toInt(); }
+    static QString alarmName(int row)
+    {
+        return getIn(QStringLiteral("eventRow_%1/eventAlarmName").arg(row), "text").toString();
+    }
+    static bool marked(int row)
+    {
+        const QJsonObject found =
+            hook().send({{"cmd", "find"}, {"name", QStringLiteral("eventRow_%1/priorityMark").arg(row)}});
+        return found.value("found").toBool() && found.value("visible").toBool();
+    }
+    // New and displaced rows move for 400 ms.
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }
+    static void raiseMotion()
+    {
+        s_scene->peers().raiseEvent("camera", "Channel.0.MotionDetection=False");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        s_scene->peers().raiseEvent("camera", "Channel.0.MotionDetection=True");
+    }
+
+    // The rule "motion on the camera's channel -> priority alarm for it",
+    // made in the rule editor as the operator makes it, always on.
+    static void makeRule(const QString& channel)
+    {
+        ASSERT_TRUE(s_scene->openSetupPage(kRulesPage)) << s_scene->error();
+        ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("ruleAdd"); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(hook().click("ruleAdd", {{"window", kSetup}})) << hook().lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([] { return s_scene->viewer().windowShown(kEditor); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(setIn("ruleName", "text", QString::fromLatin1(kRule), kEditor));
+        for (const auto& [panel, entry] : {std::pair{"triggerPanel", "MotionDetection"}, std::pair{"actionPanel", "AlertAlarm"}}) {
+            const QJsonObject reply = call(panel, "addRequested", {QString::fromLatin1(entry)}, kEditor);
+            ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+        }
+        for (const auto& [panel, entry] : {std::pair{"triggerPanel", "MotionDetection"}, std::pair{"actionPanel", "AlertAlarm"}}) {
+            const QString row = QStringLiteral("ruleEntry_%1/treeRow_%2").arg(QString::fromLatin1(entry), channel);
+            const QString name = QString::fromLatin1(entry);
+            ASSERT_TRUE(HookClient::waitFor(
+                [&] {
+                    // Clicked again while the picker was still being built.
+                    if (!hook().click(row, {{"window", kEditor}}))
+                        return false;
+                    const QJsonValue held = getIn(panel, "picks", kEditor).toObject().value(name);
+                    return held.toObject().value("keys").toArray() == QJsonArray{channel};
+                },
+                std::chrono::seconds(15)))
+                << row.toStdString() << ": " << hook().lastError().toStdString();
+        }
+        const QJsonObject chosen = call("ruleScheduleView", "select", {QStringLiteral("Always")}, kEditor);
+        ASSERT_TRUE(chosen.value("ok").toBool()) << chosen.value("error").toString().toStdString();
+        ASSERT_TRUE(hook().click("ruleOk", {{"window", kEditor}})) << hook().lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([] { return !s_scene->viewer().windowShown(kEditor); }, std::chrono::seconds(10)))
+            << getIn("ruleMessage", "text", kEditor).toString().toStdString();
+        ASSERT_TRUE(HookClient::waitFor(
+            [] { return s_scene->query("management", std::string("SELECT COUNT(*) FROM T_EVENT_RULE WHERE NAME='") +
+                                                         kRule + "'") == "1"; },
+            std::chrono::seconds(10)));
+    }
+
+    static std::unique_ptr<EventScenario> s_scene;
+};
+
+std::unique_ptr<EventScenario> EventPanel::s_scene;
+
+TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
+{
+    ASSERT_TRUE(s_scene->start(QString::fromLatin1(kPassword))) << s_scene->error();
+    const QString channel = QString::fromStdString(s_scene->cameraId()) + QStringLiteral("_1");
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventListView"); }, std::chrono::seconds(10)))
+        << "the monitoring view has no alarm panel";
+
+    // Motion without a rule: the event-log action's row.
+    raiseMotion();
+    ASSERT_TRUE(HookClient::waitFor([] { return rows() == 1; }, std::chrono::seconds(20)))
+        << rows() << " rows\n" << s_scene->viewer().logTail(6000);
+    EXPECT_FALSE(marked(0));
+    const QString motionName = alarmName(0);
+    EXPECT_FALSE(motionName.isEmpty());
+
+    makeRule(channel);
+    ASSERT_FALSE(HasFatalFailure());
+    // The rule's priority alarm goes on top with its mark; the motion row
+    // of the same event below it.
+    raiseMotion();
+    ASSERT_TRUE(HookClient::waitFor([] { return rows() == 3; }, std::chrono::seconds(20)))
+        << rows() << " rows; the screens saw " << s_scene->screenEvents(0).join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return alarmName(0) == QLatin1String(kRule); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(marked(0));
+    // Newer ordinary rows stay below the unplayed alarm.
+    raiseMotion();
+    ASSERT_TRUE(HookClient::waitFor([] { return rows() == 5; }, std::chrono::seconds(20))) << rows() << " rows";
+    EXPECT_EQ(alarmName(0), QLatin1String(kRule));
+    EXPECT_EQ(alarmName(1), QLatin1String(kRule));
+    EXPECT_TRUE(marked(0));
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+    settle();
+    EXPECT_TRUE(s_scene->viewer().screenshot("event-panel-priority", kMain)) << s_scene->viewer().error();
+
+    // Text filter, literally: the rule's name.
+    ASSERT_TRUE(setIn("eventSearchField", "text", QStringLiteral("door ALARM")));
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 2; }, std::chrono::seconds(5))) << rows();
+    ASSERT_TRUE(setIn("eventSearchField", "text", QStringLiteral("Door.*")));
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
+    ASSERT_TRUE(setIn("eventSearchField", "text", QString()));
+    // Type filter: motion only, then none, then all.
+    EXPECT_TRUE(call("eventListView", "applyEventTypes", {false, QJsonArray{"MotionDetection"}})
+                    .value("ok").toBool());
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 3; }, std::chrono::seconds(5))) << rows();
+    EXPECT_TRUE(call("eventListView", "applyEventTypes", {false, QJsonArray{}}).value("ok").toBool());
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
+    EXPECT_TRUE(call("eventListView", "applyEventTypes", {true, QJsonArray{}}).value("ok").toBool());
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 5; }, std::chrono::seconds(5))) << rows();
+    // Camera filter: the wall's layout holds no camera yet.
+    ASSERT_TRUE(setIn("eventListView", "cameraFilterMode", 1));
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
+    ASSERT_TRUE(setIn("eventListView", "cameraFilterMode", 0));
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 5; }, std::chrono::seconds(5))) << rows();
+
+    // Played (double click): the alarm loses its mark and leaves the top
+    // for its time place; the camera opens in the wall.
+    ASSERT_TRUE(hook().click("eventRow_0", {{"double", true}})) << hook().lastError().toStdString();
+    const auto markedRows = [] {
+        int count = 0;
+        for (int row = 0; row < 5; ++row)
+            count += marked(row) ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(HookClient::waitFor([&] { return markedRows() == 1; }, std::chrono::seconds(5)))
+        << markedRows() << " marked rows\n" << s_scene->viewer().logTail(4000);
+    EXPECT_TRUE(marked(0)) << "the other alarm is still unplayed and on top";
+    settle();
+    EXPECT_TRUE(s_scene->viewer().screenshot("event-panel-played", kMain)) << s_scene->viewer().error();
+}
+
+} // namespace
+} // namespace CorvaneTest
