@@ -2,7 +2,10 @@
 // device emulators: motion raised at the camera's emulator adds a row (the
 // core's event-log action); a rule's priority alarm for that camera stays
 // on top, marked, until it is played; the text, event-type and camera
-// filters narrow the list. Screenshots of the panel are saved.
+// filters narrow the list. Bookmarks kept on the recorder appear in the
+// bookmark panel newest first with 320-pixel-wide thumbnails, the time
+// filter "LastDay" narrows them and the menu's "deleteText" removes one once
+// the recorder confirms it. Screenshots of the panels are saved.
 
 #include "EventScenario.h"
 
@@ -15,7 +18,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <QDateTime>
+
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -182,6 +188,8 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
 
     // Played (double click): the alarm loses its mark and leaves the top
     // for its time place; the camera opens in the wall.
+    // The list makes its rows again after the filter went off.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventRow_0") && marked(0); }, std::chrono::seconds(5)));
     ASSERT_TRUE(hook().click("eventRow_0", {{"double", true}})) << hook().lastError().toStdString();
     const auto markedRows = [] {
         int count = 0;
@@ -194,6 +202,82 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     EXPECT_TRUE(marked(0)) << "the other alarm is still unplayed and on top";
     settle();
     EXPECT_TRUE(s_scene->viewer().screenshot("event-panel-played", kMain)) << s_scene->viewer().error();
+}
+
+// A bookmark added on the recorder itself (its recording.cgi), `ago` ms
+// before now, 20 s long, on one channel as the device counts them (from 0;
+// the viewer's channel ids count from 1).
+bool AddRecorderBookmark(int port, const char* name, qint64 ago, int channel)
+{
+    const auto iso = [](qint64 ms) {
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
+    };
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - ago;
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) +
+                            "/vlk-cgi/recording.cgi?msubmenu=bookmark&action=add&FromDate=" + iso(start) +
+                            "&ToDate=" + iso(start + 20'000) + "&Name=" + name +
+                            "&Category=Normal&OverlappedID=0&ObjectID=0&ChannelIDList=" + std::to_string(channel);
+    const std::string command = std::string("curl -sf --digest -u '") + DevicePeers::kUser + ":" +
+                                DevicePeers::kPassword + "' '" + url + "' >/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST_F(EventPanel, RecorderBookmarksNewestFirstWithThumbnailsFilteredAndDeleted)
+{
+    ASSERT_FALSE(s_scene->cameraId().empty()) << "the scene did not start";
+    const int port = s_scene->peers().recorderHttpPort();
+    ASSERT_TRUE(AddRecorderBookmark(port, "Older", 3LL * 24 * 3600 * 1000, 1));
+    ASSERT_TRUE(AddRecorderBookmark(port, "Newest", 10LL * 60 * 1000, 2));
+    ASSERT_TRUE(AddRecorderBookmark(port, "Middle", 3600LL * 1000, 1));
+    // The viewer reads a device's bookmarks when it connects and at login.
+    ASSERT_TRUE(hook().click("logoutButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(s_scene->viewer().waitForView("login")) << s_scene->viewer().error();
+    ASSERT_TRUE(HookClient::waitFor([] { return s_scene->viewer().submitLogin("admin", kPassword); },
+                                    std::chrono::seconds(20)))
+        << s_scene->viewer().error();
+    ASSERT_TRUE(s_scene->viewer().waitForView("monitoring")) << s_scene->viewer().error();
+    const auto rows = [] { return getIn("bookmarkList", "count").toInt(); };
+    const auto name = [](int row) {
+        return getIn(QStringLiteral("bookmarkRow_%1/bookmarkName").arg(row), "text").toString();
+    };
+    ASSERT_TRUE(HookClient::waitFor([&] { return rows() == 3; }, std::chrono::seconds(30)))
+        << rows() << " bookmarks\n" << s_scene->viewer().logTail(6000);
+    EXPECT_EQ(name(0), "Newest");
+    EXPECT_EQ(name(1), "Middle");
+    EXPECT_EQ(name(2), "Older");
+    // The recorder's thumbnails, asked 320 px wide (its 640 x 360 pictures
+    // give 180 px high).
+    for (int row = 0; row < 2; ++row) {
+        const QString item = QStringLiteral("bookmarkRow_%1").arg(row);
+        EXPECT_TRUE(HookClient::waitFor([&] { return getIn(item, "imageWidth").toInt() == 320; },
+                                        std::chrono::seconds(20)))
+            << row << ": " << getIn(item, "imageWidth").toInt();
+        EXPECT_EQ(getIn(item, "imageHeight").toInt(), 180) << row;
+    }
+    settle();
+    EXPECT_TRUE(s_scene->viewer().screenshot("bookmark-panel", kMain)) << s_scene->viewer().error();
+
+    // "LastDay": from yesterday 00:00 on.
+    ASSERT_TRUE(setIn("bookmarkListView", "timeFilterMode", 1));
+    EXPECT_TRUE(HookClient::waitFor([&] { return rows() == 2; }, std::chrono::seconds(5))) << rows();
+    ASSERT_TRUE(setIn("bookmarkListView", "timeFilterMode", 0));
+    EXPECT_TRUE(HookClient::waitFor([&] { return rows() == 3; }, std::chrono::seconds(5))) << rows();
+
+    // "deleteText" on the newest: the recorder removes it, then the row goes.
+    const std::size_t from = s_scene->journal("recorder").size();
+    ASSERT_TRUE(hook().click("bookmarkRow_0", {{"button", "right"}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkMenu_deleteText"); }, std::chrono::seconds(10)));
+    settle();
+    EXPECT_TRUE(s_scene->viewer().screenshot("bookmark-menu", kMain)) << s_scene->viewer().error();
+    ASSERT_TRUE(hook().click("bookmarkMenu_deleteText")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return rows() == 2 && name(0) == QLatin1String("Middle"); },
+                                    std::chrono::seconds(20)))
+        << rows() << " bookmarks";
+    bool removed = false;
+    const std::vector<QJsonObject> entries = s_scene->journal("recorder");
+    for (std::size_t i = from; i < entries.size(); ++i)
+        removed = removed || entries[i].value("bookmark").toObject().value("action").toString() == QLatin1String("remove");
+    EXPECT_TRUE(removed) << "the recorder was not asked to remove it";
 }
 
 } // namespace

@@ -202,7 +202,13 @@ Rectangle {
         property string sourceId: ""
         property real startTime: 0
         readonly property bool onRow: bookmarkId !== ""
-        function openFor(id, source, start) { bookmarkId = id; sourceId = source; startTime = start; popup() }
+        function openFor(id, source, start) {
+            bookmarkId = id; sourceId = source; startTime = start
+            popup()
+            // Inside the panel, which lies at the window's edge.
+            x = Math.max(0, Math.min(x, view.width - width))
+            y = Math.max(0, Math.min(y, view.height - height))
+        }
         MenuItem {
             objectName: "bookmarkMenu_open"
             text: qsTranslate("CorvaneLinguist", "Open")

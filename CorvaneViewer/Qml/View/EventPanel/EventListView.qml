@@ -186,9 +186,25 @@ Rectangle {
                         textFormat: Text.PlainText
                     }
                     Row {
+                        width: parent.width
                         spacing: 8
-                        Text { objectName: "eventAlarmName"; text: model.alarmName; color: "#c8ccd2"; textFormat: Text.PlainText }
-                        Text { text: model.occurrenceTime; color: "#8d939c"; textFormat: Text.PlainText }
+                        Text {
+                            id: alarmText
+                            objectName: "eventAlarmName"
+                            width: Math.min(implicitWidth, parent.width * 0.6)
+                            text: model.alarmName
+                            color: "#c8ccd2"
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            objectName: "eventOccurrenceTime"
+                            width: parent.width - alarmText.width - parent.spacing
+                            text: model.occurrenceTime
+                            color: "#8d939c"
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                        }
                     }
                 }
                 MouseArea {
@@ -231,7 +247,12 @@ Rectangle {
         property int row: -1
         property string sourceId: ""
         property bool priority: false
-        function openFor(r, id, isPriority) { row = r; sourceId = id; priority = isPriority; popup() }
+        function openFor(r, id, isPriority) {
+            row = r; sourceId = id; priority = isPriority
+            popup()
+            x = Math.max(0, Math.min(x, view.width - width))
+            y = Math.max(0, Math.min(y, view.height - height))
+        }
         MenuItem {
             objectName: "eventSearchItem"
             text: qsTranslate("CorvaneLinguist", "eventSearch")
