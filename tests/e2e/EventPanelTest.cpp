@@ -269,6 +269,16 @@ TEST_F(EventPanel, RecorderBookmarksNewestFirstWithThumbnailsFilteredAndDeleted)
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkMenu_deleteText"); }, std::chrono::seconds(10)));
     settle();
     EXPECT_TRUE(s_scene->viewer().screenshot("bookmark-menu", kMain)) << s_scene->viewer().error();
+    // "edit" opens the media controller's bookmark pop-up on it.
+    ASSERT_TRUE(hook().click("bookmarkMenu_edit")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
+    EXPECT_EQ(getIn("bookmarkPopupName", "text").toString(), "Newest");
+    settle();
+    EXPECT_TRUE(s_scene->viewer().screenshot("bookmark-edit", kMain)) << s_scene->viewer().error();
+    ASSERT_TRUE(hook().click("bookmarkPopupCancel")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return !hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().click("bookmarkRow_0", {{"button", "right"}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkMenu_deleteText"); }, std::chrono::seconds(10)));
     ASSERT_TRUE(hook().click("bookmarkMenu_deleteText")) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([&] { return rows() == 2 && name(0) == QLatin1String("Middle"); },
                                     std::chrono::seconds(20)))

@@ -395,7 +395,7 @@ Item {
                     target: bookmarkPanel.item
                     ignoreUnknownSignals: true
                     function onOpenBookmarkPopup(bookmarkId) { monitoringView.forwardToMediaController("openBookmarkPopup", bookmarkId) }
-                    function onBookmarkSelected(bookmarkId) { monitoringView.forwardToMediaController("selectBookmark", bookmarkId) }
+                    function onBookmarkSelected(bookmarkId) { monitoringView.forwardToMediaController("setSelectedBookmarkId", bookmarkId) }
                     function onOpenBookmarkExportVideoPopup(bookmarkId) { monitoringView.forwardToMediaController("openBookmarkExportVideoPopup", bookmarkId) }
                     function onRefreshAllBookmarks() { monitoringView.forwardToMediaController("refreshAllBookmarks", "") }
                 }
