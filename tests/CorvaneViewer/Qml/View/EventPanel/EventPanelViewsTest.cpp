@@ -31,6 +31,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QUrl>
@@ -57,6 +58,9 @@ QtObject {
     property var gridItems: [{ isCamera: true, itemModel: { deviceId: "dev-1", channelId: "1" } }]
     property var focusedItem: gridItems[0]
     property var opened: []
+    function addCamera(channelId) {
+        gridItems = gridItems.concat([{ isCamera: true, itemModel: { deviceId: "dev-1", channelId: channelId } }])
+    }
     function checkNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId) {
         opened = [deviceId, channelId, isPlayback, startTime, overlappedId]
     }
@@ -95,6 +99,7 @@ protected:
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
         m_view->rootContext()->setContextProperty(QStringLiteral("eventListViewModel"), m_events.get());
         m_view->rootContext()->setContextProperty(QStringLiteral("bookmarkListViewModel"), m_bookmarks.get());
+        m_view->rootContext()->setContextProperty(QStringLiteral("userGroupModel"), m_rights.get());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(340, 640);
         m_view->setSource(QUrl(QString::fromLatin1(document)));
@@ -133,6 +138,8 @@ protected:
     std::unique_ptr<BookmarkListViewModel> m_bookmarks;
     std::unique_ptr<QQuickView> m_view;
     QObject* m_wall = nullptr;
+    // The logged-in user's rights; none given: every right.
+    std::unique_ptr<QQmlPropertyMap> m_rights;
 };
 
 std::shared_ptr<ShowEventPanelEvent> Shown(const char* type, const char* channelId, qint64 time)
@@ -180,6 +187,9 @@ TEST_F(EventPanelViews, AlarmsFilterAndPlay)
     // Camera filter: the wall holds camera 1 only.
     root->setProperty("cameraFilterMode", 1);
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 2; }));
+    // A camera tile added to the wall brings its alarms at once.
+    QMetaObject::invokeMethod(m_wall, "addCamera", Q_ARG(QVariant, QStringLiteral("2")));
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
     root->setProperty("cameraFilterMode", 0);
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
     // Type filter: one type, none, then all again.
@@ -242,6 +252,10 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
             answer->data = Jpeg(asked->width, asked->height);
         return answer;
     });
+    // An operator who may play back but not export.
+    m_rights = std::make_unique<QQmlPropertyMap>();
+    m_rights->insert(QStringLiteral("playback"), true);
+    m_rights->insert(QStringLiteral("exportVideo"), false);
     QQuickItem* root = Load("qrc:/View/EventPanel/BookmarkListView.qml");
     ASSERT_NE(root, nullptr);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -300,6 +314,10 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
         remove = m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_deleteText"));
         return remove && remove->property("visible").toBool();
     }));
+    QObject* exportEntry = m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_exportVideo"));
+    ASSERT_NE(exportEntry, nullptr);
+    EXPECT_FALSE(exportEntry->property("enabled").toBool());
+    EXPECT_TRUE(m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_edit"))->property("enabled").toBool());
     QMetaObject::invokeMethod(remove, "triggered");
     m_core->Drain();
     Pump();
