@@ -202,6 +202,15 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     EXPECT_TRUE(marked(0)) << "the other alarm is still unplayed and on top";
     settle();
     EXPECT_TRUE(s_scene->viewer().screenshot("event-panel-played", kMain)) << s_scene->viewer().error();
+
+    // With the right-hand panel folded, the priority-alarm button (an alarm
+    // is still unplayed) brings it back.
+    EXPECT_FALSE(getIn("priorityAlarmButton", "enabled").toBool());
+    ASSERT_TRUE(setIn("monitoringView", "rightPanelFolded", true));
+    EXPECT_TRUE(HookClient::waitFor([] { return !hook().shown("eventListView"); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(getIn("priorityAlarmButton", "enabled").toBool());
+    ASSERT_TRUE(hook().click("priorityAlarmButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return hook().shown("eventListView"); }, std::chrono::seconds(5)));
 }
 
 // A bookmark added on the recorder itself (its recording.cgi), `ago` ms

@@ -228,6 +228,17 @@ Item {
                 Row {
                     anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                     spacing: 4
+                    // Unplayed priority alarms while the right-hand panel
+                    // is folded: the button brings the panel back.
+                    ToolButton {
+                        objectName: "priorityAlarmButton"
+                        readonly property var alarms: typeof eventListViewModel !== "undefined" && eventListViewModel
+                                                      ? eventListViewModel.eventListModel : null
+                        visible: alarms !== null
+                        enabled: alarms !== null && alarms.alertAlarmCount > 0 && monitoringView.rightPanelFolded
+                        text: qsTranslate("CorvaneLinguist", "Priority alarm")
+                        onClicked: monitoringView.rightPanelFolded = false
+                    }
                     ToolButton {
                         id: deviceRegisterShortcut
                         objectName: "shortcutDeviceRegisterButton"
