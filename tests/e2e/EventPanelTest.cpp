@@ -211,6 +211,24 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     EXPECT_TRUE(getIn("priorityAlarmButton", "enabled").toBool());
     ASSERT_TRUE(hook().click("priorityAlarmButton")) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return hook().shown("eventListView"); }, std::chrono::seconds(5)));
+
+    // The menu of a motion row opens the event search; "clear" empties the
+    // list.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventRow_4"); }, std::chrono::seconds(5)));
+    ASSERT_FALSE(marked(4));
+    ASSERT_TRUE(hook().click("eventRow_4", {{"button", "right"}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventSearchItem"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(hook().click("eventSearchItem")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return s_scene->viewer().windowShown("eventSearchView"); },
+                                    std::chrono::seconds(20)));
+    settle();
+    EXPECT_TRUE(s_scene->viewer().screenshot("event-search-from-panel", "eventSearchView")) << s_scene->viewer().error();
+    ASSERT_TRUE(hook().click("eventRow_0", {{"button", "right"}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventClearItem"); }, std::chrono::seconds(5)));
+    // A priority alarm's menu has no event search.
+    EXPECT_FALSE(hook().shown("eventSearchItem"));
+    ASSERT_TRUE(hook().click("eventClearItem")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
 }
 
 // A bookmark added on the recorder itself (its recording.cgi), `ago` ms
