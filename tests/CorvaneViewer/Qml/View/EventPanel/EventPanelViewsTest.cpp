@@ -26,7 +26,9 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDate>
 #include <QDateTime>
+#include <QTime>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -40,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -304,7 +307,38 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
     root->setProperty("cameraFilterMode", 0);
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; }));
 
-    // The menu's delete asks the device; the row goes with its event.
+    // LastDay starts at yesterday's local midnight: a bookmark a minute after
+    // it shows, one a minute before it does not.
+    const qint64 yesterday = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toMSecsSinceEpoch();
+    auto edges = std::make_shared<Corvane::Device::DeviceAddBookmarksEvent>();
+    edges->deviceID = "dev-1";
+    for (const auto& [id, start] : {std::pair{"b-edge-in", yesterday + 60'000}, std::pair{"b-edge-out", yesterday - 60'000}}) {
+        Bookmark bookmark;
+        bookmark.bookmarkID = id;
+        bookmark.deviceID = "dev-1";
+        bookmark.channelID = "1";
+        bookmark.name = id;
+        bookmark.startTime = start;
+        bookmark.endTime = start + 5'000;
+        edges->bookmarks.push_back(bookmark);
+    }
+    Send(edges);
+    ASSERT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 5; }));
+    root->setProperty("timeFilterMode", 1);
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; })) << Rows("bookmarkList");
+    // SelectedOnTimeline follows the media controller's visible window.
+    root->setProperty("timeFilterMode", 4);
+    QMetaObject::invokeMethod(root, "setVisibleTime", Q_ARG(QVariant, double(now - 7'200'000)), Q_ARG(QVariant, double(now)));
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 2; })) << Rows("bookmarkList");
+    QMetaObject::invokeMethod(root, "setVisibleTime", Q_ARG(QVariant, double(now - 10LL * 86'400'000 - 1'000)),
+                              Q_ARG(QVariant, double(now - 10LL * 86'400'000 + 1'000)));
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 1; })) << Rows("bookmarkList");
+    root->setProperty("timeFilterMode", 0);
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 5; }));
+
+    // The menu's delete asks the device; the row goes with its event. (The
+    // list scrolled to the bookmark added last.)
+    QMetaObject::invokeMethod(Item(QStringLiteral("bookmarkList")), "positionViewAtBeginning");
     QQuickItem* row = Row("bookmarkRow_0");
     ASSERT_NE(row, nullptr);
     const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
