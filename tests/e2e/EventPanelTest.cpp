@@ -79,6 +79,16 @@ protected:
             hook().send({{"cmd", "find"}, {"name", QStringLiteral("eventRow_%1/priorityMark").arg(row)}});
         return found.value("found").toBool() && found.value("visible").toBool();
     }
+    // The right-hand panel starts folded; its button shows it.
+    static void openPanel()
+    {
+        ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventPanelButton"); }, std::chrono::seconds(10)));
+        if (!hook().shown("eventListView"))
+            ASSERT_TRUE(hook().click("eventPanelButton")) << hook().lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventListView") && hook().shown("bookmarkListView"); },
+                                        std::chrono::seconds(10)))
+            << "the monitoring view has no alarm and bookmark panel";
+    }
     // New and displaced rows move for 400 ms.
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }
     static void raiseMotion()
@@ -135,8 +145,8 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
 {
     ASSERT_TRUE(s_scene->start(QString::fromLatin1(kPassword))) << s_scene->error();
     const QString channel = QString::fromStdString(s_scene->cameraId()) + QStringLiteral("_1");
-    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventListView"); }, std::chrono::seconds(10)))
-        << "the monitoring view has no alarm panel";
+    openPanel();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Motion without a rule: the event-log action's row.
     raiseMotion();
@@ -263,6 +273,8 @@ TEST_F(EventPanel, RecorderBookmarksNewestFirstWithThumbnailsFilteredAndDeleted)
                                     std::chrono::seconds(20)))
         << s_scene->viewer().error();
     ASSERT_TRUE(s_scene->viewer().waitForView("monitoring")) << s_scene->viewer().error();
+    openPanel();
+    ASSERT_FALSE(HasFatalFailure());
     const auto rows = [] { return getIn("bookmarkList", "count").toInt(); };
     const auto name = [](int row) {
         return getIn(QStringLiteral("bookmarkRow_%1/bookmarkName").arg(row), "text").toString();

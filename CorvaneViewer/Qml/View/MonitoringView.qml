@@ -17,7 +17,10 @@ Item {
 
     property bool fullScreen: false
     property bool leftPanelFolded: false
-    property bool rightPanelFolded: false
+    // Folded until the operator opens it (its button in the shortcut box, or
+    // the priority-alarm button), or a saved arrangement says otherwise: the
+    // wall keeps its full width by default.
+    property bool rightPanelFolded: true
     property bool mediaControllerVisible: true
     signal fullScreenToggled(bool onOff)
 
@@ -228,6 +231,16 @@ Item {
                 Row {
                     anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                     spacing: 4
+                    // Shows or folds the alarm and bookmark panel.
+                    ToolButton {
+                        objectName: "eventPanelButton"
+                        visible: (typeof eventListViewModel !== "undefined" && eventListViewModel !== null)
+                                 || (typeof bookmarkListViewModel !== "undefined" && bookmarkListViewModel !== null)
+                        checkable: true
+                        checked: !monitoringView.rightPanelFolded
+                        text: qsTranslate("CorvaneLinguist", "Events and bookmarks")
+                        onClicked: monitoringView.rightPanelFolded = !checked
+                    }
                     // Unplayed priority alarms while the right-hand panel
                     // is folded: the button brings the panel back.
                     ToolButton {
