@@ -22,6 +22,10 @@
 #include "NotificationViewModel.h"
 #include "PasswordStrengthChecker.h"
 #include "ResourceUsageViewModel.h"
+// The event and bookmark panels beside the video wall.
+#include "BookmarkListViewModel.h"
+#include "EventListViewModel.h"
+#include "EventPanelRegistration.h"
 #include "ResourceViewModel.h"
 #include "SequenceAddViewModel.h"
 #include "WebpageAddViewModel.h"
@@ -50,6 +54,7 @@ void registerViewerTypes()
     qmlRegisterType<ProcessModel>("Corvane.Process", 1, 0, "ProcessModel");
     qRegisterMetaType<MultiWindowHandler*>("MultiWindowHandler*");
     RegisterShellQmlTypes();
+    RegisterEventPanelQmlTypes();
 }
 
 void registerShellWindowObjects()
@@ -88,6 +93,13 @@ void registerShellWindowObjects()
     });
     WindowObjectRegistry::registerPerWindow(QStringLiteral("resourceViewModel"), [](QObject*) -> QObject* {
         return new ResourceViewModel(QCoreServiceManager::Instance());
+    });
+    // The event and bookmark panels: one alarm list for the whole program,
+    // a bookmark list per window.
+    WindowObjectRegistry::registerShared(QStringLiteral("eventListViewModel"),
+                                         [] { return EventListViewModel::instance(); });
+    WindowObjectRegistry::registerPerWindow(QStringLiteral("bookmarkListViewModel"), [](QObject*) -> QObject* {
+        return new BookmarkListViewModel(QCoreServiceManager::Instance());
     });
 }
 

@@ -6,8 +6,9 @@ import CorvaneStyle 1.0
 import "LayoutTab"
 
 // The monitoring view below the header: the resource panel on the left (the
-// resource tree above the layout tree) and the tabs of open layouts and
-// sequences, each with its own viewing grid. The panels are loaded from the
+// resource tree above the layout tree), the tabs of open layouts and
+// sequences, each with its own viewing grid, and on the right the received
+// alarms above the bookmarks. The panels are loaded from the
 // program's resources when that part is built, so a build without it shows
 // an empty area instead of failing.
 Item {
@@ -16,7 +17,10 @@ Item {
 
     property bool fullScreen: false
     property bool leftPanelFolded: false
-    property bool rightPanelFolded: false
+    // Folded until the operator opens it (its button in the shortcut box, or
+    // the priority-alarm button), or a saved arrangement says otherwise: the
+    // wall keeps its full width by default.
+    property bool rightPanelFolded: true
     property bool mediaControllerVisible: true
     signal fullScreenToggled(bool onOff)
 
@@ -37,6 +41,12 @@ Item {
         tabArea.newTab()
         if (currentGrid)
             currentGrid.addNewDragItems(dragItemListModel)
+    }
+
+    function forwardToMediaController(name, bookmarkId) {
+        var controller = mediaControllerLoader.item
+        if (controller && typeof controller[name] === "function")
+            controller[name](bookmarkId)
     }
 
     function changeFullScreenMode(onOff) {
@@ -263,6 +273,27 @@ Item {
                 Row {
                     anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                     spacing: 4
+                    // Shows or folds the alarm and bookmark panel.
+                    ToolButton {
+                        objectName: "eventPanelButton"
+                        visible: (typeof eventListViewModel !== "undefined" && eventListViewModel !== null)
+                                 || (typeof bookmarkListViewModel !== "undefined" && bookmarkListViewModel !== null)
+                        checkable: true
+                        checked: !monitoringView.rightPanelFolded
+                        text: qsTranslate("CorvaneLinguist", "Events and bookmarks")
+                        onClicked: monitoringView.rightPanelFolded = !checked
+                    }
+                    // Unplayed priority alarms while the right-hand panel
+                    // is folded: the button brings the panel back.
+                    ToolButton {
+                        objectName: "priorityAlarmButton"
+                        readonly property var alarms: typeof eventListViewModel !== "undefined" && eventListViewModel
+                                                      ? eventListViewModel.eventListModel : null
+                        visible: alarms !== null
+                        enabled: alarms !== null && alarms.alertAlarmCount > 0 && monitoringView.rightPanelFolded
+                        text: qsTranslate("CorvaneLinguist", "Priority alarm")
+                        onClicked: monitoringView.rightPanelFolded = false
+                    }
                     ToolButton {
                         id: deviceRegisterShortcut
                         objectName: "shortcutDeviceRegisterButton"
@@ -395,6 +426,64 @@ Item {
                     function onExportProgressView_Open() {
                         if (typeof windowService !== "undefined" && windowService !== null)
                             windowService.exportProgressView_Open()
+                    }
+                }
+            }
+        }
+
+        // The right-hand panel: received alarms above the bookmarks, each
+        // loaded once its view model is published.
+        SplitView {
+            id: rightPanel
+            objectName: "rightPanel"
+            orientation: Qt.Vertical
+            Layout.fillHeight: true
+            Layout.preferredWidth: monitoringView.rightPanelFolded || monitoringView.fullScreen ? 0 : 300
+            visible: Layout.preferredWidth > 0 && (eventPanel.status === Loader.Ready || bookmarkPanel.status === Loader.Ready)
+
+            Loader {
+                id: eventPanel
+                objectName: "eventPanelLoader"
+                SplitView.fillHeight: true
+                SplitView.minimumHeight: 120
+                active: typeof eventListViewModel !== "undefined" && eventListViewModel !== null
+                source: "qrc:/View/EventPanel/EventListView.qml"
+                Binding {
+                    target: eventPanel.item
+                    property: "selectedViewingGrid"
+                    value: monitoringView.currentGrid
+                    when: eventPanel.status === Loader.Ready
+                }
+            }
+            Loader {
+                id: bookmarkPanel
+                objectName: "bookmarkPanelLoader"
+                SplitView.preferredHeight: 360
+                SplitView.minimumHeight: 120
+                active: typeof bookmarkListViewModel !== "undefined" && bookmarkListViewModel !== null
+                source: "qrc:/View/EventPanel/BookmarkListView.qml"
+                Binding {
+                    target: bookmarkPanel.item
+                    property: "selectedViewingGrid"
+                    value: monitoringView.currentGrid
+                    when: bookmarkPanel.status === Loader.Ready
+                }
+                // The media controller handles what the panel asks of a
+                // bookmark, where it offers it.
+                Connections {
+                    target: bookmarkPanel.item
+                    ignoreUnknownSignals: true
+                    function onOpenBookmarkPopup(bookmarkId) { monitoringView.forwardToMediaController("openBookmarkPopup", bookmarkId) }
+                    function onBookmarkSelected(bookmarkId) { monitoringView.forwardToMediaController("setSelectedBookmarkId", bookmarkId) }
+                    function onOpenBookmarkExportVideoPopup(bookmarkId) { monitoringView.forwardToMediaController("openBookmarkExportVideoPopup", bookmarkId) }
+                    function onRefreshAllBookmarks() { monitoringView.forwardToMediaController("refreshAllBookmarks", "") }
+                }
+                Connections {
+                    target: mediaControllerLoader.item
+                    ignoreUnknownSignals: true
+                    function onTimelineVisibleTimeChanged(startTime, endTime) {
+                        if (bookmarkPanel.item)
+                            bookmarkPanel.item.setVisibleTime(startTime, endTime)
                     }
                 }
             }

@@ -1,0 +1,366 @@
+// The alarm and bookmark panels as the monitoring screen loads them: rows,
+// the priority mark until played, playback from a double click, the text,
+// camera, type and time filters, and the bookmark menu's delete.
+
+#include "MonitoringPanelFixture.h"
+
+#include <BookmarkItemModel.h>
+#include <BookmarkListModel.h>
+#include <BookmarkListViewModel.h>
+#include <CorvaneStyleRegistration.h>
+#include <EventListModel.h>
+#include <EventListViewModel.h>
+#include <EventModel.h>
+#include <MediaController/MediaControllerRegistration.h>
+#include <FilterTreeRegistration.h>
+#include <ResourceTreeRegistration.h>
+#include <ViewerRegistration.h>
+
+#include <Events/CoreServiceEvents.h>
+#include <Events/DeviceAddBookmarksEvent.h>
+#include <Records/Bookmark.h>
+#include <Requests/DeviceBookmarkRequests.h>
+#include <Responses/DeviceMaintenanceResponses.h>
+
+#include <QuickScreens.h>
+
+#include <QBuffer>
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QUrl>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+using namespace Corvane::Core;
+using CorvaneTest::CanGrabWindows;
+using CorvaneTest::FindQuickItem;
+using CorvaneTest::RunThisTestUnderXvfb;
+using CorvaneTest::SaveWindowShot;
+using CorvaneTest::WaitForGui;
+using PanelTest::Pump;
+
+// A wall with camera 1 on it that records what it was asked to open.
+constexpr const char* kWall = R"(
+import QtQuick 2.15
+QtObject {
+    property var gridItems: [{ isCamera: true, itemModel: { deviceId: "dev-1", channelId: "1" } }]
+    property var focusedItem: gridItems[0]
+    property var opened: []
+    function addCamera(channelId) {
+        gridItems = gridItems.concat([{ isCamera: true, itemModel: { deviceId: "dev-1", channelId: channelId } }])
+    }
+    function checkNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId) {
+        opened = [deviceId, channelId, isPlayback, startTime, overlappedId]
+    }
+}
+)";
+
+class EventPanelViews : public PanelTest::MonitoringPanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        MonitoringPanelFixture::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            Corvane::Viewer::registerViewerTypes();
+            Corvane::Viewer::RegisterCorvaneStyle();
+            Corvane::Viewer::RegisterFilterTreeTypes();
+            registerResourceTreeTypes();
+            Corvane::Media::RegisterMediaControllerTypes();
+        }
+        m_events = std::make_unique<EventListViewModel>(m_bridge.get(), nullptr);
+        m_bookmarks = std::make_unique<BookmarkListViewModel>(m_bridge.get());
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        MonitoringPanelFixture::TearDown();
+        m_bookmarks.reset();
+        m_events.reset();
+    }
+
+    QQuickItem* Load(const char* document)
+    {
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        m_view->rootContext()->setContextProperty(QStringLiteral("eventListViewModel"), m_events.get());
+        m_view->rootContext()->setContextProperty(QStringLiteral("bookmarkListViewModel"), m_bookmarks.get());
+        m_view->rootContext()->setContextProperty(QStringLiteral("userGroupModel"), m_rights.get());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(340, 640);
+        m_view->setSource(QUrl(QString::fromLatin1(document)));
+        EXPECT_EQ(m_view->status(), QQuickView::Ready) << document;
+        if (m_view->status() != QQuickView::Ready)
+            return nullptr;
+        QQmlComponent wall(m_view->engine());
+        wall.setData(kWall, QUrl());
+        m_wall = wall.create(m_view->rootContext());
+        m_wall->setParent(m_view.get());
+        m_view->rootObject()->setProperty("selectedViewingGrid", QVariant::fromValue(m_wall));
+        m_view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        return m_view->rootObject();
+    }
+    QQuickItem* Item(const QString& name) const { return FindQuickItem(m_view->rootObject(), name); }
+    // A delegate, once the list has laid its rows out.
+    QQuickItem* Row(const char* name) const
+    {
+        WaitForGui([&] { return Item(QString::fromLatin1(name)) != nullptr; });
+        // The frame that places it.
+        WaitForGui([] { return false; }, 50);
+        return Item(QString::fromLatin1(name));
+    }
+    int Rows(const char* list) const { return Item(QString::fromLatin1(list))->property("count").toInt(); }
+    void Shot(const char* name)
+    {
+        if (!CanGrabWindows())
+            return;
+        // New rows fade in over 400 ms.
+        WaitForGui([] { return false; }, 500);
+        EXPECT_TRUE(SaveWindowShot(m_view.get(), QStringLiteral(EVENT_PANEL_SCREENSHOTS), QString::fromLatin1(name)));
+    }
+
+    std::unique_ptr<EventListViewModel> m_events;
+    std::unique_ptr<BookmarkListViewModel> m_bookmarks;
+    std::unique_ptr<QQuickView> m_view;
+    QObject* m_wall = nullptr;
+    // The logged-in user's rights; none given: every right.
+    std::unique_ptr<QQmlPropertyMap> m_rights;
+};
+
+std::shared_ptr<ShowEventPanelEvent> Shown(const char* type, const char* channelId, qint64 time)
+{
+    auto event = std::make_shared<ShowEventPanelEvent>();
+    event->eventLog.type = type;
+    event->eventLog.deviceID = "dev-1";
+    event->eventLog.channelID = channelId;
+    event->eventLog.serviceUtcTimeMsec = time;
+    event->eventLog.deviceUtcTimeMsec = time;
+    return event;
+}
+
+TEST_F(EventPanelViews, AlarmsFilterAndPlay)
+{
+    QQuickItem* root = Load("qrc:/View/EventPanel/EventListView.qml");
+    ASSERT_NE(root, nullptr);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    Send(Shown("MotionDetection", "1", now - 120'000));
+    Send(Shown("Tampering", "2", now - 60'000));
+    auto alarm = std::make_shared<PriorityAlarmEvent>();
+    alarm->ruleName = "Door rule";
+    alarm->deviceID = "dev-1";
+    alarm->channelID = "2";
+    alarm->utcTimeMsec = now - 10'000;
+    alarm->deviceUtcTimeMsec = now - 9'000;
+    Send(alarm);
+    Send(Shown("MotionDetection", "1", now - 5'000));
+    ASSERT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
+    // The priority alarm stays on top, marked.
+    QQuickItem* top = Row("eventRow_0");
+    ASSERT_NE(top, nullptr);
+    QQuickItem* mark = FindQuickItem(top, QStringLiteral("priorityMark"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(FindQuickItem(top, QStringLiteral("eventAlarmName"))->property("text").toString(), "Door rule");
+    Shot("alarms");
+
+    // Text filter, literally.
+    Item(QStringLiteral("eventSearchField"))->setProperty("text", "dock");
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 2; }));
+    Item(QStringLiteral("eventSearchField"))->setProperty("text", ".*");
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 0; }));
+    Item(QStringLiteral("eventSearchField"))->setProperty("text", "");
+    // Camera filter: the wall holds camera 1 only.
+    root->setProperty("cameraFilterMode", 1);
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 2; }));
+    // A camera tile added to the wall brings its alarms at once.
+    QMetaObject::invokeMethod(m_wall, "addCamera", Q_ARG(QVariant, QStringLiteral("2")));
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
+    root->setProperty("cameraFilterMode", 0);
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
+    // Type filter: one type, none, then all again.
+    QMetaObject::invokeMethod(root, "applyEventTypes", Q_ARG(QVariant, false), Q_ARG(QVariant, QStringList{"Tampering"}));
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 1; }));
+    QMetaObject::invokeMethod(root, "applyEventTypes", Q_ARG(QVariant, false), Q_ARG(QVariant, QStringList{}));
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 0; }));
+    QMetaObject::invokeMethod(root, "applyEventTypes", Q_ARG(QVariant, true), Q_ARG(QVariant, QStringList{}));
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
+
+    // A double click plays the alarm 31 s before its device time (it came
+    // 10 s ago); played, it leaves the top for its time place.
+    top = Row("eventRow_0");
+    ASSERT_NE(top, nullptr);
+    const QPointF centre = top->mapToScene(QPointF(top->width() / 2, top->height() / 2));
+    QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    const QVariantList opened = m_wall->property("opened").toList();
+    ASSERT_EQ(opened.size(), 5);
+    EXPECT_EQ(opened[0].toString(), "dev-1");
+    EXPECT_EQ(opened[1].toString(), "2");
+    EXPECT_TRUE(opened[2].toBool());
+    EXPECT_EQ(opened[3].toLongLong(), now - 9'000 - 31'000);
+    EXPECT_EQ(opened[4].toInt(), -1);
+    EXPECT_EQ(m_events->eventListModel()->alertAlarmCount(), 0);
+    EXPECT_EQ(m_events->eventListModel()->at(0)->utcTime(), now - 5'000);
+    EXPECT_TRUE(m_events->eventListModel()->at(1)->played());
+    Shot("alarm_played");
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("EventPanelViews.AlarmsFilterAndPlay");
+}
+
+TEST(EventListPlayback, StartsBeforeTheAlarm)
+{
+    const qint64 now = 1'765'000'100'000;
+    EXPECT_EQ(EventListViewModel::playbackStartTime(now - 9'000, now - 10'000, now), now - 9'000 - 31'000);
+    EXPECT_EQ(EventListViewModel::playbackStartTime(now - 59'000, now - 60'000, now), now - 59'000 - 6'000);
+    EXPECT_EQ(EventListViewModel::playbackStartTime(now, now - 30'000, now), now - 6'000);
+}
+
+std::vector<unsigned char> Jpeg(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 70));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
+{
+    m_core->SetAnswer("DeviceThumbnail", [](const std::shared_ptr<Corvane::RequestBase>& request) {
+        const auto asked = std::dynamic_pointer_cast<Corvane::Device::DeviceThumbnailRequest>(request);
+        auto answer = std::make_shared<Corvane::Device::DeviceThumbnailResponse>();
+        // Camera 3's device sends garbage.
+        if (asked->channelID == "3")
+            answer->data = {0x00, 0x01, 0x02};
+        else
+            answer->data = Jpeg(asked->width, asked->height);
+        return answer;
+    });
+    // An operator who may play back but not export.
+    m_rights = std::make_unique<QQmlPropertyMap>();
+    m_rights->insert(QStringLiteral("playback"), true);
+    m_rights->insert(QStringLiteral("exportVideo"), false);
+    QQuickItem* root = Load("qrc:/View/EventPanel/BookmarkListView.qml");
+    ASSERT_NE(root, nullptr);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto added = std::make_shared<Corvane::Device::DeviceAddBookmarksEvent>();
+    added->deviceID = "dev-1";
+    const struct
+    {
+        const char* id;
+        const char* channel;
+        qint64 start;
+    } marks[] = {{"b-old", "1", now - 10LL * 86'400'000}, {"b-new", "2", now - 60'000}, {"b-mid", "3", now - 3'600'000}};
+    for (const auto& m : marks) {
+        Bookmark bookmark;
+        bookmark.bookmarkID = m.id;
+        bookmark.deviceID = "dev-1";
+        bookmark.channelID = m.channel;
+        bookmark.name = std::string("Mark ") + m.id;
+        bookmark.startTime = m.start;
+        bookmark.endTime = m.start + 5'000;
+        added->bookmarks.push_back(bookmark);
+    }
+    Send(added);
+    ASSERT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; }));
+    // The rows showing asked for their pictures; the device's answers come.
+    ASSERT_TRUE(WaitForGui([&] {
+        m_core->Drain();
+        const BookmarkItemModel* item = m_bookmarks->bookmarkListModel()->getItem("b-new");
+        return item && item->imageWidth() == 320;
+    }));
+    EXPECT_EQ(m_bookmarks->bookmarkListModel()->getItem("b-new")->imageHeight(), 256);
+    EXPECT_EQ(m_bookmarks->bookmarkListModel()->getItem("b-mid")->imageWidth(), 0);
+    EXPECT_EQ(FindQuickItem(Row("bookmarkRow_0"), QStringLiteral("bookmarkName"))->property("text"),
+              "Mark b-new");
+    EXPECT_EQ(FindQuickItem(Row("bookmarkRow_2"), QStringLiteral("bookmarkName"))->property("text"),
+              "Mark b-old");
+    // The event selected its first bookmark.
+    EXPECT_EQ(Item(QStringLiteral("bookmarkList"))->property("currentIndex").toInt(), 2);
+    Shot("bookmarks");
+
+    root->setProperty("timeFilterMode", 1); // LastDay
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 2; }));
+    root->setProperty("timeFilterMode", 0);
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; }));
+    root->setProperty("cameraFilterMode", 2); // the focused tile: camera 1
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 1; }));
+    root->setProperty("cameraFilterMode", 0);
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; }));
+
+    // LastDay starts at yesterday's local midnight: a bookmark a minute after
+    // it shows, one a minute before it does not.
+    const qint64 yesterday = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toMSecsSinceEpoch();
+    auto edges = std::make_shared<Corvane::Device::DeviceAddBookmarksEvent>();
+    edges->deviceID = "dev-1";
+    for (const auto& [id, start] : {std::pair{"b-edge-in", yesterday + 60'000}, std::pair{"b-edge-out", yesterday - 60'000}}) {
+        Bookmark bookmark;
+        bookmark.bookmarkID = id;
+        bookmark.deviceID = "dev-1";
+        bookmark.channelID = "1";
+        bookmark.name = id;
+        bookmark.startTime = start;
+        bookmark.endTime = start + 5'000;
+        edges->bookmarks.push_back(bookmark);
+    }
+    Send(edges);
+    ASSERT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 5; }));
+    root->setProperty("timeFilterMode", 1);
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; })) << Rows("bookmarkList");
+    // SelectedOnTimeline follows the media controller's visible window.
+    root->setProperty("timeFilterMode", 4);
+    QMetaObject::invokeMethod(root, "setVisibleTime", Q_ARG(QVariant, double(now - 7'200'000)), Q_ARG(QVariant, double(now)));
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 2; })) << Rows("bookmarkList");
+    QMetaObject::invokeMethod(root, "setVisibleTime", Q_ARG(QVariant, double(now - 10LL * 86'400'000 - 1'000)),
+                              Q_ARG(QVariant, double(now - 10LL * 86'400'000 + 1'000)));
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 1; })) << Rows("bookmarkList");
+    root->setProperty("timeFilterMode", 0);
+    EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 5; }));
+
+    // The menu's delete asks the device; the row goes with its event. (The
+    // list scrolled to the bookmark added last.)
+    QMetaObject::invokeMethod(Item(QStringLiteral("bookmarkList")), "positionViewAtBeginning");
+    QQuickItem* row = Row("bookmarkRow_0");
+    ASSERT_NE(row, nullptr);
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::RightButton, Qt::NoModifier, centre.toPoint());
+    QObject* remove = nullptr;
+    ASSERT_TRUE(WaitForGui([&] {
+        remove = m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_deleteText"));
+        return remove && remove->property("visible").toBool();
+    }));
+    QObject* exportEntry = m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_exportVideo"));
+    ASSERT_NE(exportEntry, nullptr);
+    EXPECT_FALSE(exportEntry->property("enabled").toBool());
+    EXPECT_TRUE(m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_edit"))->property("enabled").toBool());
+    QMetaObject::invokeMethod(remove, "triggered");
+    m_core->Drain();
+    Pump();
+    const auto calls = m_core->CallsOf("DeviceRemoveBookmark");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<Corvane::Device::DeviceRemoveBookmarkRequest>(calls[0].request)->bookmarkID,
+              "b-new");
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("EventPanelViews.BookmarksNewestFirstWithThumbnails");
+}
+
+} // namespace
