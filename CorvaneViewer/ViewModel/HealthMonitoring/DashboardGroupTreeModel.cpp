@@ -1,9 +1,10 @@
 #include "DashboardGroupTreeModel.h"
 
+#include "DashboardTreeInfo.h"
+
 #include <BaseTreeItemInfo.h>
 #include <TreeItemModel.h>
 
-#include <Define/CorvaneItemStatus.h>
 #include <Define/CorvaneItemType.h>
 
 #include <QHash>
@@ -12,25 +13,11 @@
 
 #include <functional>
 
-namespace {
-
-BaseTreeItemInfo* MakeInfo(QObject* owner, const QString& uuid, int type, const QString& name)
-{
-    auto* info = new BaseTreeItemInfo(owner);
-    info->setUuid(uuid);
-    info->setItemType(type);
-    info->setItemStatus(CorvaneViewerDefine::CorvaneItemStatus::Normal);
-    info->setDisplayName(name);
-    return info;
-}
-
-} // namespace
-
 DashboardGroupTreeModel::DashboardGroupTreeModel(QObject* parent)
     : BaseTreeModel(parent)
 {
     m_roleNames.insert(DisplayRole, "display");
-    m_rootItem = new TreeItemModel(MakeInfo(this, QString(), CorvaneViewerDefine::CorvaneItemType::MainRoot, QString()),
+    m_rootItem = new TreeItemModel(MakeDashboardTreeInfo(this, QString(), CorvaneViewerDefine::CorvaneItemType::MainRoot, QString()),
                                    nullptr);
 }
 
@@ -58,7 +45,7 @@ void DashboardGroupTreeModel::setGroups(const std::map<std::string, Corvane::Cor
         if (groups.count(parentId) && !visiting.contains(QString::fromStdString(parentId)))
             parent = add(parentId);
         visiting.remove(key);
-        auto* node = new TreeItemModel(MakeInfo(this, key, CorvaneViewerDefine::CorvaneItemType::Group,
+        auto* node = new TreeItemModel(MakeDashboardTreeInfo(this, key, CorvaneViewerDefine::CorvaneItemType::Group,
                                                 QString::fromStdString(found->second.name)),
                                        parent);
         parent->appendChild(node);
