@@ -141,8 +141,8 @@ void HealthMonitoringViewModel::initialize()
         cache->FindDeviceStatus(id, status);
         updateDevice(device, status);
     }
+    // The proxy rebuilds its rows from the list's reset.
     m_deviceList.endReset();
-    m_deviceListProxy.invalidate();
     for (const auto& entry : devices) {
         const QString id = Text(entry.first);
         Request_DeviceGetRecordingPeriodRequest(id);
@@ -234,7 +234,8 @@ void HealthMonitoringViewModel::updateDevice(const Device& device, const DeviceS
     Assign(card, &D::normalChannelCount, &D::setNormalChannelCount, normal, cardChanged);
     Assign(card, &D::networkErrorChannelCount, &D::setNetworkErrorChannelCount, networkError, cardChanged);
     Assign(card, &D::firmwareUpdateChannelCount, &D::setFirmwareUpdateChannelCount, firmwareUpdate, cardChanged);
-    card->cameraListProxyModel()->invalidate();
+    // The card's camera proxy (made only once a view asked for it) follows
+    // the list's own row notices; it is not touched here.
     if (made)
         m_deviceList.addDevice(made.release());
     else if (cardChanged)
