@@ -71,7 +71,6 @@ void HealthMonitoringCameraListModel::addCamera(HealthMonitoringCameraModel* mod
     if (!model)
         return;
     const int channelId = model->channelId();
-    const int row = rowOf(channelId);
     HealthMonitoringCameraModel* listed = m_cameras.value(channelId, nullptr);
     if (listed == model)
         return;
@@ -80,14 +79,16 @@ void HealthMonitoringCameraListModel::addCamera(HealthMonitoringCameraModel* mod
         delete listed;
         if (m_resetting)
             return;
-        const QModelIndex changed = index(row);
+        const QModelIndex changed = index(rowOf(channelId));
         emit dataChanged(changed, changed);
         return;
     }
+    // Within a reset no row is announced, and none is counted out.
     if (m_resetting) {
         m_cameras.insert(channelId, model);
         return;
     }
+    const int row = rowOf(channelId);
     beginInsertRows(QModelIndex(), row, row);
     m_cameras.insert(channelId, model);
     endInsertRows();

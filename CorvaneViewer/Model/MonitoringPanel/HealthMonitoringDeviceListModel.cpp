@@ -106,7 +106,6 @@ void HealthMonitoringDeviceListModel::addDevice(HealthMonitoringDeviceModel* mod
     if (!model)
         return;
     const QString uuid = model->uuid();
-    const int row = rowOf(uuid);
     HealthMonitoringDeviceModel* listed = m_devices.value(uuid, nullptr);
     if (listed == model)
         return;
@@ -115,14 +114,16 @@ void HealthMonitoringDeviceListModel::addDevice(HealthMonitoringDeviceModel* mod
         delete listed;
         if (m_resetting)
             return;
-        const QModelIndex changed = index(row);
+        const QModelIndex changed = index(rowOf(uuid));
         emit dataChanged(changed, changed);
         return;
     }
+    // Within a reset no row is announced, and none is counted out.
     if (m_resetting) {
         m_devices.insert(uuid, model);
         return;
     }
+    const int row = rowOf(uuid);
     beginInsertRows(QModelIndex(), row, row);
     m_devices.insert(uuid, model);
     endInsertRows();

@@ -9,12 +9,20 @@ HealthMonitoringDeviceModel::HealthMonitoringDeviceModel(QObject* parent)
     static const int registered =
         qRegisterMetaType<HealthMonitoringCameraListSortFilterProxyModel*>("HealthMonitoringCameraListSortFilterProxyModel*");
     Q_UNUSED(registered);
-    m_cameraProxy.setSourceModel(&m_cameraList);
 }
 
 HealthMonitoringDeviceModel::~HealthMonitoringDeviceModel()
 {
     m_cameraList.clear();
+}
+
+HealthMonitoringCameraListSortFilterProxyModel* HealthMonitoringDeviceModel::cameraListProxyModel()
+{
+    if (!m_cameraProxy) {
+        m_cameraProxy = std::make_unique<HealthMonitoringCameraListSortFilterProxyModel>();
+        m_cameraProxy->setSourceModel(&m_cameraList);
+    }
+    return m_cameraProxy.get();
 }
 
 void HealthMonitoringDeviceModel::setUuid(const QString& uuid)

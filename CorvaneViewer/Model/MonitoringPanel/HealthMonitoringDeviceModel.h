@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 // One device card of the health-monitoring window, with its own list of
 // cameras and the proxy that QML shows it through. firmwareVersion is a
 // firmware state as the cameras' is; `connected` feeds the count of
@@ -74,9 +76,11 @@ public:
     int firmwareUpdateChannelCount() const { return m_firmwareUpdateChannelCount; }
     void setFirmwareUpdateChannelCount(int firmwareUpdateChannelCount);
 
-    // The device's cameras; the device owns them.
+    // The device's cameras; the device owns them. The proxy is made when
+    // first asked for: a window of many cards shows only a few of them, and
+    // a proxy costs more to set up than the card itself.
     HealthMonitoringCameraListModel* cameraListModel() { return &m_cameraList; }
-    HealthMonitoringCameraListSortFilterProxyModel* cameraListProxyModel() { return &m_cameraProxy; }
+    HealthMonitoringCameraListSortFilterProxyModel* cameraListProxyModel();
 
 signals:
     void uuidChanged();
@@ -123,5 +127,6 @@ private:
     int m_networkErrorChannelCount = 0;
     int m_firmwareUpdateChannelCount = 0;
     HealthMonitoringCameraListModel m_cameraList;
-    HealthMonitoringCameraListSortFilterProxyModel m_cameraProxy;
+    // Declared after the list, so it lets go of its source first.
+    std::unique_ptr<HealthMonitoringCameraListSortFilterProxyModel> m_cameraProxy;
 };

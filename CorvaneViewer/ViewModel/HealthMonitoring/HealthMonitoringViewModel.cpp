@@ -114,6 +114,18 @@ int HealthMonitoringViewModel::diskUsagePercent(int usedSpace, int totalSpace)
     return static_cast<int>(static_cast<float>(usedSpace) / static_cast<float>(totalSpace) * 100.0f);
 }
 
+QString HealthMonitoringViewModel::profile(int codec, int width, int height, int frameRate)
+{
+    const std::array<int, 4> key{codec, width, height, frameRate};
+    const auto found = m_profiles.find(key);
+    if (found != m_profiles.end())
+        return found->second;
+    // Devices that report ever new sizes do not grow the store without end.
+    if (m_profiles.size() >= 1024)
+        m_profiles.clear();
+    return m_profiles.emplace(key, profileText(codec, width, height, frameRate)).first->second;
+}
+
 int HealthMonitoringViewModel::firmwareState(const std::string& modelName, const std::string& version) const
 {
     return m_bridge ? m_bridge->checkLatestVersion(Text(modelName), Text(version)) : -1;
@@ -141,8 +153,8 @@ void HealthMonitoringViewModel::initialize()
         cache->FindDeviceStatus(id, status);
         updateDevice(device, status);
     }
+    // The proxy rebuilds its rows from the list's reset.
     m_deviceList.endReset();
-    m_deviceListProxy.invalidate();
     for (const auto& entry : devices) {
         const QString id = Text(entry.first);
         Request_DeviceGetRecordingPeriodRequest(id);
@@ -209,12 +221,12 @@ void HealthMonitoringViewModel::updateDevice(const Device& device, const DeviceS
         Assign(camera, &C::status, &C::setStatus, connected, cameraChanged);
         Assign(camera, &C::firmwareVersion, &C::setFirmwareVersion, state, cameraChanged);
         Assign(camera, &C::primaryProfile, &C::setPrimaryProfile,
-               profileText(channel.highCodec, channel.highWidth, channel.highHeight, channel.highFrameRate),
+               profile(channel.highCodec, channel.highWidth, channel.highHeight, channel.highFrameRate),
                cameraChanged);
         Assign(camera, &C::secondaryProfile, &C::setSecondaryProfile,
-               profileText(channel.lowCodec, channel.lowWidth, channel.lowHeight, channel.lowFrameRate), cameraChanged);
+               profile(channel.lowCodec, channel.lowWidth, channel.lowHeight, channel.lowFrameRate), cameraChanged);
         Assign(camera, &C::recordingProfile, &C::setRecordingProfile,
-               profileText(channel.thirdCodec, channel.thirdWidth, channel.thirdHeight, channel.thirdFrameRate),
+               profile(channel.thirdCodec, channel.thirdWidth, channel.thirdHeight, channel.thirdFrameRate),
                cameraChanged);
         Assign(camera, &C::ipAddress, &C::setIpAddress, Text(channel.channelIPAddress), cameraChanged);
         if (madeCamera)
@@ -234,7 +246,8 @@ void HealthMonitoringViewModel::updateDevice(const Device& device, const DeviceS
     Assign(card, &D::normalChannelCount, &D::setNormalChannelCount, normal, cardChanged);
     Assign(card, &D::networkErrorChannelCount, &D::setNetworkErrorChannelCount, networkError, cardChanged);
     Assign(card, &D::firmwareUpdateChannelCount, &D::setFirmwareUpdateChannelCount, firmwareUpdate, cardChanged);
-    card->cameraListProxyModel()->invalidate();
+    // The card's camera proxy (made only once a view asked for it) follows
+    // the list's own row notices; it is not touched here.
     if (made)
         m_deviceList.addDevice(made.release());
     else if (cardChanged)

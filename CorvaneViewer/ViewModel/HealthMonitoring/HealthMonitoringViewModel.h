@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
+#include <map>
+
 class QCoreServiceManager;
 
 // The health-monitoring window: one card per registered device (connection,
@@ -77,6 +80,9 @@ private:
     // enters its list filled, one whose fields changed is announced.
     void updateDevice(const Corvane::Core::Device& device, const Corvane::Core::DeviceStatus& status);
     int firmwareState(const std::string& modelName, const std::string& version) const;
+    // profileText, kept per profile: the cameras of an installation share a
+    // handful of profiles, and three texts a camera are made on every rebuild.
+    QString profile(int codec, int width, int height, int frameRate);
     void Request_DeviceGetRecordingPeriodRequest(const QString& deviceId);
     void Request_DeviceStorageInfoRequest(const QString& deviceId);
     void Event_DeviceStatus(const QCoreServiceEventPtr& event);
@@ -92,4 +98,5 @@ private:
     QPointer<QCoreServiceManager> m_bridge;
     HealthMonitoringDeviceListModel m_deviceList;
     HealthMonitoringDeviceListSortFilterProxyModel m_deviceListProxy;
+    std::map<std::array<int, 4>, QString> m_profiles;
 };

@@ -6,6 +6,7 @@
 #include "HealthTestFixture.h"
 
 #include <HealthMonitoringCameraListModel.h>
+#include <HealthMonitoringCameraListSortFilterProxyModel.h>
 #include <HealthMonitoringCameraModel.h>
 #include <HealthMonitoringDeviceListModel.h>
 #include <HealthMonitoringDeviceModel.h>
@@ -269,6 +270,12 @@ TEST_F(HealthMonitoringViewModelTest, ChannelStatusAnnouncesChangedCameraAndCard
 {
     initializeAndAnswer();
     WatchCameras("dev-a");
+    // The card's cameras as its view reads them: the proxy is made on this
+    // first read and then follows the list by itself.
+    auto* shown = cell(0, Role::CameraListDataRole).value<HealthMonitoringCameraListSortFilterProxyModel*>();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->rowCount(), 3);
+    ASSERT_TRUE(shown->index(0, 0).data(CameraRole::CameraStatusRole).toBool());
     QSignalSpy cardChanges(m_model->deviceList(), &QAbstractItemModel::dataChanged);
     QSignalSpy cameraChanges(cameras("dev-a"), &QAbstractItemModel::dataChanged);
     QSignalSpy cameraCount(m_model.get(), &HealthMonitoringViewModel::cameraNetworkErrorCountChanged);
@@ -283,6 +290,8 @@ TEST_F(HealthMonitoringViewModelTest, ChannelStatusAnnouncesChangedCameraAndCard
     Deliver(event);
 
     EXPECT_FALSE(cameras("dev-a")->camera(1)->status());
+    EXPECT_FALSE(shown->index(0, 0).data(CameraRole::CameraStatusRole).toBool());
+    EXPECT_EQ(shown->index(0, 0).data(CameraRole::ChannelIdRole).toInt(), 1);
     ASSERT_EQ(cameraChanges.count(), 1); // channel 1 only
     EXPECT_EQ(cameraChanges.at(0).at(0).toModelIndex().row(), 0);
     ASSERT_GE(cardChanges.count(), 1);
@@ -303,6 +312,12 @@ TEST_F(HealthMonitoringViewModelTest, DeviceStatusAndSavedChannelsUpdateTheirCar
 {
     initializeAndAnswer();
     WatchCameras("dev-a");
+    // The card's cameras as its view reads them: the proxy is made on this
+    // first read and then follows the list by itself.
+    auto* shown = cell(0, Role::CameraListDataRole).value<HealthMonitoringCameraListSortFilterProxyModel*>();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->rowCount(), 3);
+    ASSERT_TRUE(shown->index(0, 0).data(CameraRole::CameraStatusRole).toBool());
     QSignalSpy cardChanges(m_model->deviceList(), &QAbstractItemModel::dataChanged);
     QSignalSpy deviceCount(m_model.get(), &HealthMonitoringViewModel::deviceNetworkErrorCountChanged);
 
