@@ -3,8 +3,12 @@
 // search asks both, counts what arrives and shows the tiles newest first
 // with the pane's options; a search the recorders never finish is cancelled
 // from its progress pop-up and both recorders stop being polled, the one
-// that never delivered a result too. Screenshots of the progress and the
-// tiles with the pane.
+// that never delivered a result too. On the seeded fixture (mixed
+// attributes, real best-shot JPEGs): pages of 60 then 20 tiles per scroll,
+// each thumbnail fetched once and one at a time per recorder, a pane that
+// offers only the values that occur, a colour that narrows the tiles at
+// once, and the plate filter's contains and wildcard forms. Screenshots of
+// the progress and the tiles with the pane.
 
 #include "EventScenario.h"
 #include "HookClient.h"
@@ -18,7 +22,9 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +59,64 @@ protected:
         for (const char* device : {"camera", "recorder"})
             scene.peers().addEmulatorArgs(device, {"--ai-search-types", "PersonSearch", "--ai-hits",
                                                    std::to_string(hits), "--ai-max-results", "10"});
+    }
+    // Both recorders on the seeded fixture, `hits` results each, every best
+    // shot a little late so overlapping fetches would show in the journal.
+    static void seededOnBoth(EventScenario& scene, const std::string& faults, const char* types, int hits)
+    {
+        WriteFile(faults, R"({"search": {"snapshotDelayMs": 15}})");
+        for (const char* device : {"camera", "recorder"})
+            scene.peers().addEmulatorArgs(device, {"--ai-search-types", types, "--ai-seed", "47", "--ai-hits",
+                                                   std::to_string(hits), "--ai-max-results", "40", "--fault-file",
+                                                   faults});
+    }
+    // A role of the tile list of the results page: {"rows", "value"}.
+    static QJsonObject tileCell(EventScenario& scene, int row = -1, const char* role = "display")
+    {
+        return scene.hook().send({{"cmd", "cell"},
+                                  {"window", kWindow},
+                                  {"context", "objectSearchViewModel"},
+                                  {"on", "bestShotViewModel.bestShotListModel"},
+                                  {"row", row},
+                                  {"role", role}});
+    }
+    static int tileRows(EventScenario& scene) { return tileCell(scene).value("rows").toInt(-1); }
+    struct Tile
+    {
+        bool visible = false;
+        QString top;
+        QString plate;
+        QString time;
+    };
+    static std::vector<Tile> tiles(EventScenario& scene)
+    {
+        std::vector<Tile> list;
+        const int rows = tileRows(scene);
+        for (int row = 0; row < rows; ++row)
+            list.push_back({tileCell(scene, row, "visible").value("value").toBool(),
+                            tileCell(scene, row, "personClothingTopColor").value("value").toString(),
+                            tileCell(scene, row, "ocrNumber").value("value").toString(),
+                            tileCell(scene, row, "deviceTime").value("value").toString()});
+        return list;
+    }
+    // The best-shot requests of a device's journal.
+    static std::vector<QJsonObject> bestShots(EventScenario& scene, const std::string& device)
+    {
+        std::vector<QJsonObject> list;
+        for (const QJsonObject& entry : scene.journal(device))
+            if (entry.contains("bestshot"))
+                list.push_back(entry);
+        return list;
+    }
+    static int bestShotCount(EventScenario& scene)
+    {
+        return static_cast<int>(bestShots(scene, "camera").size() + bestShots(scene, "recorder").size());
+    }
+    // Scrolls the tile page to its bottom, as a drag of its scroll bar would.
+    static bool scrollToBottom(EventScenario& scene)
+    {
+        const double visual = scene.hook().get("objectSearchTileScrollBar", "visualSize").toDouble(1.0);
+        return visual < 1.0 && scene.hook().set("objectSearchTileScrollBar", "position", 1.0 - visual);
     }
     static bool openPage(EventScenario& scene)
     {
@@ -113,6 +177,106 @@ TEST_F(AiObjectSearch, CancelStopsEveryRecorderTheOneThatSentNothingToo)
     EXPECT_EQ(aiRequests(scene, "camera"), camera);
     EXPECT_EQ(aiRequests(scene, "recorder"), recorder);
     EXPECT_FALSE(scene.hook().shown("bestShotItem_0"));
+}
+
+TEST_F(AiObjectSearch, SeededTilesPageNewestFirstFetchEachThumbnailOnceAndNarrowByColour)
+{
+    EventScenario scene("ai-seeded");
+    TempDir folder;
+    seededOnBoth(scene, folder.file("faults.json"), "PersonSearch", 90);
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+    ASSERT_TRUE(openPage(scene));
+    ASSERT_TRUE(scene.hook().click("objectSearchButton", {{"window", kWindow}}));
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 60 && bestShotCount(scene) == 60; },
+                                    std::chrono::seconds(60)))
+        << tileRows(scene) << " tiles, " << bestShotCount(scene) << " best shots";
+    EXPECT_EQ(scene.hook().get("objectSearchProgressText", "text").toString(), QStringLiteral("180/180"));
+    // Newest first, across both recorders.
+    std::vector<Tile> shown = tiles(scene);
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        EXPECT_GE(shown[i - 1].time, shown[i].time) << "tile " << i;
+    // Each scroll to the bottom adds 20.
+    for (const int expected : {80, 100}) {
+        ASSERT_TRUE(HookClient::waitFor([&] { return scrollToBottom(scene); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == expected && bestShotCount(scene) == expected; },
+                                        std::chrono::seconds(30)))
+            << tileRows(scene) << " tiles, " << bestShotCount(scene) << " best shots, expected " << expected;
+    }
+    // The journals: every thumbnail once, never two at a time on one recorder.
+    for (const char* device : {"camera", "recorder"}) {
+        std::set<QString> names;
+        int most = 0;
+        const std::vector<QJsonObject> shots = bestShots(scene, device);
+        for (const QJsonObject& shot : shots) {
+            names.insert(shot.value("bestshot").toString());
+            most = std::max(most, shot.value("bestshotInFlight").toInt());
+        }
+        EXPECT_FALSE(shots.empty()) << device;
+        EXPECT_EQ(names.size(), shots.size()) << device << ": a thumbnail was fetched twice";
+        EXPECT_EQ(most, 1) << device;
+    }
+    // The pane offers what occurs: the fixture's tops are red, blue, black
+    // or white; never green or yellow.
+    EXPECT_TRUE(scene.hook().shown("objectSearchOption_PersonGenderMale"));
+    EXPECT_TRUE(scene.hook().shown("objectSearchOption_PersonGenderFemale"));
+    EXPECT_TRUE(scene.hook().shown("objectSearchOption_PersonClothingTopRed"));
+    EXPECT_TRUE(scene.hook().shown("objectSearchOption_PersonClothingTopBlue"));
+    EXPECT_FALSE(scene.hook().shown("objectSearchOption_PersonClothingTopGreen"));
+    EXPECT_FALSE(scene.hook().shown("objectSearchOption_PersonClothingTopYellow"));
+    // "Red" top narrows the tiles at once.
+    ASSERT_TRUE(scene.hook().click("objectSearchOption_PersonClothingTopRed", {{"window", kWindow}}));
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            shown = tiles(scene);
+            return std::all_of(shown.begin(), shown.end(),
+                               [](const Tile& t) { return t.visible == t.top.contains(QLatin1String("Red")); });
+        },
+        std::chrono::seconds(3)));
+    const auto red = std::count_if(shown.begin(), shown.end(), [](const Tile& t) { return t.visible; });
+    EXPECT_GT(red, 0);
+    EXPECT_LT(red, static_cast<long>(shown.size()));
+    EXPECT_TRUE(scene.viewer().screenshot("ai-search-seeded-red", kWindow)) << scene.viewer().error();
+}
+
+TEST_F(AiObjectSearch, PlateFilterContainsAndWildcard)
+{
+    EventScenario scene("ai-plates");
+    TempDir folder;
+    seededOnBoth(scene, folder.file("faults.json"), "PersonSearch,OCRSearch", 12);
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+    ASSERT_TRUE(openPage(scene));
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().click("objectSearchType_Ocr", {{"window", kWindow}}); },
+                                    std::chrono::seconds(10)));
+    ASSERT_TRUE(scene.hook().click("objectSearchButton", {{"window", kWindow}}));
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 24 && bestShotCount(scene) == 24; },
+                                    std::chrono::seconds(60)))
+        << tileRows(scene) << " tiles";
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("objectSearchPlateText"); }, std::chrono::seconds(10)));
+    // Each recorder has "AB123" and "12CD34"; the other plates hold no "12".
+    struct Case
+    {
+        const char* text;
+        int ab123;
+        int cd34;
+        int others;
+    };
+    for (const Case& c : {Case{"12", 2, 2, 0}, Case{"12*", 0, 2, 0}, Case{"", 2, 2, 20}}) {
+        ASSERT_TRUE(scene.hook().set("objectSearchPlateText", "text", QString::fromLatin1(c.text)));
+        ASSERT_TRUE(scene.hook().key("objectSearchPlateText", "Return")) << scene.hook().lastError().toStdString();
+        int ab123 = -1, cd34 = -1, others = -1;
+        const bool narrowed = HookClient::waitFor(
+            [&] {
+                ab123 = cd34 = others = 0;
+                for (const Tile& t : tiles(scene)) {
+                    if (!t.visible)
+                        continue;
+                    t.plate == QLatin1String("AB123") ? ++ab123 : t.plate == QLatin1String("12CD34") ? ++cd34 : ++others;
+                }
+                return ab123 == c.ab123 && cd34 == c.cd34 && others == c.others;
+            },
+            std::chrono::seconds(3));
+        EXPECT_TRUE(narrowed) << "\"" << c.text << "\": AB123 " << ab123 << ", 12CD34 " << cd34 << ", others " << others;
+    }
 }
 
 } // namespace
