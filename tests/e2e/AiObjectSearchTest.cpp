@@ -7,8 +7,10 @@
 // attributes, real best-shot JPEGs): pages of 60 then 20 tiles per scroll,
 // each thumbnail fetched once and one at a time per recorder, a pane that
 // offers only the values that occur, a colour that narrows the tiles at
-// once, and the plate filter's contains and wildcard forms. Screenshots of
-// the progress and the tiles with the pane.
+// once, and the plate filter's contains and wildcard forms; two flagged
+// tiles on the flagged page and the PNG export, inside its folder for a
+// camera named "../x". Screenshots of the progress, the tiles with the pane
+// and the flagged page.
 
 #include "EventScenario.h"
 #include "HookClient.h"
@@ -18,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -236,6 +240,82 @@ TEST_F(AiObjectSearch, SeededTilesPageNewestFirstFetchEachThumbnailOnceAndNarrow
     EXPECT_GT(red, 0);
     EXPECT_LT(red, static_cast<long>(shown.size()));
     EXPECT_TRUE(scene.viewer().screenshot("ai-search-seeded-red", kWindow)) << scene.viewer().error();
+}
+
+TEST_F(AiObjectSearch, TwoFlaggedTilesOnTheFlaggedPageAndPngExportStaysInItsFolder)
+{
+    EventScenario scene("ai-flags");
+    TempDir folder;
+    seededOnBoth(scene, folder.file("faults.json"), "PersonSearch", 10);
+    // Each of the recorder's four channels is called "../x".
+    std::string sources;
+    for (int channel = 0; channel < 4; ++channel)
+        sources += "Channel." + std::to_string(channel) + ".Name=../x\nChannel." + std::to_string(channel)
+                   + ".State=On\n";
+    scene.peers().setFixtureFile("recorder", "media.videosource.txt", sources);
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+    ASSERT_TRUE(openPage(scene));
+    ASSERT_TRUE(scene.hook().click("objectSearchButton", {{"window", kWindow}}));
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 20 && bestShotCount(scene) == 20; },
+                                    std::chrono::seconds(60)))
+        << tileRows(scene) << " tiles";
+    // The flag button shows under the pointer.
+    for (const char* tile : {"objectSearchTilePage/bestShotItem_0", "objectSearchTilePage/bestShotItem_3"}) {
+        ASSERT_TRUE(scene.hook().send({{"cmd", "hover"}, {"name", tile}, {"window", kWindow}}).value("ok").toBool());
+        ASSERT_TRUE(HookClient::waitFor(
+            [&] { return scene.hook().click(QString::fromLatin1(tile) + "/bestShotFlagButton", {{"window", kWindow}}); },
+            std::chrono::seconds(5)))
+            << scene.hook().lastError().toStdString();
+    }
+    const auto flagged = [&] {
+        return scene.hook()
+            .send({{"cmd", "cell"}, {"window", kWindow}, {"context", "objectSearchViewModel"},
+                   {"on", "flagViewModel.bestShotListModel"}})
+            .value("rows")
+            .toInt(-1);
+    };
+    ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "objectView"}, {"value", 2}})
+                    .value("ok")
+                    .toBool());
+    // The flagged page is filled as it opens.
+    EXPECT_TRUE(HookClient::waitFor([&] { return flagged() == 2; }, std::chrono::seconds(5))) << flagged();
+    EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("objectSearchFlagPage/bestShotItem_1"); },
+                                    std::chrono::seconds(10)));
+    EXPECT_FALSE(scene.hook().shown("objectSearchFlagPage/bestShotItem_2"));
+    EXPECT_TRUE(scene.viewer().screenshot("ai-search-flagged", kWindow)) << scene.viewer().error();
+
+    // One PNG per shown tile, each inside the chosen folder.
+    const std::string out = folder.file("export");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(out)));
+    ASSERT_TRUE(scene.hook()
+                    .send({{"cmd", "invoke"}, {"window", kWindow}, {"context", "objectSearchViewModel"},
+                           {"on", "bestShotViewModel"}, {"method", "exportImage"},
+                           {"args", QJsonArray{QString::fromStdString(out)}}})
+                    .value("ok")
+                    .toBool());
+    QStringList files;
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            files = QDir(QString::fromStdString(out)).entryList(QDir::Files | QDir::NoDotAndDotDot);
+            return files.size() == 20;
+        },
+        std::chrono::seconds(20)))
+        << files.join(' ').toStdString();
+    // The camera's ten: its one channel "camera 1", the others unnamed; the
+    // recorder's ten carry "../x" cleaned to "x".
+    int cameras = 0;
+    int recorders = 0;
+    for (const QString& file : files) {
+        EXPECT_TRUE(file.endsWith(QLatin1String(".png"))) << file.toStdString();
+        EXPECT_FALSE(file.startsWith(QLatin1String(".."))) << file.toStdString();
+        cameras += file.startsWith(QLatin1String("camera 1_")) || file.startsWith(QLatin1Char('_'));
+        recorders += file.startsWith(QLatin1String("x_"));
+    }
+    EXPECT_EQ(cameras, 10) << files.join(' ').toStdString();
+    EXPECT_EQ(recorders, 10) << files.join(' ').toStdString();
+    // Nothing landed beside the folder.
+    EXPECT_EQ(QDir(QString::fromStdString(folder.path())).entryList(QStringList{"*.png"}, QDir::Files).size(), 0);
+    EXPECT_EQ(QDir(QString::fromStdString(out)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
 }
 
 TEST_F(AiObjectSearch, PlateFilterContainsAndWildcard)
