@@ -318,6 +318,45 @@ TEST_F(AiObjectSearch, TwoFlaggedTilesOnTheFlaggedPageAndPngExportStaysInItsFold
     EXPECT_EQ(QDir(QString::fromStdString(out)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
 }
 
+TEST_F(AiObjectSearch, FailedPagesAndPicturesKeepWhatArrivedAndEndThePage)
+{
+    EventScenario scene("ai-faults");
+    TempDir folder;
+    seededOnBoth(scene, folder.file("faults.json"), "PersonSearch", 60);
+    // The camera's newest best shots fail or come empty; the recorder's
+    // second results page fails.
+    const std::string camera = folder.file("camera-faults.json");
+    const std::string recorder = folder.file("recorder-faults.json");
+    WriteFile(camera, R"({"search": {"failSnapshots": [59, 58], "emptySnapshots": [57]}})");
+    WriteFile(recorder, R"({"search": {"failPages": [41]}})");
+    scene.peers().addEmulatorArgs("camera", {"--fault-file", camera});
+    scene.peers().addEmulatorArgs("recorder", {"--fault-file", recorder});
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+    ASSERT_TRUE(openPage(scene));
+    ASSERT_TRUE(scene.hook().click("objectSearchButton", {{"window", kWindow}}));
+    // 60 of the camera and the recorder's first 40 arrived: a first page of
+    // 60 tiles, the failed pictures left as placeholders (the camera's list
+    // of pictures ends at its first failure), the recorder's 20 shown.
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 60; }, std::chrono::seconds(60)))
+        << tileRows(scene) << " tiles, " << bestShotCount(scene) << " best shots";
+    EXPECT_TRUE(HookClient::waitFor([&] { return bestShots(scene, "recorder").size() == 20; },
+                                    std::chrono::seconds(20)));
+    EXPECT_TRUE(HookClient::waitFor([&] { return !scene.hook().shown("objectSearchBusy"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(HookClient::waitFor([&] { return !scene.hook().shown("objectSearchProgress"); },
+                                    std::chrono::seconds(10)));
+    EXPECT_TRUE(scene.hook().shown("bestShotItem_0"));
+    // The faults did happen.
+    bool failedPage = false;
+    for (const QJsonObject& entry : scene.journal("recorder"))
+        failedPage = failedPage || entry.value("resultFromIndex").toString() == QLatin1String("41");
+    EXPECT_TRUE(failedPage);
+    bool failedShot = false;
+    for (const QJsonObject& shot : bestShots(scene, "camera"))
+        failedShot = failedShot || shot.value("bestshot").toString() == QLatin1String("bestshot-ai-59");
+    EXPECT_TRUE(failedShot);
+    EXPECT_TRUE(scene.viewer().screenshot("ai-search-faults", kWindow)) << scene.viewer().error();
+}
+
 TEST_F(AiObjectSearch, PlateFilterContainsAndWildcard)
 {
     EventScenario scene("ai-plates");
