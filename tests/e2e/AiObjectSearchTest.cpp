@@ -357,6 +357,56 @@ TEST_F(AiObjectSearch, FailedPagesAndPicturesKeepWhatArrivedAndEndThePage)
     EXPECT_TRUE(scene.viewer().screenshot("ai-search-faults", kWindow)) << scene.viewer().error();
 }
 
+TEST_F(AiObjectSearch, TilePopUpApplyNarrowsTilesAndTableAndTicksThePane)
+{
+    EventScenario scene("ai-popup");
+    TempDir folder;
+    seededOnBoth(scene, folder.file("faults.json"), "PersonSearch", 30);
+    ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
+    ASSERT_TRUE(openPage(scene));
+    ASSERT_TRUE(scene.hook().click("objectSearchButton", {{"window", kWindow}}));
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 60 && bestShotCount(scene) == 60; },
+                                    std::chrono::seconds(60)))
+        << tileRows(scene) << " tiles";
+    const auto tableRows = [&] {
+        return scene.hook()
+            .send({{"cmd", "cell"}, {"window", kWindow}, {"context", "objectSearchViewModel"},
+                   {"on", "gridListViewModel"}})
+            .value("rows")
+            .toInt(-1);
+    };
+    EXPECT_TRUE(HookClient::waitFor([&] { return tableRows() == 60; }, std::chrono::seconds(10))) << tableRows();
+    // The first tile's top colour, from its own pop-up.
+    const QString colour = tileCell(scene, 0, "personClothingTopColor").value("value").toString();
+    ASSERT_FALSE(colour.isEmpty());
+    const QString stem = QStringLiteral("PersonClothingTop") + colour;
+    const QString tile = QStringLiteral("objectSearchTilePage/bestShotItem_0");
+    ASSERT_TRUE(scene.hook().send({{"cmd", "hover"}, {"name", tile}, {"window", kWindow}}).value("ok").toBool());
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return scene.hook().click(tile + "/bestShotFilterButton", {{"window", kWindow}}); },
+        std::chrono::seconds(5)))
+        << scene.hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("bestShotFilterOption_" + stem); },
+                                    std::chrono::seconds(5)))
+        << stem.toStdString();
+    ASSERT_TRUE(scene.hook().click("bestShotFilterOption_" + stem, {{"window", kWindow}}));
+    EXPECT_TRUE(scene.viewer().screenshot("ai-search-filter-popup", kWindow)) << scene.viewer().error();
+    ASSERT_TRUE(scene.hook().click("bestShotFilterApply", {{"window", kWindow}}));
+    std::vector<Tile> shown;
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            shown = tiles(scene);
+            return std::all_of(shown.begin(), shown.end(), [&](const Tile& t) { return t.visible == (t.top == colour); });
+        },
+        std::chrono::seconds(3)));
+    const auto kept = std::count_if(shown.begin(), shown.end(), [](const Tile& t) { return t.visible; });
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 60);
+    EXPECT_TRUE(HookClient::waitFor([&] { return tableRows() == kept; }, std::chrono::seconds(10)))
+        << tableRows() << " rows, " << kept << " tiles";
+    EXPECT_TRUE(scene.hook().get("objectSearchOption_" + stem, "checked").toBool());
+}
+
 TEST_F(AiObjectSearch, PlateFilterContainsAndWildcard)
 {
     EventScenario scene("ai-plates");
