@@ -7,10 +7,11 @@
 // attributes, real best-shot JPEGs): pages of 60 then 20 tiles per scroll,
 // each thumbnail fetched once and one at a time per recorder, a pane that
 // offers only the values that occur, a colour that narrows the tiles at
-// once, and the plate filter's contains and wildcard forms; two flagged
-// tiles on the flagged page and the PNG export, inside its folder for a
-// camera named "../x". Screenshots of the progress, the tiles with the pane
-// and the flagged page.
+// once, a tile pop-up's Apply that narrows tiles, flagged tiles and table
+// and ticks the pane, and the plate filter's contains and wildcard forms;
+// failed pages and pictures; two flagged tiles on the flagged page and the
+// PNG export, inside its folder for a camera named "../x". Screenshots of
+// the progress, the tiles with the pane, the pop-up and the flagged page.
 
 #include "EventScenario.h"
 #include "HookClient.h"
@@ -357,7 +358,7 @@ TEST_F(AiObjectSearch, FailedPagesAndPicturesKeepWhatArrivedAndEndThePage)
     EXPECT_TRUE(scene.viewer().screenshot("ai-search-faults", kWindow)) << scene.viewer().error();
 }
 
-TEST_F(AiObjectSearch, TilePopUpApplyNarrowsTilesAndTableAndTicksThePane)
+TEST_F(AiObjectSearch, TilePopUpApplyNarrowsTilesFlaggedTilesAndTableAndTicksThePane)
 {
     EventScenario scene("ai-popup");
     TempDir folder;
@@ -380,6 +381,19 @@ TEST_F(AiObjectSearch, TilePopUpApplyNarrowsTilesAndTableAndTicksThePane)
     const QString colour = tileCell(scene, 0, "personClothingTopColor").value("value").toString();
     ASSERT_FALSE(colour.isEmpty());
     const QString stem = QStringLiteral("PersonClothingTop") + colour;
+    // Flagged: the first tile and the first of another colour.
+    int other = 1;
+    while (other < 60 && tileCell(scene, other, "personClothingTopColor").value("value").toString() == colour)
+        ++other;
+    ASSERT_LT(other, 60);
+    for (const int row : {0, other}) {
+        const QString name = QStringLiteral("objectSearchTilePage/bestShotItem_%1").arg(row);
+        ASSERT_TRUE(scene.hook().send({{"cmd", "hover"}, {"name", name}, {"window", kWindow}}).value("ok").toBool());
+        ASSERT_TRUE(HookClient::waitFor(
+            [&] { return scene.hook().click(name + "/bestShotFlagButton", {{"window", kWindow}}); },
+            std::chrono::seconds(5)))
+            << scene.hook().lastError().toStdString();
+    }
     const QString tile = QStringLiteral("objectSearchTilePage/bestShotItem_0");
     ASSERT_TRUE(scene.hook().send({{"cmd", "hover"}, {"name", tile}, {"window", kWindow}}).value("ok").toBool());
     ASSERT_TRUE(HookClient::waitFor(
@@ -405,6 +419,23 @@ TEST_F(AiObjectSearch, TilePopUpApplyNarrowsTilesAndTableAndTicksThePane)
     EXPECT_TRUE(HookClient::waitFor([&] { return tableRows() == kept; }, std::chrono::seconds(10)))
         << tableRows() << " rows, " << kept << " tiles";
     EXPECT_TRUE(scene.hook().get("objectSearchOption_" + stem, "checked").toBool());
+    // The flagged page shows the flagged tile of that colour alone.
+    ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "objectView"}, {"value", 2}})
+                    .value("ok")
+                    .toBool());
+    const auto flaggedShown = [&] {
+        const QJsonObject base{{"cmd", "cell"}, {"window", kWindow}, {"context", "objectSearchViewModel"},
+                               {"on", "flagViewModel.bestShotListModel"}, {"role", "visible"}};
+        int count = 0;
+        const int rows = scene.hook().send(base).value("rows").toInt();
+        for (int row = 0; row < rows; ++row) {
+            QJsonObject one = base;
+            one.insert("row", row);
+            count += scene.hook().send(one).value("value").toBool();
+        }
+        return count;
+    };
+    EXPECT_TRUE(HookClient::waitFor([&] { return flaggedShown() == 1; }, std::chrono::seconds(10))) << flaggedShown();
 }
 
 TEST_F(AiObjectSearch, PlateFilterContainsAndWildcard)
