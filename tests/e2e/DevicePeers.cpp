@@ -213,13 +213,16 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
     if (m_quietEvents)
         argv.insert(argv.end(), {"--event-parts", "1"});
     {
-        // `channels` channels on, each with the first channel's profiles and
-        // profile policy, and media session keys handed out.
-        std::string sources;
-        for (int channel = 0; channel < channels; ++channel)
-            sources += "Channel." + std::to_string(channel) + ".Name=" + name + " " + std::to_string(channel + 1)
-                + "\nChannel." + std::to_string(channel) + ".State=On\n";
-        WriteFile(fixture + "/media.videosource.txt", sources);
+        // `channels` channels on (named "<name> <n>" unless the test gave
+        // the sources), each with the first channel's profiles and profile
+        // policy, and media session keys handed out.
+        if (!m_fixtureFiles[name].count("media.videosource.txt")) {
+            std::string sources;
+            for (int channel = 0; channel < channels; ++channel)
+                sources += "Channel." + std::to_string(channel) + ".Name=" + name + " " + std::to_string(channel + 1)
+                    + "\nChannel." + std::to_string(channel) + ".State=On\n";
+            WriteFile(fixture + "/media.videosource.txt", sources);
+        }
         for (const char* file : {"/media.videoprofile.txt", "/media.videoprofilepolicy.txt"}) {
             std::istringstream lines(ReadFile(fixture + file));
             std::string all;

@@ -46,7 +46,8 @@ public:
     // archive's RTSP emulator, "archive-rtsp"); before start.
     void addEmulatorArgs(const std::string& name, const std::vector<std::string>& args);
     // One file of the device fixture of "camera" or "recorder" replaced
-    // ("recording.posconf.txt" ...); before start.
+    // ("recording.posconf.txt" ...; "media.videosource.txt" replaces the
+    // generated channel names too); before start.
     void setFixtureFile(const std::string& name, const std::string& file, const std::string& text);
     // Instead of start(): a one-channel recorder whose backup streams serve
     // a 640x360 H.264 clip with mu-law sound from any asked range, stamped

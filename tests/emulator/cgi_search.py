@@ -29,12 +29,22 @@ hits), "failJson" "<view>" (that exchange, "start", "status" or
 (hit numbers whose lines the text results leave out), "textTotal" (the
 TotalResultsFound text the text results announce). Journal:
 "search" = {"kind", "token", "open": tokens not released, "query": every
-key of a start request}.
+key of a start request}; "resultFromIndex" of each AI/OCR results page.
+
+With --ai-seed the AI and OCR hits come from ai_fixture.py (mixed attributes,
+each ImageURL a JPEG of its hit's Resolution). Best shots: journal
+"bestshot" (its name) and "bestshotInFlight" (best-shot requests under way
+at this device, this one included); knobs "snapshotDelayMs" (every best
+shot late), "failSnapshots" / "emptySnapshots" [Index, ...] (HTTP 500, or an
+empty JPEG body), "delayPages" / "failPages" [ResultFromIndex, ...] with
+"pageDelayMs" (that AI/OCR results page late, or JSON Fail).
 """
 
+import asyncio
 import datetime
 import json
 
+import ai_fixture
 from cgi_faults import read_faults
 from cgi_system import ng_reply
 from httpcore import Reply
@@ -52,6 +62,9 @@ def add_arguments(parser):
     parser.add_argument("--ai-search-types", default="",
                         help="AI searches every channel declares, as attributes.cgi lists them "
                              "(\"PersonSearch,FaceSearch,VehicleSearch,OCRSearch\"); none when empty")
+    parser.add_argument("--ai-seed", default=None,
+                        help="AI and OCR hits from the seeded fixture (ai_fixture.py): mixed attributes, "
+                             "best shots as JPEGs of their Resolution")
     parser.add_argument("--smart-hits", type=int, default=12)
     parser.add_argument("--text-hits", type=int, default=3)
     parser.add_argument("--text-encoding", default="EUC-KR")
@@ -232,6 +245,9 @@ def register(router, options):
         def make(query):
             base = 1714521600
             knobs = searches.knobs()
+            if options.ai_seed is not None:
+                return ai_fixture.make_hits(options.ai_seed, kind, query.get("ClassType", "Person"),
+                                            options.ai_hits, iso, knobs.get("resolution"))
             resolution = knobs.get("resolution", "1920x1080")
             hits = []
             for i in range(options.ai_hits):
@@ -254,18 +270,53 @@ def register(router, options):
             return hits
         return make
 
+    in_flight = [0]
+
+    async def bestshot(request):
+        knobs = searches.knobs()
+        index = request.query.get("Index", "")
+        name = "bestshot-%s-%s" % (request.query.get("Kind", ""), index)
+        in_flight[0] += 1
+        request.journal["bestshot"] = name
+        request.journal["bestshotInFlight"] = in_flight[0]
+        try:
+            delay = int(knobs.get("snapshotDelayMs", 0))
+            if delay > 0:
+                await asyncio.sleep(delay / 1000.0)
+        finally:
+            in_flight[0] -= 1
+        if index in [str(n) for n in knobs.get("failSnapshots") or []]:
+            return Reply(500, b"snapshot failed")
+        if index == "empty" or index in [str(n) for n in knobs.get("emptySnapshots") or []]:
+            return Reply(200, b"", content_type="image/jpeg")
+        if options.ai_seed is not None:
+            picture = ai_fixture.bestshot_jpeg(name, request.query)
+            if picture is not None:
+                return Reply(200, picture, content_type="image/jpeg")
+        return Reply(200, tiny_jpeg(name), content_type="image/jpeg")
+
+    async def paged(request, kind, limit):
+        # The fault file's "delayPages" / "failPages": ResultFromIndex values
+        # whose results page is late by "pageDelayMs" or answers JSON Fail.
+        knobs = searches.knobs()
+        first = request.query.get("ResultFromIndex")
+        if request.query.get("Type") == "Results" and first is not None:
+            request.journal["resultFromIndex"] = first
+            if first in [str(n) for n in knobs.get("delayPages") or []]:
+                await asyncio.sleep(int(knobs.get("pageDelayMs", 1000)) / 1000.0)
+            if first in [str(n) for n in knobs.get("failPages") or []]:
+                searches.journal(request, kind, request.query.get("SearchToken", ""))
+                return fail_reply()
+        return searches.handle(request, kind, ai_hits(kind), limit)
+
     async def ai(request):
         submenu = request.query.get("msubmenu")
         if submenu == "metaattributesearch":
-            return searches.handle(request, "ai", ai_hits("ai"), options.ai_max_results)
+            return await paged(request, "ai", options.ai_max_results)
         if submenu == "ocrsearch":
-            return searches.handle(request, "ocr", ai_hits("ocr"), options.ocr_max_results)
+            return await paged(request, "ocr", options.ocr_max_results)
         if submenu == "bestshot" and request.query.get("action") == "view":
-            name = "bestshot-%s-%s" % (request.query.get("Kind", ""), request.query.get("Index", ""))
-            request.journal["bestshot"] = name
-            if request.query.get("Index") == "empty":
-                return Reply(200, b"", content_type="image/jpeg")
-            return Reply(200, tiny_jpeg(name), content_type="image/jpeg")
+            return await bestshot(request)
         return ng_reply(608, "Unknown submenu")
 
     router.add("/vlk-cgi/ai.cgi", ai)

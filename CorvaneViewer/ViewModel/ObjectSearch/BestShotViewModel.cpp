@@ -123,7 +123,7 @@ BestShotItemModel* BestShotViewModel::makeTile(const MetaAttribute& result, Urls
     tile->setHeight(m_bestShotHeight);
     tile->setWidth(TileWidth(result.imageWidth, result.imageHeight, m_bestShotHeight));
     requests[result.deviceId].push_back(result.imageUrl);
-    m_tilesByImageUrl.insert(QString::fromStdString(result.imageUrl), tile);
+    m_tilesByImageUrl.insert(TileKey(result.deviceId, result.imageUrl), tile);
     m_bestShotListModel.appendItem(tile);
     return tile;
 }
@@ -197,15 +197,21 @@ void BestShotViewModel::sendRequests(const UrlsByDevice& requests, bool firstPag
         request->urlList = urls;
         if (!m_bridge)
             continue;
-        m_bridge->RequestToCoreService(&Corvane::Core::ICoreService::DeviceUrlSnapShot, this, request,
-                                       [this, search, firstPage, isScrolled](const QCoreServiceReplyPtr& reply) {
-                                           onSnapshots(search, firstPage, isScrolled,
-                                                       reply ? reply->As<DeviceUrlSnapShotResponse>() : nullptr);
-                                       });
+        m_bridge->RequestToCoreService(
+            &Corvane::Core::ICoreService::DeviceUrlSnapShot, this, request,
+            [this, search, device = deviceId, firstPage, isScrolled](const QCoreServiceReplyPtr& reply) {
+                onSnapshots(search, device, firstPage, isScrolled,
+                            reply ? reply->As<DeviceUrlSnapShotResponse>() : nullptr);
+            });
     }
 }
 
-void BestShotViewModel::onSnapshots(std::uint64_t search, bool firstPage, bool isScrolled,
+QString BestShotViewModel::TileKey(const std::string& deviceId, const std::string& url)
+{
+    return QString::fromStdString(deviceId) + QLatin1Char('\n') + QString::fromStdString(url);
+}
+
+void BestShotViewModel::onSnapshots(std::uint64_t search, const std::string& deviceId, bool firstPage, bool isScrolled,
                                     const std::shared_ptr<DeviceUrlSnapShotResponse>& response)
 {
     CLOG_DEBUG(Corvane::LogTag::None, "DeviceUrlSnapShot - Res start");
@@ -222,13 +228,12 @@ void BestShotViewModel::onSnapshots(std::uint64_t search, bool firstPage, bool i
         for (const auto& snapShot : response->snapShots) {
             if (!snapShot.isSuccess)
                 continue;
-            BestShotItemModel* tile = m_tilesByImageUrl.value(QString::fromStdString(snapShot.url));
-            if (!tile)
-                continue;
-            tile->setVisible(true);
-            // A picture that does not decode, or is far larger than the
-            // device reported, leaves the placeholder.
-            tile->setImageFromSnapshot(snapShot.image);
+            for (BestShotItemModel* tile : m_tilesByImageUrl.values(TileKey(deviceId, snapShot.url))) {
+                tile->setVisible(true);
+                // A picture that does not decode, or is far larger than the
+                // device reported, leaves the placeholder.
+                tile->setImageFromSnapshot(snapShot.image);
+            }
         }
     }
     if (outstanding != 0)

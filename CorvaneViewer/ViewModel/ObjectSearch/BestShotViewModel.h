@@ -103,8 +103,11 @@ private:
     void relayout(bool applyFilter);
     BestShotItemModel* makeTile(const Corvane::Device::MetaAttribute& result, UrlsByDevice& requests);
     void sendRequests(const UrlsByDevice& requests, bool firstPage, bool isScrolled);
-    void onSnapshots(std::uint64_t search, bool firstPage, bool isScrolled,
+    void onSnapshots(std::uint64_t search, const std::string& deviceId, bool firstPage, bool isScrolled,
                      const std::shared_ptr<Corvane::Device::DeviceUrlSnapShotResponse>& response);
+    // Best-shot URLs are the device's own (often relative): two recorders
+    // may hand out the same one, and one may name a picture twice.
+    static QString TileKey(const std::string& deviceId, const std::string& url);
 
     BestShotListModel m_bestShotListModel;
     int m_bestShotHeight = 200;
@@ -113,7 +116,7 @@ private:
     std::atomic<bool> m_dataReceived{false};
     std::atomic<int> m_outstandingReplies{0};
     QList<Corvane::Device::MetaAttribute*> m_remaining;
-    QMap<QString, BestShotItemModel*> m_tilesByImageUrl;
+    QMultiMap<QString, BestShotItemModel*> m_tilesByImageUrl; // by TileKey
     Corvane::Device::MetaFilter m_filter;
     int m_firstPageSize = 60;
     int m_nextPageSize = 20;

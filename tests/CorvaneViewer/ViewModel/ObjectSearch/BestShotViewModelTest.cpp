@@ -124,6 +124,30 @@ TEST_F(BestShotViewModelTest, OversizedOrFailedSnapshotsKeepThePlaceholderAndSti
     EXPECT_EQ(Tiles()[0]->image(), BestShotItemModel::Placeholder());
 }
 
+TEST_F(BestShotViewModelTest, TwoRecordersHandingOutTheSameUrlEachGetTheirOwnPicture)
+{
+    // Best-shot URLs are relative and a recorder's own: two recorders (and
+    // two results of one) may name the same one.
+    const std::vector<unsigned char> first = Jpeg(64, 36);
+    const std::vector<unsigned char> second = Jpeg(48, 36);
+    rig.core->SetAnswer("DeviceUrlSnapShot", [&](const std::shared_ptr<Corvane::RequestBase>& base) {
+        auto request = std::dynamic_pointer_cast<Corvane::Device::DeviceUrlSnapShotRequest>(base);
+        auto response = std::make_shared<Corvane::Device::DeviceUrlSnapShotResponse>();
+        for (const std::string& url : request->urlList)
+            response->snapShots.push_back({true, url, request->deviceID == "d1" ? first : second});
+        return response;
+    });
+    std::vector<MetaAttribute> results = Results(3);
+    for (MetaAttribute& result : results)
+        result.imageUrl = "/vlk-cgi/ai.cgi?msubmenu=bestshot&action=view&Index=0";
+    QSignalSpy closed(&view, &BestShotViewModel::closeLoading);
+    view.setData(results);
+    ASSERT_TRUE(PageDone(closed, 1));
+    ASSERT_EQ(Tiles().size(), 3);
+    for (const BestShotItemModel* tile : Tiles())
+        EXPECT_EQ(tile->image().size(), tile->deviceId() == QLatin1String("d1") ? QSize(64, 36) : QSize(48, 36));
+}
+
 TEST_F(BestShotViewModelTest, PagingSkipsFilteredResultsUntilTheFilterIsCleared)
 {
     std::vector<MetaAttribute> results = Results(100, AiClassType::Vehicle);
