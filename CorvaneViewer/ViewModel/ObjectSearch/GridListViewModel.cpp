@@ -134,6 +134,7 @@ void GridListViewModel::setData(std::vector<MetaAttribute>* metaAttrs)
     m_metaAttrs = metaAttrs;
     CLOG_DEBUG(Corvane::LogTag::None, "start process");
     m_installablePass = m_gridListThread.process(metaAttrs);
+    m_buildPending = m_installablePass != 0;
 }
 
 void GridListViewModel::processComplated(std::vector<MetaAttribute>* metaAttrs,
@@ -149,6 +150,7 @@ void GridListViewModel::processComplated(std::vector<MetaAttribute>* metaAttrs,
         return;
     }
     CLOG_DEBUG(Corvane::LogTag::None, "GridListViewModel::processComplated()");
+    m_buildPending = false;
     beginResetModel();
     m_metaAttrs = metaAttrs;
     m_data = data;
@@ -163,7 +165,12 @@ void GridListViewModel::processComplated(std::vector<MetaAttribute>* metaAttrs,
                 (*m_data)[i][kBookmarkColumn] = QString::fromStdString((*m_metaAttrs)[i].bookmarkId);
     endResetModel();
     m_totalCount = metaAttrs ? static_cast<int>(metaAttrs->size()) : 0;
-    emit totalCountChanged();
+    if (m_sortFilterPending) {
+        m_sortFilterPending = false;
+        sortFilter(); // announces the count of the rows it keeps
+    } else {
+        emit totalCountChanged();
+    }
     emit searchFinished(cameraList);
 }
 
@@ -222,6 +229,12 @@ bool GridListViewModel::containsFilteringOption(int i) const
 void GridListViewModel::sortFilter()
 {
     CLOG_DEBUG(Corvane::LogTag::None, "GridListViewModel::sortFilter");
+    if (m_buildPending) {
+        // The rows shown belong to an earlier list: the choice waits for the
+        // latest list's rows.
+        m_sortFilterPending = true;
+        return;
+    }
     if (!m_dateTimeDescIndex) {
         CLOG_DEBUG(Corvane::LogTag::None, "m_dateTimeDescIndex is null");
         return;
@@ -353,6 +366,8 @@ void GridListViewModel::clearData()
     m_index.clear();
     // A build still on its way belongs to the list this clear ends.
     m_installablePass = 0;
+    m_buildPending = false;
+    m_sortFilterPending = false;
     endResetModel();
 }
 

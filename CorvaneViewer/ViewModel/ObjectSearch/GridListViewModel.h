@@ -147,5 +147,9 @@ private:
     bool m_visible = false;
     // The pass of the latest setData; 0 after clearData (nothing installs).
     quint64 m_installablePass = 0;
+    // The rows of the latest list are still being built; a sort or filter
+    // asked for meanwhile is applied once they are in.
+    bool m_buildPending = false;
+    bool m_sortFilterPending = false;
     QPointer<QCoreServiceManager> m_bridge;
 };

@@ -124,6 +124,22 @@ TEST_F(GridListViewModelTest, ChannelAndAttributeFiltersNarrowTheRowsAndTheCount
     EXPECT_EQ(Shown(), (std::vector<int>{6, 5, 4, 3, 2, 1}));
 }
 
+// A filter, channel choice or sort asked for while the rows are still being
+// built is applied once they are in, not lost to the unfiltered rows.
+TEST_F(GridListViewModelTest, ChoicesMadeWhileTheRowsAreBuiltApplyOnceTheyAreIn)
+{
+    QSignalSpy finished(&model, &GridListViewModel::searchFinished);
+    model.setData(&list);
+    MetaFilter filter;
+    filter.personClothingTop = {"Blue"};
+    model.applyFilter(filter);
+    model.sort(1, Qt::AscendingOrder);
+    ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
+    // All but the person in red alone, oldest first.
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(model.totalCount(), 5);
+}
+
 TEST_F(GridListViewModelTest, HoverChangesOnlyTheRowsBetweenAndBookmarksChangeOneCell)
 {
     Load();

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QModelIndex>
 #include <QObject>
 #include <QStringList>
 
@@ -264,16 +265,20 @@ TEST_F(ObjectSearchViewModelTest, PiecesOfAnEarlierSearchNeverMixWithANewOne)
     Send("d1", Piece("d1", 1, {Result("d1", 1, 2000)}, false));
     EXPECT_EQ(TileTimes(), (std::vector<qint64>{2000}));
     EXPECT_EQ(model->totalMetaCount(), 1);
+    // The table's build of that search is in before the next one starts.
+    ASSERT_TRUE(WaitFor([&] { return model->gridListViewModel()->totalCount() == 1; }));
 
-    // After clear, nothing of the old search counts either.
+    // After clear, nothing of the old search counts either (the table keeps
+    // its last count, but no row).
     Search({"d1_1"});
     const ResponseHandler third = HandlerOf("d1");
     model->clear();
-    EXPECT_TRUE(WaitFor([&] { return model->gridListViewModel()->totalCount() == 0; }));
+    EXPECT_EQ(model->gridListViewModel()->rowCount(QModelIndex()), 0);
     Send(third, Piece("d1", 3, {Result("d1", 1, 3000)}, false));
     EXPECT_EQ(model->receivedMetaCount(), 0);
     EXPECT_TRUE(model->results().empty());
     EXPECT_TRUE(TileTimes().empty());
+    EXPECT_EQ(model->gridListViewModel()->rowCount(QModelIndex()), 0);
     EXPECT_FALSE(model->isCancelled());
 }
 
