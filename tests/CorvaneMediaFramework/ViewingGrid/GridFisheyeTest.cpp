@@ -20,9 +20,14 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QColor>
 #include <QQuickItem>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+#include <QSize>
 #include <QVector>
 #include <QTest>
 #include <QVideoFrame>
@@ -421,6 +426,60 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
     QTest::qWait(500);
     shot = window->grabWindow();
     shot.save(QStringLiteral(CORVANE_VIEWING_GRID_SCREENSHOTS) + QStringLiteral("/viewing_grid_fisheye_quad.png"));
+
+    // A zoom target of the whole lens on the source shown as it came: the
+    // target's view is the lens picture itself, whose corners see past the
+    // lens. The source draws the view's outline round the lens circle, not
+    // as a star through its centre.
+    model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Original);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->videoSize() == QSize(kSide, kSide); }, 30000));
+    QVariant target;
+    QMetaObject::invokeMethod(grid, "addZoomTarget", Q_RETURN_ARG(QVariant, target),
+                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(tile)), Q_ARG(QVariant, QRectF(0, 0, 1, 1)));
+    auto* zoomTarget = qobject_cast<QQuickItem*>(target.value<QObject*>());
+    ASSERT_NE(zoomTarget, nullptr);
+    QQuickItem* outline = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            outline = findItem(tile, "zoomAreaOutline");
+            return outline && outline->isVisible();
+        },
+        30000))
+        << "no outline";
+    const QVariantList points = zoomTarget->property("viewPortOutline").toList();
+    ASSERT_EQ(points.size(), 32);
+    for (int i = 0; i < 16; ++i) {
+        const double r = std::hypot(points[2 * i].toDouble() - 0.5, points[2 * i + 1].toDouble() - 0.5);
+        EXPECT_GT(r, 0.4) << "point " << i;
+        EXPECT_LT(r, 0.51) << "point " << i;
+    }
+    QTest::qWait(500);
+    const QImage with = window->grabWindow();
+    with.save(QStringLiteral(CORVANE_VIEWING_GRID_SCREENSHOTS) + QStringLiteral("/viewing_grid_fisheye_zoom_outline.png"));
+    outline->setVisible(false);
+    QTest::qWait(500);
+    const QImage without = window->grabWindow();
+    ASSERT_EQ(with.size(), without.size());
+    // The lens on screen: the content rectangle of the square picture.
+    const QRectF content = tile->property("contentRect").toRectF();
+    const QPointF lensCentre = tile->mapToScene(content.center()) * with.devicePixelRatio();
+    const double lensRadius = std::min(content.width(), content.height()) / 2 * with.devicePixelRatio();
+    ASSERT_GT(lensRadius, 50);
+    int inner = 0, rim = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 90)
+                continue;
+            const double r = std::hypot(x - lensCentre.x(), y - lensCentre.y()) / lensRadius;
+            if (r < 0.7)
+                ++inner;
+            else if (r < 1.05)
+                ++rim;
+        }
+    std::printf("zoom outline: %d pixels drawn on the rim, %d inside\n", rim, inner);
+    EXPECT_GT(rim, int(lensRadius * 2));
+    EXPECT_EQ(inner, 0);
 }
 
 } // namespace
