@@ -6,10 +6,14 @@
 // same direction and field of view, and the dewarped PTZ moves steer the
 // views without a PTZ request reaching the device.
 
+#include "Controller/ControllerKpd4100.h"
+#include "Controller/ControllerManager.h"
+#include "Controller/ControllerModel.h"
 #include "GridQmlFixture.h"
 #include "Dewarp/ImvDewarp.h"
 #include "MediaLayoutItemViewModel.h"
 #include "Player/CorvaneMediaPlayer.h"
+#include "Player/MediaFrameworkRegistration.h"
 #include "ViewingGridRegistration.h"
 #include "ViewerCoreRig.h"
 
@@ -22,6 +26,7 @@
 #include <QImage>
 #include <QColor>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -291,6 +296,11 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
     ASSERT_TRUE(rig.waitForLiveChannel(1)) << rig.error();
     ASSERT_TRUE(saveFisheye(rig, ImvDewarp::L_Ceiling));
     CorvaneMediaPlayer::setCoreLink(rig.link());
+    // The USB PTZ keyboard's manager (its thread finds no device here); its
+    // signals are emitted on the GUI thread as their queued delivery would.
+    registerMediaFrameworkTypes();
+    ControllerManager keyboard;
+    contextObjects = {{QStringLiteral("gControllerManager"), &keyboard}};
     struct CloseFirst
     {
         GridFisheye* test;
@@ -415,6 +425,30 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
     player->dewarpPtzAreaMove(1, 0.4, 0.4, 0.2, 0.2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return position()[2] < pointed[2] - 5; }, 10000)) << position()[2];
     EXPECT_EQ(model->fisheyeViewPosition().mid(0, 3), position().mid(0, 3));
+
+    // The keyboard on the focused fisheye tile: presets 1 to 4 pick the view
+    // modes through the tile's model (reported to the layout), and the
+    // joystick turns the single view.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    call("focusByDirection", 0, 0);
+    ASSERT_EQ(grid->property("focusedItem").value<QObject*>(), tile);
+    QSignalSpy reported(grid, SIGNAL(itemsUpdated(QVariant)));
+    for (int mode : {MediaLayoutItemViewModel::V_Quad, MediaLayoutItemViewModel::V_Panorama,
+                     MediaLayoutItemViewModel::V_Original, MediaLayoutItemViewModel::V_Single}) {
+        emit keyboard.buttonChanged(ControllerModel::PtzMode,
+                                    static_cast<ControllerKpd4100::ControllerButtonAction>(ControllerKpd4100::DoPreset1 + mode));
+        EXPECT_EQ(model->fisheyeViewMode(), mode);
+        EXPECT_EQ(player->fisheyeViewMode(), mode);
+    }
+    EXPECT_EQ(reported.count(), 4);
+    nextPicture(player);
+    const QVector<qreal> beforeKeyboard = position();
+    emit keyboard.ptzChanged(ControllerModel::PtzMode, 40, 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(position()[0] - beforeKeyboard[0]) > 3; }, 20000))
+        << "the joystick did not turn the view: " << position()[0];
+    emit keyboard.ptzChanged(ControllerModel::PtzMode, 0, 0, 0);
+    player->dewarpPtzStop(1);
     const std::string requests = CorvaneTest::ReadFile(journal);
     EXPECT_FALSE(requests.empty());
     EXPECT_EQ(requests.find("ptz"), std::string::npos) << requests;
@@ -422,6 +456,7 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
     QImage shot = window->grabWindow();
     shot.save(QStringLiteral(CORVANE_VIEWING_GRID_SCREENSHOTS) + QStringLiteral("/viewing_grid_fisheye_single.png"));
     model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Quad);
+    EXPECT_EQ(player->fisheyeViewMode(), ImvDewarp::V_Quad) << "the tile's player no longer follows its model";
     nextPicture(player);
     QTest::qWait(500);
     shot = window->grabWindow();
