@@ -301,7 +301,8 @@ bool IMV_CameraInterface::inputPointOf(const Direction& w, double& x, double& y)
     const double phi = std::atan2(ry, rx);
     x = in.frameX + in.frameWidth / 2.0 + r * std::cos(phi);
     y = in.frameY + in.frameHeight / 2.0 + r * std::sin(phi);
-    return theta <= half;
+    // The horizon of a 180-degree lens lies on its circle: allow rounding.
+    return theta <= half + 1e-9;
 }
 
 bool IMV_CameraInterface::directionOfInput(double x, double y, Direction& w) const
@@ -442,11 +443,13 @@ int IMV_CameraInterface::GetInputVideoPointFromPosition(float pan, float tilt, i
 {
     if (!m_inputPtr)
         return NotSetUp;
+    // A direction the lens does not see still gives the point of the lens
+    // circle in its direction, but says it lies outside.
     double px, py;
-    inputPointOf(directionOf(pan, tilt), px, py);
+    const bool inside = inputPointOf(directionOf(pan, tilt), px, py);
     x = static_cast<int>(std::lround(px));
     y = static_cast<int>(std::lround(py));
-    return Ok;
+    return inside ? Ok : PositionOutside;
 }
 
 int IMV_CameraInterface::GetPositionFromInputVideoPolygon(int count, const int* xs, const int* ys, int outputWidth,

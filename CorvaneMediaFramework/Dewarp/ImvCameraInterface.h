@@ -93,6 +93,8 @@ public:
     int GetPositionFromOutputVideoPoint(int x, int y, float& pan, float& tilt) const;
     int GetPositionFromOutputVideoPolygon(int count, const int* xs, const int* ys, float& pan, float& tilt,
                                           float& zoom) const;
+    // PositionOutside (with the point of the lens circle in that direction)
+    // for a direction the lens does not see.
     int GetInputVideoPointFromPosition(float pan, float tilt, int& x, int& y) const;
     int GetPositionFromInputVideoPolygon(int count, const int* xs, const int* ys, int outputWidth, int outputHeight,
                                          float& pan, float& tilt, float& zoom) const;

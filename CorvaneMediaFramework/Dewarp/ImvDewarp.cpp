@@ -870,6 +870,71 @@ void ImvDewarp::stepAbsoluteMove()
     m_engine->SetPosition(m_targetPan, m_targetTilt, m_targetZoom, 0, view);
 }
 
+bool ImvDewarp::lookUpOutputPoint(int x, int y, double& ix, double& iy, bool& outside) const
+{
+    float pan = 0, tilt = 0;
+    int px = 0, py = 0;
+    int res = m_engine->GetPositionFromOutputVideoPoint(x, y, pan, tilt);
+    if (res == IMV_CameraInterface::Ok)
+        res = m_engine->GetInputVideoPointFromPosition(pan, tilt, px, py);
+    outside = res == IMV_CameraInterface::PositionOutside;
+    ix = px;
+    iy = py;
+    return res == IMV_CameraInterface::Ok;
+}
+
+bool ImvDewarp::viewPortPoint(int x, int y, int cx, int cy, double& ix, double& iy) const
+{
+    bool outside = false;
+    if (lookUpOutputPoint(x, y, ix, iy, outside))
+        return true;
+    if (!outside)
+        return false;
+    // The point sees past the lens (or past what the view can show): walk
+    // back along the line to the view's centre and take the last point that
+    // still sees the lens, which lies on the lens circle. Without the
+    // engine's answer an outline point would fall onto the view's centre and
+    // the outline would draw as a star.
+    double lx = 0, ly = 0;
+    bool centreOutside = false;
+    if (lookUpOutputPoint(cx, cy, lx, ly, centreOutside)) {
+        double inside = 0, beyond = 1;
+        for (int step = 0; step < 16; ++step) {
+            const double mid = (inside + beyond) / 2;
+            const int mx = static_cast<int>(std::lround(cx + mid * (x - cx)));
+            const int my = static_cast<int>(std::lround(cy + mid * (y - cy)));
+            double qx = 0, qy = 0;
+            bool qOutside = false;
+            if (lookUpOutputPoint(mx, my, qx, qy, qOutside)) {
+                inside = mid;
+                lx = qx;
+                ly = qy;
+            } else {
+                beyond = mid;
+            }
+        }
+        ix = lx;
+        iy = ly;
+        return true;
+    }
+    // The view's centre itself lies outside the lens: the nearest point of
+    // the lens circle in the direction of the point.
+    float pan = 0, tilt = 0;
+    int px = 0, py = 0;
+    if (m_engine->GetPositionFromOutputVideoPoint(x, y, pan, tilt) != IMV_CameraInterface::Ok)
+        return false;
+    const int res = m_engine->GetInputVideoPointFromPosition(pan, tilt, px, py);
+    if (res != IMV_CameraInterface::Ok && res != IMV_CameraInterface::PositionOutside)
+        return false;
+    const double radius = std::min(m_inBuf.frameWidth, m_inBuf.frameHeight) / 2.0;
+    const double ox = m_inBuf.frameX + m_inBuf.frameWidth / 2.0, oy = m_inBuf.frameY + m_inBuf.frameHeight / 2.0;
+    const double r = std::hypot(px - ox, py - oy);
+    const double scale = r > radius && r > 0 ? radius / r : 1.0;
+    ix = ox + (px - ox) * scale;
+    iy = oy + (py - oy) * scale;
+    return true;
+}
+
 void ImvDewarp::emitViewPortPolygon()
 {
     const int Wo = static_cast<int>(m_outBuf.width), Ho = static_cast<int>(m_outBuf.height);
@@ -877,13 +942,18 @@ void ImvDewarp::emitViewPortPolygon()
     if (Wo <= 0 || Ho <= 0 || W <= 0 || H <= 0)
         return;
     const int qw = Wo / 4, qh = Ho / 4;
+    // Each point walks back toward the centre of the view it lies in.
+    const bool quad = m_viewMode == V_Quad;
+    const int vw = quad ? std::max(1, Wo / 2) : Wo, vh = quad ? std::max(1, Ho / 2) : Ho;
     QVector<qreal> values;
     values.reserve(32);
+    bool complete = true;
     auto add = [&](int x, int y) {
-        float pan = 0, tilt = 0;
-        int ix = 0, iy = 0;
-        m_engine->GetPositionFromOutputVideoPoint(x, y, pan, tilt);
-        m_engine->GetInputVideoPointFromPosition(pan, tilt, ix, iy);
+        const int col = std::min(x / vw, quad ? 1 : 0), row = std::min(y / vh, quad ? 1 : 0);
+        const int cx = std::min(col * vw + vw / 2, Wo - 1), cy = std::min(row * vh + vh / 2, Ho - 1);
+        double ix = 0, iy = 0;
+        if (!viewPortPoint(x, y, cx, cy, ix, iy))
+            complete = false;
         values << ix / W << iy / H;
     };
     for (int k = 0; k < 4; ++k)
@@ -894,6 +964,11 @@ void ImvDewarp::emitViewPortPolygon()
         add((Wo - 1) - k * qw, Ho - 1);
     for (int k = 0; k < 4; ++k)
         add(0, (Ho - 1) - k * qh);
+    // An engine that is not set up has no outline to give: keep the last one.
+    if (!complete) {
+        CLOG_DEBUG(kTag, "emitViewPortPolygon() skipped, MediaName={}", m_mediaName.toStdString());
+        return;
+    }
     emit fisheyeViewPortChanged(values);
 }
 

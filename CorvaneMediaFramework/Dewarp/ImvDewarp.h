@@ -120,6 +120,10 @@ private:
     void startAbsoluteMove(const Absolute& request);
     void stepAbsoluteMove();
     void emitViewPortPolygon();
+    // The input point an output point shows; for one that sees past the lens,
+    // the lens-circle point met on the way from its view's centre (cx, cy).
+    bool viewPortPoint(int x, int y, int cx, int cy, double& ix, double& iy) const;
+    bool lookUpOutputPoint(int x, int y, double& ix, double& iy, bool& outside) const;
     void emitViewPositions();
     int viewTypeOf(int viewMode) const;
     bool allocateOutput(VideoOutputFrameSharedPtr& picture, int width, int height) const;

@@ -54,12 +54,15 @@ function onButton(mode, action) {
         if (action >= DoPreset1 && action <= DoPreset8) {
             var preset = action - DoPreset1 + 1
             if (isFisheye(item)) {
+                // The tile's player follows its model's view mode, and the
+                // change is the user's, so the layout hears of it. The
+                // dewarper counts its views from 1.
                 if (preset <= 4) {
                     item.itemModel.fisheyeViewMode = preset - 1 // V_Original, V_Single, V_Quad, V_Panorama
-                    item.player.fisheyeViewMode = preset - 1
-                    root.controllerFisheyeView = 0
+                    item.modelPropertyChanged(item)
+                    root.controllerFisheyeView = 1
                 } else {
-                    root.controllerFisheyeView = preset - 5 // quad view 1 to 4
+                    root.controllerFisheyeView = preset - 4 // quad view 1 to 4
                 }
             } else if (item.isVideoItem && item.player) {
                 item.player.devicePtzPresetMove(preset)

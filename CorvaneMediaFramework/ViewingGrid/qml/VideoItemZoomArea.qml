@@ -24,11 +24,62 @@ Rectangle {
     width: screenRect.width
     height: screenRect.height
     color: "transparent"
-    border.width: 2
+    // A dewarping source shows its zoom targets' views as the outlines their
+    // players report, not as rectangles.
+    readonly property var outline: zoomTarget && sourceItem && sourceItem.player.fisheyeDewarpStatus
+                                   && zoomTarget.viewPortOutline.length === 32 ? zoomTarget.viewPortOutline : []
+    readonly property bool outlined: outline.length === 32
+    border.width: outlined ? 0 : 2
     border.color: zoomTarget ? palette[zoomTarget.zoomColor % 4] : "white"
     visible: sourceItem !== null && !sourceItem.moving
 
     ZoomAreaMapping { id: mapping }
+
+    // A point of the unrotated picture (0..1) on the content rectangle.
+    function outlinePoint(nx, ny) {
+        var w = content.width, h = content.height
+        if (rotationAngle === 90)
+            return Qt.point(ny * w, h - nx * h)
+        if (rotationAngle === 180)
+            return Qt.point(w - nx * w, h - ny * h)
+        if (rotationAngle === 270)
+            return Qt.point(w - ny * w, nx * h)
+        return Qt.point(nx * w, ny * h)
+    }
+
+    Canvas {
+        id: outlineCanvas
+        objectName: "zoomAreaOutline"
+        // Over the whole content rectangle, whatever the frame's place.
+        x: -zoomArea.screenRect.x
+        y: -zoomArea.screenRect.y
+        width: zoomArea.content.width
+        height: zoomArea.content.height
+        visible: zoomArea.outlined
+        readonly property var points: zoomArea.outline
+        onPointsChanged: requestPaint()
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            var p = points
+            if (p.length !== 32)
+                return
+            ctx.lineWidth = 2
+            ctx.strokeStyle = zoomArea.border.color
+            ctx.beginPath()
+            for (var i = 0; i < 32; i += 2) {
+                var q = zoomArea.outlinePoint(p[i], p[i + 1])
+                if (i === 0)
+                    ctx.moveTo(q.x, q.y)
+                else
+                    ctx.lineTo(q.x, q.y)
+            }
+            ctx.closePath()
+            ctx.stroke()
+        }
+    }
 
     // Takes a new frame (relative to the content rectangle) when allowed.
     function applyFrame(frame) {

@@ -218,11 +218,11 @@ FocusScope {
     property var highlighted: []
 
     // The USB PTZ keyboard (GridController.js): the dewarped view its
-    // joystick steers and the count of window-switch presses.
-    property int controllerFisheyeView: 0
+    // joystick steers (1..4) and the count of window-switch presses.
+    property int controllerFisheyeView: 1
     property int controllerWindowPresses: 0
     readonly property bool windowActive: Window.active
-    onFocusedItemChanged: controllerFisheyeView = 0
+    onFocusedItemChanged: controllerFisheyeView = 1
     Connections {
         target: typeof gControllerManager !== "undefined" ? gControllerManager : null
         ignoreUnknownSignals: true

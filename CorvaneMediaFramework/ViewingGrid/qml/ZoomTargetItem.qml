@@ -16,7 +16,19 @@ GridItemBase {
     readonly property bool sourceIsCamera: itemModel.deviceId !== ""
     mediaName: sourceItem ? sourceItem.mediaName : ""
 
-    CorvaneMediaPlayer { id: refPlayer }
+    // While the source dewarps: the outline of this target's view on the
+    // source's fisheye picture, 16 points as x, y pairs (0..1).
+    property var viewPortOutline: []
+
+    CorvaneMediaPlayer {
+        id: refPlayer
+        onFisheyeViewPortChanged: {
+            var points = []
+            for (var i = 0; i < positions.length; ++i)
+                points.push(positions[i])
+            zoomTargetItem.viewPortOutline = points
+        }
+    }
 
     Rectangle { anchors.fill: parent; color: "black" }
     VideoOutput {

@@ -390,6 +390,70 @@ TEST_F(ImvDewarpTest, ViewPortGivesTheReferenceViewAndItsOutline)
     }
 }
 
+// Views whose edges see past the lens: their outline keeps 16 points on or
+// inside the lens circle, going once round the view without falling back
+// onto its centre (which drew the outline as a star).
+TEST_F(ImvDewarpTest, OutlinesOfViewsLeavingTheLensStayOnTheLens)
+{
+    struct Case
+    {
+        const char* name;
+        int location;
+        QRectF viewPort;
+    };
+    const Case cases[] = {
+        {"whole lens from the ceiling", ImvDewarp::L_Ceiling, QRectF(0, 0, 1, 1)},
+        {"ceiling, a corner past the rim", ImvDewarp::L_Ceiling, QRectF(0, 0, 0.4, 0.4)},
+        {"whole lens on a wall", ImvDewarp::L_Wall, QRectF(0, 0, 1, 1)},
+        {"wall, at the rim", ImvDewarp::L_Wall, QRectF(0.75, 0.05, 0.25, 0.3)},
+        {"ground, a corner past the rim", ImvDewarp::L_Ground, QRectF(0.6, 0.6, 0.4, 0.4)},
+        {"whole lens on the ground", ImvDewarp::L_Ground, QRectF(0, 0, 1, 1)},
+    };
+    const double pixel = 1.0 / 512;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder; // outlives the dewarper, whose loop writes into it
+        ImvDewarp dewarp;
+        recorder.attach(dewarp);
+        dewarp.initialize(c.location, "cam", ImvDewarp::V_Single, "", 1.0, 320, 180, true, 0);
+        dewarp.setViewPort(c.viewPort);
+        dewarp.start();
+        ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
+        ASSERT_TRUE(waitFor([&] {
+            std::lock_guard<std::mutex> lock(recorder.mutex);
+            return !recorder.viewPorts.empty();
+        }));
+        std::lock_guard<std::mutex> lock(recorder.mutex);
+        const QVector<qreal> outline = recorder.viewPorts.back();
+        ASSERT_EQ(outline.size(), 32);
+        double mx = 0, my = 0;
+        for (int i = 0; i < 16; ++i) {
+            mx += outline[2 * i] / 16;
+            my += outline[2 * i + 1] / 16;
+        }
+        bool leftTheView = false;
+        double turned = 0;
+        int sign = 0;
+        for (int i = 0; i < 16; ++i) {
+            const double x = outline[2 * i], y = outline[2 * i + 1];
+            EXPECT_LE(std::hypot(x - 0.5, y - 0.5), 0.5 + 2 * pixel) << "point " << i;
+            EXPECT_GT(std::hypot(x - mx, y - my), 0.03) << "point " << i << " falls onto the centre";
+            if (std::hypot(x - 0.5, y - 0.5) > 0.5 - 3 * pixel)
+                leftTheView = true;
+            const double nx = outline[(2 * i + 2) % 32], ny = outline[(2 * i + 3) % 32];
+            const double step = std::remainder(std::atan2(ny - my, nx - mx) - std::atan2(y - my, x - mx), 2 * M_PI);
+            turned += step;
+            const int s = step > 1e-9 ? 1 : step < -1e-9 ? -1 : 0;
+            if (s != 0) {
+                EXPECT_TRUE(sign == 0 || s == sign) << "the outline turns back at point " << i;
+                sign = s;
+            }
+        }
+        EXPECT_TRUE(leftTheView) << "the case does not reach the lens circle";
+        EXPECT_NEAR(std::abs(turned), 2 * M_PI, 1e-6);
+    }
+}
+
 TEST_F(ImvDewarpTest, SleepHoldsFramesUntilWoken)
 {
     Recorder recorder; // outlives the dewarper, whose loop writes into it

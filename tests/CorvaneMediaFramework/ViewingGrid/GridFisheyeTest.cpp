@@ -6,10 +6,14 @@
 // same direction and field of view, and the dewarped PTZ moves steer the
 // views without a PTZ request reaching the device.
 
+#include "Controller/ControllerKpd4100.h"
+#include "Controller/ControllerManager.h"
+#include "Controller/ControllerModel.h"
 #include "GridQmlFixture.h"
 #include "Dewarp/ImvDewarp.h"
 #include "MediaLayoutItemViewModel.h"
 #include "Player/CorvaneMediaPlayer.h"
+#include "Player/MediaFrameworkRegistration.h"
 #include "ViewingGridRegistration.h"
 #include "ViewerCoreRig.h"
 
@@ -20,9 +24,15 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QColor>
 #include <QQuickItem>
+#include <QSignalSpy>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+#include <QSize>
 #include <QVector>
 #include <QTest>
 #include <QVideoFrame>
@@ -286,6 +296,11 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
     ASSERT_TRUE(rig.waitForLiveChannel(1)) << rig.error();
     ASSERT_TRUE(saveFisheye(rig, ImvDewarp::L_Ceiling));
     CorvaneMediaPlayer::setCoreLink(rig.link());
+    // The USB PTZ keyboard's manager (its thread finds no device here); its
+    // signals are emitted on the GUI thread as their queued delivery would.
+    registerMediaFrameworkTypes();
+    ControllerManager keyboard;
+    contextObjects = {{QStringLiteral("gControllerManager"), &keyboard}};
     struct CloseFirst
     {
         GridFisheye* test;
@@ -410,6 +425,30 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
     player->dewarpPtzAreaMove(1, 0.4, 0.4, 0.2, 0.2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return position()[2] < pointed[2] - 5; }, 10000)) << position()[2];
     EXPECT_EQ(model->fisheyeViewPosition().mid(0, 3), position().mid(0, 3));
+
+    // The keyboard on the focused fisheye tile: presets 1 to 4 pick the view
+    // modes through the tile's model (reported to the layout), and the
+    // joystick turns the single view.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    call("focusByDirection", 0, 0);
+    ASSERT_EQ(grid->property("focusedItem").value<QObject*>(), tile);
+    QSignalSpy reported(grid, SIGNAL(itemsUpdated(QVariant)));
+    for (int mode : {MediaLayoutItemViewModel::V_Quad, MediaLayoutItemViewModel::V_Panorama,
+                     MediaLayoutItemViewModel::V_Original, MediaLayoutItemViewModel::V_Single}) {
+        emit keyboard.buttonChanged(ControllerModel::PtzMode,
+                                    static_cast<ControllerKpd4100::ControllerButtonAction>(ControllerKpd4100::DoPreset1 + mode));
+        EXPECT_EQ(model->fisheyeViewMode(), mode);
+        EXPECT_EQ(player->fisheyeViewMode(), mode);
+    }
+    EXPECT_EQ(reported.count(), 4);
+    nextPicture(player);
+    const QVector<qreal> beforeKeyboard = position();
+    emit keyboard.ptzChanged(ControllerModel::PtzMode, 40, 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(position()[0] - beforeKeyboard[0]) > 3; }, 20000))
+        << "the joystick did not turn the view: " << position()[0];
+    emit keyboard.ptzChanged(ControllerModel::PtzMode, 0, 0, 0);
+    player->dewarpPtzStop(1);
     const std::string requests = CorvaneTest::ReadFile(journal);
     EXPECT_FALSE(requests.empty());
     EXPECT_EQ(requests.find("ptz"), std::string::npos) << requests;
@@ -417,10 +456,65 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
     QImage shot = window->grabWindow();
     shot.save(QStringLiteral(CORVANE_VIEWING_GRID_SCREENSHOTS) + QStringLiteral("/viewing_grid_fisheye_single.png"));
     model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Quad);
+    EXPECT_EQ(player->fisheyeViewMode(), ImvDewarp::V_Quad) << "the tile's player no longer follows its model";
     nextPicture(player);
     QTest::qWait(500);
     shot = window->grabWindow();
     shot.save(QStringLiteral(CORVANE_VIEWING_GRID_SCREENSHOTS) + QStringLiteral("/viewing_grid_fisheye_quad.png"));
+
+    // A zoom target of the whole lens on the source shown as it came: the
+    // target's view is the lens picture itself, whose corners see past the
+    // lens. The source draws the view's outline round the lens circle, not
+    // as a star through its centre.
+    model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Original);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->videoSize() == QSize(kSide, kSide); }, 30000));
+    QVariant target;
+    QMetaObject::invokeMethod(grid, "addZoomTarget", Q_RETURN_ARG(QVariant, target),
+                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(tile)), Q_ARG(QVariant, QRectF(0, 0, 1, 1)));
+    auto* zoomTarget = qobject_cast<QQuickItem*>(target.value<QObject*>());
+    ASSERT_NE(zoomTarget, nullptr);
+    QQuickItem* outline = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            outline = findItem(tile, "zoomAreaOutline");
+            return outline && outline->isVisible();
+        },
+        30000))
+        << "no outline";
+    const QVariantList points = zoomTarget->property("viewPortOutline").toList();
+    ASSERT_EQ(points.size(), 32);
+    for (int i = 0; i < 16; ++i) {
+        const double r = std::hypot(points[2 * i].toDouble() - 0.5, points[2 * i + 1].toDouble() - 0.5);
+        EXPECT_GT(r, 0.4) << "point " << i;
+        EXPECT_LT(r, 0.51) << "point " << i;
+    }
+    QTest::qWait(500);
+    const QImage with = window->grabWindow();
+    with.save(QStringLiteral(CORVANE_VIEWING_GRID_SCREENSHOTS) + QStringLiteral("/viewing_grid_fisheye_zoom_outline.png"));
+    outline->setVisible(false);
+    QTest::qWait(500);
+    const QImage without = window->grabWindow();
+    ASSERT_EQ(with.size(), without.size());
+    // The lens on screen: the content rectangle of the square picture.
+    const QRectF content = tile->property("contentRect").toRectF();
+    const QPointF lensCentre = tile->mapToScene(content.center()) * with.devicePixelRatio();
+    const double lensRadius = std::min(content.width(), content.height()) / 2 * with.devicePixelRatio();
+    ASSERT_GT(lensRadius, 50);
+    int inner = 0, rim = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 90)
+                continue;
+            const double r = std::hypot(x - lensCentre.x(), y - lensCentre.y()) / lensRadius;
+            if (r < 0.7)
+                ++inner;
+            else if (r < 1.05)
+                ++rim;
+        }
+    std::printf("zoom outline: %d pixels drawn on the rim, %d inside\n", rim, inner);
+    EXPECT_GT(rim, int(lensRadius * 2));
+    EXPECT_EQ(inner, 0);
 }
 
 } // namespace
