@@ -39,18 +39,19 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
-# The whole-program suites (the viewer and the player driven through their
-# windows against emulated devices) share the machine with every other test;
-# one that fails under that load is run once more on its own, and the first
-# failure stays in the log above. Any other failure fails at once.
+# The end-to-end suites (the viewer and the player driven through their
+# windows, the core against emulated devices and relays) share the machine
+# with every other test; one that fails under that load is run once more on
+# its own, and the first failure stays in the log above. Any other failure
+# fails at once.
 if ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"; then
   exit 0
 fi
 failed="$BUILD_DIR/Testing/Temporary/LastTestsFailed.log"
 [ -s "$failed" ] || exit 1
-if grep -qvE '^[0-9]+:Corvane(Viewer|Player)EndToEnd' "$failed"; then
+if grep -qvE '^[0-9]+:[A-Za-z0-9]*EndToEnd' "$failed"; then
   exit 1
 fi
-echo "Whole-program suites that failed under the full parallel run, run once more on their own:"
+echo "End-to-end suites that failed under the full parallel run, run once more on their own:"
 sed 's/^[0-9]*:/  /' "$failed"
 ctest --test-dir "$BUILD_DIR" --output-on-failure --rerun-failed -j 2

@@ -423,7 +423,8 @@ TEST_F(PlayerProgram, TheMediaControllerShowsThePlayedFileAndPausesAndPlaysIt)
     ASSERT_FALSE(run->call(QStringLiteral("viewingGrid"), QStringLiteral("addNewLocalFile"),
                            {QUrl::fromLocalFile(run->exports + "/b.mkv").toString()}).isString());
     ASSERT_TRUE(HookClient::waitFor([&] { return run->tiles() == 1; }, 10s));
-    ASSERT_TRUE(hook.click(QStringLiteral("videoItem"))) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click(QStringLiteral("videoItem")))
+        << hook.lastError().toStdString() << "\n" << CorvaneTest::ReadFile(run->root.file("player.log"));
     const QString controller = QStringLiteral("mediaControllerView");
     const auto recorded = [&] {
         return hook.get(controller, QStringLiteral("mediaControlModel.recordingEndTime")).toDouble()
