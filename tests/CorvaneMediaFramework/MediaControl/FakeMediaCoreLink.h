@@ -12,6 +12,7 @@
 #include <Settings/QLocalSettings.h>
 
 #include <QPointer>
+#include <QThread>
 
 #include <map>
 #include <utility>
@@ -118,11 +119,19 @@ protected:
     {
         request->userName = "operator";
         QPointer<QObject> target(receiver);
-        call(*core, [target, reply](const std::shared_ptr<ResponseBase>& response) {
-            if (!reply || !target)
+        QObject* thread = receiver ? receiver->thread() : nullptr;
+        call(*core, [target, thread, reply](const std::shared_ptr<ResponseBase>& response) {
+            if (!reply || !thread)
                 return;
+            // The answer comes on the stand-in core's thread, where the
+            // receiver may be going at this very moment: it is queued to the
+            // receiver's thread, and only there is the receiver looked at.
             QMetaObject::invokeMethod(
-                target.data(), [reply, response] { reply(response); }, Qt::QueuedConnection);
+                thread, [target, reply, response] {
+                    if (target)
+                        reply(response);
+                },
+                Qt::QueuedConnection);
         });
     }
 
