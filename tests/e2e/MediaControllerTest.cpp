@@ -527,6 +527,12 @@ TEST_F(MediaController, LinkedCamerasFollowSpeedPauseAndSteps)
     ASSERT_TRUE(HookClient::waitFor([&] { return all([](int i) { return tileGet("player.seekable", i).toBool(); }); },
                                     std::chrono::seconds(20)))
         << "not every tile plays back again";
+    // The wall is one playback session on the recorder: every tile opens
+    // under the wall's id.
+    const QString session = tileGet("player.mediaParam.sessionId").toString();
+    EXPECT_FALSE(session.isEmpty());
+    for (int index = 1; index < kChannels; ++index)
+        EXPECT_EQ(tileGet("player.mediaParam.sessionId", index).toString(), session) << "tile " << index;
     auto describe = [](const char* property) {
         std::string text;
         for (int index = 0; index < kChannels; ++index)
