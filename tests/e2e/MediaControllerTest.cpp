@@ -516,6 +516,69 @@ TEST_F(MediaController, LinkedCamerasFollowSpeedPauseAndSteps)
                                     std::chrono::seconds(10)))
         << std::int64_t(before) << " " << std::int64_t(tileGet("player.position").toDouble());
     ASSERT_TRUE(viewer.screenshot("linked-paused")) << viewer.error();
+
+    // A linked wall of live tiles switched to playback by the focused tile's
+    // button, then x4: every tile plays at x4 and moves on, pauses and steps.
+    ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return all([](int i) { return !tileGet("player.seekable", i).toBool(); }); },
+                                    std::chrono::seconds(20)))
+        << "not every tile went live";
+    ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return all([](int i) { return tileGet("player.seekable", i).toBool(); }); },
+                                    std::chrono::seconds(20)))
+        << "not every tile plays back again";
+    // The wall is one playback session on the recorder: every tile opens
+    // under the wall's id.
+    const QString session = tileGet("player.mediaParam.sessionId").toString();
+    EXPECT_FALSE(session.isEmpty());
+    for (int index = 1; index < kChannels; ++index)
+        EXPECT_EQ(tileGet("player.mediaParam.sessionId", index).toString(), session) << "tile " << index;
+    auto describe = [](const char* property) {
+        std::string text;
+        for (int index = 0; index < kChannels; ++index)
+            text += " " + tileGet(property, index).toVariant().toString().toStdString();
+        return text;
+    };
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return all([](int i) { return std::abs(tileGet("player.speed", i).toDouble() - 4) < 0.01; }); },
+        std::chrono::seconds(10)))
+        << "speeds:" << describe("player.speed") << "; states:" << describe("player.playbackState");
+    std::vector<double> from;
+    for (int index = 0; index < kChannels; ++index)
+        from.push_back(tileGet("player.position", index).toDouble());
+    // Four seconds of wall time at x4: well over eight recorded seconds each.
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            for (int index = 0; index < kChannels; ++index)
+                if (tileGet("player.position", index).toDouble() < from[std::size_t(index)] + 8000)
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(8)))
+        << "positions:" << describe("player.position") << " from " << std::int64_t(from[0]);
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return all([](int i) { return tileGet("player.playbackState", i).toString() == "PausedState"; });
+        },
+        std::chrono::seconds(10)))
+        << "states:" << describe("player.playbackState");
+    std::vector<double> paused;
+    for (int index = 0; index < kChannels; ++index)
+        paused.push_back(tileGet("player.position", index).toDouble());
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            for (int index = 0; index < kChannels; ++index)
+                if (tileGet("player.position", index).toDouble() <= paused[std::size_t(index)])
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(10)))
+        << "positions after the step:" << describe("player.position");
+    ASSERT_TRUE(viewer.screenshot("linked-relinked-stepped")) << viewer.error();
 }
 
 TEST_F(MediaController, MultiChannelRowsAskOneTimelinePerDayAndShowTheCalendar)

@@ -87,8 +87,10 @@ GridItemBase {
     // a local file as a file.
     function openMedia(playback, startTime, trackId, speed, paused, posId, isPosPlayback) {
         if (isCamera) {
-            mediaPlayer.setCameraType(playback ? CorvaneMediaParam.PlaybackAuto : CorvaneMediaParam.LiveAuto, "",
-                                      itemModel.deviceId, itemModel.channelId, "", "",
+            // The wall's tiles are one playback session on their recorder:
+            // the recorder plays them together.
+            mediaPlayer.setCameraType(playback ? CorvaneMediaParam.PlaybackAuto : CorvaneMediaParam.LiveAuto, "0",
+                                      itemModel.deviceId, itemModel.channelId, playbackSessionId(), "",
                                       playback ? startTime : 0, 0, trackId === undefined ? -1 : trackId,
                                       speed === undefined ? 1.0 : speed, paused === true,
                                       posId ? String(posId) : "", playback && isPosPlayback === true)
@@ -103,6 +105,10 @@ GridItemBase {
         if (isLocalFile)
             mediaPlayer.setLocalFileFisheyeSettings(itemModel.fileFisheyeEnable, itemModel.fileLensType,
                                                     itemModel.fileLensLocation, itemModel.fileFisheyeRotation)
+    }
+
+    function playbackSessionId() {
+        return grid && grid.layout && grid.layout.uuid ? String(grid.layout.uuid) : ""
     }
 
     function closeMedia() {

@@ -60,11 +60,12 @@ public:
     void pause() override { log.push_back("pause"); paused = true; }
     void step(bool forward) override { log.push_back(forward ? "step+" : "step-"); }
     void setSpeed(float speed) override { log.push_back("speed " + std::to_string(int(speed * 10))); rate = speed; }
-    void updatePlaybackStatus(bool p, float, int t, bool wait) override
+    void updatePlaybackStatus(bool p, float speed, int t, bool wait) override
     {
         log.push_back(std::string("state ") + (p ? "paused" : "playing") + " t" + std::to_string(t)
                       + (wait ? " wait" : ""));
         paused = p;
+        rate = speed;
     }
 };
 
@@ -192,6 +193,48 @@ TEST_F(LinkedPlayback, SpeedOfAPausedTargetPlaysItFirstAndLinksTheOthers)
     grid.mediaSetSpeed(target, 2.0f);
     EXPECT_EQ(target->log, (Log{"play", "speed 20", "seek 1000"}));
     EXPECT_EQ(other->log, (Log{"speed 20", "play", "seek 1000"}));
+}
+
+// Sixteen tiles of one recorder, linked: the recorder plays its session's
+// channels together, so only the target commands the device; every other
+// tile takes the target's speed and state, live tiles open at them.
+TEST_F(LinkedPlayback, SixteenTilesOfOneRecorderFollowSpeedPauseAndStep)
+{
+    auto* target = add(FakeTile::Camera, "nvr1", true, 1000, 0);
+    for (int index = 1; index < 16; ++index)
+        add(FakeTile::Camera, "nvr1", index % 2 == 0, index % 2 == 0 ? 1000 : 0, index % 2 == 0 ? 0 : -1);
+    grid.setFocused(target);
+    auto deviceCommands = [&](FakeTile* tile) {
+        int count = 0;
+        for (const auto& line : tile->log)
+            count += line.rfind("state", 0) != 0 && line.rfind("open", 0) != 0;
+        return count;
+    };
+
+    grid.mediaSetSpeed(target, 4.0f);
+    for (auto& tile : tiles) {
+        EXPECT_TRUE(tile->playback);
+        EXPECT_FLOAT_EQ(tile->rate, 4.0f);
+        EXPECT_FALSE(tile->paused);
+        EXPECT_EQ(tile->track, 0);
+        if (tile.get() != target)
+            EXPECT_EQ(deviceCommands(tile.get()), 0) << tile->log.front();
+    }
+    clearLogs();
+
+    grid.mediaPause(target);
+    for (auto& tile : tiles) {
+        EXPECT_TRUE(tile->paused);
+        EXPECT_FLOAT_EQ(tile->rate, 4.0f);
+    }
+    EXPECT_EQ(target->log, Log{"pause"});
+    EXPECT_EQ(tiles[5]->log, Log{"state paused t0"});
+    clearLogs();
+
+    grid.mediaStep(target, true);
+    EXPECT_EQ(target->log, Log{"step+"});
+    for (std::size_t index = 1; index < tiles.size(); ++index)
+        EXPECT_EQ(tiles[index]->log, Log{"state paused t0"}) << index;
 }
 
 TEST_F(LinkedPlayback, ReusedCameraFollowsTheTable)
