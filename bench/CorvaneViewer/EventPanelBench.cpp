@@ -10,9 +10,15 @@
 // figure both sides must show 1000 rows and the last event's text. Three
 // rounds, the sides' order turned each round; median and spread; the load.
 // In an Xvfb of its own (a display already named by QT_QPA_PLATFORM is
-// used instead), software scene graph, so the drawing is on the GUI thread.
+// used instead) with the scene graph the viewer itself uses: OpenGL (Mesa's
+// software OpenGL there) drawn by the threaded render loop, so the GUI
+// thread's figure is the models', bindings', delegates' and animations'
+// work, the process figure adds the drawing. QT_QUICK_BACKEND=software
+// puts the drawing on the GUI thread too.
 //
-//     taskset -c 11,12 build/bench/bench/bench_EventPanelBench [seconds]
+//     taskset -c 11,12 build/bench/bench/bench_EventPanelBench [seconds [ours|peer]]
+//
+// (one side alone, for a profiler).
 
 #include "FakeCoreService.h"
 
@@ -48,6 +54,7 @@
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -337,12 +344,12 @@ bool ModelHasText(const QAbstractItemModel* model, const QString& text)
     return false;
 }
 
+// The event loop for `ms`, idle between events.
 void Spin(int ms)
 {
-    QElapsedTimer wall;
-    wall.start();
-    while (wall.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct Side
@@ -353,14 +360,15 @@ struct Side
     std::function<void(bool)> listen;
     std::function<int()> modelRows;
     const QAbstractItemModel* model;
-    std::vector<double> gui, process;
+    std::vector<double> gui, process, frames;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int seconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 60;
+    const std::string only = argc > 2 ? argv[2] : "";
     OwnXvfb xvfb;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (!xvfb.Start()) {
@@ -369,7 +377,6 @@ int main(int argc, char** argv)
         }
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QGuiApplication app(argc, argv);
     QTemporaryDir home;
@@ -469,6 +476,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         for (int index : BenchRounds::Rotation(static_cast<int>(sides.size()), round)) {
             Side& side = sides[index];
+            if (!only.empty() && (only == "ours") != (index == 0))
+                continue;
             side.reset();
             for (Side& other : sides)
                 if (&other != &side)
@@ -482,6 +491,9 @@ int main(int argc, char** argv)
             wall.start();
             const long long gui = TaskTicks(guiTid);
             const long long process = TaskTicks(0);
+            int frames = 0;
+            const auto counting =
+                QObject::connect(side.view, &QQuickWindow::frameSwapped, side.view, [&frames] { ++frames; });
             feeder.Run(&loop, [&loop] { loop.quit(); });
             loop.exec();
             feeder.Join();
@@ -491,6 +503,7 @@ int main(int argc, char** argv)
             const double guiS = double(TaskTicks(guiTid) - gui) / clockTicks;
             const double processS = double(TaskTicks(0) - process) / clockTicks;
             side.listen(false);
+            QObject::disconnect(counting);
             const int shown = side.modelRows();
             const bool last = ModelHasText(side.model, Feeder::LastText(feeder.Events()));
             if (shown != kMaxRows || side.model->rowCount() != kMaxRows || !last) {
@@ -501,18 +514,22 @@ int main(int argc, char** argv)
             }
             side.gui.push_back(100.0 * guiS / wallS);
             side.process.push_back(100.0 * processS / wallS);
-            std::printf("  round %d %-30s GUI thread %.1f %%  process %.1f %%  (%.1f s)\n", round + 1, side.name,
-                        side.gui.back(), side.process.back(), wallS);
+            side.frames.push_back(frames / wallS);
+            std::printf("  round %d %-30s GUI thread %.1f %%  process %.1f %%  %.0f frames/s  (%.1f s)\n", round + 1,
+                        side.name, side.gui.back(), side.process.back(), side.frames.back(), wallS);
             std::fflush(stdout);
         }
     }
-    std::printf("EventPanelBench: %d events/s (1 in 10 priority) for %d s, at most %d rows, %dx%d, software scene, "
+    std::printf("EventPanelBench: %d events/s (1 in 10 priority) for %d s, at most %d rows, %dx%d, %s, "
                 "CPU in %% of one core, load %s\n",
-                kRate, seconds, kMaxRows, kWidth, kHeight, BenchRounds::LoadAverage().c_str());
+                kRate, seconds, kMaxRows, kWidth, kHeight,
+                qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ? "default (OpenGL) scene" : "software scene",
+                BenchRounds::LoadAverage().c_str());
     for (const Side& side : sides)
-        std::printf("  %-30s GUI thread %s  process %s\n", side.name,
+        std::printf("  %-30s GUI thread %s  process %s  frames/s %s\n", side.name,
                     BenchRounds::Text(BenchRounds::SpreadOf(side.gui), "%.1f").c_str(),
-                    BenchRounds::Text(BenchRounds::SpreadOf(side.process), "%.1f").c_str());
+                    BenchRounds::Text(BenchRounds::SpreadOf(side.process), "%.1f").c_str(),
+                    BenchRounds::Text(BenchRounds::SpreadOf(side.frames), "%.0f").c_str());
     std::printf("  aim: ours <= 10 %% (GUI thread)\n");
     core->Drain();
     QCoreApplication::processEvents();
