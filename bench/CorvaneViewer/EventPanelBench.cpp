@@ -40,6 +40,8 @@
 #include <QCoreServiceManager.h>
 #include <Records/Device.h>
 
+#include <QAbstractItemModel>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -48,12 +50,16 @@
 #include <QMetaObject>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlError>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
+#include <QSizeF>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QString>
 #include <QTimer>
 #include <QUrl>
 
@@ -459,7 +465,7 @@ int main(int argc, char** argv)
                  QObject::disconnect(&bridge, &QCoreServiceManager::coreServiceEventTriggered, &panel,
                                      &EventListViewModel::coreServiceEventTriggered);
          },
-         [&] { return ourList->property("count").toInt(); }, panel.eventListFilterProxyModel(), {}, {}},
+         [&] { return ourList->property("count").toInt(); }, panel.eventListFilterProxyModel(), {}, {}, {}},
         {"ListView + QStandardItemModel", &peerView, [&] { peerModel.removeRows(0, peerModel.rowCount()); },
          [&](bool on) {
              if (on)
@@ -469,7 +475,7 @@ int main(int argc, char** argv)
              else
                  QObject::disconnect(peerConnection);
          },
-         [&] { return peerList->property("count").toInt(); }, &peerModel, {}, {}},
+         [&] { return peerList->property("count").toInt(); }, &peerModel, {}, {}, {}},
     };
 
     int failures = 0;
