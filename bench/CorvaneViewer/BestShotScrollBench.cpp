@@ -15,7 +15,7 @@
 // 1,000. Each side runs in a process of its own under one Xvfb with Mesa's
 // software OpenGL; three rounds, the order turned each round.
 //
-//     taskset -c 9,10 build/bench/bench/bench_BestShotScrollBench
+//     taskset -c 9,10 build/bench/bench/bench_BestShotScrollBench [--results N]
 
 #include "ObjectSearchRig.h"
 
@@ -49,6 +49,7 @@
 #include <QVariant>
 #include <QtQml>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,7 @@ namespace {
 
 using namespace ObjectSearchTest;
 
-constexpr int kResults = 10000;
+int kResults = 10000; // --results N for a shorter run
 constexpr int kMemoryTiles = 1000;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -353,7 +354,8 @@ SideRun RunChild(const QString& side, const QString& file)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--side"), side, file});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--side"), side, file, QStringLiteral("--results"), QString::number(kResults)});
     SideRun run;
     if (!child.waitForFinished(static_cast<int>(kTimeoutMs) + 60000))
         child.kill();
@@ -389,7 +391,10 @@ int main(int argc, char** argv)
         std::perror("xvfb-run");
         return 1;
     }
-    if (argc == 4 && std::strcmp(argv[1], "--side") == 0) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--results") == 0)
+            kResults = std::max(kMemoryTiles, std::atoi(argv[i + 1]));
+    if (argc >= 4 && std::strcmp(argv[1], "--side") == 0) {
         QGuiApplication app(argc, argv);
         Corvane::QLocaleManager::getInstance()->setLocale(QStringLiteral("English-USA"));
         qmlRegisterType<ImageItem>("Corvane.ImageItem", 1, 0, "ImageItem");
