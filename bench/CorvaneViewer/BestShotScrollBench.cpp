@@ -304,9 +304,14 @@ int RunTiles(const QByteArray& jpeg)
             return tiles.size();
         }, figures);
     // The work checked: every result a tile with its picture and a delegate.
+    // (Delegates have no QObject parent: walked through the item tree.)
     int delegates = 0;
-    for (QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>())
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
         delegates += item->objectName().startsWith(QLatin1String("bestShotItem_")) && item->isVisible();
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    walk(window->contentItem());
     figures.shown = std::min(pictured(), delegates);
     std::printf("RESULT tiles %d %.4f %.0f %.0f %d\n", finished, figures.busy, figures.bytesPerTile, figures.wallMs,
                 figures.shown);
@@ -422,7 +427,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         for (int index : BenchRounds::Rotation(2, round)) {
             const SideRun run = RunChild(sides[index], picture);
-            std::printf("round %d %-5s done=%d shown=%d busy=%.3f bytes/picture=%.0f wall=%.1f s\n", round + 1,
+            std::printf("round %d %-5s checked=%d shown=%d busy=%.3f bytes/picture=%.0f wall=%.1f s\n", round + 1,
                         qPrintable(sides[index]), run.ok, run.figures.shown, run.figures.busy, run.figures.bytesPerTile,
                         run.figures.wallMs / 1000);
             std::fflush(stdout);
