@@ -49,8 +49,10 @@ Item {
             objectName: "objectSearchTileScrollBar"
             stepSize: visualSize / 4
             policy: ScrollBar.AsNeeded
+            // The bottom is where position + size reaches 1: over a long list
+            // the handle keeps a minimum length, so visualSize is larger.
             onPositionChanged: {
-                if (page.pagesMore && visualSize < 1 && Math.abs(position + visualSize - 1.0) < 0.0001)
+                if (page.pagesMore && size < 1 && position + size > 1.0 - 0.0001)
                     moreTimer.restart()
             }
         }
