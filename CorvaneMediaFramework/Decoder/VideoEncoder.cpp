@@ -82,10 +82,15 @@ bool VideoEncoder::openCodec(const AVCodec* codec, const VideoOutputFrame& pictu
     if (std::strcmp(codec->name, "libx264") == 0) {
         // Stand-in for OpenH264, which this FFmpeg build may lack: a one-pass
         // encoder driven by the bit rate, with no look-ahead, so every picture
-        // comes out at once. A constant-quality factor would override the bit
-        // rate the transcoder derives from the source file.
+        // comes out with its call, as the transcoder expects. A
+        // constant-quality factor would override the bit rate the transcoder
+        // derives from the source file. Its threads share each picture's
+        // slices (frame threads would hold pictures back), as many as the
+        // cores allow.
         av_opt_set(m_context->priv_data, "tune", "zerolatency", 0);
         av_opt_set(m_context->priv_data, "profile", "high", 0);
+        m_context->thread_count = 0;
+        m_context->thread_type = FF_THREAD_SLICE;
     } else {
         // Options an encoder does not know are ignored.
         av_opt_set(m_context, "crf", "18", AV_OPT_SEARCH_CHILDREN);

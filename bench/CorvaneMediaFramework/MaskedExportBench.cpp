@@ -3,15 +3,17 @@
 // masks of 240 x 160, by
 //   ours: MaskingTranscoder reading the same pictures as a .kvx export,
 //         decoding, painting the mosaic (cell 10) and encoding with the
-//         program's encoder (libx264: bit rate from the source's, one pass,
-//         zero latency, High profile, GOP 30, no B-frames) into .mkv, in this
-//         process;
+//         program's encoder into .mkv, in this process;
 //   peer: ffmpeg reading the same pictures as .mkv, boxblurring the same
-//         four regions and re-encoding with libx264 at the same bit rate,
-//         High profile, GOP 30, no B-frames, zero latency.
-// Both use libx264's and libavcodec's default threading. CPU time: getrusage
-// of this process for ours, of the waited-for child for the peer. A ratio is
-// printed only when both outputs hold every picture (counted by ffprobe).
+//         four regions and re-encoding.
+// Both encode with libx264: preset medium, tune zerolatency, High profile,
+// one pass at the bit rate the transcoder derives from the source file
+// (OpenH264, which our libx264 stands in for, ignores crf 18), GOP 30, no
+// B-frames, yuv420p, libx264's own count of slice threads (threads 0,
+// thread type slice); both decode with two slice threads and
+// paint or filter on one. CPU time: getrusage of this process for ours, of
+// the waited-for child for the peer. A ratio is printed only when both
+// outputs hold every picture (counted by ffprobe); their sizes are printed.
 //
 // The masked export must decode every picture: its decoder does not follow
 // the viewer's key-frames-only mode, which a busy machine would switch on.
@@ -37,6 +39,7 @@ extern "C" {
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QRectF>
 
@@ -131,9 +134,15 @@ std::string runOurs(const QString& source, const std::string& folder, int second
     writer.useDigitalSignature = false;
     std::optional<FileWriterBase::ErrorCode> code;
     MaskingTranscoder transcoder(MaskingTranscoder::ExportContainer);
-    QObject context;
-    QObject::connect(&transcoder, &MaskingTranscoder::writeFinished, &context,
-                     [&](FileWriterBase::ErrorCode c) { code = c; }, Qt::QueuedConnection);
+    // Waited for in an event loop that sleeps: a polling loop would add its
+    // own CPU time to ours.
+    QEventLoop loop;
+    QObject::connect(&transcoder, &MaskingTranscoder::writeFinished, &loop,
+                     [&](FileWriterBase::ErrorCode c) {
+                         code = c;
+                         loop.quit();
+                     },
+                     Qt::QueuedConnection);
     transcoder.start();
     transcoder.setMaskItems(masks);
     transcoder.setPainter(painter);
@@ -141,8 +150,8 @@ std::string runOurs(const QString& source, const std::string& folder, int second
     const qint64 duration = qint64(seconds) * 1000;
     transcoder.setSourceParam(duration, kT0, kT0 + duration - 1000, source, QString::fromStdString(folder),
                               QStringLiteral("Ours.mkv"), QString());
-    while (!code)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!code)
+        loop.exec();
     if (*code != FileWriterBase::NoError) {
         std::printf("  our export failed with code %d\n", int(*code));
         return {};
@@ -164,9 +173,13 @@ bool runPeer(const std::string& clip, const std::string& out, int64_t bitRate)
             + std::to_string(kMasks[i][1]) + "[" + next + "]" + (i == 3 ? "" : ";");
         last = next;
     }
-    const std::string command = "ffmpeg -v error -y -i '" + clip + "' -filter_complex '" + graph
-        + "' -map '[out]' -c:v libx264 -profile:v high -tune zerolatency -b:v " + std::to_string(bitRate)
-        + " -g 30 -bf 0 '" + out + "'";
+    // Threads as ours: two slice threads decoding, one filtering, libx264's
+    // own count of slice threads encoding.
+    const std::string command = "ffmpeg -v error -y -threads 2 -thread_type slice -i '" + clip
+        + "' -filter_threads 1 -filter_complex_threads 1 -filter_complex '" + graph
+        + "' -map '[out]' -c:v libx264 -preset medium -tune zerolatency -profile:v high -b:v "
+        + std::to_string(bitRate) + " -g 30 -bf 0 -pix_fmt yuv420p -threads 0 -thread_type slice '"
+        + out + "'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -201,13 +214,15 @@ int main(int argc, char** argv)
         return 1;
     }
     const long expected = long(seconds) * 30;
-    // The bit rate our encoder takes from the source; the peer gets it too.
+    // Our libx264 stands in for OpenH264, which ignores crf 18: it runs on the
+    // bit rate taken from the source, and the peer gets the same.
     const int64_t bitRate = MaskingTranscoder::bitRateFor(QFileInfo(kvx).size(), qint64(seconds) * 1000);
     std::printf("bit rate: %lld bit/s\n", static_cast<long long>(bitRate));
     std::vector<double> ours, peer, ratios;
     for (int round = 0; round < rounds; ++round) {
         double ourCpu = -1, peerCpu = -1;
         long ourFrames = 0, peerFrames = 0;
+        qint64 ourBytes = 0, peerBytes = 0;
         for (const int side : BenchRounds::Rotation(2, round)) {
             const std::string folder = dir.file("round" + std::to_string(round) + "-" + std::to_string(side));
             QDir().mkpath(QString::fromStdString(folder));
@@ -216,16 +231,20 @@ int main(int argc, char** argv)
                 const std::string written = runOurs(kvx, folder, seconds);
                 ourCpu = cpuSeconds(RUSAGE_SELF) - before;
                 ourFrames = written.empty() ? -1 : countFrames(written);
+                ourBytes = QFileInfo(QString::fromStdString(written)).size();
             } else {
                 const std::string out = folder + "/peer.mkv";
                 const double before = cpuSeconds(RUSAGE_CHILDREN);
                 const bool ok = runPeer(clip, out, bitRate);
                 peerCpu = cpuSeconds(RUSAGE_CHILDREN) - before;
                 peerFrames = ok ? countFrames(out) : -1;
+                peerBytes = QFileInfo(QString::fromStdString(out)).size();
             }
         }
-        std::printf("round %d: ours %.2f s CPU (%ld pictures), ffmpeg %.2f s CPU (%ld pictures)\n", round + 1, ourCpu,
-                    ourFrames, peerCpu, peerFrames);
+        std::printf("round %d: ours %.2f s CPU (%ld pictures, %lld bytes), ffmpeg %.2f s CPU (%ld pictures, %lld "
+                    "bytes)\n",
+                    round + 1, ourCpu, ourFrames, static_cast<long long>(ourBytes), peerCpu, peerFrames,
+                    static_cast<long long>(peerBytes));
         if (ourFrames != expected || peerFrames != expected) {
             std::printf("  not compared: %ld pictures expected from each side\n", expected);
             continue;

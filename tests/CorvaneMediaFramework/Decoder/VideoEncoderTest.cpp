@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <cstdint>
 #include <sstream>
 
 using namespace Corvane::Media;
@@ -118,6 +119,39 @@ TEST(VideoEncoder, SizeChangeReopensWithTheNewBitRateAndRestartsTheSequence)
     EXPECT_EQ(out->width, 176);
     EXPECT_EQ(out->frameType, static_cast<int>(VideoFrameType::KeyFrame));
     EXPECT_EQ(encoder.openedBitRate(), 2048000);
+}
+
+// The moving ramp under light noise, at a wall-clock time stamp: more detail
+// than the bit rate carries, so the rate control decides the size. However
+// many threads the encoder runs, each picture comes out with its call.
+TEST(VideoEncoder, NoisyPicturesComeOutWithTheirCallAtTheBitRate)
+{
+    constexpr int kPictures = 60; // two seconds
+    constexpr int64_t kBitRate = 256000;
+    constexpr int64_t kT0 = 1709640000000;
+    VideoEncoder encoder(&softwareOnlyManager());
+    encoder.setBitRate(kBitRate);
+    uint32_t seed = 1;
+    int64_t bytes = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        auto frame = picture(320, 240, i);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                frame->planes[0][y * frame->lineSizes[0] + x] += static_cast<uint8_t>(seed >> 28);
+            }
+        frame->timestamp = kT0 + i * 1000 / 30;
+        std::shared_ptr<VideoSourceFrame> out;
+        ASSERT_TRUE(encoder.encode(frame, out)) << "picture " << i; // each comes out with its call
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->timestampMsec, frame->timestamp);
+        bytes += static_cast<int64_t>(out->dataSize);
+    }
+    if (encoder.encoderName() == "libx264") {
+        // Two seconds at the bit rate (libx264 runs on it, not on a
+        // constant-quality factor), with room for the rate control's start.
+        EXPECT_LT(bytes * 8, 2 * kBitRate * 3 / 2);
+    }
 }
 
 TEST(VideoEncoder, PictureWithoutPlanesIsRefused)
