@@ -290,7 +290,11 @@ TEST_F(ImvDewarpTest, BadInputPassesThroughOrIsIgnored)
     const size_t setups = recorder.setups.size();
     dewarp.setFisheyeParam("another lens", ImvDewarp::L_Ceiling);
     ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(800, 600, QVideoFrame::Format_YUV420P)).isValid());
-    EXPECT_EQ(recorder.setups.size(), setups + 1);
+    // Its result may come just after the frame.
+    EXPECT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(recorder.mutex);
+        return recorder.setups.size() == setups + 1;
+    }));
 }
 
 TEST_F(ImvDewarpTest, MarkedLensRebuildsOnAResolutionChange)

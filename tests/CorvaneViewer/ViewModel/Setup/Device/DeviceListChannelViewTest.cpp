@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -247,10 +248,16 @@ TEST_F(DeviceListChannelViewTest, PreviewAndRotationWindowFollowTheFisheyeSettin
     QTest::mouseMove(popup, (centre + QPointF(85, 85)).toPoint());
     QTest::mouseMove(popup, to);
     QTest::mouseRelease(popup, Qt::LeftButton, Qt::NoModifier, to);
-    EXPECT_NEAR(popup->property("rollAngle").toDouble(), 135.0, 0.11);
-    EXPECT_NEAR(rotating->fisheyeRotation(), 135.0f, 0.11f);
-    EXPECT_EQ(FindQuickItem(popup, QStringLiteral("rotationRollField"))->property("text").toString(),
-              QStringLiteral("135"));
+    // A quarter turn on from 45, give or take the whole pixels the pointer
+    // moves by around a centre that may fall between two.
+    const double turned = 45.0
+        + (std::atan2(to.y() - centre.y(), to.x() - centre.x()) - std::atan2(from.y() - centre.y(), from.x() - centre.x()))
+              * 180.0 / M_PI;
+    ASSERT_NEAR(turned, 135.0, 0.5);
+    EXPECT_NEAR(popup->property("rollAngle").toDouble(), turned, 0.11);
+    EXPECT_NEAR(rotating->fisheyeRotation(), turned, 0.11f);
+    EXPECT_NEAR(FindQuickItem(popup, QStringLiteral("rotationRollField"))->property("text").toString().toDouble(),
+                turned, 0.11);
     if (canGrab) {
         EXPECT_TRUE(WaitForGui([&] { return ShowsPicture(popup, FindQuickItem(popup, QStringLiteral("rotationPreview"))); }));
         EXPECT_TRUE(CorvaneTest::SaveWindowShot(popup, QStringLiteral(CORVANE_SETUP_SCREENSHOTS),
@@ -264,15 +271,15 @@ TEST_F(DeviceListChannelViewTest, PreviewAndRotationWindowFollowTheFisheyeSettin
     ASSERT_TRUE(WaitForGui([&] { return applied.size() == 1; }));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(rotating->mediaSource(), nullptr);
-    EXPECT_EQ(item("rollField")->property("text").toString(), QStringLiteral("135"));
-    EXPECT_FLOAT_EQ(preview->fisheyeRotation(), 135.0f);
+    EXPECT_NEAR(item("rollField")->property("text").toString().toDouble(), turned, 0.11);
+    EXPECT_NEAR(preview->fisheyeRotation(), turned, 0.11);
     ASSERT_EQ(m_core->CallsOf("SaveChannels").size(), 1u);
     auto saved = std::static_pointer_cast<SaveChannelsRequest>(m_core->CallsOf("SaveChannels").at(0).request);
     ASSERT_EQ(saved->channels.size(), 1u);
     EXPECT_TRUE(saved->channels[0].fisheyeEnable);
     EXPECT_EQ(saved->channels[0].fisheyeMount, 1);
     EXPECT_EQ(saved->channels[0].fisheyeLensType, "FV-5120");
-    EXPECT_FLOAT_EQ(saved->channels[0].fisheyeRollAngle, 135.0f);
+    EXPECT_NEAR(saved->channels[0].fisheyeRollAngle, turned, 0.11);
 
     // Two channels: no preview, no roll field.
     model.selectChannels({QStringLiteral("rec_1"), QStringLiteral("rec_2")});
