@@ -157,7 +157,8 @@ TEST(ReleaseTest, AClientDroppedRightAfterItsReleaseStillStopsItsRelayAndTellsTh
     rig.impl.reset();
     gate.set_value();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!relay->stopped && std::chrono::steady_clock::now() < deadline)
+    // The relay stops first, the daemon is told just after.
+    while ((!relay->stopped || sip->disconnects == 0) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(relay->stopped);
     EXPECT_EQ(sip->disconnects, 1);
