@@ -73,7 +73,7 @@ bool SaveWindowShot(QQuickWindow* window, const QString& folder, const QString& 
     return colours.size() > 8;
 }
 
-void RunThisTestUnderXvfb(const char* test)
+void RunThisTestUnderXvfb(const char* test, const QString& screen)
 {
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -85,8 +85,7 @@ void RunThisTestUnderXvfb(const char* test)
                        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                           QStringLiteral("-screen 0 1600x1000x24"),
+    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"), screen,
                                            QCoreApplication::applicationFilePath(),
                                            QStringLiteral("--gtest_filter=") + QLatin1String(test)});
     ASSERT_TRUE(run.waitForFinished(240000));

@@ -28,7 +28,8 @@ QQuickItem* FindQuickItem(QQuickWindow* window, const QString& name);
 bool SaveWindowShot(QQuickWindow* window, const QString& folder, const QString& name);
 
 // Runs the test named `test` of this program again under Xvfb with Mesa's
-// software OpenGL, and expects it to pass there.
-void RunThisTestUnderXvfb(const char* test);
+// software OpenGL, the server started with `screen` ("-screen 0 ..." and
+// further options), and expects it to pass there.
+void RunThisTestUnderXvfb(const char* test, const QString& screen = QStringLiteral("-screen 0 1600x1000x24"));
 
 } // namespace CorvaneTest

@@ -16,6 +16,8 @@
 #include <MediaWriter/FileWriterBase.h>
 #include <TestSupport.h>
 
+#include <QuickScreens.h>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -37,26 +39,6 @@ using Corvane::Media::FileWriterBase;
 
 namespace {
 
-void runExportWindowUnderXvfb(const char* test)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                           QStringLiteral("-screen 0 1280x800x24"),
-                                           QCoreApplication::applicationFilePath(),
-                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
-    ASSERT_TRUE(run.waitForFinished(240000));
-    const std::string output = run.readAll().toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
-}
-
 QVariantMap Request(const std::string& device, int overlappedIndex, const std::string& folder)
 {
     return {{"deviceId", QString::fromStdString(device)},
@@ -75,7 +57,8 @@ QVariantMap Request(const std::string& device, int overlappedIndex, const std::s
 TEST(ExportProgressWindow, ShowsHookStartedExportsAndOpensTheirFolder)
 {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        runExportWindowUnderXvfb("ExportProgressWindow.ShowsHookStartedExportsAndOpensTheirFolder");
+        CorvaneTest::RunThisTestUnderXvfb("ExportProgressWindow.ShowsHookStartedExportsAndOpensTheirFolder",
+                                          QStringLiteral("-screen 0 1280x800x24"));
         return;
     }
     // The desktop's handler is a script that notes what it was asked to open.

@@ -17,6 +17,8 @@
 #include <Player/CorvaneMediaPlayer.h>
 #include <TestSupport.h>
 
+#include <QuickScreens.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -46,26 +48,6 @@ QQuickWindow* maskingWindow()
             return quick;
     }
     return nullptr;
-}
-
-void runUnderXvfb(const char* test)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                           QStringLiteral("-screen 0 1600x1000x24"),
-                                           QCoreApplication::applicationFilePath(),
-                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
-    ASSERT_TRUE(run.waitForFinished(240000));
-    const std::string output = run.readAll().toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
 }
 
 // 6 s of a white square moving right over a grey ground, as an export.
@@ -201,7 +183,7 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
     }
     CorvaneMediaPlayer::setTrackerFactory({});
     if (!pictures)
-        runUnderXvfb("MaskingWindow.MasksDrawnTrackedPreviewedAndExported");
+        CorvaneTest::RunThisTestUnderXvfb("MaskingWindow.MasksDrawnTrackedPreviewedAndExported");
 }
 
 // The monitoring view's shortcut box opens the masking window. Like the
@@ -210,7 +192,7 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
 TEST(MaskingWindow, TheShortcutBoxOpensIt)
 {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        runUnderXvfb("MaskingWindow.TheShortcutBoxOpensIt");
+        CorvaneTest::RunThisTestUnderXvfb("MaskingWindow.TheShortcutBoxOpensIt");
         return;
     }
     auto handler = std::make_unique<Corvane::Viewer::MultiWindowHandler>();

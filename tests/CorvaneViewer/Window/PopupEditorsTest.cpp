@@ -9,6 +9,8 @@
 #include "PopupParentWindow.h"
 #include "WindowObjectRegistry.h"
 
+#include <QuickScreens.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -50,30 +52,6 @@ QString messageOf(QQuickWindow* window)
 {
     QQuickItem* text = findItem(window, "messageDialogText");
     return text && text->isVisible() ? text->property("text").toString() : QString();
-}
-
-// The offscreen platform draws nothing to grab: the test runs itself again
-// under Xvfb for the pictures.
-void runUnderXvfb(const char* test)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    // D-Bus and Mesa keep allocations to the end of an X11 process; the
-    // offscreen run checks the editors' own leaks.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"),
-                                           QStringLiteral("-screen 0 1600x1000x24"),
-                                           QCoreApplication::applicationFilePath(),
-                                           QStringLiteral("--gtest_filter=") + QLatin1String(test)});
-    ASSERT_TRUE(run.waitForFinished(240000));
-    const std::string output = run.readAll().toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
 }
 
 } // namespace
@@ -131,5 +109,5 @@ TEST(PopupEditors, OpenCheckAndClose)
     emit host.closeAll();
     EXPECT_TRUE(waitFor([&] { return !sequence->isVisible() && !webpage->isVisible() && !noLayout->isVisible(); }));
     if (!pictures)
-        runUnderXvfb("PopupEditors.OpenCheckAndClose");
+        CorvaneTest::RunThisTestUnderXvfb("PopupEditors.OpenCheckAndClose");
 }

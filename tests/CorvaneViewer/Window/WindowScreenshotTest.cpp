@@ -4,6 +4,8 @@
 #include "MultiWindow.h"
 #include "ViewerRequest.h"
 
+#include <QuickScreens.h>
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -19,43 +21,13 @@
 using namespace Corvane::Viewer;
 using namespace WindowTest;
 
-namespace {
-
-// Runs this test program again under Xvfb with `screen` ("-screen 0 ..."
-// and further server options) and only `test`; a failure (with the output)
-// when the test did not pass there.
-void runUnderXvfb(const QString& screen, const char* test)
-{
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    // The X11 run loads D-Bus and Mesa's driver, which keep allocations
-    // to the end of the process (the driver is unloaded before the leak
-    // check can name it); the windows' own leaks are checked by the
-    // offscreen tests.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-s"), screen, QCoreApplication::applicationFilePath(),
-               QStringLiteral("--gtest_filter=") + QLatin1String(test)});
-    ASSERT_TRUE(run.waitForFinished(240000));
-    const std::string output = run.readAll().toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    EXPECT_NE(output.find(std::string("[       OK ] ") + test), std::string::npos) << output;
-}
-
-} // namespace
-
 // Pictures of the agreement window and of the main window, drawn with
 // OpenGL under Xvfb (the offscreen platform draws nothing to grab): the test
 // runs itself again there and saves them into its screenshot folder.
 TEST(WindowScreenshot, AgreementAndMainWindow)
 {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        runUnderXvfb(QStringLiteral("-screen 0 1600x1000x24"), "WindowScreenshot.AgreementAndMainWindow");
+        CorvaneTest::RunThisTestUnderXvfb("WindowScreenshot.AgreementAndMainWindow");
         return;
     }
 
@@ -90,7 +62,8 @@ TEST(WindowScreenshot, AgreementAndMainWindow)
 TEST(WindowScreenshot, MainWindowFitsA1280By800Screen)
 {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        runUnderXvfb(QStringLiteral("-screen 0 1280x800x24 -dpi 100"), "WindowScreenshot.MainWindowFitsA1280By800Screen");
+        CorvaneTest::RunThisTestUnderXvfb("WindowScreenshot.MainWindowFitsA1280By800Screen",
+                                          QStringLiteral("-screen 0 1280x800x24 -dpi 100"));
         return;
     }
 
