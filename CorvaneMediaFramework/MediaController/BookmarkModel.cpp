@@ -13,6 +13,7 @@
 #include <Records/Bookmark.h>
 #include <Records/Device.h>
 #include <Records/DeviceStatus.h>
+#include <Requests/DeviceBookmarkRequests.h>
 #include <Responses/DeviceBookmarkResponses.h>
 
 #include <QPointer>
@@ -33,23 +34,6 @@ constexpr int kRemoveBookmarksEvent = 13;
 bool IsConnectedDeviceStatus(int status)
 {
     return status == 4 || status == 5;
-}
-
-// A bookmark as the device's add event carries it, in the form the list
-// keeps.
-Device::DeviceBookmark FromEvent(const Core::Bookmark& bookmark)
-{
-    Device::DeviceBookmark record;
-    record.bookmarkID = bookmark.bookmarkID;
-    record.deviceID = bookmark.deviceID;
-    if (!bookmark.channelID.empty())
-        record.channelIDs = {bookmark.channelID};
-    record.name = bookmark.name;
-    record.startTime = bookmark.startTime;
-    record.endTime = bookmark.endTime;
-    record.overlappedID = bookmark.overlappedID;
-    record.eventLogID = bookmark.eventLogID;
-    return record;
 }
 
 QString CategoryText(const std::string& category, const std::string& subCategory)
@@ -321,7 +305,7 @@ void BookmarkModel::onCoreServiceEventTriggered(const std::shared_ptr<EventBase>
         if (!added)
             return;
         for (const Core::Bookmark& bookmark : added->bookmarks) {
-            Device::DeviceBookmark record = FromEvent(bookmark);
+            Device::DeviceBookmark record = Device::DeviceBookmarkFromAddEvent(bookmark);
             // The cache holds the category the event does not carry.
             Device::DeviceBookmark cached;
             if (m_link && m_link->FindBookmark(record.bookmarkID, cached))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <RequestBase.h>
+#include <Records/Bookmark.h>
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,23 @@ struct DeviceBookmark
     std::string bookmarkID; // empty until the device assigned one
     std::string eventLogID; // kept by the client only, never sent
 };
+
+// A bookmark as the device's add event carries it (one channel, no
+// category), in the form the lists keep.
+inline DeviceBookmark DeviceBookmarkFromAddEvent(const Core::Bookmark& bookmark)
+{
+    DeviceBookmark record;
+    record.bookmarkID = bookmark.bookmarkID;
+    record.deviceID = bookmark.deviceID;
+    if (!bookmark.channelID.empty())
+        record.channelIDs = {bookmark.channelID};
+    record.name = bookmark.name;
+    record.startTime = bookmark.startTime;
+    record.endTime = bookmark.endTime;
+    record.overlappedID = bookmark.overlappedID;
+    record.eventLogID = bookmark.eventLogID;
+    return record;
+}
 
 struct DeviceAddBookmarkRequest : DeviceRequestBase
 {

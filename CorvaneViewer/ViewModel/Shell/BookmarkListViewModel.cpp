@@ -39,23 +39,6 @@ constexpr int kUnknownThumbnailHeight = 180;
 
 using Corvane::Device::DeviceBookmark;
 
-// A bookmark as the device's add event carries it (one channel, no
-// category), in the form the cache keeps.
-DeviceBookmark FromEvent(const Corvane::Core::Bookmark& bookmark)
-{
-    DeviceBookmark record;
-    record.bookmarkID = bookmark.bookmarkID;
-    record.deviceID = bookmark.deviceID;
-    if (!bookmark.channelID.empty())
-        record.channelIDs = {bookmark.channelID};
-    record.name = bookmark.name;
-    record.startTime = bookmark.startTime;
-    record.endTime = bookmark.endTime;
-    record.overlappedID = bookmark.overlappedID;
-    record.eventLogID = bookmark.eventLogID;
-    return record;
-}
-
 std::string FirstChannel(const DeviceBookmark& bookmark)
 {
     return bookmark.channelIDs.empty() ? std::string() : bookmark.channelIDs.front();
@@ -154,7 +137,7 @@ void BookmarkListViewModel::handleEvent(const QCoreServiceEventPtr& event)
             return;
         qDebug() << "BookmarkListViewModel::Event_AddBookmark()";
         for (const Corvane::Core::Bookmark& bookmark : added->bookmarks) {
-            DeviceBookmark record = FromEvent(bookmark);
+            DeviceBookmark record = Corvane::Device::DeviceBookmarkFromAddEvent(bookmark);
             // The cache holds the category the event does not carry.
             DeviceBookmark cached;
             if (m_bridge && m_bridge->DB() && m_bridge->DB()->FindBookmark(record.bookmarkID, cached))
