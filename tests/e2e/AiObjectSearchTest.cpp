@@ -189,13 +189,35 @@ TEST_F(AiObjectSearch, SeededTilesPageNewestFirstFetchEachThumbnailOnceAndNarrow
     EventScenario scene("ai-seeded");
     TempDir folder;
     seededOnBoth(scene, folder.file("faults.json"), "PersonSearch", 90);
+    // The second and third results pages come a second late, for the count
+    // to be seen rising between them.
+    WriteFile(folder.file("faults.json"),
+              R"({"search": {"snapshotDelayMs": 15, "delayPages": [41, 81], "pageDelayMs": 1000}})");
     ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
     ASSERT_TRUE(openPage(scene));
     ASSERT_TRUE(scene.hook().click("objectSearchButton", {{"window", kWindow}}));
-    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 60 && bestShotCount(scene) == 60; },
-                                    std::chrono::seconds(60)))
+    // The received count rises page by page while the recorders answer.
+    std::vector<QString> counts;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            const QString text = scene.hook().get("objectSearchProgressText", "text").toString();
+            if (counts.empty() || counts.back() != text)
+                counts.push_back(text);
+            return tileRows(scene) == 60 && bestShotCount(scene) == 60 && text == QLatin1String("180/180");
+        },
+        std::chrono::seconds(60)))
         << tileRows(scene) << " tiles, " << bestShotCount(scene) << " best shots";
-    EXPECT_EQ(scene.hook().get("objectSearchProgressText", "text").toString(), QStringLiteral("180/180"));
+    int received = 0;
+    bool between = false;
+    std::string seen;
+    for (const QString& text : counts) {
+        seen += text.toStdString() + " ";
+        const int now = text.section(QLatin1Char('/'), 0, 0).toInt();
+        EXPECT_GE(now, received) << seen;
+        received = now;
+        between = between || (now > 0 && now < 180);
+    }
+    EXPECT_TRUE(between) << "no count between the first and the last page: " << seen;
     // Newest first, across both recorders.
     std::vector<Tile> shown = tiles(scene);
     for (std::size_t i = 1; i < shown.size(); ++i)
