@@ -551,6 +551,13 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !area->isVisible(); }, 5000));
     model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Original);
     EXPECT_TRUE(QTest::qWaitFor([&] { return area->isVisible(); }, 5000));
+
+    // Without zoom areas the dewarping source still takes full-size pictures.
+    ASSERT_TRUE(player->keepOriginalSize());
+    call("removeOneItem", QVariant::fromValue<QObject*>(zoomTarget));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(tile, "zoomArea") == nullptr; }, 5000));
+    EXPECT_TRUE(player->fisheyeDewarpStatus());
+    EXPECT_TRUE(player->keepOriginalSize());
 }
 
 } // namespace
