@@ -11,6 +11,7 @@
 #include "WindowTestSupport.h"
 
 #include <Masking/AutoTracker/CvAutoTracker.h>
+#include <Masking/MaskItemListModel.h>
 #include <Masking/MaskingExportProgressModel.h>
 #include <MediaWriter/KvxFileOutContext.h>
 #include <MediaWriter/KvxFileParam.h>
@@ -210,10 +211,10 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
         runUnderXvfb("MaskingWindow.MasksDrawnTrackedPreviewedAndExported");
 }
 
-// A locked file asks for its password in the window and then plays; a part
-// of it picked by seconds is exported as a .kvx locked with a password of
-// its own.
-TEST(MaskingWindow, ALockedFileOpensWithItsPasswordAndARangeIsExportedLocked)
+// A locked file asks for its password in the window and then plays; a
+// mask's row picks the seconds it covers; a part of the file picked by
+// seconds is exported as a .kvx locked with a password of its own.
+TEST(MaskingWindow, ALockedFileOpensMasksTakeTheirSecondsAndARangeIsExportedLocked)
 {
     CorvaneTest::TempDir dir;
     const QString file = MovingSquareExport(dir.path(), QStringLiteral("Source-Key1"));
@@ -249,6 +250,36 @@ TEST(MaskingWindow, ALockedFileOpensWithItsPasswordAndARangeIsExportedLocked)
     from->setProperty("value", 2);
     EXPECT_EQ(from->property("to").toInt(), 4);
     EXPECT_EQ(to->property("from").toInt(), 2);
+
+    // A fixed mask covers the whole file; its row narrows it to seconds 1
+    // to 5, never past the file's end, renames it and hides it.
+    QMetaObject::invokeMethod(window, "addMask", Q_ARG(QVariant, 0), Q_ARG(QVariant, 0.1), Q_ARG(QVariant, 0.1),
+                              Q_ARG(QVariant, 0.2), Q_ARG(QVariant, 0.2));
+    MaskItemListModel* list = player->maskItemListModel();
+    ASSERT_EQ(list->rowCount(), 1);
+    const QVariantList fileSpan = player->maskingExportSpan();
+    ASSERT_EQ(fileSpan.size(), 2);
+    const qint64 first = fileSpan[0].toLongLong(), last = fileSpan[1].toLongLong();
+    auto maskTime = [&](MaskItemListModel::Role role) { return list->data(list->index(0), role).toLongLong(); };
+    EXPECT_EQ(maskTime(MaskItemListModel::StartTimeRole), first);
+    EXPECT_EQ(maskTime(MaskItemListModel::EndTimeRole), last);
+    ASSERT_TRUE(waitFor([&] { return findItem(window, "maskStart1") && findItem(window, "maskEnd1"); }));
+    EXPECT_EQ(findItem(window, "maskStart1")->property("value").toInt(), 0);
+    EXPECT_EQ(findItem(window, "maskEnd1")->property("value").toInt(), 6);
+    auto edit = [&](const char* name, const char* property, const QVariant& value, const char* signal) {
+        QQuickItem* editor = findItem(window, name);
+        return editor && editor->setProperty(property, value) && QMetaObject::invokeMethod(editor, signal);
+    };
+    ASSERT_TRUE(edit("maskStart1", "value", 1, "valueModified"));
+    ASSERT_TRUE(edit("maskEnd1", "value", 9, "valueModified"));
+    EXPECT_EQ(maskTime(MaskItemListModel::StartTimeRole), first + 1000);
+    EXPECT_EQ(maskTime(MaskItemListModel::EndTimeRole), last);
+    ASSERT_TRUE(edit("maskEnd1", "value", 5, "valueModified"));
+    EXPECT_EQ(maskTime(MaskItemListModel::EndTimeRole), first + 5000);
+    ASSERT_TRUE(edit("maskName1", "text", QStringLiteral("Plate"), "editingFinished"));
+    EXPECT_EQ(list->data(list->index(0), MaskItemListModel::MaskNameRole).toString(), QStringLiteral("Plate"));
+    ASSERT_TRUE(edit("maskVisible1", "checked", false, "toggled"));
+    EXPECT_FALSE(list->data(list->index(0), MaskItemListModel::VisibleRole).toBool());
 
     // Locked output: no export until the password is given.
     findItem(window, "maskingExportFolder")->setProperty("text", QString::fromStdString(dir.path()));

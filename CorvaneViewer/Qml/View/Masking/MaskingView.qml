@@ -296,28 +296,88 @@ Window {
                 clip: true
                 currentIndex: -1
                 model: maskingPlayer.maskItemListModel
+                // Each mask: its name, whether it is shown, and the seconds of
+                // the file it covers (kept inside the file, start not after end).
                 delegate: ItemDelegate {
+                    id: maskRow
                     width: maskList.width
+                    height: maskRowColumn.implicitHeight + 8
                     highlighted: model.selected
-                    text: model.maskName
-                    contentItem: Label {
-                        text: model.maskName
-                        color: model.selected ? "#1e1e1e" : "#dddddd"
-                        verticalAlignment: Text.AlignVCenter
+                    readonly property bool timed: maskingView.exportSpan.length === 2
+                    readonly property real spanStart: timed ? maskingView.exportSpan[0] : 0
+                    readonly property real spanEnd: timed ? maskingView.exportSpan[1] : 0
+                    contentItem: Column {
+                        id: maskRowColumn
+                        spacing: 2
+                        RowLayout {
+                            width: parent.width
+                            TextField {
+                                objectName: "maskName" + model.maskId
+                                Layout.fillWidth: true
+                                text: model.maskName
+                                onEditingFinished: if (text !== model.maskName) model.maskName = text
+                            }
+                            CheckBox {
+                                objectName: "maskVisible" + model.maskId
+                                checked: model.visible
+                                onToggled: {
+                                    model.visible = checked
+                                    maskingPlayer.refreshMaskResult()
+                                }
+                            }
+                            Button {
+                                objectName: "maskRemove" + model.maskId
+                                text: "\u2715"
+                                flat: true
+                                contentItem: Label {
+                                    text: "\u2715"
+                                    color: maskRow.highlighted ? "#1e1e1e" : "#dddddd"
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                                onClicked: {
+                                    maskList.currentIndex = -1
+                                    maskingPlayer.removeMask(model.maskId, model.maskType)
+                                }
+                            }
+                        }
+                        RowLayout {
+                            width: parent.width
+                            enabled: maskRow.timed
+                            SpinBox {
+                                id: maskStart
+                                objectName: "maskStart" + model.maskId
+                                Layout.fillWidth: true
+                                editable: true
+                                from: 0
+                                to: maskEnd.value
+                                value: Math.floor((model.startTime - maskRow.spanStart) / 1000)
+                                onValueModified: {
+                                    model.startTime = Math.max(maskRow.spanStart,
+                                                               Math.min(model.endTime, maskRow.spanStart + value * 1000))
+                                    maskingPlayer.refreshMaskResult()
+                                }
+                            }
+                            SpinBox {
+                                id: maskEnd
+                                objectName: "maskEnd" + model.maskId
+                                Layout.fillWidth: true
+                                editable: true
+                                from: maskStart.value
+                                to: maskingView.spanSeconds
+                                value: Math.ceil((model.endTime - maskRow.spanStart) / 1000)
+                                onValueModified: {
+                                    model.endTime = Math.max(model.startTime,
+                                                             Math.min(maskRow.spanEnd, maskRow.spanStart + value * 1000))
+                                    maskingPlayer.refreshMaskResult()
+                                }
+                            }
+                        }
                     }
                     onClicked: {
                         maskList.currentIndex = index
                         maskingPlayer.maskItemListModel.setSelectedTrueByIndex(index)
                         maskingPlayer.refreshMaskResult()
-                    }
-                    Button {
-                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                        text: "\u2715"
-                        flat: true
-                        onClicked: {
-                            maskList.currentIndex = -1
-                            maskingPlayer.removeMask(model.maskId, model.maskType)
-                        }
                     }
                 }
             }
