@@ -352,6 +352,9 @@ public:
     Q_INVOKABLE void startMaskingExport(qlonglong startTime, qlonglong endTime, QString filePath, QString fileName,
                                         bool usePassword, QString password, bool useDigitalSignature);
     Q_INVOKABLE void stopMaskingExport();
+    // What a masked export can cover: [start of the first recorded period,
+    // end of the last] of the open local file (ms), empty without periods.
+    Q_INVOKABLE QVariantList maskingExportSpan() const;
     MaskingExportProgressModel* maskingExportProgressModel() const { return m_maskingExportProgressModel.data(); }
     MaskingTranscoder* maskingTranscoder() const { return m_maskingTranscoder.get(); }
 

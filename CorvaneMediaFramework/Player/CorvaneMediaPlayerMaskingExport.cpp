@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QVariantList>
 
 namespace Corvane::Media {
 
@@ -66,6 +68,14 @@ void CorvaneMediaPlayer::startMaskingExport(qlonglong startTime, qlonglong endTi
     const qint64 span = ranges.isEmpty() ? 0 : ranges.last() - ranges.firstKey();
     transcoder->setSourceParam(span, startTime, endTime, QDir::toNativeSeparators(source), filePath, fileName,
                                m_localResourcePassword);
+}
+
+QVariantList CorvaneMediaPlayer::maskingExportSpan() const
+{
+    const QMap<qint64, qint64> ranges = localResourceTimeline();
+    if (ranges.isEmpty())
+        return {};
+    return {ranges.firstKey(), ranges.last()};
 }
 
 void CorvaneMediaPlayer::stopMaskingExport()

@@ -10,6 +10,7 @@
 #include "WebPageAuthenticator.h"
 #include "ZoomAreaColorCycle.h"
 #include "ZoomAreaMapping.h"
+#include "ZoomAreaVisibility.h"
 
 #include <QUrl>
 #include <QtQml>
@@ -38,6 +39,7 @@ void RegisterViewingGridTypes()
     qmlRegisterType<WebPageAuthenticator>(uri, 1, 0, "WebPageAuthenticator");
     qmlRegisterType<ZoomAreaColorCycle>(uri, 1, 0, "ZoomAreaColorCycle");
     qmlRegisterType<ZoomAreaMapping>(uri, 1, 0, "ZoomAreaMapping");
+    qmlRegisterType<ZoomAreaVisibility>(uri, 1, 0, "ZoomAreaVisibility");
     qmlRegisterType<VideoTileStatus>(uri, 1, 0, "VideoTileStatus");
     qmlRegisterType<GridEditRules>(uri, 1, 0, "GridEditRules");
     qmlRegisterType<GridTileCaption>(uri, 1, 0, "GridTileCaption");

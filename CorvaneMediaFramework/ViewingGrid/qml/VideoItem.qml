@@ -16,6 +16,9 @@ GridItemBase {
     property var zoomAreas: []
     readonly property rect contentRect: videoOutput.contentRect
     property bool isAutoHighProfile: true
+    // Set while the tile's PTZ or dewarped PTZ control is open: the picture
+    // is being steered, so its zoom areas are not drawn.
+    property bool ptzControlActive: false
     mediaName: mediaPlayer.mediaName
 
     ZoomAreaColorCycle { id: colorCycle }
@@ -24,7 +27,10 @@ GridItemBase {
         id: mediaPlayer
         objectName: "tilePlayer"
         isAutoHighProfile: videoItem.isAutoHighProfile
-        keepOriginalSize: videoItem.zoomAreas.length > 0
+        // Full-size pictures while zoom areas cut parts out of them or the
+        // dewarper reads them (the player asks for it too when it builds
+        // its dewarper; this binding must not take it back).
+        keepOriginalSize: videoItem.zoomAreas.length > 0 || fisheyeDewarpStatus
         itemProfile: videoItem.itemModel.itemProfile
         // Fisheye: the tile's model says whether and how to dewarp; the
         // views' positions go back to it, and a reopened tile takes them up

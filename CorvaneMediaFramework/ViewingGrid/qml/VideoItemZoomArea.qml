@@ -31,9 +31,14 @@ Rectangle {
     readonly property bool outlined: outline.length === 32
     border.width: outlined ? 0 : 2
     border.color: zoomTarget ? palette[zoomTarget.zoomColor % 4] : "white"
-    visible: sourceItem !== null && !sourceItem.moving
+    visible: sourceItem !== null
+             && visibility.areaShown(sourceItem.controlsShown, sourceItem.grid ? sourceItem.grid.displayOsd : false,
+                                     zoomTarget ? zoomTarget.controlsShown : false, sourceItem.moving,
+                                     sourceItem.ptzControlActive, sourceItem.player.fisheyeDewarpStatus,
+                                     sourceItem.player.fisheyeViewMode)
 
     ZoomAreaMapping { id: mapping }
+    ZoomAreaVisibility { id: visibility }
 
     // A point of the unrotated picture (0..1) on the content rectangle.
     function outlinePoint(nx, ny) {

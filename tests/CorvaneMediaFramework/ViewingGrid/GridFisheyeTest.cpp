@@ -89,6 +89,19 @@ double Psnr(const Luma& a, int ax, int ay, const Luma& b, int w, int h)
     return mse <= 1e-9 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+Luma Crop(const Luma& luma, int x, int y, int w, int h)
+{
+    Luma part;
+    if (x < 0 || y < 0 || x + w > luma.width || y + h > luma.height)
+        return part;
+    part.width = w;
+    part.height = h;
+    for (int row = 0; row < h; ++row)
+        part.bytes.insert(part.bytes.end(), luma.bytes.begin() + (y + row) * luma.width + x,
+                          luma.bytes.begin() + (y + row) * luma.width + x + w);
+    return part;
+}
+
 // Saves a luma plane beside the grid's screenshots, to be looked at.
 void Save(const Luma& luma, const std::string& name)
 {
@@ -180,11 +193,12 @@ protected:
     }
 
     // v360's flat view of the decoded picture (luma only).
-    Luma reference(int w, int h, double fov, double yaw, double pitch)
+    Luma reference(int w, int h, double fov, double yaw, double pitch, double roll = 0)
     {
         const double vfov = 2 * std::atan(std::tan(fov * M_PI / 360) * h / w) * 180 / M_PI;
         return render(w, h, "output=flat:h_fov=" + std::to_string(fov) + ":v_fov=" + std::to_string(vfov)
-                                + ":yaw=" + std::to_string(yaw) + ":pitch=" + std::to_string(pitch));
+                                + ":yaw=" + std::to_string(yaw) + ":pitch=" + std::to_string(pitch)
+                                + ":roll=" + std::to_string(roll));
     }
 
     Luma render(int w, int h, const std::string& output)
@@ -350,8 +364,13 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
             EXPECT_GE(psnr, kMinPsnr);
         }
 
-        // Quad: four views, one a quarter; a wall camera's views look
-        // 30 degrees left, right, up and down (v360's yaw and pitch).
+        // Quad: four views, one a quarter, each v360's flat view at 100
+        // degrees. A wall camera's look 30 degrees left, right, up and down
+        // (yaw, pitch); a ceiling or ground camera's all look along the
+        // optical axis, turned about it by their pans (ceiling -45, 45,
+        // -135, 135; ground -135, 135, -45, 45), which is v360's roll: the
+        // pan itself on the ground, the pan reversed on the ceiling, as the
+        // two mounts see the axis from opposite sides.
         model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Quad);
         m_tap.clear();
         const Luma quad = nextPicture(player);
@@ -359,47 +378,54 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
         const int vw = quad.width / 2;
         const int vh = quad.height / 2;
         Save(quad, std::string(mounts[mount]) + "_quad");
-        if (mount == ImvDewarp::L_Wall) {
-            const double views[4][2] = {{-30, 30}, {30, 30}, {-30, -30}, {30, -30}};
+        {
+            // yaw, pitch, roll of views 1 to 4 by mount.
+            const double views[3][4][3] = {{{0, 0, 45}, {0, 0, -45}, {0, 0, 135}, {0, 0, -135}},
+                                           {{-30, 30, 0}, {30, 30, 0}, {-30, -30, 0}, {30, -30, 0}},
+                                           {{0, 0, -135}, {0, 0, 135}, {0, 0, -45}, {0, 0, 45}}};
             for (int v = 0; v < 4; ++v) {
-                const Luma expected = reference(vw, vh, 100, views[v][0], views[v][1]);
+                const double* view = views[mount][v];
+                const Luma expected = reference(vw, vh, 100, view[0], view[1], view[2]);
                 ASSERT_EQ(expected.width, vw);
                 const double psnr = Psnr(quad, (v % 2) * vw, (v / 2) * vh, expected, vw, vh);
-                std::printf("wall quad view %d: PSNR %.2f dB\n", v + 1, psnr);
+                std::printf("%s quad view %d (yaw %.0f, pitch %.0f, roll %.0f): PSNR %.2f dB\n", mounts[mount], v + 1,
+                            view[0], view[1], view[2], psnr);
                 EXPECT_GE(psnr, kMinPsnr) << "view " << v + 1;
             }
-        } else {
-            // Ceiling and ground: four turns about the axis, each a view of
-            // its own.
-            EXPECT_LT(Psnr(quad, 0, 0, [&] {
-                          Luma other;
-                          other.width = vw;
-                          other.height = vh;
-                          for (int y = 0; y < vh; ++y)
-                              for (int x = 0; x < vw; ++x)
-                                  other.bytes.push_back(quad.at(vw + x, vh + y));
-                          return other;
-                      }(), vw, vh),
-                      25.0);
         }
 
-        // Panorama: a wall camera's is v360's equirectangular half sphere.
+        // Panorama. A wall camera's is v360's equirectangular half sphere.
+        // A ceiling or ground camera's runs once round the optical axis and
+        // from the horizon 75 degrees towards the axis (ceiling: horizon at
+        // the top; ground: at the bottom): half of v360's equirectangular
+        // picture of 360 x 150 degrees whose pole is turned onto the axis
+        // (pitch 90 or -90), taken mirrored top to bottom (v_flip). Without
+        // the mirror no turn of v360's sphere gives it.
         model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Panorama);
         m_tap.clear();
         const Luma panorama = nextPicture(player);
         ASSERT_GT(panorama.width, 0);
         EXPECT_GT(panorama.width, panorama.height);
+        Luma expected;
         if (mount == ImvDewarp::L_Wall) {
             const double span = std::min(180.0, 180.0 * panorama.height / panorama.width);
-            const Luma expected = render(panorama.width, panorama.height,
-                                         "output=equirect:h_fov=180:v_fov=" + std::to_string(span));
-            ASSERT_EQ(expected.width, panorama.width);
-            const double psnr = Psnr(panorama, 0, 0, expected, panorama.width, panorama.height);
-            Save(panorama, "wall_panorama");
-            Save(expected, "wall_panorama_v360");
-            std::printf("wall panorama %dx%d: PSNR %.2f dB\n", panorama.width, panorama.height, psnr);
-            EXPECT_GE(psnr, kMinPsnr);
+            expected = render(panorama.width, panorama.height,
+                              "output=equirect:h_fov=180:v_fov=" + std::to_string(span));
+        } else {
+            const bool ceiling = mount == ImvDewarp::L_Ceiling;
+            const Luma sphere = render(panorama.width, 2 * panorama.height,
+                                       std::string("output=equirect:h_fov=360:v_fov=150:v_flip=1:pitch=")
+                                           + (ceiling ? "90" : "-90"));
+            ASSERT_EQ(sphere.width, panorama.width);
+            expected = Crop(sphere, 0, ceiling ? panorama.height : 0, panorama.width, panorama.height);
         }
+        ASSERT_EQ(expected.width, panorama.width);
+        ASSERT_EQ(expected.height, panorama.height);
+        const double psnr = Psnr(panorama, 0, 0, expected, panorama.width, panorama.height);
+        Save(panorama, std::string(mounts[mount]) + "_panorama");
+        Save(expected, std::string(mounts[mount]) + "_panorama_v360");
+        std::printf("%s panorama %dx%d: PSNR %.2f dB\n", mounts[mount], panorama.width, panorama.height, psnr);
+        EXPECT_GE(psnr, kMinPsnr);
     }
 
     // Dewarped PTZ on the wall camera's single view: 1x, a point, an area
@@ -515,6 +541,23 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
     std::printf("zoom outline: %d pixels drawn on the rim, %d inside\n", rim, inner);
     EXPECT_GT(rim, int(lensRadius * 2));
     EXPECT_EQ(inner, 0);
+
+    // A dewarped view of the source shows no zoom areas: their outlines lie
+    // on the lens picture.
+    QQuickItem* area = findItem(tile, "zoomArea");
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->isVisible());
+    model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Single);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !area->isVisible(); }, 5000));
+    model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Original);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->isVisible(); }, 5000));
+
+    // Without zoom areas the dewarping source still takes full-size pictures.
+    ASSERT_TRUE(player->keepOriginalSize());
+    call("removeOneItem", QVariant::fromValue<QObject*>(zoomTarget));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(tile, "zoomArea") == nullptr; }, 5000));
+    EXPECT_TRUE(player->fisheyeDewarpStatus());
+    EXPECT_TRUE(player->keepOriginalSize());
 }
 
 } // namespace

@@ -209,6 +209,48 @@ TEST_F(GridQml, ZoomAreasFollowTheSourcesRotation)
     EXPECT_EQ(removed.first().first().toList().size(), 2);
 }
 
+TEST_F(GridQml, ZoomAreasShowWithTheSourcesOverlayOrTheirTargetsControls)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(1));
+    ASSERT_EQ(tiles().size(), 1);
+    QQuickItem* source = tiles().front();
+    QVariant target;
+    QMetaObject::invokeMethod(grid, "addZoomTarget", Q_RETURN_ARG(QVariant, target),
+                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(source)),
+                              Q_ARG(QVariant, QRectF(0.2, 0.2, 0.3, 0.3)));
+    auto* zoomTarget = qobject_cast<QQuickItem*>(target.value<QObject*>());
+    ASSERT_NE(zoomTarget, nullptr);
+    QQuickItem* area = findItem(source, "zoomArea");
+    ASSERT_NE(area, nullptr);
+    struct Step
+    {
+        const char* what;
+        QQuickItem* tile;
+        const char* property;
+        QVariant value;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"nothing focused", source, "focused", false, false},
+        {"source focused", source, "focused", true, true},
+        {"source dragged", source, "moving", true, false},
+        {"source dropped", source, "moving", false, true},
+        {"PTZ control open", source, "ptzControlActive", true, false},
+        {"PTZ control closed", source, "ptzControlActive", false, true},
+        {"focus moves away", source, "focused", false, false},
+        {"names always shown", grid, "displayOsd", true, true},
+        {"names with the overlay only", grid, "displayOsd", false, false},
+        {"target focused", zoomTarget, "focused", true, true},
+    };
+    zoomTarget->setProperty("focused", false);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(s.tile->setProperty(s.property, s.value));
+        EXPECT_EQ(area->isVisible(), s.shown);
+    }
+}
+
 TEST_F(GridQml, VideoTileShowsErrorTextsAndThePasswordEntry)
 {
     ASSERT_NO_FATAL_FAILURE(load());

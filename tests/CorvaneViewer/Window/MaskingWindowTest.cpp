@@ -11,6 +11,7 @@
 #include "WindowTestSupport.h"
 
 #include <Masking/AutoTracker/CvAutoTracker.h>
+#include <Masking/MaskItemListModel.h>
 #include <Masking/MaskingExportProgressModel.h>
 #include <MediaWriter/KvxFileOutContext.h>
 #include <MediaWriter/KvxFileParam.h>
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStringList>
+#include <QVariantList>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,6 +33,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -50,8 +54,9 @@ QQuickWindow* maskingWindow()
     return nullptr;
 }
 
-// 6 s of a white square moving right over a grey ground, as an export.
-QString MovingSquareExport(const std::string& folder)
+// 6 s of a white square moving right over a grey ground, as an export
+// (locked with `password` when one is given).
+QString MovingSquareExport(const std::string& folder, const QString& password = QString())
 {
     const std::string video = CorvaneMediaTest::Fixture(
         "masking-window.h264", "-f lavfi -i color=gray:s=320x240:r=25 -f lavfi -i color=white:s=40x40 "
@@ -62,6 +67,8 @@ QString MovingSquareExport(const std::string& folder)
         return {};
     KvxFileParam param;
     param.useDigitalSignature = false;
+    param.usePassword = !password.isEmpty();
+    param.password = password;
     KvxFileOutContext context;
     context.setFileParam(QString::fromStdString(folder), QStringLiteral("Square.kvx"), param);
     if (!context.InitializeFile())
@@ -184,6 +191,118 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
     CorvaneMediaPlayer::setTrackerFactory({});
     if (!pictures)
         CorvaneTest::RunThisTestUnderXvfb("MaskingWindow.MasksDrawnTrackedPreviewedAndExported");
+}
+
+// A locked file asks for its password in the window and then plays; a
+// mask's row picks the seconds it covers; a part of the file picked by
+// seconds is exported as a .kvx locked with a password of its own.
+TEST(MaskingWindow, ALockedFileOpensMasksTakeTheirSecondsAndARangeIsExportedLocked)
+{
+    CorvaneTest::TempDir dir;
+    const QString file = MovingSquareExport(dir.path(), QStringLiteral("Source-Key1"));
+    ASSERT_FALSE(file.isEmpty());
+    Corvane::Viewer::MaskingParentWindow host;
+    emit host.maskingView_Open();
+    QQuickWindow* window = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (window = maskingWindow()) && window->isVisible(); }));
+    auto* player = qobject_cast<CorvaneMediaPlayer*>(window->property("player").value<QObject*>());
+    ASSERT_NE(player, nullptr);
+    QVariant opened;
+    QMetaObject::invokeMethod(window, "openFile", Q_RETURN_ARG(QVariant, opened),
+                              Q_ARG(QVariant, QUrl::fromLocalFile(file)));
+    ASSERT_TRUE(opened.toBool());
+    ASSERT_TRUE(waitFor([&] { return player->status() == CorvaneMediaPlayer::Failed_PasswordRequired; }));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(window, "maskingSourcePasswordEntry"); }));
+    findItem(window, "maskingSourcePassword")->setProperty("text", QStringLiteral("Source-Key1"));
+    QMetaObject::invokeMethod(findItem(window, "maskingSourcePasswordOk"), "clicked");
+    ASSERT_TRUE(waitFor([&] { return player->videoOutSize().width() > 0 && player->position() >= kT0; }));
+    EXPECT_FALSE(visibleItem(window, "maskingSourcePasswordEntry"));
+    player->pause();
+
+    // The range: the whole file at first (5.96 s: 6 whole seconds), then
+    // seconds 2 to 4; the start cannot pass the end.
+    ASSERT_TRUE(waitFor([&] { return window->property("spanSeconds").toInt() == 6; }));
+    QQuickItem* from = findItem(window, "maskingExportFrom");
+    QQuickItem* to = findItem(window, "maskingExportTo");
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(from->property("value").toInt(), 0);
+    EXPECT_EQ(to->property("value").toInt(), 6);
+    to->setProperty("value", 4);
+    from->setProperty("value", 2);
+    EXPECT_EQ(from->property("to").toInt(), 4);
+    EXPECT_EQ(to->property("from").toInt(), 2);
+
+    // A fixed mask covers the whole file; its row narrows it to seconds 1
+    // to 5, never past the file's end, renames it and hides it.
+    QMetaObject::invokeMethod(window, "addMask", Q_ARG(QVariant, 0), Q_ARG(QVariant, 0.1), Q_ARG(QVariant, 0.1),
+                              Q_ARG(QVariant, 0.2), Q_ARG(QVariant, 0.2));
+    MaskItemListModel* list = player->maskItemListModel();
+    ASSERT_EQ(list->rowCount(), 1);
+    const QVariantList fileSpan = player->maskingExportSpan();
+    ASSERT_EQ(fileSpan.size(), 2);
+    const qint64 first = fileSpan[0].toLongLong(), last = fileSpan[1].toLongLong();
+    auto maskTime = [&](MaskItemListModel::Role role) { return list->data(list->index(0), role).toLongLong(); };
+    EXPECT_EQ(maskTime(MaskItemListModel::StartTimeRole), first);
+    EXPECT_EQ(maskTime(MaskItemListModel::EndTimeRole), last);
+    ASSERT_TRUE(waitFor([&] { return findItem(window, "maskStart1") && findItem(window, "maskEnd1"); }));
+    EXPECT_EQ(findItem(window, "maskStart1")->property("value").toInt(), 0);
+    EXPECT_EQ(findItem(window, "maskEnd1")->property("value").toInt(), 6);
+    auto edit = [&](const char* name, const char* property, const QVariant& value, const char* signal) {
+        QQuickItem* editor = findItem(window, name);
+        return editor && editor->setProperty(property, value) && QMetaObject::invokeMethod(editor, signal);
+    };
+    ASSERT_TRUE(edit("maskStart1", "value", 1, "valueModified"));
+    ASSERT_TRUE(edit("maskEnd1", "value", 9, "valueModified"));
+    EXPECT_EQ(maskTime(MaskItemListModel::StartTimeRole), first + 1000);
+    EXPECT_EQ(maskTime(MaskItemListModel::EndTimeRole), last);
+    ASSERT_TRUE(edit("maskEnd1", "value", 5, "valueModified"));
+    EXPECT_EQ(maskTime(MaskItemListModel::EndTimeRole), first + 5000);
+    ASSERT_TRUE(edit("maskName1", "text", QStringLiteral("Plate"), "editingFinished"));
+    EXPECT_EQ(list->data(list->index(0), MaskItemListModel::MaskNameRole).toString(), QStringLiteral("Plate"));
+    ASSERT_TRUE(edit("maskVisible1", "checked", false, "toggled"));
+    EXPECT_FALSE(list->data(list->index(0), MaskItemListModel::VisibleRole).toBool());
+
+    // Locked output: no export until the password is given.
+    findItem(window, "maskingExportFolder")->setProperty("text", QString::fromStdString(dir.path()));
+    findItem(window, "maskingExportSigned")->setProperty("checked", false);
+    QQuickItem* exportButton = findItem(window, "maskingExportButton");
+    ASSERT_NE(exportButton, nullptr);
+    findItem(window, "maskingExportUsePassword")->setProperty("checked", true);
+    EXPECT_FALSE(exportButton->property("enabled").toBool());
+    findItem(window, "maskingExportPassword")->setProperty("text", QStringLiteral("Copy-Key2"));
+    ASSERT_TRUE(exportButton->property("enabled").toBool());
+    QMetaObject::invokeMethod(exportButton, "clicked");
+    ASSERT_TRUE(waitFor([&] {
+        return player->maskingExportProgressModel()
+            && (player->maskingExportProgressModel()->progress() == 100
+                || player->maskingExportProgressModel()->failed());
+    }));
+    ASSERT_FALSE(player->maskingExportProgressModel()->failed());
+    const QStringList written = QDir(QString::fromStdString(dir.path()))
+                                    .entryList({QStringLiteral("Export(Masked)*.kvx")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+
+    // The copy wants its own password and holds seconds 2 to 4 (the job
+    // runs a second past the end it is given).
+    CorvaneMediaPlayer copy;
+    copy.setLocalResourceType(QUrl::fromLocalFile(QString::fromStdString(dir.path()) + QLatin1Char('/') + written.first()));
+    copy.open();
+    ASSERT_TRUE(waitFor([&] { return copy.status() == CorvaneMediaPlayer::Failed_PasswordRequired; }));
+    copy.checkPassword(QStringLiteral("Source-Key1"));
+    waitFor([] { return false; }, 500);
+    EXPECT_NE(copy.status(), CorvaneMediaPlayer::Loaded);
+    copy.checkPassword(QStringLiteral("Copy-Key2"));
+    ASSERT_TRUE(waitFor([&] { return copy.maskingExportSpan().size() == 2; }));
+    const QVariantList span = copy.maskingExportSpan();
+    std::printf("masked copy: %lld..%lld ms after the source's start\n", span[0].toLongLong() - kT0,
+                span[1].toLongLong() - kT0);
+    EXPECT_NEAR(span[0].toLongLong() - kT0, 2000, 100);
+    EXPECT_GE(span[1].toLongLong() - kT0, 3900);
+    EXPECT_LE(span[1].toLongLong() - kT0, 5100);
+    copy.close();
+    emit host.closeAll();
+    EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
 }
 
 // The monitoring view's shortcut box opens the masking window. Like the

@@ -26,6 +26,18 @@ Window {
     // Where the masks are, as the player last told (id -> rectangle).
     property var maskRects: ({})
     readonly property var exportModel: maskingPlayer.maskingExportProgressModel
+    // The recorded span of the file [first ms, last ms] (empty before it is
+    // known); the export range is picked inside it, in seconds from its start.
+    property var exportSpan: []
+    readonly property int spanSeconds: exportSpan.length === 2 ? Math.ceil((exportSpan[1] - exportSpan[0]) / 1000) : 0
+    function refreshSpan() {
+        var span = maskingPlayer.maskingExportSpan()
+        if (span.length === exportSpan.length && (span.length === 0 || (span[0] === exportSpan[0] && span[1] === exportSpan[1])))
+            return
+        exportSpan = span
+        exportFrom.value = 0
+        exportTo.value = spanSeconds
+    }
     readonly property string suffix: {
         var path = fileUrl.toString().toLowerCase()
         return path.endsWith(".kvx") ? "kvx" : (path.endsWith(".qel") ? "qel" : "")
@@ -46,6 +58,7 @@ Window {
         maskingPlayer.close()
         maskRects = ({})
         nextMaskId = 1
+        exportSpan = []
     }
     // x, y, width, height as fractions of the picture.
     function addMask(kind, x, y, w, h) {
@@ -58,6 +71,8 @@ Window {
         keepOriginalSize: true
         onMaskRectPositionChanged: maskingView.maskRects = maskRectMap
         onShowTrackingFailMessage: trackingFailText.visible = true
+        onDurationChanged: maskingView.refreshSpan()
+        onStatusChanged: if (status === CorvaneMediaPlayer.Loaded) maskingView.refreshSpan()
     }
 
     FileDialog {
@@ -169,6 +184,34 @@ Window {
                     Rectangle { id: band; visible: false; color: "#30ffffff"; border.color: "white" }
                 }
 
+                // A protected file asks for its password before it plays; the
+                // masked export reads it with the same one.
+                Row {
+                    objectName: "maskingSourcePasswordEntry"
+                    anchors.centerIn: parent
+                    spacing: 4
+                    visible: maskingPlayer.status === CorvaneMediaPlayer.Failed_PasswordRequired
+                    TextField {
+                        id: sourcePassword
+                        objectName: "maskingSourcePassword"
+                        width: 200
+                        echoMode: TextInput.Password
+                        maximumLength: 64
+                        placeholderText: qsTranslate("CorvaneLinguist", "Password")
+                        onAccepted: sourcePasswordOk.clicked()
+                    }
+                    Button {
+                        id: sourcePasswordOk
+                        objectName: "maskingSourcePasswordOk"
+                        text: qsTranslate("CorvaneLinguist", "OK")
+                        onClicked: {
+                            var value = sourcePassword.text
+                            sourcePassword.text = ""
+                            maskingPlayer.checkPassword(value)
+                        }
+                    }
+                }
+
                 Label {
                     id: trackingFailText
                     objectName: "maskingTrackingFailText"
@@ -253,28 +296,88 @@ Window {
                 clip: true
                 currentIndex: -1
                 model: maskingPlayer.maskItemListModel
+                // Each mask: its name, whether it is shown, and the seconds of
+                // the file it covers (kept inside the file, start not after end).
                 delegate: ItemDelegate {
+                    id: maskRow
                     width: maskList.width
+                    height: maskRowColumn.implicitHeight + 8
                     highlighted: model.selected
-                    text: model.maskName
-                    contentItem: Label {
-                        text: model.maskName
-                        color: model.selected ? "#1e1e1e" : "#dddddd"
-                        verticalAlignment: Text.AlignVCenter
+                    readonly property bool timed: maskingView.exportSpan.length === 2
+                    readonly property real spanStart: timed ? maskingView.exportSpan[0] : 0
+                    readonly property real spanEnd: timed ? maskingView.exportSpan[1] : 0
+                    contentItem: Column {
+                        id: maskRowColumn
+                        spacing: 2
+                        RowLayout {
+                            width: parent.width
+                            TextField {
+                                objectName: "maskName" + model.maskId
+                                Layout.fillWidth: true
+                                text: model.maskName
+                                onEditingFinished: if (text !== model.maskName) model.maskName = text
+                            }
+                            CheckBox {
+                                objectName: "maskVisible" + model.maskId
+                                checked: model.visible
+                                onToggled: {
+                                    model.visible = checked
+                                    maskingPlayer.refreshMaskResult()
+                                }
+                            }
+                            Button {
+                                objectName: "maskRemove" + model.maskId
+                                text: "\u2715"
+                                flat: true
+                                contentItem: Label {
+                                    text: "\u2715"
+                                    color: maskRow.highlighted ? "#1e1e1e" : "#dddddd"
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                                onClicked: {
+                                    maskList.currentIndex = -1
+                                    maskingPlayer.removeMask(model.maskId, model.maskType)
+                                }
+                            }
+                        }
+                        RowLayout {
+                            width: parent.width
+                            enabled: maskRow.timed
+                            SpinBox {
+                                id: maskStart
+                                objectName: "maskStart" + model.maskId
+                                Layout.fillWidth: true
+                                editable: true
+                                from: 0
+                                to: maskEnd.value
+                                value: Math.floor((model.startTime - maskRow.spanStart) / 1000)
+                                onValueModified: {
+                                    model.startTime = Math.max(maskRow.spanStart,
+                                                               Math.min(model.endTime, maskRow.spanStart + value * 1000))
+                                    maskingPlayer.refreshMaskResult()
+                                }
+                            }
+                            SpinBox {
+                                id: maskEnd
+                                objectName: "maskEnd" + model.maskId
+                                Layout.fillWidth: true
+                                editable: true
+                                from: maskStart.value
+                                to: maskingView.spanSeconds
+                                value: Math.ceil((model.endTime - maskRow.spanStart) / 1000)
+                                onValueModified: {
+                                    model.endTime = Math.max(model.startTime,
+                                                             Math.min(maskRow.spanEnd, maskRow.spanStart + value * 1000))
+                                    maskingPlayer.refreshMaskResult()
+                                }
+                            }
+                        }
                     }
                     onClicked: {
                         maskList.currentIndex = index
                         maskingPlayer.maskItemListModel.setSelectedTrueByIndex(index)
                         maskingPlayer.refreshMaskResult()
-                    }
-                    Button {
-                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                        text: "\u2715"
-                        flat: true
-                        onClicked: {
-                            maskList.currentIndex = -1
-                            maskingPlayer.removeMask(model.maskId, model.maskType)
-                        }
                     }
                 }
             }
@@ -299,6 +402,45 @@ Window {
                     model: [".kvx", ".mkv"]
                 }
             }
+            // The part of the file to export, in seconds from its start.
+            RowLayout {
+                Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "From") }
+                SpinBox {
+                    id: exportFrom
+                    objectName: "maskingExportFrom"
+                    Layout.fillWidth: true
+                    editable: true
+                    from: 0
+                    to: exportTo.value
+                }
+                Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "To") }
+                SpinBox {
+                    id: exportTo
+                    objectName: "maskingExportTo"
+                    Layout.fillWidth: true
+                    editable: true
+                    from: exportFrom.value
+                    to: maskingView.spanSeconds
+                }
+            }
+            // A .kvx copy may be locked with a password of its own.
+            RowLayout {
+                CheckBox {
+                    id: exportUsePassword
+                    objectName: "maskingExportUsePassword"
+                    text: qsTranslate("CorvaneLinguist", "Password")
+                    enabled: exportFormat.currentIndex === 0
+                    palette.windowText: "#dddddd"
+                }
+                TextField {
+                    id: exportPassword
+                    objectName: "maskingExportPassword"
+                    Layout.fillWidth: true
+                    echoMode: TextInput.Password
+                    maximumLength: 64
+                    enabled: exportUsePassword.checked && exportFormat.currentIndex === 0
+                }
+            }
             CheckBox {
                 id: exportSigned
                 objectName: "maskingExportSigned"
@@ -311,12 +453,21 @@ Window {
                 Button {
                     objectName: "maskingExportButton"
                     text: qsTranslate("CorvaneLinguist", "Export")
-                    enabled: maskingView.suffix !== "" && exportFolder.text !== ""
+                    readonly property bool locked: exportUsePassword.checked && exportFormat.currentIndex === 0
+                    enabled: maskingView.suffix !== "" && exportFolder.text !== "" && (!locked || exportPassword.text !== "")
                     onClicked: {
-                        var ranges = maskingPlayer.duration
-                        var start = maskingPlayer.position - maskingPlayer.position % 1000
-                        maskingPlayer.startMaskingExport(start, start + Math.max(ranges, 1000), exportFolder.text,
-                                                         exportName.text + exportFormat.currentText, false, "",
+                        var start, end
+                        if (maskingView.exportSpan.length === 2) {
+                            start = maskingView.exportSpan[0] + exportFrom.value * 1000
+                            end = Math.min(maskingView.exportSpan[1], maskingView.exportSpan[0] + exportTo.value * 1000)
+                        } else {
+                            // Periods not known: from the position shown to the end.
+                            start = maskingPlayer.position - maskingPlayer.position % 1000
+                            end = start + Math.max(maskingPlayer.duration, 1000)
+                        }
+                        maskingPlayer.startMaskingExport(start, end, exportFolder.text,
+                                                         exportName.text + exportFormat.currentText,
+                                                         locked, locked ? exportPassword.text : "",
                                                          exportSigned.checked && exportFormat.currentIndex === 0)
                     }
                 }
