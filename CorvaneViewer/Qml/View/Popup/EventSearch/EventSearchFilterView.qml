@@ -64,6 +64,11 @@ Rectangle {
         syncEditors()
     }
     function initializeTree() { deviceModel.initializeTree() }
+    function openCalendar() {
+        calendarPopup.minimumDate = earliest()
+        calendarPopup.maximumDate = latest()
+        calendarPopup.openWith(fromDay, toDay)
+    }
     function ids(values) {
         var list = []
         for (var i = 0; values && i < values.length; ++i) list.push(values[i].uuid)
@@ -104,7 +109,14 @@ Rectangle {
             Layout.minimumHeight: 60
             model: deviceProxy
         }
-        Label { text: qsTranslate("CorvaneLinguist", "Date & Time"); color: "white"; font.bold: true }
+        Row {
+            spacing: 6
+            Label {
+                text: qsTranslate("CorvaneLinguist", "Date & Time"); color: "white"; font.bold: true
+                MouseArea { anchors.fill: parent; onClicked: pane.openCalendar() }
+            }
+            CorvaneCalendarButton { objectName: "eventSearchCalendarButton"; onClicked: pane.openCalendar() }
+        }
         Row {
             spacing: 4
             TextField { id: fromDate; objectName: "eventSearchFromDate"; width: 110; inputMask: "9999-99-99"; onEditingFinished: pane.edited(true) }
@@ -129,6 +141,16 @@ Rectangle {
             spacing: 8
             Button { objectName: "eventSearchButton"; width: 100; text: qsTranslate("CorvaneLinguist", "Search"); onClicked: pane.search() }
             Button { objectName: "eventSearchReset"; width: 100; text: qsTranslate("CorvaneLinguist", "reset"); onClicked: pane.reset() }
+        }
+    }
+
+    CorvaneCalendarPopup {
+        id: calendarPopup
+        objectName: "eventSearchCalendarPopup"
+        onRangeChosen: {
+            pane.fromDay = from
+            pane.toDay = to
+            pane.syncEditors()
         }
     }
 }

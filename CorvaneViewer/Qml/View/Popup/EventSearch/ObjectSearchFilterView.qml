@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import CorvaneStyle 1.0
 import Corvane.Define 1.0
 import Corvane.DeviceSelectionTreeSourceModel 1.0
+import Corvane.MediaController 1.0
 import Corvane.ResourceTreeProxyModel 1.0
 import "ObjectSearchOptions.js" as Options
 
@@ -92,10 +93,17 @@ Rectangle {
         syncEditors()
         updateCalendar()
     }
-    // The range as the calendar would show it: both days at midnight.
+    // The calendar's selection follows the two dates, both at midnight,
+    // and shows their month.
     function updateCalendar() {
         fromDay = dayOf(fromDay)
         toDay = dayOf(toDay)
+        calendarPopup.updateCalendar(fromDay, toDay)
+    }
+    function openCalendar() {
+        updateCalendarLimitDate()
+        updateCalendar()
+        calendarPopup.open()
     }
     function initializeTree() { deviceModel.initializeTree() }
     function selectedChannels() {
@@ -215,7 +223,17 @@ Rectangle {
             MouseArea { id: deviceArea; anchors.fill: parent; hoverEnabled: true; onClicked: { devicePopup.open(); deviceTree.expandAll() } }
         }
 
-        Label { text: pane.tr("Date & Time"); color: "white"; font.bold: true }
+        RowLayout {
+            spacing: 6
+            Label {
+                text: pane.tr("Date & Time"); color: "white"; font.bold: true
+                MouseArea { anchors.fill: parent; onClicked: pane.openCalendar() }
+            }
+            CorvaneCalendarButton {
+                objectName: "objectSearchCalendarButton"
+                onClicked: pane.openCalendar()
+            }
+        }
         GridLayout {
             columns: 3
             columnSpacing: 4
@@ -394,6 +412,21 @@ Rectangle {
             }
         }
         Item { Layout.fillHeight: !optionFlick.visible }
+    }
+
+    // The calendar's selection, which the pane writes and reads.
+    CalendarTimelineModel { id: calendarModel }
+    CorvaneCalendarPopup {
+        id: calendarPopup
+        objectName: "objectSearchCalendarPopup"
+        calendarTimelineModel: calendarModel
+        minimumDate: pane.minimumDate
+        maximumDate: pane.maximumDate
+        onRangeChosen: {
+            pane.fromDay = from
+            pane.toDay = to
+            pane.syncEditors()
+        }
     }
 
     Popup {

@@ -69,6 +69,11 @@ Rectangle {
     }
     function setKeyword(text) { keywordBox.text = text }
     function initializeTree() { deviceModel.initializeTree() }
+    function openCalendar() {
+        calendarPopup.minimumDate = earliest()
+        calendarPopup.maximumDate = latest()
+        calendarPopup.openWith(fromDay, toDay)
+    }
     function search() {
         var channels = []
         var selected = deviceTree.selectedDeviceValue || []
@@ -100,7 +105,14 @@ Rectangle {
             text: pane.deviceSummary()
             onClicked: { devicePopup.open(); deviceTree.expandAll() }
         }
-        Label { text: qsTranslate("CorvaneLinguist", "Date & Time"); color: "white"; font.bold: true }
+        Row {
+            spacing: 6
+            Label {
+                text: qsTranslate("CorvaneLinguist", "Date & Time"); color: "white"; font.bold: true
+                MouseArea { anchors.fill: parent; onClicked: pane.openCalendar() }
+            }
+            CorvaneCalendarButton { objectName: "textSearchCalendarButton"; onClicked: pane.openCalendar() }
+        }
         Label { text: qsTranslate("CorvaneLinguist", "From"); color: "#c8ccd2" }
         Row {
             spacing: 4
@@ -155,6 +167,16 @@ Rectangle {
             id: deviceTree
             anchors.fill: parent
             model: deviceProxy
+        }
+    }
+
+    CorvaneCalendarPopup {
+        id: calendarPopup
+        objectName: "textSearchCalendarPopup"
+        onRangeChosen: {
+            pane.fromDay = from
+            pane.toDay = to
+            pane.syncEditors()
         }
     }
 }

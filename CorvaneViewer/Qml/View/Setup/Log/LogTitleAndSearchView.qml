@@ -1,7 +1,9 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import CorvaneStyle 1.0
 
-// The title and day-range bar of the event, audit and system log pages.
+// The title and day-range bar of the event, audit and system log pages; the
+// calendar button opens a range calendar whose completion sets both days.
 // fromDate() is the from day at 00:00:00, toDate() the to day at 23:59:59,
 // local time. Days run from 1 January two years back to today; an edited
 // day beyond a limit takes the limit, and when from comes after to the
@@ -39,6 +41,11 @@ Rectangle {
         fromEditor.text = Qt.formatDate(fromDay, "yyyy-MM-dd")
         toEditor.text = Qt.formatDate(toDay, "yyyy-MM-dd")
     }
+    function openCalendar() {
+        calendarPopup.minimumDate = earliest()
+        calendarPopup.maximumDate = new Date()
+        calendarPopup.openWith(fromDay, toDay)
+    }
     function edited(editor, isFrom) {
         var parsed = Date.fromLocaleString(Qt.locale("C"), editor.text, "yyyy-MM-dd")
         var day = isNaN(parsed.getTime()) ? (isFrom ? fromDay : toDay) : clamp(parsed)
@@ -74,6 +81,11 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
         spacing: 8
+        CorvaneCalendarButton {
+            objectName: "logCalendarButton"
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: bar.openCalendar()
+        }
         Label { text: qsTranslate("CorvaneLinguist", "From"); color: "#c8ccd2"; anchors.verticalCenter: parent.verticalCenter }
         TextField {
             id: fromEditor
@@ -98,6 +110,17 @@ Rectangle {
             objectName: "logSearchButton"
             text: qsTranslate("CorvaneLinguist", "Search")
             onClicked: bar.searchButonClicked()
+        }
+    }
+
+    CorvaneCalendarPopup {
+        id: calendarPopup
+        objectName: "logCalendarPopup"
+        onRangeChosen: {
+            bar.fromDay = from
+            bar.toDay = to
+            fromEditor.text = Qt.formatDate(from, "yyyy-MM-dd")
+            toEditor.text = Qt.formatDate(to, "yyyy-MM-dd")
         }
     }
 }

@@ -21,10 +21,12 @@
 
 #include <QuickScreens.h>
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointF>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
@@ -161,6 +163,52 @@ TEST_F(LogScreens, PagesShowTheirRows)
     }
     if (!CanGrabWindows())
         RunThisTestUnderXvfb("LogScreens.PagesShowTheirRows");
+}
+
+// The log bar's calendar: today is the last day it offers; a range picked
+// later day first sets both editors in order.
+TEST_F(LogScreens, TheCalendarSetsBothDaysUpToToday)
+{
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1240, 560);
+    view.setSource(QUrl(QStringLiteral("qrc:/Setup/Log/AuditLogView.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // The pop-up lies on the window's overlay, beside the page.
+    const auto find = [&](const QString& name) { return FindQuickItem(&view, name); };
+    const QDate today = QDate::currentDate();
+    const auto day = [&](const QDate& date) {
+        return find(QStringLiteral("corvaneCalendarDay_") + date.toString(QStringLiteral("yyyyMMdd")));
+    };
+    const auto click = [&](QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(WaitForGui([&] { return item->isVisible(); }));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    const auto text = [&](const char* name) { return find(QLatin1String(name))->property("text").toString(); };
+
+    click(find(QStringLiteral("logCalendarButton")));
+    ASSERT_TRUE(WaitForGui([&] { return day(today) && day(today)->isVisible(); }));
+    if (!day(today.addDays(1)))
+        click(find(QStringLiteral("corvaneCalendarNextMonth")));
+    ASSERT_NE(day(today.addDays(1)), nullptr);
+    EXPECT_FALSE(day(today.addDays(1))->property("inRange").toBool());
+    if (!day(today))
+        click(find(QStringLiteral("corvaneCalendarPrevMonth")));
+    click(day(today));
+    for (int back = 0; back < 2 && !day(today.addDays(-20)); ++back)
+        click(find(QStringLiteral("corvaneCalendarPrevMonth")));
+    click(day(today.addDays(-20)));
+    ASSERT_TRUE(WaitForGui([&] {
+        QQuickItem* calendar = find(QStringLiteral("corvaneCalendar"));
+        return !calendar || !calendar->isVisible();
+    }));
+    EXPECT_EQ(text("logFromDate"), today.addDays(-20).toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(text("logToDate"), today.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)

@@ -17,6 +17,7 @@
 #include <Events/CoreFullInfoEvent.h>
 #include <ImageItem.h>
 #include <Locale/QLocaleManager.h>
+#include <MediaControllerRegistration.h>
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
 #include <QMetaAttribute.h>
@@ -31,6 +32,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDate>
 #include <QDateTime>
 #include <QImage>
 #include <QList>
@@ -163,6 +165,7 @@ protected:
         if (!registered) {
             registered = true;
             Corvane::Viewer::RegisterCorvaneStyle();
+            Corvane::Media::RegisterMediaControllerTypes();
             CorvaneViewerDefine::RegisterDefineQmlTypes();
             registerResourceTreeTypes();
             qmlRegisterType<TreeOnTestBridge>("Corvane.DeviceSelectionTreeSourceModel", 1, 0,
@@ -441,3 +444,47 @@ TEST_F(ObjectSearchFilterScreen, TheTilesPopUpOffersItsValuesAndApplyNarrowsAndR
 } // namespace
 
 #include "ObjectSearchFilterScreenTest.moc"
+
+TEST_F(ObjectSearchFilterScreen, TheCalendarPopUpPicksARangeEitherWayRoundWithinItsLimits)
+{
+    const QDate today = QDate::currentDate();
+    const auto day = [&](const QDate& date) {
+        return Find(QStringLiteral("corvaneCalendarDay_") + date.toString(QStringLiteral("yyyyMMdd")));
+    };
+    const auto text = [&](const char* name) { return Find(QLatin1String(name))->property("text").toString(); };
+    const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(text("objectSearchFromDate"), todayText);
+    EXPECT_EQ(text("objectSearchToDate"), todayText);
+
+    // Tomorrow is the last day offered; the day after it cannot be picked.
+    Click("objectSearchCalendarButton");
+    ASSERT_TRUE(WaitForGui([&] { return Shown("corvaneCalendar") && day(today) != nullptr; }));
+    if (!day(today.addDays(2)))
+        Click("corvaneCalendarNextMonth");
+    ASSERT_NE(day(today.addDays(2)), nullptr);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, SettledCentre(day(today.addDays(2))));
+    EXPECT_TRUE(Shown("corvaneCalendar"));
+    EXPECT_EQ(text("objectSearchFromDate"), todayText);
+
+    // The later day first, then the earlier: the range comes out in order
+    // and fills both editors; the times stay.
+    const QString toTime = text("objectSearchToTime");
+    if (!day(today.addDays(1)))
+        Click("corvaneCalendarNextMonth");
+    Click(day(today.addDays(1)), QStringLiteral("tomorrow"));
+    EXPECT_TRUE(Shown("corvaneCalendar"));
+    for (int back = 0; back < 3 && !day(today.addDays(-40)); ++back)
+        Click("corvaneCalendarPrevMonth");
+    Click(day(today.addDays(-40)), QStringLiteral("40 days back"));
+    ASSERT_TRUE(WaitForGui([&] { return !Shown("corvaneCalendar"); }));
+    EXPECT_EQ(text("objectSearchFromDate"), today.addDays(-40).toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(text("objectSearchToDate"), today.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(text("objectSearchToTime"), toTime);
+
+    // Opened again, it shows the range's first month with the range marked.
+    Click("objectSearchCalendarButton");
+    ASSERT_TRUE(WaitForGui([&] { return Shown("corvaneCalendar"); }));
+    ASSERT_NE(day(today.addDays(-40)), nullptr);
+    EXPECT_EQ(day(today.addDays(-40))->property("edge").toBool(), true);
+    Shot("object_search_calendar");
+}
