@@ -79,7 +79,7 @@ protected:
             hook().send({{"cmd", "find"}, {"name", QStringLiteral("eventRow_%1/priorityMark").arg(row)}});
         return found.value("found").toBool() && found.value("visible").toBool();
     }
-    // The right-hand panel starts folded; its button shows it.
+    // The right-hand panel starts open; folded, its button shows it.
     static void openPanel()
     {
         ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventPanelButton"); }, std::chrono::seconds(10)));

@@ -317,6 +317,14 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
     ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
     ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    // The alarm panel folded, so the wall has its full width: at the
+    // narrower width a tile's name label covers part of the key frame's
+    // rectangle that the grabs of the legacy file read.
+    HookClient& hook = viewer.hook();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("eventPanelButton"); }, std::chrono::seconds(10)));
+    if (hook.shown("eventListView"))
+        ASSERT_TRUE(hook.click("eventPanelButton")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("eventListView"); }, std::chrono::seconds(10)));
     DevicePeers peers;
     // Slow enough that the progress window shows the jobs running.
     ASSERT_TRUE(peers.startArchive(4)) << peers.error() << peers.logs();
@@ -326,7 +334,6 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     const std::string channelId = viewer.query("SELECT CHANNEL_ID FROM T_CHANNEL WHERE DEVICE_ID='" + deviceId
                                                                + "' ORDER BY CAST(CHANNEL_ID AS INTEGER) LIMIT 1");
     ASSERT_FALSE(channelId.empty());
-    HookClient& hook = viewer.hook();
 
     // Two jobs of one device, as the export dialog hands them over: a
     // signed, protected .kvx and a Matroska file. One runs, one waits.

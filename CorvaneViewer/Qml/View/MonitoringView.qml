@@ -17,10 +17,9 @@ Item {
 
     property bool fullScreen: false
     property bool leftPanelFolded: false
-    // Folded until the operator opens it (its button in the shortcut box, or
-    // the priority-alarm button), or a saved arrangement says otherwise: the
-    // wall keeps its full width by default.
-    property bool rightPanelFolded: true
+    // Open beside the wall; its button in the shortcut box folds it and
+    // shows it again, as does the priority-alarm button while folded.
+    property bool rightPanelFolded: false
     property bool mediaControllerVisible: true
     signal fullScreenToggled(bool onOff)
 

@@ -85,8 +85,16 @@ Column {
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             preventStealing: true // a drag, not a flick of the panel
+            // The drop lands where the pointer is let go: the proxy starts
+            // under the pointer and follows it without the smoothing that
+            // would leave it behind by the move that crossed the threshold.
             drag.target: dragProxy
-            onPressed: row.view.pressRow(row, mouse)
+            drag.smoothed: false
+            onPressed: {
+                dragProxy.x = mouse.x
+                dragProxy.y = mouse.y
+                row.view.pressRow(row, mouse)
+            }
             onReleased: { row.view.releaseRow(row, mouse); dragProxy.Drag.drop(); dragProxy.x = 0; dragProxy.y = 0 }
             onDoubleClicked: row.view.doubleClickRow(row)
             onEntered: row.view.hoverRow(row, mouseArea, mouseX, mouseY)
@@ -96,7 +104,9 @@ Column {
         }
 
         // What a drag carries: the view's drag item list, refilled from the
-        // selection when the drag starts.
+        // selection when the drag starts. Its top left corner is the drag's
+        // hot spot, so it sits under the pointer (a drop at the wall's left
+        // edge would otherwise fall on the tree beside it).
         Item {
             id: dragProxy
             width: 1

@@ -9,11 +9,14 @@
 #include <DashboardDeviceErrorListModel.h>
 #include <DashboardViewModel.h>
 #include <HealthMonitoringResources.h>
+#include <CorvaneStyleRegistration.h>
 
 #include "support/QuickScreens.h"
 
 #include <QAbstractItemModelTester>
+#include <QPointF>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -185,7 +188,9 @@ TEST_F(DashboardTest, ChartHasTheSixSeriesWithSevenZerosEach)
 TEST_F(DashboardTest, ViewShowsCountsListsAndAnEmptyChart)
 {
     initHealthMonitoringResources();
+    Corvane::Viewer::RegisterCorvaneStyle();
     QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
     view.rootContext()->setContextProperty(QStringLiteral("dashboardViewModel"), m_model.get());
     view.setSource(QUrl(QStringLiteral("qrc:/Qml/View/Popup/Dashboard/DashboardView.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready);
@@ -217,14 +222,44 @@ TEST_F(DashboardTest, ViewShowsCountsListsAndAnEmptyChart)
     EXPECT_EQ(item(root, "connectedCameraList")->property("count").toInt(), 1);
     EXPECT_EQ(item(root, "errorChart")->property("peak").toInt(), 0);
 
-    // "GROUP", then the sub-group "Dock": one disconnected camera is left.
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
-                      item(root, "cameraFilterGROUP")->mapToScene(QPointF(5, 5)).toPoint());
+    // "GROUP", then a click on the sub-group "Dock", shown under "East":
+    // one disconnected camera is left. "NVR", then "Yard NVR": its camera.
+    const auto clickOn = [&](QQuickItem* target) {
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    };
+    const auto shownRow = [&](const char* tree, const char* row) {
+        QQuickItem* found = nullptr;
+        CorvaneTest::WaitForGui([&] {
+            found = item(item(root, tree), row);
+            return found && found->isVisible() && found->width() > 0;
+        });
+        // The frame that places a tree just shown.
+        CorvaneTest::WaitForGui([] { return false; }, 100);
+        return found;
+    };
+    clickOn(item(root, "cameraFilterGROUP"));
     ASSERT_TRUE(CorvaneTest::WaitForGui([&] { return item(root, "groupTreeList")->isVisible(); }));
-    QMetaObject::invokeMethod(root, "selectGroup", Q_ARG(QVariant, QStringLiteral("g-2")));
+    QQuickItem* east = shownRow("groupTreeList", "treeRow_g-1");
+    QQuickItem* dock = shownRow("groupTreeList", "treeRow_g-2");
+    ASSERT_TRUE(east && dock) << "the group tree does not show the nested group";
+    EXPECT_GT(dock->mapToScene(QPointF(0, 0)).x(), east->mapToScene(QPointF(0, 0)).x()); // indented
+    clickOn(dock);
     EXPECT_TRUE(CorvaneTest::WaitForGui(
         [&] { return item(root, "disconnectedCameraList")->property("count").toInt() == 1; }));
     EXPECT_EQ(text(root, "cameraErrorTotalText"), QStringLiteral("Error 2"));
+    if (CorvaneTest::CanGrabWindows())
+        EXPECT_TRUE(CorvaneTest::SaveWindowShot(&view, QStringLiteral(HEALTH_SCREENSHOT_DIR),
+                                                QStringLiteral("dashboard_group_tree")));
+
+    clickOn(item(root, "cameraFilterNVR"));
+    ASSERT_TRUE(CorvaneTest::WaitForGui([&] { return item(root, "deviceTreeList")->isVisible(); }));
+    clickOn(shownRow("deviceTreeList", "treeRow_rec-2"));
+    EXPECT_TRUE(CorvaneTest::WaitForGui([&] {
+        QQuickItem* list = item(root, "disconnectedCameraList");
+        return list->property("count").toInt() == 1 && text(list, "cameraRow_0").endsWith(QLatin1String("Yard"));
+    })) << "the recorder tree's click did not filter by it";
 
     if (CorvaneTest::CanGrabWindows())
         EXPECT_TRUE(CorvaneTest::SaveWindowShot(&view, QStringLiteral(HEALTH_SCREENSHOT_DIR), QStringLiteral("dashboard")));

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import CorvaneStyle 1.0
 
 // The dashboard over dashboardViewModel: recorder and camera summary cards,
 // the recorders per error kind, the cameras by state with group and
@@ -178,39 +179,39 @@ Rectangle {
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        ListView {
+                        // The groups and the recorders at their whole depth; a
+                        // click on a node filters both camera lists by it.
+                        CorvaneDeviceSelectionTree {
+                            id: groupTree
                             objectName: "groupTreeList"
                             visible: dashboard.cameraFilter === "GROUP"
-                            Layout.preferredWidth: 160
+                            state: "Layout_singleSelection"
+                            showAllDevice: false
+                            Layout.preferredWidth: 180
                             Layout.fillHeight: true
-                            clip: true
                             model: dashboard.viewModel ? dashboard.viewModel.groupTreeProxyModel : null
-                            delegate: Text {
-                                objectName: "groupNode_" + index
-                                width: 160
-                                padding: 4
-                                text: display ? display.displayName : ""
-                                color: "#e0e0e0"
-                                font.pixelSize: 12
-                                MouseArea { anchors.fill: parent; onClicked: dashboard.selectGroup(display.uuid) }
-                            }
+                            onItemClicked: if (item) dashboard.selectGroup(item.uuid)
                         }
-                        ListView {
+                        CorvaneDeviceSelectionTree {
+                            id: deviceTree
                             objectName: "deviceTreeList"
                             visible: dashboard.cameraFilter === "NVR"
-                            Layout.preferredWidth: 160
+                            state: "Layout_singleSelection"
+                            showAllDevice: false
+                            Layout.preferredWidth: 180
                             Layout.fillHeight: true
-                            clip: true
                             model: dashboard.viewModel ? dashboard.viewModel.deviceTreeProxyModel : null
-                            delegate: Text {
-                                objectName: "deviceNode_" + index
-                                width: 160
-                                padding: 4
-                                text: display ? display.displayName : ""
-                                color: "#e0e0e0"
-                                font.pixelSize: 12
-                                MouseArea { anchors.fill: parent; onClicked: dashboard.selectDevice(display.uuid) }
-                            }
+                            onItemClicked: if (item) dashboard.selectDevice(item.uuid)
+                        }
+                        Connections {
+                            target: dashboard.viewModel ? dashboard.viewModel.groupTreeModel : null
+                            ignoreUnknownSignals: true
+                            function onExpandRoot() { groupTree.expandAll() }
+                        }
+                        Connections {
+                            target: dashboard.viewModel ? dashboard.viewModel.deviceTreeModel : null
+                            ignoreUnknownSignals: true
+                            function onExpandRoot() { deviceTree.expandAll() }
                         }
                         Repeater {
                             model: [
