@@ -38,6 +38,17 @@ Rectangle {
         channelPanel.refresh()
     }
 
+    // Set while a menu's selection is being shown, so the page's own
+    // clearing on becoming visible leaves it.
+    property bool selectedFromMenu: false
+    function selectFromMenu(ids) {
+        selectedFromMenu = true
+        selectedIds = []
+        for (var i = 0; i < ids.length; ++i)
+            select(ids[i], true)
+        Qt.callLater(function() { page.selectedFromMenu = false })
+    }
+
     property bool showChannels: false
     property alias channelViewModel: channelViewModel
     property alias channelPanel: channelPanel
@@ -59,6 +70,10 @@ Rectangle {
         target: typeof setupService !== "undefined" ? setupService : null
         ignoreUnknownSignals: true
         function onInitializeTree() { deviceTree.readDevices() }
+        // A resource menu's settings entry opened this page for its devices
+        // (device ids) or cameras (channel keys).
+        function onSetupMainView_SelectDeviceList(devices) { page.selectFromMenu(devices) }
+        function onSetupMainView_SelectDeviceListChannel(channels) { page.selectFromMenu(channels) }
     }
     // While the tree is rebuilt the list lets go of it: the reset drops the
     // list's root, and a list still bound would make a row for the root
@@ -79,7 +94,7 @@ Rectangle {
         }
     }
     Component.onCompleted: deviceTree.readDevices()
-    onVisibleChanged: if (visible) { selectedIds = []; showChannels = false; deviceViewModel.selectDevices([]) }
+    onVisibleChanged: if (visible && !selectedFromMenu) { selectedIds = []; showChannels = false; deviceViewModel.selectDevices([]) }
 
     // Only the device rows in view (and a screen's worth around them) are
     // made: a page of 500 recorders would otherwise build some 40,000 items

@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QQmlContext>
+#include <QStringList>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -31,6 +33,18 @@
 
 #include <functional>
 #include <memory>
+
+// The window service as far as the device list page listens to it: a
+// resource menu's settings entries name the devices or cameras to show.
+class SetupServiceStandIn : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void initializeTree();
+    void setupMainView_SelectDeviceList(QStringList devices);
+    void setupMainView_SelectDeviceListChannel(QStringList channels);
+};
 
 namespace {
 
@@ -147,4 +161,50 @@ TEST(SetupMainView, HomeSearchAndDeviceList)
         RunThisTestUnderXvfb("SetupMainView.HomeSearchAndDeviceList");
 }
 
+TEST(SetupMainView, AMenuSettingsEntryOpensTheDeviceListOnItsDeviceOrCamera)
+{
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    ASSERT_NE(bridge, nullptr);
+    bridge->DB()->UpdateByEvent(Devices());
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupMenuTypes();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupDeviceTypes();
+
+    SetupServiceStandIn service;
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("setupService"), &service);
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    const auto text = [window](const char* name) {
+        QQuickItem* item = FindQuickItem(window, QLatin1String(name));
+        return item ? item->property("text").toString() : QString();
+    };
+    const auto shown = [window](const char* name) {
+        QQuickItem* item = FindQuickItem(window, QLatin1String(name));
+        return item && item->isVisible();
+    };
+
+    // The recorder's settings entry: the device list page on its device.
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 0));
+    emit service.setupMainView_SelectDeviceList({QStringLiteral("d1")});
+    ASSERT_TRUE(WaitForGui([&] { return shown("deviceListDeviceView") && text("deviceNameField") == "Lobby"; }))
+        << text("deviceNameField").toStdString();
+    EXPECT_EQ(text("modelText"), QStringLiteral("NVR-16"));
+
+    // A camera's: the channel panel on that camera, as the window is shown
+    // again.
+    window->hide();
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 0));
+    emit service.setupMainView_SelectDeviceListChannel({QStringLiteral("d1_2")});
+    ASSERT_TRUE(WaitForGui([&] { return shown("deviceListChannelView") && text("channelNameField") == "Cam2"; }))
+        << text("channelNameField").toStdString();
+    EXPECT_FALSE(shown("deviceListDeviceView"));
+}
+
 } // namespace
+
+#include "SetupMainViewTest.moc"
