@@ -19,7 +19,7 @@ PROGRAM_PACKAGES=(
   libssl-dev libboost1.81-dev libcurl4-openssl-dev
   libspdlog-dev libfmt-dev libtoml11-dev libpugixml-dev rapidjson-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev
-  libldap-dev libsqlite3-dev
+  libldap-dev libsqlite3-dev libdeflate-dev
   libopencv-dev libopencv-contrib-dev
   libusb-1.0-0-dev
   qtquickcontrols2-5-dev qtwebengine5-dev qttools5-dev qttools5-dev-tools

@@ -177,7 +177,9 @@ bool DatabaseManager::ApplyPreparedRestore()
         return false;
     };
 
-    if (!CheckDatabaseFile(restore))
+    // RestoreService checked the copy in full; a copy changed since then
+    // (or one left by a version that kept no digest) is checked again.
+    if (!IsUnchangedCheckedCopy(restore) && !CheckDatabaseFile(restore))
         return fail("the restored file is no usable database");
     const bool hadLive = QFileInfo::exists(live + "/" + ManagementDatabase::FileName);
     if (hadLive) {

@@ -163,17 +163,20 @@ public:
     ErrorCode LastRestoreResult() const { return m_lastRestoreResult; }
 
     // File helpers (no member state). Paths are folders unless named files.
-    static bool CompressDatabase(const QString& stagingFolder, const QString& backupFile);
     // Writes backupFile's database to targetFolder/management.sqlite only
-    // when the whole file uncompresses to at most maxBytes.
+    // when the whole file uncompresses to at most maxBytes; `sha256`, when
+    // given, receives the SHA-256 (lower-case hex) of the bytes written.
     static bool UnCompressDatabase(const QString& backupFile, const QString& targetFolder,
-                                   std::uint32_t maxBytes);
+                                   std::uint32_t maxBytes, std::string* sha256 = nullptr);
     static bool CopyDBFile(const QString& sourceFolder, const QString& targetFolder, bool removeSource);
     static bool CopyFile(const QString& source, const QString& target, bool removeSource);
     static bool RemoveDbFile(const QString& folder);
     // The file folder/management.sqlite opens read-only, passes SQLite's
     // integrity check and carries a schema version this program knows.
     static bool CheckDatabaseFile(const QString& folder);
+    // The copy in folder is byte for byte the one RestoreService checked
+    // (the digest it left there matches) and has no log files beside it.
+    static bool IsUnchangedCheckedCopy(const QString& folder);
 
     // ---- caches ------------------------------------------------------------
     std::map<std::string, UserGroup>& GetUserGroups() { return m_userGroups; }

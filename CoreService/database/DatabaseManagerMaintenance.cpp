@@ -1,14 +1,19 @@
 // Service-wide maintenance of DatabaseManager: first-run setup, backup into
-// a ".mbk" file (4-byte big-endian size + zlib stream, Qt's qCompress form),
-// restore and reset, and the file helpers they use.
+// a ".mbk" file (ServiceBackupFile), restore and reset, and the file helpers
+// they use.
 //
 // Durability rules:
-// - A backup stages its copy in a fresh temporary folder it created inside
-//   the chosen folder; nothing the operator had is ever deleted.
+// - A backup is a consistent copy taken in memory (DatabaseSnapshot) and
+//   written beside its target, renamed over it once on disk; nothing the
+//   operator had in the chosen folder is touched.
 // - A restore file is accepted only after it uncompressed completely (size
 //   announced within bounds), opens read-only, passes PRAGMA
 //   integrity_check and carries a schema version this program knows. Only
-//   then does the "Restore" folder appear, by renaming the checked folder.
+//   then does the "Restore" folder appear, by renaming the checked folder,
+//   which also holds the SHA-256 of the checked bytes: the next Open takes
+//   the copy without a second integrity check only while its bytes still
+//   match that digest and no log file has joined it; otherwise it checks
+//   the copy in full again.
 // - Close keeps the live files while a restore is prepared; the next Open
 //   moves them aside, moves the restored copy in and brings them back when
 //   the copy does not open and load (see DatabaseManager::Open).
@@ -16,24 +21,37 @@
 #include "DatabaseManager.h"
 
 #include "DatabaseManagerSupport.h"
+#include "DatabaseSnapshot.h"
 #include "ManagementDatabase.h"
+#include "ServiceBackupFile.h"
 #include "ServiceTable.h"
 #include "UserGroupTable.h"
 #include "UserTable.h"
 
+#include <Crypto/AesCipher.h>
+
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <openssl/evp.h>
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include <atomic>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace Corvane::Core {
 
@@ -52,6 +70,62 @@ std::string NewUuid()
 }
 
 std::atomic<int> g_checkConnections{0};
+
+// Beside a checked restore copy: the SHA-256 (lower-case hex) of its bytes.
+const char* const CheckedDigestName = "management.sqlite.sha256";
+
+struct DigestContextFree
+{
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
+
+std::string HexOf(const unsigned char* bytes, unsigned int size)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * size);
+    for (unsigned int i = 0; i < size; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0f];
+    }
+    return text;
+}
+
+std::string Sha256Hex(const QByteArray& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.constData(), static_cast<std::size_t>(bytes.size()), digest, &size, EVP_sha256(),
+                   nullptr) != 1)
+        return {};
+    return HexOf(digest, size);
+}
+
+// Read a block at a time: a file that grew since it was checked is never
+// taken whole into memory. Empty when the file cannot be read.
+std::string Sha256HexOfFile(const QString& path)
+{
+    QFile file(path);
+    DigestContext context(EVP_MD_CTX_new());
+    if (!file.open(QIODevice::ReadOnly) || !context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return {};
+    std::vector<char> block(256 * 1024);
+    for (;;) {
+        const qint64 n = file.read(block.data(), static_cast<qint64>(block.size()));
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        if (EVP_DigestUpdate(context.get(), block.data(), static_cast<std::size_t>(n)) != 1)
+            return {};
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
+        return {};
+    return HexOf(digest, size);
+}
 
 } // namespace
 
@@ -106,18 +180,15 @@ ErrorCode DatabaseManager::BackupService(const std::string& folder, bool include
     CLOG_INFO(DbTag, "DatabaseManager::BackupService:{} ", fileName.toStdString());
     const QString target = QString::fromStdString(folder) + QStringLiteral("/") + fileName;
 
-    bool ok = false;
-    {
-        // A folder of our own, removed with this object: the chosen folder
-        // may already hold a "CorvaneViewer" folder (even the data folder),
-        // which must never be emptied.
-        QTemporaryDir staging(QString::fromStdString(folder) + QStringLiteral("/CorvaneViewer-XXXXXX"));
-        ok = staging.isValid() && CopyDBFile(m_databasePath, staging.path(), false) &&
-             m_managementDatabase->OpenCheck(staging.path(), includeDeviceCredential) &&
-             CompressDatabase(staging.path(), target);
-        if (!staging.isValid())
-            CLOG_ERROR(DbTag, "Cannot create a staging folder in {}", folder);
-    }
+    // A consistent copy taken in memory through SQLite's own backup, the
+    // credentials cleared there when they stay out; the live file and the
+    // chosen folder see nothing but the finished backup file.
+    std::optional<QByteArray> clearedPassword;
+    if (!includeDeviceCredential)
+        clearedPassword = AesCipher().Encrypt(QString());
+    QByteArray database;
+    const bool ok = !m_databasePath.isEmpty() && DatabaseSnapshot::Take(DbFile(m_databasePath), clearedPassword, database) &&
+                    ServiceBackupFile::Write(database, target);
     const ErrorCode result = ok ? ErrorCode::Success : ErrorCode::BackupServiceError;
     backupPath = ok ? target.toStdString() : std::string();
     CLOG_INFO(DbTag, "DatabaseManager::BackupService result:{} ", static_cast<int>(result));
@@ -130,12 +201,19 @@ ErrorCode DatabaseManager::RestoreService(const std::string& backupPath)
     ErrorCode result = ErrorCode::RestoreServiceError;
     if (!m_databasePath.isEmpty()) {
         QTemporaryDir checked(m_databasePath + QStringLiteral("/Restore-XXXXXX"));
-        if (checked.isValid() && UnCompressDatabase(source, checked.path(), m_options.maxRestoreBytes) &&
+        std::string digest;
+        if (checked.isValid() && UnCompressDatabase(source, checked.path(), m_options.maxRestoreBytes, &digest) &&
             CheckDatabaseFile(checked.path())) {
             // The check opened the file read-only; its main file is the whole
             // database, so companions the check may have left are dropped.
             QFile::remove(DbFile(checked.path()) + QStringLiteral("-shm"));
             QFile::remove(DbFile(checked.path()) + QStringLiteral("-wal"));
+            // Only spares the next start a second check: a digest that is
+            // missing or torn just means the copy is checked again there.
+            QFile digestFile(checked.path() + QLatin1Char('/') + QLatin1String(CheckedDigestName));
+            if (digestFile.open(QIODevice::WriteOnly))
+                digestFile.write(QByteArray::fromStdString(digest));
+            digestFile.close();
             if (QDir(RestoreFolder()).exists())
                 QDir(RestoreFolder()).removeRecursively(); // an earlier restore of this run
             if (QDir().rename(checked.path(), RestoreFolder())) {
@@ -165,71 +243,22 @@ ErrorCode DatabaseManager::ResetService()
     return ErrorCode::Success;
 }
 
-bool DatabaseManager::CompressDatabase(const QString& stagingFolder, const QString& backupFile)
-{
-    CLOG_DEBUG(DbTag, "[DatabaseManager] CompressDatabase{} {}", stagingFolder.toStdString(),
-               backupFile.toStdString());
-    QFile source(DbFile(stagingFolder));
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = source.readAll();
-    source.close();
-    const QByteArray compressed = qCompress(data, 1);
-    if (compressed.isEmpty())
-        return false;
-    // Written beside the target and renamed over it: a backup that fails
-    // half-way never replaces an earlier file of the same name.
-    QSaveFile target(backupFile);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    // The copy holds the devices' enciphered credentials: readable by this
-    // account only, whatever the folder's other files allow.
-    if (!target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    if (target.write(compressed) != compressed.size() || !target.commit())
-        return false;
-    CLOG_INFO(DbTag, "[DatabaseManager] CompressDatabase= resultSize:{}", compressed.size());
-    return true;
-}
-
 bool DatabaseManager::UnCompressDatabase(const QString& backupFile, const QString& targetFolder,
-                                         std::uint32_t maxBytes)
+                                         std::uint32_t maxBytes, std::string* sha256)
 {
-    CLOG_DEBUG(DbTag, "[DatabaseManager] UnCompressDatabase start{}", backupFile.toStdString());
-    auto done = [&](bool ok) {
-        CLOG_DEBUG(DbTag, "[DatabaseManager] UnCompressDatabase end{}", backupFile.toStdString());
-        return ok;
-    };
-    QFile source(backupFile);
-    if (!source.open(QIODevice::ReadOnly))
-        return done(false);
-    // The announced size decides what qUncompress allocates: bound it, and
-    // the compressed size with it, before reading anything else.
-    const qint64 fileSize = source.size();
-    const QByteArray head = source.peek(4);
-    if (head.size() < 4)
-        return done(false);
-    const std::uint32_t announced = (std::uint32_t(std::uint8_t(head[0])) << 24) |
-                                    (std::uint32_t(std::uint8_t(head[1])) << 16) |
-                                    (std::uint32_t(std::uint8_t(head[2])) << 8) | std::uint32_t(std::uint8_t(head[3]));
-    if (announced == 0 || announced > maxBytes || fileSize > qint64(announced) + announced / 100 + 1024) {
-        CLOG_ERROR(DbTag, "[DatabaseManager] Not a backup file of an acceptable size: {}", backupFile.toStdString());
-        return done(false);
-    }
-    const QByteArray data = source.readAll();
-    source.close();
-    const QByteArray database = qUncompress(data);
-    CLOG_INFO(DbTag, "[DatabaseManager] UnCompresed= {}", database.size());
-    if (database.isEmpty() || std::uint32_t(database.size()) != announced)
-        return done(false);
+    CLOG_DEBUG(DbTag, "[DatabaseManager] UnCompressDatabase {}", backupFile.toStdString());
+    QByteArray database;
+    if (!ServiceBackupFile::Read(backupFile, maxBytes, database))
+        return false;
+    // On disk before the restore is reported prepared: the next start moves
+    // this very file in and lets the live one go once it has loaded.
     QSaveFile target(DbFile(targetFolder));
-    if (!target.open(QIODevice::WriteOnly))
-        return done(false);
-    const qint64 written = target.write(database);
-    if (written != database.size() || !target.commit())
-        return done(false);
-    CLOG_INFO(DbTag, "[DatabaseManager] UnCompressDatabase resultSize:{} / {}", written, database.size());
-    return done(true);
+    if (!target.open(QIODevice::WriteOnly) || target.write(database) != database.size() || !target.commit())
+        return false;
+    if (sha256)
+        *sha256 = Sha256Hex(database);
+    CLOG_INFO(DbTag, "[DatabaseManager] UnCompressDatabase resultSize:{}", database.size());
+    return true;
 }
 
 bool DatabaseManager::CheckDatabaseFile(const QString& folder)
@@ -281,6 +310,21 @@ bool DatabaseManager::CheckDatabaseFile(const QString& folder)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+bool DatabaseManager::IsUnchangedCheckedCopy(const QString& folder)
+{
+    const QString path = DbFile(folder);
+    // A log beside the copy would change what opens; the check saw none.
+    if (QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-shm")))
+        return false;
+    QFile digestFile(folder + QLatin1Char('/') + QLatin1String(CheckedDigestName));
+    if (!digestFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray expected = digestFile.read(2 * EVP_MAX_MD_SIZE + 1);
+    if (expected.size() != 2 * 32)
+        return false;
+    return Sha256HexOfFile(path) == expected.toStdString();
 }
 
 bool DatabaseManager::CopyDBFile(const QString& sourceFolder, const QString& targetFolder, bool removeSource)

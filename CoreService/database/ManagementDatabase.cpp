@@ -25,7 +25,6 @@
 #include "UserTable.h"
 #include "WebPageTable.h"
 
-#include <Crypto/AesCipher.h>
 #include <Log.h>
 #include <Utility/PrivateDataFiles.h>
 
@@ -385,79 +384,6 @@ void ManagementDatabase::Rollback()
                        Utf8(m_path), Utf8(error.text()), Utf8(error.nativeErrorCode()));
         }
     });
-}
-
-bool ManagementDatabase::OpenCheck(const QString& directory, bool includeDeviceCredential)
-{
-    return Run([&] {
-        const QString copyPath = directory + QStringLiteral("/") + QString::fromUtf8(FileName);
-        const QString name =
-            QStringLiteral("%1-TEMP-%2").arg(m_connectionName).arg(++m_tempConnections);
-        bool ok = true;
-        {
-            QSqlDatabase copy = QSqlDatabase::addDatabase(Driver, name);
-            copy.setDatabaseName(copyPath);
-            CLOG_INFO(LogTag::None, "[LocalService] A management OpenClose database start:{}",
-                      Utf8(copyPath));
-            if (!QFileInfo::exists(copyPath) || !copy.open()) {
-                const QSqlError error = copy.lastError();
-                CLOG_ERROR(LogTag::None,
-                           "[LocalService] Failed to open a management database.path={} Massage={}({}).",
-                           Utf8(copyPath), Utf8(error.text()), Utf8(error.nativeErrorCode()));
-                copy = QSqlDatabase();
-                QSqlDatabase::removeDatabase(name);
-                return false;
-            }
-            ApplyPragmas(copy);
-            if (!includeDeviceCredential) {
-                // Freed space is zeroed, so no old credential bytes linger
-                // in the pages the update rewrites.
-                QSqlQuery(copy).exec(QStringLiteral("pragma secure_delete = ON"));
-                ok = RemoveDeviceCredential(copy);
-            }
-            if (ok) {
-                // The backup takes the main file alone: fold the log in now
-                // and fail when that is not possible.
-                QSqlQuery checkpoint(copy);
-                ok = checkpoint.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)")) &&
-                     checkpoint.next() && checkpoint.value(0).toInt() == 0;
-                if (!ok)
-                    CLOG_ERROR(LogTag::None,
-                               "[LocalService] Failed to checkpoint the management database copy. path={}",
-                               Utf8(copyPath));
-            }
-            copy.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        CLOG_INFO(LogTag::None, "[LocalService] A management OpenClose database end:{}",
-                  Utf8(copyPath));
-        return ok;
-    });
-}
-
-bool ManagementDatabase::RemoveDeviceCredential(QSqlDatabase& connection)
-{
-    CLOG_INFO(LogTag::None, "[LocalService] RemoveDeviceCredential()");
-    try {
-        if (!connection.transaction())
-            throw ManagementDatabaseException(connection.lastError());
-        // Clear the copy's own rows in place: what the copy holds is what
-        // must lose its credentials, whatever the live file holds by now.
-        AesCipher cipher;
-        QSqlQuery update(connection);
-        PrepareOrThrow(update, QStringLiteral("UPDATE [T_DEVICE] SET USERNAME=?, PASSWORD=?, USE=?"));
-        update.addBindValue(QString(""));
-        update.addBindValue(cipher.Encrypt(QString()));
-        update.addBindValue(false);
-        ExecOrThrow(update);
-        if (!connection.commit())
-            throw ManagementDatabaseException(connection.lastError());
-    } catch (const std::exception& e) {
-        connection.rollback();
-        CLOG_ERROR(LogTag::None, "[RemoveDeviceCredential exception] {}", e.what());
-        return false;
-    }
-    return true;
 }
 
 CloudTable& ManagementDatabase::GetCloudTable() { return m_tables->cloud; }

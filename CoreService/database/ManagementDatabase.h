@@ -7,8 +7,8 @@
 // Threads: a Qt SQL connection belongs to the thread that made it, while the
 // core's strands hop between pool threads. Each ManagementDatabase therefore
 // owns one thread (ManagementDatabaseThread) that makes, uses and removes
-// its connections. Open, Close, Transaction, Commit, Rollback and OpenCheck
-// hop onto it by themselves; table operations must be called inside Run:
+// its connections. Open, Close, Transaction, Commit and Rollback hop
+// onto it by themselves; table operations must be called inside Run:
 //
 //     database.Run([&] {
 //         database.Transaction();
@@ -87,14 +87,6 @@ public:
     // Never throws; a refusal is logged.
     void Rollback();
 
-    // Opens the copy directory/management.sqlite on a temporary connection
-    // and, unless includeDeviceCredential, clears every device's user name,
-    // password and use flag in it; then folds its write-ahead log into the
-    // file and closes it. False when the copy cannot be opened, the
-    // credentials cannot be cleared or the log cannot be folded in: a copy
-    // that may still hold credentials is never reported as ready.
-    bool OpenCheck(const QString& directory, bool includeDeviceCredential);
-
     // Runs `function` on the database's thread and returns its result;
     // exceptions pass through. Table operations belong inside.
     template <class F>
@@ -147,16 +139,12 @@ private:
     void CreateIndexes();
     bool Migrate(int version);
     void RemoveNewFile();
-    // Clears the device credentials on `connection` in one transaction of
-    // its own; false (rolled back, logged) on failure.
-    bool RemoveDeviceCredential(QSqlDatabase& connection);
 
     QString m_path;
     std::unique_ptr<QSqlDatabase> m_connection;
     std::unique_ptr<Tables> m_tables;
     ManagementDatabaseMigration::Environment m_environment;
     QString m_connectionName;
-    int m_tempConnections = 0;
     // Last member: stopped first, before the connection and tables go.
     std::unique_ptr<ManagementDatabaseThread> m_thread;
 };

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <regex>
+#include <string>
 
 using namespace Corvane;
 using namespace Corvane::Core;
@@ -259,6 +260,62 @@ TEST_F(DatabaseManagerRestoreTest, RestoredCopyThatDoesNotLoadFallsBackToLiveFil
     ASSERT_TRUE(Exists(prepared));
     QFile::remove(QString::fromStdString(prepared));
     Sqlite3(prepared, "CREATE TABLE T_VER(VER INTEGER); INSERT INTO T_VER VALUES(6);");
+    ASSERT_TRUE(m->Open());
+    EXPECT_EQ(m->LastRestoreResult(), ErrorCode::RestoreServiceError);
+    EXPECT_EQ(Sorted(TableView(dir)), live);
+    EXPECT_EQ(CacheView(*m), live);
+    EXPECT_FALSE(Exists(dir.file("Restore")));
+    EXPECT_FALSE(Exists(dir.file("RestorePrevious")));
+}
+
+TEST_F(DatabaseManagerRestoreTest, OnlyTheCheckedBytesSkipTheSecondCheck)
+{
+    ASSERT_EQ(m->RestoreService(backup), ErrorCode::Success);
+    const std::string prepared = dir.file("Restore");
+    const std::string database = ReadFile(prepared + "/management.sqlite");
+    const std::string digest = ReadFile(prepared + "/management.sqlite.sha256");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const TempDir&)> change;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"as prepared", [](const TempDir&) {}, true},
+        {"one byte changed",
+         [&](const TempDir& d) {
+             std::string changed = database;
+             changed[changed.size() / 2] ^= 1;
+             WriteFile(d.file("management.sqlite"), changed);
+         },
+         false},
+        {"one byte more", [&](const TempDir& d) { WriteFile(d.file("management.sqlite"), database + "x"); }, false},
+        {"no digest", [](const TempDir& d) { QFile::remove(QString::fromStdString(d.file("management.sqlite.sha256"))); },
+         false},
+        {"torn digest", [&](const TempDir& d) { WriteFile(d.file("management.sqlite.sha256"), digest.substr(0, 20)); },
+         false},
+        {"a log beside it", [](const TempDir& d) { WriteFile(d.file("management.sqlite-wal"), ""); }, false},
+    };
+    for (const Case& c : cases) {
+        TempDir copy;
+        WriteFile(copy.file("management.sqlite"), database);
+        WriteFile(copy.file("management.sqlite.sha256"), digest);
+        c.change(copy);
+        EXPECT_EQ(DatabaseManager::IsUnchangedCheckedCopy(QString::fromStdString(copy.path())), c.unchanged)
+            << c.name;
+    }
+}
+
+TEST_F(DatabaseManagerRestoreTest, PreparedCopyDamagedBeforeTheNextStartIsRefused)
+{
+    ASSERT_EQ(m->RestoreService(backup), ErrorCode::Success);
+    m->Close();
+    // The digest stays; a page of the copy does not.
+    const std::string prepared = dir.file("Restore/management.sqlite");
+    std::string damaged = ReadFile(prepared);
+    for (std::size_t i = 4096; i < 4096 + 64 && i < damaged.size(); ++i)
+        damaged[i] = '\x5a';
+    WriteFile(prepared, damaged);
     ASSERT_TRUE(m->Open());
     EXPECT_EQ(m->LastRestoreResult(), ErrorCode::RestoreServiceError);
     EXPECT_EQ(Sorted(TableView(dir)), live);

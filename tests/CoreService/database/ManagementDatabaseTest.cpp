@@ -1,11 +1,10 @@
-// ManagementDatabase on real files: creation, version checks, transactions,
-// threads and the backup copy's credential removal.
+// ManagementDatabase on real files: creation, version checks, transactions
+// and threads.
 
 #include "ManagementDatabaseTestSupport.h"
 
 #include "Core/CoreTestSupport.h"
 
-#include <database/DeviceTable.h>
 #include <database/LayoutItemTable.h>
 #include <database/LayoutTable.h>
 #include <database/ManagementDatabaseException.h>
@@ -338,68 +337,6 @@ TEST(ManagementDatabaseTest, SeveralObjectsLiveSideBySide)
     });
     EXPECT_EQ(Sqlite3(ManagementPath(first), "SELECT count(*) FROM T_USER;"), "1");
     EXPECT_EQ(Sqlite3(ManagementPath(second), "SELECT count(*) FROM T_USER;"), "0");
-}
-
-class OpenCheckTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(live.Open(QString::fromStdString(liveDir.path())));
-        Device device;
-        device.deviceID = "dev-1";
-        device.connectionInfo.use = true;
-        device.connectionInfo.user = "secret-user-name";
-        device.connectionInfo.password = "secret-password";
-        live.Run([&] {
-            live.Transaction();
-            live.GetDeviceTable().Save(device);
-            live.Commit();
-        });
-        // The backup copies the file with its companions while it is open.
-        for (const char* suffix : {"", "-wal", "-shm"})
-            if (Exists(ManagementPath(liveDir) + suffix))
-                WriteFile(ManagementPath(copyDir) + suffix, ReadFile(ManagementPath(liveDir) + suffix));
-    }
-
-    TempDir liveDir;
-    TempDir copyDir;
-    ManagementDatabase live{FixedEnvironment()};
-};
-
-TEST_F(OpenCheckTest, WithoutCredentialsTheCopyHoldsNone)
-{
-    ASSERT_TRUE(live.OpenCheck(QString::fromStdString(copyDir.path()), false));
-    const std::string copy = ManagementPath(copyDir);
-    EXPECT_EQ(Sqlite3(copy, "SELECT USERNAME, length(PASSWORD), USE FROM T_DEVICE;"), "|16|0");
-    EXPECT_FALSE(Exists(copy + "-wal") && !ReadFile(copy + "-wal").empty());
-    EXPECT_EQ(ReadFile(copy).find("secret-user-name"), std::string::npos);
-    // The live file keeps its credentials.
-    std::map<std::string, Device> devices;
-    live.Run([&] { live.GetDeviceTable().GetAll(devices); });
-    EXPECT_EQ(devices.at("dev-1").connectionInfo.password, "secret-password");
-}
-
-TEST_F(OpenCheckTest, WithCredentialsTheCopyKeepsThemInTheMainFile)
-{
-    ASSERT_TRUE(live.OpenCheck(QString::fromStdString(copyDir.path()), true));
-    EXPECT_EQ(Sqlite3(ManagementPath(copyDir), "SELECT USERNAME, USE FROM T_DEVICE;"),
-              "secret-user-name|1");
-    EXPECT_NE(ReadFile(ManagementPath(copyDir)).find("secret-user-name"), std::string::npos);
-}
-
-TEST_F(OpenCheckTest, CredentialsThatCannotBeRemovedFailTheCheck)
-{
-    Sqlite3(ManagementPath(copyDir), "CREATE TRIGGER keep BEFORE UPDATE ON T_DEVICE "
-                                     "BEGIN SELECT RAISE(ABORT, 'kept'); END;");
-    EXPECT_FALSE(live.OpenCheck(QString::fromStdString(copyDir.path()), false));
-}
-
-TEST_F(OpenCheckTest, MissingCopyFailsAndCreatesNothing)
-{
-    TempDir empty;
-    EXPECT_FALSE(live.OpenCheck(QString::fromStdString(empty.path()), false));
-    EXPECT_FALSE(Exists(ManagementPath(empty)));
 }
 
 } // namespace

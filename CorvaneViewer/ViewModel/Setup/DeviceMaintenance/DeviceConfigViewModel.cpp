@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QtConcurrent/QtConcurrentRun>
@@ -68,6 +69,8 @@ DeviceConfigViewModel::DeviceConfigViewModel(QCoreServiceManager* bridge, QObjec
     , m_passwordColumnTitles{QStringLiteral("Device Id"), QStringLiteral("Check"), QStringLiteral("Model"),
                              QStringLiteral("Device"),    QStringLiteral("IP"),    QStringLiteral("Status")}
 {
+    connect(&m_fetch, &FirmwareFetch::progress, this, &DeviceConfigViewModel::fetchProgress);
+    connect(&m_fetch, &FirmwareFetch::finished, this, &DeviceConfigViewModel::fetchFinished);
     m_fwInfoPool.setMaxThreadCount(1);
     m_fwInfoPool.setExpiryTimeout(0); // the thread ends with each lookup
 }
@@ -80,16 +83,9 @@ DeviceConfigViewModel::~DeviceConfigViewModel()
     m_alive.reset();
     m_fwInfoFuture.waitForFinished();
     m_fwInfoPool.waitForDone();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        delete m_reply;
-        m_reply = nullptr;
-    }
-    if (m_file) {
-        m_file->close();
-        m_file->remove();
-    }
+    m_fetch.cancel();
+    if (!m_downloadPartPath.isEmpty())
+        QFile::remove(m_downloadPartPath);
 }
 
 int DeviceConfigViewModel::rowCount(const QModelIndex& parent) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FirmwareFetch.h"
 #include "UpdatingFirmware.h"
 
 #include <QCoreServiceReply.h>
@@ -7,12 +8,9 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
-#include <QFile>
 #include <QFuture>
 #include <QHash>
 #include <QMap>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -22,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,7 +152,7 @@ public:
         return m_channelFirmwareUpdatingMap;
     }
     bool isFirmwareInfoRunning() const { return m_fwInfoFuture.isRunning(); }
-    bool isDownloading() const { return m_reply != nullptr; }
+    bool isDownloading() const { return m_fetch.isRunning(); }
     // Time limit of one firmware download (tests shorten it).
     void setDownloadTimeout(int ms) { m_downloadTimeoutMs = ms; }
 
@@ -169,8 +168,8 @@ signals:
 
 private slots:
     void httpFinished();
-    void httpReadyRead();
-    void networkReplyProgress(qlonglong bytesRead, qlonglong totalBytes);
+    void fetchProgress(qint64 received, qint64 total);
+    void fetchFinished(Corvane::Viewer::FirmwareFetch::Outcome outcome, qint64 announced, qint64 written);
 
 private:
     using Row = std::vector<QVariant>;
@@ -216,16 +215,13 @@ private:
     SetupTableSelection m_paint;
     DeviceConfigViewType m_viewType = FirmwareUpdateViewType;
     QMap<QString, bool> m_deviceServerUpdateModeMap;
-    QNetworkAccessManager m_networkManager;
-    QNetworkReply* m_reply = nullptr;
-    std::unique_ptr<QFile> m_file;
+    FirmwareFetch m_fetch;
+    QString m_downloadPartPath;   // the running download's file; empty: none
+    std::optional<FirmwareFetch::Outcome> m_downloadOutcome; // of the last one, until handled
     QVariant m_downloadProgress;
     QString m_downloadFilePath;   // where the finished download is kept
     qint64 m_announcedBytes = -1; // the download's announced length
-    qint64 m_writtenBytes = 0;    // of the download, handed to the file so far
-    static constexpr int DownloadBufferBytes = 256 * 1024;
-    QByteArray m_downloadBuffer;
-    bool m_downloadOversize = false;
+    qint64 m_writtenBytes = 0;    // of the download, written to the file
     // The lookup's own worker, joined with the model: its network objects
     // live and end on that thread.
     QThreadPool m_fwInfoPool;

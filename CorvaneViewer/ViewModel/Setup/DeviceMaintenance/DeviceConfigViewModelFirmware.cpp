@@ -23,6 +23,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 namespace Corvane::Viewer {
 
@@ -178,96 +180,51 @@ bool DeviceConfigViewModel::startDownload(int dataRow)
     const QString folder = GetAppDocumentsPath();
     QDir().mkpath(folder);
     const QString finalPath = folder + QLatin1Char('/') + updateFileName;
-    auto file = std::make_unique<QFile>(finalPath + QStringLiteral(".part"));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug() << "DeviceConfigViewModel::openFileForWrite() failed";
-        if (m_file)
-            m_file->close();
-        m_file.reset();
-        return fail();
-    }
-    if (m_file)
-        m_file->close();
-    m_file = std::move(file);
-    qDebug() << "DeviceConfigViewModel::fileName():" << m_file->fileName();
     m_downloadFilePath = finalPath;
+    m_downloadPartPath = finalPath + QStringLiteral(".part");
+    m_downloadProgress = QVariant();
+    m_downloadOutcome.reset();
     m_announcedBytes = -1;
     m_writtenBytes = 0;
-    m_downloadOversize = false;
-    m_reply = m_networkManager.get(UpdateServerRequest::Make(QUrl(url), caFile,
-                                                             std::chrono::milliseconds(m_downloadTimeoutMs)));
-    connect(m_reply, &QNetworkReply::finished, this, &DeviceConfigViewModel::httpFinished);
-    connect(m_reply, &QIODevice::readyRead, this, &DeviceConfigViewModel::httpReadyRead);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &DeviceConfigViewModel::networkReplyProgress);
+    if (!m_fetch.start(QUrl(url), caFile, m_downloadPartPath, std::chrono::milliseconds(m_downloadTimeoutMs))) {
+        qDebug() << "DeviceConfigViewModel::openFileForWrite() failed";
+        m_downloadPartPath.clear();
+        return fail();
+    }
+    qDebug() << "DeviceConfigViewModel::fileName():" << m_downloadPartPath;
     return true;
 }
 
-void DeviceConfigViewModel::httpReadyRead()
+void DeviceConfigViewModel::fetchProgress(qint64 received, qint64 total)
 {
-    if (!m_file || !m_reply)
+    if (total <= 0)
         return;
-    if (m_announcedBytes < 0) {
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!length.isValid()) {
-            // Without an announced length no download can count as complete;
-            // stop it instead of filling the disk.
-            m_downloadOversize = true;
-            m_reply->abort();
-            return;
-        }
-        m_announcedBytes = length.toLongLong();
-    }
-    // Drained through one buffer of the model's: readAll() would join every
-    // piece the network thread delivered into a new block each time, and at
-    // download speed those blocks cost more than the transfer.
-    if (m_downloadBuffer.size() != DownloadBufferBytes)
-        m_downloadBuffer.resize(DownloadBufferBytes);
-    for (;;) {
-        const qint64 n = m_reply->read(m_downloadBuffer.data(), m_downloadBuffer.size());
-        if (n <= 0)
-            return;
-        const qint64 room = m_announcedBytes - m_writtenBytes;
-        if (n > room) {
-            m_file->write(m_downloadBuffer.constData(), std::max<qint64>(room, 0));
-            m_downloadOversize = true;
-            m_reply->abort();
-            return;
-        }
-        m_file->write(m_downloadBuffer.constData(), n);
-        m_writtenBytes += n;
-    }
+    setDownloadProgress(received * 100 / total);
 }
 
-void DeviceConfigViewModel::networkReplyProgress(qlonglong bytesRead, qlonglong totalBytes)
+void DeviceConfigViewModel::fetchFinished(FirmwareFetch::Outcome outcome, qint64 announced, qint64 written)
 {
-    if (totalBytes == 0)
-        return;
-    setDownloadProgress(bytesRead * 100 / totalBytes);
-    qDebug() << "DeviceConfigViewModel::setDownloadProgress() - downloadProgress=" << m_downloadProgress.toLongLong()
-             << "%";
+    m_downloadOutcome = outcome;
+    m_announcedBytes = announced;
+    m_writtenBytes = written;
+    httpFinished();
 }
 
 void DeviceConfigViewModel::httpFinished()
 {
     qDebug() << "DeviceConfigViewModel::httpFinished()";
-    if (!m_file) {
+    if (m_downloadPartPath.isEmpty()) {
         qDebug() << "DeviceConfigViewModel::httpFinished() - file is null";
         return;
     }
-    const QString partPath = m_file->fileName();
-    m_file->close();
-    m_file.reset();
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    const bool stoppedByUs = m_downloadOversize;
-    const bool failed = reply && !stoppedByUs && reply->isFinished() && reply->error() != QNetworkReply::NoError;
-    if (reply) {
-        // A cancel ends a running transfer here; its own finished is not needed.
-        reply->disconnect(this);
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
-    }
+    const QString partPath = m_downloadPartPath;
+    m_downloadPartPath.clear();
+    // A cancel ends a running transfer here; it reports nothing afterwards.
+    m_fetch.cancel();
+    const std::optional<FirmwareFetch::Outcome> outcome = m_downloadOutcome;
+    m_downloadOutcome.reset();
+    const bool stoppedByUs = outcome == FirmwareFetch::Outcome::Stopped;
+    const bool failed = outcome == FirmwareFetch::Outcome::Failed;
     const int row = m_row;
     const std::string deviceId = cellText(row, DeviceConfigDeviceId).toStdString();
     if (failed) {
@@ -281,8 +238,8 @@ void DeviceConfigViewModel::httpFinished()
         return;
     }
     const qint64 size = QFileInfo(partPath).size();
-    bool complete = !stoppedByUs && m_downloadProgress.toLongLong() == 100 && size > MinimumFirmwareBytes
-                    && size == m_announcedBytes;
+    bool complete = outcome == FirmwareFetch::Outcome::Complete && m_downloadProgress.toLongLong() == 100
+                    && size > MinimumFirmwareBytes && size == m_announcedBytes;
     if (complete) {
         QFile::remove(m_downloadFilePath);
         complete = QFile::rename(partPath, m_downloadFilePath);
