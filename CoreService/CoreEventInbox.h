@@ -1,31 +1,44 @@
 #pragma once
 
-// Events handed to the core from any thread, waiting for the command strand.
+// Events and jobs handed to the core from any thread, waiting for the
+// command strand.
 //
 // An alarm storm brings thousands of events a second from the device
 // threads. One strand job per event made every event pay for a strand post
 // and, in the job, for locking the core's weak reference, whose count all
-// device threads were bouncing at once. Here an event is appended under one
-// short lock and joins the drain job posted last, when no other strand job
-// has been posted since; otherwise it posts a new drain.
+// device threads were bouncing at once. A queue under one mutex came next:
+// with sixteen device threads on a few cores the mutex was taken in turn by
+// sleeping and waking threads (a futex call on most appends), and the
+// strand's own turn at it waited behind them. Here an append is one atomic
+// exchange on an intrusive list (a multi-producer, single-consumer queue
+// with a stub node), and one drain job at a time takes entries off it on
+// the strand: only an append that finds no drain scheduled posts one.
 //
-// Order is what one strand job per event gives: every post to the command
-// strand (drains through Push, any other job through PostJob) happens under
-// the inbox's lock, so drains run in the order they were posted, and a job
-// posted after an event "closes" the drain that event joined: that drain
-// takes the entries up to that point and later events go to a new drain,
-// posted after the job. An event raised while a drain runs goes to a drain
-// posted after that moment, so it is handled after the handler that raised
-// it has returned.
+// Order: the list's order is the order of the exchanges, so each thread's
+// entries keep their call order, and jobs (PushJob: whatever else the core
+// runs on the strand for a caller) share the list with the events, so a job
+// runs after every event pushed before it and before every event pushed
+// after it. A job runs inside the drain, on the strand. An event raised
+// while a drain runs is appended behind what is queued, so it is handled
+// after the handler that raised it has returned.
+//
+// A drain handles at most `Budget` entries and then posts the next drain,
+// so other strand work gets its turn during a storm. An append that has
+// swapped the list's head but not yet linked its node shows as "under way"
+// to the drain: the drain stays scheduled and posts itself again rather
+// than wait. A handler or job that throws ends the drain; the next one is
+// posted before the exception goes on to the strand's thread.
 
 #include <Events/EventBase.h>
 #include <Records/EventLog.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <exception>
 #include <memory>
-#include <mutex>
-#include <vector>
+#include <type_traits>
+#include <utility>
 
 namespace Corvane::Core {
 
@@ -43,68 +56,154 @@ public:
         std::shared_ptr<EventBase> panel;
     };
 
-    // Any thread. Appends the event; when no drain is open, opens one and
-    // calls `postDrain` (under the lock) to post the job that calls Drain.
+    // Entries one drain job handles before it posts the next.
+    static constexpr std::size_t Budget = 1024;
+    // Beyond this many waiting entries a caller off the strand is asked to
+    // give way to the strand (Crowded).
+    static constexpr std::size_t Backlog = 4 * Budget;
+
+    CoreEventInbox();
+    ~CoreEventInbox();
+    CoreEventInbox(const CoreEventInbox&) = delete;
+    CoreEventInbox& operator=(const CoreEventInbox&) = delete;
+
+    // Any thread. Appends the event; when no drain is scheduled, schedules
+    // one by calling `postDrain`, which posts the job that calls Drain.
+    // When `postDrain` throws, no drain is scheduled and the exception goes
+    // on; the entry waits for the next drain.
     template <class PostDrain>
     void Push(Entry entry, PostDrain&& postDrain)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_open) {
-            postDrain(); // may throw: then nothing was queued
-            m_open = true;
-        }
-        m_entries.push_back(std::move(entry));
-        ++m_pushed;
+        NodePtr node(newNode());
+        node->entry = std::move(entry);
+        append(node.release());
+        schedule(postDrain);
     }
 
-    // Any thread. Posts another strand job through `post` (under the lock)
-    // after closing the open drain, so the job runs after every event
-    // pushed before and before every event pushed after.
-    template <class Post>
-    void PostJob(Post&& post)
+    // Any thread. Appends a job that the drain runs in its turn, as Push
+    // does with an event.
+    template <class Job, class PostDrain>
+    void PushJob(Job&& job, PostDrain&& postDrain)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        post();
-        if (m_open) {
-            m_closedDrainEnds.push_back(m_pushed);
-            m_open = false;
-        }
+        NodePtr node(newNode());
+        node->job = std::make_unique<JobOf<std::decay_t<Job>>>(std::forward<Job>(job));
+        append(node.release());
+        schedule(postDrain);
     }
 
-    // Strand only, never from inside `handle`: one posted drain. Takes the
-    // entries of this drain and hands each to `handle` in call order.
-    template <class Handle>
-    void Drain(Handle&& handle)
+    // Any thread, once no drain posted so far can run any more (the core's
+    // destructor: a drain bound weakly to the core does nothing now):
+    // forgets the drain scheduled, so the next push posts one.
+    void ForgetScheduledDrain() { m_scheduled.store(false); }
+
+    // Any thread: whether more than Backlog entries wait (a moment's view).
+    bool Crowded() const { return waiting() > Backlog; }
+
+    // Strand only, from the job `postDrain` posted, never from inside
+    // `handle` or a job. Hands up to Budget entries to `handle` and runs
+    // the jobs among them, in call order; posts the next drain through
+    // `postDrain` while more wait, and ends the schedule when none do.
+    template <class Handle, class PostDrain>
+    void Drain(Handle&& handle, PostDrain&& postDrain)
     {
-        take();
-        struct Release
-        {
-            std::deque<Entry>& entries;
-            ~Release() { entries.clear(); }
-        } release{m_draining};
-        for (Entry& entry : m_draining)
-            handle(entry);
+        try {
+            for (std::size_t handled = 0; handled < Budget; ++handled) {
+                NodePtr node(pop());
+                if (!node) {
+                    if (underWay())
+                        break; // an append is linking its node: come back
+                    if (!settle())
+                        return; // empty, or an append posted the next drain
+                    continue;
+                }
+                m_taken.store(m_taken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                if (node->job)
+                    node->job->run();
+                else
+                    handle(node->entry);
+            }
+        } catch (...) {
+            postDrain();
+            throw;
+        }
+        postDrain();
     }
 
 private:
-    // Moves this drain's entries into m_draining.
-    void take();
+    struct Job
+    {
+        virtual ~Job() = default;
+        virtual void run() = 0;
+    };
+    template <class Body>
+    struct JobOf final : Job
+    {
+        template <class B>
+        explicit JobOf(B&& b)
+            : body(std::forward<B>(b))
+        {
+        }
+        void run() override { body(); }
+        Body body;
+    };
+    struct Node
+    {
+        std::atomic<Node*> next{nullptr};
+        Entry entry;
+        std::unique_ptr<Job> job; // set for a job, else `entry` is the event
+    };
+    // Nodes come from a pool of their own (RecordBlockPool.h): an event
+    // costs no trip to the general allocator on the device's thread, and
+    // the memory the strand frees goes back to the device threads.
+    static Node* newNode();
+    struct FreeNode
+    {
+        void operator()(Node* node) const noexcept;
+    };
+    using NodePtr = std::unique_ptr<Node, FreeNode>;
 
-    std::mutex m_mutex;
-    // Under m_mutex: entries not taken yet, in call order; the number of
-    // entries ever pushed and ever taken.
-    // A deque: an append under the lock never moves the entries already
-    // queued (a vector's growth did, with every device thread waiting).
-    std::deque<Entry> m_entries;
-    std::uint64_t m_pushed = 0;
-    std::uint64_t m_taken = 0;
-    // Under m_mutex: where each posted drain that a later job closed ends
-    // (in m_pushed counts), oldest first; whether the drain posted last is
-    // still open for more events.
-    std::deque<std::uint64_t> m_closedDrainEnds;
-    bool m_open = false;
-    // Strand only.
-    std::deque<Entry> m_draining;
+    template <class PostDrain>
+    void schedule(PostDrain& postDrain)
+    {
+        if (m_scheduled.exchange(true))
+            return;
+        try {
+            postDrain();
+        } catch (...) {
+            m_scheduled.store(false);
+            throw;
+        }
+    }
+
+    std::uint64_t waiting() const
+    {
+        return m_appended.load(std::memory_order_relaxed) - m_taken.load(std::memory_order_relaxed);
+    }
+
+    // Any thread: links `node` at the list's end.
+    void append(Node* node);
+    // Strand: the oldest linked node, now the caller's, or null.
+    Node* pop();
+    // Strand, after pop gave null: whether an append has taken its place
+    // but not linked its node yet.
+    bool underWay() const;
+    // Strand, with the list empty: ends the schedule. False when it stays
+    // ended (or an append has posted the next drain), true when an append
+    // came in between and this drain goes on with it.
+    bool settle();
+
+    // The last node appended (the stub when nothing is); every append
+    // exchanges it.
+    std::atomic<Node*> m_head;
+    // Entries ever appended (beside the head: the append that exchanges the
+    // head owns this line already) and ever taken off (strand).
+    std::atomic<std::uint64_t> m_appended{0};
+    alignas(64) std::atomic<std::uint64_t> m_taken{0};
+    // Strand: the next node to pop (the stub when the list was emptied).
+    Node* m_tail;
+    Node m_stub;
+    // Whether a drain is posted or running.
+    std::atomic<bool> m_scheduled{false};
 };
 
 } // namespace Corvane::Core

@@ -110,6 +110,9 @@ CoreService::CoreService(CoreServiceOptions options)
 CoreService::~CoreService()
 {
     CLOG_INFO(LogTag::Service, "Destroy a CoreService instance");
+    // A drain posted while the core was still held is bound weakly to it
+    // and will do nothing: Stop's jobs post a drain of their own.
+    m_eventInbox.ForgetScheduledDrain();
     if (IsRunning())
         Stop();
     // Every pool is stopped by now, so no handler can touch a timer while
@@ -300,16 +303,16 @@ void CoreService::runOnCommandStrandAndWait(const std::function<void()>& job)
     std::promise<void> done;
     std::future<void> finished = done.get_future();
     // Through the event inbox, which keeps jobs and events in call order.
-    m_eventInbox.PostJob([&] {
-        boost::asio::post(m_commandStrand, [&job, &done] {
+    m_eventInbox.PushJob(
+        [&job, &done] {
             try {
                 job();
                 done.set_value();
             } catch (...) {
                 done.set_exception(std::current_exception());
             }
-        });
-    });
+        },
+        [this] { postDrain(DrainFor::Job); });
     finished.get();
 }
 

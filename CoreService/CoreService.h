@@ -278,15 +278,21 @@ private:
     {
         auto job = weak_callback(shared_from_this(), std::forward<Body>(body));
         // Through the event inbox, which keeps jobs and events in call order.
-        m_eventInbox.PostJob([&] { boost::asio::post(m_commandStrand, std::move(job)); });
+        m_eventInbox.PushJob(std::move(job), [this] { postDrain(DrainFor::Job); });
     }
 
     // ---- event hub (CoreServiceEvents.cpp) ---------------------------------------
+    // Posts the strand job that handles what the inbox holds (drainEvents),
+    // bound weakly to the core. When no std::shared_ptr holds the core, an
+    // event's drain raises std::bad_weak_ptr; a job's, or a drain's that
+    // goes on, is bound to the core itself (CoreServiceEvents.cpp).
+    enum class DrainFor { Event, Job, Drain };
+    void postDrain(DrainFor reason);
     // The strand job that handles what the inbox holds.
     void drainEvents();
     void processEventOnStrand(const std::shared_ptr<EventBase>& event);
     void processAlarmOnStrand(const std::shared_ptr<EventBase>& event, const std::shared_ptr<EventLog>& record,
-                              const std::shared_ptr<EventBase>& panel);
+                              std::shared_ptr<EventBase> panel);
 
     // ---- devices (CoreServiceDeviceOperations.cpp, CoreServiceDeviceClients.cpp) ----
     // Posts the connection of every registered device (Start calls it).

@@ -22,6 +22,7 @@
 #include <WeakCallback.h>
 
 #include <exception>
+#include <typeinfo>
 
 namespace Corvane::Core {
 
@@ -128,11 +129,14 @@ void CoreService::runEventLogAction(const std::shared_ptr<EventLog>& record)
     // device's thread (processEvent): that event is shown as it is.
     if (m_alarmPanel) {
         const EventLog* shown = nullptr;
+        // The hub makes exactly these two types (a type compare, not a
+        // hierarchy search).
+        const std::type_info& type = typeid(*m_alarmPanel);
         if (record->isChannel) {
-            if (const auto* panel = dynamic_cast<const ShowEventPanelEvent*>(m_alarmPanel.get()))
-                shown = &panel->eventLog;
-        } else if (const auto* panel = dynamic_cast<const ShowSystemAlarmPanelEvent*>(m_alarmPanel.get())) {
-            shown = &panel->eventLog;
+            if (type == typeid(ShowEventPanelEvent))
+                shown = &static_cast<const ShowEventPanelEvent&>(*m_alarmPanel).eventLog;
+        } else if (type == typeid(ShowSystemAlarmPanelEvent)) {
+            shown = &static_cast<const ShowSystemAlarmPanelEvent&>(*m_alarmPanel).eventLog;
         }
         if (shown == record.get()) {
             if (m_logManager) {

@@ -25,6 +25,7 @@
 
 #include <exception>
 #include <memory>
+#include <thread>
 
 namespace Corvane::Core {
 
@@ -37,6 +38,9 @@ enum DeviceEventId : int {
     DeviceProfileInfoEventId = 6,
     Z4DeviceConnectionTypeChangeEventId = 9,
 };
+
+// How often a device thread gives way to a strand that is far behind.
+constexpr int GiveWayTurns = 64;
 
 // The panel event of an alarm's record with the record inside it: the
 // record the logs and the rules get and the one the session shows are one
@@ -82,32 +86,58 @@ void CoreService::processEvent(const std::shared_ptr<EventBase>& event)
     }
     // Always queued, even from the strand itself: an event raised by a
     // handler is processed after that handler has returned. Only an event
-    // that finds no drain open posts one (CoreEventInbox.h).
-    m_eventInbox.Push({event, std::move(record), std::move(panel)}, [this] {
-        auto owner = weak_from_this();
-        if (owner.expired())
+    // that finds no drain scheduled posts one (CoreEventInbox.h).
+    m_eventInbox.Push({event, std::move(record), std::move(panel)}, [this] { postDrain(DrainFor::Event); });
+    // Flow control in a storm: a device thread that finds the strand far
+    // behind gives the processor away for a few turns before it goes on to
+    // read its next event, so the strand gets it and the backlog (and every
+    // event's wait) stays short; nothing is dropped. Turns, not a sleep
+    // until the strand has caught up: waking the sleepers cost the strand
+    // more than it gained. Not on the strand itself, which is the one that
+    // shortens the backlog.
+    for (int turn = 0; turn < GiveWayTurns && m_eventInbox.Crowded(); ++turn) {
+        if (m_commandStrand.running_in_this_thread())
+            break;
+        std::this_thread::yield();
+    }
+}
+
+void CoreService::postDrain(DrainFor reason)
+{
+    auto owner = weak_from_this();
+    if (owner.expired()) {
+        if (reason == DrainFor::Event)
             throw std::bad_weak_ptr();
-        auto drain = [this] { drainEvents(); };
-        boost::asio::post(m_commandStrand, weak_callback_details<std::shared_ptr<CoreService>, decltype(drain)>{
-                                               std::move(owner), drain});
-    });
+        // A job for a core that no std::shared_ptr holds any more (its
+        // destructor's Stop waits for its jobs on the strand), or a drain
+        // that goes on with one: bound to the core itself, as such a job
+        // was posted before there was an inbox. The core outlives the jobs
+        // it waits for, and Stop stops the strand's pool before any member
+        // goes.
+        boost::asio::post(m_commandStrand, [this] { drainEvents(); });
+        return;
+    }
+    auto drain = [this] { drainEvents(); };
+    boost::asio::post(m_commandStrand,
+                      weak_callback_details<std::shared_ptr<CoreService>, decltype(drain)>{std::move(owner), drain});
 }
 
 void CoreService::drainEvents()
 {
-    m_eventInbox.Drain([this](CoreEventInbox::Entry& entry) {
-        if (entry.event->EventTypeId() == DeviceAlarmEventId)
-            processAlarmOnStrand(entry.event, entry.record, entry.panel);
-        else
-            processEventOnStrand(entry.event);
-        if (m_eventHandledObserver)
-            m_eventHandledObserver(entry.event);
-    });
+    m_eventInbox.Drain(
+        [this](CoreEventInbox::Entry& entry) {
+            if (entry.event->EventTypeId() == DeviceAlarmEventId)
+                processAlarmOnStrand(entry.event, entry.record, std::move(entry.panel));
+            else
+                processEventOnStrand(entry.event);
+            if (m_eventHandledObserver)
+                m_eventHandledObserver(entry.event);
+        },
+        [this] { postDrain(DrainFor::Drain); });
 }
 
 void CoreService::processAlarmOnStrand(const std::shared_ptr<EventBase>& event,
-                                       const std::shared_ptr<EventLog>& record,
-                                       const std::shared_ptr<EventBase>& panel)
+                                       const std::shared_ptr<EventLog>& record, std::shared_ptr<EventBase> panel)
 {
     try {
         CLOG_DEBUG(LogTag::Service, "CoreService::processEvent!! EventType={}", event->EventTypeName());
@@ -116,7 +146,7 @@ void CoreService::processAlarmOnStrand(const std::shared_ptr<EventBase>& event,
         // Alarms reach the viewer only through what the rules make of them.
         // The event-log action the rule manager calls first shows the panel
         // event made with the record rather than a copy (runEventLogAction).
-        m_alarmPanel = panel;
+        m_alarmPanel = std::move(panel);
         m_eventRuleManager->ProcessAlarmRecord(record);
         m_alarmPanel.reset();
     } catch (const std::exception& e) {

@@ -157,7 +157,7 @@ void EventRuleManager::offer(const std::shared_ptr<EventLog>& record)
             return false;
         }
         if (weekHour == -2)
-            weekHour = EventRuleRunner::WeekHourIndex(record->serviceUtcTimeMsec);
+            weekHour = weekHourOf(record->serviceUtcTimeMsec);
         return EventRuleRunner::ScheduleActive(*schedule, weekHour);
     };
     const auto active = [&](std::size_t slot) {
@@ -184,6 +184,21 @@ void EventRuleManager::offer(const std::shared_ptr<EventLog>& record)
         else
             run(some[b++]);
     }
+}
+
+int EventRuleManager::weekHourOf(std::int64_t utcTimeMsec)
+{
+    // A storm's records come within the same second by the hundred; the
+    // local time of one second is what it was a moment ago.
+    std::int64_t second = utcTimeMsec / 1000;
+    if (utcTimeMsec % 1000 < 0)
+        --second;
+    if (!m_weekHourKnown || second != m_weekHourSecond) {
+        m_weekHour = EventRuleRunner::WeekHourIndex(utcTimeMsec);
+        m_weekHourSecond = second;
+        m_weekHourKnown = true;
+    }
+    return m_weekHour;
 }
 
 bool EventRuleManager::OfInterest(const ::Corvane::Device::DeviceAlarmEvent& alarm)

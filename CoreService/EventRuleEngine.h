@@ -26,6 +26,7 @@
 #include <Records/EventRule.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,6 +102,8 @@ private:
     using RuleIndex = std::unordered_map<std::string, TypeRules>;
 
     void offer(const std::shared_ptr<EventLog>& record);
+    // EventRuleRunner::WeekHourIndex, remembered for the last second asked.
+    int weekHourOf(std::int64_t utcTimeMsec);
     // The current index, built first when a rule changed since.
     std::shared_ptr<const RuleIndex> index();
 
@@ -110,6 +113,9 @@ private:
     std::shared_ptr<const RuleIndex> m_index;
     EventScheduleLookup m_schedules;
     EventRuleClock m_clock;
+    bool m_weekHourKnown = false;
+    std::int64_t m_weekHourSecond = 0;
+    int m_weekHour = -1;
     AlertAlarmActionHandler m_alertAlarmActionHandler;
     AlarmOutputActionHandler m_alarmOutputActionHandler;
     LayoutChangeActionHandler m_layoutChangeActionHandler;

@@ -16,10 +16,16 @@ namespace Corvane::Core {
 
 namespace {
 
-constexpr std::size_t BlocksPerSlab = 256; // 128 KiB: a slab is mapped on its own
-constexpr std::size_t Batch = 32;
-constexpr std::size_t LocalCapacity = 2 * Batch;
+constexpr std::size_t SlabBytes = 128 * 1024; // a slab is mapped on its own
+// Blocks a thread trades with the shared list at a time: small blocks go
+// by more, so that a queue node costs the lock as rarely as a record does
+// per byte.
+template <std::size_t BlockSize>
+constexpr std::size_t Batch = BlockSize >= 512 ? 32 : 128;
+template <std::size_t BlockSize>
+constexpr std::size_t LocalCapacity = 2 * Batch<BlockSize>;
 
+template <std::size_t BlockSize>
 struct Shared
 {
     std::mutex mutex;
@@ -29,52 +35,62 @@ struct Shared
     // Under mutex.
     void addSlab()
     {
-        auto* slab = static_cast<unsigned char*>(
-            ::operator new(BlocksPerSlab * RecordBlockPool::BlockSize, std::align_val_t(64)));
+        constexpr std::size_t blocksPerSlab = SlabBytes / BlockSize;
+        auto* slab = static_cast<unsigned char*>(::operator new(SlabBytes, std::align_val_t(64)));
         slabs.push_back(slab);
-        CORVANE_POISON(slab, BlocksPerSlab * RecordBlockPool::BlockSize);
-        free.reserve(free.size() + BlocksPerSlab);
-        for (std::size_t i = BlocksPerSlab; i-- > 0;)
-            free.push_back(slab + i * RecordBlockPool::BlockSize);
+        CORVANE_POISON(slab, SlabBytes);
+        free.reserve(free.size() + blocksPerSlab);
+        for (std::size_t i = blocksPerSlab; i-- > 0;)
+            free.push_back(slab + i * BlockSize);
     }
 };
 
 // Kept for the life of the process (threads may release blocks while it
 // ends); its slabs are never given back.
-Shared& TheShared()
+template <std::size_t BlockSize>
+Shared<BlockSize>& TheShared()
 {
-    static Shared* shared = new Shared;
+    static auto* shared = new Shared<BlockSize>;
     return *shared;
 }
 
+template <std::size_t BlockSize>
 struct Local
 {
-    void* blocks[LocalCapacity];
+    void* blocks[LocalCapacity<BlockSize>];
     std::size_t count = 0;
 
     ~Local()
     {
         // A thread that ends gives its blocks back for the others.
-        Shared& shared = TheShared();
+        auto& shared = TheShared<BlockSize>();
         std::lock_guard<std::mutex> lock(shared.mutex);
         shared.free.insert(shared.free.end(), blocks, blocks + count);
         count = 0;
     }
 };
 
-thread_local Local t_local;
+// A thread's own blocks, given back when the thread ends (a function's
+// thread_local: its destructor is sure to run at the thread's end).
+template <std::size_t BlockSize>
+Local<BlockSize>& TheLocal()
+{
+    thread_local Local<BlockSize> local;
+    return local;
+}
 
 } // namespace
 
-void* RecordBlockPool::Allocate()
+template <std::size_t Size>
+void* BlockPool<Size>::Allocate()
 {
-    Local& local = t_local;
+    auto& local = TheLocal<Size>();
     if (local.count == 0) {
-        Shared& shared = TheShared();
+        auto& shared = TheShared<Size>();
         std::lock_guard<std::mutex> lock(shared.mutex);
-        if (shared.free.size() < Batch)
+        if (shared.free.size() < Batch<Size>)
             shared.addSlab();
-        for (std::size_t i = 0; i < Batch; ++i) {
+        for (std::size_t i = 0; i < Batch<Size>; ++i) {
             local.blocks[local.count++] = shared.free.back();
             shared.free.pop_back();
         }
@@ -84,26 +100,32 @@ void* RecordBlockPool::Allocate()
     return block;
 }
 
-void RecordBlockPool::Release(void* block)
+template <std::size_t Size>
+void BlockPool<Size>::Release(void* block)
 {
     if (!block)
         return;
     CORVANE_POISON(block, BlockSize);
-    Local& local = t_local;
-    if (local.count == LocalCapacity) {
-        Shared& shared = TheShared();
+    auto& local = TheLocal<Size>();
+    if (local.count == LocalCapacity<Size>) {
+        auto& shared = TheShared<Size>();
         std::lock_guard<std::mutex> lock(shared.mutex);
-        local.count -= Batch;
-        shared.free.insert(shared.free.end(), local.blocks + local.count, local.blocks + local.count + Batch);
+        local.count -= Batch<Size>;
+        shared.free.insert(shared.free.end(), local.blocks + local.count,
+                           local.blocks + local.count + Batch<Size>);
     }
     local.blocks[local.count++] = block;
 }
 
-std::size_t RecordBlockPool::SlabCount()
+template <std::size_t Size>
+std::size_t BlockPool<Size>::SlabCount()
 {
-    Shared& shared = TheShared();
+    auto& shared = TheShared<Size>();
     std::lock_guard<std::mutex> lock(shared.mutex);
     return shared.slabs.size();
 }
+
+template class BlockPool<512>;
+template class BlockPool<64>;
 
 } // namespace Corvane::Core

@@ -14,20 +14,21 @@
 //
 // Blocks move between threads: each thread keeps a few free blocks of its
 // own and trades them with the shared list a batch at a time, so a block
-// costs a lock only once per batch.
+// costs a lock only once per batch. Each block size is a pool of its own.
 
 #include <cstddef>
 #include <new>
 
 namespace Corvane::Core {
 
-class RecordBlockPool
+template <std::size_t Size>
+class BlockPool
 {
 public:
-    static constexpr std::size_t BlockSize = 512;
+    static constexpr std::size_t BlockSize = Size;
 
     // Any thread. Never returns null (throws std::bad_alloc when no slab
-    // can be had).
+    // can be had). The block is aligned to max_align_t.
     static void* Allocate();
     // Any thread; `block` came from Allocate.
     static void Release(void* block);
@@ -35,6 +36,14 @@ public:
     // Slabs made so far (for tests).
     static std::size_t SlabCount();
 };
+
+// The alarms' panel events with their records.
+using RecordBlockPool = BlockPool<512>;
+// The event inbox's queue nodes (CoreEventInbox.h), one per queued event.
+using InboxBlockPool = BlockPool<64>;
+
+extern template class BlockPool<512>;
+extern template class BlockPool<64>;
 
 // An allocator for std::allocate_shared: the object and its control block
 // share one pool block.

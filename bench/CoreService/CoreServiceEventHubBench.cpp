@@ -297,7 +297,8 @@ Result Ours()
     auto core = std::make_shared<CoreService>(options);
     Latencies latencies;
     core->SetEventHandledObserverForTest([&](const std::shared_ptr<EventBase>& event) {
-        if (auto alarm = std::dynamic_pointer_cast<TimedAlarm>(event))
+        // A plain pointer cast: the bare side's handler touches no counts.
+        if (const auto* alarm = dynamic_cast<const TimedAlarm*>(event.get()))
             latencies.add(alarm->posted);
     });
     core->Start();
