@@ -37,8 +37,39 @@ Item {
     states: [State { name: "AlarmAlert" }, State { name: "Layout_singleSelection" }]
 
     function reset() {
+        pendingChannels = []
         selection.clearSelection()
         selection.clearCurrentIndex()
+    }
+
+    // Selects the rows of these channel keys (or other uuids); rows the
+    // model does not hold yet are selected once it does.
+    property var pendingChannels: []
+    function selectChannels(channels) {
+        pendingChannels = channels ? channels.slice() : []
+        applyPendingChannels()
+    }
+    function applyPendingChannels() {
+        if (!tree.model || pendingChannels.length === 0)
+            return
+        var found = []
+        var walk = function (parent) {
+            for (var row = 0; row < tree.model.rowCount(parent); ++row) {
+                var index = tree.model.index(row, 0, parent)
+                var item = tree.model.data(index, tree.itemRole)
+                if (item && pendingChannels.indexOf(item.uuid) >= 0)
+                    found.push(index)
+                walk(index)
+            }
+        }
+        walk(tree.model.index(-1, -1))
+        if (found.length === 0)
+            return
+        pendingChannels = []
+        selection.clearSelection()
+        for (var i = 0; i < found.length; ++i)
+            selection.select(found[i], tree.singleSelection && i > 0 ? ItemSelectionModel.NoUpdate : ItemSelectionModel.Select)
+        selection.setCurrentIndex(found[0], ItemSelectionModel.NoUpdate)
     }
 
     function expandAll() { expandAllRequested() }
@@ -86,7 +117,8 @@ Item {
         target: tree.model
         ignoreUnknownSignals: true
         function onModelAboutToBeReset() { tree.nodesOutdated() }
-        function onModelReset() { tree.updateSelected() }
+        function onModelReset() { tree.updateSelected(); tree.applyPendingChannels() }
+        function onRowsInserted() { tree.applyPendingChannels() }
     }
 
     CheckBox {

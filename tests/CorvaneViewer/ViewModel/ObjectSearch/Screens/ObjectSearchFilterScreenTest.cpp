@@ -488,3 +488,42 @@ TEST_F(ObjectSearchFilterScreen, TheCalendarPopUpPicksARangeEitherWayRoundWithin
     EXPECT_EQ(day(today.addDays(-40))->property("edge").toBool(), true);
     Shot("object_search_calendar");
 }
+
+// A caller's channel filter (the event panel's and the resource menus'
+// searches) selects those cameras in the device tree, also when the tree
+// gets them only after the call.
+TEST_F(ObjectSearchFilterScreen, AChannelFilterSelectsItsCamerasInTheDeviceTree)
+{
+    QQuickItem* pane = Find(QStringLiteral("objectSearchFilterView"));
+    ASSERT_NE(pane, nullptr);
+    auto* tree = qvariant_cast<QObject*>(pane->property("deviceTree"));
+    ASSERT_NE(tree, nullptr);
+    const auto summary = [&] { return Find(QStringLiteral("objectSearchDeviceSummary"))->property("text").toString(); };
+    EXPECT_EQ(summary(), QStringLiteral("All"));
+
+    QMetaObject::invokeMethod(tree, "selectChannels", Q_ARG(QVariant, QVariant(QStringList{"d1_2"})));
+    ASSERT_TRUE(WaitForGui([&] { return summary() == QLatin1String("Door 2"); })) << summary().toStdString();
+    Click("objectSearchButton");
+    ASSERT_EQ(m_page->searches.size(), 1);
+    EXPECT_TRUE(m_page->searches[0].endsWith(" d1_2 0 chosen")) << m_page->searches[0].toStdString();
+
+    // A camera the tree does not list yet is selected once it does.
+    QMetaObject::invokeMethod(tree, "selectChannels", Q_ARG(QVariant, QVariant(QStringList{"d1_3"})));
+    auto event = std::make_shared<Corvane::Core::FullInfoEvent>();
+    Corvane::Core::Device device = m_bridge->DB()->GetDevices().at("d1");
+    Corvane::Core::DeviceChannel& third = device.channels["3"];
+    third.deviceID = "d1";
+    third.channelID = "3";
+    third.name = "Door 3";
+    third.use = true;
+    third.supportPersonSearch = true;
+    event->devices["d1"] = device;
+    m_bridge->DB()->UpdateByEvent(event);
+    QMetaObject::invokeMethod(pane, "initializeTree");
+    ASSERT_TRUE(WaitForGui([&] { return summary() == QLatin1String("Door 3"); })) << summary().toStdString();
+
+    // A reset drops the selection and what was waiting.
+    QMetaObject::invokeMethod(tree, "selectChannels", Q_ARG(QVariant, QVariant(QStringList{"d1_9"})));
+    QMetaObject::invokeMethod(tree, "reset");
+    ASSERT_TRUE(WaitForGui([&] { return summary() == QLatin1String("All"); })) << summary().toStdString();
+}
