@@ -220,6 +220,13 @@ int IMV_CameraInterface::SetViewType(unsigned long viewType)
     return Ok;
 }
 
+double IMV_CameraInterface::elevationOf(double tilt) const
+{
+    // A ceiling camera's tilt counts down from the horizon towards the
+    // floor below it, a ground camera's (negative) up towards the sky.
+    return m_cameraPosition == WallMount ? tilt : -tilt;
+}
+
 double IMV_CameraInterface::panMin() const { return m_cameraPosition == WallMount ? -90 : -180; }
 double IMV_CameraInterface::panMax() const { return m_cameraPosition == WallMount ? 90 : 180; }
 double IMV_CameraInterface::tiltMin() const { return m_cameraPosition == CeilingMount ? 0 : -90; }
@@ -282,12 +289,13 @@ bool IMV_CameraInterface::inputPointOf(const Direction& w, double& x, double& y)
 {
     // World (x right, y up, z ahead) to the lens (x right, y down the
     // picture, z along the optical axis), by mount, then the roll about the
-    // optical axis.
+    // optical axis. A ceiling camera looks down with the picture's top
+    // ahead; a ground camera looks up with the picture's top behind.
     double cx, cy, cz;
     switch (m_cameraPosition) {
     case WallMount: cx = w.x, cy = -w.y, cz = w.z; break;
-    case GroundMount: cx = w.x, cy = -w.z, cz = -w.y; break;
-    default: cx = w.x, cy = w.z, cz = w.y; break;
+    case GroundMount: cx = w.x, cy = w.z, cz = w.y; break;
+    default: cx = w.x, cy = -w.z, cz = -w.y; break;
     }
     const double r0 = m_rotationRoll * kDeg;
     const double rx = cx * std::cos(r0) - cy * std::sin(r0);
@@ -320,8 +328,8 @@ bool IMV_CameraInterface::directionOfInput(double x, double y, Direction& w) con
     const double cz = std::cos(theta);
     switch (m_cameraPosition) {
     case WallMount: w = {cx, -cy, cz}; break;
-    case GroundMount: w = {cx, -cz, -cy}; break;
-    default: w = {cx, cz, cy}; break;
+    case GroundMount: w = {cx, cz, cy}; break;
+    default: w = {cx, -cz, -cy}; break;
     }
     return r <= radius;
 }
@@ -361,11 +369,14 @@ IMV_CameraInterface::Direction IMV_CameraInterface::outputDirection(int view, do
             pan = pos.pan - 180 + 360 * u / vw;
             tilt = m_cameraPosition == GroundMount ? -kPanoramaSpan * (1 - v / vh) : kPanoramaSpan * v / vh;
         }
-        return directionOf(pan, tilt);
+        return directionOf(pan, elevationOf(tilt));
     }
-    const Direction f = directionOf(pos.pan, pos.tilt);
+    // The view's top points up in the world: towards the horizon in a
+    // ceiling camera's views, away from it in a ground camera's.
+    const double elevation = elevationOf(pos.tilt);
+    const Direction f = directionOf(pos.pan, elevation);
     const double p = pos.pan * kDeg;
-    const double t = pos.tilt * kDeg;
+    const double t = elevation * kDeg;
     const Direction right{std::cos(p), 0, -std::sin(p)};
     const Direction up{-std::sin(t) * std::sin(p), std::cos(t), -std::sin(t) * std::cos(p)};
     const double dx = u - vw / 2.0;
@@ -403,7 +414,7 @@ int IMV_CameraInterface::GetPositionFromOutputVideoPoint(int x, int y, float& pa
     double p, t;
     panTiltOf(d, p, t);
     pan = static_cast<float>(p);
-    tilt = static_cast<float>(t);
+    tilt = static_cast<float>(elevationOf(t));
     return valid ? Ok : PositionOutside;
 }
 
@@ -446,7 +457,7 @@ int IMV_CameraInterface::GetInputVideoPointFromPosition(float pan, float tilt, i
     // A direction the lens does not see still gives the point of the lens
     // circle in its direction, but says it lies outside.
     double px, py;
-    const bool inside = inputPointOf(directionOf(pan, tilt), px, py);
+    const bool inside = inputPointOf(directionOf(pan, elevationOf(tilt)), px, py);
     x = static_cast<int>(std::lround(px));
     y = static_cast<int>(std::lround(py));
     return inside ? Ok : PositionOutside;
@@ -474,7 +485,7 @@ int IMV_CameraInterface::GetPositionFromInputVideoPolygon(int count, const int* 
     const double angle =
         std::acos(std::clamp(left.x * right.x + left.y * right.y + left.z * right.z, -1.0, 1.0)) / kDeg;
     pan = static_cast<float>(p);
-    tilt = static_cast<float>(t);
+    tilt = static_cast<float>(elevationOf(t));
     zoom = std::clamp(static_cast<float>(angle), m_zoomMin, m_zoomMax);
     return Ok;
 }

@@ -31,9 +31,12 @@ struct IMV_Buffer
 // angle from the optical axis) whose circle is the largest one centred in
 // the input. Views are steered by pan, tilt and a field of view ("zoom", in
 // degrees): perspective views (one, or four in a 2 x 2 grid), a panorama, and
-// at a field of view of 180 the lens picture itself. Pictures are resampled
-// with OpenCV from lookup tables that are rebuilt only when a view, the lens,
-// the camera rotation or a picture size changes.
+// at a field of view of 180 the lens picture itself. A ceiling camera looks
+// down and a ground camera up; their tilts run from the horizon (0) to the
+// optical axis (90 on the ceiling, -90 on the ground), and their views and
+// panoramas stand upright in the world. Pictures are resampled with OpenCV
+// from lookup tables that are rebuilt only when a view, the lens, the camera
+// rotation or a picture size changes.
 //
 // Not thread-safe: one owner thread makes every call.
 class IMV_CameraInterface
@@ -119,6 +122,8 @@ private:
     };
 
     static bool validBuffer(const IMV_Buffer& buffer);
+    // A position's tilt as the elevation above the horizon (its own inverse).
+    double elevationOf(double tilt) const;
     double panMin() const;
     double panMax() const;
     double tiltMin() const;

@@ -16,6 +16,8 @@ var SwitchSingleChannelMode = 11
 var SwitchMultiChannelMode = 12
 var MoveLeftWindow = 21
 var MoveRightWindow = 22
+// The player's lens location of a wall camera (FisheyeLensLocation L_Wall).
+var LensWall = 1
 
 function reacts() {
     return root.visible && root.focusedItem !== null && root.windowActive
@@ -37,8 +39,14 @@ function onPtz(mode, pan, tilt, zoom) {
         var player = focusedPlayer()
         if (!player)
             return
-        if (isFisheye(root.focusedItem))
-            player.dewarpPtzContinuous(root.controllerFisheyeView, pan, tilt, zoom)
+        if (isFisheye(root.focusedItem)) {
+            // A ceiling or ground camera's tilt grows downwards in its
+            // upright views (towards the floor below a ceiling camera, the
+            // horizon around a ground camera), a wall camera's upwards: the
+            // joystick pushed up turns every view up.
+            var down = player.fisheyeLocation !== LensWall
+            player.dewarpPtzContinuous(root.controllerFisheyeView, pan, down ? -tilt : tilt, zoom)
+        }
         else
             player.devicePtzContinuous(pan, tilt, zoom)
     } else if (pan !== 0 || tilt !== 0) {

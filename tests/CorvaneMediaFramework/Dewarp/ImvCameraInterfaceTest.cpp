@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -125,6 +126,105 @@ TEST(ImvCameraInterface, ViewsMatchFfmpegV360)
     }
 }
 
+// A ceiling camera looks down and a ground camera up. The scene is an
+// equirectangular picture (ffmpeg's test pattern, softened); v360 films it
+// with a 180-degree fisheye pointed at the floor or at the sky, and each of
+// our views towards the horizon must show what v360's own flat view of the
+// scene shows in that direction: upright and not mirrored. So must the
+// panorama, once round the axis from the horizon 75 degrees towards it (a
+// part of v360's equirectangular picture of the scene). They agree at
+// 44..58 dB; a view turned upside down or mirrored scores 4..14 dB.
+TEST(ImvCameraInterface, CeilingAndGroundViewsShowTheSceneUpright)
+{
+    if (!CorvaneTest::HaveProgram("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg missing";
+    CorvaneTest::TempDir dir;
+    const std::string scene = dir.file("scene.yuv");
+    ASSERT_EQ(CorvaneTest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=2048x1024:rate=1 -frames:v 1 "
+                                      "-vf gblur=sigma=2,format=yuv420p -f rawvideo " + scene),
+              0);
+    struct Case
+    {
+        unsigned long mount;
+        float pan, tilt, fov; // a field of view of 0: the panorama
+    };
+    const unsigned long ceiling = IMV_CameraInterface::CeilingMount;
+    const unsigned long ground = IMV_CameraInterface::GroundMount;
+    const Case cases[] = {{ceiling, 0, 45, 80},    {ceiling, 60, 35, 60}, {ceiling, -120, 50, 90},
+                          {ceiling, 170, 70, 70},  {ceiling, 0, 0, 0},    {ground, 0, -45, 80},
+                          {ground, 60, -35, 60},   {ground, -120, -50, 90}, {ground, 170, -70, 70},
+                          {ground, 0, 0, 0}};
+    unsigned long madeFor = 99;
+    Picture input(kFisheyeSide, kFisheyeSide);
+    for (const Case& c : cases) {
+        const bool onCeiling = c.mount == ceiling;
+        SCOPED_TRACE(testing::Message() << (onCeiling ? "ceiling" : "ground") << " pan " << c.pan << " tilt "
+                                        << c.tilt << " fov " << c.fov);
+        if (madeFor != c.mount) {
+            const std::string fisheye = dir.file("fisheye.yuv");
+            ASSERT_EQ(CorvaneTest::RunCommand("ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s 2048x1024 -i "
+                                              + scene + " -vf v360=input=e:output=fisheye:h_fov=180:v_fov=180:w="
+                                              + std::to_string(kFisheyeSide) + ":h=" + std::to_string(kFisheyeSide)
+                                              + ":interp=cubic:pitch=" + (onCeiling ? "-90" : "90")
+                                              + " -f rawvideo " + fisheye),
+                      0);
+            const std::string raw = CorvaneTest::ReadFile(fisheye);
+            ASSERT_EQ(raw.size(), input.bytes.size());
+            std::copy(raw.begin(), raw.end(), input.bytes.begin());
+            madeFor = c.mount;
+        }
+        Picture output(kViewWidth, kViewHeight);
+        IMV_Buffer in = input.buffer();
+        IMV_Buffer out = output.buffer();
+        IMV_CameraInterface engine;
+        ASSERT_EQ(engine.SetLens("E180A"), 0);
+        const bool panorama = c.fov == 0;
+        ASSERT_EQ(engine.SetVideoParams(&in, &out, IMV_CameraInterface::Yuv420Planar,
+                                        panorama ? IMV_CameraInterface::PanoramaView
+                                                 : IMV_CameraInterface::PerspectiveView,
+                                        c.mount),
+                  0);
+        ASSERT_EQ(engine.SetFiltering(2), 0);
+        if (!panorama)
+            ASSERT_EQ(engine.SetPosition(c.pan, c.tilt, c.fov, 0, 1), 0);
+        ASSERT_EQ(engine.Update(), 0);
+
+        // The ceiling's tilt counts down from the horizon, the ground's up.
+        const double vfov = 2 * std::atan(std::tan(c.fov * M_PI / 360) * kViewHeight / kViewWidth) * 180 / M_PI;
+        const std::string reference = dir.file("view.yuv");
+        auto render = [&](const std::string& extra) {
+            // The panorama's rows: the lower half of a sphere of 150 degrees
+            // from the ceiling, the upper half from the ground.
+            const std::string filter = panorama
+                ? "v360=input=e:output=e:h_fov=360:v_fov=150:interp=linear:w=" + std::to_string(kViewWidth)
+                    + ":h=" + std::to_string(2 * kViewHeight) + ",crop=" + std::to_string(kViewWidth) + ":"
+                    + std::to_string(kViewHeight) + ":0:" + (onCeiling ? std::to_string(kViewHeight) : "0")
+                    + (extra == ":roll=180" ? ",vflip,hflip" : extra == ":h_flip=1" ? ",hflip" : "")
+                : "v360=input=e:output=flat:interp=linear:w=" + std::to_string(kViewWidth)
+                    + ":h=" + std::to_string(kViewHeight) + ":h_fov=" + std::to_string(c.fov) + ":v_fov="
+                    + std::to_string(vfov) + ":yaw=" + std::to_string(c.pan) + ":pitch=" + std::to_string(-c.tilt)
+                    + extra;
+            const std::string cmd = "ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s 2048x1024 -i " + scene
+                + " -vf " + filter + " -f rawvideo " + reference;
+            EXPECT_EQ(CorvaneTest::RunCommand(cmd), 0);
+            const std::string expected = CorvaneTest::ReadFile(reference);
+            EXPECT_EQ(expected.size(), output.bytes.size());
+            if (expected.size() != output.bytes.size())
+                return 0.0;
+            return lumaPsnr(output.bytes.data(), reinterpret_cast<const unsigned char*>(expected.data()),
+                            kViewWidth * kViewHeight);
+        };
+        const double upright = render("");
+        const double turned = render(":roll=180");
+        const double mirrored = render(":h_flip=1");
+        std::printf("%s pan %.0f tilt %.0f fov %.0f: PSNR %.2f dB (upside down %.2f, mirrored %.2f)\n",
+                    onCeiling ? "ceiling" : "ground", c.pan, c.tilt, c.fov, upright, turned, mirrored);
+        EXPECT_GE(upright, 40.0);
+        EXPECT_GT(upright, turned + 10);
+        EXPECT_GT(upright, mirrored + 10);
+    }
+}
+
 TEST(ImvCameraInterface, TablesAreRebuiltOnlyWhenAPositionChanges)
 {
     Picture input(256, 256), output(128, 96);
@@ -173,6 +273,10 @@ TEST(ImvCameraInterface, PointMappingsAgreeWithTheViews)
     ASSERT_EQ(engine.GetPositionFromOutputVideoPoint(100, 50, pan, tilt), 0);
     EXPECT_NEAR(pan, 30, 0.5);
     EXPECT_NEAR(tilt, 50, 0.5);
+    // The view stands upright: its top looks towards the horizon.
+    ASSERT_EQ(engine.GetPositionFromOutputVideoPoint(100, 5, pan, tilt), 0);
+    EXPECT_NEAR(pan, 30, 0.5);
+    EXPECT_LT(tilt, 40);
     // A polygon of the whole view keeps the view; its middle half halves the
     // field of view's tangent.
     const int xs[4] = {0, 0, 199, 199}, ys[4] = {0, 99, 99, 0};

@@ -346,6 +346,51 @@ TEST_F(ImvDewarpTest, MovesAnimateAndWrapTheShortWay)
         EXPECT_TRUE(p[0] >= -0.01 && p[0] <= 170.01) << p[0];
 }
 
+// A ceiling or ground camera's views stand upright, so the horizon lies
+// above a ceiling view's middle and below a ground view's: a point there
+// turns the view round but keeps its tilt once it would come within 45
+// degrees of the horizon; a point on the other side tilts towards the axis.
+TEST_F(ImvDewarpTest, PointMovesTowardsTheHorizonKeepTheTilt)
+{
+    struct Case
+    {
+        int location;
+        float startTilt, y;
+        bool keepsTilt;
+    };
+    const Case cases[] = {{ImvDewarp::L_Ceiling, 60, 0.05f, true},
+                          {ImvDewarp::L_Ceiling, 60, 0.95f, false},
+                          {ImvDewarp::L_Ground, -60, 0.95f, true},
+                          {ImvDewarp::L_Ground, -60, 0.05f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "location " << c.location << " y " << c.y);
+        Recorder recorder; // outlives the dewarper, whose loop writes into it
+        ImvDewarp dewarp;
+        recorder.attach(dewarp);
+        dewarp.initialize(c.location, "cam", ImvDewarp::V_Single, "", 1.0, 320, 180, false, 0);
+        dewarp.start();
+        ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
+        dewarp.setViewPosition({0, c.startTilt, 90});
+        ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
+        dewarp.ptzPointMove(1, 0.6, c.y);
+        // The move ends with the exact target: the pan settles.
+        QVector<qreal> p;
+        ASSERT_TRUE(waitFor([&] {
+            const QVector<qreal> now = recorder.lastPositions();
+            const bool settled = now.size() == 3 && now == p && now[0] > 5;
+            p = now;
+            if (!settled)
+                std::this_thread::sleep_for(50ms);
+            return settled;
+        }));
+        if (c.keepsTilt)
+            EXPECT_FLOAT_EQ(p[1], c.startTilt);
+        else
+            EXPECT_GT(std::abs(p[1]), std::abs(c.startTilt) + 10);
+        EXPECT_FLOAT_EQ(p[2], 90);
+    }
+}
+
 TEST_F(ImvDewarpTest, ContinuousMoveTurnsBySpeedPerSecond)
 {
     Recorder recorder; // outlives the dewarper, whose loop writes into it

@@ -369,7 +369,7 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
         // (yaw, pitch); a ceiling or ground camera's all look along the
         // optical axis, turned about it by their pans (ceiling -45, 45,
         // -135, 135; ground -135, 135, -45, 45), which is v360's roll: the
-        // pan itself on the ground, the pan reversed on the ceiling, as the
+        // pan itself on the ceiling, the pan reversed on the ground, as the
         // two mounts see the axis from opposite sides.
         model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Quad);
         m_tap.clear();
@@ -380,9 +380,9 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
         Save(quad, std::string(mounts[mount]) + "_quad");
         {
             // yaw, pitch, roll of views 1 to 4 by mount.
-            const double views[3][4][3] = {{{0, 0, 45}, {0, 0, -45}, {0, 0, 135}, {0, 0, -135}},
+            const double views[3][4][3] = {{{0, 0, -45}, {0, 0, 45}, {0, 0, -135}, {0, 0, 135}},
                                            {{-30, 30, 0}, {30, 30, 0}, {-30, -30, 0}, {30, -30, 0}},
-                                           {{0, 0, -135}, {0, 0, 135}, {0, 0, -45}, {0, 0, 45}}};
+                                           {{0, 0, 135}, {0, 0, -135}, {0, 0, 45}, {0, 0, -45}}};
             for (int v = 0; v < 4; ++v) {
                 const double* view = views[mount][v];
                 const Luma expected = reference(vw, vh, 100, view[0], view[1], view[2]);
@@ -398,9 +398,9 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
         // A ceiling or ground camera's runs once round the optical axis and
         // from the horizon 75 degrees towards the axis (ceiling: horizon at
         // the top; ground: at the bottom): half of v360's equirectangular
-        // picture of 360 x 150 degrees whose pole is turned onto the axis
-        // (pitch 90 or -90), taken mirrored top to bottom (v_flip). Without
-        // the mirror no turn of v360's sphere gives it.
+        // picture of 360 x 150 degrees turned so that the optical axis is
+        // straight down (ceiling, pitch 90) or up (ground, pitch -90), as
+        // the camera sees the room: upright and not mirrored.
         model->setFisheyeViewMode(MediaLayoutItemViewModel::V_Panorama);
         m_tap.clear();
         const Luma panorama = nextPicture(player);
@@ -414,7 +414,7 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
         } else {
             const bool ceiling = mount == ImvDewarp::L_Ceiling;
             const Luma sphere = render(panorama.width, 2 * panorama.height,
-                                       std::string("output=equirect:h_fov=360:v_fov=150:v_flip=1:pitch=")
+                                       std::string("output=equirect:h_fov=360:v_fov=150:pitch=")
                                            + (ceiling ? "90" : "-90"));
             ASSERT_EQ(sphere.width, panorama.width);
             expected = Crop(sphere, 0, ceiling ? panorama.height : 0, panorama.width, panorama.height);
@@ -475,6 +475,20 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
         << "the joystick did not turn the view: " << position()[0];
     emit keyboard.ptzChanged(ControllerModel::PtzMode, 0, 0, 0);
     player->dewarpPtzStop(1);
+    // Pushed up, the joystick turns a ceiling camera's upright view up,
+    // towards the horizon: its tilt falls (from 60; the wall's view looked
+    // straight ahead, near 0).
+    ASSERT_TRUE(saveFisheye(rig, ImvDewarp::L_Ceiling));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->fisheyeLocation() == ImvDewarp::L_Ceiling; }, 10000));
+    player->setFisheyeViewPosition({0, 60, 90});
+    nextPicture(player);
+    emit keyboard.ptzChanged(ControllerModel::PtzMode, 0, 40, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position()[1] > 10 && position()[1] < 55; }, 20000))
+        << "the joystick did not turn the view up: tilt " << position()[1];
+    emit keyboard.ptzChanged(ControllerModel::PtzMode, 0, 0, 0);
+    player->dewarpPtzStop(1);
+    ASSERT_TRUE(saveFisheye(rig, ImvDewarp::L_Wall));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->fisheyeLocation() == ImvDewarp::L_Wall; }, 10000));
     const std::string requests = CorvaneTest::ReadFile(journal);
     EXPECT_FALSE(requests.empty());
     EXPECT_EQ(requests.find("ptz"), std::string::npos) << requests;
