@@ -2,7 +2,9 @@
 // without sound, in one Xvfb, one program after the other:
 //  - time from start to the first picture on screen, found the same way
 //    for both: the Xvfb frame buffer (-fbdir) polled until the test
-//    pattern covers part of the screen;
+//    pattern covers part of the screen; each run of either side starts
+//    with a fresh home, so no side finds the caches (compiled shaders,
+//    compiled QML) of an earlier run;
 //  - process CPU over a fixed window once the picture shows, the player in
 //    its 1280x720 window ("filepath=<folder>") against `ffplay -x 1280
 //    -y 720`;
@@ -449,9 +451,13 @@ int main(int argc, char** argv)
                 if (run.cpuPercent >= 0 && run.played())
                     playerCpu.push_back(run.cpuPercent);
             } else if (side == 1) {
+                // A fresh home as the player gets: neither side finds the
+                // shader and program caches of an earlier run.
+                std::filesystem::remove_all(dir.file("home-ffplay"));
+                std::filesystem::create_directories(dir.file("home-ffplay"));
                 const Run run = Measure(screen,
-                                        {"ffplay", "-loglevel", "error", "-an", "-x", "1280", "-y", "720",
-                                         one + "/clip.mp4"},
+                                        {"HOME=" + dir.file("home-ffplay"), "ffplay", "-loglevel", "error", "-an",
+                                         "-x", "1280", "-y", "720", one + "/clip.mp4"},
                                         dir.file("ffplay.log"));
                 Report("ffplay", run);
                 if (run.firstPictureMs >= 0)
