@@ -98,7 +98,13 @@ bool VideoScaler::scaledSize(int srcW, int srcH, const VideoOutputParam& param, 
         if (h % 2)
             ++h;
     }
-    if (applyMinimumReduction && w >= 0.8 * srcW)
+    // A picture that would keep more than half its width is handed on at
+    // its own size, on the decoder's planes: the scene graph's bilinear
+    // texture filter shrinks it as it draws, where shrinking it here would
+    // read the whole picture and write another every frame. At half or
+    // less the 2x2 averaging pays (fewer bytes to upload and sample, and a
+    // filter that keeps fine detail from aliasing).
+    if (applyMinimumReduction && 2 * static_cast<int64_t>(w) > srcW)
         return false;
     outW = w;
     outH = h;

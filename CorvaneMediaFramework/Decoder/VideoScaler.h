@@ -42,8 +42,9 @@ public:
     // The output pixel format for a wanted format and a source format.
     static int outputPixelFormat(VideoOutputFormat wanted, int sourceFormat);
     // The output size for a source size; false when the picture is not to be
-    // resized (kept size, invalid wish, or a reduction under 20 % in width).
-    // applyMinimumReduction off gives the size without the 20 % rule.
+    // resized (kept size, invalid wish, or a result wider than half the
+    // source: the scene graph shrinks those as it draws).
+    // applyMinimumReduction off gives the size without the half-width rule.
     static bool scaledSize(int sourceWidth, int sourceHeight, const VideoOutputParam& param, int& outWidth,
                            int& outHeight, bool applyMinimumReduction = true);
 

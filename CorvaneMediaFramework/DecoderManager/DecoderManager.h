@@ -63,7 +63,7 @@ public:
     bool isIFrameMode() const { return m_iFrameMode.load(); }
     // On by default. Switching it off leaves I-frame mode at once and keeps
     // decoding every frame whatever the load.
-    void setOverloadProtection(bool on);
+    Q_INVOKABLE void setOverloadProtection(bool on);
     bool overloadProtection() const { return m_overloadProtection.load(); }
     // Samples whose 20-sample average was above 70 %, with or without the
     // protection, and how often I-frame mode began.

@@ -49,6 +49,23 @@ Item {
         return first
     }
 
+    // The start's first file is opened once the grid has its size: a tile
+    // opened in a grid of no size decodes for a stamp-sized picture until
+    // the grid is fitted again. It appears in its place at once, without
+    // the zoom from the empty view that later additions animate.
+    property bool firstFileAsked: false
+    function openFirstFileOnceSized() {
+        if (firstFileAsked || !grid || grid.width <= 0 || grid.height <= 0)
+            return
+        firstFileAsked = true
+        var animated = grid.animationsEnabled
+        grid.animationsEnabled = false
+        var first = openFirstMediaFile()
+        grid.animationsEnabled = animated
+        if (first.length === 0)
+            mediaFolderDialog.open()
+    }
+
     // The folder the user picked: listed, and its first file opened.
     function acceptMediaFolder(folderUrl) {
         resourceViewModel.changeMediaFolder(folderUrl)
@@ -164,8 +181,7 @@ Item {
                 onLoaded: {
                     item.isMediaFileOnly = true
                     item.isLinkedMode = false
-                    if (monitoringView.openFirstMediaFile().length === 0)
-                        mediaFolderDialog.open()
+                    monitoringView.openFirstFileOnceSized()
                 }
             }
             Binding {
@@ -177,6 +193,8 @@ Item {
             Connections {
                 target: gridLoader.item
                 ignoreUnknownSignals: true
+                function onWidthChanged() { monitoringView.openFirstFileOnceSized() }
+                function onHeightChanged() { monitoringView.openFirstFileOnceSized() }
                 function onShowFullscreen(onOff) { monitoringView.fullScreenRequested(onOff) }
                 function onMediaOpenResult(item, error) {
                     if (item && item.itemModel)
@@ -202,6 +220,9 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: item && monitoringView.mediaControllerVisible ? item.height : 0
         visible: monitoringView.mediaControllerVisible
+        // Built after the first picture's path: the grid opens its first
+        // file without waiting for the timeline's items.
+        asynchronous: true
         source: "qrc:/MediaController/MediaControllerView.qml"
         onLoaded: {
             item.simpleTimeline = false

@@ -2,11 +2,19 @@
 // without sound, in one Xvfb, one program after the other:
 //  - time from start to the first picture on screen, found the same way
 //    for both: the Xvfb frame buffer (-fbdir) polled until the test
-//    pattern covers part of the screen;
+//    pattern covers part of the screen; each run of either side starts
+//    with a fresh home, so no side finds the caches (compiled shaders,
+//    compiled QML) of an earlier run;
 //  - process CPU over a fixed window once the picture shows, the player in
 //    its 1280x720 window ("filepath=<folder>") against `ffplay -x 1280
 //    -y 720`;
 //  - four such files in the player's 2x2 grid against one.
+// Both sides must play at the file's rate through the CPU window: the
+// screen is polled every 10 ms and its changes counted as pictures shown.
+// The player's overload protection (key frames only while the whole
+// machine is over 70 % busy) is switched off through its test hook once the
+// picture shows: ffplay has none, and on a shared machine it would compare
+// key frames against every frame.
 // Rounds turn the order of the sides; medians with spreads and the
 // machine's load are printed. Run by hand (Release): scripts/bench.sh
 // PlayerFileBench. Pin it with `taskset -c ...`: the programs inherit it.
@@ -50,6 +58,8 @@ namespace {
 constexpr int kRounds = 3;
 constexpr int kCpuWindowMs = 15000;
 constexpr int kSampleMs = 250;
+constexpr int kPollMs = 10;
+constexpr double kFileFps = 30;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 
@@ -157,6 +167,48 @@ std::vector<std::uint64_t> CellSignatures(const std::string& frameBuffer)
     return cells;
 }
 
+// One hash of every 4th pixel of every 4th line of the screen, from Xvfb's
+// XWD frame buffer file; 0 when the file cannot be read. Cheap enough to
+// take every 10 ms, so that each picture shown changes it.
+std::uint64_t ScreenSignature(const std::string& frameBuffer)
+{
+    const int fd = ::open(frameBuffer.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || info.st_size < 100) {
+        ::close(fd);
+        return 0;
+    }
+    const std::size_t size = std::size_t(info.st_size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return 0;
+    const auto* bytes = static_cast<const unsigned char*>(map);
+    const std::uint32_t headerSize = BigEndian(bytes);
+    const std::uint32_t width = BigEndian(bytes + 16);
+    const std::uint32_t height = BigEndian(bytes + 20);
+    const std::uint32_t bitsPerPixel = BigEndian(bytes + 44);
+    const std::uint32_t bytesPerLine = BigEndian(bytes + 48);
+    const std::uint32_t colours = BigEndian(bytes + 76);
+    const std::size_t pixels = std::size_t(headerSize) + std::size_t(colours) * 12;
+    std::uint64_t hash = 0;
+    if (bitsPerPixel == 32 && pixels + std::size_t(bytesPerLine) * height <= size) {
+        hash = 1469598103934665603ULL;
+        for (std::uint32_t y = 0; y < height; y += 4) {
+            const unsigned char* line = bytes + pixels + std::size_t(y) * bytesPerLine;
+            for (std::uint32_t x = 0; x < width; x += 4) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, line + x * 4, 4);
+                hash = (hash ^ (pixel & 0xFFFFFFu)) * 1099511628211ULL;
+            }
+        }
+    }
+    ::munmap(map, size);
+    return hash;
+}
+
 // user + system CPU seconds of a process so far.
 double CpuSeconds(int pid)
 {
@@ -187,7 +239,9 @@ struct Run
     // screen's 64 cells changed in at least half of them.
     double movingShare = 0;
     int movingCells = 0;
-    bool played() const { return movingShare >= 0.8; }
+    // Screen changes a second over the window: the pictures shown.
+    double shownFps = 0;
+    bool played() const { return movingShare >= 0.8 && shownFps >= 0.8 * kFileFps; }
 };
 
 class Screen
@@ -252,8 +306,18 @@ Run Measure(const Screen& screen, std::vector<std::string> argv, const std::stri
         std::vector<int> cellChanges(last.size(), 0);
         int samples = 0;
         int changed = 0;
+        int shown = 0;
+        std::uint64_t lastScreen = ScreenSignature(screen.frameBuffer());
         while (window.elapsed() < kCpuWindowMs) {
-            QThread::msleep(kSampleMs);
+            // Pictures shown: the screen polled until the next cell sample.
+            const qint64 sampleAt = window.elapsed() + kSampleMs;
+            while (window.elapsed() < sampleAt) {
+                QThread::msleep(kPollMs);
+                const std::uint64_t screenNow = ScreenSignature(screen.frameBuffer());
+                if (screenNow != 0 && screenNow != lastScreen)
+                    ++shown;
+                lastScreen = screenNow != 0 ? screenNow : lastScreen;
+            }
             const std::vector<std::uint64_t> now = CellSignatures(screen.frameBuffer());
             if (now.size() != last.size() || now.empty())
                 continue;
@@ -268,6 +332,7 @@ Run Measure(const Screen& screen, std::vector<std::string> argv, const std::stri
             last = now;
         }
         const double after = CpuSeconds(process.pid());
+        run.shownFps = shown / (window.nsecsElapsed() / 1e9);
         run.movingShare = samples > 0 ? double(changed) / samples : 0;
         for (int count : cellChanges)
             run.movingCells += samples > 0 && 2 * count >= samples ? 1 : 0;
@@ -298,10 +363,10 @@ void Report(const char* what, const Run& run, const std::string& log = {})
 {
     if (!log.empty() && KeyFramesOnly(log))
         std::printf("  %-20s the machine was over 70 %% busy: the player decoded key frames only\n", what);
-    std::printf("  %-20s first picture %6.0f ms, CPU %5.1f %%, picture moved in %3.0f %% of samples, "
-                "%2d of 64 screen cells moving%s\n",
-                what, run.firstPictureMs, run.cpuPercent, 100.0 * run.movingShare, run.movingCells,
-                run.played() ? "" : " -- did not keep playing, not counted");
+    std::printf("  %-20s first picture %6.0f ms, CPU %5.1f %%, %4.1f pictures/s shown, picture moved in %3.0f %% "
+                "of samples, %2d of 64 screen cells moving%s\n",
+                what, run.firstPictureMs, run.cpuPercent, run.shownFps, 100.0 * run.movingShare, run.movingCells,
+                run.played() ? "" : " -- did not keep playing at the file's rate, not counted");
     std::fflush(stdout);
 }
 
@@ -334,6 +399,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Every frame decoded whatever the machine's load, as ffplay does.
+    const auto everyFrame = [&](HookClient& hook, const std::string& tag) {
+        if (!hook.connectTo(QString::fromStdString(dir.file("hook-" + tag + ".sock")), std::chrono::seconds(20)))
+            return false;
+        const QJsonObject reply = hook.send({{"cmd", "invoke"},
+                                             {"context", "decoderManager"},
+                                             {"method", "setOverloadProtection"},
+                                             {"args", QJsonArray{false}}});
+        return reply.value(QStringLiteral("ok")).toBool();
+    };
     const auto player = [&](const std::string& folder, const std::string& tag, const std::function<bool(int)>& then) {
         std::filesystem::remove_all(dir.file("home-" + tag));
         std::filesystem::create_directories(dir.file("home-" + tag));
@@ -345,9 +420,13 @@ int main(int argc, char** argv)
     };
     // The four files in the 2x2 grid: the grid emptied, the four rows
     // opened with a double click each.
+    const auto oneTile = [&](int) {
+        HookClient hook;
+        return everyFrame(hook, "one");
+    };
     const auto fourTiles = [&](int) {
         HookClient hook;
-        if (!hook.connectTo(QString::fromStdString(dir.file("hook-four.sock")), std::chrono::seconds(20)))
+        if (!everyFrame(hook, "four"))
             return false;
         hook.send({{"cmd", "invoke"}, {"name", "viewingGrid"}, {"method", "cleanUp"}, {"args", QJsonArray()}});
         for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
@@ -365,16 +444,20 @@ int main(int argc, char** argv)
     for (int round = 0; round < kRounds; ++round) {
         for (int side : BenchRounds::Rotation(3, round)) {
             if (side == 0) {
-                const Run run = player(one, "one", {});
+                const Run run = player(one, "one", oneTile);
                 Report("player, one file", run, dir.file("player-one.log"));
                 if (run.firstPictureMs >= 0)
                     playerStart.push_back(run.firstPictureMs);
                 if (run.cpuPercent >= 0 && run.played())
                     playerCpu.push_back(run.cpuPercent);
             } else if (side == 1) {
+                // A fresh home as the player gets: neither side finds the
+                // shader and program caches of an earlier run.
+                std::filesystem::remove_all(dir.file("home-ffplay"));
+                std::filesystem::create_directories(dir.file("home-ffplay"));
                 const Run run = Measure(screen,
-                                        {"ffplay", "-loglevel", "error", "-an", "-x", "1280", "-y", "720",
-                                         one + "/clip.mp4"},
+                                        {"HOME=" + dir.file("home-ffplay"), "ffplay", "-loglevel", "error", "-an",
+                                         "-x", "1280", "-y", "720", one + "/clip.mp4"},
                                         dir.file("ffplay.log"));
                 Report("ffplay", run);
                 if (run.firstPictureMs >= 0)

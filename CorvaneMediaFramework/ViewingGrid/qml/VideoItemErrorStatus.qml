@@ -21,13 +21,28 @@ Item {
 
     VideoTileStatus { id: tileStatus }
 
+    // The busy indicator shows once loading has lasted a moment. A file
+    // whose first picture comes at once never draws it: its animation
+    // repaints the window as fast as it can and, with software rendering,
+    // takes the processor from the decoding of that first picture.
+    readonly property bool loading: tileStatus.busyVisible(status)
+    property bool loadingLasted: false
+    property int busyDelayMs: 400
+    onLoadingChanged: if (!loading) loadingLasted = false
+    Timer {
+        objectName: "loadingIndicatorDelay"
+        interval: errorStatus.busyDelayMs
+        running: errorStatus.loading && !errorStatus.loadingLasted
+        onTriggered: errorStatus.loadingLasted = true
+    }
+
     BusyIndicator {
         objectName: "loadingIndicator"
         anchors.centerIn: parent
         width: Math.min(72, errorStatus.width / 8)
         height: width
         running: visible
-        visible: tileStatus.busyVisible(errorStatus.status)
+        visible: errorStatus.loading && errorStatus.loadingLasted
     }
 
     Rectangle {

@@ -50,8 +50,11 @@ TEST(VideoScaler, SizeRules)
     };
     const Case cases[] = {
         {1920, 1080, {false, 640, 360, 0, VideoOutputFormat::Auto}, 640, 360},
-        {1920, 1080, {false, 1600, 900, 0, VideoOutputFormat::Auto}, 1920, 1080}, // 1600 >= 0.8 * 1920
-        {1080, 1920, {false, 640, 360, 1280, VideoOutputFormat::Auto}, 720, 1280},
+        {1920, 1080, {false, 1600, 900, 0, VideoOutputFormat::Auto}, 1920, 1080}, // more than half: the scene graph shrinks it
+        {1920, 1080, {false, 995, 584, 0, VideoOutputFormat::Auto}, 1920, 1080},  // 1008 wide would be more than half
+        {1920, 1080, {false, 960, 540, 0, VideoOutputFormat::Auto}, 960, 540},    // exactly half: averaged here
+        {1080, 1920, {false, 640, 360, 1280, VideoOutputFormat::Auto}, 1080, 1920}, // 720 of 1080 wide
+        {1080, 1920, {false, 640, 360, 960, VideoOutputFormat::Auto}, 540, 960},
         {1280, 720, {false, 500, 300, 0, VideoOutputFormat::Auto}, 512, 288},
         {1920, 1080, {true, 640, 360, 0, VideoOutputFormat::Auto}, 1920, 1080},
         {1920, 1080, {false, 0, 360, 0, VideoOutputFormat::Auto}, 1920, 1080},

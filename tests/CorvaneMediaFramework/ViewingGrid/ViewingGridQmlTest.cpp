@@ -10,6 +10,7 @@
 
 #include <Requests/ServiceLayoutRequests.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -288,6 +289,35 @@ TEST_F(GridQml, VideoTileShowsErrorTextsAndThePasswordEntry)
     QTest::keyClick(window.get(), Qt::Key_Return);
     ASSERT_EQ(entered.count(), 1);
     EXPECT_EQ(entered.first().first().toString(), QStringLiteral("s3cret!"));
+}
+
+// The busy indicator waits until loading has lasted a moment, and waits
+// again for each new loading: a picture that comes at once never shares
+// the processor with its animation.
+TEST_F(GridQml, TheLoadingIndicatorShowsOnlyOnceLoadingLasts)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewLocalFiles", QVariantList{QUrl::fromLocalFile(QStringLiteral("/nonexistent/clip.mp4"))}, false, 0, 0);
+    ASSERT_EQ(tiles().size(), 1);
+    QQuickItem* tile = tiles().front();
+    auto* status = tile->findChild<QQuickItem*>(QStringLiteral("errorStatus"));
+    auto* busy = tile->findChild<QQuickItem*>(QStringLiteral("loadingIndicator"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !status->property("text").toString().isEmpty(); }, 10000));
+    status->setProperty("busyDelayMs", 300);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QElapsedTimer since;
+        since.start();
+        status->setProperty("status", static_cast<int>(CorvaneMediaPlayer::Loading));
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_FALSE(busy->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return busy->isVisible(); }, 5000));
+        EXPECT_GE(since.elapsed(), 250);
+        status->setProperty("status", static_cast<int>(CorvaneMediaPlayer::Failed_InvalidMedia));
+        EXPECT_FALSE(busy->isVisible());
+    }
 }
 
 TEST_F(GridQml, LockingANeverSavedLayoutAsksForANameFirst)
