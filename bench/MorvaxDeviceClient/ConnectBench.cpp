@@ -16,7 +16,10 @@
 // over the window (the relay's forwarding runs in this process and is
 // counted; the relay peer and the server are not) and the video frames that
 // arrived. Aim: relayed CPU at most 1.1 x direct. --live-only runs this
-// last part alone (for profiling the relay's forwarding).
+// last part alone (for profiling the relay's forwarding); --local-hop-only
+// runs it with the relay peer naming the server's address, so the local
+// server carries the stream straight, without TLS: what the hop through a
+// local port costs by itself.
 
 #include "MorvaxDeviceClientImpl.h"
 #include "TestSupport.h"
@@ -290,7 +293,10 @@ LiveRun LiveSeconds(int rtspPort, int seconds)
     return run;
 }
 
-void RelayedLiveAgainstDirect(const TempDir& dir, int seconds)
+// `relayMode` "forward": through the relay peer over TLS; "direct": the
+// relay peer names the server's own address and the local server carries
+// the connection straight (the local hop alone, for comparison).
+void RelayedLiveAgainstDirect(const TempDir& dir, int seconds, const std::string& relayMode = "forward")
 {
     // The server sends in real time only while its clip lasts (a loop
     // restarts the timestamps and the rest goes out as fast as it is read):
@@ -324,7 +330,7 @@ void RelayedLiveAgainstDirect(const TempDir& dir, int seconds)
             LiveRun run;
             if (throughRelay) {
                 const std::string port = std::to_string(serverPort);
-                CorvaneTest::Remote::RelayPeer peer("forward", R"({"http":")" + port + R"(","rtsp":")" + port + "\"}",
+                CorvaneTest::Remote::RelayPeer peer(relayMode, R"({"http":")" + port + R"(","rtsp":")" + port + "\"}",
                                                     serverPort);
                 Device::EasyConnection relay("bench-relay");
                 Core::DeviceConnectionInfo info;
@@ -367,11 +373,14 @@ int main(int argc, char** argv)
 {
     int liveSeconds = 60;
     bool liveOnly = false;
+    std::string relayMode = "forward";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--live-seconds") && i + 1 < argc)
             liveSeconds = std::max(5, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--live-only"))
             liveOnly = true;
+        else if (!std::strcmp(argv[i], "--local-hop-only"))
+            liveOnly = true, relayMode = "direct";
     }
     spdlog::set_level(spdlog::level::err);
     if (!HaveProgram("curl") || !HaveProgram("python3")) {
@@ -380,7 +389,7 @@ int main(int argc, char** argv)
     }
     TempDir dir;
     if (liveOnly) {
-        RelayedLiveAgainstDirect(dir, liveSeconds);
+        RelayedLiveAgainstDirect(dir, liveSeconds, relayMode);
         return 0;
     }
     const int port = FreeTcpPort();

@@ -1,23 +1,21 @@
 #include "RelayServer.h"
 
 #include "RelayLog.h"
+#include "RelayTlsPipe.h"
 
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl/host_name_verification.hpp>
-#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
-#include <openssl/ssl.h>
-
 #include <algorithm>
-#include <array>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Corvane::Device::Relay {
 
@@ -27,110 +25,62 @@ using asio::ip::tcp;
 namespace {
 
 constexpr auto ConnectTimeout = std::chrono::seconds(10);
-constexpr std::size_t ChunkBytes = 64 * 1024;
-// Room a further read must have: one TLS record's plaintext.
-constexpr std::size_t ReadRoomBytes = 16 * 1024;
+// One read takes whatever the socket holds up to this, so a burst is passed
+// on in one write.
+constexpr std::size_t ChunkBytes = 128 * 1024;
 
-tcp::socket& Lowest(tcp::socket& socket)
-{
-    return socket;
-}
-tcp::socket& Lowest(asio::ssl::stream<tcp::socket>& stream)
-{
-    return stream.next_layer();
-}
-
-// Whether more bytes can be read from `from` at once, without waiting for
-// the peer: already in the socket or, behind TLS, decrypted or received by
-// the TLS engine.
-bool MoreAtHand(tcp::socket& from)
-{
-    boost::system::error_code ec;
-    return from.available(ec) > 0 && !ec;
-}
-bool MoreAtHand(asio::ssl::stream<tcp::socket>& from)
-{
-    SSL* ssl = from.native_handle();
-    if (SSL_pending(ssl) > 0 || SSL_has_pending(ssl) == 1 || BIO_ctrl_pending(SSL_get_rbio(ssl)) > 0)
-        return true;
-    return MoreAtHand(from.next_layer());
-}
-
-// Copies bytes both ways between the local connection and the onward one
-// until either side ends; then both are closed. What arrives together is
-// passed on together: a video frame comes from the relay as several TLS
-// records, and each write to the local connection wakes its reader, so the
-// records at hand are read into one buffer before it is written.
-template <class Onward>
-class Pipe : public Carried, public std::enable_shared_from_this<Pipe<Onward>>
+// Copies bytes both ways between the local connection and the device's
+// direct address until either side ends; then both are closed.
+class Pipe : public Carried, public std::enable_shared_from_this<Pipe>
 {
 public:
-    Pipe(tcp::socket local, Onward onward)
+    Pipe(tcp::socket local, tcp::socket onward)
         : m_local(std::move(local))
         , m_onward(std::move(onward))
+        , m_up(ChunkBytes)
+        , m_down(ChunkBytes)
     {
     }
 
     void start()
     {
-        pump(m_local, m_onward, m_up, 0);
-        pump(m_onward, m_local, m_down, 0);
+        pump(m_local, m_onward, m_up);
+        pump(m_onward, m_local, m_down);
     }
 
     void close() override
     {
         boost::system::error_code ignored;
-        Lowest(m_local).close(ignored);
-        Lowest(m_onward).close(ignored);
+        m_local.close(ignored);
+        m_onward.close(ignored);
     }
 
 private:
-    using Buffer = std::array<char, ChunkBytes>;
-
-    // Reads into `buffer` after the `filled` bytes already there.
-    template <class From, class To>
-    void pump(From& from, To& to, Buffer& buffer, std::size_t filled)
+    void pump(tcp::socket& from, tcp::socket& to, std::vector<char>& buffer)
     {
-        from.async_read_some(asio::buffer(buffer.data() + filled, buffer.size() - filled),
-                             [self = this->shared_from_this(), &from, &to, &buffer,
-                              filled](const boost::system::error_code& ec, std::size_t n) {
-                                 if (ec) {
-                                     self->close();
-                                     return;
-                                 }
-                                 const std::size_t now = filled + n;
-                                 if (buffer.size() - now >= ReadRoomBytes && MoreAtHand(from)) {
-                                     self->pump(from, to, buffer, now);
-                                     return;
-                                 }
-                                 self->pass(from, to, buffer, now);
-                             });
-    }
-
-    template <class From, class To>
-    void pass(From& from, To& to, Buffer& buffer, std::size_t filled)
-    {
-        asio::async_write(to, asio::buffer(buffer.data(), filled),
-                          [self = this->shared_from_this(), &from, &to, &buffer](const boost::system::error_code& ec,
-                                                                                 std::size_t) {
-                              if (ec) {
-                                  self->close();
-                                  return;
-                              }
-                              self->pump(from, to, buffer, 0);
-                          });
+        from.async_read_some(asio::buffer(buffer), [self = shared_from_this(), &from, &to,
+                                                    &buffer](const boost::system::error_code& ec, std::size_t n) {
+            if (ec)
+                return self->close();
+            asio::async_write(to, asio::buffer(buffer.data(), n),
+                              [self, &from, &to, &buffer](const boost::system::error_code& wec, std::size_t) {
+                                  if (wec)
+                                      return self->close();
+                                  self->pump(from, to, buffer);
+                              });
+        });
     }
 
     tcp::socket m_local;
-    Onward m_onward;
-    Buffer m_up{};
-    Buffer m_down{};
+    tcp::socket m_onward;
+    std::vector<char> m_up;
+    std::vector<char> m_down;
 };
 
 // Sets up the onward side of one accepted connection: straight to the
 // device's direct address, or a TLS connection to the relay peer that first
 // names the device port. Bounded by ConnectTimeout; on success it hands both
-// sides to a Pipe.
+// sides to a Pipe or a RelayTlsPipe.
 class Attempt : public Carried, public std::enable_shared_from_this<Attempt>
 {
 public:
@@ -177,8 +127,8 @@ public:
         boost::system::error_code ignored;
         m_local.close(ignored);
         m_onward.close(ignored);
-        if (m_stream)
-            m_stream->next_layer().close(ignored);
+        if (m_tls)
+            m_tls->close();
     }
 
 private:
@@ -186,40 +136,28 @@ private:
     {
         if (m_closed)
             return;
+        // Both sides carry requests and replies as they come: no waiting to
+        // fill a segment.
+        boost::system::error_code ignored;
+        m_local.set_option(tcp::no_delay(true), ignored);
+        m_onward.set_option(tcp::no_delay(true), ignored);
         if (!m_link->forwarded()) {
             m_timer.cancel();
-            auto pipe = std::make_shared<Pipe<tcp::socket>>(std::move(m_local), std::move(m_onward));
+            auto pipe = std::make_shared<Pipe>(std::move(m_local), std::move(m_onward));
             pipe->start();
             m_started(pipe);
             return;
         }
-        m_stream = std::make_unique<asio::ssl::stream<tcp::socket>>(std::move(m_onward), *m_link->tls);
-        SSL_set_tlsext_host_name(m_stream->native_handle(), m_link->relayHost.c_str());
-        m_stream->set_verify_callback(asio::ssl::host_name_verification(m_link->relayHost));
-        m_stream->async_handshake(asio::ssl::stream_base::client,
-                                  [self = shared_from_this()](const boost::system::error_code& ec) {
-                                      if (ec)
-                                          return self->fail("relay handshake failed: " + ec.message());
-                                      self->m_line = self->m_link->connectLine(self->m_devicePort);
-                                      asio::async_write(*self->m_stream, asio::buffer(self->m_line),
-                                                        [self](const boost::system::error_code& wec, std::size_t) {
-                                                            if (wec)
-                                                                return self->fail("relay request failed: "
-                                                                                  + wec.message());
-                                                            self->forwarding();
-                                                        });
-                                  });
-    }
-
-    void forwarding()
-    {
-        if (m_closed)
-            return;
-        m_timer.cancel();
-        auto pipe = std::make_shared<Pipe<asio::ssl::stream<tcp::socket>>>(std::move(m_local), std::move(*m_stream));
-        m_stream.reset();
-        pipe->start();
-        m_started(pipe);
+        m_tls = std::make_shared<RelayTlsPipe>(m_link, m_devicePort, std::move(m_local), std::move(m_onward));
+        m_tls->start([self = shared_from_this()](const std::string& failure) {
+            if (!failure.empty())
+                return self->fail(failure);
+            if (self->m_closed)
+                return;
+            self->m_timer.cancel();
+            auto pipe = std::move(self->m_tls);
+            self->m_started(pipe);
+        });
     }
 
     void fail(const std::string& why)
@@ -236,8 +174,7 @@ private:
     tcp::socket m_onward;
     tcp::resolver m_resolver;
     asio::steady_timer m_timer;
-    std::unique_ptr<asio::ssl::stream<tcp::socket>> m_stream;
-    std::string m_line;
+    std::shared_ptr<RelayTlsPipe> m_tls; // while its TLS connection is set up
     Started m_started;
     bool m_closed = false;
 };

@@ -5,6 +5,7 @@
 // device's direct address or through a TLS connection to the relay peer.
 // Runs on the session's I/O thread; start and stop are posted there.
 
+#include "Carried.h"
 #include "RelayLink.h"
 
 #include <boost/asio/io_context.hpp>
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace Corvane::Device::Relay {
-
-// A connection the server carries; closing it ends both sides.
-class Carried
-{
-public:
-    virtual ~Carried() = default;
-    virtual void close() = 0;
-};
 
 class RelayServer : public std::enable_shared_from_this<RelayServer>
 {

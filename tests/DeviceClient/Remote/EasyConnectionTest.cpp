@@ -8,15 +8,19 @@
 #include "RelayRig.h"
 
 #include "Cloud/CloudService.h"
+#include "relay/RelayLink.h"
+#include "relay/RelayServer.h"
 #include "remote/EasyConnection.h"
 
 #include <Records/DeviceConnectionInfo.h>
 #include <TestSupport.h>
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/write.hpp>
 
 #include <gtest/gtest.h>
@@ -27,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Corvane;
@@ -188,7 +193,7 @@ TEST(EasyConnection, DeviceIsReachedThroughTheRelayOrDirectly)
 }
 
 // Several megabytes from the device arrive through the relay byte for byte:
-// the forwarding gathers the TLS records at hand into one buffer before it
+// the forwarding decrypts the TLS records at hand into one buffer before it
 // writes them on, so record and buffer boundaries fall anywhere in the body.
 TEST(EasyConnection, ALargeBodyArrivesWholeAndInOrderThroughTheRelay)
 {
@@ -220,6 +225,48 @@ TEST(EasyConnection, ALargeBodyArrivesWholeAndInOrderThroughTheRelay)
         EXPECT_TRUE(reply.compare(headerEnd + 4, std::string::npos, body) == 0) << "the body changed on its way";
     }
     relay.StopP2PService();
+}
+
+// Each forwarded connection checks the relay peer on its own: its
+// certificate against the trust store and its name or address. One it
+// cannot trust carries nothing and never hears the connect line.
+TEST(EasyConnection, EachForwardedConnectionChecksTheRelayPeer)
+{
+    HttpDevice device;
+    ASSERT_TRUE(device.up);
+    struct Case
+    {
+        const char* host;
+        const char* cert;
+        bool carried;
+    };
+    const Case cases[] = {{"localhost", "server", true}, {"127.0.0.1", "server", true}, {"localhost", "other", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " " + c.cert);
+        CorvaneTest::Remote::RelayPeer peer("forward", "{}", device.port, 0, c.cert);
+        ASSERT_TRUE(peer.process);
+        auto link = std::make_shared<Relay::RelayLink>();
+        link->uid = CorvaneTest::Remote::kRelayUid;
+        link->authId = CorvaneTest::Remote::kAuthId;
+        link->authPw = "iot-token-5";
+        link->relayHost = c.host;
+        link->relayPort = std::to_string(peer.port);
+        link->tls = std::make_shared<boost::asio::ssl::context>(boost::asio::ssl::context::tls_client);
+        link->tls->set_verify_mode(boost::asio::ssl::verify_peer);
+        link->tls->load_verify_file(CorvaneTest::DataPath("relay/ca.pem"));
+        boost::asio::io_context io;
+        auto work = boost::asio::make_work_guard(io);
+        std::thread thread([&io] { io.run(); });
+        const uint16_t localPort = static_cast<uint16_t>(CorvaneTest::FreeTcpPort());
+        auto server = std::make_shared<Relay::RelayServer>(io, link, localPort, static_cast<uint16_t>(device.port));
+        ASSERT_TRUE(server->start());
+        const std::string reply = Fetch(localPort, "/hello.txt");
+        EXPECT_EQ(reply.find("hello through the relay") != std::string::npos, c.carried) << reply;
+        EXPECT_EQ(peer.requests().find(R"("op": "connect")") != std::string::npos, c.carried) << peer.requests();
+        server->stop();
+        work.reset();
+        thread.join();
+    }
 }
 
 TEST(EasyConnection, RefusalsAndUntrustedRelaysFail)
