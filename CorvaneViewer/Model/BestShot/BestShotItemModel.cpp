@@ -85,11 +85,70 @@ QImage BestShotItemModel::Placeholder()
     return placeholder;
 }
 
+QImage BestShotItemModel::image() const
+{
+    if (m_snapshot.isEmpty())
+        return m_image;
+    // It decoded when it was accepted; the same bytes decode the same way.
+    const QImage picture = DecodeBestShot(m_snapshot, m_imageWidth, m_imageHeight);
+    return picture.isNull() ? Placeholder() : picture;
+}
+
 void BestShotItemModel::setImage(const QImage& image)
 {
     m_image = image;
+    m_snapshot.clear();
+    m_shown = QImage();
+    m_shownBox = QSize();
     emit imageChanged();
     emit itemChanged(this);
+}
+
+QSize BestShotItemModel::pictureBox() const
+{
+    return {m_width - 2 * kPictureInset, m_height - 2 * kPictureInset};
+}
+
+QImage BestShotItemModel::displayImage() const
+{
+    const QSize box = pictureBox();
+    if (m_shown.isNull() || m_shownBox != box) {
+        m_shown = FittedPicture(image(), box);
+        m_shownBox = box;
+    }
+    return m_shown;
+}
+
+void BestShotItemModel::sharePictureOf(const BestShotItemModel& other)
+{
+    m_image = other.m_image;
+    m_snapshot = other.m_snapshot;
+    m_shown = other.m_shown;
+    m_shownBox = other.m_shownBox;
+    emit imageChanged();
+    emit itemChanged(this);
+}
+
+QImage BestShotItemModel::FittedPicture(const QImage& picture, const QSize& box)
+{
+    // The image item's own fitting (by width for a wide picture, then by
+    // height if still too high; the other way round for a tall one), with
+    // smooth scaling: the item then draws it as it is.
+    if (picture.isNull() || box.width() <= 0 || box.height() <= 0)
+        return picture;
+    QImage fitted;
+    if (picture.width() < picture.height()) {
+        fitted = picture.height() > box.height() ? picture.scaledToHeight(box.height(), Qt::SmoothTransformation)
+                                                 : picture;
+        if (fitted.width() > box.width())
+            fitted = fitted.scaledToWidth(box.width(), Qt::SmoothTransformation);
+    } else {
+        fitted = picture.width() > box.width() ? picture.scaledToWidth(box.width(), Qt::SmoothTransformation)
+                                               : picture;
+        if (fitted.height() > box.height())
+            fitted = fitted.scaledToHeight(box.height(), Qt::SmoothTransformation);
+    }
+    return fitted;
 }
 
 void BestShotItemModel::setImageWidth(int imageWidth)
@@ -261,17 +320,28 @@ bool BestShotItemModel::PassesFilter(const Corvane::Device::MetaAttribute& r, co
     }
 }
 
+namespace {
+
+// Twice the reported size each way, never over the side limit; the
+// product is formed in 64 bits so that no reported size overflows.
+int DecodeBound(int reported)
+{
+    if (reported <= 0)
+        return Corvane::kMaxPictureSide;
+    return static_cast<int>(std::min<long long>(2LL * reported, Corvane::kMaxPictureSide));
+}
+
+} // namespace
+
 QImage BestShotItemModel::DecodeBestShot(const std::vector<unsigned char>& bytes, int reportedWidth,
                                          int reportedHeight)
 {
-    // Twice the reported size each way, never over the side limit; the
-    // product is formed in 64 bits so that no reported size overflows.
-    auto bound = [](int reported) {
-        if (reported <= 0)
-            return Corvane::kMaxPictureSide;
-        return static_cast<int>(std::min<long long>(2LL * reported, Corvane::kMaxPictureSide));
-    };
-    return Corvane::DecodeBoundedImage(bytes, bound(reportedWidth), bound(reportedHeight));
+    return Corvane::DecodeBoundedImage(bytes, DecodeBound(reportedWidth), DecodeBound(reportedHeight));
+}
+
+QImage BestShotItemModel::DecodeBestShot(const QByteArray& bytes, int reportedWidth, int reportedHeight)
+{
+    return Corvane::DecodeBoundedImage(bytes, DecodeBound(reportedWidth), DecodeBound(reportedHeight));
 }
 
 bool BestShotItemModel::setImageFromSnapshot(const std::vector<unsigned char>& bytes)
@@ -282,6 +352,14 @@ bool BestShotItemModel::setImageFromSnapshot(const std::vector<unsigned char>& b
                    bytes.size(), m_imageWidth, m_imageHeight);
         return false;
     }
-    setImage(picture);
+    // The JPEG is kept, the full picture is not: the tile keeps only the
+    // picture at the size it shows.
+    m_image = QImage();
+    m_snapshot = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const QSize box = pictureBox();
+    m_shown = FittedPicture(picture, box);
+    m_shownBox = box;
+    emit imageChanged();
+    emit itemChanged(this);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <Requests/DeviceSearchRequests.h>
 #include <Utility/AvailableFileName.h>
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QLatin1Char>
@@ -39,6 +40,11 @@ struct ExportedTile
     QString cameraName;
     QString displayTime;
     int objectId = 0;
+    // The full picture is decoded in the task from the kept snapshot; a
+    // tile without one gives its picture.
+    QByteArray snapshot;
+    int reportedWidth = 0;
+    int reportedHeight = 0;
     QImage image;
 };
 
@@ -53,6 +59,7 @@ BestShotViewModel::BestShotViewModel(QCoreServiceManager* bridge, QObject* paren
     : QObject(parent)
     , m_bridge(bridge)
 {
+    m_bestShotWindowModel.setList(&m_bestShotListModel);
 }
 
 BestShotViewModel::~BestShotViewModel()
@@ -88,7 +95,11 @@ void BestShotViewModel::setViewWidth(int width)
 
 int BestShotViewModel::viewHeight() const
 {
-    return m_bestShotListModel.rowWidths().size() * (m_bestShotHeight + 8);
+    // Rows are laid out H + H / 50 + 6 apart; at H + 8 a row (the larger
+    // for H under 100) the content would end above the last rows for any
+    // H from 150 on, and the scroll bar would never reach them.
+    const int pitch = std::max(m_bestShotHeight + 8, m_bestShotHeight + m_bestShotHeight / 50 + 6);
+    return m_bestShotListModel.rowWidths().size() * pitch;
 }
 
 void BestShotViewModel::setSelectedIndex(int selectedIndex)
@@ -281,7 +292,7 @@ void BestShotViewModel::addFlagedItem(BestShotViewModel* source)
         copy->setSequenceOfRow(item->sequenceOfRow());
         copy->setVisible(item->visible());
         copy->setMetaAttribute(item->metaAttribute());
-        copy->setImage(item->image());
+        copy->sharePictureOf(*item);
         // Set before the link, so that copying the flag writes nothing back.
         copy->setFlagChecked(item->flagChecked());
         copy->setSourceItem(item);
@@ -298,12 +309,14 @@ void BestShotViewModel::exportImage(QString path)
     QList<ExportedTile> tiles;
     for (const BestShotItemModel* item : m_bestShotListModel.items())
         if (item->visible())
-            tiles.append({item->cameraName(), item->displayTime(), item->metaAttribute().objectId, item->image()});
+            tiles.append({item->cameraName(), item->displayTime(), item->metaAttribute().objectId,
+                          item->snapshotBytes(), item->imageWidth(), item->imageHeight(),
+                          item->snapshotBytes().isEmpty() ? item->image() : QImage()});
     const QString now = Corvane::QLocaleManager::getInstance()->getDateTime(QDateTime::currentDateTime());
     m_lastExport = QtConcurrent::run(QThreadPool::globalInstance(), [path, now, tiles = std::move(tiles)] {
         CLOG_DEBUG(Corvane::LogTag::None, "BestShotViewModel::exportImage() copy start {}",
                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString());
-        QMap<QString, QImage> images;
+        QMap<QString, const ExportedTile*> images;
         for (const ExportedTile& tile : tiles) {
             const QString fileName = Corvane::AvailableFileName(tile.cameraName) + QLatin1Char('_')
                                      + FileNameTime(tile.displayTime) + QLatin1Char('_')
@@ -315,12 +328,16 @@ void BestShotViewModel::exportImage(QString path)
                           fileName.toStdString());
                 continue;
             }
-            images.insert(fullName, tile.image);
+            images.insert(fullName, &tile);
         }
         CLOG_DEBUG(Corvane::LogTag::None, "BestShotViewModel::exportImage() copy end  {}",
                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString());
         for (auto it = images.cbegin(); it != images.cend(); ++it) {
-            it.value().save(it.key());
+            const ExportedTile& tile = *it.value();
+            const QImage picture = tile.snapshot.isEmpty() ? tile.image
+                                                           : BestShotItemModel::DecodeBestShot(
+                                                                 tile.snapshot, tile.reportedWidth, tile.reportedHeight);
+            picture.save(it.key());
             CLOG_DEBUG(Corvane::LogTag::None, "BestShotViewModel::exportImage() [{}]", it.key().toStdString());
         }
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <BestShotListModel.h>
+#include <BestShotWindowModel.h>
 #include <Records/MetaFilter.h>
 #include <Responses/DeviceSearchResponses.h>
 
@@ -41,6 +42,8 @@ class BestShotViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(BestShotListModel* bestShotListModel READ bestShotListModel NOTIFY bestShotListModelChanged)
+    // The tiles near the shown part of the page (the page sets its band).
+    Q_PROPERTY(BestShotWindowModel* bestShotWindowModel READ bestShotWindowModel CONSTANT)
     Q_PROPERTY(int bestShotHeight READ bestShotHeight WRITE setBestShotHeight NOTIFY bestShotHeightChanged)
     Q_PROPERTY(int viewWidth READ viewWidth WRITE setViewWidth NOTIFY viewWidthChanged)
     Q_PROPERTY(int viewHeight READ viewHeight NOTIFY viewHeightChanged)
@@ -56,6 +59,7 @@ public:
     ~BestShotViewModel() override;
 
     BestShotListModel* bestShotListModel() { return &m_bestShotListModel; }
+    BestShotWindowModel* bestShotWindowModel() { return &m_bestShotWindowModel; }
     int bestShotHeight() const { return m_bestShotHeight; }
     void setBestShotHeight(int height);
     int viewWidth() const { return m_viewWidth; }
@@ -110,6 +114,7 @@ private:
     static QString TileKey(const std::string& deviceId, const std::string& url);
 
     BestShotListModel m_bestShotListModel;
+    BestShotWindowModel m_bestShotWindowModel; // over m_bestShotListModel
     int m_bestShotHeight = 200;
     int m_viewWidth = 500;
     int m_selectedIndex = -1;

@@ -78,6 +78,9 @@ Item {
     }
 
     onHeightChanged: if (detail.openedByPress) detail.close()
+    // The page drops the items of tiles scrolled far out of sight: the
+    // shared pop-up does not stay behind on a tile that is gone.
+    Component.onDestruction: if (filterOpen) filterTooltip.close()
 
     Rectangle {
         objectName: "bestShotFrame"
