@@ -231,7 +231,8 @@ std::unique_ptr<QQuickWindow> Show(QQmlEngine& engine, const char* qml, std::uni
 }
 
 // Steps the harness at 60 frames a second until it stands at the bottom and
-// `done` says all is shown; `sample` runs each frame (memory figure).
+// `done` says all is shown; `sample` runs each frame before the step (the
+// memory figure, the check of what is shown).
 bool Scroll(QObject* root, const std::function<bool()>& done, const std::function<void()>& sample,
             const std::function<int()>& progress, Figures& figures)
 {
@@ -241,10 +242,11 @@ bool Scroll(QObject* root, const std::function<bool()>& done, const std::functio
     frames.setInterval(1000 / 60);
     QObject::connect(&frames, &QTimer::timeout, [&] {
         QVariant atBottom;
-        QMetaObject::invokeMethod(root, "step", Q_RETURN_ARG(QVariant, atBottom));
+        // What the last frame showed is noted before the step moves on.
         const double before = ThreadCpuMs();
         sample();
         figures.checkMs += ThreadCpuMs() - before;
+        QMetaObject::invokeMethod(root, "step", Q_RETURN_ARG(QVariant, atBottom));
         if (atBottom.toBool() && done())
             finished = true;
     });

@@ -11,8 +11,11 @@
 #include <Records/DeviceChannel.h>
 #include <Requests/DeviceSearchRequests.h>
 
+#include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
+#include <QSize>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <set>
@@ -129,26 +132,44 @@ void BestShotItemModel::sharePictureOf(const BestShotItemModel& other)
     emit itemChanged(this);
 }
 
+namespace {
+
+// The size QImage::scaledToWidth / scaledToHeight give with the fast
+// transformation (what the tile's image item uses): the other side rounded.
+QSize ToWidth(const QSize& size, int width)
+{
+    const qreal factor = static_cast<qreal>(width) / size.width();
+    return {width, qRound(factor * size.height())};
+}
+
+QSize ToHeight(const QSize& size, int height)
+{
+    const qreal factor = static_cast<qreal>(height) / size.height();
+    return {qRound(factor * size.width()), height};
+}
+
+} // namespace
+
 QImage BestShotItemModel::FittedPicture(const QImage& picture, const QSize& box)
 {
-    // The image item's own fitting (by width for a wide picture, then by
-    // height if still too high; the other way round for a tall one), with
-    // smooth scaling: the item then draws it as it is.
     if (picture.isNull() || box.width() <= 0 || box.height() <= 0)
         return picture;
-    QImage fitted;
-    if (picture.width() < picture.height()) {
-        fitted = picture.height() > box.height() ? picture.scaledToHeight(box.height(), Qt::SmoothTransformation)
-                                                 : picture;
+    // The image item's own fitting: by width for a wide picture, then by
+    // height if still too high; the other way round for a tall one. The
+    // picture is scaled once, smoothly, to the size that gives.
+    QSize fitted = picture.size();
+    if (fitted.width() < fitted.height()) {
+        fitted = ToHeight(fitted, box.height());
         if (fitted.width() > box.width())
-            fitted = fitted.scaledToWidth(box.width(), Qt::SmoothTransformation);
+            fitted = ToWidth(fitted, box.width());
     } else {
-        fitted = picture.width() > box.width() ? picture.scaledToWidth(box.width(), Qt::SmoothTransformation)
-                                               : picture;
+        fitted = ToWidth(fitted, box.width());
         if (fitted.height() > box.height())
-            fitted = fitted.scaledToHeight(box.height(), Qt::SmoothTransformation);
+            fitted = ToHeight(fitted, box.height());
     }
-    return fitted;
+    if (fitted.width() >= picture.width() || fitted.height() >= picture.height() || fitted.isEmpty())
+        return picture; // never enlarged: the item does that as it draws
+    return picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void BestShotItemModel::setImageWidth(int imageWidth)

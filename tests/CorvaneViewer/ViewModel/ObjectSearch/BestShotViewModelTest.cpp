@@ -15,6 +15,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QImage>
+#include <QModelIndex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringList>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -275,6 +277,56 @@ TEST_F(BestShotViewModelTest, ExportWritesOnePngPerShownTileInsideTheFolder)
     EXPECT_EQ(files.filter(QRegularExpression("^Gate 2East_")).size(), 1);
     for (const QString& file : files)
         EXPECT_EQ(QImage(folder + "/" + file).size(), QSize(64, 36)) << file.toStdString();
+}
+
+TEST_F(BestShotViewModelTest, TilesKeepTheirPictureSmallAndTheExportWritesItFull)
+{
+    const std::vector<unsigned char> full = Jpeg(640, 360);
+    rig.ServeSnapshots([&](const std::string&) { return full; });
+    QSignalSpy closed(&view, &BestShotViewModel::closeLoading);
+    view.setData(Results(3));
+    ASSERT_TRUE(PageDone(closed, 1));
+    const QModelIndex first = view.bestShotListModel()->index(0);
+    // Shown (the list's "image" role) at the tile's size, 355 x 200 less
+    // its frame.
+    EXPECT_EQ(view.bestShotListModel()->data(first, BestShotListModel::ImageRole).value<QImage>().size(), QSize(351, 198));
+    EXPECT_EQ(Tiles()[0]->image().size(), QSize(640, 360));
+    // A zoom out: the shown picture follows the tile.
+    view.setBestShotHeight(100);
+    EXPECT_EQ(view.bestShotListModel()->data(first, BestShotListModel::ImageRole).value<QImage>().size(), QSize(175, 98));
+
+    QTemporaryDir root;
+    view.exportImage(root.path());
+    view.lastExport().waitForFinished();
+    const QStringList files = QDir(root.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3) << files.join(" ").toStdString();
+    for (const QString& file : files)
+        EXPECT_EQ(QImage(root.path() + "/" + file).size(), QSize(640, 360)) << file.toStdString();
+
+    // The flagged copies show the same small picture and export it full.
+    Tiles()[1]->setFlagChecked(true);
+    BestShotViewModel flagged{rig.bridge.get()};
+    flagged.addFlagedItem(&view);
+    ASSERT_EQ(flagged.bestShotListModel()->items().size(), 1);
+    EXPECT_EQ(flagged.bestShotListModel()->items()[0]->image().size(), QSize(640, 360));
+    EXPECT_EQ(flagged.bestShotListModel()->items()[0]->snapshotBytes(), Tiles()[1]->snapshotBytes());
+}
+
+TEST_F(BestShotViewModelTest, TheContentReachesBelowTheLastRowAtEveryTileHeight)
+{
+    QSignalSpy closed(&view, &BestShotViewModel::closeLoading);
+    view.setViewWidth(400);
+    view.setData(Results(30));
+    ASSERT_TRUE(PageDone(closed, 1));
+    for (const int height : {50, 100, 149, 150, 200, 300, 500}) {
+        view.setBestShotHeight(height);
+        const BestShotItemModel* last = Tiles().back();
+        const int pitch = height + height / 50 + 6;
+        EXPECT_GE(view.viewHeight(), last->y() + last->height()) << height;
+        const int rows = view.bestShotListModel()->rowWidths().size();
+        EXPECT_EQ(last->rowNumber(), rows - 1) << height;
+        EXPECT_EQ(view.viewHeight(), rows * std::max(pitch, height + 8)) << height;
+    }
 }
 
 } // namespace
