@@ -19,7 +19,7 @@
 // 1,000. Each side runs in a process of its own under one Xvfb with Mesa's
 // software OpenGL; three rounds, the order turned each round.
 //
-//     taskset -c 10,11 build/bench/bench/bench_BestShotScrollBench [--results N]
+//     taskset -c 10,11 build/bench/bench/bench_BestShotScrollBench [--results N] [--timeout S]
 
 #include "ObjectSearchRig.h"
 
@@ -75,7 +75,7 @@ int kResults = 10000; // --results N for a shorter run
 constexpr int kMemoryTiles = 1000;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr double kTimeoutMs = 600000;
+double kTimeoutMs = 600000; // --timeout S: a side's scroll stops there, unfinished
 
 // The GUI (main) thread's user + system time in ms, from procfs.
 double GuiThreadCpuMs()
@@ -413,7 +413,8 @@ SideRun RunChild(const QString& side, const QString& file)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--side"), side, file, QStringLiteral("--results"), QString::number(kResults)});
+                {QStringLiteral("--side"), side, file, QStringLiteral("--results"), QString::number(kResults),
+                 QStringLiteral("--timeout"), QString::number(static_cast<int>(kTimeoutMs / 1000))});
     SideRun run;
     if (!child.waitForFinished(static_cast<int>(kTimeoutMs) + 60000))
         child.kill();
@@ -452,6 +453,8 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--results") == 0)
             kResults = std::max(kMemoryTiles, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--timeout") == 0)
+            kTimeoutMs = std::max(10, std::atoi(argv[i + 1])) * 1000.0;
     if (argc >= 4 && std::strcmp(argv[1], "--side") == 0) {
         QGuiApplication app(argc, argv);
         Corvane::QLocaleManager::getInstance()->setLocale(QStringLiteral("English-USA"));
@@ -505,6 +508,7 @@ int main(int argc, char** argv)
                 BenchRounds::Text(BenchRounds::SpreadOf(wall["tiles"]), "%.1f").c_str(),
                 BenchRounds::Text(BenchRounds::SpreadOf(wall["flow"]), "%.1f").c_str());
     if (!allOk)
-        std::printf("a side did not show all %d pictures in some round: its figures are left out\n", kResults);
+        std::printf("a side did not show all %d pictures within %.0f s in some round: its figures are left out\n",
+                    kResults, kTimeoutMs / 1000);
     return allOk ? 0 : 1;
 }

@@ -122,6 +122,21 @@ QImage BestShotItemModel::displayImage() const
     return m_shown;
 }
 
+void BestShotItemModel::setDecodedSnapshot(const QByteArray& jpeg, const QImage& shown, const QSize& box)
+{
+    m_image = QImage();
+    m_snapshot = jpeg;
+    m_shown = shown;
+    m_shownBox = box;
+    emit imageChanged();
+    emit itemChanged(this);
+}
+
+QImage BestShotItemModel::DecodeForTile(const QByteArray& jpeg, int reportedWidth, int reportedHeight, const QSize& box)
+{
+    return FittedPicture(DecodeBestShot(jpeg, reportedWidth, reportedHeight), box);
+}
+
 void BestShotItemModel::sharePictureOf(const BestShotItemModel& other)
 {
     m_image = other.m_image;
@@ -375,12 +390,8 @@ bool BestShotItemModel::setImageFromSnapshot(const std::vector<unsigned char>& b
     }
     // The JPEG is kept, the full picture is not: the tile keeps only the
     // picture at the size it shows.
-    m_image = QImage();
-    m_snapshot = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
     const QSize box = pictureBox();
-    m_shown = FittedPicture(picture, box);
-    m_shownBox = box;
-    emit imageChanged();
-    emit itemChanged(this);
+    setDecodedSnapshot(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())),
+                       FittedPicture(picture, box), box);
     return true;
 }

@@ -85,6 +85,11 @@ public:
     void sharePictureOf(const BestShotItemModel& other);
     // The accepted snapshot's JPEG (empty when none was accepted).
     QByteArray snapshotBytes() const { return m_snapshot; }
+    // The box the shown picture is fitted into: the tile less its frame.
+    QSize pictureBox() const;
+    // A snapshot decoded elsewhere (DecodeForTile on a worker): its JPEG and
+    // its picture fitted into `box`. Shown as setImageFromSnapshot shows it.
+    void setDecodedSnapshot(const QByteArray& jpeg, const QImage& shown, const QSize& box);
     int imageWidth() const { return m_imageWidth; }
     void setImageWidth(int imageWidth);
     int imageHeight() const { return m_imageHeight; }
@@ -152,6 +157,9 @@ public:
     // only the side limit applies).
     static QImage DecodeBestShot(const std::vector<unsigned char>& bytes, int reportedWidth, int reportedHeight);
     static QImage DecodeBestShot(const QByteArray& bytes, int reportedWidth, int reportedHeight);
+    // The bounded decode, then the picture fitted into `box`; null when
+    // refused. Reads nothing but its arguments (any thread).
+    static QImage DecodeForTile(const QByteArray& jpeg, int reportedWidth, int reportedHeight, const QSize& box);
     // `picture` fitted into `box` as the tile's image item fits it (by the
     // longer side, aspect kept), smoothly; a picture that fits already, or
     // an empty box, is returned as it is.
@@ -178,8 +186,6 @@ signals:
     void itemChanged(BestShotItemModel* item);
 
 private:
-    QSize pictureBox() const;
-
     QImage m_image;        // set by setImage; null once a snapshot is kept
     QByteArray m_snapshot; // the accepted snapshot's JPEG
     // The shown picture and the box it was fitted into (decoded again when

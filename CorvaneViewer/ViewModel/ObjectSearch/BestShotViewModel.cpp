@@ -13,10 +13,13 @@
 #include <QDateTime>
 #include <QImage>
 #include <QLatin1Char>
+#include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <utility>
 
 using Corvane::Device::DeviceUrlSnapShotRequest;
@@ -230,7 +233,7 @@ void BestShotViewModel::onSnapshots(std::uint64_t search, const std::string& dev
         CLOG_DEBUG(Corvane::LogTag::None, "BestShotViewModel: reply of an earlier search dropped");
         return;
     }
-    const int outstanding = m_outstandingReplies.fetch_sub(1) - 1;
+    std::vector<SnapshotJob> jobs;
     if (!response || response->errorCode != Corvane::ErrorCode::Success) {
         CLOG_DEBUG(Corvane::LogTag::None, "DeviceUrlSnapShot, isFailed={}", true);
     } else if (response->snapShots.empty()) {
@@ -239,14 +242,51 @@ void BestShotViewModel::onSnapshots(std::uint64_t search, const std::string& dev
         for (const auto& snapShot : response->snapShots) {
             if (!snapShot.isSuccess)
                 continue;
-            for (BestShotItemModel* tile : m_tilesByImageUrl.values(TileKey(deviceId, snapShot.url))) {
+            const QString key = TileKey(deviceId, snapShot.url);
+            const BestShotItemModel* tile = m_tilesByImageUrl.value(key);
+            if (!tile)
+                continue;
+            jobs.push_back({key,
+                            QByteArray(reinterpret_cast<const char*>(snapShot.image.data()),
+                                       static_cast<int>(std::min<std::size_t>(snapShot.image.size(), INT_MAX))),
+                            tile->imageWidth(), tile->imageHeight(), tile->pictureBox(), QImage()});
+        }
+    }
+    if (jobs.empty()) {
+        replyDone(firstPage, isScrolled);
+        return;
+    }
+    // The pictures are decoded on the pool, over copies; what comes back is
+    // shown only if no clearAll came meanwhile, and the reply then counts.
+    auto* watcher = new QFutureWatcher<std::vector<SnapshotJob>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, search, firstPage, isScrolled] {
+        const std::vector<SnapshotJob> decoded = watcher->result();
+        watcher->deleteLater();
+        if (search != m_search) {
+            CLOG_DEBUG(Corvane::LogTag::None, "BestShotViewModel: pictures of an earlier search dropped");
+            return;
+        }
+        for (const SnapshotJob& job : decoded) {
+            for (BestShotItemModel* tile : m_tilesByImageUrl.values(job.key)) {
                 tile->setVisible(true);
                 // A picture that does not decode, or is far larger than the
                 // device reported, leaves the placeholder.
-                tile->setImageFromSnapshot(snapShot.image);
+                if (!job.shown.isNull())
+                    tile->setDecodedSnapshot(job.jpeg, job.shown, job.box);
             }
         }
-    }
+        replyDone(firstPage, isScrolled);
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [jobs = std::move(jobs)]() mutable {
+        for (SnapshotJob& job : jobs)
+            job.shown = BestShotItemModel::DecodeForTile(job.jpeg, job.reportedWidth, job.reportedHeight, job.box);
+        return jobs;
+    }));
+}
+
+void BestShotViewModel::replyDone(bool firstPage, bool isScrolled)
+{
+    const int outstanding = m_outstandingReplies.fetch_sub(1) - 1;
     if (outstanding != 0)
         return;
     relayout(firstPage || !isScrolled);
