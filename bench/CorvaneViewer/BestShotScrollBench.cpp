@@ -36,6 +36,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -259,8 +260,11 @@ bool Scroll(QObject* root, const std::function<bool()>& done, const std::functio
     QObject::connect(&report, &QTimer::timeout,
                      [&] { std::fprintf(stderr, "  %.0f s: %d shown\n", wall.elapsed() / 1000.0, progress()); });
     report.start();
+    // Waits for events between frames: processEvents with a time limit drops
+    // WaitForMoreEvents and would spin, and the spin would count as busy.
+    QEventLoop loop;
     while (!finished && wall.elapsed() < kTimeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
     frames.stop();
     figures.wallMs = wall.elapsed();
     figures.busy = (GuiThreadCpuMs() - cpu0 - figures.checkMs) / figures.wallMs;

@@ -65,6 +65,11 @@ void BestShotWindowModel::setList(BestShotListModel* list)
     endResetModel();
 }
 
+BestShotListModel* BestShotWindowModel::list() const
+{
+    return m_list.data();
+}
+
 void BestShotWindowModel::setArea(qreal top, qreal bottom)
 {
     if (top == m_top && bottom == m_bottom)

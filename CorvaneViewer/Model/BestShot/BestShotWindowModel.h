@@ -36,7 +36,7 @@ public:
 
     // Not owned; it must outlive this model or be unset first.
     void setList(BestShotListModel* list);
-    BestShotListModel* list() const { return m_list; }
+    BestShotListModel* list() const;
 
     // The band in content pixels, top and bottom included.
     Q_INVOKABLE void setArea(qreal top, qreal bottom);

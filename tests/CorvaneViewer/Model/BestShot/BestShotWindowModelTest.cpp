@@ -10,8 +10,12 @@
 #include <Requests/DeviceSearchRequests.h>
 #include <Responses/DeviceSearchResponses.h>
 
+#include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
+#include <QList>
+#include <QModelIndex>
 #include <QSignalSpy>
+#include <QVariant>
 #include <QVector>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The best-shot tile view over the bridge's stand-in core: pages of tiles
 // with one snapshot request per device, bounded picture decode, the filter
 // while paging, stale replies of an earlier search, the flagged view and
-// the PNG export.
+// the PNG export; pictures still being decoded when a new search starts.
 
 #include "BestShotViewModel.h"
 
@@ -20,10 +20,12 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -214,6 +216,58 @@ TEST_F(BestShotViewModelTest, RepliesOfAnEarlierSearchNeitherShowNorEndTheNewPag
     rig.core->Drain();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(shownAtClose, QList<QSize>({QSize(64, 36), QSize(64, 36)}));
+}
+
+TEST_F(BestShotViewModelTest, PicturesStillDecodingWhenANewSearchStartsAreDropped)
+{
+    // The pool is held, so that the first search's pictures are still
+    // being decoded when the new search starts.
+    std::mutex gateMutex;
+    std::condition_variable gateWake;
+    bool open = false;
+    std::atomic<int> held{0};
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool.start([&] {
+            ++held;
+            std::unique_lock<std::mutex> lock(gateMutex);
+            gateWake.wait(lock, [&] { return open; });
+        });
+    ASSERT_TRUE(WaitFor([&] { return held.load() == threads; }));
+    const std::vector<unsigned char> old = Jpeg(32, 18, Qt::green);
+    rig.ServeSnapshots([old](const std::string&) { return old; });
+    QSignalSpy closed(&view, &BestShotViewModel::closeLoading);
+    // What the page shows when its busy indicator closes.
+    QList<QSize> shownAtClose;
+    QObject::connect(&view, &BestShotViewModel::closeLoading, [&] {
+        for (const BestShotItemModel* tile : Tiles())
+            shownAtClose << tile->image().size();
+    });
+    auto settle = [&] {
+        rig.core->Drain();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    view.setData(Results(2));
+    settle(); // the replies are in, their pictures wait for the pool
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(Tiles()[0]->image(), BestShotItemModel::Placeholder());
+    view.clearAll();
+    const std::vector<unsigned char> fresh = Jpeg(64, 36);
+    rig.ServeSnapshots([fresh](const std::string&) { return fresh; });
+    view.setData(Results(2));
+    settle();
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        open = true;
+    }
+    gateWake.notify_all();
+    ASSERT_TRUE(PageDone(closed, 1));
+    pool.waitForDone();
+    settle();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(shownAtClose, QList<QSize>({QSize(64, 36), QSize(64, 36)}));
 }
