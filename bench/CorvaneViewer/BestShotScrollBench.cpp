@@ -8,14 +8,18 @@
 // Both sides step the view by two tile rows (416 px) per frame at 60 frames
 // a second and load 60 pictures first, then 20 more each time the bottom is
 // reached (after the page's 50 ms delay). A side is done when it stands at
-// the bottom with all 10,000 pictures shown; that is checked (tiles with the
-// picture decoded and a delegate each; Image items Ready) before any figure.
+// the bottom with all 10,000 pictures shown; that is checked before any
+// figure: the page makes items only for tiles near the shown part, so each
+// frame notes the tiles on screen with their picture (an item crossing the
+// viewport whose image item holds the decoded picture), and every result
+// must have been seen so; the Flow keeps every Image item, which must all be
+// Ready. The per-frame check's own CPU time is left out of the figure.
 // Figures per side: the GUI thread's CPU time (procfs) per wall second of the
 // scroll, and (RSS when 1,000 pictures are shown - RSS before the first) /
 // 1,000. Each side runs in a process of its own under one Xvfb with Mesa's
 // software OpenGL; three rounds, the order turned each round.
 //
-//     taskset -c 9,10 build/bench/bench/bench_BestShotScrollBench [--results N]
+//     taskset -c 10,11 build/bench/bench/bench_BestShotScrollBench [--results N] [--timeout S]
 
 #include "ObjectSearchRig.h"
 
@@ -32,6 +36,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -51,6 +56,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -70,7 +76,7 @@ int kResults = 10000; // --results N for a shorter run
 constexpr int kMemoryTiles = 1000;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr double kTimeoutMs = 600000;
+double kTimeoutMs = 600000; // --timeout S: a side's scroll stops there, unfinished
 
 // The GUI (main) thread's user + system time in ms, from procfs.
 double GuiThreadCpuMs()
@@ -93,6 +99,14 @@ double GuiThreadCpuMs()
         }
     }
     return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+// This thread's CPU time in ms, finely (for what is left out of the figure).
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
 double RssBytes()
@@ -194,6 +208,7 @@ struct Figures
     double bytesPerTile = -1; // RSS growth per picture shown
     double wallMs = -1;
     int shown = 0;
+    double checkMs = 0; // CPU of the per-frame check, left out of `busy`
 };
 
 std::unique_ptr<QQuickWindow> Show(QQmlEngine& engine, const char* qml, std::unique_ptr<QObject>& root)
@@ -217,7 +232,8 @@ std::unique_ptr<QQuickWindow> Show(QQmlEngine& engine, const char* qml, std::uni
 }
 
 // Steps the harness at 60 frames a second until it stands at the bottom and
-// `done` says all is shown; `sample` runs each frame (memory figure).
+// `done` says all is shown; `sample` runs each frame before the step (the
+// memory figure, the check of what is shown).
 bool Scroll(QObject* root, const std::function<bool()>& done, const std::function<void()>& sample,
             const std::function<int()>& progress, Figures& figures)
 {
@@ -227,8 +243,11 @@ bool Scroll(QObject* root, const std::function<bool()>& done, const std::functio
     frames.setInterval(1000 / 60);
     QObject::connect(&frames, &QTimer::timeout, [&] {
         QVariant atBottom;
-        QMetaObject::invokeMethod(root, "step", Q_RETURN_ARG(QVariant, atBottom));
+        // What the last frame showed is noted before the step moves on.
+        const double before = ThreadCpuMs();
         sample();
+        figures.checkMs += ThreadCpuMs() - before;
+        QMetaObject::invokeMethod(root, "step", Q_RETURN_ARG(QVariant, atBottom));
         if (atBottom.toBool() && done())
             finished = true;
     });
@@ -241,11 +260,14 @@ bool Scroll(QObject* root, const std::function<bool()>& done, const std::functio
     QObject::connect(&report, &QTimer::timeout,
                      [&] { std::fprintf(stderr, "  %.0f s: %d shown\n", wall.elapsed() / 1000.0, progress()); });
     report.start();
+    // Waits for events between frames: processEvents with a time limit drops
+    // WaitForMoreEvents and would spin, and the spin would count as busy.
+    QEventLoop loop;
     while (!finished && wall.elapsed() < kTimeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
     frames.stop();
     figures.wallMs = wall.elapsed();
-    figures.busy = (GuiThreadCpuMs() - cpu0) / figures.wallMs;
+    figures.busy = (GuiThreadCpuMs() - cpu0 - figures.checkMs) / figures.wallMs;
     return finished;
 }
 
@@ -282,11 +304,46 @@ int RunTiles(const QByteArray& jpeg)
     const double rss0 = RssBytes();
     const QImage placeholder = BestShotItemModel::Placeholder();
     const auto& tiles = view.bestShotListModel()->items();
-    auto pictured = [&] {
-        int count = 0;
-        for (const BestShotItemModel* tile : tiles)
-            count += tile->image().size() == QSize(640, 360) && tile->image() != placeholder;
-        return count;
+    // Decoded at the tile's size: 640 x 360 into 353 x 198 (the tile less
+    // its frame).
+    auto pictured = [&](const QImage& image) { return image != placeholder && image.width() >= 350; };
+    auto flickable = [&]() -> QQuickItem* {
+        QQuickItem* bar = root->findChild<QQuickItem*>(QStringLiteral("objectSearchTileScrollBar"));
+        return bar ? bar->parentItem() : nullptr;
+    }();
+    QQuickItem* content = flickable ? flickable->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!content) {
+        std::fprintf(stderr, "the page's content item was not found\n");
+        return 1;
+    }
+    std::vector<char> seen(kResults, 0);
+    int seenCount = 0;
+    int mostItems = 0;
+    // The tiles on screen with their picture, noted each frame.
+    auto note = [&] {
+        const double top = flickable->property("contentY").toDouble();
+        const double bottom = top + flickable->height();
+        int items = 0;
+        for (QQuickItem* item : content->childItems()) {
+            const QString name = item->objectName();
+            if (!name.startsWith(QLatin1String("bestShotItem_")))
+                continue;
+            ++items;
+            if (!item->isVisible() || item->y() + item->height() <= top || item->y() >= bottom)
+                continue;
+            const int sequence = name.midRef(13).toInt();
+            if (sequence < 0 || sequence >= kResults || seen[sequence])
+                continue;
+            QQuickItem* image = nullptr;
+            for (QQuickItem* child : item->childItems())
+                if (child->objectName() == QLatin1String("bestShotImage"))
+                    image = child;
+            if (image && pictured(image->property("image").value<QImage>())) {
+                seen[sequence] = 1;
+                ++seenCount;
+            }
+        }
+        mostItems = std::max(mostItems, items);
     };
     view.setData(Results());
     const bool finished = Scroll(
@@ -295,24 +352,24 @@ int RunTiles(const QByteArray& jpeg)
         [&] {
             if (figures.bytesPerTile < 0 && tiles.size() >= kMemoryTiles && opened == closed)
                 figures.bytesPerTile = (RssBytes() - rss0) / tiles.size();
+            note();
         },
         [&] {
             QObject* bar = root->findChild<QObject*>(QStringLiteral("objectSearchTileScrollBar"));
-            std::fprintf(stderr, "  open %d closed %d height %d pos %.6f visual %.6f\n", opened, closed,
+            std::fprintf(stderr, "  open %d closed %d height %d pos %.6f visual %.6f items %d seen %d\n", opened, closed,
                          view.viewHeight(), bar ? bar->property("position").toDouble() : -1,
-                         bar ? bar->property("visualSize").toDouble() : -1);
+                         bar ? bar->property("visualSize").toDouble() : -1, mostItems, seenCount);
             return tiles.size();
         }, figures);
-    // The work checked: every result a tile with its picture and a delegate.
-    // (Delegates have no QObject parent: walked through the item tree.)
-    int delegates = 0;
-    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        delegates += item->objectName().startsWith(QLatin1String("bestShotItem_")) && item->isVisible();
-        for (QQuickItem* child : item->childItems())
-            walk(child);
-    };
-    walk(window->contentItem());
-    figures.shown = std::min(pictured(), delegates);
+    note();
+    // The work checked: every result a tile with its picture, each seen on
+    // screen with it.
+    int decoded = 0;
+    for (const BestShotItemModel* tile : tiles)
+        decoded += pictured(tile->displayImage());
+    figures.shown = std::min(decoded, seenCount);
+    std::fprintf(stderr, "  tiles %d, decoded %d, seen on screen %d, at most %d tile items\n",
+                 static_cast<int>(tiles.size()), decoded, seenCount, mostItems);
     std::printf("RESULT tiles %d %.4f %.0f %.0f %d\n", finished, figures.busy, figures.bytesPerTile, figures.wallMs,
                 figures.shown);
     return 0;
@@ -360,7 +417,8 @@ SideRun RunChild(const QString& side, const QString& file)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--side"), side, file, QStringLiteral("--results"), QString::number(kResults)});
+                {QStringLiteral("--side"), side, file, QStringLiteral("--results"), QString::number(kResults),
+                 QStringLiteral("--timeout"), QString::number(static_cast<int>(kTimeoutMs / 1000))});
     SideRun run;
     if (!child.waitForFinished(static_cast<int>(kTimeoutMs) + 60000))
         child.kill();
@@ -399,6 +457,8 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--results") == 0)
             kResults = std::max(kMemoryTiles, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--timeout") == 0)
+            kTimeoutMs = std::max(10, std::atoi(argv[i + 1])) * 1000.0;
     if (argc >= 4 && std::strcmp(argv[1], "--side") == 0) {
         QGuiApplication app(argc, argv);
         Corvane::QLocaleManager::getInstance()->setLocale(QStringLiteral("English-USA"));
@@ -452,6 +512,7 @@ int main(int argc, char** argv)
                 BenchRounds::Text(BenchRounds::SpreadOf(wall["tiles"]), "%.1f").c_str(),
                 BenchRounds::Text(BenchRounds::SpreadOf(wall["flow"]), "%.1f").c_str());
     if (!allOk)
-        std::printf("a side did not show all %d pictures in some round: its figures are left out\n", kResults);
+        std::printf("a side did not show all %d pictures within %.0f s in some round: its figures are left out\n",
+                    kResults, kTimeoutMs / 1000);
     return allOk ? 0 : 1;
 }

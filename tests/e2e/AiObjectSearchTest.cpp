@@ -117,6 +117,9 @@ protected:
     {
         return static_cast<int>(bestShots(scene, "camera").size() + bestShots(scene, "recorder").size());
     }
+    // The page's pictures are in and laid out (its busy indicator closed):
+    // the last best shot served is not yet decoded and placed.
+    static bool pageDone(EventScenario& scene) { return !scene.hook().shown("objectSearchBusy"); }
     // Scrolls the tile page to its bottom, as a drag of its scroll bar would.
     static bool scrollToBottom(EventScenario& scene)
     {
@@ -203,7 +206,8 @@ TEST_F(AiObjectSearch, SeededTilesPageNewestFirstFetchEachThumbnailOnceAndNarrow
             const QString text = scene.hook().get("objectSearchProgressText", "text").toString();
             if (counts.empty() || counts.back() != text)
                 counts.push_back(text);
-            return tileRows(scene) == 60 && bestShotCount(scene) == 60 && text == QLatin1String("180/180");
+            return tileRows(scene) == 60 && bestShotCount(scene) == 60 && text == QLatin1String("180/180")
+                && pageDone(scene);
         },
         std::chrono::seconds(60)))
         << tileRows(scene) << " tiles, " << bestShotCount(scene) << " best shots";
@@ -225,7 +229,7 @@ TEST_F(AiObjectSearch, SeededTilesPageNewestFirstFetchEachThumbnailOnceAndNarrow
     // Each scroll to the bottom adds 20.
     for (const int expected : {80, 100}) {
         ASSERT_TRUE(HookClient::waitFor([&] { return scrollToBottom(scene); }, std::chrono::seconds(10)));
-        ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == expected && bestShotCount(scene) == expected; },
+        ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == expected && bestShotCount(scene) == expected && pageDone(scene); },
                                         std::chrono::seconds(30)))
             << tileRows(scene) << " tiles, " << bestShotCount(scene) << " best shots, expected " << expected;
     }
@@ -279,7 +283,7 @@ TEST_F(AiObjectSearch, TwoFlaggedTilesOnTheFlaggedPageAndPngExportStaysInItsFold
     ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
     ASSERT_TRUE(openPage(scene));
     ASSERT_TRUE(scene.hook().click("objectSearchButton", {{"window", kWindow}}));
-    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 20 && bestShotCount(scene) == 20; },
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 20 && bestShotCount(scene) == 20 && pageDone(scene); },
                                     std::chrono::seconds(60)))
         << tileRows(scene) << " tiles";
     // The flag button shows under the pointer.
@@ -388,7 +392,7 @@ TEST_F(AiObjectSearch, TilePopUpApplyNarrowsTilesFlaggedTilesAndTableAndTicksThe
     ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
     ASSERT_TRUE(openPage(scene));
     ASSERT_TRUE(scene.hook().click("objectSearchButton", {{"window", kWindow}}));
-    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 60 && bestShotCount(scene) == 60; },
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 60 && bestShotCount(scene) == 60 && pageDone(scene); },
                                     std::chrono::seconds(60)))
         << tileRows(scene) << " tiles";
     const auto tableRows = [&] {
@@ -470,7 +474,7 @@ TEST_F(AiObjectSearch, PlateFilterContainsAndWildcard)
     ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().click("objectSearchType_Ocr", {{"window", kWindow}}); },
                                     std::chrono::seconds(10)));
     ASSERT_TRUE(scene.hook().click("objectSearchButton", {{"window", kWindow}}));
-    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 24 && bestShotCount(scene) == 24; },
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileRows(scene) == 24 && bestShotCount(scene) == 24 && pageDone(scene); },
                                     std::chrono::seconds(60)))
         << tileRows(scene) << " tiles";
     ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("objectSearchPlateText"); }, std::chrono::seconds(10)));

@@ -11,8 +11,11 @@
 #include <Records/DeviceChannel.h>
 #include <Requests/DeviceSearchRequests.h>
 
+#include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
+#include <QSize>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <set>
@@ -85,11 +88,103 @@ QImage BestShotItemModel::Placeholder()
     return placeholder;
 }
 
+QImage BestShotItemModel::image() const
+{
+    if (m_snapshot.isEmpty())
+        return m_image;
+    // It decoded when it was accepted; the same bytes decode the same way.
+    const QImage picture = DecodeBestShot(m_snapshot, m_imageWidth, m_imageHeight);
+    return picture.isNull() ? Placeholder() : picture;
+}
+
 void BestShotItemModel::setImage(const QImage& image)
 {
     m_image = image;
+    m_snapshot.clear();
+    m_shown = QImage();
+    m_shownBox = QSize();
     emit imageChanged();
     emit itemChanged(this);
+}
+
+QSize BestShotItemModel::pictureBox() const
+{
+    return {m_width - 2 * kPictureInset, m_height - 2 * kPictureInset};
+}
+
+QImage BestShotItemModel::displayImage() const
+{
+    const QSize box = pictureBox();
+    if (m_shown.isNull() || m_shownBox != box) {
+        m_shown = FittedPicture(image(), box);
+        m_shownBox = box;
+    }
+    return m_shown;
+}
+
+void BestShotItemModel::setDecodedSnapshot(const QByteArray& jpeg, const QImage& shown, const QSize& box)
+{
+    m_image = QImage();
+    m_snapshot = jpeg;
+    m_shown = shown;
+    m_shownBox = box;
+    emit imageChanged();
+    emit itemChanged(this);
+}
+
+QImage BestShotItemModel::DecodeForTile(const QByteArray& jpeg, int reportedWidth, int reportedHeight, const QSize& box)
+{
+    return FittedPicture(DecodeBestShot(jpeg, reportedWidth, reportedHeight), box);
+}
+
+void BestShotItemModel::sharePictureOf(const BestShotItemModel& other)
+{
+    m_image = other.m_image;
+    m_snapshot = other.m_snapshot;
+    m_shown = other.m_shown;
+    m_shownBox = other.m_shownBox;
+    emit imageChanged();
+    emit itemChanged(this);
+}
+
+namespace {
+
+// The size QImage::scaledToWidth / scaledToHeight give with the fast
+// transformation (what the tile's image item uses): the other side rounded.
+QSize ToWidth(const QSize& size, int width)
+{
+    const qreal factor = static_cast<qreal>(width) / size.width();
+    return {width, qRound(factor * size.height())};
+}
+
+QSize ToHeight(const QSize& size, int height)
+{
+    const qreal factor = static_cast<qreal>(height) / size.height();
+    return {qRound(factor * size.width()), height};
+}
+
+} // namespace
+
+QImage BestShotItemModel::FittedPicture(const QImage& picture, const QSize& box)
+{
+    if (picture.isNull() || box.width() <= 0 || box.height() <= 0)
+        return picture;
+    // The image item's own fitting: by width for a wide picture, then by
+    // height if still too high; the other way round for a tall one. The
+    // picture is scaled once, smoothly, to the size that gives.
+    QSize fitted = picture.size();
+    if (fitted.width() < fitted.height()) {
+        fitted = ToHeight(fitted, box.height());
+        if (fitted.width() > box.width())
+            fitted = ToWidth(fitted, box.width());
+    } else {
+        fitted = ToWidth(fitted, box.width());
+        if (fitted.height() > box.height())
+            fitted = ToHeight(fitted, box.height());
+    }
+    if (fitted.width() >= picture.width() || fitted.height() >= picture.height() || fitted.isEmpty())
+        return picture; // never enlarged: the item does that as it draws
+    return picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void BestShotItemModel::setImageWidth(int imageWidth)
@@ -261,17 +356,28 @@ bool BestShotItemModel::PassesFilter(const Corvane::Device::MetaAttribute& r, co
     }
 }
 
+namespace {
+
+// Twice the reported size each way, never over the side limit; the
+// product is formed in 64 bits so that no reported size overflows.
+int DecodeBound(int reported)
+{
+    if (reported <= 0)
+        return Corvane::kMaxPictureSide;
+    return static_cast<int>(std::min<long long>(2LL * reported, Corvane::kMaxPictureSide));
+}
+
+} // namespace
+
 QImage BestShotItemModel::DecodeBestShot(const std::vector<unsigned char>& bytes, int reportedWidth,
                                          int reportedHeight)
 {
-    // Twice the reported size each way, never over the side limit; the
-    // product is formed in 64 bits so that no reported size overflows.
-    auto bound = [](int reported) {
-        if (reported <= 0)
-            return Corvane::kMaxPictureSide;
-        return static_cast<int>(std::min<long long>(2LL * reported, Corvane::kMaxPictureSide));
-    };
-    return Corvane::DecodeBoundedImage(bytes, bound(reportedWidth), bound(reportedHeight));
+    return Corvane::DecodeBoundedImage(bytes, DecodeBound(reportedWidth), DecodeBound(reportedHeight));
+}
+
+QImage BestShotItemModel::DecodeBestShot(const QByteArray& bytes, int reportedWidth, int reportedHeight)
+{
+    return Corvane::DecodeBoundedImage(bytes, DecodeBound(reportedWidth), DecodeBound(reportedHeight));
 }
 
 bool BestShotItemModel::setImageFromSnapshot(const std::vector<unsigned char>& bytes)
@@ -282,6 +388,10 @@ bool BestShotItemModel::setImageFromSnapshot(const std::vector<unsigned char>& b
                    bytes.size(), m_imageWidth, m_imageHeight);
         return false;
     }
-    setImage(picture);
+    // The JPEG is kept, the full picture is not: the tile keeps only the
+    // picture at the size it shows.
+    const QSize box = pictureBox();
+    setDecodedSnapshot(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())),
+                       FittedPicture(picture, box), box);
     return true;
 }

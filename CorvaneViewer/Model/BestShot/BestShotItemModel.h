@@ -5,9 +5,11 @@
 #include <Records/MetaFilter.h>
 #include <Responses/DeviceSearchResponses.h>
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -19,6 +21,13 @@ class QCoreServiceManager;
 // snapshot arrives), the tile's place and size in the tile view, the
 // attribute values as translated texts, whether the attribute filter lets
 // it show, and whether the operator flagged it.
+//
+// A snapshot's picture is kept twice over, both small: the JPEG as it came
+// (for the full picture, decoded again when asked: export, tests) and the
+// picture decoded once at the size the tile shows it (the list's "image"
+// role). Thousands of tiles would otherwise each hold a full decoded
+// picture. The shown picture follows the tile's size: after a zoom it is
+// decoded again from the kept JPEG the next time it is read.
 //
 // Texts are computed at every read, never cached. GUI thread only.
 class BestShotItemModel : public QObject
@@ -63,8 +72,24 @@ public:
     explicit BestShotItemModel(QCoreServiceManager* bridge, QObject* parent = nullptr);
     ~BestShotItemModel() override;
 
-    QImage image() const { return m_image; }
+    // The full picture: the kept snapshot decoded anew, else the picture
+    // setImage gave (the placeholder at first).
+    QImage image() const;
     void setImage(const QImage& image);
+    // The picture as the tile shows it: fitted into the tile less its 1-px
+    // frame (kPictureInset each side), never enlarged; smoothly scaled, the
+    // same size the tile's image item would scale it to.
+    QImage displayImage() const;
+    // Shares the other item's picture (kept snapshot and shown picture) as
+    // it is, without decoding (the flag view's copies).
+    void sharePictureOf(const BestShotItemModel& other);
+    // The accepted snapshot's JPEG (empty when none was accepted).
+    QByteArray snapshotBytes() const { return m_snapshot; }
+    // The box the shown picture is fitted into: the tile less its frame.
+    QSize pictureBox() const;
+    // A snapshot decoded elsewhere (DecodeForTile on a worker): its JPEG and
+    // its picture fitted into `box`. Shown as setImageFromSnapshot shows it.
+    void setDecodedSnapshot(const QByteArray& jpeg, const QImage& shown, const QSize& box);
     int imageWidth() const { return m_imageWidth; }
     void setImageWidth(int imageWidth);
     int imageHeight() const { return m_imageHeight; }
@@ -131,7 +156,17 @@ public:
     // reported reportedWidth x reportedHeight (0 or less: unknown, then
     // only the side limit applies).
     static QImage DecodeBestShot(const std::vector<unsigned char>& bytes, int reportedWidth, int reportedHeight);
+    static QImage DecodeBestShot(const QByteArray& bytes, int reportedWidth, int reportedHeight);
+    // The bounded decode, then the picture fitted into `box`; null when
+    // refused. Reads nothing but its arguments (any thread).
+    static QImage DecodeForTile(const QByteArray& jpeg, int reportedWidth, int reportedHeight, const QSize& box);
+    // `picture` fitted into `box` as the tile's image item fits it (by the
+    // longer side, aspect kept), smoothly; a picture that fits already, or
+    // an empty box, is returned as it is.
+    static QImage FittedPicture(const QImage& picture, const QSize& box);
 
+    // The tile's picture sits this far inside its edges (its frame).
+    static constexpr int kPictureInset = 1;
     // The dark 1 x 1 picture every tile shows until its snapshot arrives.
     static QImage Placeholder();
 
@@ -151,7 +186,12 @@ signals:
     void itemChanged(BestShotItemModel* item);
 
 private:
-    QImage m_image;
+    QImage m_image;        // set by setImage; null once a snapshot is kept
+    QByteArray m_snapshot; // the accepted snapshot's JPEG
+    // The shown picture and the box it was fitted into (decoded again when
+    // the box changes).
+    mutable QImage m_shown;
+    mutable QSize m_shownBox;
     int m_width = 0;
     int m_height = 0;
     int m_x = 0;

@@ -86,7 +86,7 @@ QVariant BestShotListModel::data(const QModelIndex& index, int role) const
     }
     const BestShotItemModel& item = *m_items[index.row()];
     switch (role) {
-    case ImageRole: return item.image();
+    case ImageRole: return item.displayImage();
     case BestShotWidthRole: return item.width();
     case BestShotHeightRole: return item.height();
     case PointXRole: return item.x();
@@ -182,6 +182,8 @@ void BestShotListModel::clearAll()
     beginRemoveRows(QModelIndex(), 0, m_items.size() - 1);
     qDeleteAll(m_items);
     m_items.clear();
+    m_rowStarts.clear();
+    m_laidOutCount = 0;
     endRemoveRows();
 }
 
@@ -276,6 +278,19 @@ void BestShotListModel::layoutItems(int viewWidth, int tileHeight)
     }
     m_rowWidths.append(usedWidth);
     m_rowCounts.append(count);
+    m_rowPitch = rowPitch;
+    m_laidOutCount = m_items.size();
+    // Where each row starts in the list (rows run in list order: newest
+    // first). An empty row starts where the next one does.
+    m_rowStarts.clear();
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (!m_items[i]->visible())
+            continue;
+        while (m_rowStarts.size() <= m_items[i]->rowNumber())
+            m_rowStarts.append(i);
+    }
+    while (m_rowStarts.size() <= m_rowWidths.size())
+        m_rowStarts.append(m_items.size());
 
     // Justify every row but the last: spread its free width over its gaps.
     const int lastRow = m_rowWidths.size() - 1;

@@ -83,6 +83,13 @@ public:
     const QList<BestShotItemModel*>& items() const { return m_items; }
     const QList<int>& rowWidths() const { return m_rowWidths; }
     const QList<int>& rowCounts() const { return m_rowCounts; }
+    // Of the last layoutItems: the list index of each row's first tile, one
+    // entry per row and a last one past the laid-out items (row r holds the
+    // visible items of [rowStarts[r], rowStarts[r + 1])); the rows' pitch;
+    // how many items the list held then (later ones have no place yet).
+    const QList<int>& rowStarts() const { return m_rowStarts; }
+    int rowPitch() const { return m_rowPitch; }
+    int laidOutCount() const { return m_laidOutCount; }
 
 public slots:
     void itemChanged(BestShotItemModel* item);
@@ -92,6 +99,9 @@ private:
 
     QList<int> m_rowWidths;
     QList<int> m_rowCounts;
+    QList<int> m_rowStarts;
+    int m_rowPitch = 0;
+    int m_laidOutCount = 0;
     QHash<int, QByteArray> m_roleNames;
     QList<BestShotItemModel*> m_items;
 };

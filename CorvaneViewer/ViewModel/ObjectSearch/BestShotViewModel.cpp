@@ -9,13 +9,17 @@
 #include <Requests/DeviceSearchRequests.h>
 #include <Utility/AvailableFileName.h>
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QLatin1Char>
+#include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <utility>
 
 using Corvane::Device::DeviceUrlSnapShotRequest;
@@ -39,6 +43,11 @@ struct ExportedTile
     QString cameraName;
     QString displayTime;
     int objectId = 0;
+    // The full picture is decoded in the task from the kept snapshot; a
+    // tile without one gives its picture.
+    QByteArray snapshot;
+    int reportedWidth = 0;
+    int reportedHeight = 0;
     QImage image;
 };
 
@@ -53,6 +62,7 @@ BestShotViewModel::BestShotViewModel(QCoreServiceManager* bridge, QObject* paren
     : QObject(parent)
     , m_bridge(bridge)
 {
+    m_bestShotWindowModel.setList(&m_bestShotListModel);
 }
 
 BestShotViewModel::~BestShotViewModel()
@@ -88,7 +98,11 @@ void BestShotViewModel::setViewWidth(int width)
 
 int BestShotViewModel::viewHeight() const
 {
-    return m_bestShotListModel.rowWidths().size() * (m_bestShotHeight + 8);
+    // Rows are laid out H + H / 50 + 6 apart; at H + 8 a row (the larger
+    // for H under 100) the content would end above the last rows for any
+    // H from 150 on, and the scroll bar would never reach them.
+    const int pitch = std::max(m_bestShotHeight + 8, m_bestShotHeight + m_bestShotHeight / 50 + 6);
+    return m_bestShotListModel.rowWidths().size() * pitch;
 }
 
 void BestShotViewModel::setSelectedIndex(int selectedIndex)
@@ -219,7 +233,7 @@ void BestShotViewModel::onSnapshots(std::uint64_t search, const std::string& dev
         CLOG_DEBUG(Corvane::LogTag::None, "BestShotViewModel: reply of an earlier search dropped");
         return;
     }
-    const int outstanding = m_outstandingReplies.fetch_sub(1) - 1;
+    std::vector<SnapshotJob> jobs;
     if (!response || response->errorCode != Corvane::ErrorCode::Success) {
         CLOG_DEBUG(Corvane::LogTag::None, "DeviceUrlSnapShot, isFailed={}", true);
     } else if (response->snapShots.empty()) {
@@ -228,14 +242,51 @@ void BestShotViewModel::onSnapshots(std::uint64_t search, const std::string& dev
         for (const auto& snapShot : response->snapShots) {
             if (!snapShot.isSuccess)
                 continue;
-            for (BestShotItemModel* tile : m_tilesByImageUrl.values(TileKey(deviceId, snapShot.url))) {
+            const QString key = TileKey(deviceId, snapShot.url);
+            const BestShotItemModel* tile = m_tilesByImageUrl.value(key);
+            if (!tile)
+                continue;
+            jobs.push_back({key,
+                            QByteArray(reinterpret_cast<const char*>(snapShot.image.data()),
+                                       static_cast<int>(std::min<std::size_t>(snapShot.image.size(), INT_MAX))),
+                            tile->imageWidth(), tile->imageHeight(), tile->pictureBox(), QImage()});
+        }
+    }
+    if (jobs.empty()) {
+        replyDone(firstPage, isScrolled);
+        return;
+    }
+    // The pictures are decoded on the pool, over copies; what comes back is
+    // shown only if no clearAll came meanwhile, and the reply then counts.
+    auto* watcher = new QFutureWatcher<std::vector<SnapshotJob>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, search, firstPage, isScrolled] {
+        const std::vector<SnapshotJob> decoded = watcher->result();
+        watcher->deleteLater();
+        if (search != m_search) {
+            CLOG_DEBUG(Corvane::LogTag::None, "BestShotViewModel: pictures of an earlier search dropped");
+            return;
+        }
+        for (const SnapshotJob& job : decoded) {
+            for (BestShotItemModel* tile : m_tilesByImageUrl.values(job.key)) {
                 tile->setVisible(true);
                 // A picture that does not decode, or is far larger than the
                 // device reported, leaves the placeholder.
-                tile->setImageFromSnapshot(snapShot.image);
+                if (!job.shown.isNull())
+                    tile->setDecodedSnapshot(job.jpeg, job.shown, job.box);
             }
         }
-    }
+        replyDone(firstPage, isScrolled);
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [jobs = std::move(jobs)]() mutable {
+        for (SnapshotJob& job : jobs)
+            job.shown = BestShotItemModel::DecodeForTile(job.jpeg, job.reportedWidth, job.reportedHeight, job.box);
+        return jobs;
+    }));
+}
+
+void BestShotViewModel::replyDone(bool firstPage, bool isScrolled)
+{
+    const int outstanding = m_outstandingReplies.fetch_sub(1) - 1;
     if (outstanding != 0)
         return;
     relayout(firstPage || !isScrolled);
@@ -281,7 +332,7 @@ void BestShotViewModel::addFlagedItem(BestShotViewModel* source)
         copy->setSequenceOfRow(item->sequenceOfRow());
         copy->setVisible(item->visible());
         copy->setMetaAttribute(item->metaAttribute());
-        copy->setImage(item->image());
+        copy->sharePictureOf(*item);
         // Set before the link, so that copying the flag writes nothing back.
         copy->setFlagChecked(item->flagChecked());
         copy->setSourceItem(item);
@@ -298,12 +349,14 @@ void BestShotViewModel::exportImage(QString path)
     QList<ExportedTile> tiles;
     for (const BestShotItemModel* item : m_bestShotListModel.items())
         if (item->visible())
-            tiles.append({item->cameraName(), item->displayTime(), item->metaAttribute().objectId, item->image()});
+            tiles.append({item->cameraName(), item->displayTime(), item->metaAttribute().objectId,
+                          item->snapshotBytes(), item->imageWidth(), item->imageHeight(),
+                          item->snapshotBytes().isEmpty() ? item->image() : QImage()});
     const QString now = Corvane::QLocaleManager::getInstance()->getDateTime(QDateTime::currentDateTime());
     m_lastExport = QtConcurrent::run(QThreadPool::globalInstance(), [path, now, tiles = std::move(tiles)] {
         CLOG_DEBUG(Corvane::LogTag::None, "BestShotViewModel::exportImage() copy start {}",
                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString());
-        QMap<QString, QImage> images;
+        QMap<QString, const ExportedTile*> images;
         for (const ExportedTile& tile : tiles) {
             const QString fileName = Corvane::AvailableFileName(tile.cameraName) + QLatin1Char('_')
                                      + FileNameTime(tile.displayTime) + QLatin1Char('_')
@@ -315,12 +368,16 @@ void BestShotViewModel::exportImage(QString path)
                           fileName.toStdString());
                 continue;
             }
-            images.insert(fullName, tile.image);
+            images.insert(fullName, &tile);
         }
         CLOG_DEBUG(Corvane::LogTag::None, "BestShotViewModel::exportImage() copy end  {}",
                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString());
         for (auto it = images.cbegin(); it != images.cend(); ++it) {
-            it.value().save(it.key());
+            const ExportedTile& tile = *it.value();
+            const QImage picture = tile.snapshot.isEmpty() ? tile.image
+                                                           : BestShotItemModel::DecodeBestShot(
+                                                                 tile.snapshot, tile.reportedWidth, tile.reportedHeight);
+            picture.save(it.key());
             CLOG_DEBUG(Corvane::LogTag::None, "BestShotViewModel::exportImage() [{}]", it.key().toStdString());
         }
     });

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <BestShotListModel.h>
+#include <BestShotWindowModel.h>
 #include <Records/MetaFilter.h>
 #include <Responses/DeviceSearchResponses.h>
 
+#include <QByteArray>
 #include <QFuture>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -28,19 +32,26 @@ class QCoreServiceManager;
 // and the shown tiles saved as PNG files.
 //
 // Results that are not tiles yet stay plain records. Every search is
-// numbered: a thumbnail reply that arrives after clearAll is dropped, so an
-// old search never shows in, or closes the busy indicator of, a new one. Snapshot bytes come from a device: they are
-// decoded only after their header, within twice the reported resolution.
+// numbered: a thumbnail reply (or its decoded pictures) that arrives after
+// clearAll is dropped, so an old search never shows in, or closes the busy
+// indicator of, a new one. Snapshot bytes come from a device: they are
+// decoded only after their header, within twice the reported resolution,
+// and kept at the size the tile shows them (with their JPEG for the full
+// picture).
 // Exported files are named after the device's camera name, cleaned as every
 // export cleans names, and each path is checked to stay in the chosen
 // folder.
 //
-// Threads: GUI thread; the PNG writing runs as one task on the global
-// thread pool over copies taken on the GUI thread.
+// Threads: GUI thread; each snapshot reply's pictures are decoded, and the
+// PNG writing runs, as one task on the global thread pool over copies
+// taken on the GUI thread; decoded pictures come back through a watcher
+// owned by this view model.
 class BestShotViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(BestShotListModel* bestShotListModel READ bestShotListModel NOTIFY bestShotListModelChanged)
+    // The tiles near the shown part of the page (the page sets its band).
+    Q_PROPERTY(BestShotWindowModel* bestShotWindowModel READ bestShotWindowModel CONSTANT)
     Q_PROPERTY(int bestShotHeight READ bestShotHeight WRITE setBestShotHeight NOTIFY bestShotHeightChanged)
     Q_PROPERTY(int viewWidth READ viewWidth WRITE setViewWidth NOTIFY viewWidthChanged)
     Q_PROPERTY(int viewHeight READ viewHeight NOTIFY viewHeightChanged)
@@ -56,6 +67,7 @@ public:
     ~BestShotViewModel() override;
 
     BestShotListModel* bestShotListModel() { return &m_bestShotListModel; }
+    BestShotWindowModel* bestShotWindowModel() { return &m_bestShotWindowModel; }
     int bestShotHeight() const { return m_bestShotHeight; }
     void setBestShotHeight(int height);
     int viewWidth() const { return m_viewWidth; }
@@ -103,13 +115,29 @@ private:
     void relayout(bool applyFilter);
     BestShotItemModel* makeTile(const Corvane::Device::MetaAttribute& result, UrlsByDevice& requests);
     void sendRequests(const UrlsByDevice& requests, bool firstPage, bool isScrolled);
+    // One snapshot to decode on the pool: its JPEG, the result's reported
+    // size and the tile's picture box in; the fitted picture out (null:
+    // refused).
+    struct SnapshotJob
+    {
+        QString key;
+        QByteArray jpeg;
+        int reportedWidth = 0;
+        int reportedHeight = 0;
+        QSize box;
+        QImage shown;
+    };
     void onSnapshots(std::uint64_t search, const std::string& deviceId, bool firstPage, bool isScrolled,
                      const std::shared_ptr<Corvane::Device::DeviceUrlSnapShotResponse>& response);
+    // A reply of the current search is done (its pictures in): the last
+    // one of the page lays the tiles out and closes the busy indicator.
+    void replyDone(bool firstPage, bool isScrolled);
     // Best-shot URLs are the device's own (often relative): two recorders
     // may hand out the same one, and one may name a picture twice.
     static QString TileKey(const std::string& deviceId, const std::string& url);
 
     BestShotListModel m_bestShotListModel;
+    BestShotWindowModel m_bestShotWindowModel; // over m_bestShotListModel
     int m_bestShotHeight = 200;
     int m_viewWidth = 500;
     int m_selectedIndex = -1;

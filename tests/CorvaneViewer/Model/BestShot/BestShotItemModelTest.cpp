@@ -255,6 +255,72 @@ TEST(BestShotItemModelTest, DecodesOnlyPicturesWithinTwiceTheReportedSize)
     EXPECT_EQ(item.image(), BestShotItemModel::Placeholder());
 }
 
+TEST(BestShotItemModelTest, KeepsThePictureAtTheTilesSizeAndTheFullOneAsItsJpeg)
+{
+    // A 640 x 360 snapshot in tiles of several heights (the zoom's range);
+    // the picture shown fits the tile less its 1-px frame, never enlarged.
+    struct Case
+    {
+        int tileWidth, tileHeight;
+        QSize shown;
+    };
+    const Case cases[] = {
+        {355, 200, QSize(351, 198)}, // the default height: 353 x 198 less the rounding
+        {177, 100, QSize(175, 98)},
+        {888, 500, QSize(640, 360)}, // larger than the picture: as it came
+        {0, 0, QSize(640, 360)},     // no size yet
+    };
+    const std::vector<unsigned char> jpeg = Jpeg(640, 360);
+    for (const Case& c : cases) {
+        BestShotItemModel item(kNoBridge);
+        item.setImageWidth(640);
+        item.setImageHeight(360);
+        item.setWidth(c.tileWidth);
+        item.setHeight(c.tileHeight);
+        ASSERT_TRUE(item.setImageFromSnapshot(jpeg));
+        const QImage shown = item.displayImage();
+        EXPECT_EQ(shown.size(), c.shown) << c.tileWidth << "x" << c.tileHeight;
+        EXPECT_NEAR(shown.pixelColor(shown.width() / 2, shown.height() / 2).red(), 200, 8);
+        // The full picture is still there, decoded from the kept JPEG.
+        EXPECT_EQ(item.image().size(), QSize(640, 360));
+        EXPECT_EQ(item.snapshotBytes().size(), static_cast<int>(jpeg.size()));
+    }
+
+    // A zoom: the next read decodes again at the new size; a copy shares
+    // what it has without decoding.
+    BestShotItemModel item(kNoBridge);
+    item.setImageWidth(640);
+    item.setImageHeight(360);
+    item.setWidth(177);
+    item.setHeight(100);
+    ASSERT_TRUE(item.setImageFromSnapshot(jpeg));
+    EXPECT_EQ(item.displayImage().size(), QSize(175, 98));
+    item.setWidth(355);
+    item.setHeight(200);
+    EXPECT_EQ(item.displayImage().size(), QSize(351, 198));
+    BestShotItemModel copy(kNoBridge);
+    copy.setWidth(355);
+    copy.setHeight(200);
+    QSignalSpy changed(&copy, &BestShotItemModel::itemChanged);
+    copy.sharePictureOf(item);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(copy.displayImage().cacheKey(), item.displayImage().cacheKey());
+    EXPECT_EQ(copy.snapshotBytes(), item.snapshotBytes());
+    EXPECT_EQ(copy.image().size(), QSize(640, 360));
+
+    // A picture given as it is (no snapshot) is shown fitted the same way.
+    BestShotItemModel given(kNoBridge);
+    given.setWidth(355);
+    given.setHeight(200);
+    QImage tall(100, 400, QImage::Format_RGB32);
+    tall.fill(Qt::blue);
+    given.setImage(tall);
+    EXPECT_EQ(given.image().size(), QSize(100, 400));
+    EXPECT_EQ(given.displayImage().size(), QSize(50, 198));
+    EXPECT_TRUE(given.snapshotBytes().isEmpty());
+    EXPECT_EQ(BestShotItemModel::FittedPicture(BestShotItemModel::Placeholder(), QSize(353, 198)).size(), QSize(1, 1));
+}
+
 TEST(BestShotItemModelTest, CameraNameComesFromTheObjectCache)
 {
     auto core = std::make_shared<BridgeTest::FakeCoreService>();

@@ -1,7 +1,7 @@
 // The best-shot tile view over the bridge's stand-in core: pages of tiles
 // with one snapshot request per device, bounded picture decode, the filter
 // while paging, stale replies of an earlier search, the flagged view and
-// the PNG export.
+// the PNG export; pictures still being decoded when a new search starts.
 
 #include "BestShotViewModel.h"
 
@@ -15,13 +15,17 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QImage>
+#include <QModelIndex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -216,6 +220,58 @@ TEST_F(BestShotViewModelTest, RepliesOfAnEarlierSearchNeitherShowNorEndTheNewPag
     EXPECT_EQ(shownAtClose, QList<QSize>({QSize(64, 36), QSize(64, 36)}));
 }
 
+TEST_F(BestShotViewModelTest, PicturesStillDecodingWhenANewSearchStartsAreDropped)
+{
+    // The pool is held, so that the first search's pictures are still
+    // being decoded when the new search starts.
+    std::mutex gateMutex;
+    std::condition_variable gateWake;
+    bool open = false;
+    std::atomic<int> held{0};
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool.start([&] {
+            ++held;
+            std::unique_lock<std::mutex> lock(gateMutex);
+            gateWake.wait(lock, [&] { return open; });
+        });
+    ASSERT_TRUE(WaitFor([&] { return held.load() == threads; }));
+    const std::vector<unsigned char> old = Jpeg(32, 18, Qt::green);
+    rig.ServeSnapshots([old](const std::string&) { return old; });
+    QSignalSpy closed(&view, &BestShotViewModel::closeLoading);
+    // What the page shows when its busy indicator closes.
+    QList<QSize> shownAtClose;
+    QObject::connect(&view, &BestShotViewModel::closeLoading, [&] {
+        for (const BestShotItemModel* tile : Tiles())
+            shownAtClose << tile->image().size();
+    });
+    auto settle = [&] {
+        rig.core->Drain();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    view.setData(Results(2));
+    settle(); // the replies are in, their pictures wait for the pool
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(Tiles()[0]->image(), BestShotItemModel::Placeholder());
+    view.clearAll();
+    const std::vector<unsigned char> fresh = Jpeg(64, 36);
+    rig.ServeSnapshots([fresh](const std::string&) { return fresh; });
+    view.setData(Results(2));
+    settle();
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        open = true;
+    }
+    gateWake.notify_all();
+    ASSERT_TRUE(PageDone(closed, 1));
+    pool.waitForDone();
+    settle();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(shownAtClose, QList<QSize>({QSize(64, 36), QSize(64, 36)}));
+}
+
 TEST_F(BestShotViewModelTest, FlaggedTilesAreCopiesThatFlagTheirSource)
 {
     QSignalSpy closed(&view, &BestShotViewModel::closeLoading);
@@ -275,6 +331,56 @@ TEST_F(BestShotViewModelTest, ExportWritesOnePngPerShownTileInsideTheFolder)
     EXPECT_EQ(files.filter(QRegularExpression("^Gate 2East_")).size(), 1);
     for (const QString& file : files)
         EXPECT_EQ(QImage(folder + "/" + file).size(), QSize(64, 36)) << file.toStdString();
+}
+
+TEST_F(BestShotViewModelTest, TilesKeepTheirPictureSmallAndTheExportWritesItFull)
+{
+    const std::vector<unsigned char> full = Jpeg(640, 360);
+    rig.ServeSnapshots([&](const std::string&) { return full; });
+    QSignalSpy closed(&view, &BestShotViewModel::closeLoading);
+    view.setData(Results(3));
+    ASSERT_TRUE(PageDone(closed, 1));
+    const QModelIndex first = view.bestShotListModel()->index(0);
+    // Shown (the list's "image" role) at the tile's size, 355 x 200 less
+    // its frame.
+    EXPECT_EQ(view.bestShotListModel()->data(first, BestShotListModel::ImageRole).value<QImage>().size(), QSize(351, 198));
+    EXPECT_EQ(Tiles()[0]->image().size(), QSize(640, 360));
+    // A zoom out: the shown picture follows the tile.
+    view.setBestShotHeight(100);
+    EXPECT_EQ(view.bestShotListModel()->data(first, BestShotListModel::ImageRole).value<QImage>().size(), QSize(175, 98));
+
+    QTemporaryDir root;
+    view.exportImage(root.path());
+    view.lastExport().waitForFinished();
+    const QStringList files = QDir(root.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3) << files.join(" ").toStdString();
+    for (const QString& file : files)
+        EXPECT_EQ(QImage(root.path() + "/" + file).size(), QSize(640, 360)) << file.toStdString();
+
+    // The flagged copies show the same small picture and export it full.
+    Tiles()[1]->setFlagChecked(true);
+    BestShotViewModel flagged{rig.bridge.get()};
+    flagged.addFlagedItem(&view);
+    ASSERT_EQ(flagged.bestShotListModel()->items().size(), 1);
+    EXPECT_EQ(flagged.bestShotListModel()->items()[0]->image().size(), QSize(640, 360));
+    EXPECT_EQ(flagged.bestShotListModel()->items()[0]->snapshotBytes(), Tiles()[1]->snapshotBytes());
+}
+
+TEST_F(BestShotViewModelTest, TheContentReachesBelowTheLastRowAtEveryTileHeight)
+{
+    QSignalSpy closed(&view, &BestShotViewModel::closeLoading);
+    view.setViewWidth(400);
+    view.setData(Results(30));
+    ASSERT_TRUE(PageDone(closed, 1));
+    for (const int height : {50, 100, 149, 150, 200, 300, 500}) {
+        view.setBestShotHeight(height);
+        const BestShotItemModel* last = Tiles().back();
+        const int pitch = height + height / 50 + 6;
+        EXPECT_GE(view.viewHeight(), last->y() + last->height()) << height;
+        const int rows = view.bestShotListModel()->rowWidths().size();
+        EXPECT_EQ(last->rowNumber(), rows - 1) << height;
+        EXPECT_EQ(view.viewHeight(), rows * std::max(pitch, height + 8)) << height;
+    }
 }
 
 } // namespace

@@ -51,11 +51,21 @@ Item {
         return []
     }
 
+    // The detail pop-up is made at the first press: most tiles never open
+    // it, and the page makes tile items as they scroll into sight.
+    property var detail: null
+    function detailPopup() {
+        if (detail === null)
+            detail = detailComponent.createObject(tile, { parent: tile })
+        return detail
+    }
+
     function showDetail() {
         if (filterTooltip !== null)
             filterTooltip.close()
-        detail.openedByPress = true
-        detail.open()
+        var popup = detailPopup()
+        popup.openedByPress = true
+        popup.open()
     }
 
     function openFilter() {
@@ -74,10 +84,14 @@ Item {
                   ? filterButton.x : filterButton.x + filterButton.width - popup.width
         popup.closeY = true
         popup.open()
-        detail.close()
+        if (detail !== null)
+            detail.close()
     }
 
-    onHeightChanged: if (detail.openedByPress) detail.close()
+    onHeightChanged: if (detail !== null && detail.openedByPress) detail.close()
+    // The page drops the items of tiles scrolled far out of sight: the
+    // shared pop-up does not stay behind on a tile that is gone.
+    Component.onDestruction: if (filterOpen) filterTooltip.close()
 
     Rectangle {
         objectName: "bestShotFrame"
@@ -160,84 +174,87 @@ Item {
         }
     }
 
-    Popup {
-        id: detail
-        objectName: "bestShotDetail"
-        property bool openedByPress: false
-        x: tile.width
-        y: tile.height / 2
-        width: 250
-        padding: 10
-        onClosed: openedByPress = false
-        background: Rectangle { color: "#2b2f36"; border.color: "#4a505a" }
-        contentItem: Column {
-            spacing: 4
-            Item {
-                width: parent.width
-                height: Math.max(cameraText.height, pinButton.height)
-                Text {
-                    id: cameraText
-                    objectName: "bestShotDetailCamera"
-                    width: parent.width - pinButton.width - bookmarkButton.width - 8
-                    text: tile.itemModel.cameraName
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: "white"
-                    font.pixelSize: 14
-                    font.bold: true
-                }
-                Button {
-                    id: bookmarkButton
-                    objectName: "bestShotBookmarkButton"
-                    width: 24; height: 24
-                    x: parent.width - width - pinButton.width - 4
-                    text: tile.bookmarked ? "\u2605" : "\u2606"
-                    enabled: typeof localSettingViewModel !== "undefined" && localSettingViewModel
-                             && localSettingViewModel.enableBookmark
-                    onClicked: {
-                        if (tile.bookmarked)
-                            tile.deleteBookmark(tile.itemModel.bookmarkId, tile.itemModel.deviceId)
-                        else
-                            tile.addBookmark(tile.itemModel.deviceId, tile.itemModel.channelId, tile.itemModel.deviceTime,
-                                             tile.itemModel.eventLogId, tile.itemModel.attributeType)
+    Component {
+        id: detailComponent
+        Popup {
+            id: popup
+            objectName: "bestShotDetail"
+            property bool openedByPress: false
+            x: tile.width
+            y: tile.height / 2
+            width: 250
+            padding: 10
+            onClosed: openedByPress = false
+            background: Rectangle { color: "#2b2f36"; border.color: "#4a505a" }
+            contentItem: Column {
+                spacing: 4
+                Item {
+                    width: parent.width
+                    height: Math.max(cameraText.height, pinButton.height)
+                    Text {
+                        id: cameraText
+                        objectName: "bestShotDetailCamera"
+                        width: parent.width - pinButton.width - bookmarkButton.width - 8
+                        text: tile.itemModel.cameraName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: "white"
+                        font.pixelSize: 14
+                        font.bold: true
+                    }
+                    Button {
+                        id: bookmarkButton
+                        objectName: "bestShotBookmarkButton"
+                        width: 24; height: 24
+                        x: parent.width - width - pinButton.width - 4
+                        text: tile.bookmarked ? "\u2605" : "\u2606"
+                        enabled: typeof localSettingViewModel !== "undefined" && localSettingViewModel
+                                 && localSettingViewModel.enableBookmark
+                        onClicked: {
+                            if (tile.bookmarked)
+                                tile.deleteBookmark(tile.itemModel.bookmarkId, tile.itemModel.deviceId)
+                            else
+                                tile.addBookmark(tile.itemModel.deviceId, tile.itemModel.channelId, tile.itemModel.deviceTime,
+                                                 tile.itemModel.eventLogId, tile.itemModel.attributeType)
+                        }
+                    }
+                    Button {
+                        id: pinButton
+                        objectName: "bestShotPinButton"
+                        width: 24; height: 24
+                        x: parent.width - width
+                        text: "\u2197"
+                        onClicked: {
+                            tile.anchoredChanged(true, popup.x + tile.x, popup.y + tile.y)
+                            popup.close()
+                        }
                     }
                 }
-                Button {
-                    id: pinButton
-                    objectName: "bestShotPinButton"
-                    width: 24; height: 24
-                    x: parent.width - width
-                    text: "\u2197"
-                    onClicked: {
-                        tile.anchoredChanged(true, detail.x + tile.x, detail.y + tile.y)
-                        detail.close()
-                    }
-                }
-            }
-            Text {
-                objectName: "bestShotDetailTime"
-                text: tile.itemModel.displayTime
-                textFormat: Text.PlainText
-                color: "#c8ccd2"
-                font.pixelSize: 12
-            }
-            Text {
-                objectName: "bestShotDetailTitle"
-                text: tile.tr("Object properties") + " (" + tile.tr(tile.className[tile.itemModel.attributeType] || "") + ")"
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 12
-            }
-            Repeater {
-                model: detail.visible ? tile.detailLines() : []
                 Text {
-                    objectName: "bestShotDetailLine_" + index
-                    width: detail.availableWidth
-                    text: "\u00b7  " + modelData[0] + " : " + modelData[1]
+                    objectName: "bestShotDetailTime"
+                    text: tile.itemModel.displayTime
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
                     color: "#c8ccd2"
                     font.pixelSize: 12
+                }
+                Text {
+                    objectName: "bestShotDetailTitle"
+                    text: tile.tr("Object properties") + " (" + tile.tr(tile.className[tile.itemModel.attributeType] || "") + ")"
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 12
+                }
+                Repeater {
+                    model: popup.visible ? tile.detailLines() : []
+                    Text {
+                        objectName: "bestShotDetailLine_" + index
+                        width: popup.availableWidth
+                        text: "\u00b7  " + modelData[0] + " : " + modelData[1]
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: "#c8ccd2"
+                        font.pixelSize: 12
+                    }
                 }
             }
         }

@@ -3,7 +3,9 @@ import QtQuick.Controls 2.15
 
 // One page of best-shot tiles over a tile view: a non-interactive area as
 // high as the view's content, stepped by its scroll bar (a quarter page per
-// step, Up and Down keys too), one BestShotItem per tile. The results page
+// step, Up and Down keys too), one BestShotItem per tile near the shown part
+// (the view's window model holds the tiles of the shown part and cacheBuffer
+// pixels above and below it; the others have no item). The results page
 // asks for more tiles at the bottom; Ctrl+wheel asks for a zoom step.
 Item {
     id: page
@@ -12,6 +14,8 @@ Item {
     property var filterTooltip: null
     property bool pagesMore: false
     property alias position: scrollBar.position
+    // Content pixels above and below the shown part whose tiles are made too.
+    property real cacheBuffer: area.height / 2
 
     signal zoomRequested(int step)
     signal playRequested(string deviceId, string channelId, var deviceTime)
@@ -23,6 +27,12 @@ Item {
             tileView.loadMoreBestShots(false)
     }
     onHeightChanged: loadMoreIfShort()
+    function followArea() {
+        if (tileView && tileView.bestShotWindowModel)
+            tileView.bestShotWindowModel.setArea(area.contentY - cacheBuffer, area.contentY + area.height + cacheBuffer)
+    }
+    onTileViewChanged: followArea()
+    onCacheBufferChanged: followArea()
     Connections {
         target: page.tileView
         ignoreUnknownSignals: true
@@ -42,6 +52,8 @@ Item {
         contentWidth: width
         contentHeight: page.tileView ? page.tileView.viewHeight : 0
         focus: true
+        onContentYChanged: page.followArea()
+        onHeightChanged: page.followArea()
         Keys.onUpPressed: scrollBar.decrease()
         Keys.onDownPressed: scrollBar.increase()
         ScrollBar.vertical: ScrollBar {
@@ -57,7 +69,7 @@ Item {
             }
         }
         Repeater {
-            model: page.tileView ? page.tileView.bestShotListModel : null
+            model: page.tileView ? page.tileView.bestShotWindowModel : null
             BestShotItem {
                 itemModel: model
                 viewModel: page.tileView
