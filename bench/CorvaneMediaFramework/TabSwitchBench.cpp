@@ -407,8 +407,12 @@ int main(int argc, char** argv)
     Corvane::Media::MediaThreadPool::Initialize();
 
     Rig rig;
-    // A switch and a reference round take a few seconds at most each.
-    if (!rig.start(60 + rounds * switches * 2 * 6)) {
+    // The server's looping source reads its whole clip file into memory for
+    // every media it prepares (every cold open of a mount), so the clip is
+    // only as long as a media may live: one side of a round, a switch being
+    // a few seconds (a longer clip made a 16-tile open read hundreds of
+    // megabytes, and the server grew by gigabytes over a run).
+    if (!rig.start(60 + switches * 4)) {
         std::fprintf(stderr, "set-up failed: %s\n%s\n", rig.error.c_str(), rig.logs().c_str());
         return 1;
     }
