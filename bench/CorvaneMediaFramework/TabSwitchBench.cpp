@@ -37,6 +37,7 @@
 // ffmpeg processes, started from it, run on the same ones.
 //
 //   bench_TabSwitchBench [--switches 20] [--rounds 3] [--client-cpus 6,7]
+//                        [--clip-seconds 20]
 
 #include "TileBenchSupport.h"
 
@@ -382,6 +383,7 @@ int main(int argc, char** argv)
     int switches = 20;
     int rounds = 3;
     std::string clientCpus;
+    int clipSeconds = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--switches"))
             switches = std::max(1, std::atoi(argv[i + 1]));
@@ -389,6 +391,8 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--client-cpus"))
             clientCpus = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--clip-seconds"))
+            clipSeconds = std::max(10, std::atoi(argv[i + 1]));
     }
     cpu_set_t startMask;
     CPU_ZERO(&startMask);
@@ -408,11 +412,15 @@ int main(int argc, char** argv)
 
     Rig rig;
     // The server's looping source reads its whole clip file into memory for
-    // every media it prepares (every cold open of a mount), so the clip is
-    // only as long as a media may live: one side of a round, a switch being
-    // a few seconds (a longer clip made a 16-tile open read hundreds of
-    // megabytes, and the server grew by gigabytes over a run).
-    if (!rig.start(60 + switches * 4)) {
+    // every media it prepares, and every open here is a cold one (a tile's
+    // TEARDOWN goes out before the other tab's tile asks, a reference run
+    // starts once the server holds no connection): a clip of the run's
+    // length (13 minutes, 400 MB) made each of the 16 opens of a switch read
+    // it, which took the server two seconds a switch and gigabytes over a
+    // run. A stream lives a few seconds at most, so 20 s of clip (before
+    // the loop, whose restarted timestamps make the server send as fast as
+    // the client reads) are enough.
+    if (!rig.start(clipSeconds ? clipSeconds : 20)) {
         std::fprintf(stderr, "set-up failed: %s\n%s\n", rig.error.c_str(), rig.logs().c_str());
         return 1;
     }
