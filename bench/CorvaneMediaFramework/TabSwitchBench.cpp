@@ -14,7 +14,21 @@
 // prints p50, p95 and max of both per round and their median and spread
 // over the rounds, the CPU each side spent (ours: this process, which holds
 // the core and the tiles; ffmpeg: its processes, from wait4), and the
-// machine's load.
+// machine's load. For ours it also gives the time from the switch to each
+// tile's first video frame from the recorder (the RTSP set-up and the
+// server's first frame) apart from the picture, so that a slow switch shows
+// which half it lost its time in.
+//
+// The server shares one media per mount among its clients and refuses a
+// client that comes while the media of the last one is being torn down
+// ("503 Service Unavailable"). So the reference has session keys of its own
+// (the tiles play on the recorder's live key, EMUKEY-1; the reference
+// rounds take EMUKEY-2 and EMUKEY-3 by turns, so that a mount rests a whole
+// round before it is asked again), and each reference round starts only
+// once every client before it has gone (the server holds no open
+// connection) and a second more, for the server to tear their medias down.
+// (Some connections their client closed stay half-closed in the server for
+// good; they are not waited for.)
 //
 // Only the clients are measured, so only the clients may be pinned: run the
 // benchmark itself unpinned and give --client-cpus (say 6,7). The RTSP
@@ -23,12 +37,14 @@
 // ffmpeg processes, started from it, run on the same ones.
 //
 //   bench_TabSwitchBench [--switches 20] [--rounds 3] [--client-cpus 6,7]
+//                        [--clip-seconds 20]
 
 #include "TileBenchSupport.h"
 
 #include <DecoderManager/DecoderManager.h>
 #include <Runnable/MediaThreadPool.h>
 
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 extern "C" {
@@ -44,11 +60,15 @@ extern "C" {
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 extern char** environ;
 
@@ -67,12 +87,17 @@ struct Tab
     // Steady-clock time of each tile's first picture since it was opened
     // (0: none yet).
     std::vector<std::int64_t> firstPicture;
+    // Steady-clock time of each tile's first video frame from the recorder
+    // since it was opened (0: none yet); written on the core's thread.
+    std::unique_ptr<std::atomic<std::int64_t>[]> firstFrame;
 };
 
 void MakeTab(Rig& rig, Tab& tab)
 {
     tab.firstPicture.assign(kTiles, 0);
+    tab.firstFrame = std::make_unique<std::atomic<std::int64_t>[]>(kTiles);
     for (int t = 0; t < kTiles; ++t) {
+        tab.firstFrame[t] = 0;
         tab.tiles.push_back(rig.makeControl(t + 1, QSize(480, 270)));
         std::int64_t* first = &tab.firstPicture[t];
         QObject::connect(
@@ -85,16 +110,59 @@ void MakeTab(Rig& rig, Tab& tab)
     }
 }
 
+// Counts the media controls' "VIDEO Queue overflow" warnings: a tile whose
+// decoder fell more than 100 frames behind dropped its queue (the cores
+// given to the clients are too few for 16 streams).
+class OverflowCount : public spdlog::sinks::base_sink<std::mutex>
+{
+public:
+    std::atomic<int> overflows{0};
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override
+    {
+        const std::string_view text(message.payload.data(), message.payload.size());
+        if (text.find("Queue overflow") != std::string_view::npos)
+            ++overflows;
+    }
+    void flush_() override {}
+};
+
+// Notes, on the core's thread, each tile's first video frame since it was
+// opened. The map is filled before the tap is set and not changed after.
+void TapFirstFrames(Rig& rig, Tab& first, Tab& second)
+{
+    auto byControl = std::make_shared<std::unordered_map<const QObject*, std::atomic<std::int64_t>*>>();
+    for (Tab* tab : {&first, &second})
+        for (int t = 0; t < kTiles; ++t)
+            (*byControl)[tab->tiles[t].get()] = &tab->firstFrame[t];
+    rig.link->tap = [byControl](const QObject* control, const std::string&, const MediaSourceFrameBase& frame) {
+        if (frame.getMediaType() != 1)
+            return;
+        const auto found = byControl->find(control);
+        if (found == byControl->end())
+            return;
+        std::int64_t none = 0;
+        found->second->compare_exchange_strong(none, SteadyUsec());
+    };
+}
+
 // What a side spent in one round: latencies, missed pictures, CPU seconds.
 struct SideRound
 {
     std::vector<double> latencies;
+    // Ours: from the switch to each shown tile's first video frame.
+    std::vector<double> frameArrivals;
+    // Ours: queue overflows of the tiles during the round.
+    int overflows = 0;
     int missed = 0;
     // Why pictures were missed: no picture in time; ffmpeg failed to start
     // or exited with an error; ffmpeg exited cleanly without a picture.
     int timedOut = 0;
     int failed = 0;
     int noPicture = 0;
+    // Reference rounds that started while the server still held connections.
+    int unreleased = 0;
     double cpuSeconds = 0.0;
 };
 
@@ -108,6 +176,8 @@ void Switch(Tab& hidden, Tab& shown, SideRound& side)
     for (auto& tile : hidden.tiles)
         tile->close();
     std::fill(shown.firstPicture.begin(), shown.firstPicture.end(), 0);
+    for (int t = 0; t < kTiles; ++t)
+        shown.firstFrame[t] = 0;
     for (auto& tile : shown.tiles)
         tile->open();
     WaitFor(
@@ -124,7 +194,58 @@ void Switch(Tab& hidden, Tab& shown, SideRound& side)
         else
             side.latencies.push_back(static_cast<double>(t - start) / 1000.0);
     }
+    for (int t = 0; t < kTiles; ++t)
+        if (const std::int64_t frame = shown.firstFrame[t]; frame != 0)
+            side.frameArrivals.push_back(static_cast<double>(frame - start) / 1000.0);
     side.cpuSeconds += ProcessCpuSeconds() - cpuBefore;
+}
+
+// The port of an "rtsp://host:port/..." URL (0 when it has none).
+int UrlPort(const std::string& url)
+{
+    const auto host = url.find("://");
+    if (host == std::string::npos)
+        return 0;
+    const auto colon = url.find(':', host + 3);
+    const auto path = url.find('/', host + 3);
+    if (colon == std::string::npos || (path != std::string::npos && colon > path))
+        return 0;
+    return std::atoi(url.c_str() + colon + 1);
+}
+
+// The server's open connections on `port` (ESTABLISHED on the server's
+// side, from /proc/net/tcp and tcp6).
+int ServerConnections(int port)
+{
+    int count = 0;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            if (!(fields >> slot >> local >> remote >> state))
+                continue;
+            const auto colon = local.rfind(':');
+            if (colon == std::string::npos)
+                continue;
+            const int localPort = static_cast<int>(std::strtol(local.c_str() + colon + 1, nullptr, 16));
+            if (localPort == port && state == "01")
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Waits until the RTSP server holds no open connection on `port` and then a
+// second more, for it to tear down the medias the last clients left. False
+// when connections are still open after 15 s.
+bool WaitForServerRelease(int port)
+{
+    const bool released = WaitFor([port] { return ServerConnections(port) == 0; }, std::chrono::seconds(15));
+    RunEventsFor(1000);
+    return released;
 }
 
 // The last "frame=N" of an ffmpeg -progress file: how many pictures it
@@ -147,12 +268,16 @@ double Seconds(const timeval& value)
 // One reference round: 16 ffmpeg started together, each timed to its exit;
 // a run that failed, decoded no picture or did not end in time counts as
 // missed. The CPU of each (wait4) is added to `side.cpuSeconds`.
-void PeerRound(const Rig& rig, const std::string& progressDir, SideRound& side)
+void PeerRound(const Rig& rig, int sessionKey, const std::string& progressDir, SideRound& side)
 {
+    if (!WaitForServerRelease(UrlPort(rig.rtspUrl(1)))) {
+        std::fprintf(stderr, "the RTSP server still holds connections from before the reference round\n");
+        ++side.unreleased;
+    }
     std::map<pid_t, std::string> running; // pid -> its progress file
     const std::int64_t start = SteadyUsec();
     for (int channel = 1; channel <= kTiles; ++channel) {
-        std::string url = rig.rtspUrl(channel, 1);
+        std::string url = rig.rtspUrl(channel, sessionKey);
         url.insert(url.find("://") + 3, std::string(kDeviceUser) + ":" + kDevicePassword + "@");
         const std::string progress = progressDir + "/ffmpeg-" + std::to_string(channel) + ".txt";
         std::remove(progress.c_str());
@@ -258,6 +383,7 @@ int main(int argc, char** argv)
     int switches = 20;
     int rounds = 3;
     std::string clientCpus;
+    int clipSeconds = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--switches"))
             switches = std::max(1, std::atoi(argv[i + 1]));
@@ -265,6 +391,8 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--client-cpus"))
             clientCpus = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--clip-seconds"))
+            clipSeconds = std::max(10, std::atoi(argv[i + 1]));
     }
     cpu_set_t startMask;
     CPU_ZERO(&startMask);
@@ -277,12 +405,22 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     spdlog::set_level(spdlog::level::warn);
+    const auto overflowCount = std::make_shared<OverflowCount>();
+    spdlog::default_logger()->sinks().push_back(overflowCount);
     av_log_set_level(AV_LOG_ERROR);
     Corvane::Media::MediaThreadPool::Initialize();
 
     Rig rig;
-    // A switch and a reference round take a few seconds at most each.
-    if (!rig.start(60 + rounds * switches * 2 * 6)) {
+    // The server's looping source reads its whole clip file into memory for
+    // every media it prepares, and every open here is a cold one (a tile's
+    // TEARDOWN goes out before the other tab's tile asks, a reference run
+    // starts once the server holds no connection): a clip of the run's
+    // length (13 minutes, 400 MB) made each of the 16 opens of a switch read
+    // it, which took the server two seconds a switch and gigabytes over a
+    // run. A stream lives a few seconds at most, so 20 s of clip (before
+    // the loop, whose restarted timestamps make the server send as fast as
+    // the client reads) are enough.
+    if (!rig.start(clipSeconds ? clipSeconds : 20)) {
         std::fprintf(stderr, "set-up failed: %s\n%s\n", rig.error.c_str(), rig.logs().c_str());
         return 1;
     }
@@ -297,6 +435,7 @@ int main(int argc, char** argv)
     Tab first, second;
     MakeTab(rig, first);
     MakeTab(rig, second);
+    TapFirstFrames(rig, first, second);
     const auto allShown = [](const Tab& tab) {
         return std::all_of(tab.firstPicture.begin(), tab.firstPicture.end(), [](std::int64_t t) { return t != 0; });
     };
@@ -310,22 +449,21 @@ int main(int argc, char** argv)
     Tab* hidden = &second;
     std::vector<SideRound> ours(rounds), peer(rounds);
     const auto runOurs = [&](SideRound& side) {
+        const int overflowsBefore = overflowCount->overflows;
         for (int i = 0; i < switches; ++i) {
             Switch(*shown, *hidden, side);
             std::swap(shown, hidden);
             RunEventsFor(1000);
         }
+        side.overflows = overflowCount->overflows - overflowsBefore;
     };
     const auto runPeer = [&](SideRound& side) {
-        // The reference joins the streams the tiles hold: the tiles release
-        // theirs first, so that both sides start from no client.
+        // The tiles release their streams first, so that both sides start
+        // from a server with no client (each reference round waits for it).
         for (auto& tile : shown->tiles)
             tile->close();
-        RunEventsFor(1500);
-        for (int i = 0; i < switches; ++i) {
-            PeerRound(rig, progressDir.path(), side);
-            RunEventsFor(1000);
-        }
+        for (int i = 0; i < switches; ++i)
+            PeerRound(rig, 2 + i % 2, progressDir.path(), side);
         std::fill(shown->firstPicture.begin(), shown->firstPicture.end(), 0);
         for (auto& tile : shown->tiles)
             tile->open();
@@ -348,7 +486,8 @@ int main(int argc, char** argv)
                 "round); from the switch to each shown tile's first picture\n",
                 kTiles, switches, rounds);
     std::printf("reference: 16 x ffmpeg -rtsp_transport tcp -i URL -frames:v 1 -progress FILE -f null - started "
-                "together, its own thread defaults, process start counted\n");
+                "together, its own thread defaults, process start counted; on the recorder's session keys EMUKEY-2 and -3 "
+                "by turns (the tiles on EMUKEY-1), each round once the server holds no connection\n");
     std::printf("started on CPUs %s (RTSP server, recorder); clients (this process and the ffmpeg runs) on CPUs %s\n",
                 CpusText(startMask).c_str(), CpusText(clientMask).c_str());
     std::vector<double> oursAll, peerAll;
@@ -366,7 +505,19 @@ int main(int argc, char** argv)
                         "%d missed: %d not in %lld s, %d failed, %d ended without one)\n",
                         round + 1, name, p50, p95, max, cpuMs, side.latencies.size(), side.missed, side.timedOut,
                         static_cast<long long>(kPictureTimeout.count()), side.failed, side.noPicture);
-            if (side.missed || side.latencies.empty())
+            if (sideIndex == 0)
+                std::printf("        first frame from the recorder: p50 %7.1f ms  p95 %7.1f ms  max %7.1f ms (%zu "
+                            "frames); %d queue overflows of the tiles\n",
+                            Percentile(side.frameArrivals, 0.5), Percentile(side.frameArrivals, 0.95),
+                            Percentile(side.frameArrivals, 1.0), side.frameArrivals.size(), side.overflows);
+            if (side.unreleased)
+                std::printf("        %d reference rounds started while the server still held connections\n",
+                            side.unreleased);
+            if (sideIndex == 0 && !side.frameArrivals.empty()) {
+                figures["ours frame p50"].push_back(Percentile(side.frameArrivals, 0.5));
+                figures["ours frame p95"].push_back(Percentile(side.frameArrivals, 0.95));
+            }
+            if (side.missed || side.unreleased || side.latencies.empty())
                 continue;
             figures[std::string(name) + " p50"].push_back(p50);
             figures[std::string(name) + " p95"].push_back(p95);
@@ -376,7 +527,7 @@ int main(int argc, char** argv)
         oursAll.insert(oursAll.end(), ours[round].latencies.begin(), ours[round].latencies.end());
         peerAll.insert(peerAll.end(), peer[round].latencies.begin(), peer[round].latencies.end());
         oursMissed += ours[round].missed;
-        peerMissed += peer[round].missed;
+        peerMissed += peer[round].missed + peer[round].unreleased;
     }
     std::printf("median over the complete rounds (lowest-highest):\n");
     for (const char* name : {"ours", "ffmpeg"})
@@ -385,13 +536,17 @@ int main(int argc, char** argv)
                     BenchRounds::Text(BenchRounds::SpreadOf(figures[std::string(name) + " p95"]), "%.1f").c_str(),
                     BenchRounds::Text(BenchRounds::SpreadOf(figures[std::string(name) + " max"]), "%.1f").c_str(),
                     BenchRounds::Text(BenchRounds::SpreadOf(figures[std::string(name) + " cpu"]), "%.1f").c_str());
+    std::printf("  ours   first frame from the recorder p50 %s ms, p95 %s ms\n",
+                BenchRounds::Text(BenchRounds::SpreadOf(figures["ours frame p50"]), "%.1f").c_str(),
+                BenchRounds::Text(BenchRounds::SpreadOf(figures["ours frame p95"]), "%.1f").c_str());
     std::printf("all rounds together: ours p50 %.1f p95 %.1f max %.1f ms; ffmpeg p50 %.1f p95 %.1f max %.1f ms\n",
                 Percentile(oursAll, 0.5), Percentile(oursAll, 0.95), Percentile(oursAll, 1.0),
                 Percentile(peerAll, 0.5), Percentile(peerAll, 0.95), Percentile(peerAll, 1.0));
     std::printf("load average before %s, after %s\n", loadBefore.c_str(), BenchRounds::LoadAverage().c_str());
     // A side that missed pictures did not do the same work: no verdict.
     if (oursMissed || peerMissed || oursAll.empty() || peerAll.empty()) {
-        std::printf("not comparable: pictures missed (ours %d, ffmpeg %d)\n", oursMissed, peerMissed);
+        std::printf("not comparable: pictures missed or reference rounds on a busy server (ours %d, ffmpeg %d)\n",
+                    oursMissed, peerMissed);
         return 1;
     }
     std::printf("ratio p50 %.2f, p95 %.2f; aim p95 <= 1000 ms: %s\n", Percentile(oursAll, 0.5) / Percentile(peerAll, 0.5),

@@ -12,13 +12,22 @@
 //   no verdict.
 // - Linked: 16 linked tiles at x4 for 60 s; every 100 ms the presented
 //   recorded time of each tile (all read in one call of the test hook, at
-//   one moment of the program's GUI thread) and their spread.
+//   one moment of the program's GUI thread) and their spread. A sample's
+//   spread comes in whole pictures (the tiles show the clip's pictures, or
+//   its key frames only when the viewer's decoders protect an overloaded
+//   machine), so beside it each tile's mean distance from the wall's median
+//   time: over samples taken at every phase of the pictures that is the
+//   tile's true lead or lag, and the spread of those is the wall's spread
+//   apart from the pictures' steps. Then the focused tile pauses and steps
+//   forward: every tile must stop, then move to the same picture.
 // - CPU: the viewer process's CPU time while the 16 tiles play for 60 s,
 //   once with the controller shown in multi-channel mode (16 timeline rows)
 //   and once folded; the order alternates by round.
 // Medians, p95 and spreads are printed with the machine's load.
 // Run by hand (Release): scripts/bench.sh MediaControllerBench (inside
-// tests/e2e/run_isolated.sh, like the end-to-end tests).
+// tests/e2e/run_isolated.sh, like the end-to-end tests);
+//   bench_MediaControllerBench [--halves seek,linked,cpu]
+// runs only the halves named (all three by default).
 
 #include <DevicePeers.h>
 #include <HookClient.h>
@@ -306,7 +315,11 @@ public:
 
     // One round of the linked half: the spreads of the presented recorded
     // times, one per 100 ms sample; empty with *why when a tile stalled.
-    std::vector<double> linkedRound(std::string* why, double* readSpan)
+    // Beside the spreads, each tile's mean distance from the middle of the
+    // wall (the median of a sample's times) over the round, in ms: a tile
+    // that is always behind or ahead shows there, apart from jitter.
+    std::vector<double> linkedRound(std::string* why, double* readSpan, std::vector<double>* tileOffsets,
+                                    double* pictureStep)
     {
         std::vector<double> spreads;
         if (!linkedAt(4, why))
@@ -314,6 +327,7 @@ public:
         const int count = tileCount();
         std::vector<double> firstSeen(std::size_t(count), 0);
         std::vector<double> lastSeen(std::size_t(count), 0);
+        std::vector<double> steps(std::size_t(count), 0); // each tile's smallest forward step
         std::vector<double> spans;
         QJsonArray indices;
         for (int index = 0; index < count; ++index)
@@ -340,6 +354,10 @@ public:
                 times.push_back(at);
                 if (firstSeen[std::size_t(index)] == 0)
                     firstSeen[std::size_t(index)] = at;
+                const double moved = at - lastSeen[std::size_t(index)];
+                if (lastSeen[std::size_t(index)] != 0 && moved > 0
+                    && (steps[std::size_t(index)] == 0 || moved < steps[std::size_t(index)]))
+                    steps[std::size_t(index)] = moved;
                 lastSeen[std::size_t(index)] = at;
             }
             if (int(times.size()) != count) {
@@ -348,8 +366,22 @@ public:
             }
             spans.push_back(clock.nsecsElapsed() / 1e6 - start);
             spreads.push_back(Spread(times));
+            std::vector<double> sorted = times;
+            std::sort(sorted.begin(), sorted.end());
+            const double middle = sorted[sorted.size() / 2];
+            tileOffsets->resize(std::size_t(count), 0);
+            for (int index = 0; index < count; ++index)
+                (*tileOffsets)[std::size_t(index)] += (times[std::size_t(index)] - middle) / (kLinkedSeconds * 10);
         }
         *readSpan = Summarise(spans).median;
+        // The smallest step a tile's presented time took: the picture
+        // interval the tiles really showed.
+        *pictureStep = 0;
+        for (int index = 0; index < count; ++index) {
+            const double moved = steps[std::size_t(index)];
+            if (moved > 0 && (*pictureStep == 0 || moved < *pictureStep))
+                *pictureStep = moved;
+        }
         // At x4 for 60 s each tile moves four minutes; one that moved less
         // than three stalled, and the spread means nothing.
         for (int index = 0; index < count; ++index)
@@ -361,6 +393,69 @@ public:
                 break;
             }
         return spreads;
+    }
+
+    // All tiles' presented times in one read of the hook.
+    std::vector<double> positions()
+    {
+        const int count = tileCount();
+        QJsonArray indices;
+        for (int index = 0; index < count; ++index)
+            indices.append(index);
+        const QJsonArray read =
+            m_hook.send({{"cmd", "get"}, {"name", "videoItem"}, {"indices", indices}, {"property", "player.position"}})
+                .value("values")
+                .toArray();
+        std::vector<double> times;
+        for (const QJsonValue& value : read)
+            times.push_back(value.toDouble());
+        return times;
+    }
+
+    // The linked wall follows a pause and a forward step of the focused
+    // tile: after the pause no tile moves; after the step all show one
+    // picture, past the focused tile's paused one. False with *why
+    // otherwise; *stepSpread is the spread after the step.
+    bool followsPauseAndStep(std::string* why, double* stepSpread)
+    {
+        invoke(QStringLiteral("requestPause"), {});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const std::vector<double> paused = positions();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        const std::vector<double> still = positions();
+        if (paused.size() != still.size() || paused.empty()) {
+            *why = "the tiles could not be read after the pause";
+            return false;
+        }
+        for (std::size_t index = 0; index < paused.size(); ++index)
+            if (still[index] != paused[index]) {
+                *why = "tile " + std::to_string(index) + " moved on after the pause ("
+                    + std::to_string(std::int64_t(still[index] - paused[index])) + " ms in 1 s)";
+                return false;
+            }
+        // The step goes from the focused tile's picture to the next key
+        // frame; a tile that was a picture ahead at the pause may be there
+        // already, so the check is that the whole wall shows that one
+        // picture, past the focused tile's paused one.
+        invoke(QStringLiteral("requestStep"), {true});
+        std::vector<double> stepped;
+        const bool together = HookClient::waitFor(
+            [&] {
+                stepped = positions();
+                return stepped.size() == paused.size() && stepped.front() > paused.front()
+                    && Spread(stepped) == 0;
+            },
+            std::chrono::seconds(10));
+        *stepSpread = Spread(stepped);
+        if (!together) {
+            std::string moved;
+            for (std::size_t index = 0; index < stepped.size() && index < paused.size(); ++index)
+                moved += " " + std::to_string(std::int64_t(stepped[index] - paused[index]));
+            *why = "10 s after the step the tiles do not show one picture past the focused one (spread "
+                + std::to_string(std::int64_t(*stepSpread)) + " ms; each tile's move, ms:" + moved + ")";
+            return false;
+        }
+        return true;
     }
 
     // The viewer's CPU seconds over 60 s of the 16 tiles playing, with the
@@ -420,6 +515,13 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::string halves = "seek,linked,cpu";
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::string(argv[i]) == "--halves")
+            halves = argv[i + 1];
+    const auto wanted = [&](const char* half) { return ("," + halves + ",").find(std::string(",") + half + ",") != std::string::npos; };
+    const bool linked = wanted("linked");
+    const bool cpu = wanted("cpu");
     std::printf("machine load before: %s\n", Load().c_str());
     const std::int64_t from = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toSecsSinceEpoch();
     const std::int64_t to = QDateTime::currentSecsSinceEpoch();
@@ -474,7 +576,7 @@ int main(int argc, char** argv)
     std::vector<double> seekMedians;
     std::vector<double> floorMedians;
     bool seeksValid = true;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < (wanted("seek") ? kRounds : 0); ++round) {
         const Bench::SeekRound r = bench.seekRound(round);
         const Stats ours = Summarise(r.seeks);
         const Stats peer = Summarise(r.floors);
@@ -493,7 +595,9 @@ int main(int argc, char** argv)
         seekMedians.push_back(ours.median);
         floorMedians.push_back(peer.median);
     }
-    if (seeksValid) {
+    if (!wanted("seek")) {
+        std::printf(" not run (--halves)\n");
+    } else if (seeksValid) {
         const Stats p95 = Summarise(seekP95s);
         const Stats median = Summarise(seekMedians);
         const Stats floor = Summarise(floorMedians);
@@ -535,22 +639,46 @@ int main(int argc, char** argv)
     std::vector<double> cpuShown;
     std::vector<double> cpuFolded;
     bool linkedValid = true;
+    std::vector<double> offsetSpreads;
+    std::vector<double> pictureSteps;
+    bool followed = true;
     bool cpuValid = true;
     for (int round = 0; round < kRounds; ++round) {
         std::string why;
         double readSpan = 0;
-        const std::vector<double> spreads = bench.linkedRound(&why, &readSpan);
-        if (spreads.empty()) {
+        std::vector<double> offsets;
+        double pictureStep = 0;
+        const std::vector<double> spreads = linked ? bench.linkedRound(&why, &readSpan, &offsets, &pictureStep)
+                                                   : std::vector<double>{};
+        if (linked && spreads.empty()) {
             std::printf(" linked round %d: no verdict: %s\n", round + 1, why.c_str());
             linkedValid = false;
-        } else {
+        } else if (linked) {
             const Stats s = Summarise(spreads);
             std::printf(" linked round %d: spread of the 16 presented times at x4, %zu samples: median %.0f ms, p95 "
                         "%.0f ms, max %.0f ms (the read of all tiles takes %.1f ms)\n",
                         round + 1, spreads.size(), s.median, s.p95, s.max, readSpan);
             spreadP95s.push_back(s.p95);
             spreadMedians.push_back(s.median);
+            std::string line;
+            for (double offset : offsets)
+                line += " " + std::to_string(int(std::lround(offset)));
+            std::printf("  each tile's mean distance from the wall's median time, ms:%s; their spread %.0f ms; the "
+                        "tiles showed a picture every %.0f ms of recorded time\n",
+                        line.c_str(), Spread(offsets), pictureStep);
+            offsetSpreads.push_back(Spread(offsets));
+            pictureSteps.push_back(pictureStep);
+            double stepSpread = 0;
+            why.clear();
+            if (bench.followsPauseAndStep(&why, &stepSpread)) {
+                std::printf("  pause and step: all %d tiles stopped, then all showed the stepped picture\n", kTiles);
+            } else {
+                std::printf("  pause and step: not followed: %s\n", why.c_str());
+                followed = false;
+            }
         }
+        if (!cpu)
+            continue;
         // Shown first in rounds 1 and 3, folded first in round 2.
         double shown = -1;
         double folded = -1;
@@ -573,16 +701,28 @@ int main(int argc, char** argv)
         cpuShown.push_back(shown);
         cpuFolded.push_back(folded);
     }
-    if (linkedValid) {
+    if (!linked) {
+        std::printf("linked: not run (--halves)\n");
+    } else if (linkedValid) {
         const Stats p95 = Summarise(spreadP95s);
-        std::printf("linked: spread p95 median %.0f ms (spread over rounds %.0f), median of medians %.0f ms; within "
-                    "one frame interval of the clip (%d ms at %d fps): %s; within 33 ms (one frame at 30 fps): %s\n",
-                    p95.median, Spread(spreadP95s), Summarise(spreadMedians).median, 1000 / kClipFps, kClipFps,
-                    p95.median <= 1000.0 / kClipFps ? "yes" : "no", p95.median <= 33 ? "yes" : "no");
+        const Stats offsets = Summarise(offsetSpreads);
+        const double picture = Summarise(pictureSteps).median;
+        std::printf("linked: spread of the samples p95 median %.0f ms (spread over rounds %.0f), median of medians %.0f "
+                    "ms; the tiles showed a picture every %.0f ms (the clip has one every %d ms; key frames only "
+                    "when the viewer protects an overloaded machine): p95 within one shown picture: %s\n",
+                    p95.median, Spread(spreadP95s), Summarise(spreadMedians).median, picture, 1000 / kClipFps,
+                    picture > 0 && p95.median <= picture ? "yes" : "no");
+        std::printf("linked: spread of the tiles' mean positions median %.0f ms (lowest-highest %.0f-%.0f); within one "
+                    "frame interval of the clip (%d ms at %d fps): %s; within 33 ms (one frame at 30 fps): %s\n",
+                    offsets.median, offsets.min, offsets.max, 1000 / kClipFps, kClipFps,
+                    offsets.median <= 1000.0 / kClipFps ? "yes" : "no", offsets.median <= 33 ? "yes" : "no");
+        std::printf("linked: pause and step followed by every tile in every round: %s\n", followed ? "yes" : "no");
     } else {
         std::printf("linked: no verdict (a round stalled, above)\n");
     }
-    if (cpuValid) {
+    if (!cpu) {
+        std::printf("CPU: not run (--halves)\n");
+    } else if (cpuValid) {
         std::vector<double> extra;
         for (std::size_t i = 0; i < cpuShown.size(); ++i)
             extra.push_back((cpuShown[i] - cpuFolded[i]) / kCpuSeconds * 100);

@@ -46,7 +46,8 @@ clip's length, and each picture carries t in the replay header extension,
 so a clip whose pictures encode their second (see --playback) shows the
 recorded time. The playback connections of one session key
 ("session=KEY" in the URL) are one recorder session: a PLAY or PAUSE on any
-of them moves them all, as a recorder plays a session's channels together.
+of them moves them all, as a recorder plays a session's channels together:
+on one clock, each connection's pictures due at the same moments.
 Each PLAY is logged as "PLAYBACK start=<ms> scale=<s>" and each PAUSE as
 "PLAYBACK-PAUSE".
 
@@ -430,8 +431,9 @@ class RecordedStream:
         self.stop = None
 
 
-def stream_recorded(conn, lock, stop, cseq, clip, state, video_channel, start_ms, scale):
-    """Pictures of the clip stamped from start_ms on (see the module text)."""
+def stream_recorded(conn, lock, stop, cseq, clip, state, video_channel, start_ms, scale, began=None):
+    """Pictures of the clip stamped from start_ms on (see the module text),
+    paced from `began` (time.monotonic(); now when None)."""
     units = len(clip.units)
     period = 1000.0 / clip.fps
     step = scale == 0
@@ -439,7 +441,8 @@ def stream_recorded(conn, lock, stop, cseq, clip, state, video_channel, start_ms
     speed = abs(scale) if not step else 1.0
     # Key frames lie on whole seconds of the clip.
     start_ms = int(start_ms // 1000 * 1000) if keys_only else start_ms
-    began = time.monotonic()
+    if began is None:
+        began = time.monotonic()
     k = 0
     while not stop.is_set():
         if keys_only:
@@ -483,13 +486,13 @@ def sender_report(ssrc, time_ms, rtp_timestamp, packets):
                        packets & 0xFFFFFFFF, 0)
 
 
-def start_recorded(conn, lock, cseq, clip, state, video_channel, start_ms, scale):
+def start_recorded(conn, lock, cseq, clip, state, video_channel, start_ms, scale, began=None):
     if state.stop is not None:
         state.stop.set()
     state.stop = threading.Event()
     log("PLAYBACK start=%d scale=%g" % (start_ms, scale))
     threading.Thread(target=stream_recorded,
-                     args=(conn, lock, state.stop, cseq, clip, state, video_channel, start_ms, scale),
+                     args=(conn, lock, state.stop, cseq, clip, state, video_channel, start_ms, scale, began),
                      daemon=True).start()
 
 
@@ -633,8 +636,11 @@ def handle(conn, args):
                         start = clock_start(head)
                         scale = scale_of(head)
                     if start:
+                        # One clock for the session: threads started one
+                        # after the other would each lag the one before.
+                        began = time.monotonic()
                         for (c, l, state, channel) in members:
-                            start_recorded(c, l, int(cseq) & 0xFF, args.clip, state, channel, start, scale)
+                            start_recorded(c, l, int(cseq) & 0xFF, args.clip, state, channel, start, scale, began)
                 continue
             if method == "DESCRIBE" and backup:
                 body = args.clip.sdp().encode()
