@@ -61,6 +61,20 @@ endfunction()
 # (scripts/test.sh turns it on).
 option(CORVANE_SHARED_LIBS "Build the project's libraries as shared libraries" OFF)
 
+# corvane_qml_resources(<target> <qrc>...): the target's QML resources,
+# compiled when the target is built, so that a first start (no QML cache
+# yet) compiles no QML from source; without Qt's QML compiler the resources
+# carry the sources.
+function(corvane_qml_resources target)
+  set(_resources ${ARGN})
+  find_package(Qt5QuickCompiler QUIET)
+  if(Qt5QuickCompiler_FOUND)
+    qtquick_compiler_add_resources(_resources ${_resources})
+  endif()
+  target_sources(${target} PRIVATE ${_resources})
+  set_target_properties(${target} PROPERTIES AUTORCC ON)
+endfunction()
+
 # corvane_library(NAME <target> [DEPS ...]): one library (static, or shared
 # with CORVANE_SHARED_LIBS) made of every .cpp below the calling folder. A
 # folder without sources yet becomes an INTERFACE library so that its

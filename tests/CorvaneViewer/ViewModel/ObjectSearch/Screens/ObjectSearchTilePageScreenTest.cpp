@@ -50,6 +50,40 @@ static void InitTilePageViews()
 
 namespace {
 
+// The tile page over `tiles` in a 400 x 300 window, one page more to load.
+struct TilePageWindow
+{
+    explicit TilePageWindow(BestShotViewModel* tiles)
+        : component(&engine)
+    {
+        component.setData("import QtQuick 2.15\n"
+                          "import \"qrc:/Qml/View/Popup/EventSearch\"\n"
+                          "ObjectSearchTilePage { width: 400; height: 300; pagesMore: true }\n",
+                          QUrl(QStringLiteral("qrc:/TilePageHarness.qml")));
+        page.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!page)
+            return;
+        window.resize(400, 300);
+        page->setParentItem(window.contentItem());
+        page->setProperty("tileView", QVariant::fromValue(tiles));
+    }
+    bool show()
+    {
+        if (!page) {
+            error = component.errorString().toStdString();
+            return false;
+        }
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+
+    QQmlEngine engine;
+    QQmlComponent component;
+    std::unique_ptr<QQuickItem> page;
+    QQuickWindow window;
+    std::string error;
+};
+
 TEST(ObjectSearchTilePageScreen, TheBottomOfALongListLoadsTheNextPage)
 {
     InitTilePageViews();
@@ -67,20 +101,10 @@ TEST(ObjectSearchTilePageScreen, TheBottomOfALongListLoadsTheNextPage)
     tiles.setData(results);
     ASSERT_TRUE(WaitForGui([&] { return closed.count() == 1; }));
 
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\n"
-                      "import \"qrc:/Qml/View/Popup/EventSearch\"\n"
-                      "ObjectSearchTilePage { width: 400; height: 300; pagesMore: true }\n",
-                      QUrl(QStringLiteral("qrc:/TilePageHarness.qml")));
-    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(400, 300);
-    page->setParentItem(window.contentItem());
-    page->setProperty("tileView", QVariant::fromValue(&tiles));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TilePageWindow shown(&tiles);
+    ASSERT_TRUE(shown.show()) << shown.error;
+    QQuickItem* page = shown.page.get();
+    QQuickWindow& window = shown.window;
     QObject* bar = page->findChild<QObject*>(QStringLiteral("objectSearchTileScrollBar"));
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(WaitForGui([&] { return bar->property("size").toDouble() < 0.1; }));
@@ -90,7 +114,7 @@ TEST(ObjectSearchTilePageScreen, TheBottomOfALongListLoadsTheNextPage)
     bar->setProperty("position", 1.0 - bar->property("size").toDouble());
     ASSERT_TRUE(WaitForGui([&] { return closed.count() == 2; }));
     EXPECT_EQ(tiles.bestShotListModel()->items().size(), 80);
-    page.reset();
+    shown.page.reset();
 }
 
 // A 640 x 360 best shot of one colour with a strip of detail along its
@@ -146,23 +170,13 @@ TEST(ObjectSearchTilePageScreen, OnlyTilesNearTheShownPartHaveItemsAndTheLastRow
     tiles.setData(results);
     ASSERT_TRUE(WaitForGui([&] { return closed.count() == 1; }));
 
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\n"
-                      "import \"qrc:/Qml/View/Popup/EventSearch\"\n"
-                      "ObjectSearchTilePage { width: 400; height: 300; pagesMore: true }\n",
-                      QUrl(QStringLiteral("qrc:/TilePageHarness.qml")));
-    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(400, 300);
-    page->setParentItem(window.contentItem());
-    page->setProperty("tileView", QVariant::fromValue(&tiles));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TilePageWindow shown(&tiles);
+    ASSERT_TRUE(shown.show()) << shown.error;
+    QQuickItem* page = shown.page.get();
+    QQuickWindow& window = shown.window;
     // Shown: rows 0 and 1; with half a page above and below (cacheBuffer
     // 150), row 2 too. Sixty tiles, three items.
-    ASSERT_TRUE(WaitForGui([&] { return TileItems(page.get()) == std::vector<int>({0, 1, 2}); }));
+    ASSERT_TRUE(WaitForGui([&] { return TileItems(page) == std::vector<int>({0, 1, 2}); }));
     QQuickItem* first = FindQuickItem(&window, QStringLiteral("bestShotItem_0"));
     ASSERT_NE(first, nullptr);
     QQuickItem* image = FindQuickItem(first, QStringLiteral("bestShotImage"));
@@ -185,11 +199,11 @@ TEST(ObjectSearchTilePageScreen, OnlyTilesNearTheShownPartHaveItemsAndTheLastRow
     bar->setProperty("position", 1.0 - bar->property("size").toDouble());
     ASSERT_TRUE(WaitForGui([&] { return closed.count() == 2; }));
     ASSERT_EQ(tiles.bestShotListModel()->items().size(), 80);
-    ASSERT_TRUE(WaitForGui([&] { return TileItems(page.get()) == std::vector<int>({57, 58, 59, 60}); }));
+    ASSERT_TRUE(WaitForGui([&] { return TileItems(page) == std::vector<int>({57, 58, 59, 60}); }));
     // The new last row can be scrolled to, whole.
     ASSERT_TRUE(WaitForGui([&] { return bar->property("size").toDouble() < 300.0 / 16000; }));
     bar->setProperty("position", 1.0 - bar->property("size").toDouble());
-    ASSERT_TRUE(WaitForGui([&] { return TileItems(page.get()) == std::vector<int>({77, 78, 79}); }));
+    ASSERT_TRUE(WaitForGui([&] { return TileItems(page) == std::vector<int>({77, 78, 79}); }));
     QQuickItem* last = FindQuickItem(&window, QStringLiteral("bestShotItem_79"));
     ASSERT_NE(last, nullptr);
     EXPECT_LE(last->y() + last->height(), tiles.viewHeight());
@@ -206,7 +220,7 @@ TEST(ObjectSearchTilePageScreen, OnlyTilesNearTheShownPartHaveItemsAndTheLastRow
     } else {
         RunThisTestUnderXvfb("ObjectSearchTilePageScreen.OnlyTilesNearTheShownPartHaveItemsAndTheLastRowIsReached");
     }
-    page.reset();
+    shown.page.reset();
 }
 
 TEST(ObjectSearchTilePageScreen, TheShownPictureIsTheSizeTheImageItemDrawsIt)
