@@ -84,22 +84,27 @@ std::shared_ptr<FullInfoEvent> Devices()
     return event;
 }
 
+// The set-up window as the viewer loads it, in `engine`; null when it did
+// not load.
+QQuickWindow* LoadSetupMainView(QQmlApplicationEngine& engine)
+{
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupMenuTypes();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupDeviceTypes();
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+}
+
 TEST(SetupMainView, HomeSearchAndDeviceList)
 {
     const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
     QCoreServiceManager* bridge = QCoreServiceManager::Instance();
     ASSERT_NE(bridge, nullptr);
     bridge->DB()->UpdateByEvent(Devices());
-    Corvane::Viewer::RegisterCorvaneStyle();
-    Corvane::Viewer::RegisterSetupMenuTypes();
-    Corvane::Viewer::RegisterSetupTreeTypes();
-    Corvane::Viewer::RegisterSetupDeviceTypes();
-
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = LoadSetupMainView(engine);
     ASSERT_NE(window, nullptr);
 
     QMetaObject::invokeMethod(window, "gotoHome");
@@ -166,18 +171,10 @@ TEST(SetupMainView, AMenuSettingsEntryOpensTheDeviceListOnItsDeviceOrCamera)
     QCoreServiceManager* bridge = QCoreServiceManager::Instance();
     ASSERT_NE(bridge, nullptr);
     bridge->DB()->UpdateByEvent(Devices());
-    Corvane::Viewer::RegisterCorvaneStyle();
-    Corvane::Viewer::RegisterSetupMenuTypes();
-    Corvane::Viewer::RegisterSetupTreeTypes();
-    Corvane::Viewer::RegisterSetupDeviceTypes();
-
     SetupServiceStandIn service;
     QQmlApplicationEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("setupService"), &service);
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = LoadSetupMainView(engine);
     ASSERT_NE(window, nullptr);
     const auto text = [window](const char* name) {
         QQuickItem* item = FindQuickItem(window, QLatin1String(name));
