@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CorvaneTest {
@@ -329,9 +330,9 @@ TEST_F(FisheyeTile, ViewModesMatchV360AndPtzStaysOnTheClient)
         }
     }
 
-    // Dewarped PTZ on the ground camera's single view: a continuous turn
-    // changes the view and 1x brings back the single view's place; the
-    // device hears no PTZ request.
+    // Dewarped PTZ on the ground camera's single view: a continuous turn,
+    // 1x, a point and an area move each change the view; the device hears
+    // no PTZ request.
     Luma before;
     ASSERT_TRUE(showMode(kSingle, "ptz-before", &before)) << m_why;
     ASSERT_TRUE(onPlayer("dewarpPtzContinuous", {1, 40, 0, 0}).value("ok").toBool());
@@ -349,6 +350,22 @@ TEST_F(FisheyeTile, ViewModesMatchV360AndPtzStaysOnTheClient)
     ASSERT_TRUE(settled("ptz-after", &after)) << m_why;
     std::printf("after the turn and 1x: PSNR %.2f dB to the view before\n",
                 LumaPsnr(before, 0, 0, after, after.width, after.height));
+    // A point and an area move each turn the view again.
+    for (const auto& [method, args] : {std::pair<const char*, QJsonArray>{"dewarpPtzPointMove", {1, 0.8, 0.5}},
+                                       std::pair<const char*, QJsonArray>{"dewarpPtzAreaMove", {1, 0.4, 0.4, 0.2, 0.2}}}) {
+        SCOPED_TRACE(method);
+        Luma from;
+        ASSERT_TRUE(settled(std::string("ptz-before-") + method, &from)) << m_why;
+        ASSERT_TRUE(onPlayer(method, args).value("ok").toBool());
+        Luma to;
+        EXPECT_TRUE(HookClient::waitFor(
+            [&] {
+                return settled(std::string("ptz-") + method, &to) && to.width == from.width
+                    && LumaPsnr(from, 0, 0, to, to.width, to.height) < 25;
+            },
+            std::chrono::seconds(60)))
+            << "the view did not move";
+    }
     const std::vector<QJsonObject> journal = peers.journal("camera");
     EXPECT_FALSE(journal.empty());
     for (const QJsonObject& entry : journal)
