@@ -57,11 +57,11 @@ bool DevicePeers::start()
     // a second, no B-frames: no tile waits long for its first picture.
     // The high stream and the low one differ in size, so a tile shows which
     // one it receives.
-    m_video = m_dir.file("pattern.mkv");
-    m_highVideo = m_dir.file("pattern-high.mkv");
+    m_video = m_clip.empty() ? m_dir.file("pattern.mkv") : m_clip;
+    m_highVideo = m_clip.empty() ? m_dir.file("pattern-high.mkv") : m_clip;
     for (const auto& [file, width, height] : {std::tuple<std::string, int, int>{m_video, kLowWidth, kLowHeight},
                                               std::tuple<std::string, int, int>{m_highVideo, kHighWidth, kHighHeight}})
-        if (RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(width) + "x"
+        if (m_clip.empty() && RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(width) + "x"
                        + std::to_string(height) + ":rate=30 -t 60 -pix_fmt yuv420p "
                        "-c:v libx264 -preset ultrafast -tune zerolatency -g 30 -bf 0 " + file)
             != 0)

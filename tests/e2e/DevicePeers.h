@@ -42,6 +42,9 @@ public:
     // test raises happens.
     void setQuietEvents(bool quiet) { m_quietEvents = quiet; }
     bool start();
+    // Instead of the moving pattern (before start()): every stream of
+    // both devices serves `clip` (looped).
+    void setVideo(const std::string& clip) { m_clip = clip; }
     // Further emulator options of "camera" or "recorder" (or of the
     // archive's RTSP emulator, "archive-rtsp"); before start.
     void addEmulatorArgs(const std::string& name, const std::vector<std::string>& args);
@@ -103,6 +106,7 @@ private:
     std::string m_error;
     std::string m_video;
     std::string m_highVideo;
+    std::string m_clip;
     bool m_stalled = false;
     bool m_quietEvents = false;
     int m_cameraHttpPort = 0;

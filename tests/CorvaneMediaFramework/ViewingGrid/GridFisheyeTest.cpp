@@ -7,6 +7,7 @@
 // views without a PTZ request reaching the device.
 
 #include "Controller/ControllerKpd4100.h"
+#include "FisheyeReference.h"
 #include "Controller/ControllerManager.h"
 #include "Controller/ControllerModel.h"
 #include "GridQmlFixture.h"
@@ -51,55 +52,18 @@ namespace {
 
 using namespace Corvane::Media;
 using Corvane::Core::DeviceChannel;
+using CorvaneTest::FisheyeClip;
+using CorvaneTest::Luma;
 
-constexpr int kSide = 640;
+constexpr int kSide = FisheyeClip::kSide;
 // Two bilinear resamplers of an H.264 picture agree this closely (the
 // views measure 47..61 dB); a view turned or mirrored falls far below
 // (about 12..15 dB).
 constexpr double kMinPsnr = 40.0;
 
-struct Luma
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> bytes;
-    unsigned char at(int x, int y) const { return bytes[static_cast<size_t>(y * width + x)]; }
-};
-
-// Over the pixels of `a` that show the lens: directions past its 180
-// degrees are filled with black (16) there, where v360 still samples the
-// rim of the circle.
 double Psnr(const Luma& a, int ax, int ay, const Luma& b, int w, int h)
 {
-    double sum = 0;
-    long count = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int p = a.at(ax + x, ay + y);
-            const int q = b.at(x, y);
-            if (p <= 16)
-                continue;
-            const double d = double(p) - double(q);
-            sum += d * d;
-            ++count;
-        }
-    if (count == 0)
-        return 99.0;
-    const double mse = sum / double(count);
-    return mse <= 1e-9 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-Luma Crop(const Luma& luma, int x, int y, int w, int h)
-{
-    Luma part;
-    if (x < 0 || y < 0 || x + w > luma.width || y + h > luma.height)
-        return part;
-    part.width = w;
-    part.height = h;
-    for (int row = 0; row < h; ++row)
-        part.bytes.insert(part.bytes.end(), luma.bytes.begin() + (y + row) * luma.width + x,
-                          luma.bytes.begin() + (y + row) * luma.width + x + w);
-    return part;
+    return CorvaneTest::LumaPsnr(a, ax, ay, b, w, h);
 }
 
 // Saves a luma plane beside the grid's screenshots, to be looked at.
@@ -173,53 +137,12 @@ protected:
 
     // The clip: a still pattern, so that every decoded picture is the one
     // the reference is made from.
-    bool makeClip()
-    {
-        const std::string still = m_dir.file("still.png");
-        m_clip = m_dir.file("fisheye.mkv");
-        m_decoded = m_dir.file("decoded.yuv");
-        return CorvaneTest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x640:rate=1 -frames:v 1 -vf "
-                                       "\"gblur=sigma=2,v360=input=e:output=fisheye:h_fov=180:v_fov=180:w="
-                                       + std::to_string(kSide) + ":h=" + std::to_string(kSide) + ":interp=cubic\" "
-                                       + still)
-                   == 0
-            && CorvaneTest::RunCommand("ffmpeg -v error -y -loop 1 -framerate 30 -i " + still
-                                       + " -t 60 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -tune zerolatency "
-                                         "-crf 10 -g 30 -bf 0 " + m_clip)
-                   == 0
-            && CorvaneTest::RunCommand("ffmpeg -v error -y -i " + m_clip + " -frames:v 1 -f rawvideo -pix_fmt yuv420p "
-                                       + m_decoded)
-                   == 0;
-    }
-
-    // v360's flat view of the decoded picture (luma only).
+    bool makeClip() { return m_fisheye.make(m_dir.path()); }
     Luma reference(int w, int h, double fov, double yaw, double pitch, double roll = 0)
     {
-        const double vfov = 2 * std::atan(std::tan(fov * M_PI / 360) * h / w) * 180 / M_PI;
-        return render(w, h, "output=flat:h_fov=" + std::to_string(fov) + ":v_fov=" + std::to_string(vfov)
-                                + ":yaw=" + std::to_string(yaw) + ":pitch=" + std::to_string(pitch)
-                                + ":roll=" + std::to_string(roll));
+        return m_fisheye.flat(w, h, fov, yaw, pitch, roll);
     }
-
-    Luma render(int w, int h, const std::string& output)
-    {
-        const std::string out = m_dir.file("reference.yuv");
-        Luma luma;
-        if (CorvaneTest::RunCommand("ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s " + std::to_string(kSide) + "x"
-                                    + std::to_string(kSide) + " -i " + m_decoded
-                                    + " -vf v360=input=fisheye:ih_fov=180:iv_fov=180:interp=linear:w=" + std::to_string(w)
-                                    + ":h=" + std::to_string(h) + ":" + output + " -f rawvideo -pix_fmt yuv420p " + out)
-            != 0)
-            return luma;
-        // The luma plane as it is (a grey output would stretch its range).
-        const std::string bytes = CorvaneTest::ReadFile(out);
-        if (bytes.size() < size_t(w) * size_t(h))
-            return luma;
-        luma.width = w;
-        luma.height = h;
-        luma.bytes.assign(bytes.begin(), bytes.begin() + w * h);
-        return luma;
-    }
+    Luma render(int w, int h, const std::string& output) { return m_fisheye.render(w, h, output); }
 
     // Saves the channel as a fisheye of `mount`; true once the cache has it.
     bool saveFisheye(CorvaneTest::ViewerCoreRig& rig, int mount)
@@ -274,8 +197,7 @@ protected:
     }
 
     CorvaneTest::TempDir m_dir;
-    std::string m_clip;
-    std::string m_decoded;
+    FisheyeClip m_fisheye;
     FrameTap m_tap;
 };
 
@@ -302,7 +224,7 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
     ASSERT_TRUE(makeClip()) << "ffmpeg could not make the fisheye clip";
     const std::string journal = m_dir.file("journal.jsonl");
     CorvaneTest::ViewerCoreRig::Options options;
-    options.video = m_clip;
+    options.video = m_fisheye.clip();
     options.sessionKeys = 4; // dewarping may reopen the stream (profile, size)
     options.emulatorArgs = {"--journal", journal};
     CorvaneTest::ViewerCoreRig rig(options);
@@ -417,7 +339,7 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
                                        std::string("output=equirect:h_fov=360:v_fov=150:pitch=")
                                            + (ceiling ? "90" : "-90"));
             ASSERT_EQ(sphere.width, panorama.width);
-            expected = Crop(sphere, 0, ceiling ? panorama.height : 0, panorama.width, panorama.height);
+            expected = CorvaneTest::CropLuma(sphere, 0, ceiling ? panorama.height : 0, panorama.width, panorama.height);
         }
         ASSERT_EQ(expected.width, panorama.width);
         ASSERT_EQ(expected.height, panorama.height);
