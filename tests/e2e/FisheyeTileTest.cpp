@@ -301,14 +301,15 @@ TEST_F(FisheyeTile, ViewModesMatchV360AndPtzStaysOnTheClient)
     ASSERT_TRUE(HookClient::waitFor([&] { return tile("player.fisheyeDewarpStatus").toBool(); },
                                     std::chrono::seconds(30)));
 
-    // Every mode of the ceiling camera; the single view of the others.
+    // Every mode of the ceiling camera; the dewarped modes of the others.
     struct Case
     {
         int mount;
         int mode;
     };
     const Case cases[] = {{kCeiling, kOriginal}, {kCeiling, kSingle}, {kCeiling, kQuad}, {kCeiling, kPanorama},
-                          {kWall, kSingle},      {kGround, kSingle}};
+                          {kWall, kSingle},      {kWall, kQuad},      {kWall, kPanorama}, {kGround, kSingle},
+                          {kGround, kQuad},      {kGround, kPanorama}};
     int mount = kCeiling;
     for (const Case& one : cases) {
         const std::string name = std::string(kMountNames[one.mount]) + "-" + kModeNames[one.mode];
