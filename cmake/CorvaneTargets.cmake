@@ -70,13 +70,6 @@ function(corvane_qml_resources target)
   find_package(Qt5QuickCompiler QUIET)
   if(Qt5QuickCompiler_FOUND)
     qtquick_compiler_add_resources(_resources ${_resources})
-    # The compiled QML is generated C++ without Qt classes: moc has nothing
-    # to read in it, and it does not exist yet when moc runs on its own.
-    foreach(_generated ${_resources})
-      if(_generated MATCHES "\\.cpp$")
-        set_source_files_properties(${_generated} PROPERTIES SKIP_AUTOGEN ON)
-      endif()
-    endforeach()
   endif()
   target_sources(${target} PRIVATE ${_resources})
   set_target_properties(${target} PROPERTIES AUTORCC ON)

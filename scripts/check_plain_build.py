@@ -235,8 +235,20 @@ def main():
     infos = {p.parent.name[:-len("_autogen.dir")]: p for p in build_dir.glob("**/CMakeFiles/*_autogen.dir/AutogenInfo.json")}
     for target in sorted(t for t in targets if t in infos):
         info = infos[target]
+        # Sources the build generates (the compiled QML) are listed for moc
+        # too but are made only by the build: stand-ins for the time moc
+        # runs, removed after it (a later build then makes them).
+        stand_ins = []
+        for source in json.loads(info.read_text()).get("SOURCES", []):
+            path = Path(source[0] if isinstance(source, list) else source)
+            if build_dir.resolve() in path.resolve().parents and not path.exists():
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text("")
+                stand_ins.append(path)
         proc = subprocess.run(["cmake", "-E", "cmake_autogen", str(info), "RelWithDebInfo"],
                               cwd=str(info.parent.parent.parent), capture_output=True, text=True)
+        for path in stand_ins:
+            path.unlink()
         if proc.returncode != 0:
             print("plain build check: moc of %s failed:\n%s%s" % (target, proc.stdout[-4000:], proc.stderr[-4000:]))
             return 1
