@@ -19,11 +19,28 @@
 // 1,000. Each side runs in a process of its own under one Xvfb with Mesa's
 // software OpenGL; three rounds, the order turned each round.
 //
-//     taskset -c 10,11 build/bench/bench/bench_BestShotScrollBench [--results N] [--timeout S]
+// With --emulator the tile side runs over the real core (in this process,
+// through the bridge) against two emulated recorders on loopback, each with
+// half the results of the seeded AI fixture (each ImageURL a JPEG of its
+// result's resolution: 640 x 360, 480 x 360 or 320 x 240). The search is run
+// to its end first, then the page scrolls as above, fetching its best shots
+// from the recorders through the core. After the scroll both recorders'
+// journals are checked: every best-shot URL fetched exactly once, never more
+// than one best-shot request in flight on a recorder, and the results pages
+// asked for one after another (each ResultFromIndex once, in order, each
+// page arriving after the one before). The Flow side is unchanged.
+//
+//     taskset -c 10,11 build/bench/bench/bench_BestShotScrollBench [--results N] [--timeout S] [--rounds N] [--emulator]
 
 #include "ObjectSearchRig.h"
 
 #include "../CorvaneMediaFramework/BenchRounds.h"
+
+#include <Interfaces/ICoreService.h>
+#include <QCoreServiceReply.h>
+#include <Requests/ServiceDeviceRequests.h>
+#include <TestSupport.h>
+#include <ViewerCoreRig.h>
 
 #include <BestShotItemModel.h>
 #include <BestShotListModel.h>
@@ -40,7 +57,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QStringList>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -59,11 +79,14 @@
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -77,6 +100,8 @@ constexpr int kMemoryTiles = 1000;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 double kTimeoutMs = 600000; // --timeout S: a side's scroll stops there, unfinished
+bool kEmulator = false;      // --emulator: the tiles over the real core and two emulated recorders
+int kRounds = 3;             // --rounds N when time is short
 
 // The GUI (main) thread's user + system time in ms, from procfs.
 double GuiThreadCpuMs()
@@ -279,13 +304,12 @@ std::vector<MetaAttribute> Results()
     return results;
 }
 
-int RunTiles(const QByteArray& jpeg)
+// Scrolls the tile page of `results` over `bridge`; false when the page
+// could not be shown.
+bool ScrollTiles(QCoreServiceManager* bridge, const std::vector<MetaAttribute>& results, bool& finished,
+                 Figures& figures)
 {
-    Corvane::Viewer::RegisterObjectSearchTypes();
-    Rig rig;
-    const std::vector<unsigned char> bytes(jpeg.begin(), jpeg.end());
-    rig.ServeSnapshots([&bytes](const std::string&) { return bytes; });
-    BestShotViewModel view(rig.bridge.get());
+    BestShotViewModel view(bridge);
     view.setViewWidth(kWidth - 12);
     int opened = 0, closed = 0;
     QObject::connect(&view, &BestShotViewModel::openLoading, [&] { ++opened; });
@@ -295,18 +319,21 @@ int RunTiles(const QByteArray& jpeg)
     std::unique_ptr<QObject> root;
     auto window = Show(engine, kTileHarness, root);
     if (!window)
-        return 1;
+        return false;
     root->setProperty("tileView", QVariant::fromValue(&view));
     root->setProperty("bar", QVariant::fromValue(root->findChild<QObject*>(QStringLiteral("objectSearchTileScrollBar"))));
     QTest::qWait(200);
 
-    Figures figures;
     const double rss0 = RssBytes();
     const QImage placeholder = BestShotItemModel::Placeholder();
     const auto& tiles = view.bestShotListModel()->items();
     // Decoded at the tile's size: 640 x 360 into 353 x 198 (the tile less
     // its frame).
-    auto pictured = [&](const QImage& image) { return image != placeholder && image.width() >= 350; };
+    // The recorders' 480 x 360 and 320 x 240 pictures fill the tile's height.
+    auto pictured = [&](const QImage& image) {
+        return !image.isNull() && image != placeholder
+            && (image.width() >= 350 || (kEmulator && image.height() >= 190));
+    };
     auto flickable = [&]() -> QQuickItem* {
         QQuickItem* bar = root->findChild<QQuickItem*>(QStringLiteral("objectSearchTileScrollBar"));
         return bar ? bar->parentItem() : nullptr;
@@ -314,7 +341,7 @@ int RunTiles(const QByteArray& jpeg)
     QQuickItem* content = flickable ? flickable->property("contentItem").value<QQuickItem*>() : nullptr;
     if (!content) {
         std::fprintf(stderr, "the page's content item was not found\n");
-        return 1;
+        return false;
     }
     std::vector<char> seen(kResults, 0);
     int seenCount = 0;
@@ -345,8 +372,8 @@ int RunTiles(const QByteArray& jpeg)
         }
         mostItems = std::max(mostItems, items);
     };
-    view.setData(Results());
-    const bool finished = Scroll(
+    view.setData(results);
+    finished = Scroll(
         root.get(),
         [&] { return view.remainingCount() == 0 && opened == closed && tiles.size() == kResults; },
         [&] {
@@ -370,8 +397,191 @@ int RunTiles(const QByteArray& jpeg)
     figures.shown = std::min(decoded, seenCount);
     std::fprintf(stderr, "  tiles %d, decoded %d, seen on screen %d, at most %d tile items\n",
                  static_cast<int>(tiles.size()), decoded, seenCount, mostItems);
+    return true;
+}
+
+int RunTiles(const QByteArray& jpeg)
+{
+    Corvane::Viewer::RegisterObjectSearchTypes();
+    Rig rig;
+    const std::vector<unsigned char> bytes(jpeg.begin(), jpeg.end());
+    rig.ServeSnapshots([&bytes](const std::string&) { return bytes; });
+    bool finished = false;
+    Figures figures;
+    if (!ScrollTiles(rig.bridge.get(), Results(), finished, figures))
+        return 1;
     std::printf("RESULT tiles %d %.4f %.0f %.0f %d\n", finished, figures.busy, figures.bytesPerTile, figures.wallMs,
                 figures.shown);
+    return 0;
+}
+
+std::vector<QJsonObject> Journal(const std::string& path)
+{
+    std::vector<QJsonObject> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+        if (document.isObject())
+            lines.push_back(document.object());
+    }
+    return lines;
+}
+
+// One recorder's journal: each best shot once, at most one in flight, the
+// results pages one after another. `fetched` counts its best shots.
+bool JournalChecked(const std::string& device, const std::string& path, int hits, int pageSize, int& fetched)
+{
+    std::set<QString> names;
+    int shots = 0, most = 0;
+    std::vector<QJsonObject> pages;
+    for (const QJsonObject& entry : Journal(path)) {
+        if (entry.contains(QLatin1String("bestshot"))) {
+            ++shots;
+            names.insert(entry.value(QLatin1String("bestshot")).toString());
+            most = std::max(most, entry.value(QLatin1String("bestshotInFlight")).toInt());
+        }
+        if (entry.contains(QLatin1String("resultFromIndex")))
+            pages.push_back(entry);
+    }
+    std::sort(pages.begin(), pages.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value(QLatin1String("seq")).toDouble() < b.value(QLatin1String("seq")).toDouble();
+    });
+    bool inOrder = static_cast<int>(pages.size()) == (hits + pageSize - 1) / pageSize;
+    std::set<int> connections;
+    std::string order;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const int first = pages[i].value(QLatin1String("resultFromIndex")).toString().toInt();
+        order += (i ? "," : "") + std::to_string(first);
+        // ResultFromIndex counts from 1.
+        inOrder = inOrder && first == 1 + static_cast<int>(i) * pageSize;
+        if (i > 0)
+            inOrder = inOrder
+                && pages[i].value(QLatin1String("arrivalMs")).toDouble()
+                    >= pages[i - 1].value(QLatin1String("arrivalMs")).toDouble();
+        connections.insert(pages[i].value(QLatin1String("conn")).toInt());
+    }
+    fetched = shots;
+    const bool once = shots == static_cast<int>(names.size()) && shots == hits;
+    std::fprintf(stderr,
+                 "  %s journal: %d best shots, %d distinct (of %d results), at most %d in flight; "
+                 "%d results pages (from %s) on %d connection(s), %s\n",
+                 device.c_str(), shots, static_cast<int>(names.size()), hits, most, static_cast<int>(pages.size()),
+                 order.c_str(), static_cast<int>(connections.size()), inOrder ? "one after another" : "NOT in order");
+    return once && most <= 1 && inOrder;
+}
+
+// The tile page over the real core against two emulated recorders.
+int RunTilesOnCore()
+{
+    using namespace Corvane;
+    using namespace Corvane::Core;
+    using namespace Corvane::Device;
+    using CorvaneTest::ViewerCoreRig;
+    Corvane::Viewer::RegisterObjectSearchTypes();
+    const int hits = kResults / 2;
+    constexpr int kPageSize = 100;
+    const std::vector<std::string> aiArgs{"--ai-search-types", "PersonSearch", "--ai-seed", "47", "--ai-hits",
+                                          std::to_string(hits), "--ai-max-results", std::to_string(kPageSize)};
+    CorvaneTest::TempDir journals;
+    ViewerCoreRig::Options options;
+    options.channels = 4;
+    options.emulatorArgs = aiArgs;
+    options.emulatorArgs.insert(options.emulatorArgs.end(), {"--journal", journals.file("rec-1.jsonl")});
+    ViewerCoreRig rig(options);
+    if (!rig.start()) {
+        std::fprintf(stderr, "the rig did not start: %s\n%s\n", rig.error().c_str(), rig.logs().c_str());
+        return 1;
+    }
+    // The second recorder: the same fixture in a folder of its own.
+    const std::string fixture = journals.file("fixture-2");
+    std::filesystem::copy(rig.dir().file("fixture"), fixture, std::filesystem::copy_options::recursive);
+    // A device of its own: its serial number and MAC addresses differ.
+    for (const char* name : {"/system.deviceinfo.txt", "/network.interface.txt"}) {
+        std::string text = CorvaneTest::ReadFile(fixture + name);
+        for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+                 {"CRN0000016", "CRN0000017"}, {"02:00:00:AB:CD:EF", "02:00:00:AB:CE:EF"},
+                 {"02:00:00:ab:cd:f0", "02:00:00:ab:ce:f0"}, {"Lobby Recorder", "Yard Recorder"}})
+            for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        CorvaneTest::WriteFile(fixture + name, text);
+    }
+    const int port = CorvaneTest::FreeTcpPort();
+    std::vector<std::string> emulator{"/usr/bin/python3", CorvaneTest::SourceDir() + "/tests/emulator/emulator.py",
+                                      "--host", "127.0.0.1", "--port", std::to_string(port), "--user",
+                                      ViewerCoreRig::kDeviceUser, "--password-file", rig.dir().file("password"),
+                                      "--device-fixture", fixture, "--session-keys", "unique", "--journal",
+                                      journals.file("rec-2.jsonl")};
+    emulator.insert(emulator.end(), aiArgs.begin(), aiArgs.end());
+    CorvaneTest::ChildProcess second(emulator, journals.file("emulator-2.log"));
+    if (!CorvaneTest::WaitForPort("127.0.0.1", port, std::chrono::seconds(15))) {
+        std::fprintf(stderr, "the second emulator did not start\n");
+        return 1;
+    }
+    auto add = std::make_shared<AddDeviceRequest>();
+    add->deviceID = "rec-2";
+    add->connectionInfo.host = "127.0.0.1";
+    add->connectionInfo.httpPort = static_cast<std::uint16_t>(port);
+    add->connectionInfo.user = ViewerCoreRig::kDeviceUser;
+    add->connectionInfo.password = ViewerCoreRig::kDevicePassword;
+    const auto added = rig.ask(&ICoreService::AddDevice, add, std::chrono::seconds(60));
+    if (!added || !added->isSuccess()) {
+        std::fprintf(stderr, "adding the second recorder failed: %d\n",
+                     added ? static_cast<int>(added->errorCode()) : -1);
+        return 1;
+    }
+
+    // The person search on both, to its end.
+    std::vector<MetaAttribute> results;
+    int finishedDevices = 0;
+    bool failed = false;
+    QElapsedTimer searchWall;
+    searchWall.start();
+    for (const char* device : {"rec-1", "rec-2"}) {
+        auto request = std::make_shared<DeviceMetaAttributeSearchRequest>();
+        request->deviceID = device;
+        for (int channel = 1; channel <= options.channels; ++channel)
+            request->channelIDList.push_back(ViewerCoreRig::channelId(channel));
+        request->fromDate = 1714521600000LL - 86400000LL;
+        request->toDate = 1714521600000LL + 7 * 86400000LL;
+        request->classType = static_cast<int>(AiClassType::Person);
+        rig.bridge()->RequestToCoreService(
+            &ICoreService::DeviceMetaAttributeSearch, rig.receiver(), request,
+            [&](const QCoreServiceReplyPtr& answer) {
+                auto piece = answer ? answer->As<DeviceMetaAttributeSearchResponse>() : nullptr;
+                if (!piece || piece->isFailed()) {
+                    failed = true;
+                    ++finishedDevices;
+                    return;
+                }
+                results.insert(results.end(), piece->results.begin(), piece->results.end());
+                if (piece->results.empty() || !piece->isContinue)
+                    ++finishedDevices;
+            });
+    }
+    ViewerCoreRig::WaitFor([&] { return finishedDevices == 2; }, std::chrono::seconds(600));
+    std::fprintf(stderr, "  search: %d results in %.1f s%s\n", static_cast<int>(results.size()),
+                 searchWall.elapsed() / 1000.0, failed ? " (a device failed)" : "");
+    if (static_cast<int>(results.size()) != kResults) {
+        std::fprintf(stderr, "the search gave %d results, not %d\n", static_cast<int>(results.size()), kResults);
+        return 1;
+    }
+    // Newest first, as the search page hands them over.
+    std::stable_sort(results.begin(), results.end(),
+                     [](const MetaAttribute& a, const MetaAttribute& b) { return a.deviceTime > b.deviceTime; });
+
+    bool finished = false;
+    Figures figures;
+    if (!ScrollTiles(rig.bridge(), results, finished, figures))
+        return 1;
+    // The best shots of the last frames are in by now (the page is done);
+    // the journals are read once the recorders have written them.
+    QTest::qWait(500);
+    int fetched1 = 0, fetched2 = 0;
+    const bool first = JournalChecked("rec-1", journals.file("rec-1.jsonl"), hits, kPageSize, fetched1);
+    const bool other = JournalChecked("rec-2", journals.file("rec-2.jsonl"), hits, kPageSize, fetched2);
+    const bool journalOk = first && other;
+    std::printf("RESULT tiles %d %.4f %.0f %.0f %d %d\n", finished && journalOk, figures.busy,
+                figures.bytesPerTile, figures.wallMs, figures.shown, journalOk);
     return 0;
 }
 
@@ -409,6 +619,7 @@ int RunFlow(const QString& file)
 struct SideRun
 {
     bool ok = false;
+    int journal = -1; // the recorders' journals checked (--emulator): 1 passed, 0 failed
     Figures figures;
 };
 
@@ -416,11 +627,14 @@ SideRun RunChild(const QString& side, const QString& file)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--side"), side, file, QStringLiteral("--results"), QString::number(kResults),
-                 QStringLiteral("--timeout"), QString::number(static_cast<int>(kTimeoutMs / 1000))});
+    QStringList arguments{QStringLiteral("--side"), side, file, QStringLiteral("--results"), QString::number(kResults),
+                          QStringLiteral("--timeout"), QString::number(static_cast<int>(kTimeoutMs / 1000))};
+    if (kEmulator)
+        arguments << QStringLiteral("--emulator");
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     SideRun run;
-    if (!child.waitForFinished(static_cast<int>(kTimeoutMs) + 60000))
+    // The emulator side starts a core and two recorders and searches first.
+    if (!child.waitForFinished(static_cast<int>(kTimeoutMs) + (kEmulator ? 900000 : 60000)))
         child.kill();
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
         if (!line.startsWith("RESULT "))
@@ -433,6 +647,7 @@ SideRun RunChild(const QString& side, const QString& file)
         run.figures.wallMs = f[5].toDouble();
         run.figures.shown = f[6].toInt();
         run.ok = f[2] == "1" && run.figures.shown == kResults;
+        run.journal = f.size() < 8 ? -1 : f[7].toInt();
     }
     return run;
 }
@@ -459,6 +674,11 @@ int main(int argc, char** argv)
             kResults = std::max(kMemoryTiles, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--timeout") == 0)
             kTimeoutMs = std::max(10, std::atoi(argv[i + 1])) * 1000.0;
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            kRounds = std::max(1, std::atoi(argv[i + 1]));
+    for (int i = 1; i < argc; ++i)
+        kEmulator = kEmulator || std::strcmp(argv[i], "--emulator") == 0;
+    kResults += kResults % 2; // half from each recorder
     if (argc >= 4 && std::strcmp(argv[1], "--side") == 0) {
         QGuiApplication app(argc, argv);
         Corvane::QLocaleManager::getInstance()->setLocale(QStringLiteral("English-USA"));
@@ -467,7 +687,9 @@ int main(int argc, char** argv)
         if (!file.open(QIODevice::ReadOnly))
             return 1;
         const QByteArray jpeg = file.readAll();
-        return std::strcmp(argv[2], "tiles") == 0 ? RunTiles(jpeg) : RunFlow(file.fileName());
+        if (std::strcmp(argv[2], "tiles") != 0)
+            return RunFlow(file.fileName());
+        return kEmulator ? RunTilesOnCore() : RunTiles(jpeg);
     }
 
     QCoreApplication app(argc, argv);
@@ -478,18 +700,22 @@ int main(int argc, char** argv)
         out.open(QIODevice::WriteOnly);
         out.write(Picture());
     }
-    std::printf("%d person results of 640 x 360 from two recorders, tile height 200, %dx%d window, "
+    std::printf("%d person results from two recorders (%s), tile height 200, %dx%d window, "
                 "two rows a frame at 60 frames/s\n",
-                kResults, kWidth, kHeight);
+                kResults,
+                kEmulator ? "tiles: real core, two emulated recorders, 640x360/480x360/320x240; flow: one 640x360 file"
+                          : "640 x 360, the stand-in core",
+                kWidth, kHeight);
     const std::vector<QString> sides{QStringLiteral("tiles"), QStringLiteral("flow")};
     std::map<QString, std::vector<double>> busy, bytes, wall;
     bool allOk = true;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         for (int index : BenchRounds::Rotation(2, round)) {
             const SideRun run = RunChild(sides[index], picture);
-            std::printf("round %d %-5s checked=%d shown=%d busy=%.3f bytes/picture=%.0f wall=%.1f s\n", round + 1,
+            std::printf("round %d %-5s checked=%d shown=%d busy=%.3f bytes/picture=%.0f wall=%.1f s%s\n", round + 1,
                         qPrintable(sides[index]), run.ok, run.figures.shown, run.figures.busy, run.figures.bytesPerTile,
-                        run.figures.wallMs / 1000);
+                        run.figures.wallMs / 1000,
+                        run.journal < 0 ? "" : run.journal ? " journals=ok" : " journals=FAILED");
             std::fflush(stdout);
             if (!run.ok) {
                 allOk = false;
