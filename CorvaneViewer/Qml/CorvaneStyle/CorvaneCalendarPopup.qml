@@ -22,11 +22,10 @@ Popup {
 
     signal rangeChosen(date from, date to)
 
-    function dayOf(d) { return new Date(d.getFullYear(), d.getMonth(), d.getDate()) }
     // Marks from..to (the calendar follows the dates, at midnight).
     function updateCalendar(from, to) {
-        calendar.selectionStart = dayOf(from)
-        calendar.selectionEnd = dayOf(to)
+        calendar.selectionStart = calendar.dayOf(from)
+        calendar.selectionEnd = calendar.dayOf(to)
         calendar.store()
         calendar.updateVisibleYearMonth()
     }
