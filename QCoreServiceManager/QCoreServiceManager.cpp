@@ -187,6 +187,13 @@ QCoreServiceManager::~QCoreServiceManager()
         std::lock_guard<std::recursive_mutex> lock(m_lifeline->mutex);
         m_lifeline->bridge = nullptr;
     }
+    // A bridge that goes without Stop (exit() from a library, a return from
+    // main) stops its core here, on this thread. Left to its destructor, the
+    // core could go on one of its own workers, where a handler that held it
+    // for a moment dropped the last reference: that worker would then wait
+    // for itself to end, and the core would log after the loggers were gone.
+    if (m_core && m_core->IsRunning())
+        Stop();
     m_core.reset();
 }
 
