@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(CORVANE_SANITIZER_RUNTIME)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -105,7 +105,7 @@ public:
         server->stopDaemon();
         std::error_code ignored;
         std::filesystem::remove_all(server->m_dir.path(), ignored);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(CORVANE_SANITIZER_RUNTIME)
         __lsan_do_leak_check();
 #endif
         std::fflush(stdout);
