@@ -106,26 +106,36 @@ public:
     template <class Handle, class PostDrain>
     void Drain(Handle&& handle, PostDrain&& postDrain)
     {
+        // The count of entries taken, which device threads read (Crowded),
+        // goes out every TakenStep entries and when the drain ends, not
+        // after every entry: each store took the line from every thread
+        // that had read it.
+        std::uint64_t taken = m_taken.load(std::memory_order_relaxed);
         try {
             for (std::size_t handled = 0; handled < Budget; ++handled) {
                 NodePtr node(pop());
                 if (!node) {
                     if (underWay())
                         break; // an append is linking its node: come back
+                    m_taken.store(taken, std::memory_order_relaxed);
                     if (!settle())
                         return; // empty, or an append posted the next drain
                     continue;
                 }
-                m_taken.store(m_taken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                if (++taken % TakenStep == 0)
+                    m_taken.store(taken, std::memory_order_relaxed);
+                prefetchFollowing();
                 if (node->job)
                     node->job->run();
                 else
                     handle(node->entry);
             }
         } catch (...) {
+            m_taken.store(taken, std::memory_order_relaxed);
             postDrain();
             throw;
         }
+        m_taken.store(taken, std::memory_order_relaxed);
         postDrain();
     }
 
@@ -165,7 +175,13 @@ private:
     template <class PostDrain>
     void schedule(PostDrain& postDrain)
     {
-        if (m_scheduled.exchange(true))
+        // A look first: under a storm a drain is nearly always scheduled,
+        // and an exchange by every append would take the line from all the
+        // others. Sequentially consistent like the exchange, so either this
+        // look comes before the drain's settle() ended the schedule, and
+        // that drain sees the node appended (the head exchange precedes
+        // this look), or it sees the schedule ended and exchanges.
+        if (m_scheduled.load(std::memory_order_seq_cst) || m_scheduled.exchange(true))
             return;
         try {
             postDrain();
@@ -179,6 +195,27 @@ private:
     {
         return m_appended.load(std::memory_order_relaxed) - m_taken.load(std::memory_order_relaxed);
     }
+
+    // Strand, after a pop: asks for the memory the next entries' handling
+    // will read, while this one is handled. Nodes, events and records are
+    // written on the device threads, so each is a cache miss on the strand
+    // (most of a drain's time under a storm when nothing asks ahead): the
+    // node after the next one, and the next entry's event and record.
+    void prefetchFollowing() const
+    {
+        const Node* following = m_tail;
+        if (const Node* after = following->next.load(std::memory_order_relaxed))
+            __builtin_prefetch(after);
+        if (const EventBase* event = following->entry.event.get())
+            __builtin_prefetch(event);
+        if (const EventLog* record = following->entry.record.get()) {
+            // The fields the log and the rules read come first in a record.
+            const char* bytes = reinterpret_cast<const char*>(record);
+            for (std::size_t line = 0; line < PrefetchedRecordBytes; line += 64)
+                __builtin_prefetch(bytes + line);
+        }
+    }
+    static constexpr std::size_t PrefetchedRecordBytes = 256;
 
     // Any thread: links `node` at the list's end.
     void append(Node* node);
@@ -196,14 +233,17 @@ private:
     // exchanges it.
     std::atomic<Node*> m_head;
     // Entries ever appended (beside the head: the append that exchanges the
-    // head owns this line already) and ever taken off (strand).
+    // head owns this line already) and taken off (strand; published every
+    // TakenStep entries, on a line of its own that device threads read).
     std::atomic<std::uint64_t> m_appended{0};
     alignas(64) std::atomic<std::uint64_t> m_taken{0};
+    static constexpr std::uint64_t TakenStep = 64;
     // Strand: the next node to pop (the stub when the list was emptied).
-    Node* m_tail;
+    alignas(64) Node* m_tail;
     Node m_stub;
-    // Whether a drain is posted or running.
-    std::atomic<bool> m_scheduled{false};
+    // Whether a drain is posted or running: read by every append, written
+    // when a drain is scheduled or ends.
+    alignas(64) std::atomic<bool> m_scheduled{false};
 };
 
 } // namespace Corvane::Core

@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
-#include <optional>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <vector>
 
 namespace Corvane::Core {
@@ -105,12 +106,49 @@ std::shared_ptr<const EventRuleManager::RuleIndex> EventRuleManager::index()
             // matches nothing.
             for (const EventRuleItemRecord& item : decisive.items)
                 if (item.serviceID.empty())
-                    rules.bySource[{item.deviceID, item.channelID, item.alarmID}].push_back(position);
+                    rules.listFor(item.deviceID, item.channelID, item.alarmID).push_back(position);
         }
     }
     // An item set holds each source once, so no list repeats a rule.
     m_index = std::move(built);
     return m_index;
+}
+
+std::size_t EventRuleManager::SourceHash(const std::string& deviceID, const std::string& channelID,
+                                         const std::string& alarmID)
+{
+    const std::hash<std::string_view> hash;
+    std::size_t seed = hash(deviceID);
+    for (const std::string* text : {&channelID, &alarmID})
+        seed ^= hash(*text) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+    return seed;
+}
+
+std::vector<std::size_t>& EventRuleManager::TypeRules::listFor(const std::string& deviceID,
+                                                               const std::string& channelID,
+                                                               const std::string& alarmID)
+{
+    auto& sources = bySource[SourceHash(deviceID, channelID, alarmID)];
+    for (SourceRules& source : sources)
+        if (source.deviceID == deviceID && source.channelID == channelID && source.alarmID == alarmID)
+            return source.positions;
+    sources.push_back({deviceID, channelID, alarmID, {}});
+    return sources.back().positions;
+}
+
+const std::vector<std::size_t>* EventRuleManager::TypeRules::listed(const std::string& deviceID,
+                                                                    const std::string& channelID,
+                                                                    const std::string& alarmID) const
+{
+    if (bySource.empty())
+        return nullptr;
+    const auto found = bySource.find(SourceHash(deviceID, channelID, alarmID));
+    if (found == bySource.end())
+        return nullptr;
+    for (const SourceRules& source : found->second)
+        if (source.deviceID == deviceID && source.channelID == channelID && source.alarmID == alarmID)
+            return &source.positions;
+    return nullptr;
 }
 
 void EventRuleManager::offer(const std::shared_ptr<EventLog>& record)
@@ -123,17 +161,15 @@ void EventRuleManager::offer(const std::shared_ptr<EventLog>& record)
 
     // The record's source as a runner compares it with a trigger's items.
     const std::string* alarmID = &EmptyText();
-    if (record->type == "NetworkAlarmInput") {
+    const std::string_view type = record->type;
+    if (type == "NetworkAlarmInput") {
         alarmID = &NetworkAlarmID();
-    } else if (record->type == "AlarmInput") {
+    } else if (type == "AlarmInput") {
         const auto systemID = record->sourceParameters.find("SystemID");
         if (systemID != record->sourceParameters.end())
             alarmID = &systemID->second;
     }
-    const std::vector<std::size_t>* listed = nullptr;
-    const auto bySource = rules.bySource.find(std::tie(record->deviceID, record->channelID, *alarmID));
-    if (bySource != rules.bySource.end())
-        listed = &bySource->second;
+    const std::vector<std::size_t>* listed = rules.listed(record->deviceID, record->channelID, *alarmID);
     if (rules.anySource.empty() && !listed)
         return;
 
@@ -146,9 +182,7 @@ void EventRuleManager::offer(const std::shared_ptr<EventLog>& record)
     int weekHour = -2; // -2: not computed yet
     const auto decide = [&](std::size_t slot) {
         const std::string& scheduleID = rules.scheduleIDs[slot];
-        std::optional<std::string> schedule;
-        if (m_schedules)
-            schedule = m_schedules(scheduleID);
+        const std::string* schedule = m_schedules ? m_schedules(scheduleID) : nullptr;
         if (!schedule) {
             // A schedule id that is not stored never fires: a rule must not
             // act around the clock because its schedule went missing.

@@ -31,7 +31,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -94,11 +93,24 @@ private:
         std::vector<Entry> rules;
         // Positions in `rules`, ascending: the rules whose trigger takes any
         // source, and per source (device, channel, alarm id) those whose
-        // trigger lists it.
-        using Source = std::tuple<std::string, std::string, std::string>;
+        // trigger lists it, found by the source's hash (SourceHash) so that
+        // a record costs one hash and one comparison of its source, not a
+        // walk down a tree comparing three texts at every step.
         std::vector<std::size_t> anySource;
-        std::map<Source, std::vector<std::size_t>, std::less<>> bySource;
+        struct SourceRules
+        {
+            std::string deviceID, channelID, alarmID;
+            std::vector<std::size_t> positions;
+        };
+        std::unordered_map<std::size_t, std::vector<SourceRules>> bySource;
+
+        std::vector<std::size_t>& listFor(const std::string& deviceID, const std::string& channelID,
+                                          const std::string& alarmID);
+        const std::vector<std::size_t>* listed(const std::string& deviceID, const std::string& channelID,
+                                               const std::string& alarmID) const;
     };
+    static std::size_t SourceHash(const std::string& deviceID, const std::string& channelID,
+                                  const std::string& alarmID);
     using RuleIndex = std::unordered_map<std::string, TypeRules>;
 
     void offer(const std::shared_ptr<EventLog>& record);

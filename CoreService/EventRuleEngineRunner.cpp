@@ -29,9 +29,7 @@ int EventRuleRunner::WeekHourIndex(std::int64_t utcTimeMsec)
 
 bool EventRuleRunner::containSchedule(const EventLog& record) const
 {
-    std::optional<std::string> schedule;
-    if (m_schedules)
-        schedule = m_schedules(m_eventRule.scheduleID);
+    const std::string* schedule = m_schedules ? m_schedules(m_eventRule.scheduleID) : nullptr;
     if (!schedule) {
         CLOG_DEBUG(LogTag::Service, "EventRuleRunner::containSchedule - no schedule({}) for rule({})",
                    m_eventRule.scheduleID, m_eventRule.eventRuleID);

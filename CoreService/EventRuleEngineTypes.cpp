@@ -15,11 +15,9 @@ std::int64_t SystemUtcTimeMsec()
 
 EventScheduleLookup ScheduleCacheLookup(const std::map<std::string, EventSchedule>& cache)
 {
-    return [cache = &cache](const std::string& scheduleID) -> std::optional<std::string> {
+    return [cache = &cache](const std::string& scheduleID) -> const std::string* {
         auto found = cache->find(scheduleID);
-        if (found == cache->end())
-            return std::nullopt;
-        return found->second.schedule;
+        return found == cache->end() ? nullptr : &found->second.schedule;
     };
 }
 

@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +29,13 @@ using EmailActionHandler = std::function<void(const std::shared_ptr<EventLog>& r
                                               const std::string& triggerType)>;
 using EventLogHandler = std::function<void(const std::shared_ptr<EventLog>& record)>;
 
-// The weekly hour mask of a schedule id, or nothing when no such schedule is
+// The weekly hour mask of a schedule id, or null when no such schedule is
 // stored. The core binds it to the database manager's schedule cache; it is
-// called on the command strand only.
-using EventScheduleLookup = std::function<std::optional<std::string>(const std::string& scheduleID)>;
+// called on the command strand only, and the mask it points to stays valid
+// until the cache next changes (never while one record is offered: the
+// cache changes on the strand too). A pointer, not a copy: the rules look a
+// schedule up for every alarm of a storm.
+using EventScheduleLookup = std::function<const std::string*(const std::string& scheduleID)>;
 // A lookup reading `cache` (schedule id -> schedule), for example the
 // database manager's GetEventSchedules(); the cache must outlive the lookup.
 EventScheduleLookup ScheduleCacheLookup(const std::map<std::string, EventSchedule>& cache);

@@ -68,6 +68,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 using namespace Corvane;
@@ -297,9 +298,10 @@ Result Ours()
     auto core = std::make_shared<CoreService>(options);
     Latencies latencies;
     core->SetEventHandledObserverForTest([&](const std::shared_ptr<EventBase>& event) {
-        // A plain pointer cast: the bare side's handler touches no counts.
-        if (const auto* alarm = dynamic_cast<const TimedAlarm*>(event.get()))
-            latencies.add(alarm->posted);
+        // A type compare, not a hierarchy search, and no reference counts
+        // touched: the bare side's handler has its time at hand.
+        if (typeid(*event) == typeid(TimedAlarm))
+            latencies.add(static_cast<const TimedAlarm&>(*event).posted);
     });
     core->Start();
     auto setup = std::make_shared<SetupServiceRequest>();
@@ -310,7 +312,7 @@ Result Ours()
     core->RunOnCommandStrandForTest([&] {
         auto session = std::make_shared<UserSession>(core->DatabaseManagerForTest(), core->LogManagerForTest(), "admin");
         session->SetEventHandler([&](const std::shared_ptr<EventBase>& event) {
-            if (dynamic_cast<const ShowEventPanelEvent*>(event.get()))
+            if (typeid(*event) == typeid(ShowEventPanelEvent))
                 panelEvents.fetch_add(1, std::memory_order_relaxed);
         });
         core->SetUserSessionForTest(session);

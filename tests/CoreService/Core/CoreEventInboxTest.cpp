@@ -138,3 +138,30 @@ TEST(CoreEventInbox, AFailedPostLeavesNothingScheduledAndTheInboxFreesWhatWaits)
     }
     EXPECT_EQ(event.use_count(), 1) << "the inbox's end frees the entries it held";
 }
+
+TEST(CoreEventInbox, CrowdedWhileMoreThanTheBacklogWaitsAndNotOnceDrained)
+{
+    CoreEventInbox inbox;
+    Strand strand;
+    auto event = std::make_shared<Numbered>(0, 0);
+    const auto push = [&] { inbox.Push({event, nullptr, nullptr}, [&] { ++strand.posted; }); };
+    for (std::size_t i = 0; i < CoreEventInbox::Backlog; ++i)
+        push();
+    EXPECT_FALSE(inbox.Crowded()) << "exactly the backlog waits";
+    push();
+    EXPECT_TRUE(inbox.Crowded());
+    int handled = 0;
+    const auto handle = [&](CoreEventInbox::Entry&) { ++handled; };
+    // One drain's budget brings the backlog under the mark, though the
+    // count of entries taken goes out only every few entries.
+    ASSERT_TRUE(strand.runOne(inbox, handle));
+    EXPECT_EQ(handled, static_cast<int>(CoreEventInbox::Budget));
+    EXPECT_FALSE(inbox.Crowded());
+    for (std::size_t i = 0; i < CoreEventInbox::Budget + 1; ++i)
+        push();
+    EXPECT_TRUE(inbox.Crowded());
+    while (strand.runOne(inbox, handle)) {
+    }
+    EXPECT_EQ(handled, static_cast<int>(CoreEventInbox::Backlog + CoreEventInbox::Budget + 2));
+    EXPECT_FALSE(inbox.Crowded());
+}
