@@ -433,7 +433,8 @@ TEST(VideoDecoder, SmallTilesSkipTheLoopFilterFromAKeyFrameOn)
 // Pictures that shrink by 2x2 or 4x4 averaging alone are shrunk band by band
 // while the decoder finishes their rows: every picture equals the whole
 // decoded picture shrunk by the scaler, B-frames (pictures given out after
-// later ones were decoded) and slices decoded on two threads included.
+// later ones were decoded), interlaced pictures and slices decoded on two
+// threads included.
 TEST(VideoDecoder, ShrinkingByBandsEqualsShrinkingTheWholePicture)
 {
     struct Case
@@ -448,8 +449,11 @@ TEST(VideoDecoder, ShrinkingByBandsEqualsShrinkingTheWholePicture)
                                                               + camera);
     const std::string slices = Fixture("bands-slices.h264", "-f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v 10 "
                                                                 + camera + "-x264-params slices=4");
+    const std::string interlaced = Fixture("bands-mbaff.h264", "-f lavfi -i testsrc2=size=640x352:rate=25:duration=1 "
+                                                                  + camera + "-x264-params interlaced=1");
     const Case cases[] = {
         {"640x352, one thread, deblocked", small, 320, 176},
+        {"640x352 interlaced (MBAFF), one thread, quarter", interlaced, 160, 88},
         {"640x352, one thread, quarter", small, 160, 88},
         {"1080p, four slices on two threads", slices, 960, 540},
         {"1080p, four slices on two threads, quarter", slices, 480, 270},
