@@ -399,6 +399,16 @@ bool Measure(Rig& rig, int tiles, const Options& options)
         for (int side = 0; side < sides; ++side)
             if (!why[side].empty())
                 std::printf("  %s did not do the work: %s\n", kSideNames[side], why[side].c_str());
+        // ffmpeg probes its stream for seconds before it decodes, then works
+        // the backlog off, partly inside the window: its CPU per tile then
+        // holds more than the window's work, and the ratio per picture is
+        // the one that compares the same work.
+        for (int side = 1; side < sides; ++side) {
+            const double perTile = static_cast<double>(peers[side].frames) / (static_cast<double>(tiles) * options.seconds);
+            if (why[side].empty() && perTile > 31.5)
+                std::printf("  %s decoded %.1f pictures/s per tile, a backlog worked off: compare per picture\n",
+                            kSideNames[side], perTile);
+        }
         if (!why[0].empty()) {
             allCounted = false;
             std::printf("  no ratio this round\n");
