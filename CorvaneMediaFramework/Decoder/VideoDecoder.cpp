@@ -120,6 +120,31 @@ void VideoDecoder::applyLoopFilterChoice()
     m_codecContext->skip_loop_filter = skip ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
 }
 
+// Pictures that shrink by 2x2 or 4x4 averaging alone to their output size
+// are shrunk band by band as the decoder finishes their rows (see
+// BandShrinker). The bands are final rows only where the deblocking filter
+// does not come back to them: one decoding thread (the filter follows the
+// rows), or H.264 decoded without the filter (slice threads postpone the
+// filter across slice edges).
+void VideoDecoder::configureBands()
+{
+    if (!m_bandsInstalled || !m_codecContext)
+        return;
+    int factor = 0;
+    int outW = 0;
+    int outH = 0;
+    const int format = m_codecContext->pix_fmt;
+    const bool filterDone = m_codecContext->thread_count == 1 || (m_codec == AV_CODEC_ID_H264 && skipsLoopFilter());
+    if (filterDone && m_pendingMaskFrames.isEmpty() && format >= 0 && m_width > 0 && m_height > 0
+        && VideoScaler::outputPixelFormat(outParam.format, format) == format
+        && VideoScaler::scaledSize(m_width, m_height, outParam, outW, outH)) {
+        for (int f : {2, 4})
+            if (outW * f == m_width && outH * f == m_height && (f == 2 || VideoScaler::quartersInOnePass()))
+                factor = f;
+    }
+    m_bands.configure(m_width, m_height, format, factor);
+}
+
 int VideoDecoder::openWithFFmpegCodecParam(const std::shared_ptr<AVCodecParameters>& parameters)
 {
     CLOG_DEBUG(kTag, "openWithFFmpegCodecParam(), mediaName={}", mediaName);
@@ -138,6 +163,8 @@ void VideoDecoder::giveBackPixels()
 void VideoDecoder::release()
 {
     giveBackPixels();
+    m_bands.configure(0, 0, -1, 0);
+    m_bandsInstalled = false;
     avcodec_free_context(&m_codecContext);
     av_frame_free(&m_frame);
     av_frame_free(&m_swFrame);
@@ -306,6 +333,16 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
     // larger pictures keep the frame threads' throughput.
     if (codec == AV_CODEC_ID_H264 && m_codecContext->thread_count == 2)
         m_codecContext->thread_type = FF_THREAD_SLICE;
+    // Bands come in decoding order of one picture at a time: not with frame
+    // threads, which decode several at once. FFmpeg's H.264 decoder hands
+    // out its rows without saying so in its capabilities (the decoder's
+    // tests compare the pictures with the whole pictures shrunk).
+    const bool givesBands = (decoder->capabilities & AV_CODEC_CAP_DRAW_HORIZ_BAND) || codec == AV_CODEC_ID_H264;
+    if (m_method == DecodeSW && givesBands
+        && (m_codecContext->thread_count == 1 || m_codecContext->thread_type == FF_THREAD_SLICE)) {
+        m_bands.install(m_codecContext);
+        m_bandsInstalled = true;
+    }
     const int ret = avcodec_open2(m_codecContext, decoder, nullptr);
     if (ret >= 0) {
         m_packet = av_packet_alloc();
@@ -331,7 +368,9 @@ std::shared_ptr<VideoOutputFrame> VideoDecoder::scalePicture(const AVFrame* pict
 {
     // Masks are painted onto the picture, so a masked one is a copy; any
     // other picture the size of the decoder's is handed on without one.
-    auto out = m_scaler.scale(picture, outParam, m_pendingMaskFrames.isEmpty());
+    auto out = m_bands.take(picture);
+    if (!out)
+        out = m_scaler.scale(picture, outParam, m_pendingMaskFrames.isEmpty());
     if (!out)
         return {};
     paintMasks(*out, picture->pts);
@@ -538,6 +577,7 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
         m_output.reset();
         if (keyFrame)
             applyLoopFilterChoice();
+        configureBands();
         if (keyFrame)
             m_referencesIntact = true;
         if (followsKeyFrameMode && m_manager && m_manager->isIFrameMode() && !keyFrame

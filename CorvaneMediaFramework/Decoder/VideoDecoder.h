@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Decoder/BandShrinker.h"
 #include "Decoder/BaseVideoDecoder.h"
 #include "Decoder/MaskPainter.h"
 #include "Decoder/VideoDecoderBackend.h"
@@ -84,6 +85,7 @@ private:
     void paintMasks(VideoOutputFrame& frame, int64_t pts);
     void giveBackPixels();
     void applyLoopFilterChoice();
+    void configureBands();
     void writeStatistics(std::chrono::steady_clock::time_point start);
 
     DecoderManager* m_manager;
@@ -92,6 +94,8 @@ private:
     bool m_isSequence;
     int m_method = DecodeSW;
     VideoScaler m_scaler;
+    BandShrinker m_bands;
+    bool m_bandsInstalled = false;
     AVCodecContext* m_codecContext = nullptr;
     AVFrame* m_frame = nullptr;
     AVFrame* m_swFrame = nullptr;

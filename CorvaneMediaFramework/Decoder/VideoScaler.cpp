@@ -165,6 +165,43 @@ __attribute__((target("avx2"))) void halvePlaneAvx2(const uint8_t* source, int s
     }
 }
 
+// The quartering with 32 target pixels a step: each line's byte pairs
+// summed by a multiply-add with ones, the four lines added, the pair sums'
+// neighbours added (the 4x4 sums, in lane order), rounded, packed, and the
+// lane order undone by one permutation of 32-bit groups. Each 4x4 sum is at
+// most 4080, so the 16-bit steps never overflow.
+__attribute__((target("avx2"))) void quarterPlaneAvx2(const uint8_t* source, int sourceStride, uint8_t* target,
+                                                        int targetStride, int width, int height)
+{
+    const __m256i eight = _mm256_set1_epi16(8);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* lines[4];
+        for (int i = 0; i < 4; ++i)
+            lines[i] = source + static_cast<ptrdiff_t>(4 * y + i) * sourceStride;
+        uint8_t* row = target + static_cast<ptrdiff_t>(y) * targetStride;
+        int x = 0;
+        for (; x + 32 <= width; x += 32) {
+            __m256i sums[4];
+            for (int part = 0; part < 4; ++part) {
+                const int at = 4 * x + 32 * part;
+                sums[part] = _mm256_add_epi16(_mm256_add_epi16(pairSumsAvx2(lines[0] + at), pairSumsAvx2(lines[1] + at)),
+                                              _mm256_add_epi16(pairSumsAvx2(lines[2] + at), pairSumsAvx2(lines[3] + at)));
+            }
+            const __m256i first = _mm256_srli_epi16(_mm256_add_epi16(_mm256_hadd_epi16(sums[0], sums[1]), eight), 4);
+            const __m256i second = _mm256_srli_epi16(_mm256_add_epi16(_mm256_hadd_epi16(sums[2], sums[3]), eight), 4);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x),
+                                _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), order));
+        }
+        for (; x < width; ++x) {
+            int sum = 8;
+            for (const uint8_t* line : lines)
+                sum += line[4 * x] + line[4 * x + 1] + line[4 * x + 2] + line[4 * x + 3];
+            row[x] = static_cast<uint8_t>(sum >> 4);
+        }
+    }
+}
+
 // Asked once, on first use: the processor model may not be read yet while
 // the libraries' static objects are built.
 bool HasAvx2()
@@ -177,6 +214,37 @@ bool HasAvx2()
 }
 } // namespace
 #endif
+
+bool VideoScaler::quartersInOnePass()
+{
+#if defined(CORVANE_HALVE_AVX2)
+    return HasAvx2();
+#else
+    return false;
+#endif
+}
+
+void VideoScaler::quarterPlane(const uint8_t* source, int sourceStride, uint8_t* target, int targetStride, int width,
+                               int height)
+{
+#if defined(CORVANE_HALVE_AVX2)
+    if (width >= 32 && HasAvx2()) {
+        quarterPlaneAvx2(source, sourceStride, target, targetStride, width, height);
+        return;
+    }
+#endif
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = target + static_cast<ptrdiff_t>(y) * targetStride;
+        for (int x = 0; x < width; ++x) {
+            int sum = 8;
+            for (int i = 0; i < 4; ++i) {
+                const uint8_t* line = source + static_cast<ptrdiff_t>(4 * y + i) * sourceStride + 4 * x;
+                sum += line[0] + line[1] + line[2] + line[3];
+            }
+            row[x] = static_cast<uint8_t>(sum >> 4);
+        }
+    }
+}
 
 void VideoScaler::halvePlane(const uint8_t* source, int sourceStride, uint8_t* target, int targetStride, int width,
                              int height)
@@ -234,11 +302,19 @@ std::shared_ptr<VideoOutputFrame> VideoScaler::convert(const AVFrame* picture, i
     const int format = picture->format;
     const bool halvable = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
     // Sides that are multiples of 4 keep the chroma planes exactly half the
-    // luma plane after the halving.
+    // luma plane after the halving (of 8, after the quartering). Where a
+    // picture is to shrink to a quarter of its sides or less, and the
+    // processor has the wide steps, one pass averages each 4x4 block: the
+    // decoder's picture is read once and no halved copy is written and read
+    // again (most of the shrinking's time is memory traffic).
+    const bool quarters = quartersInOnePass();
     for (int step = 0; halvable && width % 4 == 0 && height % 4 == 0 && outW * 2 <= width && outH * 2 <= height;
          ++step) {
-        const int halfWidth = width / 2;
-        const int halfHeight = height / 2;
+        const int factor = quarters && width % 8 == 0 && height % 8 == 0 && outW * 4 <= width && outH * 4 <= height
+                               ? 4
+                               : 2;
+        const int halfWidth = width / factor;
+        const int halfHeight = height / factor;
         std::shared_ptr<VideoOutputFrame> out;
         uint8_t* planes[4] = {};
         int halfLines[4] = {};
@@ -256,7 +332,10 @@ std::shared_ptr<VideoOutputFrame> VideoScaler::convert(const AVFrame* picture, i
         }
         for (int p = 0; p < 3; ++p) {
             const int shift = p == 0 ? 0 : 1;
-            halvePlane(data[p], lines[p], planes[p], halfLines[p], halfWidth >> shift, halfHeight >> shift);
+            if (factor == 4)
+                quarterPlane(data[p], lines[p], planes[p], halfLines[p], halfWidth >> shift, halfHeight >> shift);
+            else
+                halvePlane(data[p], lines[p], planes[p], halfLines[p], halfWidth >> shift, halfHeight >> shift);
             data[p] = planes[p];
             lines[p] = halfLines[p];
         }

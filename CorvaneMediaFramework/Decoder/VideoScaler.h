@@ -17,9 +17,10 @@ namespace Corvane::Media {
 // Used by the thread of its decoder only.
 //
 // A 4:2:0 picture that is to shrink to half its size or less is first
-// halved by averaging 2x2 blocks (as often as the wanted size allows, into
-// buffers kept from picture to picture); the scaling context then only does
-// what is left, or nothing when the halving already gave the wanted size.
+// halved by averaging 2x2 blocks, or quartered by averaging 4x4 blocks in one
+// pass (as often as the wanted size allows, into buffers kept from picture to
+// picture); the scaling context then only does what is left, or nothing when
+// the averaging already gave the wanted size.
 // A tile a quarter or an eighth of a 1080p picture wide costs so a fraction
 // of what an 8-tap filter over every source line costs, with the same
 // anti-aliasing a box filter gives.
@@ -52,6 +53,14 @@ public:
     // and `height` are the halved plane's.
     static void halvePlane(const uint8_t* source, int sourceStride, uint8_t* target, int targetStride, int width,
                            int height);
+
+    // Quarters one 8-bit plane by averaging each 4x4 block (rounded once);
+    // `width` and `height` are the quartered plane's.
+    static void quarterPlane(const uint8_t* source, int sourceStride, uint8_t* target, int targetStride, int width,
+                             int height);
+    // Whether shrinking to a quarter or less goes through quarterPlane in one
+    // pass (processors with AVX2) rather than through two halvings.
+    static bool quartersInOnePass();
 
 private:
     std::shared_ptr<VideoOutputFrame> convert(const AVFrame* picture, int outWidth, int outHeight, int outFormat,

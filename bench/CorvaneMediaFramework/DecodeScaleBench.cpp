@@ -1,15 +1,22 @@
 // Decode + scale of 1080p30 H.264 to a tile's size (--size, 640x360 by
 // default; 480x270 is a tile of 16 on a 1920x1080 screen), the work of one
 // viewer tile:
-//  1. one clip through VideoDecoder (one decoding thread, low delay) and its
-//     scaler (bilinear), against
-//       ffmpeg -threads 1 -filter_threads 1 -i clip -vf scale=W:H:flags=bilinear -f null -
-//     (the same filter, one decoding thread and one filter thread), and
+//  1. one clip through VideoDecoder set up as a live tile's (not low-delay,
+//     the tile's decoding threads: two slice threads for 1080p H.264, of
+//     which one works on a stream of one slice a picture) and its scaler,
+//     against
+//       ffmpeg -threads T -thread_type slice -filter_threads 1 [-skip_loop_filter all] -i clip
+//              -vf scale=W:H:flags=bilinear -f null -
+//     (the same decoding threads, one filter thread, a bilinear filter), and
 //     against the decoding alone,
-//       ffmpeg -threads 1 -i clip -f null -;
-//  2. --streams decoders at once (one thread each, one decoding thread per
-//     decoder, in one process as the viewer holds its tiles), against as many
-//     such ffmpeg processes at once.
+//       ffmpeg -threads T -thread_type slice [-skip_loop_filter all] -i clip -f null -;
+//     a tile shown at half the picture's width and height or less decodes
+//     H.264 without the deblocking filter, and ffmpeg then does the same
+//     (-skip_loop_filter all), so that both sides make the same pictures;
+//     --peer-loop-filter on keeps ffmpeg's filter on whatever ours does
+//     (ffmpeg as a user runs it, doing more work than ours);
+//  2. --streams decoders at once (one thread each, in one process as the
+//     viewer holds its tiles), against as many such ffmpeg processes at once.
 // Both sides demux the same MPEG-TS file (Annex B, as cameras send it), and
 // both run as processes of their own, started for the run: ours is this
 // program started again as a decoder, so each side's CPU time (wait4 of its
@@ -22,8 +29,9 @@
 //           loop filter), the cheapest stream to decode.
 // The concurrent runs decode copies of the clip. A ratio is printed only when
 // both sides produced every picture of every clip (ours counts its pictures
-// of the tile's size, ffmpeg's come from its -progress report); otherwise
-// the line says which side fell short.
+// of the tile's size, ffmpeg's come from its -progress report) and ours
+// decoded with the threads and the loop filter choice given to ffmpeg;
+// otherwise the line says which side fell short.
 //
 // The sides run in an order turned each round (--rounds, 3 by default); CPU
 // seconds and ratios are medians with their spread; the machine's load
@@ -32,10 +40,11 @@
 // figures hold on a busy machine too.
 //
 //   bench_DecodeScaleBench [--seconds 60] [--streams 16] [--rounds 3] [--clips camera,fast] [--clip PATH]
-//                          [--size 640x360]
+//                          [--size 640x360] [--peer-loop-filter as-ours|on]
 
 #include "BenchRounds.h"
 #include "Decoder/VideoDecoder.h"
+#include "Decoder/VideoScaler.h"
 #include "DecoderManager/DecoderManager.h"
 #include "DecoderManager/HardwareProbe.h"
 #include "Media/VideoSourceFrame.h"
@@ -44,6 +53,7 @@
 #include <spdlog/spdlog.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
@@ -91,23 +101,36 @@ double cpuOf(const rusage& u)
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
-// Demuxes the clip and feeds every video packet to one decoder that scales
-// to `size`. Returns the pictures produced, -1 on a failure; `held` is
-// how many pictures the decoder holds back to put B-frames in order (a live
-// stream brings them out with its next packets; a file's last ones stay in,
-// since nothing drains the decoder at its end).
-long decodeClip(const std::string& path, DecoderManager* manager, int& held, int width, int height)
+// How ours decoded a clip.
+struct Decoded
 {
+    long pictures = 0; // pictures of the tile's size, -1 on a failure
+    int held = 0;      // pictures a decoder holds back to put B-frames in order
+    int threads = 0;   // the decoder's threads
+    int skippedLoopFilter = 0; // 1 when it decoded without the deblocking filter
+};
+
+// Demuxes the clip and feeds every video packet to one decoder that scales
+// to `size`, set up as a live tile's decoder (CoreServiceFrameSource: not
+// low-delay, the decoder manager's method and threads). `held` pictures
+// stay in the decoder at the file's end (a live stream brings them out with
+// its next packets; nothing drains the decoder here).
+Decoded decodeClip(const std::string& path, DecoderManager* manager, int width, int height)
+{
+    Decoded result;
+    long& pictures = result.pictures;
+    int& held = result.held;
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
-        return -1;
-    long pictures = 0;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        pictures = -1;
+        return result;
+    }
     if (avformat_find_stream_info(format, nullptr) >= 0) {
         const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (index >= 0) {
             AVStream* stream = format->streams[index];
             held = stream->codecpar->video_delay;
-            VideoDecoder decoder(nullptr, true, false, manager, nullptr);
+            VideoDecoder decoder(nullptr, false, false, manager, nullptr);
             AVPacket* packet = av_packet_alloc();
             std::string error;
             while (av_read_frame(format, packet) >= 0) {
@@ -120,9 +143,13 @@ long decodeClip(const std::string& path, DecoderManager* manager, int& held, int
                                                                                           : VideoFrameType::NonKeyFrame);
                     frame->timestampMsec = av_rescale_q(packet->pts, stream->time_base, AVRational{1, 1000});
                     std::shared_ptr<VideoOutputFrame> out;
-                    if (decoder.decodeStart(frame, out, false, width, height, true, error) == DecodeSuccess && out
+                    if (decoder.decodeStart(frame, out, false, width, height, false, error) == DecodeSuccess && out
                         && out->width == width && out->height == height)
                         ++pictures;
+                    if (decoder.isOpen()) {
+                        result.threads = decoder.threadCount();
+                        result.skippedLoopFilter = decoder.skipsLoopFilter() ? 1 : 0;
+                    }
                 }
                 av_packet_unref(packet);
             }
@@ -134,7 +161,41 @@ long decodeClip(const std::string& path, DecoderManager* manager, int& held, int
         pictures = -1;
     }
     avformat_close_input(&format);
-    return pictures;
+    return result;
+}
+
+// How the peers decode, the same way as ours: its decoding threads (slice
+// threads where ours uses them) and whether the deblocking filter is skipped.
+struct PeerSetup
+{
+    int threads = 1;
+    bool sliceThreads = false;
+    bool skipLoopFilter = false;
+};
+
+// What ours does with an H.264 clip of `clipWidth` x `clipHeight` shown at
+// width x height: the decoder's own rules (VideoDecoder::threadCountFor and
+// its loop filter choice, a picture shown at half its sides or less).
+PeerSetup setupOfOurs(int clipWidth, int clipHeight, int width, int height)
+{
+    PeerSetup setup;
+    setup.threads = VideoDecoder::threadCountFor(AV_CODEC_ID_H264, static_cast<int64_t>(clipWidth) * clipHeight, false);
+    setup.sliceThreads = setup.threads == 2;
+    int outW = 0;
+    int outH = 0;
+    setup.skipLoopFilter =
+        VideoScaler::scaledSize(clipWidth, clipHeight, VideoOutputParam{false, width, height, 0, VideoOutputFormat::Auto},
+                                outW, outH, false)
+        && outW * 2 <= clipWidth && outH * 2 <= clipHeight;
+    return setup;
+}
+
+std::vector<std::string> threadArguments(const PeerSetup& setup)
+{
+    std::vector<std::string> arguments{"-threads", std::to_string(setup.threads)};
+    if (setup.sliceThreads)
+        arguments.insert(arguments.end(), {"-thread_type", "slice"});
+    return arguments;
 }
 
 struct Run
@@ -151,19 +212,18 @@ struct Run
 int decodeAsOurs(int width, int height, const std::vector<std::string>& clips)
 {
     DecoderManager manager(std::make_shared<NoHardware>(), nullptr);
-    std::vector<long> counts(clips.size(), 0);
-    std::vector<int> held(clips.size(), 0);
+    std::vector<Decoded> results(clips.size());
     if (clips.size() == 1) {
-        counts[0] = decodeClip(clips[0], &manager, held[0], width, height);
+        results[0] = decodeClip(clips[0], &manager, width, height);
     } else {
         std::vector<std::thread> threads;
         for (size_t i = 0; i < clips.size(); ++i)
-            threads.emplace_back([&, i] { counts[i] = decodeClip(clips[i], &manager, held[i], width, height); });
+            threads.emplace_back([&, i] { results[i] = decodeClip(clips[i], &manager, width, height); });
         for (auto& t : threads)
             t.join();
     }
-    for (size_t i = 0; i < clips.size(); ++i)
-        std::printf("%ld %d\n", counts[i], held[i]);
+    for (const auto& result : results)
+        std::printf("%ld %d %d %d\n", result.pictures, result.held, result.threads, result.skippedLoopFilter);
     return 0;
 }
 
@@ -209,7 +269,8 @@ long progressFrames(const std::string& path)
     return frames;
 }
 
-Run runOurs(const std::vector<std::string>& clips, long expected, int width, int height, const std::string& output)
+Run runOurs(const std::vector<std::string>& clips, long expected, int width, int height, const PeerSetup& setup,
+            const std::string& output)
 {
     std::vector<std::string> args{"/proc/self/exe", "--decode", std::to_string(width), std::to_string(height)};
     args.insert(args.end(), clips.begin(), clips.end());
@@ -221,24 +282,31 @@ Run runOurs(const std::vector<std::string>& clips, long expected, int width, int
         run.why = "our decoder process failed";
     std::ifstream in(output);
     int short_ = 0;
+    int unlike = 0; // clips decoded otherwise than the peers were told
     size_t read = 0;
     long count = 0;
     int held = 0;
-    for (; in >> count >> held; ++read) {
+    int threads = 0;
+    int skipped = 0;
+    for (; in >> count >> held >> threads >> skipped; ++read) {
         run.pictures += std::max(0L, count);
         short_ += count >= expected - held && count <= expected ? 0 : 1;
+        unlike += threads == setup.threads && (skipped != 0) == setup.skipLoopFilter ? 0 : 1;
     }
     if (read != clips.size() || short_ > 0) {
         run.ok = false;
         run.why = std::to_string(short_ + static_cast<int>(clips.size() - std::min(read, clips.size())))
                   + " clips without all " + std::to_string(expected) + " pictures";
+    } else if (unlike > 0) {
+        run.ok = false;
+        run.why = std::to_string(unlike) + " clips decoded with other threads or loop filter choice than the peers'";
     }
     return run;
 }
 
 // ffmpeg on every clip at once: decoding and shrinking to width x height,
 // or (width 0) decoding only.
-Run runFfmpeg(const std::vector<std::string>& clips, long expected, int width, int height,
+Run runFfmpeg(const std::vector<std::string>& clips, long expected, int width, int height, const PeerSetup& setup,
               const CorvaneTest::TempDir& dir)
 {
     const auto wallStart = std::chrono::steady_clock::now();
@@ -247,8 +315,13 @@ Run runFfmpeg(const std::vector<std::string>& clips, long expected, int width, i
     for (size_t i = 0; i < clips.size(); ++i) {
         progress.push_back(dir.file("ffmpeg-" + std::to_string(i) + ".progress"));
         std::remove(progress.back().c_str());
-        std::vector<std::string> command{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "1",
-                                         "-filter_threads", "1", "-i", clips[i]};
+        std::vector<std::string> command{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"};
+        const auto threads = threadArguments(setup);
+        command.insert(command.end(), threads.begin(), threads.end());
+        command.insert(command.end(), {"-filter_threads", "1"});
+        if (setup.skipLoopFilter)
+            command.insert(command.end(), {"-skip_loop_filter", "all"});
+        command.insert(command.end(), {"-i", clips[i]});
         if (width > 0)
             command.insert(command.end(), {"-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height)
                                                       + ":flags=bilinear"});
@@ -297,10 +370,21 @@ long clipFrames(const std::string& path)
     return std::atol(output.c_str());
 }
 
+// The size of the clip's pictures (false when it cannot be read).
+bool clipSize(const std::string& path, int& width, int& height)
+{
+    std::string output;
+    return CorvaneTest::RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of "
+                                   "csv=p=0:s=x '" + path + "'",
+                                   &output)
+               == 0
+           && std::sscanf(output.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0;
+}
+
 // Runs both sides `rounds` times on `clips`, in turns, and prints the rounds
 // and the medians. False when no round had both sides complete.
 bool compare(const char* label, const std::vector<std::string>& clips, long expected, int rounds, int width,
-             int height, const CorvaneTest::TempDir& dir)
+             int height, const PeerSetup& ours, const PeerSetup& peers, const CorvaneTest::TempDir& dir)
 {
     // Sides: ours (decoding and shrinking), ffmpeg decoding and shrinking,
     // ffmpeg decoding only.
@@ -309,9 +393,9 @@ bool compare(const char* label, const std::vector<std::string>& clips, long expe
     for (int round = 0; round < rounds; ++round) {
         Run results[3];
         for (int side : BenchRounds::Rotation(3, round))
-            results[side] = side == 0   ? runOurs(clips, expected, width, height, dir.file("ours.txt"))
-                            : side == 1 ? runFfmpeg(clips, expected, width, height, dir)
-                                        : runFfmpeg(clips, expected, 0, 0, dir);
+            results[side] = side == 0   ? runOurs(clips, expected, width, height, ours, dir.file("ours.txt"))
+                            : side == 1 ? runFfmpeg(clips, expected, width, height, peers, dir)
+                                        : runFfmpeg(clips, expected, 0, 0, peers, dir);
         std::printf("  %s, round %d (load %s):", label, round + 1, BenchRounds::LoadAverage().c_str());
         for (int side = 0; side < 3; ++side)
             std::printf("%s %s %.2f s CPU (%.2f s wall, %ld pictures)", side ? "," : "", names[side],
@@ -364,6 +448,7 @@ int main(int argc, char** argv)
     std::string clip;
     int width = 640;
     int height = 360;
+    bool peerLoopFilterOn = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--seconds")
@@ -374,6 +459,8 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (key == "--clip")
             clip = argv[i + 1];
+        else if (key == "--peer-loop-filter")
+            peerLoopFilterOn = !std::strcmp(argv[i + 1], "on");
         else if (key == "--size" && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2)
             width = 0;
         else if (key == "--clips") {
@@ -391,8 +478,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("decode + scale to %dx%d (bilinear on both sides) and ffmpeg decoding only, one decoding thread per "
-                "stream on every side; every side a process of its own, start-up counted on all; %d rounds, order "
+    std::printf("decode + scale to %dx%d (bilinear on both sides) and ffmpeg decoding only, the decoding threads of "
+                "ours given to ffmpeg; every side a process of its own, start-up counted on all; %d rounds, order "
                 "turned each round; load average before: %s\n",
                 width, height, rounds, BenchRounds::LoadAverage().c_str());
     bool valid = true;
@@ -411,10 +498,29 @@ int main(int argc, char** argv)
             }
         }
         const long expected = clipFrames(source);
-        if (expected <= 0) {
-            std::fprintf(stderr, "could not count the clip's frames\n");
+        int clipWidth = 0;
+        int clipHeight = 0;
+        if (expected <= 0 || !clipSize(source, clipWidth, clipHeight)) {
+            std::fprintf(stderr, "could not count the clip's frames or read its size\n");
             return 1;
         }
+        const PeerSetup ours = setupOfOurs(clipWidth, clipHeight, width, height);
+        PeerSetup peers = ours;
+        peers.skipLoopFilter = ours.skipLoopFilter && !peerLoopFilterOn;
+        std::printf("%dx%d: ours decodes with %d %s thread%s, %s the deblocking filter; ffmpeg gets %s%s\n", clipWidth,
+                    clipHeight, ours.threads, ours.sliceThreads ? "slice" : "", ours.threads > 1 ? "s" : "",
+                    ours.skipLoopFilter ? "without" : "with",
+                    [&] {
+                        std::string text;
+                        for (const auto& argument : threadArguments(peers))
+                            text += argument + " ";
+                        return text;
+                    }()
+                        .c_str(),
+                    peers.skipLoopFilter ? "-skip_loop_filter all (the same pictures as ours)"
+                    : ours.skipLoopFilter ? "its deblocking filter on (more work than ours)"
+                                          : "its deblocking filter on, as ours");
+        std::fflush(stdout);
         // Separate files, so that no reader shares another's buffers.
         std::vector<std::string> clips;
         for (int i = 0; i < streams; ++i) {
@@ -425,9 +531,9 @@ int main(int argc, char** argv)
         }
         const std::string one = "1 stream (" + kind + ")";
         const std::string many = std::to_string(streams) + " streams at once (" + kind + ")";
-        valid = compare(one.c_str(), {clips[0]}, expected, rounds, width, height, dir) && valid;
+        valid = compare(one.c_str(), {clips[0]}, expected, rounds, width, height, ours, peers, dir) && valid;
         if (streams > 1)
-            valid = compare(many.c_str(), clips, expected, rounds, width, height, dir) && valid;
+            valid = compare(many.c_str(), clips, expected, rounds, width, height, ours, peers, dir) && valid;
     }
     std::printf("load average after: %s\n", BenchRounds::LoadAverage().c_str());
     return valid ? 0 : 1;

@@ -19,17 +19,24 @@
 // sides turns by one place each round, over --seconds after --warmup:
 //  - CPU seconds per tile-minute of this whole process (core included),
 //    against as many
-//      gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 max-threads=1 ! videoconvert
-//        ! fpsdisplaysink video-sink=fakesink text-overlay=false sync=true
+//      gst-launch-1.0 rtspsrc protocols=tcp ! rtph264depay ! avdec_h264 max-threads=T [thread-type=slice]
+//        ! videoconvert ! fpsdisplaysink video-sink=fakesink text-overlay=false sync=true
 //    and as many
-//      ffmpeg -threads 1 -filter_threads 1 -rtsp_transport tcp -i URL -f null -
+//      ffmpeg -threads T [-thread_type slice] -filter_threads 1 [-skip_loop_filter all] -rtsp_transport tcp
+//        -i URL -f null -
 //    and, for the same work as a tile's (decoding and shrinking), as many
-//      ffmpeg -threads 1 -filter_threads 1 -rtsp_transport tcp -i URL -vf scale=W:H:flags=bilinear -f null -
+//      ffmpeg ... -i URL -vf scale=W:H:flags=bilinear -f null -
 //    on the same streams of the same server (which runs in its own process
-//    and is counted for no side). A tile decodes with one thread, so the
-//    peers get one decoding thread each (--peer-threads N gives them N, 0
-//    the tools' own defaults); the peers' pictures are counted (fpsdisplaysink,
-//    ffmpeg -progress);
+//    and is counted for no side). The peers decode as a tile's decoder does:
+//    its threads (VideoDecoder::threadCountFor: two slice threads for a
+//    1080p H.264 stream, of which one works on a stream of one slice a
+//    picture, one thread for 640x360; --peer-threads N gives them N, 0 the
+//    tools' own defaults) and, where the tile is at most half the picture's
+//    width and height and so decodes without the deblocking filter, ffmpeg
+//    without it too (-skip_loop_filter all; --peer-loop-filter on keeps it;
+//    avdec_h264 has no such switch and always deblocks, more work than a
+//    tile's); the peers' pictures are counted (fpsdisplaysink, ffmpeg
+//    -progress);
 //  - CPU milliseconds per picture decoded (ours: presented or replaced in
 //    the player's mailbox; the peers' counted pictures), the same work
 //    whatever the window's real time;
@@ -62,12 +69,14 @@
 // The streams are encoded as a camera encodes (High profile, two B-frames,
 // loop filter; --clip main or baseline for the cheaper encodings).
 //
-//   bench_LiveTilesBench [--seconds 60] [--warmup 5] [--tiles 1,16,64] [--rounds 3] [--peer-threads 1]
-//       [--clip camera|main|baseline] [--overload-protection off|on] [--live-buffer 0]
+//   bench_LiveTilesBench [--seconds 60] [--warmup 5] [--tiles 1,16,64] [--rounds 3] [--peer-threads N]
+//       [--peer-loop-filter as-tiles|on] [--clip camera|main|baseline] [--overload-protection off|on]
+//       [--live-buffer 0]
 
 #include "BenchRounds.h"
 #include "TileBenchSupport.h"
 
+#include <Decoder/VideoDecoder.h>
 #include <DecoderManager/DecoderManager.h>
 #include <Player/CorvaneMediaPlayer.h>
 #include <Runnable/MediaThreadPool.h>
@@ -77,6 +86,7 @@
 #include <spdlog/spdlog.h>
 
 extern "C" {
+#include <libavcodec/codec_id.h>
 #include <libavutil/log.h>
 }
 
@@ -96,7 +106,8 @@ struct Options
     int seconds = 60;
     int warmup = 5;
     int rounds = 3;
-    int peerThreads = 1;
+    int peerThreads = -1; // -1: the tiles' decoding threads
+    bool peerLoopFilterOn = false;
     ClipKind clip = ClipKind::Camera;
     bool overloadProtection = false;
     int liveBufferMsec = 0;
@@ -137,6 +148,22 @@ struct Clocks
 };
 
 QSize VideoSize(int tiles) { return tiles > kChannels ? QSize(640, 360) : QSize(1920, 1080); }
+
+// How the peers decode `video` shown on a tile of `tile`: as the tile's
+// decoder (software, not low-delay) unless the options say otherwise.
+PeerDecoding PeerDecodingFor(const QSize& video, const QSize& tile, const Options& options)
+{
+    PeerDecoding decoding;
+    const int ours = Corvane::Media::VideoDecoder::threadCountFor(
+        AV_CODEC_ID_H264, static_cast<int64_t>(video.width()) * video.height(), false);
+    decoding.threads = options.peerThreads >= 0 ? options.peerThreads : ours;
+    decoding.sliceThreads = decoding.threads == 2 && (options.peerThreads < 0 || options.peerThreads == ours);
+    // VideoDecoder's loop filter choice: H.264 in software shown at half its
+    // sides or less.
+    decoding.skipLoopFilter =
+        !options.peerLoopFilterOn && tile.width() * 2 <= video.width() && tile.height() * 2 <= video.height();
+    return decoding;
+}
 
 // What one round of our tiles gave.
 struct OursRun
@@ -313,11 +340,12 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     // already is a tile's work.
     const bool shrinks = tileSize.width() < video.width() || tileSize.height() < video.height();
     const int sides = shrinks ? 4 : 3;
+    const PeerDecoding decoding = PeerDecodingFor(video, tileSize, options);
     std::printf("== %d tiles, %dx%d 30 fps H.264 (%s), tile %dx%d, window %d s after %d s warm-up, %d rounds; peers "
                 "with %s; live buffer %d ms\n",
                 tiles, video.width(), video.height(), ClipKindText(options.clip), tileSize.width(),
                 tileSize.height(), options.seconds, options.warmup, options.rounds,
-                PeerThreadsText(options.peerThreads).c_str(), options.liveBufferMsec);
+                PeerThreadsText(decoding).c_str(), options.liveBufferMsec);
     std::fflush(stdout);
     // cpu[side] and ratios[peer side] over the rounds that counted.
     std::vector<std::vector<double>> cpu(4), ratios(4), memory(4), perPicture(4), pictureRatios(4);
@@ -340,7 +368,7 @@ bool Measure(Rig& rig, int tiles, const Options& options)
                                             : side == 2 ? PeerDecoder::Ffmpeg
                                                         : PeerDecoder::FfmpegScaled;
                 peers[side] = RunDecodePeers(rig, decoder, tiles, options.warmup + 2, options.seconds, tileSize,
-                                             options.peerThreads);
+                                             decoding);
                 why[side] = PeerShortfall(peers[side], tiles, options.seconds);
             }
             RunEventsFor(1000);
@@ -371,6 +399,16 @@ bool Measure(Rig& rig, int tiles, const Options& options)
         for (int side = 0; side < sides; ++side)
             if (!why[side].empty())
                 std::printf("  %s did not do the work: %s\n", kSideNames[side], why[side].c_str());
+        // ffmpeg probes its stream for seconds before it decodes, then works
+        // the backlog off, partly inside the window: its CPU per tile then
+        // holds more than the window's work, and the ratio per picture is
+        // the one that compares the same work.
+        for (int side = 1; side < sides; ++side) {
+            const double perTile = static_cast<double>(peers[side].frames) / (static_cast<double>(tiles) * options.seconds);
+            if (why[side].empty() && perTile > 31.5)
+                std::printf("  %s decoded %.1f pictures/s per tile, a backlog worked off: compare per picture\n",
+                            kSideNames[side], perTile);
+        }
         if (!why[0].empty()) {
             allCounted = false;
             std::printf("  no ratio this round\n");
@@ -404,7 +442,7 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     // Memory with every chain in one process, as one program holding all
     // the tiles: one run of all the gst-launch chains in one line.
     const PeerRun together = RunDecodePeers(rig, PeerDecoder::GstLaunchOne, tiles, options.warmup + 2,
-                                            std::min(options.seconds, 10), tileSize, options.peerThreads);
+                                            std::min(options.seconds, 10), tileSize, decoding);
     const std::string togetherWhy = PeerShortfall(together, tiles, std::min(options.seconds, 10));
     RunEventsFor(1000);
 
@@ -478,6 +516,8 @@ int main(int argc, char** argv)
                                                                    : ClipKind::Camera;
         else if (!std::strcmp(argv[i], "--peer-threads"))
             options.peerThreads = std::max(0, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--peer-loop-filter"))
+            options.peerLoopFilterOn = !std::strcmp(argv[i + 1], "on");
         else if (!std::strcmp(argv[i], "--overload-protection"))
             options.overloadProtection = !std::strcmp(argv[i + 1], "on");
         else if (!std::strcmp(argv[i], "--live-buffer"))

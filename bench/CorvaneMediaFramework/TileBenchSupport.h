@@ -88,14 +88,29 @@ inline std::vector<std::string> SplitList(const char* text)
     return items;
 }
 
-// Threads a peer decoder may use: 0 leaves the tool's own default (ffmpeg
-// -threads auto, avdec_h264 max-threads=0: about one per core, frame
+// How a peer decoder decodes. Threads: 0 leaves the tool's own default
+// (ffmpeg -threads auto, avdec_h264 max-threads=0: about one per core, frame
 // threads); N > 0 gives it N decoding threads (ffmpeg also one filter
-// thread), as a tile decodes with one.
-inline std::string PeerThreadsText(int threads)
+// thread), slice threads only when `sliceThreads` (ffmpeg -thread_type
+// slice, avdec_h264 thread-type=slice), as a tile's decoder is given them.
+// `skipLoopFilter`: ffmpeg decodes H.264 without the deblocking filter
+// (-skip_loop_filter all), as a tile shown at half the picture's sides or
+// less does; avdec_h264 has no such switch and always deblocks.
+struct PeerDecoding
 {
-    return threads > 0 ? std::to_string(threads) + " decoding thread" + (threads > 1 ? "s" : "") + " each"
-                       : std::string("the tools' own thread defaults");
+    int threads = 0;
+    bool sliceThreads = false;
+    bool skipLoopFilter = false;
+};
+
+inline std::string PeerThreadsText(const PeerDecoding& decoding)
+{
+    std::string text = decoding.threads > 0 ? std::to_string(decoding.threads) + (decoding.sliceThreads ? " slice" : "")
+                                                  + " decoding thread" + (decoding.threads > 1 ? "s" : "") + " each"
+                                            : std::string("the tools' own thread defaults");
+    if (decoding.skipLoopFilter)
+        text += ", ffmpeg without the deblocking filter (-skip_loop_filter all, as the tiles; avdec_h264 deblocks)";
+    return text;
 }
 
 // One decoding chain of a gst-launch line, counting its pictures:
@@ -104,13 +119,15 @@ inline std::string PeerThreadsText(int threads)
 // on the channel's stream with media session key `key`. fpsdisplaysink only
 // counts (its last-message, printed by gst-launch -v, carries "rendered: N").
 inline std::vector<std::string> GstDecodeChain(const Rig& rig, int channel, bool convert, int key, int threads,
-                                               const std::string& name)
+                                               const std::string& name, bool sliceThreads = false)
 {
     std::vector<std::string> chain{"rtspsrc", "location=" + rig.rtspUrl(channel, key), "protocols=tcp",
                                    "user-id=" + std::string(kDeviceUser), "user-pw=" + std::string(kDevicePassword),
                                    "!", "rtph264depay", "!", "avdec_h264"};
     if (threads > 0)
         chain.push_back("max-threads=" + std::to_string(threads));
+    if (threads > 0 && sliceThreads)
+        chain.push_back("thread-type=slice");
     chain.push_back("!");
     if (convert)
         chain.insert(chain.end(), {"videoconvert", "!"});
@@ -121,10 +138,10 @@ inline std::vector<std::string> GstDecodeChain(const Rig& rig, int channel, bool
 
 // gst-launch-1.0 -v with one GstDecodeChain.
 inline std::vector<std::string> GstDecodeCommand(const Rig& rig, int channel, bool convert, int key = 1,
-                                                 int threads = 0)
+                                                 int threads = 0, bool sliceThreads = false)
 {
     std::vector<std::string> command{"gst-launch-1.0", "-v"};
-    const auto chain = GstDecodeChain(rig, channel, convert, key, threads, "count0");
+    const auto chain = GstDecodeChain(rig, channel, convert, key, threads, "count0", sliceThreads);
     command.insert(command.end(), chain.begin(), chain.end());
     return command;
 }
@@ -152,7 +169,8 @@ inline long GstRenderedFrames(const std::string& logFile)
     return total;
 }
 
-// ffmpeg -rtsp_transport tcp [-threads N -filter_threads 1] -i URL -progress FILE -f null -
+// ffmpeg -rtsp_transport tcp [-threads N [-thread_type slice] -filter_threads 1] [-skip_loop_filter all] -i URL
+//        -progress FILE -f null -
 // (decodes every frame, shows none; the progress file counts them).
 // ffmpeg sets up every track the server offers, the audio back channel
 // too, which only one client of a shared media may hold: a second ffmpeg
@@ -161,13 +179,18 @@ inline long GstRenderedFrames(const std::string& logFile)
 // decoder does: -vf scale=W:H:flags=bilinear before the null output.
 inline std::vector<std::string> FfmpegDecodeCommand(const Rig& rig, int channel, int key = 1,
                                                     const QSize& scaleTo = QSize(), int threads = 0,
-                                                    const std::string& progressFile = std::string())
+                                                    const std::string& progressFile = std::string(),
+                                                    bool sliceThreads = false, bool skipLoopFilter = false)
 {
     std::string url = rig.rtspUrl(channel, key);
     url.insert(url.find("://") + 3, std::string(kDeviceUser) + ":" + kDevicePassword + "@");
     std::vector<std::string> command{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error"};
     if (threads > 0)
         command.insert(command.end(), {"-threads", std::to_string(threads), "-filter_threads", "1"});
+    if (threads > 0 && sliceThreads)
+        command.insert(command.end(), {"-thread_type", "slice"});
+    if (skipLoopFilter)
+        command.insert(command.end(), {"-skip_loop_filter", "all"});
     command.insert(command.end(), {"-rtsp_transport", "tcp", "-i", url});
     if (scaleTo.isValid())
         command.insert(command.end(), {"-vf", "scale=" + std::to_string(scaleTo.width()) + ":"
@@ -254,8 +277,9 @@ enum class PeerDecoder
 // own (media session key t / kChannels + 1); one process per chain, or all
 // chains in one process (GstLaunchOne). The peers' pictures are counted.
 inline PeerRun RunDecodePeers(const Rig& rig, PeerDecoder decoder, int tiles, int warmupSeconds, int seconds,
-                              const QSize& tileSize = QSize(), int threads = 0)
+                              const QSize& tileSize = QSize(), const PeerDecoding& decoding = PeerDecoding())
 {
+    const int threads = decoding.threads;
     CorvaneTest::TempDir progress;
     const auto progressOf = [&](size_t p) { return progress.file("peer" + std::to_string(p) + ".progress"); };
     std::vector<std::vector<std::string>> commands;
@@ -265,17 +289,22 @@ inline PeerRun RunDecodePeers(const Rig& rig, PeerDecoder decoder, int tiles, in
         const int channel = t % kChannels + 1;
         const int key = t / kChannels + 1;
         switch (decoder) {
-        case PeerDecoder::GstLaunch: commands.push_back(GstDecodeCommand(rig, channel, true, key, threads)); break;
+        case PeerDecoder::GstLaunch:
+            commands.push_back(GstDecodeCommand(rig, channel, true, key, threads, decoding.sliceThreads));
+            break;
         case PeerDecoder::GstLaunchOne: {
-            const auto chain = GstDecodeChain(rig, channel, true, key, threads, "count" + std::to_string(t));
+            const auto chain =
+                GstDecodeChain(rig, channel, true, key, threads, "count" + std::to_string(t), decoding.sliceThreads);
             commands.back().insert(commands.back().end(), chain.begin(), chain.end());
             break;
         }
         case PeerDecoder::Ffmpeg:
-            commands.push_back(FfmpegDecodeCommand(rig, channel, key, QSize(), threads, progressOf(commands.size())));
+            commands.push_back(FfmpegDecodeCommand(rig, channel, key, QSize(), threads, progressOf(commands.size()),
+                                                   decoding.sliceThreads, decoding.skipLoopFilter));
             break;
         case PeerDecoder::FfmpegScaled:
-            commands.push_back(FfmpegDecodeCommand(rig, channel, key, tileSize, threads, progressOf(commands.size())));
+            commands.push_back(FfmpegDecodeCommand(rig, channel, key, tileSize, threads, progressOf(commands.size()),
+                                                   decoding.sliceThreads, decoding.skipLoopFilter));
             break;
         }
     }

@@ -1,4 +1,5 @@
 #include "Decoder/VideoDecoder.h"
+#include "Decoder/VideoScaler.h"
 #include "DecoderManager/DecoderManager.h"
 
 #include "../Support/FakeHardware.h"
@@ -8,6 +9,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 }
 
@@ -425,5 +427,75 @@ TEST(VideoDecoder, SmallTilesSkipTheLoopFilterFromAKeyFrameOn)
                       DecodeSuccess);
             EXPECT_EQ(decoder.skipsLoopFilter(), i < 25 ? c.skips : !c.skips) << i;
         }
+    }
+}
+
+// Pictures that shrink by 2x2 or 4x4 averaging alone are shrunk band by band
+// while the decoder finishes their rows: every picture equals the whole
+// decoded picture shrunk by the scaler, B-frames (pictures given out after
+// later ones were decoded), interlaced pictures and slices decoded on two
+// threads included.
+TEST(VideoDecoder, ShrinkingByBandsEqualsShrinkingTheWholePicture)
+{
+    struct Case
+    {
+        const char* file;
+        std::string arguments;
+        int width;
+        int height;
+    };
+    const std::string camera = "-c:v libx264 -preset veryfast -profile:v high -bf 2 -refs 3 -g 12 -pix_fmt yuv420p ";
+    const std::string small = Fixture("bands-small.h264", "-f lavfi -i testsrc2=size=640x352:rate=25:duration=1 "
+                                                              + camera);
+    const std::string slices = Fixture("bands-slices.h264", "-f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v 10 "
+                                                                + camera + "-x264-params slices=4");
+    const std::string interlaced = Fixture("bands-mbaff.h264", "-f lavfi -i testsrc2=size=640x352:rate=25:duration=1 "
+                                                                  + camera + "-x264-params interlaced=1");
+    const Case cases[] = {
+        {"640x352, one thread, deblocked", small, 320, 176},
+        {"640x352 interlaced (MBAFF), one thread, quarter", interlaced, 160, 88},
+        {"640x352, one thread, quarter", small, 160, 88},
+        {"1080p, four slices on two threads", slices, 960, 540},
+        {"1080p, four slices on two threads, quarter", slices, 480, 270},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_FALSE(c.arguments.empty());
+        const auto packets = VideoPackets(c.arguments);
+        ASSERT_GE(packets.size(), 10u);
+        auto manager = softwareManager();
+        VideoDecoder decoder(nullptr, false, false, manager.get(), nullptr);
+        const Decoded decoded = decodeAll(decoder, packets, false, c.width, c.height);
+        ASSERT_GE(decoded.sums.size(), packets.size() - 2);
+
+        // The same packets through FFmpeg alone, with the decoder's loop
+        // filter choice, each whole picture shrunk by the scaler.
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        context->thread_count = 1;
+        context->skip_loop_filter = decoder.skipsLoopFilter() ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+        ASSERT_EQ(avcodec_open2(context, codec, nullptr), 0);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        VideoScaler scaler;
+        std::vector<std::string> expected;
+        for (const auto& source : packets) {
+            packet->data = source->data.get();
+            packet->size = static_cast<int>(source->dataSize);
+            ASSERT_EQ(avcodec_send_packet(context, packet), 0);
+            while (avcodec_receive_frame(context, frame) == 0) {
+                const auto out = scaler.scale(frame, VideoOutputParam{false, c.width, c.height, 0,
+                                                                      VideoOutputFormat::Auto});
+                ASSERT_TRUE(out);
+                ASSERT_EQ(out->width, c.width);
+                expected.push_back(rawMd5(*out));
+            }
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+        ASSERT_GE(expected.size(), decoded.sums.size());
+        for (size_t i = 0; i < decoded.sums.size(); ++i)
+            ASSERT_EQ(decoded.sums[i], expected[i]) << "picture " << i;
     }
 }

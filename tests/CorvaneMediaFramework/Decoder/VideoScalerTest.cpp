@@ -119,6 +119,30 @@ TEST(VideoScaler, HalvingRoundsTheMeanOfEachBlock)
     }
 }
 
+// The one-pass quartering (the wide steps and the plain tail) gives each
+// 4x4 block's mean rounded once.
+TEST(VideoScaler, QuarteringRoundsTheMeanOfEachBlock)
+{
+    std::mt19937 random(5);
+    for (int width : {1, 7, 31, 32, 33, 64, 95, 130}) {
+        SCOPED_TRACE(width);
+        const int stride = 4 * width + 3;
+        std::vector<uint8_t> source(static_cast<size_t>(stride) * 12);
+        for (auto& byte : source)
+            byte = static_cast<uint8_t>(random());
+        std::vector<uint8_t> target(static_cast<size_t>(width) * 3);
+        VideoScaler::quarterPlane(source.data(), stride, target.data(), width, width, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+                int sum = 8;
+                for (int dy = 0; dy < 4; ++dy)
+                    for (int dx = 0; dx < 4; ++dx)
+                        sum += source[(4 * y + dy) * stride + 4 * x + dx];
+                ASSERT_EQ(target[y * width + x], sum / 16) << x << "," << y;
+            }
+    }
+}
+
 // Shrinking to half or less goes through the block halving: a flat colour
 // stays flat whatever is left for the scaling context (a rest of the size,
 // a pixel format), and a quarter-size picture holds each 4x4 block's mean.
