@@ -71,6 +71,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     if (dpiPassThrough)
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    Player::selectWindowSurfaceFormat();
 
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     Corvane::WindowsTestEventFilter eventFilter;
