@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMetaType>
 #include <QSettings>
+#include <QSurfaceFormat>
 #include <QUrl>
 #include <QVariant>
 #include <QtQml>
@@ -76,6 +77,14 @@ QString mediaFolderFromArguments(const QStringList& arguments)
 QString buildDateText(const char* compilerDate)
 {
     return QString::fromLatin1(compilerDate).simplified();
+}
+
+void selectWindowSurfaceFormat()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    QSurfaceFormat::setDefaultFormat(format);
 }
 
 void createDataFolder(const QString& folder)

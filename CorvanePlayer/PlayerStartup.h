@@ -28,6 +28,13 @@ QString buildDateText(const char* compilerDate);
 // Makes the data folder (owner-only) when it is missing.
 void createDataFolder(const QString& folder);
 
+// Before the application object: the window's surface has no depth or
+// stencil buffer. The scene then draws its items back to front with
+// scissor clips only (its clipped items are never rotated); with software
+// GL, a frame without depth tests costs markedly less, and the video's
+// opaque picture covers what lies below it instead of testing it.
+void selectWindowSurfaceFormat();
+
 // The QML types of the player's window, in start-up's order: the shared
 // enumerations, the media framework and the viewing grid, the timeline's
 // "Corvane.MediaController", "CorvanePlayer" (MainViewModel and the text

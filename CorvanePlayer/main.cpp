@@ -32,6 +32,7 @@
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QString>
 #include <QUrl>
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     if (dpiPassThrough)
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    Player::selectWindowSurfaceFormat();
 
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     Corvane::WindowsTestEventFilter eventFilter;
@@ -92,6 +94,10 @@ int main(int argc, char** argv)
     Corvane::initFontResources();
     Corvane::setupFontFamily(*app, languageManager->language());
 
+    // Texts are drawn from the font's own glyphs rather than distance
+    // fields: software GL shades every text pixel on every frame, and a
+    // distance field's shader costs several times a plain glyph's.
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     auto engine = std::make_unique<QQmlApplicationEngine>();
     Corvane::LanguageManager* languages = languageManager.get();
     QQmlApplicationEngine* qmlEngine = engine.get();

@@ -50,7 +50,7 @@
 #include "SmartSearchViewModel.h"
 #include "PosMetaManager.h"
 #ifdef CORVANE_WITH_TEST_HOOK
-#include "TestHookEvents.h"
+#include "TestHookCoreEvents.h"
 #include "TestHookServer.h"
 #endif
 
@@ -337,7 +337,7 @@ int main(int argc, char** argv)
 #ifdef CORVANE_WITH_TEST_HOOK
     // Test builds only: the end-to-end tests' automation socket, when CORVANE_TEST_HOOK names one.
     if (Corvane::TestHook::startIfRequested(&app))
-        Corvane::TestHook::TestHookEvents::follow(bridge);
+        Corvane::TestHook::TestHookCoreEvents::follow(bridge);
 #endif
     const int exitCode = app.exec();
     // The windows closed by the exit are deleted before the core they use

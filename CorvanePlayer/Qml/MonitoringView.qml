@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtQuick.Dialogs 1.3
 import CorvanePlayer 1.0
 import "Resource"
 
@@ -63,7 +62,7 @@ Item {
         var first = openFirstMediaFile()
         grid.animationsEnabled = animated
         if (first.length === 0)
-            mediaFolderDialog.open()
+            openMediaFolderDialog()
     }
 
     // The folder the user picked: listed, and its first file opened.
@@ -72,7 +71,12 @@ Item {
         openFirstMediaFile()
     }
 
-    function openMediaFolderDialog() { mediaFolderDialog.open() }
+    // The folder dialog and its module are loaded the first time it opens:
+    // a start on a folder never needs them.
+    function openMediaFolderDialog() {
+        mediaFolderDialogLoader.active = true
+        mediaFolderDialogLoader.item.open()
+    }
 
     // A snapshot of the index-th video tile: the picture the tile shows,
     // saved by its player beside the file it plays.
@@ -243,15 +247,10 @@ Item {
         }
     }
 
-    FileDialog {
-        id: mediaFolderDialog
-        objectName: "mediaFolderDialog"
-        title: CorvaneLinguist.mediaFileFolder
-        selectFolder: true
-        selectExisting: true
-        folder: shortcuts.documents
-        // The chosen folder is the selection; "folder" is only where the
-        // dialog was looking, the parent when a folder's row was picked.
-        onAccepted: monitoringView.acceptMediaFolder(fileUrl.toString().length > 0 ? fileUrl : folder)
+    Loader {
+        id: mediaFolderDialogLoader
+        active: false
+        source: "qrc:/MediaFolderDialog.qml"
+        onLoaded: item.folderAccepted.connect(monitoringView.acceptMediaFolder)
     }
 }

@@ -3,21 +3,18 @@
 #include <QJsonObject>
 #include <QString>
 
-class QCoreServiceManager;
-
 namespace Corvane::TestHook {
 
 // What reached the screens from the core, for the end-to-end tests: the
-// program notes one line per core event that passed the notification
-// filter ("PriorityAlarmEventType:Door rule"), and the hook's "events"
-// command reads them. Bounded: the oldest lines go first. GUI thread only.
+// viewer notes one line per core event that passed the notification
+// filter ("PriorityAlarmEventType:Door rule", see TestHookCoreEvents), and
+// the hook's "events" command reads them. Bounded: the oldest lines go
+// first. GUI thread only.
 class TestHookEvents
 {
 public:
     static constexpr int MaxKept = 4000;
 
-    // Notes every event the bridge hands to the screens from now on.
-    static void follow(QCoreServiceManager* bridge);
     static void note(const QString& line);
     // {"ok": true, "events": [lines noted from number `since` on], "next": count noted so far}.
     // Lines already dropped are skipped.
