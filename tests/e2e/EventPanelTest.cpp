@@ -153,6 +153,7 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     ASSERT_TRUE(HookClient::waitFor([] { return rows() == 1; }, std::chrono::seconds(20)))
         << rows() << " rows\n" << s_scene->viewer().logTail(6000);
     EXPECT_FALSE(marked(0));
+    HookClient::waitFor([] { return !alarmName(0).isEmpty(); }, std::chrono::seconds(5));
     const QString motionName = alarmName(0);
     EXPECT_FALSE(motionName.isEmpty());
 
@@ -168,6 +169,8 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     // Newer ordinary rows stay below the unplayed alarm.
     raiseMotion();
     ASSERT_TRUE(HookClient::waitFor([] { return rows() == 5; }, std::chrono::seconds(20))) << rows() << " rows";
+    // The list may still be laying out the row it took in on top.
+    HookClient::waitFor([] { return !alarmName(0).isEmpty(); }, std::chrono::seconds(5));
     EXPECT_EQ(alarmName(0), QLatin1String(kRule));
     EXPECT_EQ(alarmName(1), QLatin1String(kRule));
     EXPECT_TRUE(marked(0));
