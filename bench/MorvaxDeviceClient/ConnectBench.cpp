@@ -15,9 +15,11 @@
 // three rounds, the order turned round each round: this process's CPU time
 // over the window (the relay's forwarding runs in this process and is
 // counted; the relay peer and the server are not) and the video frames that
-// arrived. Aim: relayed CPU at most 1.1 x direct. That runs twice: once
-// receiving the frames only (counted, not decoded: the hop's own cost
-// against a client that does almost nothing per frame), and once with every
+// arrived, with the share of the relay library's forwarding thread (its
+// threads are named "relay-session"). Aim: relayed CPU at most 1.1 x direct.
+// That runs twice: once receiving the frames only (counted, not decoded: the
+// hop's own cost against a client that does almost nothing per frame), and
+// once with every
 // frame decoded as an operator's live tile decodes it (the media
 // framework's VideoDecoder, software, not low-delay, its own thread count
 // for the picture size: two slice threads for 1080p H.264; pictures scaled
@@ -53,6 +55,7 @@
 #include <sys/resource.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -64,6 +67,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -271,8 +275,31 @@ double ProcessCpuSeconds()
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU seconds of this process's threads named "relay-session" (the relay
+// library's I/O threads, which do the forwarding), from /proc.
+double RelayThreadsCpuSeconds()
+{
+    double total = 0;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::string name = ReadFile(task + "/comm");
+        if (name.rfind("relay-session", 0) != 0)
+            continue;
+        // The first field of schedstat: nanoseconds on a processor.
+        total += std::atof(ReadFile(task + "/schedstat").c_str()) / 1e9;
+    }
+    ::closedir(tasks);
+    return total;
+}
+
 struct LiveRun {
     double cpuSeconds = 0;
+    double relayCpuSeconds = 0; // the relay's forwarding threads' share
     long videoFrames = 0;
     long pictures = 0; // decoded, when decoding
     long failures = 0; // frames the decoder failed on
@@ -402,8 +429,10 @@ LiveRun LiveSeconds(int rtspPort, int seconds, const LiveWork& work)
     const long framesBefore = frames.load();
     const long picturesBefore = tile ? tile->pictures() : 0;
     const double cpuBefore = ProcessCpuSeconds();
+    const double relayBefore = RelayThreadsCpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     run.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
+    run.relayCpuSeconds = RelayThreadsCpuSeconds() - relayBefore;
     run.videoFrames = frames.load() - framesBefore;
     if (tile) {
         run.pictures = tile->pictures() - picturesBefore;
@@ -470,6 +499,9 @@ void LiveRounds(const TempDir& dir, const std::string& clip, int seconds, const 
             (throughRelay ? relayedFrames : directFrames) += run.videoFrames;
             std::printf("Live %s round %d %-8s: CPU %.3f s over %d s, %.1f video frames/s", what, round + 1,
                         sideName, run.cpuSeconds, seconds, static_cast<double>(run.videoFrames) / seconds);
+            if (throughRelay)
+                std::printf(", of it the relay's forwarding thread %.3f s (%.0f us a frame)", run.relayCpuSeconds,
+                            run.videoFrames > 0 ? run.relayCpuSeconds * 1e6 / run.videoFrames : 0.0);
             if (work.decoders) {
                 std::printf(", %ld pictures of %ld frames, %ld decode failures", run.pictures, run.videoFrames,
                             run.failures);
