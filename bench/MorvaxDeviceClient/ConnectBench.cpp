@@ -15,11 +15,23 @@
 // three rounds, the order turned round each round: this process's CPU time
 // over the window (the relay's forwarding runs in this process and is
 // counted; the relay peer and the server are not) and the video frames that
-// arrived. Aim: relayed CPU at most 1.1 x direct. --live-only runs this
-// last part alone (for profiling the relay's forwarding); --local-hop-only
-// runs it with the relay peer naming the server's address, so the local
-// server carries the stream straight, without TLS: what the hop through a
-// local port costs by itself.
+// arrived, with the share of the relay library's forwarding thread (its
+// threads are named "relay-session"). Aim: relayed CPU at most 1.1 x direct.
+// That runs twice: once receiving the frames only (counted, not decoded: the
+// hop's own cost against a client that does almost nothing per frame), and
+// once with every
+// frame decoded as an operator's live tile decodes it (the media
+// framework's VideoDecoder, software, not low-delay, its own thread count
+// for the picture size: two slice threads for 1080p H.264; pictures scaled
+// to --tile, 960x540 by default, a tile of a 2 x 2 view on a 1080p screen),
+// on a worker thread of its own fed through a queue, as a tile's frame
+// source does: what a live view through the relay costs. A decoded run
+// counts only when its decoder gave a picture for every frame that came.
+// --live-only runs the live part alone (for profiling the relay's
+// forwarding); --live-mode receive|decode|both (both) picks the runs;
+// --local-hop-only runs it with the relay peer naming the server's address,
+// so the local server carries the stream straight, without TLS: what the hop
+// through a local port costs by itself.
 
 #include "MorvaxDeviceClientImpl.h"
 #include "TestSupport.h"
@@ -30,13 +42,20 @@
 #include "../../tests/DeviceClient/Media/MediaRig.h"
 #include "../../tests/DeviceClient/Remote/RelayRig.h"
 
+#include <Decoder/BaseVideoDecoder.h>
+#include <Decoder/VideoDecoder.h>
+#include <Decoder/VideoOutputFrame.h>
+#include <DecoderManager/DecoderManager.h>
+#include <DecoderManager/HardwareProbe.h>
 #include <Media/MediaSourceFrameBase.h>
+#include <Media/VideoSourceFrame.h>
 #include <Records/DeviceConnectionInfo.h>
 #include <Requests/DeviceMediaRequests.h>
 
 #include <sys/resource.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,13 +67,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <deque>
 #include <iostream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace CorvaneTest;
@@ -254,26 +275,151 @@ double ProcessCpuSeconds()
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU seconds of this process's threads named "relay-session" (the relay
+// library's I/O threads, which do the forwarding), from /proc.
+double RelayThreadsCpuSeconds()
+{
+    double total = 0;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::string name = ReadFile(task + "/comm");
+        if (name.rfind("relay-session", 0) != 0)
+            continue;
+        // The first field of schedstat: nanoseconds on a processor.
+        total += std::atof(ReadFile(task + "/schedstat").c_str()) / 1e9;
+    }
+    ::closedir(tasks);
+    return total;
+}
+
 struct LiveRun {
     double cpuSeconds = 0;
+    double relayCpuSeconds = 0; // the relay's forwarding threads' share
     long videoFrames = 0;
+    long pictures = 0; // decoded, when decoding
+    long failures = 0; // frames the decoder failed on
     bool opened = false;
+};
+
+// A live tile's decoding without its screen: the frames go into a queue that
+// a worker thread of its own empties through one VideoDecoder, as a tile's
+// frame source does. Counts the pictures that came out.
+class TileDecoder
+{
+public:
+    struct NoHardware : Corvane::Media::IHardwareProbe
+    {
+        bool deviceAvailable(int) override { return false; }
+        DriverQuery nvidiaDriverVersion(unsigned& version) override
+        {
+            version = 0;
+            return DriverQuery::NotInitialised;
+        }
+    };
+
+    TileDecoder(Corvane::Media::DecoderManager& manager, int width, int height)
+        : m_decoder(nullptr, false, false, &manager, nullptr)
+        , m_width(width)
+        , m_height(height)
+        , m_worker([this] { run(); })
+    {
+    }
+    ~TileDecoder()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_worker.join();
+    }
+    TileDecoder(const TileDecoder&) = delete;
+    TileDecoder& operator=(const TileDecoder&) = delete;
+
+    void push(std::shared_ptr<Corvane::Media::VideoSourceFrame> frame)
+    {
+        bool wasEmpty;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            wasEmpty = m_queue.empty();
+            m_queue.push_back(std::move(frame));
+        }
+        if (wasEmpty)
+            m_wake.notify_one();
+    }
+    long pictures() const { return m_pictures.load(); }
+    long failures() const { return m_failures.load(); }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            auto frame = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            std::shared_ptr<Corvane::Media::VideoOutputFrame> picture;
+            std::string error;
+            const int result = m_decoder.decodeStart(frame, picture, false, m_width, m_height, false, error);
+            if (result == Corvane::Media::DecodeSuccess && picture && picture->width == m_width
+                && picture->height == m_height)
+                ++m_pictures;
+            else if (result != Corvane::Media::DecodeSuccess)
+                ++m_failures;
+            lock.lock();
+        }
+    }
+
+    Corvane::Media::VideoDecoder m_decoder;
+    int m_width;
+    int m_height;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Corvane::Media::VideoSourceFrame>> m_queue;
+    bool m_stopping = false;
+    std::atomic<long> m_pictures{0};
+    std::atomic<long> m_failures{0};
+    std::thread m_worker; // last: starts once the rest is made
+};
+
+// What each live run does with the frames it receives.
+struct LiveWork {
+    Corvane::Media::DecoderManager* decoders = nullptr; // null: count them only
+    int tileWidth = 960;
+    int tileHeight = 540;
 };
 
 // One live stream of the camera-shaped client at `rtspPort` for `seconds`
 // after two seconds of settling: this process's CPU time and the video
-// frames over the window.
-LiveRun LiveSeconds(int rtspPort, int seconds)
+// frames (and pictures decoded) over the window.
+LiveRun LiveSeconds(int rtspPort, int seconds, const LiveWork& work)
 {
     LiveRun run;
+    std::unique_ptr<TileDecoder> tile;
+    if (work.decoders)
+        tile = std::make_unique<TileDecoder>(*work.decoders, work.tileWidth, work.tileHeight);
     CorvaneTest::Media::MediaRig rig(rtspPort, {}, std::chrono::milliseconds(5000));
     CorvaneTest::Impl::Answers answers;
     std::atomic<long> frames{0};
     auto open = rig.openRequest("live", 1);
     using Frame = std::shared_ptr<Corvane::Media::MediaSourceFrameBase>;
-    open->mediaRequestInfo.mediaStreamHandler = [&frames](const Frame& f) {
-        if (f && f->getMediaType() == 1)
-            ++frames;
+    TileDecoder* decoder = tile.get();
+    open->mediaRequestInfo.mediaStreamHandler = [&frames, decoder](const Frame& f) {
+        if (!f || f->getMediaType() != 1)
+            return;
+        ++frames;
+        if (decoder) {
+            if (auto video = std::dynamic_pointer_cast<Corvane::Media::VideoSourceFrame>(f))
+                decoder->push(std::move(video));
+        }
     };
     rig.impl->DeviceMediaOpen(open, answers.response());
     if (!answers.waitCount(1, std::chrono::seconds(20)) || answers.all().at(0) != "response:0")
@@ -281,10 +427,17 @@ LiveRun LiveSeconds(int rtspPort, int seconds)
     run.opened = true;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const long framesBefore = frames.load();
+    const long picturesBefore = tile ? tile->pictures() : 0;
     const double cpuBefore = ProcessCpuSeconds();
+    const double relayBefore = RelayThreadsCpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     run.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
+    run.relayCpuSeconds = RelayThreadsCpuSeconds() - relayBefore;
     run.videoFrames = frames.load() - framesBefore;
+    if (tile) {
+        run.pictures = tile->pictures() - picturesBefore;
+        run.failures = tile->failures();
+    }
     auto close = std::make_shared<DeviceMediaCloseRequest>();
     close->channelID = "1";
     close->mediaID = "live";
@@ -293,26 +446,19 @@ LiveRun LiveSeconds(int rtspPort, int seconds)
     return run;
 }
 
-// `relayMode` "forward": through the relay peer over TLS; "direct": the
-// relay peer names the server's own address and the local server carries
-// the connection straight (the local hop alone, for comparison).
-void RelayedLiveAgainstDirect(const TempDir& dir, int seconds, const std::string& relayMode = "forward")
+// Three rounds of one relayed and one direct run each, the order turned
+// round each round, doing `work` with the frames; prints the ratio of the
+// medians when every run got its frames (and decoded them all). `relayMode`
+// "forward": through the relay peer over TLS; "direct": the relay peer names
+// the server's own address and the local server carries the connection
+// straight (the local hop alone, for comparison).
+void LiveRounds(const TempDir& dir, const std::string& clip, int seconds, const std::string& relayMode,
+                const LiveWork& work)
 {
-    // The server sends in real time only while its clip lasts (a loop
-    // restarts the timestamps and the rest goes out as fast as it is read):
-    // ten seconds encoded, copied end to end past the longest read.
-    const std::string piece = dir.file("live-10s.mkv");
-    const std::string clip = dir.file("live.mkv");
-    if (RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 10 -pix_fmt yuv420p "
-                   "-c:v libx264 -preset veryfast -profile:v high -bf 2 -g 30 -b:v 4M " + piece) != 0
-        || RunCommand("ffmpeg -loglevel error -y -stream_loop " + std::to_string((seconds + 20) / 10) + " -i " + piece
-                      + " -c copy " + clip) != 0) {
-        std::printf("Live: ffmpeg could not make the clip\n");
-        return;
-    }
-    CorvaneTest::Remote::InstallRelayTrustStore();
+    const char* what = work.decoders ? "decoded" : "received";
     std::vector<double> relayed, direct;
     long relayedFrames = 0, directFrames = 0;
+    std::string shortfall;
     for (int round = 0; round < 3; ++round) {
         for (int side = 0; side < 2; ++side) {
             const bool throughRelay = (side == 0) == (round % 2 == 0);
@@ -339,32 +485,74 @@ void RelayedLiveAgainstDirect(const TempDir& dir, int seconds, const std::string
                     std::printf("Live: the relay stand-in did not connect\n");
                     return;
                 }
-                run = LiveSeconds(info.rtspPort, seconds);
+                run = LiveSeconds(info.rtspPort, seconds, work);
                 relay.StopP2PService();
             } else {
-                run = LiveSeconds(serverPort, seconds);
+                run = LiveSeconds(serverPort, seconds, work);
             }
+            const char* sideName = throughRelay ? "relayed" : "direct";
             if (!run.opened) {
-                std::printf("Live: the %s stream did not open\n", throughRelay ? "relayed" : "direct");
+                std::printf("Live: the %s stream did not open\n", sideName);
                 return;
             }
             (throughRelay ? relayed : direct).push_back(run.cpuSeconds);
             (throughRelay ? relayedFrames : directFrames) += run.videoFrames;
-            std::printf("Live round %d %-8s: CPU %.3f s over %d s, %.1f video frames/s\n", round + 1,
-                        throughRelay ? "relayed" : "direct", run.cpuSeconds, seconds,
-                        static_cast<double>(run.videoFrames) / seconds);
+            std::printf("Live %s round %d %-8s: CPU %.3f s over %d s, %.1f video frames/s", what, round + 1,
+                        sideName, run.cpuSeconds, seconds, static_cast<double>(run.videoFrames) / seconds);
+            if (throughRelay)
+                std::printf(", of it the relay's forwarding thread %.3f s (%.0f us a frame)", run.relayCpuSeconds,
+                            run.videoFrames > 0 ? run.relayCpuSeconds * 1e6 / run.videoFrames : 0.0);
+            if (work.decoders) {
+                std::printf(", %ld pictures of %ld frames, %ld decode failures", run.pictures, run.videoFrames,
+                            run.failures);
+                // The decoder holds a picture or two back to put B-frames
+                // in order, and a frame may be on its way to it at the end.
+                if (run.failures > 0 || run.pictures < run.videoFrames - 4)
+                    shortfall += std::string(" ") + sideName + " round " + std::to_string(round + 1);
+            }
+            std::printf("\n");
         }
     }
     const double wanted = 3.0 * seconds * 30;
     if (relayedFrames < 0.95 * wanted || directFrames < 0.95 * wanted) {
-        std::printf("Live: not compared, frames missing (relayed %ld, direct %ld of %.0f)\n", relayedFrames,
+        std::printf("Live %s: not compared, frames missing (relayed %ld, direct %ld of %.0f)\n", what, relayedFrames,
                     directFrames, wanted);
         return;
     }
-    std::printf("Live 1080p30 for %d s: this process's CPU, median of 3 (spread): relayed %.3f s (%.3f), direct "
+    if (!shortfall.empty()) {
+        std::printf("Live %s: not compared, frames not decoded in%s\n", what, shortfall.c_str());
+        return;
+    }
+    std::printf("Live 1080p30 %s for %d s: this process's CPU, median of 3 (spread): relayed %.3f s (%.3f), direct "
                 "%.3f s (%.3f), ratio relayed/direct = %.2f (aim <= 1.1)\n",
-                seconds, Median(relayed), Spread(relayed), Median(direct), Spread(direct),
+                what, seconds, Median(relayed), Spread(relayed), Median(direct), Spread(direct),
                 Median(relayed) / Median(direct));
+}
+
+void RelayedLiveAgainstDirect(const TempDir& dir, int seconds, const std::string& relayMode,
+                              const std::string& liveMode, int tileWidth, int tileHeight)
+{
+    // The server sends in real time only while its clip lasts (a loop
+    // restarts the timestamps and the rest goes out as fast as it is read):
+    // ten seconds encoded, copied end to end past the longest read.
+    const std::string piece = dir.file("live-10s.mkv");
+    const std::string clip = dir.file("live.mkv");
+    if (RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 -t 10 -pix_fmt yuv420p "
+                   "-c:v libx264 -preset veryfast -profile:v high -bf 2 -g 30 -b:v 4M " + piece) != 0
+        || RunCommand("ffmpeg -loglevel error -y -stream_loop " + std::to_string((seconds + 20) / 10) + " -i " + piece
+                      + " -c copy " + clip) != 0) {
+        std::printf("Live: ffmpeg could not make the clip\n");
+        return;
+    }
+    CorvaneTest::Remote::InstallRelayTrustStore();
+    if (liveMode != "decode")
+        LiveRounds(dir, clip, seconds, relayMode, LiveWork{});
+    if (liveMode != "receive") {
+        // Software decoding on both sides, and no switch to key frames
+        // only when the machine is busy (no load monitor).
+        Corvane::Media::DecoderManager decoders(std::make_shared<TileDecoder::NoHardware>(), nullptr);
+        LiveRounds(dir, clip, seconds, relayMode, LiveWork{&decoders, tileWidth, tileHeight});
+    }
 }
 
 } // namespace
@@ -374,6 +562,8 @@ int main(int argc, char** argv)
     int liveSeconds = 60;
     bool liveOnly = false;
     std::string relayMode = "forward";
+    std::string liveMode = "both";
+    int tileWidth = 960, tileHeight = 540;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--live-seconds") && i + 1 < argc)
             liveSeconds = std::max(5, std::atoi(argv[++i]));
@@ -381,6 +571,19 @@ int main(int argc, char** argv)
             liveOnly = true;
         else if (!std::strcmp(argv[i], "--local-hop-only"))
             liveOnly = true, relayMode = "direct";
+        else if (!std::strcmp(argv[i], "--live-mode") && i + 1 < argc)
+            liveMode = argv[++i];
+        else if (!std::strcmp(argv[i], "--tile") && i + 1 < argc
+                 && std::sscanf(argv[++i], "%dx%d", &tileWidth, &tileHeight) != 2)
+            tileWidth = 0;
+    }
+    if (liveMode != "receive" && liveMode != "decode" && liveMode != "both") {
+        std::cerr << "--live-mode is receive, decode or both\n";
+        return 1;
+    }
+    if (tileWidth <= 0 || tileHeight <= 0 || tileWidth > 1920 || tileHeight > 1080) {
+        std::cerr << "--tile is WIDTHxHEIGHT, at most 1920x1080\n";
+        return 1;
     }
     spdlog::set_level(spdlog::level::err);
     if (!HaveProgram("curl") || !HaveProgram("python3")) {
@@ -389,7 +592,7 @@ int main(int argc, char** argv)
     }
     TempDir dir;
     if (liveOnly) {
-        RelayedLiveAgainstDirect(dir, liveSeconds, relayMode);
+        RelayedLiveAgainstDirect(dir, liveSeconds, relayMode, liveMode, tileWidth, tileHeight);
         return 0;
     }
     const int port = FreeTcpPort();
@@ -415,6 +618,6 @@ int main(int argc, char** argv)
                 oneMedian, Devices, many / oneMedian);
     DdnsAgainstDirect(pool, dir, port);
     pool.stop();
-    RelayedLiveAgainstDirect(dir, liveSeconds);
+    RelayedLiveAgainstDirect(dir, liveSeconds, relayMode, liveMode, tileWidth, tileHeight);
     return 0;
 }

@@ -13,6 +13,8 @@
 
 #include <openssl/ssl.h>
 
+#include <pthread.h>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -189,7 +191,11 @@ std::unique_ptr<RelaySession> RelaySession::open(const std::string& uid,
 RelaySession::RelaySession(std::shared_ptr<RelayLink> link)
     : m_link(std::move(link))
     , m_work(asio::make_work_guard(m_io))
-    , m_thread([this] { m_io.run(); })
+    , m_thread([this] {
+        // Named, so its share of the process's time can be told apart.
+        pthread_setname_np(pthread_self(), "relay-session");
+        m_io.run();
+    })
 {
 }
 
