@@ -378,42 +378,54 @@ std::shared_ptr<VideoOutputFrame> VideoDecoder::scalePicture(const AVFrame* pict
     return out;
 }
 
-int VideoDecoder::decodeInternalSw(bool lowDelay, bool keyFrame, bool& gotPicture)
+int VideoDecoder::receivePictureSw(bool& gotPicture)
+{
+    const int ret = m_backend->receiveFrame(m_method, m_codecContext, m_frame);
+    if (ret < 0)
+        return ret;
+    m_output = scalePicture(m_frame);
+    if (!m_output)
+        return -1;
+    gotPicture = true;
+    return 0;
+}
+
+// FFmpeg's contract: a packet refused with EAGAIN goes in again, once, after
+// the picture waiting has been taken out; a packet taken is never sent again
+// (it would be decoded twice), and each picture taken out is handed on once.
+// With one picture out per call, the packet's own picture then waits for the
+// next call. A key frame of a stream without reordering leaves with its
+// packet; one of a stream with B-frames is held back by the decoder until as
+// many pictures as the stream reorders have followed it, and no request of
+// FFmpeg's gets it out sooner without draining, which would drop the
+// references of the pictures after it.
+int VideoDecoder::decodeInternalSw(bool& gotPicture)
 {
     if (!m_codecContext) {
         CLOG_ERROR(kTag, "decodeInternalSw():: m_codecContext is null!!");
         return -1;
     }
-    bool retried = false;
-    for (;;) {
-        int ret = m_backend->sendPacket(m_method, m_codecContext, m_packet);
-        if (ret < 0) {
-            CLOG_DEBUG(kTag, "avcodec_send_packet(SW) FAILED, error={}/{}", ret, errorText(ret));
+    int ret = m_backend->sendPacket(m_method, m_codecContext, m_packet);
+    if (ret == AVERROR(EAGAIN)) {
+        ret = receivePictureSw(gotPicture);
+        if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
+            CLOG_DEBUG(kTag, "avcodec_receive_frame(SW) failed::ret={}/{}", ret, errorText(ret));
             return ret;
         }
-        ret = m_backend->receiveFrame(m_method, m_codecContext, m_frame);
-        if (ret >= 0) {
-            m_output = scalePicture(m_frame);
-            if (!m_output)
-                return -1;
-            gotPicture = true;
-            return 0;
-        }
-        if (ret == AVERROR_EOF) {
-            CLOG_DEBUG(kTag, "decodeInternalSw():: VIDEO DECODE EOF, SHOULD NOT HAPPEN");
-            return 0;
-        }
-        if (ret == AVERROR(EAGAIN)) {
-            if (!gotPicture && lowDelay && keyFrame && !retried) {
-                CLOG_DEBUG(kTag, "decodeInternalSw:: VIDEO DECODE EAGAIN, TRY just one onmore time");
-                retried = true;
-                continue;
-            }
-            return 0;
-        }
-        CLOG_DEBUG(kTag, "avcodec_receive_frame(SW) failed::ret={}/{}", ret, errorText(ret));
-        return ret;
+        ret = m_backend->sendPacket(m_method, m_codecContext, m_packet);
     }
+    if (ret < 0) {
+        CLOG_DEBUG(kTag, "avcodec_send_packet(SW) FAILED, error={}/{}", ret, errorText(ret));
+        return gotPicture ? 0 : ret; // the picture taken out is still handed on
+    }
+    if (gotPicture)
+        return 0;
+    ret = receivePictureSw(gotPicture);
+    if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+        return 0;
+    if (ret < 0)
+        CLOG_DEBUG(kTag, "avcodec_receive_frame(SW) failed::ret={}/{}", ret, errorText(ret));
+    return ret;
 }
 
 int VideoDecoder::decodeInternalHw(bool& gotPicture)
@@ -603,7 +615,7 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
                     result = ret;
                 }
             } else {
-                result = decodeInternalSw(lowDelay, keyFrame, gotPicture);
+                result = decodeInternalSw(gotPicture);
             }
             if (result == 0 && gotPicture && m_output)
                 output = m_output;

@@ -79,7 +79,8 @@ private:
     int openInternal(const VideoSourceFrame* source, const std::shared_ptr<AVCodecParameters>& parameters,
                      int excludedMethod);
     const AVCodec* initAvCodec(int codecId, int width, int height, int excludedMethod);
-    int decodeInternalSw(bool lowDelay, bool keyFrame, bool& gotPicture);
+    int decodeInternalSw(bool& gotPicture);
+    int receivePictureSw(bool& gotPicture);
     int decodeInternalHw(bool& gotPicture);
     std::shared_ptr<VideoOutputFrame> scalePicture(const AVFrame* picture);
     void paintMasks(VideoOutputFrame& frame, int64_t pts);

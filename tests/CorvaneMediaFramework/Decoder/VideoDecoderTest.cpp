@@ -56,11 +56,21 @@ public:
         } else {
             ++softwarePackets;
         }
-        return avcodec_send_packet(context, packet);
+        // A decoder with pictures waiting refuses a packet until they are
+        // taken out: every other send here.
+        if (refuseEveryOtherSend && packet && (refused = !refused))
+            return AVERROR(EAGAIN);
+        const int ret = avcodec_send_packet(context, packet);
+        if (ret >= 0 && packet)
+            ++acceptedPackets;
+        return ret;
     }
     std::atomic<bool> failHardware{false};
     int hardwarePackets = 0;
     int softwarePackets = 0;
+    int acceptedPackets = 0; // sends FFmpeg took, each a decoded packet
+    bool refuseEveryOtherSend = false;
+    bool refused = false;
 };
 
 struct Decoded
@@ -267,6 +277,74 @@ TEST(VideoDecoder, FailingHardwareFallsBackToSoftwareAndKeepsDecoding)
     decoder.release();
     EXPECT_EQ(manager.usedPixels(DecodeCUVID), 0);
     EXPECT_EQ(manager.totalPixel(), 0);
+}
+
+// Key frames alone (fast or reverse playback, snapshots) in low-delay
+// mode: each key frame's packet goes into the decoder once and each picture
+// comes out once, in order. Without reordering a key frame's picture leaves
+// with its packet; with B-frames the decoder holds pictures back by the
+// stream's reordering depth (two for x264's B-pyramid), never more.
+TEST(VideoDecoder, LowDelayKeyFramesAreDecodedOnceAndShownOnce)
+{
+    struct Case
+    {
+        const char* file;
+        const char* arguments;
+        size_t heldBack;
+    };
+    const Case cases[] = {
+        {"h264-keys-nob.h264", "-c:v libx264 -bf 0 -g 5 -sc_threshold 0", 0},
+        {"h264-keys-bframe.h264", "-c:v libx264 -bf 1 -g 5 -sc_threshold 0", 1},
+        {"h264-keys-bframes.h264", "-c:v libx264 -bf 2 -g 5 -sc_threshold 0", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = Fixture(c.file, kSource + c.arguments);
+        ASSERT_FALSE(path.empty());
+        const auto packets = VideoPackets(path);
+        const auto expected = FrameMd5(path);
+        ASSERT_EQ(expected.size(), packets.size());
+        auto manager = softwareManager();
+        auto backend = std::make_shared<FakeHardwareBackend>();
+        VideoDecoder decoder(nullptr, true, false, manager.get(), backend);
+        // Closed groups of pictures: a key frame is shown at its place in
+        // the decoding order.
+        std::vector<std::string> keySums;
+        std::vector<std::string> shown;
+        for (size_t i = 0; i < packets.size(); ++i) {
+            if (packets[i]->frameType != static_cast<int>(VideoFrameType::KeyFrame))
+                continue;
+            keySums.push_back(expected[i]);
+            std::shared_ptr<VideoOutputFrame> out;
+            std::string error;
+            ASSERT_EQ(decoder.decodeStart(packets[i], out, true, 0, 0, true, error), DecodeSuccess) << i;
+            EXPECT_EQ(backend->acceptedPackets, static_cast<int>(keySums.size())) << i;
+            EXPECT_EQ(out != nullptr, keySums.size() > c.heldBack) << i;
+            if (out)
+                shown.push_back(rawMd5(*out));
+        }
+        ASSERT_EQ(keySums.size(), 10u);
+        ASSERT_EQ(shown.size(), keySums.size() - c.heldBack);
+        for (size_t k = 0; k < shown.size(); ++k)
+            EXPECT_EQ(shown[k], keySums[k]) << "key frame " << k;
+    }
+}
+
+// A packet refused with EAGAIN goes in once more after the decoder was
+// asked for its pictures: none is lost, none decoded twice.
+TEST(VideoDecoder, APacketRefusedForNowIsSentOnceMore)
+{
+    const std::string path = h264Fixture();
+    const auto packets = VideoPackets(path);
+    const auto expected = FrameMd5(path);
+    auto manager = softwareManager();
+    auto backend = std::make_shared<FakeHardwareBackend>();
+    backend->refuseEveryOtherSend = true;
+    VideoDecoder decoder(nullptr, false, false, manager.get(), backend);
+    const Decoded decoded = decodeAll(decoder, packets);
+    EXPECT_EQ(backend->acceptedPackets, static_cast<int>(packets.size()));
+    EXPECT_EQ(backend->softwarePackets, 2 * static_cast<int>(packets.size()));
+    EXPECT_EQ(decoded.sums, expected);
 }
 
 TEST(VideoDecoder, IFrameModeDecodesKeyFramesOnly)
