@@ -137,7 +137,7 @@ protected:
 
     // The clip: a still pattern, so that every decoded picture is the one
     // the reference is made from.
-    bool makeClip() { return m_fisheye.make(m_dir.path()); }
+    bool makeClip() { return m_fisheye.make(); }
     Luma reference(int w, int h, double fov, double yaw, double pitch, double roll = 0)
     {
         return m_fisheye.flat(w, h, fov, yaw, pitch, roll);
