@@ -232,14 +232,13 @@ protected:
 
     ViewerSession m_viewer{"fisheye-tile"};
     FisheyeClip m_fisheye;
-    TempDir m_dir;
     std::string m_deviceId;
     std::string m_why;
 };
 
 TEST_F(FisheyeTile, ViewModesMatchV360AndPtzStaysOnTheClient)
 {
-    ASSERT_TRUE(m_fisheye.make(m_dir.path())) << "ffmpeg could not make the fisheye clip";
+    ASSERT_TRUE(m_fisheye.make()) << "ffmpeg could not make the fisheye clip";
     DevicePeers peers;
     peers.setVideo(m_fisheye.clip());
     ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();

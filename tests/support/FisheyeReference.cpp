@@ -1,5 +1,6 @@
 #include "FisheyeReference.h"
 
+#include "CachedMedia.h"
 #include "TestSupport.h"
 
 #include <cmath>
@@ -39,22 +40,25 @@ Luma CropLuma(const Luma& luma, int x, int y, int w, int h)
     return part;
 }
 
-bool FisheyeClip::make(const std::string& dir)
+bool FisheyeClip::make()
 {
-    m_dir = dir;
-    const std::string still = dir + "/fisheye-still.png";
-    m_clip = dir + "/fisheye.mkv";
-    m_decoded = dir + "/fisheye-decoded.yuv";
-    return RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x640:rate=1 -frames:v 1 -vf "
-                      "\"gblur=sigma=2,v360=input=e:output=fisheye:h_fov=180:v_fov=180:w="
-                      + std::to_string(kSide) + ":h=" + std::to_string(kSide) + ":interp=cubic\" " + still)
-               == 0
-        && RunCommand("ffmpeg -v error -y -loop 1 -framerate 30 -i " + still
-                      + " -t 60 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -tune zerolatency "
-                        "-crf 10 -g 30 -bf 0 " + m_clip)
-               == 0
-        && RunCommand("ffmpeg -v error -y -i " + m_clip + " -frames:v 1 -f rawvideo -pix_fmt yuv420p " + m_decoded)
-               == 0;
+    // Each step's output is kept for the build tree, so a test that needs the
+    // clip and its references again makes none of them anew.
+    const std::string still = CachedMedia("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x640:rate=1 -frames:v 1 -vf "
+                                          "\"gblur=sigma=2,v360=input=e:output=fisheye:h_fov=180:v_fov=180:w="
+                                              + std::to_string(kSide) + ":h=" + std::to_string(kSide)
+                                              + ":interp=cubic\" {out}",
+                                          ".png");
+    if (still.empty())
+        return false;
+    m_clip = CachedMedia("ffmpeg -v error -y -loop 1 -framerate 30 -i " + still
+                             + " -t 60 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -tune zerolatency "
+                               "-crf 10 -g 30 -bf 0 {out}",
+                         ".mkv");
+    if (m_clip.empty())
+        return false;
+    m_decoded = CachedMedia("ffmpeg -v error -y -i " + m_clip + " -frames:v 1 -f rawvideo -pix_fmt yuv420p {out}", ".yuv");
+    return !m_decoded.empty();
 }
 
 Luma FisheyeClip::flat(int w, int h, double fov, double yaw, double pitch, double roll) const
@@ -67,13 +71,14 @@ Luma FisheyeClip::flat(int w, int h, double fov, double yaw, double pitch, doubl
 
 Luma FisheyeClip::render(int w, int h, const std::string& output) const
 {
-    const std::string out = m_dir + "/fisheye-reference.yuv";
     Luma luma;
-    if (RunCommand("ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s " + std::to_string(kSide) + "x"
-                   + std::to_string(kSide) + " -i " + m_decoded
-                   + " -vf v360=input=fisheye:ih_fov=180:iv_fov=180:interp=linear:w=" + std::to_string(w)
-                   + ":h=" + std::to_string(h) + ":" + output + " -f rawvideo -pix_fmt yuv420p " + out)
-        != 0)
+    const std::string out = CachedMedia("ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s " + std::to_string(kSide)
+                                            + "x" + std::to_string(kSide) + " -i " + m_decoded
+                                            + " -vf v360=input=fisheye:ih_fov=180:iv_fov=180:interp=linear:w="
+                                            + std::to_string(w) + ":h=" + std::to_string(h) + ":" + output
+                                            + " -f rawvideo -pix_fmt yuv420p {out}",
+                                        ".yuv");
+    if (out.empty())
         return luma;
     // The luma plane as it is (a grey output would stretch its range).
     const std::string bytes = ReadFile(out);

@@ -31,10 +31,11 @@ public:
     // The lens picture is side x side.
     static constexpr int kSide = 640;
 
-    // In `dir`: a minute of the still lens picture, H.264 at 30 pictures a
-    // second (a key frame a second, no B-frames), and its first decoded
-    // picture; false when ffmpeg fails.
-    bool make(const std::string& dir);
+    // A minute of the still lens picture, H.264 at 30 pictures a second (a
+    // key frame a second, no B-frames), and its first decoded picture, kept
+    // for the build tree with the renderings below (CachedMedia.h); false
+    // when ffmpeg fails.
+    bool make();
     const std::string& clip() const { return m_clip; }
 
     // v360's flat view of the decoded picture at `fov` degrees across.
@@ -43,7 +44,6 @@ public:
     Luma render(int w, int h, const std::string& output) const;
 
 private:
-    std::string m_dir;
     std::string m_clip;
     std::string m_decoded;
 };

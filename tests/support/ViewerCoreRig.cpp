@@ -1,5 +1,7 @@
 #include "ViewerCoreRig.h"
 
+#include "CachedMedia.h"
+
 #include <CoreService.h>
 #include <Crypto/PasswordDigest.h>
 #include <Interfaces/BaseDeviceClient.h>
@@ -113,12 +115,14 @@ bool ViewerCoreRig::startGStreamer()
 {
     std::string video = m_options.video;
     if (video.empty()) {
-        video = m_dir.file("h264.mkv");
-        // 4:2:0 as cameras send it, one key frame a second, no B-frames.
-        if (RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=640x360:rate=30 -t 60 -pix_fmt yuv420p "
-                       "-c:v libx264 -preset ultrafast -tune zerolatency -g 30 -bf 0 " + video)
-            != 0)
-            return fail("ffmpeg could not encode the clip");
+        // 4:2:0 as cameras send it, one key frame a second, no B-frames;
+        // encoded once for every rig of the build tree.
+        std::string why;
+        video = CachedMedia("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=640x360:rate=30 -t 60 -pix_fmt yuv420p "
+                            "-c:v libx264 -preset ultrafast -tune zerolatency -g 30 -bf 0 {out}",
+                            ".mkv", &why);
+        if (video.empty())
+            return fail("ffmpeg could not encode the clip: " + why);
     }
     m_rtspPort = FreeTcpPort();
     std::vector<std::string> gst{"/usr/bin/python3", SourceDir() + "/tests/DeviceClient/Media/gst_device_peer.py",

@@ -67,7 +67,7 @@ public:
         // GStreamer: an H.264 clip in Matroska, looped. Empty: the rig encodes
         // a minute of ffmpeg's testsrc at 640x360, 30 fps, 4:2:0, a key frame a
         // second (a minute, so no test reaches the loop, which restarts the
-        // timestamps).
+        // timestamps), kept for the build tree (CachedMedia.h).
         std::string video;
         // Channels of the recorder that are on and served (1 to 16); above 1
         // every channel gets the first channel's profiles.

@@ -144,6 +144,17 @@ void RunAsHelper(const char* fdsText)
     int out = -1;
     if (std::sscanf(fdsText, "%d,%d", &in, &out) != 2)
         ::_exit(2);
+    // One start here before any worker: the SQL driver's plugin is then
+    // loaded and the code every start runs is mapped and bound in the
+    // helper, which each forked worker inherits, so that the kills land in
+    // the database's creation rather than in the loading of the program's
+    // code, which writes nothing.
+    {
+        TempDir warm;
+        ManagementDatabase db;
+        if (!db.Open(QString::fromStdString(warm.path())))
+            ::_exit(3);
+    }
     for (std::string line; !(line = ReadLine(in, std::chrono::seconds(60))).empty();) {
         const auto space = line.rfind(' ');
         const std::string answer =

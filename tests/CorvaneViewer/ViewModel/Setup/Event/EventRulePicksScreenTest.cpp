@@ -16,6 +16,7 @@
 #include <QCoreServiceManager.h>
 #include <Records/EventRule.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -152,10 +153,17 @@ TEST(EventRulePicksScreen, EveryChannelListedAndStoredPicksKept)
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 5));
     ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("eventRulesView")) != nullptr; }));
     QQuickItem* page = FindQuickItem(window, QStringLiteral("eventRulesView"));
+    // The editor is a window the page declares hidden; Qt Quick applies that
+    // by a queued call once the page is placed. The calls queued so far run
+    // first, or that one would hide the editor again right after it opened.
+    QCoreApplication::processEvents();
     QMetaObject::invokeMethod(page, "openEditor", Q_ARG(QVariant, QStringLiteral("r-yard")));
     auto* editor = qobject_cast<QQuickWindow*>(page->property("editor").value<QObject*>());
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(WaitForGui([&] { return editor->isVisible() && FindQuickItem(editor, QStringLiteral("ruleEntry_E-mail")); }));
+    ASSERT_TRUE(WaitForGui([&] {
+        return editor->isVisible() && (!canGrab || editor->isExposed())
+            && FindQuickItem(editor, QStringLiteral("ruleEntry_E-mail"));
+    }));
 
     // Every channel of both devices, in the motion and priority alarm pickers.
     QQuickItem* motion = FindQuickItem(editor, QStringLiteral("ruleEntry_MotionDetection"));
@@ -170,6 +178,7 @@ TEST(EventRulePicksScreen, EveryChannelListedAndStoredPicksKept)
 
     // Once the pickers have settled, the stored picks are still there.
     QTest::qWait(300);
+    ASSERT_TRUE(editor->isVisible()) << "the editor closed by itself";
     const auto picks = [&](const char* panel, const char* name) {
         return FindQuickItem(editor, QString::fromLatin1(panel))->property("picks").toMap().value(name).toMap();
     };
@@ -190,6 +199,7 @@ TEST(EventRulePicksScreen, EveryChannelListedAndStoredPicksKept)
                               Q_ARG(QString, QStringLiteral("Videoloss")));
     ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(editor, QStringLiteral("ruleEntry_Alarm output")) != nullptr; }));
     QTest::qWait(300);
+    ASSERT_TRUE(editor->isVisible()) << "the editor closed by itself";
     EXPECT_EQ(Sorted(picks("triggerPanel", "MotionDetection").value("keys").toStringList()),
               QStringList({"rec_1", "rec_3"}));
     EXPECT_FALSE(picks("triggerPanel", "MotionDetection").value("all").toBool());

@@ -1,0 +1,118 @@
+#include "CachedMedia.h"
+
+#include "TestSupport.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace CorvaneTest {
+
+namespace {
+
+std::string CacheFolder()
+{
+    if (const char* env = std::getenv("CORVANE_TEST_MEDIA_CACHE"); env && *env)
+        return env;
+    return CORVANE_TEST_MEDIA_CACHE;
+}
+
+// FNV-1a: the same name for the same command in every program and build.
+std::string NameOf(const std::string& command)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const unsigned char c : command) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::string WithOut(std::string command, const std::string& out)
+{
+    const std::string word = "{out}";
+    for (auto at = command.find(word); at != std::string::npos; at = command.find(word, at + out.size()))
+        command.replace(at, word.size(), out);
+    return command;
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+}
+
+// An exclusive lock on a file beside the kept one, released with the object.
+class FileLock
+{
+public:
+    explicit FileLock(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+std::string CachedMedia(const std::string& command, const std::string& suffix, std::string* why)
+{
+    const std::string folder = CacheFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string base = folder + "/" + NameOf(command + '\n' + suffix);
+    const std::string kept = base + suffix;
+    if (IsFile(kept))
+        return kept;
+    FileLock lock(base + ".lock");
+    if (!lock.held()) {
+        if (why)
+            *why = "cannot lock " + base + ".lock";
+        return {};
+    }
+    // Made meanwhile by the program that held the lock.
+    if (IsFile(kept))
+        return kept;
+    const std::string partial = base + ".partial-" + std::to_string(::getpid()) + suffix;
+    std::string output;
+    const int rc = RunCommand(WithOut(command, partial), &output, true);
+    if (rc != 0 || !IsFile(partial)) {
+        std::filesystem::remove(partial, error);
+        if (why)
+            *why = "exit code " + std::to_string(rc) + " of " + WithOut(command, partial) + "\n" + output;
+        return {};
+    }
+    // What the command was, for a person looking at the folder.
+    WriteFile(base + ".command", command + "\n");
+    std::filesystem::rename(partial, kept, error);
+    if (error) {
+        if (why)
+            *why = "cannot keep " + kept + ": " + error.message();
+        return {};
+    }
+    return kept;
+}
+
+} // namespace CorvaneTest
