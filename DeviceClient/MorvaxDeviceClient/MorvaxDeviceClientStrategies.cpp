@@ -164,10 +164,17 @@ void MorvaxDeviceClientImpl::failConnect(const StrategyCompletion& reply, ErrorC
 
 void MorvaxDeviceClientImpl::runLookup(std::function<void()> onClientGone, std::function<LookupContinuation()> lookup)
 {
-    runBlocking([weak = weak_from_this(), strand = m_strand, onClientGone = std::move(onClientGone),
-                 lookup = std::move(lookup)] {
+    // The blocking job holds the client weakly and not its strand: a lookup
+    // can outlast the client and the io_context of its strand, and a strand
+    // kept past its io_context is freed into a service that is gone.
+    runBlocking([weak = weak_from_this(), onClientGone = std::move(onClientGone), lookup = std::move(lookup)] {
         LookupContinuation then = lookup();
-        asio::post(strand, [weak, onClientGone, then] {
+        const auto client = weak.lock();
+        if (!client) {
+            onClientGone();
+            return;
+        }
+        asio::post(client->m_strand, [weak, onClientGone, then] {
             if (auto self = weak.lock()) {
                 then(*self);
                 return;
