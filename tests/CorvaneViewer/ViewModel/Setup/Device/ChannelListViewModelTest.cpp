@@ -66,6 +66,7 @@ protected:
 TEST_F(ChannelListViewModelTest, SelectionTakesOnlyKnownChannelIdsOnce)
 {
     ChannelListViewModel model(m_bridge.get());
+    QSignalSpy answered(&model, &QAbstractItemModel::modelReset);
     struct Case
     {
         QStringList ids;
@@ -81,6 +82,9 @@ TEST_F(ChannelListViewModelTest, SelectionTakesOnlyKnownChannelIdsOnce)
         EXPECT_EQ(model.channelCount(), c.count) << c.ids.join(',').toStdString();
     }
     EXPECT_EQ(model.channelName(), "2 channels");
+    // The one channel asked for its profiles; the answer is taken in before
+    // the model goes, not sent to it while it is being destroyed.
+    EXPECT_TRUE(BridgeTest::WaitFor([&] { return !answered.isEmpty(); }));
 }
 
 TEST_F(ChannelListViewModelTest, ProfileRowsAsTheDeviceGivesThem)
