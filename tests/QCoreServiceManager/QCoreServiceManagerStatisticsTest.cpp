@@ -12,6 +12,7 @@
 #include <Requests/ServiceMaintenanceRequests.h>
 #include <Statistics/StatisticsSettings.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -75,6 +77,11 @@ TEST(BridgeStatistics, FoldRunTable)
 TEST(BridgeStatistics, UpdateFoldsTheCacheAndSendsTheRecordToTheCore)
 {
     auto core = std::make_shared<FakeCoreService>();
+    std::atomic<bool> answered{false};
+    core->SetReplier("UpdateStatistics", [&answered](const std::shared_ptr<RequestBase>&, const ResponseHandler& handler) {
+        handler(std::make_shared<ResponseBase>());
+        answered = true;
+    });
     QCoreServiceManager bridge(core);
     bridge.Start();
     bridge.DB()->SetStatisticsInfo(Stored(2, 30, 4, 200));
@@ -88,6 +95,10 @@ TEST(BridgeStatistics, UpdateFoldsTheCacheAndSendsTheRecordToTheCore)
     EXPECT_EQ(sent->statistics.mediaOpenCount, 8);
     EXPECT_EQ(sent->statistics.averageResponseTime, 150);
     EXPECT_EQ(bridge.DB()->GetStatisticsInfo().executionCount, 3);
+    // The answer is taken in before the bridge goes, not sent to it while it
+    // is being destroyed.
+    EXPECT_TRUE(WaitFor([&] { return answered.load(); }));
+    QCoreApplication::processEvents();
     bridge.Stop();
 }
 
