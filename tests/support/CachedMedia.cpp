@@ -1,16 +1,16 @@
 #include "CachedMedia.h"
 
+#include "MachineLock.h"
 #include "TestSupport.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,29 +52,6 @@ bool IsFile(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
 }
 
-// An exclusive lock on a file beside the kept one, released with the object.
-class FileLock
-{
-public:
-    explicit FileLock(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool held() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
 } // namespace
 
 std::string CachedMedia(const std::string& command, const std::string& suffix, std::string* why)
@@ -86,10 +63,12 @@ std::string CachedMedia(const std::string& command, const std::string& suffix, s
     const std::string kept = base + suffix;
     if (IsFile(kept))
         return kept;
-    FileLock lock(base + ".lock");
-    if (!lock.held()) {
+    std::optional<MachineLock> lock;
+    try {
+        lock.emplace(MachineLock::AtPath{}, base + ".lock");
+    } catch (const std::exception& failure) {
         if (why)
-            *why = "cannot lock " + base + ".lock";
+            *why = failure.what();
         return {};
     }
     // Made meanwhile by the program that held the lock.

@@ -12,8 +12,12 @@
 namespace CorvaneTest {
 
 MachineLock::MachineLock(const std::string& name)
+    : MachineLock(AtPath{}, QDir::tempPath().toStdString() + "/corvane-test-" + name + ".lock")
 {
-    const std::string path = QDir::tempPath().toStdString() + "/corvane-test-" + name + ".lock";
+}
+
+MachineLock::MachineLock(AtPath, const std::string& path)
+{
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)
         throw std::runtime_error("cannot open the lock file " + path);

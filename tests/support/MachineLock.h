@@ -12,6 +12,11 @@ class MachineLock
 {
 public:
     explicit MachineLock(const std::string& name);
+    // The same lock on a file of the caller's choosing.
+    struct AtPath
+    {
+    };
+    MachineLock(AtPath, const std::string& path);
     ~MachineLock();
     MachineLock(const MachineLock&) = delete;
     MachineLock& operator=(const MachineLock&) = delete;
