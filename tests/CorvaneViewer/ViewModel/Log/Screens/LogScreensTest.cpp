@@ -255,10 +255,14 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
     QQuickItem* drag = FindQuickItem(window->contentItem(), QStringLiteral("eventSearchTitleDrag"));
     ASSERT_NE(drag, nullptr);
     const QPoint inBar = drag->mapToScene(QPointF(drag->width() / 2, 20)).toPoint();
+    // Under a display server the window's state comes back from it later.
+    const auto stateIs = [&](const char* state) {
+        return WaitForGui([&] { return window->property("windowState").toString() == QLatin1String(state); });
+    };
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inBar);
-    EXPECT_EQ(window->property("windowState").toString(), QStringLiteral("maximized"));
+    EXPECT_TRUE(stateIs("maximized")) << window->property("windowState").toString().toStdString();
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inBar);
-    EXPECT_EQ(window->property("windowState").toString(), QStringLiteral("normal"));
+    EXPECT_TRUE(stateIs("normal")) << window->property("windowState").toString().toStdString();
 
     // The event search page searches both recorders and shows what they found.
     m_core->SetAnswer("DeviceEventSearch", [](const std::shared_ptr<RequestBase>& base) {
