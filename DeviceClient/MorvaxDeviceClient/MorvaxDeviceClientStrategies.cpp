@@ -20,6 +20,7 @@
 
 #include <Responses/DeviceConnectResponses.h>
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 
@@ -237,12 +238,14 @@ void MorvaxDeviceClientImpl::connectViaURLBody(const std::shared_ptr<DeviceConne
         info.connectedType = 2;
         auto factory = m_remoteAccess.umbrixDDNS;
         runLookup([reply] { answerClientGone(reply); },
-                  [factory, &io = m_deviceIoContext, url = info.host, isSSL = info.isSSL, reply,
-                   reached]() -> LookupContinuation {
+                  [factory, url = info.host, isSSL = info.isSSL, reply, reached]() -> LookupContinuation {
                       std::string address;
                       bool resolved = false;
                       {
-                          // Gone before the connect goes on.
+                          // Gone before the connect goes on. Its resolver
+                          // belongs to the lookup: the lookup can outlast the
+                          // client and the device io_context.
+                          asio::io_context io;
                           auto ddns = factory ? factory(io) : std::make_unique<UmbrixDDNS>(io);
                           resolved = ddns && ddns->GetUrlAddress(url, address, isSSL);
                       }
@@ -324,14 +327,14 @@ void MorvaxDeviceClientImpl::connectViaDDNSBody(const std::shared_ptr<DeviceConn
 
     auto factory = m_remoteAccess.umbrixDDNS;
     runLookup([reply] { answerClientGone(reply); },
-              [factory, &io = m_deviceIoContext, id = m_connectionInfo.host, request, reply, attempt,
-               lookupFailed]() -> LookupContinuation {
+              [factory, id = m_connectionInfo.host, request, reply, attempt, lookupFailed]() -> LookupContinuation {
                   std::string ip;
                   uint16_t port = 0;
                   std::string productP2PID;
                   int status = UmbrixDDNS::StatusUnresolved;
                   bool found = false;
                   {
+                      asio::io_context io; // the lookup's own, as above
                       auto ddns = factory ? factory(io) : std::make_unique<UmbrixDDNS>(io);
                       found = ddns && ddns->GetAddress(id, ip, port, productP2PID, status);
                   }

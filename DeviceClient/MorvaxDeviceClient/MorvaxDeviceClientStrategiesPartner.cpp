@@ -16,6 +16,7 @@
 
 #include <Responses/DeviceConnectResponses.h>
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
@@ -41,12 +42,15 @@ struct Z4Answer
     int64_t elapsedMs = 0;
 };
 
-// Runs on the lookup thread: the query blocks.
+// Runs on the lookup thread: the query blocks. Its resolver and sockets
+// belong to an io_context of the lookup's own, since the lookup can outlast
+// the client and the device io_context it was asked from.
 Z4Answer QueryZ4DDNS(const std::function<std::unique_ptr<Library::Z4DDNS>(boost::asio::io_context&)>& factory,
-                     boost::asio::io_context& io, const std::string& mac)
+                     const std::string& mac)
 {
     const auto start = std::chrono::steady_clock::now();
     Z4Answer answer;
+    boost::asio::io_context io;
     try {
         auto ddns = factory ? factory(io) : std::make_unique<Library::Z4DDNS>(io);
         answer.found = ddns && ddns->Query(mac, answer.peerAddress, answer.http, answer.https, answer.rtsp, {}, 0);
@@ -116,8 +120,8 @@ void MorvaxDeviceClientImpl::connectViaZ4DDNSBody(const std::shared_ptr<DeviceCo
 
     auto factory = m_remoteAccess.z4DDNS;
     runLookup([reply] { answerClientGone(reply); },
-              [factory, &io = m_deviceIoContext, mac, request, reply, attempt]() -> LookupContinuation {
-                  const Z4Answer answer = QueryZ4DDNS(factory, io, mac);
+              [factory, mac, request, reply, attempt]() -> LookupContinuation {
+                  const Z4Answer answer = QueryZ4DDNS(factory, mac);
                   return [=](MorvaxDeviceClientImpl& self) {
                       if (!answer.found) {
                           self.writeLookupPerformance("DDNS", false, answer.elapsedMs);
@@ -255,9 +259,8 @@ void MorvaxDeviceClientImpl::tryConnectingZ4DDNSBody(const ResponseHandler& hand
         Reply(handler, response);
     };
     auto factory = m_remoteAccess.z4DDNS;
-    runLookup(answerGone, [factory, &io = m_deviceIoContext, mac = m_connectionInfo.macAddress,
-                           handler]() -> LookupContinuation {
-        const Z4Answer answer = QueryZ4DDNS(factory, io, mac);
+    runLookup(answerGone, [factory, mac = m_connectionInfo.macAddress, handler]() -> LookupContinuation {
+        const Z4Answer answer = QueryZ4DDNS(factory, mac);
         return [=](MorvaxDeviceClientImpl& self) {
             self.writeLookupPerformance("DDNS", answer.found, answer.elapsedMs);
             if (!answer.found) {

@@ -14,6 +14,7 @@
 #include "remote/UmbrixDDNS.h"
 
 #include <MachineLock.h>
+#include <Requests/DeviceConnectRequests.h>
 #include <PrivateNetwork.h>
 #include <TestSupport.h>
 
@@ -25,6 +26,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,4 +210,52 @@ TEST(RealLookupStrategies, MacThatIsNotHexadecimalFailsTheAttemptOnly)
     }
     Library::Z4DDNS::SetService({});
     Library::Z4Sip::SetProgramFolder("");
+}
+
+// A lookup still running when its client and the client's io_context are
+// gone: the lookup's resolver is its own, and the request is answered.
+TEST(RealLookupStrategies, LookupThatOutlastsItsClientAndItsIoContextIsAnsweredAlone)
+{
+    Library::Z4DDNS::SetService({"127.0.0.1", Bytes(kKeyHex), Bytes(kIvHex)});
+    struct Case {
+        int connectionType;
+        std::string host;
+    };
+    for (const Case& c : {Case{2, "http://localhost:1/"}, Case{4, kMac}}) {
+        SCOPED_TRACE(c.connectionType);
+        std::promise<void> entered;
+        std::promise<void> open;
+        std::shared_future<void> gate = open.get_future().share();
+        RemoteAccessFactories factories;
+        factories.umbrixDDNS = [&entered, gate](boost::asio::io_context& io) {
+            entered.set_value();
+            gate.wait();
+            return std::make_unique<UmbrixDDNS>(io);
+        };
+        factories.z4DDNS = [&entered, gate](boost::asio::io_context& io) {
+            entered.set_value();
+            gate.wait();
+            return std::make_unique<Library::Z4DDNS>(io);
+        };
+        ConnectAnswer answer;
+        {
+            auto rig = std::make_unique<StrategyRig>();
+            rig->onStrand([&] {
+                rig->impl->setRemoteAccessFactories(factories);
+                return 0;
+            });
+            auto request = std::make_shared<DeviceConnectRequest>();
+            request->deviceID = "strategy-uuid";
+            request->connectionInfo = Registered(c.connectionType, c.host);
+            rig->impl->DeviceConnect(request, answer.handler());
+            ASSERT_EQ(entered.get_future().wait_for(10s), std::future_status::ready);
+            rig.reset();
+        }
+        open.set_value();
+        const auto code = answer.wait();
+        ASSERT_TRUE(code.has_value());
+        EXPECT_NE(*code, 0);
+        EXPECT_EQ(answer.count(), 1);
+    }
+    Library::Z4DDNS::SetService({});
 }
