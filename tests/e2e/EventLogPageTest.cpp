@@ -62,17 +62,50 @@ protected:
             .value("value");
     }
 
+    // The first `count` rows of the table's model, as it gives them to the
+    // cells.
+    static std::vector<Row> modelRows(EventScenario& scene, int count)
+    {
+        const QJsonObject reply = scene.hook().send({{"cmd", "cells"},
+                                                     {"name", "eventLogView/eventSearchResultView"},
+                                                     {"window", kSetup},
+                                                     {"property", "tableModel"},
+                                                     {"rows", count}});
+        std::vector<Row> rows;
+        for (const QJsonValue& texts : reply.value("rows").toArray()) {
+            Row cells;
+            for (int column = 1; column < kColumns; ++column)
+                cells << texts.toArray().at(column).toString();
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+
     // The shown rows, read from the table's cells (the table shows a
-    // screenful; this test has fewer rows).
+    // screenful; this test has fewer rows) once they show what the model
+    // holds. A sort or a filter changes the model and the row count at
+    // once, but the table lays out its cells anew only at its next frame:
+    // cells read before then are the earlier rows', and a read across
+    // that frame mixes old cells and new ones in one row.
     static std::vector<Row> shownRows(EventScenario& scene, int count)
     {
         std::vector<Row> rows;
-        for (int row = 0; row < count; ++row) {
-            Row cells;
-            for (int column = 1; column < kColumns; ++column)
-                cells << get(scene, QStringLiteral("eventLogView/logCell_%1_%2").arg(row).arg(column), "text").toString();
-            rows.push_back(cells);
-        }
+        std::vector<Row> model;
+        const bool settled = HookClient::waitFor(
+            [&] {
+                model = modelRows(scene, count);
+                rows.clear();
+                for (int row = 0; row < count; ++row) {
+                    Row cells;
+                    for (int column = 1; column < kColumns; ++column)
+                        cells << get(scene, QStringLiteral("eventLogView/logCell_%1_%2").arg(row).arg(column), "text")
+                                     .toString();
+                    rows.push_back(cells);
+                }
+                return rows == model;
+            },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(settled) << "the table shows\n" << dump(rows) << "its model holds\n" << dump(model);
         return rows;
     }
 
