@@ -100,8 +100,15 @@ TEST_F(BridgeFixture, EveryAnswerRunsOnTheGuiThreadAndEveryRequestCarriesTheLast
     m_bridge->RequestToCoreService(&ICoreService::GetServiceInformation, &m_receiver,
                                    std::make_shared<GetServiceInformationRequest>(), expectGui);
     expectedNames.insert(expectedNames.end(), {"alice", "alice"}); // Logout, then the request
+    // Asked from another thread (as the bridge asks for bookmarks from a core
+    // thread), answered in the receiver's.
+    std::thread([&] {
+        m_bridge->RequestToCoreService(&ICoreService::GetServiceInformation, &m_receiver,
+                                       std::make_shared<GetServiceInformationRequest>(), expectGui);
+    }).join();
+    expectedNames.push_back("alice");
 
-    ASSERT_TRUE(WaitFor([&] { return answered == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return answered == 4; }));
     std::vector<std::string> names;
     for (const auto& call : m_core->Calls())
         if (call.operation != "StartEventService")
