@@ -19,6 +19,8 @@
 
 #include <QDateTime>
 #include <QMetaType>
+#include <QPointer>
+#include <QThread>
 #include <QUuid>
 
 #include <spdlog/spdlog.h>
@@ -270,8 +272,22 @@ QSharedPointer<QCoreServiceRequestor> QCoreServiceManager::MakeRequestor(QObject
             // answer has nowhere to go.
             CLOG_WARN(QServiceManager, "Request without a receiver: its answer is dropped");
         } else {
-            QObject::connect(requestor.data(), &QCoreServiceRequestor::Completed, receiver, std::move(callback),
-                             Qt::QueuedConnection);
+            // The queued call's context is the requestor, moved into the
+            // receiver's thread, not the receiver: Qt 5 loses the slot object
+            // of a queued functor call (and all the callback holds) when its
+            // context is destroyed on one thread while the signal is being
+            // queued on another. The requestor cannot go while it emits, as
+            // the answer holds it. Whether the receiver is still there is
+            // asked in its own thread, where it can only go between events.
+            if (QThread* const home = receiver->thread(); home && home != requestor->thread())
+                requestor->moveToThread(home);
+            QObject::connect(
+                requestor.data(), &QCoreServiceRequestor::Completed, requestor.data(),
+                [alive = QPointer<QObject>(receiver), callback = std::move(callback)](const QCoreServiceReplyPtr& reply) {
+                    if (alive)
+                        callback(reply);
+                },
+                Qt::QueuedConnection);
         }
     }
     return requestor;

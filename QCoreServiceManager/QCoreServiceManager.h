@@ -40,7 +40,7 @@ class EmailManager;
 // The one road from the Qt side to the core service. It owns the
 // process-wide core, stamps the login id into every request, and delivers
 // each answer as a QCoreServiceReplyPtr into the thread of the object that
-// asked, through a queued call that Qt drops when that object is gone first.
+// asked, through a queued call that is dropped when that object is gone first.
 // Core events reach the screens through coreServiceEventTriggered.
 //
 // Threads: made, used and released on the GUI thread; the core answers and

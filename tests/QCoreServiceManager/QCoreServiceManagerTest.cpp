@@ -11,10 +11,12 @@
 #include <Events/CoreViewerEvents.h>
 #include <Requests/DeviceBookmarkRequests.h>
 #include <Responses/ServiceAccountResponses.h>
+#include <Responses/ServiceMaintenanceResponses.h>
 
 #include <QObject>
 #include <QPointer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -23,8 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace BridgeTest {
 namespace {
@@ -96,8 +100,15 @@ TEST_F(BridgeFixture, EveryAnswerRunsOnTheGuiThreadAndEveryRequestCarriesTheLast
     m_bridge->RequestToCoreService(&ICoreService::GetServiceInformation, &m_receiver,
                                    std::make_shared<GetServiceInformationRequest>(), expectGui);
     expectedNames.insert(expectedNames.end(), {"alice", "alice"}); // Logout, then the request
+    // Asked from another thread (as the bridge asks for bookmarks from a core
+    // thread), answered in the receiver's.
+    std::thread([&] {
+        m_bridge->RequestToCoreService(&ICoreService::GetServiceInformation, &m_receiver,
+                                       std::make_shared<GetServiceInformationRequest>(), expectGui);
+    }).join();
+    expectedNames.push_back("alice");
 
-    ASSERT_TRUE(WaitFor([&] { return answered == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return answered == 4; }));
     std::vector<std::string> names;
     for (const auto& call : m_core->Calls())
         if (call.operation != "StartEventService")
@@ -119,6 +130,62 @@ TEST_F(BridgeFixture, AnAnswerForADestroyedReceiverIsDropped)
     // A later answer to a living receiver shows the loop has run past it.
     EXPECT_TRUE(Ask(&m_receiver));
     EXPECT_FALSE(called);
+}
+
+// Busy-waits about `turns` short steps: a delay too short for a sleep.
+void Spin(int turns)
+{
+    for (volatile int i = 0; i < turns; i = i + 1) {
+    }
+}
+
+TEST_F(BridgeFixture, AnAnswerSentAsItsReceiverIsDestroyedIsDroppedWithItsCallback)
+{
+    // Each round the core answers on its thread at the moment the GUI thread
+    // destroys the receiver, one side starting a little later than the other,
+    // so that over the rounds answers meet the receiver's destructor at every
+    // point of its way. The callback never runs, and what it holds goes with
+    // its request.
+    enum Stage { Asked, Go, Answered, Idle };
+    std::atomic<int> stage{Idle};
+    std::atomic<int> coreDelay{0};
+    m_core->SetReplier("GetServiceInformation",
+                       [&](const std::shared_ptr<RequestBase>&, const ResponseHandler& handler) {
+                           stage = Asked;
+                           while (stage.load() != Go)
+                               std::this_thread::yield();
+                           Spin(coreDelay.load());
+                           handler(std::make_shared<GetServiceInformationResponse>());
+                           stage = Answered;
+                       });
+    const auto held = std::make_shared<int>(0);
+    bool called = false;
+    QElapsedTimer timer;
+    timer.start();
+    int rounds = 0;
+    for (; rounds < 20000 && timer.elapsed() < 1200; ++rounds) {
+        // The core's way to the point where the answer is queued is the
+        // longer one, so mostly the GUI thread waits.
+        const int offset = rounds % 1048 - 48; // > 0: the GUI thread starts later
+        auto receiver = std::make_unique<QObject>();
+        coreDelay = offset < 0 ? -offset * 8 : 0;
+        m_bridge->RequestToCoreService(&ICoreService::GetServiceInformation, receiver.get(),
+                                       std::make_shared<GetServiceInformationRequest>(),
+                                       [held, &called](const QCoreServiceReplyPtr&) { called = true; });
+        while (stage.load() != Asked)
+            std::this_thread::yield();
+        stage = Go;
+        Spin(offset > 0 ? offset * 6 : 0);
+        receiver.reset();
+        while (stage.load() != Answered)
+            std::this_thread::yield();
+        stage = Idle;
+        QCoreApplication::processEvents();
+    }
+    m_core->Drain();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+    EXPECT_EQ(held.use_count(), 1) << held.use_count() - 1 << " callbacks still held after " << rounds << " rounds";
 }
 
 TEST_F(BridgeFixture, WithoutAReceiverTheCoreIsAskedAndTheAnswerDropped)
