@@ -214,9 +214,11 @@ Item {
             }
         }
 
-        Rectangle {
+        // The grid's place. The grid paints all of it: a background here would
+        // be shaded under the grid on every frame (software GL draws every
+        // layer of every pixel).
+        Item {
             anchors { left: splitBar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
-            color: "#000000"
 
             Loader {
                 id: gridLoader
