@@ -54,7 +54,7 @@ GridItemBase {
     // any more), or a picture of another shape than the tile's. Under a
     // picture that covers the tile it would only be shaded again on every
     // frame (software GL draws every layer of every pixel).
-    readonly property bool pictureCoversTile: videoOutput.sourceRect.width > 0 && videoOutput.sourceRect.height > 0
+    readonly property bool pictureCoversTile: mediaPlayer.pictureShown
                                               && videoOutput.contentRect.x <= 0.5 && videoOutput.contentRect.y <= 0.5
                                               && videoOutput.contentRect.width >= videoOutput.width - 0.5
                                               && videoOutput.contentRect.height >= videoOutput.height - 0.5
