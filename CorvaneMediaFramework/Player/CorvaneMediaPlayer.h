@@ -116,6 +116,9 @@ class CorvaneMediaPlayer : public QObject
     Q_PROPERTY(float speed READ speed WRITE setSpeed NOTIFY speedChanged)
     Q_PROPERTY(bool seekable READ seekable NOTIFY seekableChanged)
     Q_PROPERTY(bool keepOriginalSize READ keepOriginalSize WRITE setKeepOriginalSize NOTIFY keepOriginalSizeChanged)
+    // Whether the video surface holds a picture: from the first frame
+    // presented on it until it stops for good (close, another surface).
+    Q_PROPERTY(bool pictureShown READ pictureShown NOTIFY pictureShownChanged)
     Q_PROPERTY(PlaybackState playbackState READ playbackState WRITE setPlaybackState NOTIFY playbackStateChanged)
     Q_PROPERTY(PlayStatus status READ status NOTIFY statusChanged)
     Q_PROPERTY(QRectF viewPort READ viewPort WRITE setViewPort NOTIFY viewPortChanged)
@@ -270,6 +273,7 @@ public:
     void setSpeed(float speed);
     bool seekable() const { return m_seekable; }
     bool keepOriginalSize() const { return m_keepOriginalSize; }
+    bool pictureShown() const { return m_pictureShown; }
     void setKeepOriginalSize(bool keep);
     PlaybackState playbackState() const;
     void setPlaybackState(PlaybackState state);
@@ -423,6 +427,7 @@ signals:
     void speedChanged();
     void seekableChanged();
     void keepOriginalSizeChanged();
+    void pictureShownChanged();
     void playbackStateChanged();
     void statusChanged();
     void viewPortChanged();
@@ -576,6 +581,7 @@ private:
     void updateSeekable();
     void deliverMailbox();
     void presentVideoFrame(const QVideoFrame& frame, qlonglong playbackTimeMsec, bool jpegColorSpace);
+    void setPictureShown(bool shown);
     // Starts the surface for `frame` when its format changed; may replace the
     // frame by one of a format the surface accepts. False: nothing to show.
     bool checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSpace);
@@ -626,6 +632,7 @@ private:
     ItemProfile m_itemProfile = Auto;
     bool m_enableAudioOut = false;
     bool m_keepOriginalSize = false;
+    bool m_pictureShown = false;
     QVideoFrame m_lastVideoFrame;
     bool m_firstVideoFrame = true;
     bool m_micStatus = false;

@@ -77,6 +77,7 @@ void CorvaneMediaPlayer::setVideoSurface(QAbstractVideoSurface* surface)
         m_videoSurface->stop();
     }
     m_videoSurface = surface;
+    setPictureShown(false);
     m_refusedFormat = QVideoFrame::Format_Invalid;
 }
 
@@ -108,6 +109,14 @@ void CorvaneMediaPlayer::onFilteredNewVideoFrame(QVideoFrame frame, qlonglong pl
     presentVideoFrame(frame, playbackTimeMsec, jpegColorSpace);
 }
 
+void CorvaneMediaPlayer::setPictureShown(bool shown)
+{
+    if (shown == m_pictureShown)
+        return;
+    m_pictureShown = shown;
+    emit pictureShownChanged();
+}
+
 void CorvaneMediaPlayer::presentVideoFrame(const QVideoFrame& given, qlonglong t, bool jpegColorSpace)
 {
     if (!m_videoSurface)
@@ -128,6 +137,7 @@ void CorvaneMediaPlayer::presentVideoFrame(const QVideoFrame& given, qlonglong t
     if (!checkSurfaceFormat(frame, jpegColorSpace))
         return;
     m_videoSurface->present(frame);
+    setPictureShown(true);
     if (m_isRefSource)
         m_lastVideoFrame = frame;
     if (m_firstVideoFrame) {

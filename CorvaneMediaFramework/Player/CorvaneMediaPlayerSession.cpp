@@ -329,6 +329,7 @@ void CorvaneMediaPlayer::close()
         emit closed();
         if (m_videoSurface && m_videoSurface->isActive())
             m_videoSurface->stop();
+        setPictureShown(false);
     } else {
         CLOG_DEBUG(kTag, "close(), no mediaControl");
         if (hadUnsupported)

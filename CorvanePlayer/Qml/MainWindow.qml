@@ -82,6 +82,13 @@ Window {
         }
     }
 
+    // The exit question, built at once if the first picture has not shown yet.
+    function openExitDialog() {
+        exitDialogLoader.asynchronous = false
+        exitDialogLoader.active = true
+        exitDialogLoader.item.dialog.open()
+    }
+
     function exitProgram() {
         closeByButton = true
         monitoringView.cleanUp()
@@ -96,7 +103,7 @@ Window {
     onClosing: {
         if (!closeByButton) {
             close.accepted = false
-            exitDialog.open()
+            openExitDialog()
         }
     }
 
@@ -119,7 +126,7 @@ Window {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: mainWindow.isFullScreen ? 0 : 1 }
         height: mainWindow.isFullScreen ? 0 : 40
         visible: !mainWindow.isFullScreen
-        onCloseRequested: exitDialog.open()
+        onCloseRequested: mainWindow.openExitDialog()
     }
 
     MonitoringView {
@@ -163,29 +170,39 @@ Window {
         }
     }
 
-    Popup {
-        id: exitDialog
-        objectName: "exitDialog"
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        width: 360
-        height: 150
-        background: Rectangle { color: "#232323"; border.color: "#5c5c5c" }
+    // Built after the first picture, or when first asked for. The loader's
+    // item is a plain item holding the dialog, which takes it as its parent.
+    Loader {
+        id: exitDialogLoader
+        active: monitoringView.startupDone
+        asynchronous: true
+        sourceComponent: Item {
+            readonly property alias dialog: exitDialog
+            Popup {
+                id: exitDialog
+                objectName: "exitDialog"
+                modal: true
+                anchors.centerIn: Overlay.overlay
+                width: 360
+                height: 150
+                background: Rectangle { color: "#232323"; border.color: "#5c5c5c" }
 
-        Text {
-            objectName: "exitDialogMessage"
-            anchors { top: parent.top; topMargin: 18; horizontalCenter: parent.horizontalCenter }
-            text: CorvaneLinguist.closeMessage2
-            color: "#ffffff"
-            font.pixelSize: 14
-        }
-        Button {
-            objectName: "exitProgramButton"
-            anchors { bottom: parent.bottom; bottomMargin: 10; horizontalCenter: parent.horizontalCenter }
-            width: 140
-            height: 40
-            text: CorvaneLinguist.exitProgram
-            onClicked: { exitDialog.close(); mainWindow.exitProgram() }
+                Text {
+                    objectName: "exitDialogMessage"
+                    anchors { top: parent.top; topMargin: 18; horizontalCenter: parent.horizontalCenter }
+                    text: CorvaneLinguist.closeMessage2
+                    color: "#ffffff"
+                    font.pixelSize: 14
+                }
+                Button {
+                    objectName: "exitProgramButton"
+                    anchors { bottom: parent.bottom; bottomMargin: 10; horizontalCenter: parent.horizontalCenter }
+                    width: 140
+                    height: 40
+                    text: CorvaneLinguist.exitProgram
+                    onClicked: { exitDialog.close(); mainWindow.exitProgram() }
+                }
+            }
         }
     }
 }

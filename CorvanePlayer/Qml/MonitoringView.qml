@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import CorvanePlayer 1.0
 import "Resource"
 
@@ -21,6 +22,39 @@ Item {
     property bool panelOpenBeforeFullScreen: true
     property bool mediaControllerVisibleBeforeFullScreen: true
     signal fullScreenRequested(bool onOff)
+
+    // What the first screen does not need (the media controller, the
+    // pop-ups, the menus and the exit question) is built once the first
+    // picture is on the screen: on two cores its building would delay the
+    // picture. Anything asked for earlier is built when asked.
+    property bool startupDone: false
+    property int swapsToStartupDone: 0
+    function finishStartup() {
+        startupDone = true
+        swapsToStartupDone = 0
+    }
+    // The first tile's first frame was handed to its picture: two frames
+    // later it is on the screen (the first may have been drawn already).
+    function firstPictureHandedOver() {
+        if (!startupDone)
+            swapsToStartupDone = 2
+    }
+    Connections {
+        target: monitoringView.Window.window
+        enabled: monitoringView.swapsToStartupDone > 0
+        function onFrameSwapped() {
+            monitoringView.swapsToStartupDone -= 1
+            if (monitoringView.swapsToStartupDone <= 0)
+                monitoringView.finishStartup()
+        }
+    }
+    // A file that shows no picture (unreadable, or not a video) holds
+    // nothing back for long.
+    Timer {
+        interval: 3000
+        running: !monitoringView.startupDone
+        onTriggered: monitoringView.finishStartup()
+    }
 
     function changeFullScreenMode(onOff) {
         if (onOff) {
@@ -61,6 +95,11 @@ Item {
         grid.animationsEnabled = false
         var first = openFirstMediaFile()
         grid.animationsEnabled = animated
+        var tiles = first.length > 0 ? grid.videoItems() : []
+        if (tiles.length > 0)
+            tiles[0].player.firstVideoFrame.connect(monitoringView.firstPictureHandedOver)
+        else
+            finishStartup()
         if (first.length === 0)
             openMediaFolderDialog()
     }
@@ -113,6 +152,7 @@ Item {
                 height: 44
                 grid: monitoringView.grid
                 fullScreen: monitoringView.fullScreen
+                startupDone: monitoringView.startupDone
                 onFullScreenToggled: monitoringView.fullScreenRequested(!monitoringView.fullScreen)
             }
 
@@ -120,6 +160,7 @@ Item {
                 id: resourceView
                 objectName: "resourceView"
                 anchors { left: parent.left; right: parent.right; top: shortcutBox.bottom; bottom: parent.bottom }
+                startupDone: monitoringView.startupDone
                 onOpenDragItems: if (monitoringView.grid) monitoringView.grid.addNewDragItems(dragItemListModel)
                 onOpenLocalFile: if (monitoringView.grid) monitoringView.grid.addNewLocalFile(fileUrl)
                 onVerifyFinished: {
@@ -173,9 +214,11 @@ Item {
             }
         }
 
-        Rectangle {
+        // The grid's place. The grid paints all of it: a background here would
+        // be shaded under the grid on every frame (software GL draws every
+        // layer of every pixel).
+        Item {
             anchors { left: splitBar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
-            color: "#000000"
 
             Loader {
                 id: gridLoader
@@ -201,6 +244,8 @@ Item {
                 function onHeightChanged() { monitoringView.openFirstFileOnceSized() }
                 function onShowFullscreen(onOff) { monitoringView.fullScreenRequested(onOff) }
                 function onMediaOpenResult(item, error) {
+                    if (error !== 0)
+                        monitoringView.finishStartup()
                     if (item && item.itemModel)
                         mainViewModel.checkVerifyResult(item.itemModel.localResource.toString())
                 }
@@ -222,10 +267,12 @@ Item {
         id: mediaControllerLoader
         objectName: "mediaControllerLoader"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: item && monitoringView.mediaControllerVisible ? item.height : 0
+        // Until it is built, its place (the height it shows at) is kept, so
+        // that the first picture is fitted once, at its lasting size.
+        height: monitoringView.mediaControllerVisible ? (item ? item.height : 100) : 0
         visible: monitoringView.mediaControllerVisible
-        // Built after the first picture's path: the grid opens its first
-        // file without waiting for the timeline's items.
+        // Built after the first picture, in steps between frames.
+        active: monitoringView.startupDone
         asynchronous: true
         source: "qrc:/MediaController/MediaControllerView.qml"
         onLoaded: {

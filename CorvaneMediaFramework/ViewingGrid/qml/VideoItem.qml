@@ -50,7 +50,20 @@ GridItemBase {
         onStatusChanged: if (videoItem.grid) videoItem.grid.mediaStatusChanged(videoItem, mediaPlayer.status)
     }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    // Black where the picture leaves the tile uncovered: no picture yet (or
+    // any more), or a picture of another shape than the tile's. Under a
+    // picture that covers the tile it would only be shaded again on every
+    // frame (software GL draws every layer of every pixel).
+    readonly property bool pictureCoversTile: mediaPlayer.pictureShown
+                                              && videoOutput.contentRect.x <= 0.5 && videoOutput.contentRect.y <= 0.5
+                                              && videoOutput.contentRect.width >= videoOutput.width - 0.5
+                                              && videoOutput.contentRect.height >= videoOutput.height - 0.5
+    Rectangle {
+        objectName: "videoBackground"
+        anchors.fill: parent
+        color: "black"
+        visible: !videoItem.pictureCoversTile
+    }
 
     VideoOutput {
         id: videoOutput

@@ -23,6 +23,9 @@ FocusScope {
     property string anchorUuid: ""
     readonly property alias dragSource: dragItemListModel
     readonly property alias fileList: fileList
+    // Set once the first picture shows: the context menu is built then (or
+    // at the first right click, if that comes sooner).
+    property bool startupDone: false
 
     signal openDragItems(var dragItemListModel)
     signal openLocalFile(string fileUrl)
@@ -73,7 +76,7 @@ FocusScope {
         }
         if (mouse.button === Qt.RightButton) {
             var pos = row.mapToItem(panel, mouse.x, mouse.y)
-            contextMenu.popupFor(row.info.itemType === typeLocalFile ? row : null, selectedFileUuids(), pos.x, pos.y, panel)
+            contextMenu().popupFor(row.info.itemType === typeLocalFile ? row : null, selectedFileUuids(), pos.x, pos.y, panel)
         }
     }
 
@@ -203,12 +206,27 @@ FocusScope {
         anchors { left: parent.left; right: parent.right; top: searchField.bottom; bottom: parent.bottom }
         acceptedButtons: Qt.RightButton
         z: -1
-        onClicked: contextMenu.popupFor(null, [], mouse.x, mouse.y + y, panel)
+        onClicked: panel.contextMenu().popupFor(null, [], mouse.x, mouse.y + y, panel)
     }
 
-    ContextMenuView {
-        id: contextMenu
-        objectName: "resourceContextMenu"
-        view: panel
+    function contextMenu() {
+        contextMenuLoader.asynchronous = false
+        contextMenuLoader.active = true
+        return contextMenuLoader.item.menu
+    }
+
+    Loader {
+        id: contextMenuLoader
+        active: panel.startupDone
+        asynchronous: true
+        // A plain item holding the menu, which takes it as its parent.
+        sourceComponent: Item {
+            readonly property alias menu: contextMenu
+            ContextMenuView {
+                id: contextMenu
+                objectName: "resourceContextMenu"
+                view: panel
+            }
+        }
     }
 }

@@ -8,6 +8,10 @@ Rectangle {
     id: box
     property var grid: null
     property bool fullScreen: false
+    // Set once the first picture shows: the pop-ups are built then (or when
+    // first opened, if that comes sooner).
+    property bool startupDone: false
+    readonly property var volumePopup: volumeLoader.item ? volumeLoader.item.popup : null
     signal fullScreenToggled()
     color: "#232323"
 
@@ -38,7 +42,7 @@ Rectangle {
                 height: 44
                 readonly property bool checked: {
                     switch (modelData.name) {
-                    case "shortcutVolume": return volumePopup.opened
+                    case "shortcutVolume": return box.volumePopup ? box.volumePopup.opened : false
                     case "shortcutFullScreen": return box.fullScreen
                     case "shortcutChannelName": return box.grid ? box.grid.displayOsd : false
                     case "shortcutVideoStatus": return box.grid ? box.grid.videoStatus : false
@@ -79,12 +83,12 @@ Rectangle {
                     hoverEnabled: true
                     onClicked: {
                         switch (modelData.name) {
-                        case "shortcutVolume": volumePopup.open(); break
+                        case "shortcutVolume": box.popupOf(volumeLoader).open(); break
                         case "shortcutFullScreen": box.fullScreenToggled(); break
                         case "shortcutClearScreen": if (box.grid) box.grid.cleanUp(); break
                         case "shortcutChannelName": if (box.grid) box.grid.displayOsd = !box.grid.displayOsd; break
                         case "shortcutVideoStatus": if (box.grid) box.grid.videoStatus = !box.grid.videoStatus; break
-                        default: setupPopup.open()
+                        default: box.popupOf(setupLoader).open()
                         }
                     }
                 }
@@ -95,16 +99,41 @@ Rectangle {
         }
     }
 
-    // Just below the volume button.
-    VolumeControlView {
-        id: volumePopup
-        objectName: "volumeControlView"
-        x: 0
-        y: 44
+    // A pop-up of a loader, built at once if it is not there yet. The
+    // loaders' items are plain items holding the pop-up, which takes them
+    // as its parent.
+    function popupOf(loader) {
+        loader.asynchronous = false
+        loader.active = true
+        return loader.item.popup
     }
 
-    SetupPopupView {
-        id: setupPopup
-        objectName: "setupPopupView"
+    // Just below the volume button.
+    Loader {
+        id: volumeLoader
+        active: box.startupDone
+        asynchronous: true
+        sourceComponent: Item {
+            readonly property alias popup: volumePopup
+            VolumeControlView {
+                id: volumePopup
+                objectName: "volumeControlView"
+                x: 0
+                y: 44
+            }
+        }
+    }
+
+    Loader {
+        id: setupLoader
+        active: box.startupDone
+        asynchronous: true
+        sourceComponent: Item {
+            readonly property alias popup: setupPopup
+            SetupPopupView {
+                id: setupPopup
+                objectName: "setupPopupView"
+            }
+        }
     }
 }

@@ -1,7 +1,7 @@
 // The real QML grid offscreen: an enlarged tile's player is told its new
 // size, only drags the grid takes highlight a cell, a group dropped beside
 // its shown channels, the layout menu's "Auto Fit" and "Full Screen", and
-// the tiles' names.
+// the tiles' names, and where a video tile paints its black background.
 
 #include "DragItemListModel.h"
 #include "GridQmlFixture.h"
@@ -9,11 +9,17 @@
 #include "MediaLayoutItemViewModel.h"
 #include "Player/CorvaneMediaPlayer.h"
 
+#include <TestSupport.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QSignalSpy>
+#include <QString>
 #include <QTest>
 #include <QUrl>
 
 #include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -212,6 +218,47 @@ TEST_F(GridQml, TilesShowTheirNamesWithTheirControlsOrAlways)
     grid->setProperty("displayOsd", true);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(second->isVisible());
+}
+
+// The black under a video tile's picture is drawn only where the picture
+// leaves the tile uncovered: before any picture, and beside a picture of
+// another shape than the tile's. Under a picture that covers the tile it is
+// not drawn at all (it would be shaded again on every frame).
+TEST_F(GridQml, AVideoTileIsBlackOnlyWhereItsPictureLeavesItUncovered)
+{
+    if (!CorvaneTest::HaveProgram("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CorvaneTest::TempDir dir;
+    // The grid's cells are 16:9: the first file's pictures cover its tile,
+    // the second's (4:3) leave bars beside them.
+    const std::string wide = dir.file("wide.mp4");
+    const std::string narrow = dir.file("narrow.mp4");
+    for (const auto& [size, path] : {std::pair<std::string, std::string>{"320x180", wide}, {"240x180", narrow}})
+        ASSERT_EQ(CorvaneTest::RunCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + size
+                                          + ":rate=25 -t 20 -pix_fmt yuv420p '" + path + "'"),
+                  0);
+    ASSERT_NO_FATAL_FAILURE(load(1280, 720));
+    call("addNewLocalFiles",
+         QVariantList{QUrl::fromLocalFile(QString::fromStdString(wide)),
+                      QUrl::fromLocalFile(QString::fromStdString(narrow)),
+                      QUrl::fromLocalFile(dir.file("missing.mp4").c_str())},
+         false, 0, 0);
+    ASSERT_EQ(tiles().size(), 3);
+    const auto background = [&](int tile) { return findItem(tiles()[tile], "videoBackground"); };
+    const auto showsPicture = [&](int tile) { return PlayerOf(tiles()[tile])->property("pictureShown").toBool(); };
+    for (int tile = 0; tile < 3; ++tile)
+        ASSERT_NE(background(tile), nullptr) << tile;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsPicture(0) && showsPicture(1); }, 15000));
+    // The picture's place in its tile is worked out as the window draws.
+    window->grabWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(background(0)->isVisible());
+    EXPECT_TRUE(background(1)->isVisible());
+    EXPECT_FALSE(showsPicture(2));
+    EXPECT_TRUE(background(2)->isVisible());
+    // Closed, the covering tile is black again.
+    QMetaObject::invokeMethod(tiles()[0], "closeMedia");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return background(0)->isVisible(); }, 5000));
 }
 
 } // namespace
