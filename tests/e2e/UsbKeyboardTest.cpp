@@ -1,12 +1,18 @@
 // The USB PTZ keyboard in the real program: the program runs under
 // umockdev-run with a KPD-4100 on a mocked usbfs (the device description of
-// tests/data/Controller and a script of interrupt-transfer replies written
+// tests/data/Controller and scripts of interrupt-transfer replies written
 // here), the camera is a PTZ channel of the device emulator. In PTZ mode the
 // joystick moves the focused camera and the buttons call presets 1 to 4 (the
 // emulator's journal shows the ptzcontrol requests); the mode button goes
-// back to screen mode, where the joystick moves the tile focus and the
-// fourth window button asks the window manager to switch windows; the
-// keyboard is then pulled out and found again; the program quits at once.
+// back to screen mode, and the keyboard is pulled out. Plugged in again, in
+// screen mode, the joystick moves the tile focus and the fourth window
+// button asks the window manager to switch windows; the program quits at
+// once.
+//
+// umockdev replays a script as fast as the program reads, with no pause in
+// it, and the mode comes back through the window's QML: the screen-mode
+// reports are on a second script, of the keyboard plugged in again (a new
+// device number), which the test plugs in only once it saw screen mode.
 
 #include "DevicePeers.h"
 #include "ResourcePanel.h"
@@ -24,9 +30,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -34,6 +42,8 @@ namespace CorvaneTest {
 namespace {
 
 constexpr const char* kPassword = "Quay#Signal58";
+// The transfer that ends with ENODEV: the keyboard pulled out.
+constexpr const char* kPulledOut = "USBDEVFS_REAPURBNDELAY 0 1 129 -19 0 32 0 0 \n";
 
 // One report line of the script: 15 copies, as the manager decodes one
 // report in 15.
@@ -48,9 +58,9 @@ std::string Reports(int panLow, int panHigh, int a, int b, int copies = 15)
     return out;
 }
 
-// PTZ mode: pan right and stop, presets 1 to 4; then screen mode, a long
-// quiet while, and the keyboard pulled out.
-std::string KeyboardScript()
+// PTZ mode: pan right and stop, presets 1 to 4, the mode button; then the
+// keyboard is pulled out.
+std::string PtzModeScript()
 {
     std::string script = "@DEV /dev/bus/usb/001/005\n";
     script += Reports(255, 3, 0, 0);
@@ -58,16 +68,80 @@ std::string KeyboardScript()
     for (int bit : {0x01, 0x02, 0x04, 0x08})
         script += Reports(255, 1, bit, 0);
     script += Reports(255, 1, 0, 0x02);
-    // Quiet while the window takes the mode back.
-    script += Reports(255, 1, 0, 0, 15 * 200);
-    // Screen mode: the joystick right moves the focus; four window presses.
+    script += Reports(255, 1, 0, 0);
+    script += kPulledOut;
+    return script;
+}
+
+// Plugged in again, in screen mode: the joystick right moves the focus; four
+// window presses; a quiet while, and the keyboard pulled out.
+std::string ScreenModeScript()
+{
+    std::string script = "@DEV /dev/bus/usb/001/006\n";
     script += Reports(255, 3, 0, 0);
     script += Reports(255, 1, 0, 0);
     for (int press = 0; press < 4; ++press)
         script += Reports(255, 1, 0, 0x04);
     script += Reports(255, 1, 0, 0, 15 * 20);
-    script += "USBDEVFS_REAPURBNDELAY 0 1 129 -19 0 32 0 0 \n";
+    script += kPulledOut;
     return script;
+}
+
+// The keyboard of tests/data/Controller plugged into the next port: bus 1,
+// port 3, device 6.
+std::string RepluggedDescription()
+{
+    std::string text = ReadFile(DataPath("Controller/kpd4100.umockdev"));
+    const std::vector<std::pair<std::string, std::string>> changes = {
+        {"usb1/1-2", "usb1/1-3"}, {"001/005", "001/006"}, {"DEVNUM=005", "DEVNUM=006"}, {"devnum=5", "devnum=6"}};
+    for (const auto& [from, to] : changes)
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    return text;
+}
+
+// A keyboard's place in the testbed's /sys: pulling it out moves its device
+// folder out of /sys (its bus link then leads nowhere), plugging it in moves
+// it back; the device node and its script stay. The testbed's root is the
+// program's UMOCKDEV_DIR.
+class UsbPort
+{
+public:
+    UsbPort(std::string root, const std::string& port)
+        : m_inSys(root + "/sys/devices/pci0000:00/0000:00:14.0/usb1/" + port)
+        , m_out(root + "/unplugged-" + port)
+    {
+    }
+    bool pullOut() { return move(m_inSys, m_out); }
+    bool plugIn() { return move(m_out, m_inSys); }
+
+private:
+    static bool move(const std::string& from, const std::string& to)
+    {
+        std::error_code error;
+        std::filesystem::rename(from, to, error);
+        return !error;
+    }
+
+    std::string m_inSys;
+    std::string m_out;
+};
+
+// The testbed's root, from the program's environment.
+std::string TestbedRoot(int pid)
+{
+    const std::string environment = ReadFile("/proc/" + std::to_string(pid) + "/environ");
+    const std::string key = "UMOCKDEV_DIR=";
+    for (std::size_t at = 0; at < environment.size();) {
+        const auto end = environment.find('\0', at);
+        const std::string entry = environment.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (entry.compare(0, key.size(), key) == 0)
+            return entry.substr(key.size());
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return {};
 }
 
 // The camera of the peers with PTZ on its channel (the fixture's PTZ rows
@@ -107,17 +181,29 @@ TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit
     if (!HaveProgram("umockdev-run"))
         GTEST_SKIP() << "umockdev-run is not installed (scripts/deps.sh --tests)";
     TempDir dir;
-    const std::string script = dir.file("kpd4100.ioctl");
-    WriteFile(script, KeyboardScript());
+    const std::string ptzScript = dir.file("kpd4100-ptz.ioctl");
+    const std::string screenScript = dir.file("kpd4100-screen.ioctl");
+    const std::string replugged = dir.file("kpd4100-replugged.umockdev");
+    WriteFile(ptzScript, PtzModeScript());
+    WriteFile(screenScript, ScreenModeScript());
+    WriteFile(replugged, RepluggedDescription());
 
     DevicePeers peers;
     peers.setFixtureFile("camera", "attributes.xml", PtzCameraAttributes());
     ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
 
     ViewerSession viewer("usb-keyboard");
-    viewer.setLauncher({"umockdev-run", "--device", DataPath("Controller/kpd4100.umockdev"), "--ioctl",
-                        "/dev/bus/usb/001/005=" + script, "--"});
+    viewer.setLauncher({"umockdev-run", "--device", DataPath("Controller/kpd4100.umockdev"), "--device", replugged,
+                        "--ioctl", "/dev/bus/usb/001/005=" + ptzScript, "--ioctl",
+                        "/dev/bus/usb/001/006=" + screenScript, "--"});
     ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    const std::string testbed = TestbedRoot(viewer.viewerPid());
+    ASSERT_FALSE(testbed.empty()) << "no UMOCKDEV_DIR in the program's environment";
+    UsbPort firstPort(testbed, "1-2");
+    UsbPort secondPort(testbed, "1-3");
+    // The second port stays empty until the keyboard is plugged in again
+    // (the manager looks for keyboards only once the settings turn it on).
+    ASSERT_TRUE(secondPort.pullOut()) << testbed;
     ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
     ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
     ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
@@ -181,7 +267,19 @@ TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit
                     .toBool());
 
     // Within the next poll (5 s) the keyboard is found and its reports go
-    // to the focused camera.
+    // to the focused camera. Once found it is pulled out of the port, so
+    // that no later poll finds it there again (its script would start again).
+    const auto foundTimes = [&] {
+        const std::string log = viewer.logTail(std::string::npos).substr(logBefore);
+        std::size_t count = 0;
+        const std::string found = "ControllerManager::findDpfpDevice() - idVendor: 0x068e idProduct: 0x005b";
+        for (auto at = log.find(found); at != std::string::npos; at = log.find(found, at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(HookClient::waitFor([&] { return foundTimes() >= 1; }, std::chrono::seconds(30)))
+        << viewer.logTail(20000);
+    ASSERT_TRUE(firstPort.pullOut());
     std::vector<QJsonObject> ptz;
     EXPECT_TRUE(HookClient::waitFor(
         [&] {
@@ -201,8 +299,15 @@ TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit
         << Describe(ptz) << viewer.logTail(20000);
     std::cout << "ptz journal:\n" << Describe(ptz);
     // SetScreenMode came back through the window's QML.
-    EXPECT_TRUE(HookClient::waitFor([&] { return mode() == QStringLiteral("ScreenMode"); }, std::chrono::seconds(10)))
+    ASSERT_TRUE(HookClient::waitFor([&] { return mode() == QStringLiteral("ScreenMode"); }, std::chrono::seconds(10)))
         << mode().toStdString();
+    EXPECT_EQ(focusedCell(), firstCell);
+    // Plugged in again: found within the next poll (5 s), and pulled out
+    // once found.
+    ASSERT_TRUE(secondPort.plugIn());
+    ASSERT_TRUE(HookClient::waitFor([&] { return foundTimes() >= 2; }, std::chrono::seconds(30)))
+        << viewer.logTail(20000);
+    ASSERT_TRUE(secondPort.pullOut());
     // Screen mode: the focus went to the other tile, and the fourth window
     // press asked the window manager to switch to the left neighbour (the
     // only window is its own neighbour).
