@@ -71,6 +71,7 @@ MorvaxDeviceClientImpl::MorvaxDeviceClientImpl(asio::io_context& deviceIoContext
                                                int64_t keepAliveTime, bool allowRelay, uint16_t z4SipDaemonPort,
                                                int z4RtspTimeout, int z4SipTimeout, MorvaxDeviceClientTimings timings)
     : m_strand(asio::make_strand(deviceIoContext))
+    , m_strandGate(std::make_shared<StrandGate>(m_strand))
     , m_deviceIoContext(deviceIoContext)
     , m_streamIoContext(streamIoContext)
     , m_deviceUUID(deviceUUID)
@@ -109,6 +110,7 @@ MorvaxDeviceClientImpl::MorvaxDeviceClientImpl(asio::io_context& deviceIoContext
 
 MorvaxDeviceClientImpl::~MorvaxDeviceClientImpl()
 {
+    m_strandGate->close();
     CLOG_DEBUG(m_logPrefix.c_str(), "Destroy a MorvaxDeviceClient instance");
     m_deviceEventHandler = nullptr;
 }

@@ -25,6 +25,7 @@
 #include "RequestBase.h"
 #include "Requests/DeviceRequests.h"
 #include "ResponseBase.h"
+#include "StrandGate.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -573,6 +574,8 @@ private:
     int64_t wallClockSec() const;
 
     Strand m_strand;
+    // Blocking jobs come back to m_strand through it; closed on destruction.
+    std::shared_ptr<StrandGate> m_strandGate;
     boost::asio::io_context& m_deviceIoContext;
     boost::asio::io_context& m_streamIoContext;
     std::string m_deviceUUID;

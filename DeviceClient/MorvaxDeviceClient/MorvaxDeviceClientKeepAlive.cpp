@@ -114,12 +114,9 @@ void MorvaxDeviceClientImpl::CheckKeepAlive(uint64_t threshold)
         continueCheckConnected(-1);
         return;
     }
-    runBlocking([weak = weak_from_this(), link, generation = m_closeGeneration] {
+    runBlocking([gate = m_strandGate, weak = weak_from_this(), link, generation = m_closeGeneration] {
         const int type = link->GetConnectionType();
-        auto owner = weak.lock();
-        if (!owner)
-            return;
-        asio::post(owner->m_strand, [weak, type, generation] {
+        gate->post([weak, type, generation] {
             auto self = weak.lock();
             if (!self || self->m_keepAliveStopped)
                 return;

@@ -92,17 +92,17 @@ void MorvaxDeviceClientImpl::closeBody(uint64_t releaseGeneration)
     }
     // Stopping the relay and telling the partner SIP daemon may block for
     // seconds: off the device I/O strands, then back here to finish.
-    // The task holds nothing bound to the device I/O context (no strand
-    // copy), so it may end after that context is gone.
-    runBlocking([weak = weak_from_this(), link, sip, finish] {
+    // The task holds neither the client nor a strand copy, only the way
+    // back to it (StrandGate), so it may end after the client and its
+    // I/O context are gone.
+    runBlocking([gate = m_strandGate, weak = weak_from_this(), link, sip, finish] {
         link->StopP2PService();
         if (sip)
             sip->Disconnect();
-        if (auto self = weak.lock())
-            asio::post(self->m_strand, [weak, finish] {
-                if (auto alive = weak.lock())
-                    finish();
-            });
+        gate->post([weak, finish] {
+            if (auto alive = weak.lock())
+                finish();
+        });
     });
 }
 

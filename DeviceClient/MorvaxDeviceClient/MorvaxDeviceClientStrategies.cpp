@@ -165,23 +165,21 @@ void MorvaxDeviceClientImpl::failConnect(const StrategyCompletion& reply, ErrorC
 
 void MorvaxDeviceClientImpl::runLookup(std::function<void()> onClientGone, std::function<LookupContinuation()> lookup)
 {
-    // The blocking job holds the client weakly and not its strand: a lookup
-    // can outlast the client and the io_context of its strand, and a strand
-    // kept past its io_context is freed into a service that is gone.
-    runBlocking([weak = weak_from_this(), onClientGone = std::move(onClientGone), lookup = std::move(lookup)] {
+    // The blocking job holds neither the client nor its strand, only the
+    // way back to it: a lookup can outlast the client and the io_context of
+    // its strand (StrandGate).
+    runBlocking([gate = m_strandGate, weak = weak_from_this(), onClientGone = std::move(onClientGone),
+                 lookup = std::move(lookup)] {
         LookupContinuation then = lookup();
-        const auto client = weak.lock();
-        if (!client) {
-            onClientGone();
-            return;
-        }
-        asio::post(client->m_strand, [weak, onClientGone, then] {
+        const bool posted = gate->post([weak, onClientGone, then] {
             if (auto self = weak.lock()) {
                 then(*self);
                 return;
             }
             onClientGone();
         });
+        if (!posted)
+            onClientGone();
     });
 }
 

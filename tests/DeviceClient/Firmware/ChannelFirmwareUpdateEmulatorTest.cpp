@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -180,6 +181,12 @@ TEST(ChannelFirmwareUpdateEmulator, TokenUploadsRenewalsAndPollsUntilDone)
     ASSERT_TRUE(f.timer.fire(2));
     // Uploads done: one poll at once (UPGRADING), one after a 5 s wait (DONE).
     ASSERT_TRUE(f.replies.waitCount(1));
+    // The client goes on once a file is sent, and the device lists a channel
+    // once its upload has arrived: on a busy machine the first poll can be
+    // answered before the second upload is, so the 5 s wait ends only then.
+    for (int i = 0; i < 2000 && f.requests("upload").size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(f.requests("upload").size(), 2u);
     ASSERT_TRUE(f.timer.fireLast(5000));
     ASSERT_TRUE(f.replies.waitCount(2));
     const auto arms = f.timer.arms();
