@@ -269,13 +269,17 @@ TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit
     // Within the next poll (5 s) the keyboard is found and its reports go
     // to the focused camera. Once found it is pulled out of the port, so
     // that no later poll finds it there again (its script would start again).
-    const auto foundTimes = [&] {
+    // How often a line came in the program's log since the keyboard was
+    // switched on.
+    const auto logged = [&](const std::string& line) {
         const std::string log = viewer.logTail(std::string::npos).substr(logBefore);
         std::size_t count = 0;
-        const std::string found = "ControllerManager::findDpfpDevice() - idVendor: 0x068e idProduct: 0x005b";
-        for (auto at = log.find(found); at != std::string::npos; at = log.find(found, at + 1))
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
             ++count;
         return count;
+    };
+    const auto foundTimes = [&] {
+        return logged("ControllerManager::findDpfpDevice() - idVendor: 0x068e idProduct: 0x005b");
     };
     ASSERT_TRUE(HookClient::waitFor([&] { return foundTimes() >= 1; }, std::chrono::seconds(30)))
         << viewer.logTail(20000);
@@ -314,14 +318,7 @@ TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit
     EXPECT_TRUE(HookClient::waitFor([&] { return focusedCell() != firstCell; }, std::chrono::seconds(10)))
         << firstCell.first << "," << firstCell.second;
     EXPECT_TRUE(viewer.screenshot("focus-moved"));
-    const auto switches = [&] {
-        const std::string log = viewer.logTail(std::string::npos).substr(logBefore);
-        std::size_t count = 0;
-        for (auto at = log.find("switchWindow()--1--"); at != std::string::npos;
-             at = log.find("switchWindow()--1--", at + 1))
-            ++count;
-        return count;
-    };
+    const auto switches = [&] { return logged("switchWindow()--1--"); };
     EXPECT_TRUE(HookClient::waitFor([&] { return switches() >= 1; }, std::chrono::seconds(10)));
     const std::string log = viewer.logTail(std::string::npos).substr(logBefore);
     EXPECT_EQ(switches(), 1u) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
