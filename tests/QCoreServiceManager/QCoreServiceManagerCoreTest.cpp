@@ -8,6 +8,7 @@
 
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
+#include <QThread>
 #include <Settings/QLocalSettings.h>
 
 #include <CoreService.h>

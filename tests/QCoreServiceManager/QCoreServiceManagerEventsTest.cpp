@@ -8,6 +8,7 @@
 
 #include <CoreEventSettings.h>
 #include <QCoreServiceManager.h>
+#include <QCoreApplication>
 
 #include <Events/CoreDeviceEvents.h>
 #include <Events/CoreLayoutEvents.h>

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QCoreApplication>
 
 #include <TestSupport.h>
 

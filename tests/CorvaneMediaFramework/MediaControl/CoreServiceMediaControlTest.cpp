@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtTest/QSignalSpy>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // thread of its own) and the answers come back queued to the receiver, as
 // the viewer's link delivers them; events are handed in by the test.
 
-#include "../../QCoreServiceManager/FakeCoreService.h"
+#include "FakeCoreService.h"
 
 #include <CoreLink/IMediaCoreLink.h>
 #include <Settings/QLocalSettings.h>

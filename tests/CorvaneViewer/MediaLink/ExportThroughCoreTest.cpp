@@ -6,7 +6,7 @@
 // Matroska files, the openssl tool and our verifier the .kvx. An hour later
 // the recorder's camera changed its picture size mid-range.
 
-#include "../../QCoreServiceManager/FakeCoreService.h" // WaitFor
+#include "FakeCoreService.h" // WaitFor
 
 #include <Export/ExportMediaItem.h>
 #include <Export/ExportParam.h>

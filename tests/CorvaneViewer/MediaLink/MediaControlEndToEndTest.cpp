@@ -4,7 +4,7 @@
 // GStreamer's RTSP server streaming 30 fps H.264 with PCMU sound (the
 // viewer's test rig).
 
-#include "../../QCoreServiceManager/FakeCoreService.h" // WaitFor
+#include "FakeCoreService.h" // WaitFor
 
 #include <DecoderManager/DecoderManager.h>
 #include <MediaControl/CoreServiceMediaControl.h>

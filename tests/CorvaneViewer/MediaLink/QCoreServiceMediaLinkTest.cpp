@@ -3,7 +3,7 @@
 // are answered in the asking object's thread, never after it is gone; events
 // reach subscribers; a missing bridge answers nothing and knows nothing.
 
-#include "../../QCoreServiceManager/FakeCoreService.h"
+#include "FakeCoreService.h"
 
 #include <QCoreServiceMediaLink.h>
 
@@ -21,6 +21,8 @@
 
 #include <QObject>
 #include <QUrl>
+#include <QCoreApplication>
+#include <QThread>
 #include <Requests/DeviceMediaRequests.h>
 
 #include <gtest/gtest.h>

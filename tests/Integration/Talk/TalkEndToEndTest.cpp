@@ -4,7 +4,7 @@
 // packets it receives on the audio back channel. A private PulseAudio
 // daemon's pipe source is the operator's microphone.
 
-#include "../../QCoreServiceManager/FakeCoreService.h" // WaitFor
+#include "FakeCoreService.h" // WaitFor
 
 #include <AudioInputManager.h>
 #include <Media/AudioSourceFrame.h>

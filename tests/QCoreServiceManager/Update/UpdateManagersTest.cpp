@@ -2,7 +2,7 @@
 // viewer's information file, the firmware table, the forwarders of the
 // bridge, and what a hostile or failing server can and cannot do.
 
-#include "../FakeCoreService.h"
+#include "FakeCoreService.h"
 
 #include <QCoreServiceManager.h>
 #include <Settings/QLocalSettings.h>
@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QCoreApplication>
 
 #include <TestSupport.h>
 #include <UpdateServerStandIn.h>

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QTranslator>
 #include <QVariantMap>
+#include <QThread>
 
 #include <atomic>
 #include <condition_variable>

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QCoreApplication>
 
 #include <cstdint>
 #include <functional>

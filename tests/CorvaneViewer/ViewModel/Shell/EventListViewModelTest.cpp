@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest/QSignalSpy>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 

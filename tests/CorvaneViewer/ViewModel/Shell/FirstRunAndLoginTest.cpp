@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest/QSignalSpy>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 

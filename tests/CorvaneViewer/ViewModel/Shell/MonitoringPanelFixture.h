@@ -5,7 +5,7 @@
 // "1" Gate (1920 x 1080), "2" Dock (1280 x 1024) and "3" Yard (no
 // resolution). Events pass the bridge as the core's would.
 
-#include "QCoreServiceManager/FakeCoreService.h"
+#include "FakeCoreService.h"
 
 #include <Events/CoreDeviceEvents.h>
 #include <Events/EventBase.h>

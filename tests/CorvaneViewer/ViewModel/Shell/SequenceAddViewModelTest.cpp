@@ -2,7 +2,7 @@
 // sorted layout list with each name paired to its own layout, and steps
 // whose layout is gone.
 
-#include <QCoreServiceManager/FakeCoreService.h>
+#include "FakeCoreService.h"
 #include <SequenceAddViewModel.h>
 #include <SequenceListItem.h>
 #include <SequenceListModel.h>

@@ -4,7 +4,7 @@
 // points into it, so the viewer's settings file lands there too), with the
 // helpers the shell's tests share.
 
-#include "QCoreServiceManager/FakeCoreService.h" // WaitFor
+#include "FakeCoreService.h" // WaitFor
 
 #include <CoreService.h>
 #include <QCoreServiceManager.h>

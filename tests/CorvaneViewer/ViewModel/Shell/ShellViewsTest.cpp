@@ -33,6 +33,7 @@
 #include <QSet>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The web-page editor against the stand-in core: the record it sends, the
 // stored password never coming back, and the window's input checks.
 
-#include <QCoreServiceManager/FakeCoreService.h>
+#include "FakeCoreService.h"
 #include <WebpageAddViewModel.h>
 
 #include <Events/CoreFullInfoEvent.h>
