@@ -126,7 +126,7 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.query(nameSql) == "Harbour camera"; },
                                     std::chrono::seconds(20)))
         << viewer.query(nameSql);
-    ASSERT_TRUE(hook.click(row, {{"window", kSetup}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click(row, {{"window", kSetup}})) << hook.lastError().toStdString() << "\n" << viewer.logTail(6000);
     ASSERT_TRUE(hook.set("deviceListDeviceView", "askBeforeNameReset", false));
     ASSERT_TRUE(hook.click("nameFromDeviceButton", {{"window", kSetup}})) << hook.lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([&] { return viewer.query(nameSql) == ownName; },
