@@ -20,7 +20,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[AudioInputManager] ";
+constexpr const char* kAudioInputManagerTag = "[AudioInputManager] ";
 
 QMutex gInputInstanceMutex;
 QPointer<AudioInputManager> gInputInstance;
@@ -75,7 +75,7 @@ std::string AudioInputManager::keyOf(const std::string& deviceId, const std::str
 bool AudioInputManager::setStatus(const std::string& deviceId, const std::string& channelId, bool on)
 {
     const std::string key = keyOf(deviceId, channelId);
-    CLOG_INFO(kTag, "AudioInputManager::setStatus guid={} on={}", key, on);
+    CLOG_INFO(kAudioInputManagerTag, "AudioInputManager::setStatus guid={} on={}", key, on);
     bool empty = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -83,17 +83,17 @@ bool AudioInputManager::setStatus(const std::string& deviceId, const std::string
             // The operator's voice leaves this machine only for a user who
             // may use the microphone; without a core there is no such user.
             if (!m_link || !m_link->GetUserPermission().mic) {
-                CLOG_WARN(kTag, "AudioInputManager::setStatus guid={} refused: no microphone right", key);
+                CLOG_WARN(kAudioInputManagerTag, "AudioInputManager::setStatus guid={} refused: no microphone right", key);
                 return false;
             }
             if (m_talkChannels.count(key) == 0) {
-                CLOG_INFO(kTag, "AudioInputManager::setStatus1 guid={} on={}", key, on);
+                CLOG_INFO(kAudioInputManagerTag, "AudioInputManager::setStatus1 guid={} on={}", key, on);
                 m_talkChannels.emplace(key, TalkChannel{deviceId, channelId});
             } else {
-                CLOG_ERROR(kTag, "AudioInputManager::setStatus2 guid={} on={}", key, on);
+                CLOG_ERROR(kAudioInputManagerTag, "AudioInputManager::setStatus2 guid={} on={}", key, on);
             }
         } else if (m_talkChannels.erase(key) == 0) {
-            CLOG_ERROR(kTag, "AudioInputManager::setStatus3 guid={} on={}", key, on);
+            CLOG_ERROR(kAudioInputManagerTag, "AudioInputManager::setStatus3 guid={} on={}", key, on);
         }
         empty = m_talkChannels.empty();
     }
@@ -113,7 +113,7 @@ bool AudioInputManager::getStatus(const std::string& deviceId, const std::string
         std::lock_guard<std::mutex> lock(m_mutex);
         found = m_talkChannels.count(key) != 0;
     }
-    CLOG_DEBUG(kTag, "AudioInputManager::getStatus guid={} {}", key, found ? "true" : "false");
+    CLOG_DEBUG(kAudioInputManagerTag, "AudioInputManager::getStatus guid={} {}", key, found ? "true" : "false");
     return found;
 }
 
@@ -127,7 +127,7 @@ bool AudioInputManager::setEnable(bool onOff)
 {
     if (onOff == m_enable)
         return true;
-    CLOG_INFO(kTag, "Set audio enabled::{}", onOff);
+    CLOG_INFO(kAudioInputManagerTag, "Set audio enabled::{}", onOff);
     m_enable = onOff;
     if (onOff) {
         const QAudioFormat format = captureFormat();
@@ -135,12 +135,12 @@ bool AudioInputManager::setEnable(bool onOff)
         const bool available = !device.isNull() && device.isFormatSupported(format)
                                && device.deviceName() != QLatin1String(kNullMonitorName);
         if (!available) {
-            CLOG_WARN(kTag, "AudioInputManager::setEnable mic unavailable, device={}",
+            CLOG_WARN(kAudioInputManagerTag, "AudioInputManager::setEnable mic unavailable, device={}",
                       device.isNull() ? std::string("none") : device.deviceName().toStdString());
             m_enable = false;
             return false;
         }
-        CLOG_INFO(kTag, "AudioInputManager::setEnable inputDevice={}", device.deviceName().toStdString());
+        CLOG_INFO(kAudioInputManagerTag, "AudioInputManager::setEnable inputDevice={}", device.deviceName().toStdString());
         delete m_audioInput;
         m_audioInput = new QAudioInput(device, format, this);
     }
@@ -150,7 +150,7 @@ bool AudioInputManager::setEnable(bool onOff)
 
 void AudioInputManager::audioInputStatusChange()
 {
-    CLOG_INFO(kTag, "AudioInputManager audioInputStatusChange m_enable={}", m_enable);
+    CLOG_INFO(kAudioInputManagerTag, "AudioInputManager audioInputStatusChange m_enable={}", m_enable);
     if (!m_enable) {
         stopCapture();
         return;
@@ -168,10 +168,10 @@ void AudioInputManager::audioInputStatusChange()
     }
     m_audioInput->start(&m_captureBuffer);
     if (m_audioInput->error() != QAudio::NoError)
-        CLOG_WARN(kTag, "AudioInputManager::m_audioInput.start failed, error={}",
+        CLOG_WARN(kAudioInputManagerTag, "AudioInputManager::m_audioInput.start failed, error={}",
                   static_cast<int>(m_audioInput->error()));
     else
-        CLOG_INFO(kTag, "AudioInputManager::m_audioInput.start");
+        CLOG_INFO(kAudioInputManagerTag, "AudioInputManager::m_audioInput.start");
     start();
 }
 
@@ -237,7 +237,7 @@ void AudioInputManager::sendBlock(const std::shared_ptr<AudioSourceFrame>& frame
         return;
     if (!m_link->GetUserPermission().mic) {
         if (!m_warnedNoRight)
-            CLOG_WARN(kTag, "talk audio dropped: the user has no microphone right");
+            CLOG_WARN(kAudioInputManagerTag, "talk audio dropped: the user has no microphone right");
         m_warnedNoRight = true;
         return;
     }

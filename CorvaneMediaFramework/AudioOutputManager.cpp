@@ -14,7 +14,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[AudioManager] ";
+constexpr const char* kAudioOutputManagerTag = "[AudioManager] ";
 // How long the destructor waits for the worker to drop the output on its own
 // thread before it gives up and drops it itself.
 constexpr std::chrono::seconds kShutdownBound{5};
@@ -37,7 +37,7 @@ void AudioOutputManager::ensureInstance() { instance(); }
 AudioOutputManager::AudioOutputManager(QObject* parent)
     : QObject(parent)
 {
-    CLOG_INFO(kTag, "AudioOutputManager() THREAD START");
+    CLOG_INFO(kAudioOutputManagerTag, "AudioOutputManager() THREAD START");
     start();
 }
 
@@ -53,7 +53,7 @@ AudioOutputManager::~AudioOutputManager()
     }
     stop();
     releaseOutput(); // worker never ran or did not answer in time
-    CLOG_INFO(kTag, "~AudioOutputManager() THREAD STOP");
+    CLOG_INFO(kAudioOutputManagerTag, "~AudioOutputManager() THREAD STOP");
 }
 
 void AudioOutputManager::onNewAudioFrame(const AudioOutputFrameSharedPtr& frame)
@@ -130,7 +130,7 @@ void AudioOutputManager::loopTask()
     if (m_device && frame->buffer && frame->size > 0) {
         const qint64 written = m_device->write(reinterpret_cast<const char*>(frame->buffer), frame->size);
         if (written < frame->size)
-            CLOG_DEBUG(kTag, "audio output full, dropped {} of {} bytes, source={}",
+            CLOG_DEBUG(kAudioOutputManagerTag, "audio output full, dropped {} of {} bytes, source={}",
                        frame->size - std::max<qint64>(written, 0), frame->size, m_sourceId.toStdString());
     }
 
@@ -142,7 +142,7 @@ void AudioOutputManager::loopTask()
 
 void AudioOutputManager::resetOutput(const AudioOutputFrame& frame)
 {
-    CLOG_INFO(kTag, "reset audio output");
+    CLOG_INFO(kAudioOutputManagerTag, "reset audio output");
     ++m_resetCount;
     releaseOutput();
     m_format = frame.format;
@@ -154,7 +154,7 @@ void AudioOutputManager::resetOutput(const AudioOutputFrame& frame)
     m_output->setVolume(outputVolume());
     m_device = m_output->start();
     if (!m_device)
-        CLOG_WARN(kTag, "audio output did not start, source={} rate={} channels={} error={}",
+        CLOG_WARN(kAudioOutputManagerTag, "audio output did not start, source={} rate={} channels={} error={}",
                   m_sourceId.toStdString(), m_format.sampleRate(), m_format.channelCount(),
                   static_cast<int>(m_output->error()));
 }

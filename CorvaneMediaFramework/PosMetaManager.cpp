@@ -17,7 +17,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[PosMetaManager] ";
+constexpr const char* kPosMetaManagerTag = "[PosMetaManager] ";
 
 QMutex gInstanceMutex;
 QPointer<PosMetaManager> gInstance;
@@ -37,14 +37,14 @@ void PosMetaManager::ensureInstance() { instance(); }
 PosMetaManager::PosMetaManager(QObject* parent)
     : QObject(parent)
 {
-    CLOG_INFO(kTag, "PosMetaManager() THREAD START");
+    CLOG_INFO(kPosMetaManagerTag, "PosMetaManager() THREAD START");
     start();
 }
 
 PosMetaManager::~PosMetaManager()
 {
     stop();
-    CLOG_INFO(kTag, "~PosMetaManager() THREAD STOP");
+    CLOG_INFO(kPosMetaManagerTag, "~PosMetaManager() THREAD STOP");
 }
 
 void PosMetaManager::onNewMetaFrame(const MetaFrameSharedPtr& frame)

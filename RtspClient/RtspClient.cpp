@@ -12,7 +12,7 @@ namespace Corvane::Rtsp {
 namespace asio = boost::asio;
 
 namespace {
-constexpr const char* kTag = "[RTSP-CLNT] ";
+constexpr const char* kRtspClientTag = "[RTSP-CLNT] ";
 }
 
 struct RtspClient::Impl {
@@ -29,12 +29,12 @@ RtspClient::RtspClient(asio::io_context& ioContext)
     : m_impl(std::make_unique<Impl>(ioContext))
     , m_session(std::make_shared<RtspSession>(ioContext))
 {
-    CLOG_DEBUG(kTag, "RtspClient():: Create a instance");
+    CLOG_DEBUG(kRtspClientTag, "RtspClient():: Create a instance");
 }
 
 RtspClient::~RtspClient()
 {
-    CLOG_DEBUG(kTag, "~RtspClient():: Destroy a instance");
+    CLOG_DEBUG(kRtspClientTag, "~RtspClient():: Destroy a instance");
 }
 
 bool RtspClient::Initialize(int streamMode, const std::string& url, int transportMethod, const std::string& user,
@@ -66,7 +66,7 @@ void RtspClient::SetReorderWindow(std::chrono::milliseconds window)
 
 void RtspClient::Setup(const SetupParam& param, ResponseCallback callback)
 {
-    CLOG_DEBUG(kTag, "Setup()");
+    CLOG_DEBUG(kRtspClientTag, "Setup()");
     auto item = std::make_shared<RtspCommandItem>();
     item->type = CommandSetup;
     item->callback = std::move(callback);
@@ -76,7 +76,7 @@ void RtspClient::Setup(const SetupParam& param, ResponseCallback callback)
 
 void RtspClient::SetupBackChannel(ResponseCallback callback)
 {
-    CLOG_DEBUG(kTag, "SetupBackChannel()");
+    CLOG_DEBUG(kRtspClientTag, "SetupBackChannel()");
     auto item = std::make_shared<RtspCommandItem>();
     item->type = CommandSetupBackChannel;
     item->callback = std::move(callback);
@@ -85,7 +85,7 @@ void RtspClient::SetupBackChannel(ResponseCallback callback)
 
 void RtspClient::Play(const std::optional<PlayParam>& param, ResponseCallback callback)
 {
-    CLOG_DEBUG(kTag, "Play()");
+    CLOG_DEBUG(kRtspClientTag, "Play()");
     auto item = std::make_shared<RtspCommandItem>();
     item->type = CommandPlay;
     item->callback = std::move(callback);
@@ -105,7 +105,7 @@ void RtspClient::QuickPlay(const SetupParam& setup, const std::optional<PlayPara
 
 void RtspClient::Pause(ResponseCallback callback)
 {
-    CLOG_DEBUG(kTag, "Pause()");
+    CLOG_DEBUG(kRtspClientTag, "Pause()");
     auto item = std::make_shared<RtspCommandItem>();
     item->type = CommandPause;
     item->callback = std::move(callback);
@@ -114,7 +114,7 @@ void RtspClient::Pause(ResponseCallback callback)
 
 void RtspClient::Teardown(ResponseCallback callback)
 {
-    CLOG_DEBUG(kTag, "Teardown()");
+    CLOG_DEBUG(kRtspClientTag, "Teardown()");
     auto item = std::make_shared<RtspCommandItem>();
     item->type = CommandTeardown;
     item->callback = std::move(callback);
@@ -131,7 +131,7 @@ bool RtspClient::SendBackChannelData(const uint8_t* data, uint32_t length)
 
 void RtspClient::Close()
 {
-    CLOG_DEBUG(kTag, "Close()");
+    CLOG_DEBUG(kRtspClientTag, "Close()");
     asio::post(m_impl->strand, [weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->CloseInternal();
@@ -150,14 +150,14 @@ void RtspClient::PushRequest(const std::shared_ptr<RtspCommandItem>& item)
 {
     const bool wasEmpty = m_queue.empty();
     m_queue.push_back(item);
-    CLOG_DEBUG(kTag, "RTSP push request:: queue count = {}", m_queue.size());
+    CLOG_DEBUG(kRtspClientTag, "RTSP push request:: queue count = {}", m_queue.size());
     if (wasEmpty)
         ExecuteRequest(item);
 }
 
 void RtspClient::ExecuteRequest(const std::shared_ptr<RtspCommandItem>& item)
 {
-    CLOG_DEBUG(kTag, "RTSP execute request");
+    CLOG_DEBUG(kRtspClientTag, "RTSP execute request");
     m_session->ExecuteCommand(item, [weak = weak_from_this(), item](const std::shared_ptr<RtspResponse>& response) {
         auto self = weak.lock();
         if (!self)
@@ -176,7 +176,7 @@ void RtspClient::CompleteRequest()
     if (m_queue.empty())
         return; // cleared by a close
     m_queue.pop_front();
-    CLOG_DEBUG(kTag, "RTSP complete request:: queue count = {}", m_queue.size());
+    CLOG_DEBUG(kRtspClientTag, "RTSP complete request:: queue count = {}", m_queue.size());
     if (!m_queue.empty())
         ExecuteRequest(m_queue.front());
 }
@@ -185,14 +185,14 @@ void RtspClient::ClearRequests()
 {
     if (m_queue.empty())
         return;
-    CLOG_DEBUG(kTag, "Clear all RTSP request queue, count={}", m_queue.size());
+    CLOG_DEBUG(kRtspClientTag, "Clear all RTSP request queue, count={}", m_queue.size());
     std::deque<std::shared_ptr<RtspCommandItem>> empty;
     m_queue.swap(empty);
 }
 
 void RtspClient::CloseInternal()
 {
-    CLOG_DEBUG(kTag, "CloseInternal()");
+    CLOG_DEBUG(kRtspClientTag, "CloseInternal()");
     ClearRequests();
     m_session->Close();
 }

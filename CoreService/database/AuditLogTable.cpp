@@ -11,8 +11,8 @@ namespace Corvane::Core {
 using namespace LogSql;
 
 namespace {
-const QString TableName = QStringLiteral("T_AUDIT_LOG");
-const QString CreateStatement = QStringLiteral(
+const QString kAuditLogTableName = QStringLiteral("T_AUDIT_LOG");
+const QString kAuditLogTableCreate = QStringLiteral(
     "CREATE TABLE [T_AUDIT_LOG]( [AUDIT_LOG_ID] VARCHAR(40) PRIMARY KEY,[SESSION_ID] VARCHAR(40) NOT NULL,"
     "[USERNAME] VARCHAR(40),[HOST] VARCHAR(128),[ACTION_TYPE] VARCHAR(128),[CREATE_TIME] INTEGER,"
     "[ITEM_TYPE] INTEGER NOT NULL DEFAULT 0,[ITEM_ID] VARCHAR(40),[PARENT_ID] VARCHAR(40),[ACTION] TEXT)");
@@ -28,7 +28,7 @@ AuditLogTable::AuditLogTable(QSqlDatabase* database)
 
 void AuditLogTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kAuditLogTableName, kAuditLogTableCreate);
 }
 
 void AuditLogTable::Get(std::int64_t from, std::int64_t to,

@@ -10,9 +10,9 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_BOOKMARK");
+const QString kBookmarkTableName = QStringLiteral("T_BOOKMARK");
 // OVERPAPPED_ID is the column's stored name; files in the field carry it.
-const QString CreateStatement = QStringLiteral(
+const QString kBookmarkTableCreate = QStringLiteral(
     "CREATE TABLE [T_BOOKMARK]([BOOKMARK_ID] VARCHAR(40) NOT NULL UNIQUE PRIMARY KEY,"
     "[DEVICE_ID] VARCHAR(40) NOT NULL,[CHANNEL_ID] VARCHAR(40) NOT NULL,[NAME] TEXT NOT NULL,"
     "[DESCRIPTION] TEXT,[TAG] TEXT,[START_TIME] INTEGER NOT NULL,[END_TIME] INTEGER NOT NULL,"
@@ -57,7 +57,7 @@ BookmarkTable::BookmarkTable(QSqlDatabase* database)
 
 void BookmarkTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kBookmarkTableName, kBookmarkTableCreate);
 }
 
 void BookmarkTable::GetAll(std::map<std::string, Bookmark>& bookmarks)

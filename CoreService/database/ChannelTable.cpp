@@ -11,8 +11,8 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_CHANNEL");
-const QString CreateStatement = QStringLiteral(
+const QString kChannelTableName = QStringLiteral("T_CHANNEL");
+const QString kChannelTableCreate = QStringLiteral(
     "CREATE TABLE [T_CHANNEL]( [DEVICE_ID] VARCHAR(40) NOT NULL"
     ",[CHANNEL_ID] VARCHAR(40) NOT NULL"
     ",[USE] BOOLEAN NULL DEFAULT 0"
@@ -44,7 +44,7 @@ ChannelTable::ChannelTable(QSqlDatabase* database)
 
 void ChannelTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kChannelTableName, kChannelTableCreate);
 }
 
 namespace {

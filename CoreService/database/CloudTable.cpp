@@ -11,8 +11,8 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_CLOUD");
-const QString CreateStatement = QStringLiteral(
+const QString kCloudTableName = QStringLiteral("T_CLOUD");
+const QString kCloudTableCreate = QStringLiteral(
     "CREATE TABLE [T_CLOUD](                 [CLOUD_ID] VARCHAR(40) NOT NULL PRIMARY KEY"
     "                ,[USERNAME] VARCHAR(128)                ,[PASSWORD] VARCHAR(128)"
     "                   )");
@@ -28,7 +28,7 @@ CloudTable::~CloudTable() = default;
 
 void CloudTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kCloudTableName, kCloudTableCreate);
 }
 
 void CloudTable::Get(CloudInformation& information)

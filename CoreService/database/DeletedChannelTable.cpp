@@ -11,8 +11,8 @@ namespace Corvane::Core {
 using namespace LogSql;
 
 namespace {
-const QString TableName = QStringLiteral("T_DELETED_CHANNEL");
-const QString CreateStatement = QStringLiteral(
+const QString kDeletedChannelTableName = QStringLiteral("T_DELETED_CHANNEL");
+const QString kDeletedChannelTableCreate = QStringLiteral(
     "CREATE TABLE [T_DELETED_CHANNEL]([DEVICE_ID] VARCHAR(40) NOT NULL,[CHANNEL_ID] VARCHAR(40) NOT NULL,"
     "[CREATE_TIME] INTEGER ,[NAME] VARCHAR(128),PRIMARY KEY(DEVICE_ID,CHANNEL_ID))");
 } // namespace
@@ -24,7 +24,7 @@ DeletedChannelTable::DeletedChannelTable(QSqlDatabase* database)
 
 void DeletedChannelTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kDeletedChannelTableName, kDeletedChannelTableCreate);
 }
 
 void DeletedChannelTable::Get(const std::string& deviceID, std::map<std::string, DeletedChannel>& channels)

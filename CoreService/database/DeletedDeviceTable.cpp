@@ -11,8 +11,8 @@ namespace Corvane::Core {
 using namespace LogSql;
 
 namespace {
-const QString TableName = QStringLiteral("T_DELETED_DEVICE");
-const QString CreateStatement = QStringLiteral(
+const QString kDeletedDeviceTableName = QStringLiteral("T_DELETED_DEVICE");
+const QString kDeletedDeviceTableCreate = QStringLiteral(
     "CREATE TABLE [T_DELETED_DEVICE]([DEVICE_ID] VARCHAR(40) NOT NULL UNIQUE PRIMARY KEY ,"
     "[CREATE_TIME] INTEGER ,[MODEL] VARCHAR(128),[MAC] VARCHAR(128),[NAME] VARCHAR(128))");
 } // namespace
@@ -24,7 +24,7 @@ DeletedDeviceTable::DeletedDeviceTable(QSqlDatabase* database)
 
 void DeletedDeviceTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kDeletedDeviceTableName, kDeletedDeviceTableCreate);
 }
 
 void DeletedDeviceTable::GetAll(const std::shared_ptr<std::map<std::string, DeletedDevice>>& devices)

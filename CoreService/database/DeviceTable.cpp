@@ -12,8 +12,8 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_DEVICE");
-const QString CreateStatement = QStringLiteral(
+const QString kDeviceTableName = QStringLiteral("T_DEVICE");
+const QString kDeviceTableCreate = QStringLiteral(
     "CREATE TABLE [T_DEVICE]( [DEVICE_ID] VARCHAR(40) NOT NULL UNIQUE PRIMARY KEY"
     ",[USE] BOOLEAN NULL DEFAULT 1"
     ",[DEVICE_PROTOCOL_TYPE] INTEGER"
@@ -55,7 +55,7 @@ DeviceTable::~DeviceTable() = default;
 
 void DeviceTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kDeviceTableName, kDeviceTableCreate);
 }
 
 void DeviceTable::GetAll(std::map<std::string, Device>& devices)

@@ -11,8 +11,8 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_EMAIL");
-const QString CreateStatement = QStringLiteral(
+const QString kEventEmailTableName = QStringLiteral("T_EMAIL");
+const QString kEventEmailTableCreate = QStringLiteral(
     "CREATE TABLE [T_EMAIL]( [SENDER] VARCHAR(128) NOT NULL UNIQUE PRIMARY KEY,[RECEIVER] VARCHAR(128),"
     "[SERVER_ADDRESS] VARCHAR(128),[ID] VARCHAR(128),[PASSWORD] VARCHAR(128),[PORT] VARCHAR(128),"
     "[AUTHENTICATION] BOOLEAN NOT NULL DEFAULT 1,[INTERVAL] INTEGER NOT NULL DEFAULT 5)");
@@ -38,7 +38,7 @@ EventEmailTable::~EventEmailTable() = default;
 
 void EventEmailTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kEventEmailTableName, kEventEmailTableCreate);
 }
 
 void EventEmailTable::Get(std::shared_ptr<EventEmail>& email)

@@ -22,8 +22,8 @@ namespace Corvane::Core {
 using namespace LogSql;
 
 namespace {
-const QString TableName = QStringLiteral("T_EVENT_LOG");
-const QString CreateStatement = QStringLiteral(
+const QString kEventLogTableName = QStringLiteral("T_EVENT_LOG");
+const QString kEventLogTableCreate = QStringLiteral(
     "CREATE TABLE [T_EVENT_LOG]( [EVENT_LOG_ID] VARCHAR(40) PRIMARY KEY,[CREATE_TIME] INTEGER,"
     "[DEVICE_TIME] INTEGER,[TYPE] VARCHAR(128),[DEVICE_ID] VARCHAR(40),[CHANNEL_ID] VARCHAR(40),"
     "[IS_START] BOOLEAN NOT NULL DEFAULT 1,[PARAMETERS] TEXT)");
@@ -41,7 +41,7 @@ EventLogTable::EventLogTable(QSqlDatabase* database)
 
 void EventLogTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kEventLogTableName, kEventLogTableCreate);
 }
 
 void EventLogTable::Get(const std::shared_ptr<GetEventLogRequest>& request,
@@ -71,8 +71,8 @@ void EventLogTable::Get(const std::shared_ptr<GetEventLogRequest>& request,
     const QString statement =
         QStringLiteral("SELECT EVENT_LOG_ID,CREATE_TIME,DEVICE_TIME,TYPE,DEVICE_ID,CHANNEL_ID,IS_START,PARAMETERS "
                        "FROM [%1] WHERE %2 ORDER BY ROWID DESC")
-            .arg(TableName, conditions.join(QStringLiteral(" AND ")));
-    CLOG_DEBUG(LogTag::Service, "{} Get Query : {}", TableName.toStdString(), statement.toStdString());
+            .arg(kEventLogTableName, conditions.join(QStringLiteral(" AND ")));
+    CLOG_DEBUG(LogTag::Service, "{} Get Query : {}", kEventLogTableName.toStdString(), statement.toStdString());
     SqliteQuery query(m_database, &LogDatabaseException::Throw);
     query.Prepare(statement);
     for (int i = 0; i < values.size(); ++i)
@@ -102,7 +102,7 @@ void EventLogTable::Get(const std::shared_ptr<GetEventLogRequest>& request,
 
 void EventLogTable::RemoveBefore(std::int64_t limit)
 {
-    RemoveCreatedBefore(m_database, TableName, limit);
+    RemoveCreatedBefore(m_database, kEventLogTableName, limit);
 }
 
 void EventLogTable::Save(const EventLog& log)

@@ -15,8 +15,8 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_EVENT_RULE");
-const QString CreateStatement = QStringLiteral(
+const QString kEventRuleTableName = QStringLiteral("T_EVENT_RULE");
+const QString kEventRuleTableCreate = QStringLiteral(
     "CREATE TABLE [T_EVENT_RULE]( [EVENT_RULE_ID] VARCHAR(40) PRIMARY KEY,[NAME] TEXT,"
     "[IS_ENABLED] BOOLEAN NOT NULL DEFAULT 1,[SCHEDULE_ID] VARCHAR(40),[WAITING_TIME] INTEGER,"
     "[EVENT] TEXT,[ACTION] TEXT)");
@@ -107,7 +107,7 @@ EventRuleTable::EventRuleTable(QSqlDatabase* database)
 
 void EventRuleTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kEventRuleTableName, kEventRuleTableCreate);
 }
 
 std::string EventRuleTable::WriteEventDocument(const EventRule& rule)

@@ -14,8 +14,8 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_EVENT_SCHEDULE");
-const QString CreateStatement = QStringLiteral(
+const QString kEventScheduleTableName = QStringLiteral("T_EVENT_SCHEDULE");
+const QString kEventScheduleTableCreate = QStringLiteral(
     "CREATE TABLE [T_EVENT_SCHEDULE]( [EVENT_SCHEDULE_ID] VARCHAR(40) PRIMARY KEY,[NAME] TEXT, [SCHEDULE] TEXT)");
 
 std::string Text(const QVariant& value)
@@ -36,12 +36,12 @@ EventScheduleTable::EventScheduleTable(QSqlDatabase* database)
 
 void EventScheduleTable::CreateTable()
 {
-    if (m_database->tables(QSql::Tables).contains(TableName, Qt::CaseSensitive)) {
+    if (m_database->tables(QSql::Tables).contains(kEventScheduleTableName, Qt::CaseSensitive)) {
         CLOG_INFO(LogTag::Service, "[T_EVENT_SCHEDULE] Already exists.");
         return;
     }
     QSqlQuery query(*m_database);
-    ExecOrThrow(query, CreateStatement);
+    ExecOrThrow(query, kEventScheduleTableCreate);
     CLOG_INFO(LogTag::Service, "[T_EVENT_SCHEDULE] EventScheduleTable::CreateTable start");
 
     EventSchedule always;

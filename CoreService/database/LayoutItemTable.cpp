@@ -15,7 +15,7 @@
 namespace Corvane::Core {
 
 namespace {
-const QString CreateStatement = QStringLiteral("CREATE TABLE [T_LAYOUT_ITEM](")
+const QString kLayoutItemTableCreate = QStringLiteral("CREATE TABLE [T_LAYOUT_ITEM](")
     + QStringLiteral("[LAYOUT_ITEM_ID] VARCHAR(40) NOT NULL UNIQUE PRIMARY KEY")
     + QStringLiteral(",[LAYOUT_ID]VARCHAR(40) NOT NULL")
     + QStringLiteral(",[ITEM_TYPE] INTEGER NOT NULL DEFAULT 0")
@@ -99,7 +99,7 @@ void LayoutItemTable::ReleaseStatements()
 
 void LayoutItemTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, QStringLiteral("T_LAYOUT_ITEM"), CreateStatement);
+    CreateTableIfMissing(m_database, QStringLiteral("T_LAYOUT_ITEM"), kLayoutItemTableCreate);
 }
 
 std::string LayoutItemTable::PositionsToJson(const std::vector<FisheyePosition>& positions)

@@ -11,8 +11,8 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_LDAP");
-const QString CreateStatement = QStringLiteral(
+const QString kLdapTableName = QStringLiteral("T_LDAP");
+const QString kLdapTableCreate = QStringLiteral(
     "CREATE TABLE [T_LDAP]([SERVER_URL] TEXT, [ADMIN_DN] TEXT, [SEARCHBASE] TEXT, [SEARCHFILTER] TEXT)");
 } // namespace
 
@@ -23,7 +23,7 @@ LdapTable::LdapTable(QSqlDatabase* database)
 
 void LdapTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kLdapTableName, kLdapTableCreate);
 }
 
 void LdapTable::Get(LdapSetting& setting)

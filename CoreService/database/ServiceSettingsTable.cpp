@@ -9,8 +9,8 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_SERVICE_SETTINGS");
-const QString CreateStatement =
+const QString kServiceSettingsTableName = QStringLiteral("T_SERVICE_SETTINGS");
+const QString kServiceSettingsTableCreate =
     QStringLiteral("CREATE TABLE [T_SERVICE_SETTINGS]( [KEY] VARCHAR(40) NOT NULL PRIMARY KEY,[VALUE] TEXT)");
 } // namespace
 
@@ -21,8 +21,8 @@ ServiceSettingsTable::ServiceSettingsTable(QSqlDatabase* database)
 
 void ServiceSettingsTable::CreateTable()
 {
-    const bool existed = m_database->tables(QSql::Tables).contains(TableName, Qt::CaseSensitive);
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    const bool existed = m_database->tables(QSql::Tables).contains(kServiceSettingsTableName, Qt::CaseSensitive);
+    CreateTableIfMissing(m_database, kServiceSettingsTableName, kServiceSettingsTableCreate);
     if (!existed)
         Save({{LogRetentionKey, LogRetentionDefault}});
 }

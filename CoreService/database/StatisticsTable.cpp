@@ -11,8 +11,8 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_STATISTICS");
-const QString CreateStatement = QStringLiteral(
+const QString kStatisticsTableName = QStringLiteral("T_STATISTICS");
+const QString kStatisticsTableCreate = QStringLiteral(
     "CREATE TABLE [T_STATISTICS] ([MACHINE_ID] VARCHAR(40) NOT NULL UNIQUE PRIMARY KEY"
     ",[INSTALLED_UTC] INTEGER NOT NULL "
     ",[EXECUTION_COUNT] INTEGER NOT NULL "
@@ -42,8 +42,8 @@ std::string StatisticsTable::HostMachineId()
 
 void StatisticsTable::CreateTable()
 {
-    const bool existed = m_database->tables(QSql::Tables).contains(TableName, Qt::CaseSensitive);
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    const bool existed = m_database->tables(QSql::Tables).contains(kStatisticsTableName, Qt::CaseSensitive);
+    CreateTableIfMissing(m_database, kStatisticsTableName, kStatisticsTableCreate);
     if (existed)
         return;
 

@@ -17,8 +17,8 @@ namespace Corvane::Core {
 using namespace LogSql;
 
 namespace {
-const QString TableName = QStringLiteral("T_SYSTEM_LOG");
-const QString CreateStatement = QStringLiteral(
+const QString kSystemLogTableName = QStringLiteral("T_SYSTEM_LOG");
+const QString kSystemLogTableCreate = QStringLiteral(
     "CREATE TABLE [T_SYSTEM_LOG]( [SYSTEM_LOG_ID] VARCHAR(40) PRIMARY KEY,[CREATE_TIME] INTEGER,"
     "[DEVICE_TIME] INTEGER,[TYPE] VARCHAR(128),[IS_SERVICE] BOOLEAN NOT NULL DEFAULT 0, "
     "[DEVICE_ID] VARCHAR(40), [IS_START] BOOLEAN NOT NULL DEFAULT 1,[PARAMETERS] TEXT)");
@@ -35,7 +35,7 @@ SystemLogTable::SystemLogTable(QSqlDatabase* database)
 
 void SystemLogTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    CreateTableIfMissing(m_database, kSystemLogTableName, kSystemLogTableCreate);
 }
 
 void SystemLogTable::Get(const std::shared_ptr<GetSystemLogRequest>& request,
@@ -60,7 +60,7 @@ void SystemLogTable::Get(const std::shared_ptr<GetSystemLogRequest>& request,
     }
 
     QSqlQuery query(*m_database);
-    SelectNewestFirst(query, TableName, conditions, values);
+    SelectNewestFirst(query, kSystemLogTableName, conditions, values);
 
     while (query.next()) {
         EventLog log;
@@ -82,7 +82,7 @@ void SystemLogTable::Get(const std::shared_ptr<GetSystemLogRequest>& request,
 
 void SystemLogTable::RemoveBefore(std::int64_t limit)
 {
-    RemoveCreatedBefore(m_database, TableName, limit);
+    RemoveCreatedBefore(m_database, kSystemLogTableName, limit);
 }
 
 void SystemLogTable::Save(const EventLog& log)

@@ -11,7 +11,7 @@
 namespace Corvane::Core {
 
 namespace {
-const QString CreateStatement = QStringLiteral("CREATE TABLE [T_USER_GROUP_RESOURCE](")
+const QString kUserGroupResourceTableCreate = QStringLiteral("CREATE TABLE [T_USER_GROUP_RESOURCE](")
     + QStringLiteral("[USER_GROUP_RESOURCE_ID] INTEGER PRIMARY KEY AUTOINCREMENT")
     + QStringLiteral(",[USER_GROUP_ID] VARCHAR(40) NOT NULL")
     + QStringLiteral(",[ITEM_TYPE] INTEGER NOT NULL DEFAULT 0")
@@ -67,7 +67,7 @@ UserGroupResourceTable::UserGroupResourceTable(QSqlDatabase* database)
 
 void UserGroupResourceTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, QStringLiteral("T_USER_GROUP_RESOURCE"), CreateStatement);
+    CreateTableIfMissing(m_database, QStringLiteral("T_USER_GROUP_RESOURCE"), kUserGroupResourceTableCreate);
 }
 
 void UserGroupResourceTable::Insert(const std::string& userGroupID, int itemType,

@@ -9,7 +9,7 @@
 namespace Corvane::Core {
 
 namespace {
-const QString CreateStatement = QStringLiteral(
+const QString kUserGroupTableCreate = QStringLiteral(
     "CREATE TABLE [T_USER_GROUP]([USER_GROUP_ID] VARCHAR(40) NOT NULL UNIQUE PRIMARY KEY"
     ",[NAME] TEXT"
     ",[IS_ADMIN_GROUP]BOOLEAN NOT NULL DEFAULT 0"
@@ -30,7 +30,7 @@ UserGroupTable::UserGroupTable(QSqlDatabase* database)
 
 void UserGroupTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, QStringLiteral("T_USER_GROUP"), CreateStatement);
+    CreateTableIfMissing(m_database, QStringLiteral("T_USER_GROUP"), kUserGroupTableCreate);
 }
 
 void UserGroupTable::GetAll(std::map<std::string, UserGroup>& groups)

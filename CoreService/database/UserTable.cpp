@@ -12,7 +12,7 @@
 namespace Corvane::Core {
 
 namespace {
-const QString CreateStatement = QStringLiteral(
+const QString kUserTableCreate = QStringLiteral(
     "CREATE TABLE [T_USER](                 [USER_ID]VARCHAR(40) NOT NULL UNIQUE PRIMARY KEY"
     "                ,[LOGIN_ID]VARCHAR(40) NOT NULL UNIQUE                ,[PASSWORD]VARCHAR(128) NOT NULL"
     "                ,[USER_GROUP_ID]VARCHAR(40)                 ,[NAME]VARCHAR(40)"
@@ -33,7 +33,7 @@ UserTable::UserTable(QSqlDatabase* database)
 
 void UserTable::CreateTable()
 {
-    CreateTableIfMissing(m_database, QStringLiteral("T_USER"), CreateStatement);
+    CreateTableIfMissing(m_database, QStringLiteral("T_USER"), kUserTableCreate);
 }
 
 void UserTable::GetAll(std::map<std::string, User>& users)

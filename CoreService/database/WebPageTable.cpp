@@ -14,8 +14,8 @@
 namespace Corvane::Core {
 
 namespace {
-const QString TableName = QStringLiteral("T_WEBPAGE");
-const QString CreateStatement = QStringLiteral(
+const QString kWebPageTableName = QStringLiteral("T_WEBPAGE");
+const QString kWebPageTableCreate = QStringLiteral(
     "CREATE TABLE [T_WEBPAGE]([WEBPAGE_ID] VARCHAR(40) NOT NULL UNIQUE PRIMARY KEY,[NAME] TEXT,[URL] TEXT,"
     "[USE_AUTH] BOOLEAN NULL DEFAULT 0,[USERNAME] VARCHAR(128),[PASSWORD] VARCHAR(128))");
 
@@ -40,8 +40,8 @@ WebPageTable::~WebPageTable() = default;
 
 void WebPageTable::CreateTable()
 {
-    const bool existed = m_database->tables(QSql::Tables).contains(TableName, Qt::CaseSensitive);
-    CreateTableIfMissing(m_database, TableName, CreateStatement);
+    const bool existed = m_database->tables(QSql::Tables).contains(kWebPageTableName, Qt::CaseSensitive);
+    CreateTableIfMissing(m_database, kWebPageTableName, kWebPageTableCreate);
     if (existed)
         return;
 

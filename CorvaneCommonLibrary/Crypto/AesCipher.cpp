@@ -26,7 +26,7 @@ namespace Corvane {
 
 namespace {
 
-constexpr const char* kTag = "[CRYPTO] ";
+constexpr const char* kAesCipherTag = "[CRYPTO] ";
 
 // The salt of the key derivation: two 32-bit values written little-endian.
 // Data at rest was encrypted under them; they must never change.
@@ -160,7 +160,7 @@ int AesCipher::Run(evp_cipher_ctx_st* ctx, bool encrypt, const unsigned char* in
         if (EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, nullptr) != 1
             || EVP_EncryptUpdate(ctx, out, &updateLength, in, inLength) != 1
             || EVP_EncryptFinal_ex(ctx, out + updateLength, &finalLength) != 1) {
-            CLOG_ERROR(kTag, "AES encryption of {} bytes failed", inLength);
+            CLOG_ERROR(kAesCipherTag, "AES encryption of {} bytes failed", inLength);
             return -1;
         }
     } else {
@@ -169,7 +169,7 @@ int AesCipher::Run(evp_cipher_ctx_st* ctx, bool encrypt, const unsigned char* in
             || EVP_DecryptFinal_ex(ctx, out + updateLength, &finalLength) != 1) {
             // A wrong key, damaged data or a length that is no multiple of the
             // block size all end here; the partial output must not be used.
-            CLOG_ERROR(kTag, "AES decryption of {} bytes failed: wrong key or damaged data", inLength);
+            CLOG_ERROR(kAesCipherTag, "AES decryption of {} bytes failed: wrong key or damaged data", inLength);
             return -1;
         }
     }
@@ -179,7 +179,7 @@ int AesCipher::Run(evp_cipher_ctx_st* ctx, bool encrypt, const unsigned char* in
 QByteArray AesCipher::Encrypt(const QString& text)
 {
     if (!m_keyed) {
-        CLOG_ERROR(kTag, "AES cipher used without a key");
+        CLOG_ERROR(kAesCipherTag, "AES cipher used without a key");
         return {};
     }
     const QByteArray plain = text.toUtf8();
@@ -196,7 +196,7 @@ QByteArray AesCipher::Encrypt(const QString& text)
 QString AesCipher::Decrypt(const QByteArray& data)
 {
     if (!m_keyed) {
-        CLOG_ERROR(kTag, "AES cipher used without a key");
+        CLOG_ERROR(kAesCipherTag, "AES cipher used without a key");
         return {};
     }
     if (data.isEmpty())
@@ -223,7 +223,7 @@ char* AesCipher::EncryptBuffer(const char* data, int* length)
     }
     char* out = new char[static_cast<std::size_t>(*length) + kExtraBytes]();
     if (!m_keyed) {
-        CLOG_ERROR(kTag, "AES cipher used without a key");
+        CLOG_ERROR(kAesCipherTag, "AES cipher used without a key");
         *length = 0;
         return out;
     }
@@ -244,7 +244,7 @@ char* AesCipher::DecryptBuffer(const char* data, int* length)
     const std::size_t size = static_cast<std::size_t>(*length) + kExtraBytes;
     char* out = new char[size]();
     if (!m_keyed) {
-        CLOG_ERROR(kTag, "AES cipher used without a key");
+        CLOG_ERROR(kAesCipherTag, "AES cipher used without a key");
         *length = 0;
         return out;
     }
@@ -287,22 +287,22 @@ bool AesCipher::LoadDefaultPassphrase(const QString& folder)
         return false;
     const std::string pathText = path.toStdString();
     if (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
-        CLOG_WARN(kTag, "{} is readable by other users; restrict it to the service account", pathText);
+        CLOG_WARN(kAesCipherTag, "{} is readable by other users; restrict it to the service account", pathText);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        CLOG_ERROR(kTag, "Cannot read {}; the built-in passphrase stays in use", pathText);
+        CLOG_ERROR(kAesCipherTag, "Cannot read {}; the built-in passphrase stays in use", pathText);
         return false;
     }
     QByteArray line = file.readLine(4096);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     if (line.isEmpty()) {
-        CLOG_WARN(kTag, "{} holds no passphrase; the built-in passphrase stays in use", pathText);
+        CLOG_WARN(kAesCipherTag, "{} holds no passphrase; the built-in passphrase stays in use", pathText);
         return false;
     }
     SetDefaultPassphrase(QString::fromUtf8(line));
-    CLOG_INFO(kTag, "Cipher passphrase taken from {}", pathText);
+    CLOG_INFO(kAesCipherTag, "Cipher passphrase taken from {}", pathText);
     return true;
 }
 

@@ -15,7 +15,7 @@
 namespace Corvane {
 namespace {
 
-constexpr const char* kTag = LogTag::Http;
+constexpr const char* kDeviceCertificateCheckTag = LogTag::Http;
 
 struct X509Free {
     void operator()(X509* x) const { X509_free(x); }
@@ -64,7 +64,7 @@ DeviceCertificate& DeviceCertificate::Instance()
 DeviceCertificate::DeviceCertificate()
     : m_store(X509_STORE_new()), m_storeContext(X509_STORE_CTX_new()), m_now(SystemNow)
 {
-    CLOG_DEBUG(kTag, "DeviceCertificate::DeviceCertificate()");
+    CLOG_DEBUG(kDeviceCertificateCheckTag, "DeviceCertificate::DeviceCertificate()");
 }
 
 DeviceCertificate::~DeviceCertificate()
@@ -118,7 +118,7 @@ void DeviceCertificate::CheckRootCA()
         m_rootCAStatus.clear();
     else
         m_rootCAStatus = lastFailure.empty() ? InvalidRoot : lastFailure;
-    CLOG_DEBUG(kTag, "DeviceCertificate::CheckRootCA() {}", m_rootCAStatus);
+    CLOG_DEBUG(kDeviceCertificateCheckTag, "DeviceCertificate::CheckRootCA() {}", m_rootCAStatus);
 }
 
 std::string DeviceCertificate::VetRootFile(const std::string& path, bool& stored)
@@ -126,7 +126,7 @@ std::string DeviceCertificate::VetRootFile(const std::string& path, bool& stored
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return InvalidRoot;
-    CLOG_DEBUG(kTag, "DeviceCertificate::CheckRootCA() path: {}", path);
+    CLOG_DEBUG(kDeviceCertificateCheckTag, "DeviceCertificate::CheckRootCA() path: {}", path);
     X509Ptr certificate(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
     if (!certificate)
         return {}; // not PEM: no verdict of its own
@@ -140,7 +140,7 @@ std::string DeviceCertificate::VetRootFile(const std::string& path, bool& stored
         fingerprint.push_back(hex[digest[i] >> 4]);
         fingerprint.push_back(hex[digest[i] & 0x0f]);
     }
-    CLOG_DEBUG(kTag, "DeviceCertificate::CheckRootCA() fingerPrint:{}", fingerprint);
+    CLOG_DEBUG(kDeviceCertificateCheckTag, "DeviceCertificate::CheckRootCA() fingerPrint:{}", fingerprint);
 
     const bool known = fingerprint.size() == 40
         && std::find(m_fingerprints.begin(), m_fingerprints.end(), fingerprint) != m_fingerprints.end();
@@ -158,21 +158,21 @@ std::string DeviceCertificate::CheckDeviceCertificate(X509* certificate, std::st
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!certificate) {
-        CLOG_DEBUG(kTag, "CheckDeviceCertificate SSL_STATUS_UNKNOWN_CERTIFICATE");
+        CLOG_DEBUG(kDeviceCertificateCheckTag, "CheckDeviceCertificate SSL_STATUS_UNKNOWN_CERTIFICATE");
         return Unknown;
     }
     if (X509_check_ca(certificate) != 0) {
-        CLOG_DEBUG(kTag, "CheckDeviceCertificate SSL_STATUS_SUPPORT_SELF_SIGNED_CERTIFICATE");
+        CLOG_DEBUG(kDeviceCertificateCheckTag, "CheckDeviceCertificate SSL_STATUS_SUPPORT_SELF_SIGNED_CERTIFICATE");
         return SelfSigned;
     }
     if (!IsJZBDeviceCerificate(certificate)) {
-        CLOG_DEBUG(kTag, "CheckDeviceCertificate SSL_STATUS_UNKNOWN_CERTIFICATE");
+        CLOG_DEBUG(kDeviceCertificateCheckTag, "CheckDeviceCertificate SSL_STATUS_UNKNOWN_CERTIFICATE");
         return Unknown;
     }
     macAddress = GetMacAddressByCertificate(certificate);
-    CLOG_DEBUG(kTag, "CDeviceCertificate::CheckDeviceCertificate resultMacAddress={}", macAddress);
+    CLOG_DEBUG(kDeviceCertificateCheckTag, "CDeviceCertificate::CheckDeviceCertificate resultMacAddress={}", macAddress);
     if (IsCertificateExpired(certificate)) {
-        CLOG_DEBUG(kTag, "CheckDeviceCertificate SSL_STATUS_JZB_DEVICE_CERTIFICATE_EXPIRED");
+        CLOG_DEBUG(kDeviceCertificateCheckTag, "CheckDeviceCertificate SSL_STATUS_JZB_DEVICE_CERTIFICATE_EXPIRED");
         return DeviceExpired;
     }
     if (!m_rootCAStatus.empty())
@@ -185,7 +185,7 @@ bool DeviceCertificate::IsJZBDeviceCerificate(X509* certificate) const
     if (!certificate)
         return false;
     const std::string issuer = OneLine(X509_get_issuer_name(certificate));
-    CLOG_DEBUG(kTag, "IsJZBDeviceCerificate ={} ", issuer);
+    CLOG_DEBUG(kDeviceCertificateCheckTag, "IsJZBDeviceCerificate ={} ", issuer);
     return std::any_of(m_issuerNames.begin(), m_issuerNames.end(),
                        [&issuer](const std::string& name) { return issuer.find(name) != std::string::npos; });
 }
@@ -205,7 +205,7 @@ std::string DeviceCertificate::GetMacAddressByCertificate(X509* certificate)
         if (cn != std::string::npos) {
             const std::string rest = piece.substr(cn + 3);
             std::string mac = rest.substr(0, rest.find('.'));
-            CLOG_DEBUG(kTag, "GetMacAddressByCertificate new = {}", mac);
+            CLOG_DEBUG(kDeviceCertificateCheckTag, "GetMacAddressByCertificate new = {}", mac);
             return mac;
         }
         begin = end + 1;
@@ -241,10 +241,10 @@ std::string DeviceCertificate::VerifyCertificateChain(X509* certificate)
         X509_STORE_CTX_cleanup(m_storeContext);
     }
     if (!ok) {
-        CLOG_DEBUG(kTag, "CheckDeviceCertificate SSL_STATUS_INVALID_JZB_DEVICE_CERTIFICATE_CHAIN");
+        CLOG_DEBUG(kDeviceCertificateCheckTag, "CheckDeviceCertificate SSL_STATUS_INVALID_JZB_DEVICE_CERTIFICATE_CHAIN");
         return InvalidChain;
     }
-    CLOG_DEBUG(kTag, "CheckDeviceCertificate Jzb device certified");
+    CLOG_DEBUG(kDeviceCertificateCheckTag, "CheckDeviceCertificate Jzb device certified");
     return Certified;
 }
 

@@ -18,7 +18,7 @@ namespace Corvane {
 
 namespace {
 
-constexpr const char* kTag = "[SIGN] ";
+constexpr const char* kDigitalSignatureTag = "[SIGN] ";
 
 void LogOpenSslErrors()
 {
@@ -26,7 +26,7 @@ void LogOpenSslErrors()
     while ((code = ERR_get_error()) != 0) {
         char text[256] = {};
         ERR_error_string_n(code, text, sizeof(text));
-        CLOG_ERROR(kTag, "DigitalSignature::OpenPfxFile openssl error: {}", text);
+        CLOG_ERROR(kDigitalSignatureTag, "DigitalSignature::OpenPfxFile openssl error: {}", text);
     }
 }
 
@@ -52,10 +52,10 @@ void DigitalSignature::release()
 int DigitalSignature::OpenPfxFile(const QString& password, const QString& path)
 {
     release();
-    CLOG_INFO(kTag, "DigitalSignature::OpenPfxFile pfx FilePath: {}", path.toStdString());
+    CLOG_INFO(kDigitalSignatureTag, "DigitalSignature::OpenPfxFile pfx FilePath: {}", path.toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        CLOG_ERROR(kTag, "DigitalSignature::OpenPfxFile file pointer is null");
+        CLOG_ERROR(kDigitalSignatureTag, "DigitalSignature::OpenPfxFile file pointer is null");
         return CannotOpenFile;
     }
     const QByteArray content = file.readAll();
@@ -64,7 +64,7 @@ int DigitalSignature::OpenPfxFile(const QString& password, const QString& path)
                                                             &PKCS12_free);
     if (!pkcs12) {
         ERR_clear_error();
-        CLOG_ERROR(kTag, "DigitalSignature::OpenPfxFile Error reading PKCS#12 file.");
+        CLOG_ERROR(kDigitalSignatureTag, "DigitalSignature::OpenPfxFile Error reading PKCS#12 file.");
         return NotRsaPkcs12;
     }
     const QByteArray secret = password.toUtf8();
@@ -72,7 +72,7 @@ int DigitalSignature::OpenPfxFile(const QString& password, const QString& path)
     X509* certificate = nullptr;
     STACK_OF(X509)* authorities = nullptr;
     if (PKCS12_parse(pkcs12.get(), secret.constData(), &key, &certificate, &authorities) != 1) {
-        CLOG_ERROR(kTag, "DigitalSignature::OpenPfxFile Error parsing PKCS#12 file.");
+        CLOG_ERROR(kDigitalSignatureTag, "DigitalSignature::OpenPfxFile Error parsing PKCS#12 file.");
         LogOpenSslErrors();
         return WrongPassword;
     }
@@ -81,17 +81,17 @@ int DigitalSignature::OpenPfxFile(const QString& password, const QString& path)
     m_privateKey = key;
     m_certificate = certificate;
     if (!m_certificate) {
-        CLOG_ERROR(kTag, "DigitalSignature::OpenPfxFile Error cert is NULL");
+        CLOG_ERROR(kDigitalSignatureTag, "DigitalSignature::OpenPfxFile Error cert is NULL");
         release();
         return WrongPassword;
     }
     if (!m_privateKey) {
-        CLOG_ERROR(kTag, "DigitalSignature::OpenPfxFile Error EVP_KEY is NULL.");
+        CLOG_ERROR(kDigitalSignatureTag, "DigitalSignature::OpenPfxFile Error EVP_KEY is NULL.");
         release();
         return NotRsaPkcs12;
     }
     if (EVP_PKEY_get_base_id(m_privateKey) != EVP_PKEY_RSA) {
-        CLOG_ERROR(kTag, "DigitalSignature::OpenPfxFile Error RSA is NULL.");
+        CLOG_ERROR(kDigitalSignatureTag, "DigitalSignature::OpenPfxFile Error RSA is NULL.");
         release();
         return NotRsaPkcs12;
     }
@@ -99,7 +99,7 @@ int DigitalSignature::OpenPfxFile(const QString& password, const QString& path)
     // would write past the placeholder, so only RSA 2048 keys sign.
     const int size = EVP_PKEY_get_size(m_privateKey);
     if (size != Kvx::SignatureSize) {
-        CLOG_ERROR(kTag, "DigitalSignature::OpenPfxFile RSA key of {} bytes; exports need {}.", size,
+        CLOG_ERROR(kDigitalSignatureTag, "DigitalSignature::OpenPfxFile RSA key of {} bytes; exports need {}.", size,
                    Kvx::SignatureSize);
         release();
         return NotRsaPkcs12;
@@ -115,17 +115,17 @@ QByteArray DigitalSignature::getDerData() const
         return {};
     if (X509_check_private_key(m_certificate, m_privateKey) != 1) {
         ERR_clear_error();
-        CLOG_ERROR(kTag, "DigitalSignature::getDerData X509 check privateKey is false");
+        CLOG_ERROR(kDigitalSignatureTag, "DigitalSignature::getDerData X509 check privateKey is false");
         return {};
     }
-    CLOG_DEBUG(kTag, "DigitalSignature::getDerData X509 check privateKey is true.");
+    CLOG_DEBUG(kDigitalSignatureTag, "DigitalSignature::getDerData X509 check privateKey is true.");
     unsigned char* der = nullptr;
     const int length = i2d_X509(m_certificate, &der);
     if (length <= 0 || !der)
         return {};
     QByteArray result(reinterpret_cast<const char*>(der), length);
     OPENSSL_free(der);
-    CLOG_DEBUG(kTag, "DigitalSignature::getDerData derLength {}", length);
+    CLOG_DEBUG(kDigitalSignatureTag, "DigitalSignature::getDerData derLength {}", length);
     return result;
 }
 
@@ -135,10 +135,10 @@ QByteArray DigitalSignature::createSignature(QIODevice& file, int64_t placeholde
         return {};
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, m_privateKey) != 1) {
-        CLOG_ERROR(kTag, "DigitalSignature::createSignature -> EVP_DigestInit() Failed");
+        CLOG_ERROR(kDigitalSignatureTag, "DigitalSignature::createSignature -> EVP_DigestInit() Failed");
         return {};
     }
-    CLOG_DEBUG(kTag, "DigitalSignature::createSignature curernt file position {}", file.pos());
+    CLOG_DEBUG(kDigitalSignatureTag, "DigitalSignature::createSignature curernt file position {}", file.pos());
     const bool fed = FeedSignedContent(
         file, placeholder,
         [&](const char* data, size_t length) {

@@ -26,7 +26,7 @@ namespace Corvane {
 
 namespace {
 
-constexpr const char* kTag = "[VERIFY] ";
+constexpr const char* kSignatureVerifierTag = "[VERIFY] ";
 // A signer's certificate is a few hundred bytes; anything far larger is not
 // one and is not read into memory.
 constexpr int32_t kMaxCertificateSize = 64 * 1024;
@@ -57,7 +57,7 @@ SignatureVerifier::SignatureVerifier(QObject* parent)
 {
     qRegisterMetaType<SignatureVerifyEventPtr>("Corvane::SignatureVerifyEventPtr");
     m_pool->start();
-    CLOG_INFO(kTag, "SignatureVerifier is created.");
+    CLOG_INFO(kSignatureVerifierTag, "SignatureVerifier is created.");
 }
 
 SignatureVerifier::~SignatureVerifier()
@@ -66,10 +66,10 @@ SignatureVerifier::~SignatureVerifier()
     m_pool->stop();
     if (m_trustedKey) {
         EVP_PKEY_free(m_trustedKey);
-        CLOG_DEBUG(kTag, "~SignatureVerifier freed public key.");
+        CLOG_DEBUG(kSignatureVerifierTag, "~SignatureVerifier freed public key.");
     }
     if (!m_trustedDer.isEmpty())
-        CLOG_DEBUG(kTag, "~SignatureVerifier freed certificate.");
+        CLOG_DEBUG(kSignatureVerifierTag, "~SignatureVerifier freed certificate.");
 }
 
 QByteArray SignatureVerifier::InstallationCertificate()
@@ -106,7 +106,7 @@ void SignatureVerifier::cancelVerify(const QString& fileUrl)
 
 void SignatureVerifier::stop()
 {
-    CLOG_INFO(kTag, "Stop SignatureVerifier instance.");
+    CLOG_INFO(kSignatureVerifierTag, "Stop SignatureVerifier instance.");
     m_running = false;
 }
 
@@ -122,12 +122,12 @@ bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts)
     const QString name = info.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0 && dot != name.size() - 1 && name.mid(dot + 1).compare(QLatin1String("kvx"), Qt::CaseInsensitive) != 0) {
-        CLOG_ERROR(kTag, "SignatureVerifier::openKvx() File extension error. fileName={}", path.toStdString());
+        CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() File extension error. fileName={}", path.toStdString());
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        CLOG_ERROR(kTag, "SignatureVerifier::openKvx() File open error. fileName={}", path.toStdString());
+        CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() File open error. fileName={}", path.toStdString());
         return false;
     }
     const int64_t size = file.size();
@@ -136,7 +136,7 @@ bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts)
     int32_t count = 0;
     in >> count;
     if (in.status() != QDataStream::Ok || count < 0 || count > Kvx::MaxIndexEntries) {
-        CLOG_ERROR(kTag, "SignatureVerifier::openKvx() Damaged offset index. fileName={} count={}", path.toStdString(),
+        CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() Damaged offset index. fileName={} count={}", path.toStdString(),
                    count);
         return false;
     }
@@ -158,7 +158,7 @@ bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts)
     // The block must lie inside the file, after the index, and hold at
     // least its two length fields.
     if (start < Kvx::IndexSize || end > size || end - start < 8) {
-        CLOG_ERROR(kTag, "SignatureVerifier::openKvx() Signature block outside the file. fileName={}",
+        CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() Signature block outside the file. fileName={}",
                    path.toStdString());
         return false;
     }
@@ -169,7 +169,7 @@ bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts)
     int64_t position = start + 4;
     if (signatureLength > 0) {
         if (signatureLength != Kvx::SignatureSize || position + signatureLength + 4 > end) {
-            CLOG_ERROR(kTag, "SignatureVerifier::openKvx() Bad signature length {}. fileName={}", signatureLength,
+            CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() Bad signature length {}. fileName={}", signatureLength,
                        path.toStdString());
             return false;
         }
@@ -187,7 +187,7 @@ bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts)
     position += 4;
     if (in.status() != QDataStream::Ok || certificateLength < 0 || certificateLength > kMaxCertificateSize
         || position + certificateLength > end) {
-        CLOG_ERROR(kTag, "SignatureVerifier::openKvx() Bad certificate length {}. fileName={}", certificateLength,
+        CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() Bad certificate length {}. fileName={}", certificateLength,
                    path.toStdString());
         return false;
     }
@@ -205,16 +205,16 @@ evp_pkey_st* SignatureVerifier::trustedKey()
         X509* certificate = m_trustedDer.isEmpty() ? nullptr : d2i_X509(nullptr, &bytes, m_trustedDer.size());
         if (!certificate) {
             ERR_clear_error();
-            CLOG_ERROR(kTag, "SignatureVerifier::getPublicKey - Failed to load der certificate.");
+            CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::getPublicKey - Failed to load der certificate.");
             return nullptr;
         }
         m_trustedKey = X509_get_pubkey(certificate);
         X509_free(certificate);
         if (!m_trustedKey) {
-            CLOG_ERROR(kTag, "SignatureVerifier::getPublicKey - Failed to load public Key from X509 cert.");
+            CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::getPublicKey - Failed to load public Key from X509 cert.");
             return nullptr;
         }
-        CLOG_INFO(kTag, "SignatureVerifier::getPublicKey Success.");
+        CLOG_INFO(kSignatureVerifierTag, "SignatureVerifier::getPublicKey Success.");
     }
     return m_trustedKey;
 }
@@ -225,17 +225,17 @@ int32_t SignatureVerifier::verifyFile(const QString& localPath)
     if (!readSignedParts(localPath, &parts))
         return Failed;
     if (parts.signature.isEmpty() || parts.certificate.isEmpty()) {
-        CLOG_INFO(kTag, "SignatureVerifier::verify() Not signed file fileName={}", localPath.toStdString());
+        CLOG_INFO(kSignatureVerifierTag, "SignatureVerifier::verify() Not signed file fileName={}", localPath.toStdString());
         return NotSigned;
     }
     EVP_PKEY* key = trustedKey();
     if (!key) {
-        CLOG_ERROR(kTag, "SignatureVerifier::verify() - Failed to get public key from der Data.");
+        CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::verify() - Failed to get public key from der Data.");
         return NoTrustedKey;
     }
     if (parts.certificate != m_trustedDer)
         return Manipulated;
-    CLOG_DEBUG(kTag, "SignatureVerifier::verify() - Success to get public key from der data.");
+    CLOG_DEBUG(kSignatureVerifierTag, "SignatureVerifier::verify() - Success to get public key from der data.");
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly))
         return Failed;
@@ -254,18 +254,18 @@ int32_t SignatureVerifier::verifyFile(const QString& localPath)
         context.get(), reinterpret_cast<const unsigned char*>(parts.signature.constData()),
         static_cast<size_t>(parts.signature.size()));
     if (outcome == 1) {
-        CLOG_INFO(kTag, "SignatureVerifier::verifySignature -> This signature is authentic.");
+        CLOG_INFO(kSignatureVerifierTag, "SignatureVerifier::verifySignature -> This signature is authentic.");
         return Authentic;
     }
     if (outcome == 0) {
         char text[256] = {};
         ERR_error_string_n(ERR_get_error(), text, sizeof(text));
         ERR_clear_error();
-        CLOG_INFO(kTag, "SignatureVerifier::verifySignature -> Verification Failed. - 1 {}", text);
+        CLOG_INFO(kSignatureVerifierTag, "SignatureVerifier::verifySignature -> Verification Failed. - 1 {}", text);
         return Manipulated;
     }
     ERR_clear_error();
-    CLOG_ERROR(kTag, "SignatureVerifier::verifySignature -> Verification Failed. - 2");
+    CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::verifySignature -> Verification Failed. - 2");
     return NoTrustedKey;
 }
 

@@ -26,7 +26,7 @@ namespace Corvane {
 
 namespace {
 
-constexpr const char* kTag = "[SIGN] ";
+constexpr const char* kSigningCertificateTag = "[SIGN] ";
 
 // Writes whole or not at all, owner-only.
 bool WritePrivate(const QString& path, const QByteArray& content, bool ownerOnly)
@@ -138,7 +138,7 @@ bool SigningCertificate::Ensure(const Location& location, QString* password)
     QFile passwordFile(location.passwordPath);
     if (QFileInfo::exists(location.pfxPath)) {
         if (!passwordFile.open(QIODevice::ReadOnly)) {
-            CLOG_ERROR(kTag, "SigningCertificate: the certificate password file cannot be read. path={}",
+            CLOG_ERROR(kSigningCertificateTag, "SigningCertificate: the certificate password file cannot be read. path={}",
                        location.passwordPath.toStdString());
             return false;
         }
@@ -148,7 +148,7 @@ bool SigningCertificate::Ensure(const Location& location, QString* password)
     const QString made = RandomPassword();
     Made files;
     if (made.isEmpty() || !MakeCertificate(made, &files)) {
-        CLOG_ERROR(kTag, "SigningCertificate: making the export signing certificate failed.");
+        CLOG_ERROR(kSigningCertificateTag, "SigningCertificate: making the export signing certificate failed.");
         return false;
     }
     const QString certFolder = QFileInfo(location.pfxPath).absolutePath();
@@ -157,11 +157,11 @@ bool SigningCertificate::Ensure(const Location& location, QString* password)
     if (!PrivateDataFiles::MakeFolder(dataFolder) || !QDir().mkpath(certFolder)
         || !WritePrivate(location.passwordPath, made.toUtf8() + '\n', true)
         || !WritePrivate(location.pfxPath, files.pfx, true) || !WritePrivate(location.cerPath, files.cer, false)) {
-        CLOG_ERROR(kTag, "SigningCertificate: writing the export signing certificate failed. path={}",
+        CLOG_ERROR(kSigningCertificateTag, "SigningCertificate: writing the export signing certificate failed. path={}",
                    location.pfxPath.toStdString());
         return false;
     }
-    CLOG_INFO(kTag, "SigningCertificate: made the export signing certificate. path={}",
+    CLOG_INFO(kSigningCertificateTag, "SigningCertificate: made the export signing certificate. path={}",
               location.pfxPath.toStdString());
     *password = made;
     return true;

@@ -13,7 +13,7 @@
 namespace Corvane {
 
 namespace {
-constexpr const char* kTag = "[STORAGE] ";
+constexpr const char* kStorageInfoTag = "[STORAGE] ";
 } // namespace
 
 int64_t StorageInfo::GetMbytesAvailable(const QString& path)
@@ -22,7 +22,7 @@ int64_t StorageInfo::GetMbytesAvailable(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     if (path.isEmpty() || ::statvfs(native.constData(), &info) != 0) {
         const int error = path.isEmpty() ? ENOENT : errno;
-        CLOG_ERROR(kTag, "StorageInfo::GetMbytesAvailable() failed. path={} error={}", path.toStdString(),
+        CLOG_ERROR(kStorageInfoTag, "StorageInfo::GetMbytesAvailable() failed. path={} error={}", path.toStdString(),
                    std::strerror(error));
         return -1;
     }

@@ -16,7 +16,7 @@ extern "C" {
 
 namespace Corvane::Media {
 namespace {
-constexpr const char* kTag = "[FFMPEG-A] ";
+constexpr const char* kAudioDecoderTag = "[FFMPEG-A] ";
 
 std::string errorText(int code)
 {
@@ -36,12 +36,12 @@ std::string layoutText(const AVChannelLayout& layout)
 AudioDecoder::AudioDecoder(QObject* parent)
     : BaseDecoder(parent)
 {
-    CLOG_DEBUG(kTag, "AudioDecoder::AudioDecoder()");
+    CLOG_DEBUG(kAudioDecoderTag, "AudioDecoder::AudioDecoder()");
 }
 
 AudioDecoder::~AudioDecoder()
 {
-    CLOG_DEBUG(kTag, "AudioDecoder::~AudioDecoder()");
+    CLOG_DEBUG(kAudioDecoderTag, "AudioDecoder::~AudioDecoder()");
     release();
 }
 
@@ -72,7 +72,7 @@ void AudioDecoder::release()
 
 int AudioDecoder::openWithFFmpegCodecParam(const std::shared_ptr<AVCodecParameters>& parameters)
 {
-    CLOG_DEBUG(kTag, "AudioDecoder::openWithFFmpegCodecParam()");
+    CLOG_DEBUG(kAudioDecoderTag, "AudioDecoder::openWithFFmpegCodecParam()");
     if (!parameters)
         return 3;
     return openInternal(nullptr, parameters) < 0 ? 3 : 0;
@@ -80,48 +80,48 @@ int AudioDecoder::openWithFFmpegCodecParam(const std::shared_ptr<AVCodecParamete
 
 int AudioDecoder::openInternal(const AudioSourceFrame* source, const std::shared_ptr<AVCodecParameters>& parameters)
 {
-    CLOG_DEBUG(kTag, "AudioDecoder::openInternal()");
+    CLOG_DEBUG(kAudioDecoderTag, "AudioDecoder::openInternal()");
     if (m_context) {
-        CLOG_DEBUG(kTag, "AudioDecoder::openInternal() release opened decoder context first.");
+        CLOG_DEBUG(kAudioDecoderTag, "AudioDecoder::openInternal() release opened decoder context first.");
         release();
     }
     m_openedFromParameters = parameters != nullptr;
     m_frame = av_frame_alloc();
     if (!m_frame) {
-        CLOG_WARN(kTag, "Could not allocate frame");
+        CLOG_WARN(kAudioDecoderTag, "Could not allocate frame");
         release();
         return -1;
     }
     const int codec = parameters ? parameters->codec_id : source ? toAVCodecId(source->audioCodec) : 0;
     if (codec == AV_CODEC_ID_NONE) {
-        CLOG_INFO(kTag, "Not support codec::{}", source ? source->audioCodec : 0);
+        CLOG_INFO(kAudioDecoderTag, "Not support codec::{}", source ? source->audioCodec : 0);
         release();
         return -1;
     }
-    CLOG_DEBUG(kTag, "Audio Codec ID={}", avcodec_get_name(static_cast<AVCodecID>(codec)));
+    CLOG_DEBUG(kAudioDecoderTag, "Audio Codec ID={}", avcodec_get_name(static_cast<AVCodecID>(codec)));
     const AVCodec* decoder = avcodec_find_decoder(static_cast<AVCodecID>(codec));
     if (!decoder) {
-        CLOG_INFO(kTag, "Can not find audio decoder");
+        CLOG_INFO(kAudioDecoderTag, "Can not find audio decoder");
         release();
         return -1;
     }
     m_context = avcodec_alloc_context3(decoder);
     if (!m_context) {
-        CLOG_WARN(kTag, "Failed to allocate the audio codec context");
+        CLOG_WARN(kAudioDecoderTag, "Failed to allocate the audio codec context");
         release();
         return -1;
     }
     if (parameters) {
         const int ret = avcodec_parameters_to_context(m_context, parameters.get());
         if (ret < 0) {
-            CLOG_WARN(kTag, "Failed to copy audio codec parameters to decoder context, ret={}", ret);
+            CLOG_WARN(kAudioDecoderTag, "Failed to copy audio codec parameters to decoder context, ret={}", ret);
             release();
             return ret;
         }
-        CLOG_DEBUG(kTag, "param, bits_per_coded_sample={}, channels={}, sample_rate={}",
+        CLOG_DEBUG(kAudioDecoderTag, "param, bits_per_coded_sample={}, channels={}, sample_rate={}",
                    parameters->bits_per_coded_sample, parameters->ch_layout.nb_channels, parameters->sample_rate);
     } else {
-        CLOG_DEBUG(kTag, "sourceFrame info, channels={}, sampleRate={}, bitRate={}, bitsPerSample={}", source->channels,
+        CLOG_DEBUG(kAudioDecoderTag, "sourceFrame info, channels={}, sampleRate={}, bitRate={}, bitsPerSample={}", source->channels,
                    source->sampleRate, source->bitrate, source->bitsPerSample);
         av_channel_layout_uninit(&m_context->ch_layout);
         if (source->channels > 0)
@@ -138,7 +138,7 @@ int AudioDecoder::openInternal(const AudioSourceFrame* source, const std::shared
         av_channel_layout_default(&m_context->ch_layout, m_context->ch_layout.nb_channels);
     int ret = avcodec_open2(m_context, decoder, nullptr);
     if (ret < 0) {
-        CLOG_WARN(kTag, "Failed to open audio codec decoder, ret={}, err={}", ret, errorText(ret));
+        CLOG_WARN(kAudioDecoderTag, "Failed to open audio codec decoder, ret={}, err={}", ret, errorText(ret));
         release();
         return ret;
     }
@@ -147,7 +147,7 @@ int AudioDecoder::openInternal(const AudioSourceFrame* source, const std::shared
         return -1;
     }
     m_packet = av_packet_alloc();
-    CLOG_INFO(kTag, "Success to open audio decoder, codec={}, sample_fmt={}", decoder->name,
+    CLOG_INFO(kAudioDecoderTag, "Success to open audio decoder, codec={}, sample_fmt={}", decoder->name,
               av_get_sample_fmt_name(m_context->sample_fmt));
     return 0;
 }
@@ -155,13 +155,13 @@ int AudioDecoder::openInternal(const AudioSourceFrame* source, const std::shared
 int AudioDecoder::setupAudioFormat()
 {
     auto target = av_get_packed_sample_fmt(m_context->sample_fmt);
-    CLOG_DEBUG(kTag, "setupAudioFormat():: targetSampleFormat = {}, channel_layout={}", av_get_sample_fmt_name(target),
+    CLOG_DEBUG(kAudioDecoderTag, "setupAudioFormat():: targetSampleFormat = {}, channel_layout={}", av_get_sample_fmt_name(target),
                layoutText(m_context->ch_layout));
-    CLOG_DEBUG(kTag, "setupAudioFormat():: bytesPerSample={}", av_get_bytes_per_sample(target));
+    CLOG_DEBUG(kAudioDecoderTag, "setupAudioFormat():: bytesPerSample={}", av_get_bytes_per_sample(target));
     if (av_get_bytes_per_sample(target) > 3 || target == AV_SAMPLE_FMT_FLT)
         target = AV_SAMPLE_FMT_S32;
     if (m_context->ch_layout.nb_channels == 0 || m_context->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-        CLOG_WARN(kTag, "setupAudioFormat():: warning!, channel_layout is 0");
+        CLOG_WARN(kAudioDecoderTag, "setupAudioFormat():: warning!, channel_layout is 0");
         av_channel_layout_uninit(&m_context->ch_layout);
         m_context->ch_layout = AV_CHANNEL_LAYOUT_MONO;
     }
@@ -176,10 +176,10 @@ int AudioDecoder::setupAudioFormat()
     m_audioFormat.setCodec("audio/pcm");
     m_audioFormat.setByteOrder(QAudioFormat::LittleEndian);
     m_audioFormat.setSampleType(bytes == 1 ? QAudioFormat::UnSignedInt : QAudioFormat::SignedInt);
-    CLOG_DEBUG(kTag, "QAudioFormat info::sampleRate={}, channel={}, sampleSize={}, codec={}, sampleType={}",
+    CLOG_DEBUG(kAudioDecoderTag, "QAudioFormat info::sampleRate={}, channel={}, sampleSize={}, codec={}, sampleType={}",
                m_audioFormat.sampleRate(), m_audioFormat.channelCount(), m_audioFormat.sampleSize(),
                m_audioFormat.codec().toStdString(), static_cast<int>(m_audioFormat.sampleType()));
-    CLOG_DEBUG(kTag,
+    CLOG_DEBUG(kAudioDecoderTag,
                "swr_alloc_set_opts() param, t_layout={}, t_format={}, t_sampleRate={},t_channel={}, s_layout={}, "
                "s_format={}, s_sampleRate={}",
                layoutText(m_context->ch_layout), av_get_sample_fmt_name(target), m_targetSampleRate, m_targetChannels,
@@ -188,12 +188,12 @@ int AudioDecoder::setupAudioFormat()
     int ret = swr_alloc_set_opts2(&m_resampler, &m_context->ch_layout, target, m_targetSampleRate,
                                   &m_context->ch_layout, m_context->sample_fmt, m_context->sample_rate, 0, nullptr);
     if (ret < 0 || !m_resampler) {
-        CLOG_WARN(kTag, "Failed to alloc resampler context");
+        CLOG_WARN(kAudioDecoderTag, "Failed to alloc resampler context");
         return -1;
     }
     ret = swr_init(m_resampler);
     if (ret < 0) {
-        CLOG_WARN(kTag, "Failed to initialize the resampling context, ret={},{}", ret, errorText(ret));
+        CLOG_WARN(kAudioDecoderTag, "Failed to initialize the resampling context, ret={},{}", ret, errorText(ret));
         return ret;
     }
     return 0;
@@ -214,7 +214,7 @@ std::shared_ptr<AudioOutputFrame> AudioDecoder::convert(const AVFrame* frame)
                                       frame->nb_samples);
     if (converted < 0) {
         // Never hand out a buffer that was not written.
-        CLOG_WARN(kTag, "swr_convert() Failed, ret={}", converted);
+        CLOG_WARN(kAudioDecoderTag, "swr_convert() Failed, ret={}", converted);
         return {};
     }
     // Only the samples actually produced are PCM; the rest of the buffer is
@@ -230,7 +230,7 @@ int AudioDecoder::decodeStart(const std::shared_ptr<AudioSourceFrame>& source, s
         return 2;
     if (!m_context || !m_frame) {
         if (m_openedFromParameters) {
-            CLOG_ERROR(kTag, "decodeStart() codec context or frame is nullptr");
+            CLOG_ERROR(kAudioDecoderTag, "decodeStart() codec context or frame is nullptr");
             return 2;
         }
         if (openInternal(source.get(), nullptr) < 0)
@@ -240,16 +240,16 @@ int AudioDecoder::decodeStart(const std::shared_ptr<AudioSourceFrame>& source, s
         const int codec = toAVCodecId(source->audioCodec);
         bool changed = false;
         if (codec != m_codec) {
-            CLOG_INFO(kTag, "audio codec changed={}, {}", avcodec_get_name(static_cast<AVCodecID>(codec)),
+            CLOG_INFO(kAudioDecoderTag, "audio codec changed={}, {}", avcodec_get_name(static_cast<AVCodecID>(codec)),
                       avcodec_get_name(static_cast<AVCodecID>(m_codec)));
             changed = true;
         } else if (source->channels != m_channels || source->sampleRate != m_sampleRate || source->bitrate != m_bitrate) {
-            CLOG_INFO(kTag, "audio parameter changed, channel:{}=>{}, sampleRate:{}=>{}, bitrate:{}=>{}", m_channels,
+            CLOG_INFO(kAudioDecoderTag, "audio parameter changed, channel:{}=>{}, sampleRate:{}=>{}, bitrate:{}=>{}", m_channels,
                       source->channels, m_sampleRate, source->sampleRate, m_bitrate, source->bitrate);
             changed = true;
         }
         if (changed) {
-            CLOG_INFO(kTag, "Audio Frame is changed, reset decoder!");
+            CLOG_INFO(kAudioDecoderTag, "Audio Frame is changed, reset decoder!");
             if (openInternal(source.get(), nullptr) < 0)
                 return 2;
         }
@@ -261,7 +261,7 @@ int AudioDecoder::decodeStart(const std::shared_ptr<AudioSourceFrame>& source, s
     m_packet->data = nullptr;
     m_packet->size = 0;
     if (ret < 0) {
-        CLOG_ERROR(kTag, "Error submitting a packet for decoding, err={}, message={}", ret, errorText(ret));
+        CLOG_ERROR(kAudioDecoderTag, "Error submitting a packet for decoding, err={}, message={}", ret, errorText(ret));
         return 2;
     }
     bool produced = false;
@@ -274,7 +274,7 @@ int AudioDecoder::decodeStart(const std::shared_ptr<AudioSourceFrame>& source, s
         produced = true;
     }
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
-        CLOG_ERROR(kTag, "Error during decoding, err={}, message={}", ret, errorText(ret));
+        CLOG_ERROR(kAudioDecoderTag, "Error during decoding, err={}, message={}", ret, errorText(ret));
     return produced ? 0 : 2;
 }
 

@@ -15,7 +15,7 @@ extern "C" {
 
 namespace Corvane::Media {
 namespace {
-constexpr const char* kTag = "[FFMPEG-AENC] ";
+constexpr const char* kPcmuEncoderTag = "[FFMPEG-AENC] ";
 
 std::string pcmuErrorText(int code)
 {
@@ -25,12 +25,12 @@ std::string pcmuErrorText(int code)
 }
 } // namespace
 
-PcmuEncoder::PcmuEncoder() { CLOG_DEBUG(kTag, "PcmuEncoder()"); }
+PcmuEncoder::PcmuEncoder() { CLOG_DEBUG(kPcmuEncoderTag, "PcmuEncoder()"); }
 
 PcmuEncoder::~PcmuEncoder()
 {
     release();
-    CLOG_DEBUG(kTag, "~PcmuEncoder()");
+    CLOG_DEBUG(kPcmuEncoderTag, "~PcmuEncoder()");
 }
 
 void PcmuEncoder::release()
@@ -43,21 +43,21 @@ void PcmuEncoder::release()
 int PcmuEncoder::open(int blockBytes)
 {
     if (m_context) {
-        CLOG_DEBUG(kTag, "PcmuEncoder::open() release opened encoder context first.");
+        CLOG_DEBUG(kPcmuEncoderTag, "PcmuEncoder::open() release opened encoder context first.");
         release();
     }
     if (blockBytes < 2) {
-        CLOG_ERROR(kTag, "PcmuEncoder::open() block too small, size={}", blockBytes);
+        CLOG_ERROR(kPcmuEncoderTag, "PcmuEncoder::open() block too small, size={}", blockBytes);
         return AVERROR(EINVAL);
     }
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PCM_MULAW);
     if (!codec) {
-        CLOG_ERROR(kTag, "Can not find audio encoder, AV_CODEC_ID_PCM_MULAW");
+        CLOG_ERROR(kPcmuEncoderTag, "Can not find audio encoder, AV_CODEC_ID_PCM_MULAW");
         return -1;
     }
     m_context = avcodec_alloc_context3(codec);
     if (!m_context) {
-        CLOG_ERROR(kTag, "Failed ato alloc audio encoder codec context.");
+        CLOG_ERROR(kPcmuEncoderTag, "Failed ato alloc audio encoder codec context.");
         return -1;
     }
     m_context->bit_rate = kBitRate;
@@ -66,11 +66,11 @@ int PcmuEncoder::open(int blockBytes)
     av_channel_layout_default(&m_context->ch_layout, 1);
     int ret = avcodec_open2(m_context, codec, nullptr);
     if (ret < 0) {
-        CLOG_WARN(kTag, "Failed to open audio codec encoder, ret={}, err={}", ret, pcmuErrorText(ret));
+        CLOG_WARN(kPcmuEncoderTag, "Failed to open audio codec encoder, ret={}, err={}", ret, pcmuErrorText(ret));
         release();
         return ret;
     }
-    CLOG_INFO(kTag,
+    CLOG_INFO(kPcmuEncoderTag,
               "Success to open pcmu encoder, codec={}, sample_fmt={}, bit_rate={}, sampleRate={}, channels={}, "
               "channelLayout={}",
               codec->name, av_get_sample_fmt_name(m_context->sample_fmt), m_context->bit_rate,
@@ -79,7 +79,7 @@ int PcmuEncoder::open(int blockBytes)
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
     if (!m_packet || !m_frame) {
-        CLOG_WARN(kTag, "Could not allocate frame");
+        CLOG_WARN(kPcmuEncoderTag, "Could not allocate frame");
         release();
         return -1;
     }
@@ -89,11 +89,11 @@ int PcmuEncoder::open(int blockBytes)
     m_frame->nb_samples = blockBytes / 2;
     ret = av_frame_get_buffer(m_frame, 1);
     if (ret < 0) {
-        CLOG_ERROR(kTag, "av_frame_get_buffer() failed, ret={}, err={}", ret, pcmuErrorText(ret));
+        CLOG_ERROR(kPcmuEncoderTag, "av_frame_get_buffer() failed, ret={}, err={}", ret, pcmuErrorText(ret));
         release();
         return -1;
     }
-    CLOG_DEBUG(kTag, "av_frame_get_buffer() success, nb_samples={}", m_frame->nb_samples);
+    CLOG_DEBUG(kPcmuEncoderTag, "av_frame_get_buffer() success, nb_samples={}", m_frame->nb_samples);
     return 0;
 }
 
@@ -102,19 +102,19 @@ bool PcmuEncoder::encode(const uint8_t* samples, int size, std::shared_ptr<Audio
     if (!samples || size < 2)
         return false;
     if ((!m_context || m_frame->nb_samples != size / 2) && open(size) < 0) {
-        CLOG_ERROR(kTag, "open() failed");
+        CLOG_ERROR(kPcmuEncoderTag, "open() failed");
         return false;
     }
     int ret = av_frame_make_writable(m_frame);
     if (ret < 0) {
-        CLOG_ERROR(kTag, "av_frame_make_writable() failed, ret={}, err={}", ret, pcmuErrorText(ret));
+        CLOG_ERROR(kPcmuEncoderTag, "av_frame_make_writable() failed, ret={}, err={}", ret, pcmuErrorText(ret));
         return false;
     }
     // Whole samples only: an odd trailing byte is not half a sample.
     std::memcpy(m_frame->data[0], samples, static_cast<size_t>(m_frame->nb_samples) * 2);
     ret = avcodec_send_frame(m_context, m_frame);
     if (ret < 0) {
-        CLOG_ERROR(kTag, "avcodec_send_frame() failed, ret={}, err={}", ret, pcmuErrorText(ret));
+        CLOG_ERROR(kPcmuEncoderTag, "avcodec_send_frame() failed, ret={}, err={}", ret, pcmuErrorText(ret));
         return false;
     }
     output.reset();
@@ -123,7 +123,7 @@ bool PcmuEncoder::encode(const uint8_t* samples, int size, std::shared_ptr<Audio
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
             break;
         if (ret < 0) {
-            CLOG_ERROR(kTag, "avcodec_receive_packet() failed, ret={}, err={}", ret, pcmuErrorText(ret));
+            CLOG_ERROR(kPcmuEncoderTag, "avcodec_receive_packet() failed, ret={}, err={}", ret, pcmuErrorText(ret));
             break;
         }
         if (m_packet->size > 0)
@@ -131,7 +131,7 @@ bool PcmuEncoder::encode(const uint8_t* samples, int size, std::shared_ptr<Audio
         av_packet_unref(m_packet);
     }
     if (!output || output->dataSize == 0) {
-        CLOG_ERROR(kTag, "encode audio failed, encoded packet size is invalid, size={}",
+        CLOG_ERROR(kPcmuEncoderTag, "encode audio failed, encoded packet size is invalid, size={}",
                    output ? output->dataSize : 0);
         output.reset();
         return false;

@@ -20,7 +20,7 @@ extern "C" {
 
 namespace Corvane::Media {
 namespace {
-constexpr const char* kTag = "[FFMPEG-HWV] ";
+constexpr const char* kVideoDecoderTag = "[FFMPEG-HWV] ";
 
 std::string errorText(int code)
 {
@@ -48,13 +48,13 @@ VideoDecoder::VideoDecoder(QObject* parent, bool lowDelay, bool isSequence, Deco
     , m_lowDelay(lowDelay)
     , m_isSequence(isSequence)
 {
-    CLOG_DEBUG(kTag, "VideoDecoder()");
+    CLOG_DEBUG(kVideoDecoderTag, "VideoDecoder()");
     m_maskPainter.setMosaicCellSize(32);
 }
 
 VideoDecoder::~VideoDecoder()
 {
-    CLOG_DEBUG(kTag, "~VideoDecoder()");
+    CLOG_DEBUG(kVideoDecoderTag, "~VideoDecoder()");
     release();
 }
 
@@ -147,7 +147,7 @@ void VideoDecoder::configureBands()
 
 int VideoDecoder::openWithFFmpegCodecParam(const std::shared_ptr<AVCodecParameters>& parameters)
 {
-    CLOG_DEBUG(kTag, "openWithFFmpegCodecParam(), mediaName={}", mediaName);
+    CLOG_DEBUG(kVideoDecoderTag, "openWithFFmpegCodecParam(), mediaName={}", mediaName);
     if (!parameters)
         return DecodeOpenFailed;
     return openInternal(nullptr, parameters, -1) < 0 ? DecodeOpenFailed : DecodeSuccess;
@@ -188,10 +188,10 @@ const AVCodec* VideoDecoder::initAvCodec(int codecId, int width, int height, int
 {
     const AVCodec* plain = avcodec_find_decoder(static_cast<AVCodecID>(codecId));
     if (!plain) {
-        CLOG_WARN(kTag, "Unavailable video codec, codecID={}/{}", codecId, codecName(codecId));
+        CLOG_WARN(kVideoDecoderTag, "Unavailable video codec, codecID={}/{}", codecId, codecName(codecId));
         return nullptr;
     }
-    CLOG_DEBUG(kTag, "initAvCodec() START, codec={}, res={}x{}", codecName(codecId), width, height);
+    CLOG_DEBUG(kVideoDecoderTag, "initAvCodec() START, codec={}, res={}x{}", codecName(codecId), width, height);
     // openInternal refused sizes beyond the manager's bound, so this fits.
     const int pixels = static_cast<int>(static_cast<int64_t>(width) * height);
     m_method = DecodeSW;
@@ -212,9 +212,9 @@ const AVCodec* VideoDecoder::initAvCodec(int codecId, int width, int height, int
         const char* typeName = m_method == DecodeCUVID ? "CUVID" : "VIDEOTOOLBOX";
         const int ret = m_backend->createDevice(m_method, &m_hwDevice);
         if (ret >= 0) {
-            CLOG_INFO(kTag, "Create hardware device context, mediaName={}, hwdeviceType={}", mediaName, typeName);
+            CLOG_INFO(kVideoDecoderTag, "Create hardware device context, mediaName={}, hwdeviceType={}", mediaName, typeName);
         } else {
-            CLOG_INFO(kTag,
+            CLOG_INFO(kVideoDecoderTag,
                       "Can not create hardware device context, use s/w decoding. mediaName={}, hwdeviceType={}, ret={}/{}",
                       mediaName, typeName, ret, errorText(ret));
             av_buffer_unref(&m_hwDevice);
@@ -223,18 +223,18 @@ const AVCodec* VideoDecoder::initAvCodec(int codecId, int width, int height, int
     }
     const AVCodec* decoder = m_backend->findDecoder(m_method, codecId);
     if (!decoder && m_method != DecodeSW) {
-        CLOG_WARN(kTag, "avcodec_find_decoder_by_name() faield, codecName={}", codecName(codecId));
+        CLOG_WARN(kVideoDecoderTag, "avcodec_find_decoder_by_name() faield, codecName={}", codecName(codecId));
         av_buffer_unref(&m_hwDevice);
         fallBackToSoftware();
         decoder = m_backend->findDecoder(DecodeSW, codecId);
     }
     if (!decoder) {
-        CLOG_WARN(kTag, "Unavailable video codec, codecID={}/{}", codecId, codecName(codecId));
+        CLOG_WARN(kVideoDecoderTag, "Unavailable video codec, codecID={}/{}", codecId, codecName(codecId));
         return nullptr;
     }
     m_codecContext = avcodec_alloc_context3(decoder);
     if (!m_codecContext) {
-        CLOG_INFO(kTag, "Failed to allocate the video codec context.");
+        CLOG_INFO(kVideoDecoderTag, "Failed to allocate the video codec context.");
         return nullptr;
     }
     if (m_hwDevice) {
@@ -250,27 +250,27 @@ const AVCodec* VideoDecoder::initAvCodec(int codecId, int width, int height, int
             && VideoScaler::scaledSize(width, height, outParam, outW, outH, false)) {
             const std::string size = std::to_string(outW) + "x" + std::to_string(outH);
             const int ret = av_opt_set(m_codecContext->priv_data, "resize", size.c_str(), 0);
-            CLOG_DEBUG(kTag, "set resize option::{}, ret={}", size, ret);
+            CLOG_DEBUG(kVideoDecoderTag, "set resize option::{}, ret={}", size, ret);
         } else {
-            CLOG_DEBUG(kTag, "no need to set resize option::src={}x{}, dst={}x{}", width, height, outParam.width,
+            CLOG_DEBUG(kVideoDecoderTag, "no need to set resize option::src={}x{}, dst={}x{}", width, height, outParam.width,
                        outParam.height);
         }
     }
     m_delayedCodec = (decoder->capabilities & AV_CODEC_CAP_DELAY) != 0;
     if (m_lowDelay) {
-        CLOG_DEBUG(kTag, "Force low delay if possible!");
+        CLOG_DEBUG(kVideoDecoderTag, "Force low delay if possible!");
         m_codecContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
     }
-    CLOG_DEBUG(kTag, "initAvCodec(), codecName={}", decoder->name);
+    CLOG_DEBUG(kVideoDecoderTag, "initAvCodec(), codecName={}", decoder->name);
     return decoder;
 }
 
 int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared_ptr<AVCodecParameters>& parameters,
                                int excludedMethod)
 {
-    CLOG_DEBUG(kTag, "openInternal(), mediaName={}", mediaName);
+    CLOG_DEBUG(kVideoDecoderTag, "openInternal(), mediaName={}", mediaName);
     if (m_codecContext) {
-        CLOG_DEBUG(kTag, "openInternal() release opened decoder context first.");
+        CLOG_DEBUG(kVideoDecoderTag, "openInternal() release opened decoder context first.");
         release();
     }
     int width = 0;
@@ -291,7 +291,7 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
     if (!DecoderManager::isServableSize(width, height)) {
         // Said once per size: a live stream asks again at every key frame.
         if (width != m_refusedWidth || height != m_refusedHeight)
-            CLOG_WARN(kTag, "picture too large to decode, name={}, res={}x{}, limit={} pixels", mediaName, width,
+            CLOG_WARN(kVideoDecoderTag, "picture too large to decode, name={}, res={}x{}, limit={} pixels", mediaName, width,
                       height, DecoderManager::kMaxPicturePixels);
         m_refusedWidth = width;
         m_refusedHeight = height;
@@ -301,7 +301,7 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
     m_frame = av_frame_alloc();
     m_swFrame = av_frame_alloc();
     if (!m_frame || !m_swFrame || codec == 0) {
-        CLOG_WARN(kTag, !m_frame ? "Could not allocate frame" : !m_swFrame ? "Could not allocate swFrame" : "unknown codecID");
+        CLOG_WARN(kVideoDecoderTag, !m_frame ? "Could not allocate frame" : !m_swFrame ? "Could not allocate swFrame" : "unknown codecID");
         release();
         return -1;
     }
@@ -316,7 +316,7 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
     if (parameters) {
         const int ret = avcodec_parameters_to_context(m_codecContext, parameters.get());
         if (ret < 0) {
-            CLOG_WARN(kTag, "Failed to copy video codec parameters to decoder context, ret={}", ret);
+            CLOG_WARN(kVideoDecoderTag, "Failed to copy video codec parameters to decoder context, ret={}", ret);
             release();
             return ret;
         }
@@ -325,7 +325,7 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
     // refuses any picture beyond the bound before allocating it.
     m_codecContext->max_pixels = DecoderManager::kMaxPicturePixels;
     m_codecContext->thread_count = threadCountFor(codec, static_cast<int64_t>(width) * height, m_lowDelay);
-    CLOG_DEBUG(kTag, "Try with thread_count={}", m_codecContext->thread_count);
+    CLOG_DEBUG(kVideoDecoderTag, "Try with thread_count={}", m_codecContext->thread_count);
     // Frame threads hold every picture back by a frame interval per extra
     // thread, which a live tile shows as delay. An H.264 picture small
     // enough for two threads decodes well within a frame interval, so those
@@ -347,7 +347,7 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
     if (ret >= 0) {
         m_packet = av_packet_alloc();
         m_codec = codec;
-        CLOG_INFO(kTag,
+        CLOG_INFO(kVideoDecoderTag,
                   "Success to open video decoder, name={}, codec={}, thread_count={}, res={}x{}, low_delay={}, "
                   "delayedCodec={}, decodeMethod={}",
                   mediaName, codecName(codec), m_codecContext->thread_count, width, height, m_lowDelay, m_delayedCodec,
@@ -355,10 +355,10 @@ int VideoDecoder::openInternal(const VideoSourceFrame* source, const std::shared
         return 0;
     }
     const int failedMethod = m_method;
-    CLOG_WARN(kTag, "Failed to open video codec decoder, ret={}, error decoder={}", ret, decoder->name);
+    CLOG_WARN(kVideoDecoderTag, "Failed to open video codec decoder, ret={}, error decoder={}", ret, decoder->name);
     release();
     if (failedMethod == DecodeQSV || failedMethod == DecodeCUVID) {
-        CLOG_INFO(kTag, "Try to open video codec decoder again, error decoder={}", decoder->name);
+        CLOG_INFO(kVideoDecoderTag, "Try to open video codec decoder again, error decoder={}", decoder->name);
         return openInternal(source, parameters, failedMethod);
     }
     return ret;
@@ -402,20 +402,20 @@ int VideoDecoder::receivePictureSw(bool& gotPicture)
 int VideoDecoder::decodeInternalSw(bool& gotPicture)
 {
     if (!m_codecContext) {
-        CLOG_ERROR(kTag, "decodeInternalSw():: m_codecContext is null!!");
+        CLOG_ERROR(kVideoDecoderTag, "decodeInternalSw():: m_codecContext is null!!");
         return -1;
     }
     int ret = m_backend->sendPacket(m_method, m_codecContext, m_packet);
     if (ret == AVERROR(EAGAIN)) {
         ret = receivePictureSw(gotPicture);
         if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
-            CLOG_DEBUG(kTag, "avcodec_receive_frame(SW) failed::ret={}/{}", ret, errorText(ret));
+            CLOG_DEBUG(kVideoDecoderTag, "avcodec_receive_frame(SW) failed::ret={}/{}", ret, errorText(ret));
             return ret;
         }
         ret = m_backend->sendPacket(m_method, m_codecContext, m_packet);
     }
     if (ret < 0) {
-        CLOG_DEBUG(kTag, "avcodec_send_packet(SW) FAILED, error={}/{}", ret, errorText(ret));
+        CLOG_DEBUG(kVideoDecoderTag, "avcodec_send_packet(SW) FAILED, error={}/{}", ret, errorText(ret));
         return gotPicture ? 0 : ret; // the picture taken out is still handed on
     }
     if (gotPicture)
@@ -424,14 +424,14 @@ int VideoDecoder::decodeInternalSw(bool& gotPicture)
     if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
         return 0;
     if (ret < 0)
-        CLOG_DEBUG(kTag, "avcodec_receive_frame(SW) failed::ret={}/{}", ret, errorText(ret));
+        CLOG_DEBUG(kVideoDecoderTag, "avcodec_receive_frame(SW) failed::ret={}/{}", ret, errorText(ret));
     return ret;
 }
 
 int VideoDecoder::decodeInternalHw(bool& gotPicture)
 {
     if (!m_codecContext) {
-        CLOG_ERROR(kTag, "decodeInternalHw():: m_hwCodecContext is null!!");
+        CLOG_ERROR(kVideoDecoderTag, "decodeInternalHw():: m_hwCodecContext is null!!");
         return -1;
     }
     int result = 0;
@@ -441,7 +441,7 @@ int VideoDecoder::decodeInternalHw(bool& gotPicture)
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
                 return ret;
             if (ret < 0) {
-                CLOG_DEBUG(kTag, "avcodec_receive_frame(H/W) decoding failed:: ret={}/{}", ret, errorText(ret));
+                CLOG_DEBUG(kVideoDecoderTag, "avcodec_receive_frame(H/W) decoding failed:: ret={}/{}", ret, errorText(ret));
                 return ret;
             }
             const AVFrame* picture = m_frame;
@@ -449,7 +449,7 @@ int VideoDecoder::decodeInternalHw(bool& gotPicture)
                 av_frame_unref(m_swFrame);
                 ret = av_hwframe_transfer_data(m_swFrame, m_frame, 0);
                 if (ret < 0) {
-                    CLOG_DEBUG(kTag, "av_hwframe_transfer_data() failed, ret={}/{}", ret, errorText(ret));
+                    CLOG_DEBUG(kVideoDecoderTag, "av_hwframe_transfer_data() failed, ret={}/{}", ret, errorText(ret));
                     return ret;
                 }
                 m_swFrame->pts = m_frame->pts;
@@ -477,7 +477,7 @@ int VideoDecoder::decodeInternalHw(bool& gotPicture)
             continue;
         }
         if (ret < 0) {
-            CLOG_ERROR(kTag, "avcodec_send_packet(HW) fail:: loopCount={} ret={}/{}", loopCount, ret, errorText(ret));
+            CLOG_ERROR(kVideoDecoderTag, "avcodec_send_packet(HW) fail:: loopCount={} ret={}/{}", loopCount, ret, errorText(ret));
             result = ret;
             break;
         }
@@ -536,14 +536,14 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
     bool proceed = true;
     if (!m_codecContext || !m_frame) {
         if (m_openedFromParameters) {
-            CLOG_DEBUG(kTag, "decodeStart() codec context or frame is nullptr");
+            CLOG_DEBUG(kVideoDecoderTag, "decodeStart() codec context or frame is nullptr");
             errorMessage = "decoder not open";
             proceed = false;
         } else if (keyFrame) {
             proceed = reopen();
             outSizeChanged = false;
         } else {
-            CLOG_DEBUG(kTag, "Not ready to init with key frame.. skip it.");
+            CLOG_DEBUG(kVideoDecoderTag, "Not ready to init with key frame.. skip it.");
             m_skip = DecodeSkip::WaitingForKeyFrame;
             errorMessage = "waiting for a key frame";
             proceed = false;
@@ -553,15 +553,15 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
             const int codec = toAVCodecId(source->videoCodec);
             bool changed = false;
             if (codec != m_codec) {
-                CLOG_INFO(kTag, "video codec changed. name={}, codec={}, {}", mediaName, codecName(codec), codecName(m_codec));
+                CLOG_INFO(kVideoDecoderTag, "video codec changed. name={}, codec={}, {}", mediaName, codecName(codec), codecName(m_codec));
                 changed = true;
             } else if (source->width != m_width || source->height != m_height) {
-                CLOG_INFO(kTag, "video resolution changed. name={}, new={}x{}, before={}x{}", mediaName, source->width,
+                CLOG_INFO(kVideoDecoderTag, "video resolution changed. name={}, new={}x{}, before={}x{}", mediaName, source->width,
                           source->height, m_width, m_height);
                 changed = true;
             }
             if (changed) {
-                CLOG_INFO(kTag, "Video Frame is changed, reset decoder!, isKeyFrame={}", keyFrame);
+                CLOG_INFO(kVideoDecoderTag, "Video Frame is changed, reset decoder!, isKeyFrame={}", keyFrame);
                 if (keyFrame) {
                     proceed = reopen();
                     outSizeChanged = false;
@@ -574,7 +574,7 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
             }
         }
         if (proceed && ((outSizeChanged && m_method == DecodeCUVID) || (lowDelay != m_lowDelay && keyFrame))) {
-            CLOG_INFO(kTag, "reset decoder for outsize changes or delay option chagnes, lowDelay={}/{}, outSizeChanged={}",
+            CLOG_INFO(kVideoDecoderTag, "reset decoder for outsize changes or delay option chagnes, lowDelay={}/{}, outSizeChanged={}",
                       m_lowDelay, lowDelay, outSizeChanged);
             m_lowDelay = lowDelay;
             proceed = reopen();
@@ -604,7 +604,7 @@ int VideoDecoder::decodeStart(const std::shared_ptr<VideoSourceFrame>& source, s
                 const int ret = decodeInternalHw(gotPicture);
                 if (ret == AVERROR_EXTERNAL || ret == -17) {
                     const int failed = m_method;
-                    CLOG_ERROR(kTag, "decodeInternalHw() failed ret={}", ret);
+                    CLOG_ERROR(kVideoDecoderTag, "decodeInternalHw() failed ret={}", ret);
                     release();
                     const int reopened = m_openedFromParameters ? openInternal(nullptr, m_parameters, failed)
                                                                 : openInternal(source.get(), nullptr, failed);
@@ -692,7 +692,7 @@ std::shared_ptr<VideoOutputFrame> VideoDecoder::getLastOriginalVideoImage()
     const AVFrame* picture = m_method != DecodeSW ? m_swFrame : m_frame;
     if (!picture || picture->width <= 0 || !picture->data[0])
         return {};
-    CLOG_DEBUG(kTag, m_method != DecodeSW ? "getLastOriginalVideoImage() m_swFrame width={}, height={}"
+    CLOG_DEBUG(kVideoDecoderTag, m_method != DecodeSW ? "getLastOriginalVideoImage() m_swFrame width={}, height={}"
                                           : "getLastOriginalVideoImage() m_frame width={}, height={}",
                picture->width, picture->height);
     auto out = m_scaler.copyFull(picture, outParam);

@@ -15,7 +15,7 @@ extern "C" {
 
 namespace Corvane::Media {
 namespace {
-constexpr const char* kTag = "[FFMPEG-VENC] ";
+constexpr const char* kVideoEncoderTag = "[FFMPEG-VENC] ";
 
 std::string errorText(int code)
 {
@@ -42,12 +42,12 @@ int toVideoCodec(AVCodecID id)
 VideoEncoder::VideoEncoder(DecoderManager* manager)
     : m_manager(manager ? manager : DecoderManager::instance())
 {
-    CLOG_DEBUG(kTag, "VideoEncoder()");
+    CLOG_DEBUG(kVideoEncoderTag, "VideoEncoder()");
 }
 
 VideoEncoder::~VideoEncoder()
 {
-    CLOG_DEBUG(kTag, "~VideoEncoder()");
+    CLOG_DEBUG(kVideoEncoderTag, "~VideoEncoder()");
     release();
 }
 
@@ -98,7 +98,7 @@ bool VideoEncoder::openCodec(const AVCodec* codec, const VideoOutputFrame& pictu
     }
     const int ret = avcodec_open2(m_context, codec, nullptr);
     if (ret < 0) {
-        CLOG_WARN(kTag, "Failed to open video codec encoder, ret={}, err={}", ret, errorText(ret));
+        CLOG_WARN(kVideoEncoderTag, "Failed to open video codec encoder, ret={}, err={}", ret, errorText(ret));
         release();
         return false;
     }
@@ -108,17 +108,17 @@ bool VideoEncoder::openCodec(const AVCodec* codec, const VideoOutputFrame& pictu
 int VideoEncoder::open(const VideoOutputFrame& picture)
 {
     if (m_context) {
-        CLOG_DEBUG(kTag, "VideoEncoder::open() release opened encoder context first.");
+        CLOG_DEBUG(kVideoEncoderTag, "VideoEncoder::open() release opened encoder context first.");
         release();
     }
     if (picture.width <= 0 || picture.height <= 0 || picture.pixelFormat < 0) {
-        CLOG_ERROR(kTag, "VideoEncoder::open() invalid picture, width={}, height={}, pix_fmt={}", picture.width,
+        CLOG_ERROR(kVideoEncoderTag, "VideoEncoder::open() invalid picture, width={}, height={}, pix_fmt={}", picture.width,
                    picture.height, picture.pixelFormat);
         return -1;
     }
     bool opened = false;
     if (m_manager && m_manager->useCudaEncoder()) {
-        CLOG_INFO(kTag, "Try cuda encoder codec initialize");
+        CLOG_INFO(kVideoEncoderTag, "Try cuda encoder codec initialize");
         if (const AVCodec* codec = avcodec_find_encoder_by_name("h264_nvenc")) {
             m_context = avcodec_alloc_context3(codec);
             opened = m_context && openCodec(codec, picture);
@@ -127,7 +127,7 @@ int VideoEncoder::open(const VideoOutputFrame& picture)
         }
     }
     if (!opened) {
-        CLOG_INFO(kTag, "Try S/W encoder codec initialize");
+        CLOG_INFO(kVideoEncoderTag, "Try S/W encoder codec initialize");
         // Debian's FFmpeg is built without OpenH264; libx264 takes its place.
         const char* name = "libopenh264";
         const AVCodec* codec = avcodec_find_encoder_by_name(name);
@@ -136,25 +136,25 @@ int VideoEncoder::open(const VideoOutputFrame& picture)
             codec = avcodec_find_encoder_by_name(name);
         }
         if (!codec) {
-            CLOG_ERROR(kTag, "Can not find libopenh264 video encoder");
+            CLOG_ERROR(kVideoEncoderTag, "Can not find libopenh264 video encoder");
             return -1;
         }
         m_context = avcodec_alloc_context3(codec);
         if (!m_context) {
-            CLOG_ERROR(kTag, "Failed to alloc {} video encoder codec context.", name);
+            CLOG_ERROR(kVideoEncoderTag, "Failed to alloc {} video encoder codec context.", name);
             return -1;
         }
         if (!openCodec(codec, picture)) {
-            CLOG_ERROR(kTag, "Failed to initialize codec context");
+            CLOG_ERROR(kVideoEncoderTag, "Failed to initialize codec context");
             return -1;
         }
     }
-    CLOG_INFO(kTag, "Success to open h264 encoder, width={}, height={}, codec_id={}, pix_fmt={}", m_context->width,
+    CLOG_INFO(kVideoEncoderTag, "Success to open h264 encoder, width={}, height={}, codec_id={}, pix_fmt={}", m_context->width,
               m_context->height, avcodec_get_name(m_context->codec_id), av_get_pix_fmt_name(m_context->pix_fmt));
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
     if (!m_packet || !m_frame) {
-        CLOG_WARN(kTag, "Could not allocate video frame");
+        CLOG_WARN(kVideoEncoderTag, "Could not allocate video frame");
         release();
         return -1;
     }
@@ -163,11 +163,11 @@ int VideoEncoder::open(const VideoOutputFrame& picture)
     m_frame->height = m_context->height;
     const int ret = av_frame_get_buffer(m_frame, 0);
     if (ret < 0) {
-        CLOG_ERROR(kTag, "av_frame_get_buffer() failed, ret={}, err={}", ret, errorText(ret));
+        CLOG_ERROR(kVideoEncoderTag, "av_frame_get_buffer() failed, ret={}, err={}", ret, errorText(ret));
         release();
         return -1;
     }
-    CLOG_DEBUG(kTag, "av_frame_get_buffer() success. format={}, width={}, height={}", m_frame->format, m_frame->width,
+    CLOG_DEBUG(kVideoEncoderTag, "av_frame_get_buffer() success. format={}, width={}, height={}", m_frame->format, m_frame->width,
                m_frame->height);
     return 0;
 }
@@ -175,19 +175,19 @@ int VideoEncoder::open(const VideoOutputFrame& picture)
 bool VideoEncoder::encode(const std::shared_ptr<VideoOutputFrame>& picture, std::shared_ptr<VideoSourceFrame>& output)
 {
     if (!picture || !picture->planes[0]) {
-        CLOG_WARN(kTag, "encode() without a picture");
+        CLOG_WARN(kVideoEncoderTag, "encode() without a picture");
         return false;
     }
     if (!m_context || picture->width != m_context->width || picture->height != m_context->height
         || picture->pixelFormat != m_context->pix_fmt) {
         if (open(*picture) < 0) {
-            CLOG_ERROR(kTag, "open() failed");
+            CLOG_ERROR(kVideoEncoderTag, "open() failed");
             return false;
         }
     }
     int ret = av_frame_make_writable(m_frame);
     if (ret < 0) {
-        CLOG_WARN(kTag, "av_frame_make_writable() failed, ret={}, err={}", ret, errorText(ret));
+        CLOG_WARN(kVideoEncoderTag, "av_frame_make_writable() failed, ret={}, err={}", ret, errorText(ret));
         return false;
     }
     const uint8_t* planes[4] = {picture->planes[0], picture->planes[1], picture->planes[2], picture->planes[3]};
@@ -196,7 +196,7 @@ bool VideoEncoder::encode(const std::shared_ptr<VideoOutputFrame>& picture, std:
     m_frame->pts = picture->timestamp;
     ret = avcodec_send_frame(m_context, m_frame);
     if (ret < 0) {
-        CLOG_WARN(kTag, "avcodec_send_frame() failed, ret={}, err={}", ret, errorText(ret));
+        CLOG_WARN(kVideoEncoderTag, "avcodec_send_frame() failed, ret={}, err={}", ret, errorText(ret));
         return false;
     }
     bool produced = false;
@@ -219,9 +219,9 @@ bool VideoEncoder::encode(const std::shared_ptr<VideoOutputFrame>& picture, std:
         av_packet_unref(m_packet);
     }
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
-        CLOG_WARN(kTag, "avcodec_receive_packet() failed, ret={}, err={}", ret, errorText(ret));
+        CLOG_WARN(kVideoEncoderTag, "avcodec_receive_packet() failed, ret={}, err={}", ret, errorText(ret));
     if (!produced)
-        CLOG_WARN(kTag, "encode video failed, encoded packet size is invalid, size={}", size);
+        CLOG_WARN(kVideoEncoderTag, "encode video failed, encoded packet size is invalid, size={}", size);
     return produced;
 }
 

@@ -23,7 +23,7 @@ extern "C" {
 
 namespace Corvane::Media {
 namespace {
-constexpr const char* kTag = "[FFMPEG-VSCALE] ";
+constexpr const char* kVideoScalerTag = "[FFMPEG-VSCALE] ";
 
 const char* formatName(int format)
 {
@@ -80,7 +80,7 @@ bool VideoScaler::scaledSize(int srcW, int srcH, const VideoOutputParam& param, 
     if (param.keepSourceSize || srcW <= 0 || srcH <= 0)
         return false;
     if (param.height <= 0 || param.width <= 0) {
-        CLOG_DEBUG(kTag, "needToScale(), invalid width/height param, width={}, height={}", param.width, param.height);
+        CLOG_DEBUG(kVideoScalerTag, "needToScale(), invalid width/height param, width={}, height={}", param.width, param.height);
         return false;
     }
     int w = 0;
@@ -350,7 +350,7 @@ std::shared_ptr<VideoOutputFrame> VideoScaler::convert(const AVFrame* picture, i
     if (resize || formatChanges) {
         if (!m_context || m_srcWidth != width || m_srcHeight != height || m_srcFormat != format || m_outWidth != outW
             || m_outHeight != outH || m_outFormat != outFormat) {
-            CLOG_DEBUG(kTag,
+            CLOG_DEBUG(kVideoScalerTag,
                        "Reset Scale context:: srcFormat={}, outFormat={}, src={}x{}, outSize={}x{}, outParam={}x{}, "
                        "scaleOpt={}",
                        formatName(format), formatName(outFormat), width, height, outW, outH, param.width,
@@ -359,7 +359,7 @@ std::shared_ptr<VideoOutputFrame> VideoScaler::convert(const AVFrame* picture, i
             m_context = sws_getContext(width, height, static_cast<AVPixelFormat>(format), outW, outH,
                                        static_cast<AVPixelFormat>(outFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!m_context) {
-                CLOG_WARN(kTag, "sws_getContext() failed, source={}x{}, sourceFormat={}, out={}x{}, outFormat={}",
+                CLOG_WARN(kVideoScalerTag, "sws_getContext() failed, source={}x{}, sourceFormat={}, out={}x{}, outFormat={}",
                           width, height, formatName(format), outW, outH, formatName(outFormat));
                 return {};
             }

@@ -21,7 +21,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[DEWARP] ";
+constexpr const char* kImvDewarpTag = "[DEWARP] ";
 constexpr int64_t kAbsoluteMoveUs = 300000;
 constexpr int kSlowRenderMs = 33;
 constexpr int kFullResetupRetries = 30;
@@ -109,7 +109,7 @@ float ImvDewarp::calcuateDistance(float start, float target, float rangeMin, flo
     const float half = width / 2;
     if (half > 179 && std::abs(d) > half) {
         const float changed = d > 0 ? d - width : d + width;
-        CLOG_DEBUG(kTag, "calcuateDistance() direction change, distance={}, halfSize={}, newDistance={}", d, half,
+        CLOG_DEBUG(kImvDewarpTag, "calcuateDistance() direction change, distance={}, halfSize={}, newDistance={}", d, half,
                    changed);
         d = changed;
     }
@@ -118,12 +118,12 @@ float ImvDewarp::calcuateDistance(float start, float target, float rangeMin, flo
 
 ImvDewarp::ImvDewarp()
 {
-    CLOG_DEBUG(kTag, "ImvDewarp::ImvDewarp()");
+    CLOG_DEBUG(kImvDewarpTag, "ImvDewarp::ImvDewarp()");
 }
 
 ImvDewarp::~ImvDewarp()
 {
-    CLOG_DEBUG(kTag, "ImvDewarp::~ImvDewarp()");
+    CLOG_DEBUG(kImvDewarpTag, "ImvDewarp::~ImvDewarp()");
     stop();
     disconnect();
 }
@@ -170,7 +170,7 @@ void ImvDewarp::pushVideoFrame(const QVideoFrame& frame, qlonglong t, bool jpeg)
 
 void ImvDewarp::setViewMode(int viewMode)
 {
-    CLOG_DEBUG(kTag, "setViewMode()::{}", viewMode);
+    CLOG_DEBUG(kImvDewarpTag, "setViewMode()::{}", viewMode);
     std::lock_guard<std::mutex> lock(m_requestMutex);
     m_reqViewMode = viewMode;
     m_reqViewModeChanged = true;
@@ -185,7 +185,7 @@ void ImvDewarp::setViewPort(const QRectF& viewPort)
 
 void ImvDewarp::setFisheyeDewarpOutputParam(int width, int height)
 {
-    CLOG_DEBUG(kTag, "setFisheyeDewarpOutputParam, mediaName={}, width={}, height={}", m_mediaName.toStdString(),
+    CLOG_DEBUG(kImvDewarpTag, "setFisheyeDewarpOutputParam, mediaName={}, width={}, height={}", m_mediaName.toStdString(),
                width, height);
     std::lock_guard<std::mutex> lock(m_requestMutex);
     if (width == m_reqOutWidth && height == m_reqOutHeight)
@@ -226,7 +226,7 @@ void ImvDewarp::sleep(bool isOn)
 
 void ImvDewarp::ptzContinuous(int viewIndex, int pan, int tilt, int zoom)
 {
-    CLOG_DEBUG(kTag, "ptzContinous, viewIndex={}, pan={}, tilt={}, zoom={}", viewIndex, pan, tilt, zoom);
+    CLOG_DEBUG(kImvDewarpTag, "ptzContinous, viewIndex={}, pan={}, tilt={}, zoom={}", viewIndex, pan, tilt, zoom);
     std::lock_guard<std::mutex> lock(m_requestMutex);
     m_reqContinuous = Continuous{true, pan, tilt, zoom, viewIndex};
     m_reqContinuousChanged = true;
@@ -234,7 +234,7 @@ void ImvDewarp::ptzContinuous(int viewIndex, int pan, int tilt, int zoom)
 
 void ImvDewarp::ptzStop(int viewIndex)
 {
-    CLOG_DEBUG(kTag, "ptzStop, viewIndex={}", viewIndex);
+    CLOG_DEBUG(kImvDewarpTag, "ptzStop, viewIndex={}", viewIndex);
     std::lock_guard<std::mutex> lock(m_requestMutex);
     m_reqContinuous = Continuous{false, 0, 0, 0, viewIndex};
     m_reqContinuousChanged = true;
@@ -242,7 +242,7 @@ void ImvDewarp::ptzStop(int viewIndex)
 
 void ImvDewarp::ptzZoom1x(int viewIndex)
 {
-    CLOG_DEBUG(kTag, "ptzZoom1x, viewIndex={}", viewIndex);
+    CLOG_DEBUG(kImvDewarpTag, "ptzZoom1x, viewIndex={}", viewIndex);
     std::lock_guard<std::mutex> lock(m_requestMutex);
     m_reqAbsolute = Absolute{Zoom1x, 0, 0, 0, 0, 0, viewIndex};
     m_reqAbsoluteChanged = true;
@@ -250,7 +250,7 @@ void ImvDewarp::ptzZoom1x(int viewIndex)
 
 void ImvDewarp::ptzPointMove(int viewIndex, double x, double y)
 {
-    CLOG_DEBUG(kTag, "ptzPointMove, viewIndex={}, x={}, y={}", viewIndex, x, y);
+    CLOG_DEBUG(kImvDewarpTag, "ptzPointMove, viewIndex={}, x={}, y={}", viewIndex, x, y);
     std::lock_guard<std::mutex> lock(m_requestMutex);
     m_reqAbsolute = Absolute{PointMove, float(x), float(y), 0, 0, 0, viewIndex};
     m_reqAbsoluteChanged = true;
@@ -258,7 +258,7 @@ void ImvDewarp::ptzPointMove(int viewIndex, double x, double y)
 
 void ImvDewarp::ptzAreaMove(int viewIndex, double x, double y, double width, double height)
 {
-    CLOG_DEBUG(kTag, "ptzAreaMove, viewIndex={}, x={}, y={}, width={}, height={}", viewIndex, x, y, width, height);
+    CLOG_DEBUG(kImvDewarpTag, "ptzAreaMove, viewIndex={}, x={}, y={}, width={}, height={}", viewIndex, x, y, width, height);
     std::lock_guard<std::mutex> lock(m_requestMutex);
     m_reqAbsolute = Absolute{AreaMove, float(x), float(y), float(width), float(height), 0, viewIndex};
     m_reqAbsoluteChanged = true;
@@ -280,7 +280,7 @@ ImvDewarp::Taken ImvDewarp::takeRequests()
     if (m_reqSleepChanged) {
         m_reqSleepChanged = false;
         if (m_reqSleep != m_sleep) {
-            CLOG_DEBUG(kTag, "sleep mode changed::{}", m_reqSleep);
+            CLOG_DEBUG(kImvDewarpTag, "sleep mode changed::{}", m_reqSleep);
             m_sleep = m_reqSleep;
         }
     }
@@ -370,11 +370,11 @@ void ImvDewarp::loopTask()
     if (!m_inBuf.data || !m_outBuf.data) {
         reset(m_frame);
     } else if (m_frame.pixelFormat() != m_setupFormat) {
-        CLOG_INFO(kTag, "pixel format changed, reset, old={}, new={}", static_cast<int>(m_setupFormat),
+        CLOG_INFO(kImvDewarpTag, "pixel format changed, reset, old={}, new={}", static_cast<int>(m_setupFormat),
                   static_cast<int>(m_frame.pixelFormat()));
         reset(m_frame);
     } else if (taken.lens) {
-        CLOG_INFO(kTag, "SetLens() and SetCameraPosition(), lens={}, position={}", m_lensType.toStdString(),
+        CLOG_INFO(kImvDewarpTag, "SetLens() and SetCameraPosition(), lens={}, position={}", m_lensType.toStdString(),
                   m_location);
         reset(m_frame);
     }
@@ -405,10 +405,10 @@ void ImvDewarp::loopTask()
             setThreadCount(m_frame.width());
             const int res = m_engine->SetInputVideoParams(&m_inBuf);
             if (res != 0)
-                CLOG_WARN(kTag, "SetInputVideoParams() failed, res={}/{}", res,
+                CLOG_WARN(kImvDewarpTag, "SetInputVideoParams() failed, res={}/{}", res,
                           IMV_CameraInterface::GetErrorString(res));
             else {
-                CLOG_INFO(kTag, "SetInputVideoParams() success, size={}/{}", m_frame.width(), m_frame.height());
+                CLOG_INFO(kImvDewarpTag, "SetInputVideoParams() success, size={}/{}", m_frame.width(), m_frame.height());
                 setCameraRotationRoll();
             }
         }
@@ -432,14 +432,14 @@ void ImvDewarp::loopTask()
         setCameraRotationRoll();
     if (taken.viewMode) {
         const int type = viewTypeOf(m_viewMode);
-        CLOG_INFO(kTag, "SetViewType()::viewMode={}/{}", m_viewMode, type);
+        CLOG_INFO(kImvDewarpTag, "SetViewType()::viewMode={}/{}", m_viewMode, type);
         m_engine->SetViewType(static_cast<unsigned long>(type));
         resetOutputVideoParam();
         resetViewPosition();
         positionsChanged = true;
     }
     if (taken.viewPort && !finiteRect(m_viewPort)) {
-        CLOG_WARN(kTag, "GetPositionFromInputVideoPolygon() failed, res={}/{}", int(IMV_CameraInterface::InvalidArgument),
+        CLOG_WARN(kImvDewarpTag, "GetPositionFromInputVideoPolygon() failed, res={}/{}", int(IMV_CameraInterface::InvalidArgument),
                   IMV_CameraInterface::GetErrorString(IMV_CameraInterface::InvalidArgument));
         taken.viewPort = false;
     }
@@ -457,7 +457,7 @@ void ImvDewarp::loopTask()
         if (res == 0)
             m_engine->SetPosition(pan, tilt, zoom, 0, 1);
         else
-            CLOG_WARN(kTag, "GetPositionFromInputVideoPolygon() failed, res={}/{}", res,
+            CLOG_WARN(kImvDewarpTag, "GetPositionFromInputVideoPolygon() failed, res={}/{}", res,
                       IMV_CameraInterface::GetErrorString(res));
     }
     if (taken.positions) {
@@ -465,14 +465,14 @@ void ImvDewarp::loopTask()
             resetViewPosition();
             positionsChanged = true;
         } else if (m_positions.size() % 3 != 0 || m_positions.size() > 12) {
-            CLOG_WARN(kTag, "setPositionWithViewMode(), but invalid viewPosition values, length={}",
+            CLOG_WARN(kImvDewarpTag, "setPositionWithViewMode(), but invalid viewPosition values, length={}",
                       m_positions.size());
         } else {
             for (int k = 0; k < m_positions.size() / 3; ++k) {
                 const float pan = static_cast<float>(m_positions[3 * k]);
                 const float tilt = static_cast<float>(m_positions[3 * k + 1]);
                 const float zoom = static_cast<float>(m_positions[3 * k + 2]);
-                CLOG_DEBUG(kTag, "setPositionWithViewMode(), set position, ptz={}/{}/{}, index={}", pan, tilt, zoom,
+                CLOG_DEBUG(kImvDewarpTag, "setPositionWithViewMode(), set position, ptz={}/{}/{}, index={}", pan, tilt, zoom,
                            k + 1);
                 m_engine->SetPosition(pan, tilt, zoom, 0, k + 1);
             }
@@ -528,7 +528,7 @@ void ImvDewarp::loopTask()
     input.unmap();
     if (res != 0) {
         if (m_updateFailures == 0)
-            CLOG_WARN(kTag, "Update() failed, res={}/{}", res, IMV_CameraInterface::GetErrorString(res));
+            CLOG_WARN(kImvDewarpTag, "Update() failed, res={}/{}", res, IMV_CameraInterface::GetErrorString(res));
         m_updateFailures = m_updateFailures >= kUpdateFailureLogEvery ? 0 : m_updateFailures + 1;
         return;
     }
@@ -550,7 +550,7 @@ void ImvDewarp::logStat(int64_t elapsedMs)
 {
     auto stat = spdlog::get("stat");
     if (elapsedMs > kSlowRenderMs && stat)
-        stat->info("{}Too much time to IMV::Update(), MediaName={}, elapsed={}, videoMsec={}", kTag,
+        stat->info("{}Too much time to IMV::Update(), MediaName={}, elapsed={}, videoMsec={}", kImvDewarpTag,
                    m_mediaName.toStdString(), elapsedMs, m_frameTime);
     ++m_statCount;
     m_statTotalMs += elapsedMs;
@@ -558,7 +558,7 @@ void ImvDewarp::logStat(int64_t elapsedMs)
     const int period = stat && stat->should_log(spdlog::level::debug) ? 300 : 1800;
     if (m_statCount >= period) {
         if (stat)
-            stat->info("{}{} frames avg elapsed MediaName={}, AVG={:.2f} / MAX={} ms, RES={}x{}/OUT={}x{}", kTag,
+            stat->info("{}{} frames avg elapsed MediaName={}, AVG={:.2f} / MAX={} ms, RES={}x{}/OUT={}x{}", kImvDewarpTag,
                        m_statCount, m_mediaName.toStdString(), double(m_statTotalMs) / m_statCount, m_statMaxMs,
                        m_inBuf.width, m_inBuf.height, m_outBuf.width, m_outBuf.height);
         m_statCount = 0;
@@ -601,7 +601,7 @@ void ImvDewarp::pointAt(IMV_Buffer& buffer, const VideoOutputFrame& picture) con
 
 void ImvDewarp::reset(const QVideoFrame& given)
 {
-    CLOG_DEBUG(kTag, "reset() entered");
+    CLOG_DEBUG(kImvDewarpTag, "reset() entered");
     m_engine = std::make_unique<IMV_CameraInterface>();
     QVideoFrame frame = given;
     const int W = frame.width(), H = frame.height();
@@ -618,7 +618,7 @@ void ImvDewarp::reset(const QVideoFrame& given)
     }
     int ow = 0, oh = 0;
     calculateOutSize(W, H, m_displayWidth, m_displayHeight, m_screenRatio, m_viewMode, m_location, ow, oh);
-    CLOG_DEBUG(kTag, "calculateOutSize(), mediaName={}, input={}/{}, output={}/{}, m_out={}/{}, screenRatio={}",
+    CLOG_DEBUG(kImvDewarpTag, "calculateOutSize(), mediaName={}, input={}/{}, output={}/{}, m_out={}/{}, screenRatio={}",
                m_mediaName.toStdString(), W, H, m_displayWidth, m_displayHeight, ow, oh, m_screenRatio);
     m_outBuf = IMV_Buffer{};
     m_outBuf.width = m_outBuf.frameWidth = static_cast<unsigned long>(std::max(ow, 0));
@@ -630,7 +630,7 @@ void ImvDewarp::reset(const QVideoFrame& given)
 
     const char* code = lensCodeOf(m_lensType);
     const int lensRes = m_engine->SetLens(code);
-    CLOG_INFO(kTag, "setLensType(), type={}, ret={}", m_lensType.toStdString(), lensRes);
+    CLOG_INFO(kImvDewarpTag, "setLensType(), type={}, ret={}", m_lensType.toStdString(), lensRes);
     setThreadCount(W);
 
     const unsigned long colorFormat = m_setupFormat == QVideoFrame::Format_NV12 ? IMV_CameraInterface::Nv12
@@ -654,18 +654,18 @@ void ImvDewarp::reset(const QVideoFrame& given)
     int result = setVideoParams();
     if (result != 0) {
         if (result != kNotLoggedSetupResult)
-            CLOG_WARN(kTag, "SetVideoParams() failed, mediaName={}, Resolution={}x{}, RPL={}, result={}/{}",
+            CLOG_WARN(kImvDewarpTag, "SetVideoParams() failed, mediaName={}, Resolution={}x{}, RPL={}, result={}/{}",
                       m_mediaName.toStdString(), W, H, code, result, IMV_CameraInterface::GetErrorString(result));
         if (fullResetup()) {
             for (int retry = 1; retry <= kFullResetupRetries && result != 0; ++retry) {
                 result = setVideoParams();
-                CLOG_WARN(kTag, "SetVideoParams() retry {}, result={}/{}", retry, result,
+                CLOG_WARN(kImvDewarpTag, "SetVideoParams() retry {}, result={}/{}", retry, result,
                           IMV_CameraInterface::GetErrorString(result));
             }
         }
     }
     if (result == 0) {
-        CLOG_INFO(kTag, "SetVideoParams(), mediaName={}, Resolution={}x{}, Ouput={}x{}, RPL={}",
+        CLOG_INFO(kImvDewarpTag, "SetVideoParams(), mediaName={}, Resolution={}x{}, Ouput={}x{}, RPL={}",
                   m_mediaName.toStdString(), W, H, ow, oh, code);
         m_engine->SetZoomLimits(20.0f, 180.0f);
         unsigned char markers[128];
@@ -674,12 +674,12 @@ void ImvDewarp::reset(const QVideoFrame& given)
         const int markerRes = m_engine->GetMarkersInfo("RPL", markers, &markerSize);
         if (markerRes != 0) {
             m_engine->SetPrivateSTG("marks_disable");
-            CLOG_DEBUG(kTag, "SetVideoParams(), marks_diable!, mediaName={}, res={}/{}", m_mediaName.toStdString(),
+            CLOG_DEBUG(kImvDewarpTag, "SetVideoParams(), marks_diable!, mediaName={}, res={}/{}", m_mediaName.toStdString(),
                        markerRes, IMV_CameraInterface::GetErrorString(markerRes));
         }
         unsigned long navigation = 0;
         m_engine->GetNavigationType(navigation);
-        CLOG_DEBUG(kTag, "ImvDewarp::reset() navigationType:{}", navigation);
+        CLOG_DEBUG(kImvDewarpTag, "ImvDewarp::reset() navigationType:{}", navigation);
         m_engine->SetNavigationType(navigation | 0x10000);
         float pan = 0, tilt = 0, roll = 0;
         if (m_engine->GetCameraRotation(pan, tilt, roll) == 0)
@@ -700,13 +700,13 @@ void ImvDewarp::resetOutputVideoParam()
     calculateOutSize(static_cast<int>(m_inBuf.width), static_cast<int>(m_inBuf.height), m_displayWidth,
                      m_displayHeight, m_screenRatio, m_viewMode, m_location, ow, oh);
     if (m_outBuf.data && static_cast<int>(m_outBuf.width) == ow && static_cast<int>(m_outBuf.height) == oh) {
-        CLOG_DEBUG(kTag, "resetOutputVideoParam() no need to reset output video param. skip, width={}, height={}", ow,
+        CLOG_DEBUG(kImvDewarpTag, "resetOutputVideoParam() no need to reset output video param. skip, width={}, height={}", ow,
                    oh);
         return;
     }
     VideoOutputFrameSharedPtr picture;
     if (ow <= 0 || oh <= 0 || !allocateOutput(picture, ow, oh)) {
-        CLOG_WARN(kTag, "SetOutputVideoParams() failed, res={}/{}", int(IMV_CameraInterface::InvalidBuffer),
+        CLOG_WARN(kImvDewarpTag, "SetOutputVideoParams() failed, res={}/{}", int(IMV_CameraInterface::InvalidBuffer),
                   IMV_CameraInterface::GetErrorString(IMV_CameraInterface::InvalidBuffer));
         return;
     }
@@ -719,11 +719,11 @@ void ImvDewarp::resetOutputVideoParam()
     const int res = m_engine->SetOutputVideoParams(&m_outBuf);
     if (res != 0) {
         m_outBuf = previous;
-        CLOG_WARN(kTag, "SetOutputVideoParams() failed, res={}/{}", res, IMV_CameraInterface::GetErrorString(res));
+        CLOG_WARN(kImvDewarpTag, "SetOutputVideoParams() failed, res={}/{}", res, IMV_CameraInterface::GetErrorString(res));
         return;
     }
     m_outPicture = picture;
-    CLOG_INFO(kTag, "SetOutputVideoParams() success, mediaName={}, size={}/{}", m_mediaName.toStdString(), ow, oh);
+    CLOG_INFO(kImvDewarpTag, "SetOutputVideoParams() success, mediaName={}, size={}/{}", m_mediaName.toStdString(), ow, oh);
 }
 
 void ImvDewarp::setThreadCount(int width)
@@ -734,12 +734,12 @@ void ImvDewarp::setThreadCount(int width)
         m_animationIntervalUs = width <= 2048 ? 33000 : 40000;
     }
     const int res = m_engine->SetThreadCount(count);
-    CLOG_DEBUG(kTag, "setThreadCount(), mediaName={}, threadCount={}, res={}", m_mediaName.toStdString(), count, res);
+    CLOG_DEBUG(kImvDewarpTag, "setThreadCount(), mediaName={}, threadCount={}, res={}", m_mediaName.toStdString(), count, res);
 }
 
 void ImvDewarp::resetViewPosition()
 {
-    CLOG_DEBUG(kTag, "resetViewPosition(), mediaName={} location={}", m_mediaName.toStdString(), m_location);
+    CLOG_DEBUG(kImvDewarpTag, "resetViewPosition(), mediaName={} location={}", m_mediaName.toStdString(), m_location);
     const float tilt = m_location == L_Ceiling ? 90.f : m_location == L_Wall ? 0.f : m_location == L_Ground ? -90.f : 0.f;
     if (m_viewMode == V_Quad) {
         if (m_location == L_Wall) {
@@ -767,7 +767,7 @@ void ImvDewarp::setCameraRotationRoll()
     if (res == 0)
         res = m_engine->SetCameraRotation(pan, tilt, m_rotation);
     if (res != 0)
-        CLOG_WARN(kTag, "setCameraRotationRoll() failed, mediaName={},result={}/{}", m_mediaName.toStdString(), res,
+        CLOG_WARN(kImvDewarpTag, "setCameraRotationRoll() failed, mediaName={},result={}/{}", m_mediaName.toStdString(), res,
                   IMV_CameraInterface::GetErrorString(res));
 }
 
@@ -812,7 +812,7 @@ void ImvDewarp::startAbsoluteMove(const Absolute& request)
         const int y = static_cast<int>(request.y * Ho);
         float pan = m_startPan, tilt = m_startTilt;
         const int res = m_engine->GetPositionFromOutputVideoPoint(x, y, pan, tilt);
-        CLOG_DEBUG(kTag, "GetPositionFromOutputVideoPoint(), pointX={}, pointY={}, pan={}, tilt={}, res={}", x, y, pan,
+        CLOG_DEBUG(kImvDewarpTag, "GetPositionFromOutputVideoPoint(), pointX={}, pointY={}, pan={}, tilt={}, res={}", x, y, pan,
                    tilt, res);
         m_targetPan = wrap(pan, panLo, panHi);
         m_targetTilt = wrap(tilt, tiltLo, tiltHi);
@@ -830,7 +830,7 @@ void ImvDewarp::startAbsoluteMove(const Absolute& request)
         const int ys[4] = {y0, y1, y1, y0};
         float pan = m_startPan, tilt = m_startTilt, zoom = m_startZoom;
         const int res = m_engine->GetPositionFromOutputVideoPolygon(4, xs, ys, pan, tilt, zoom);
-        CLOG_DEBUG(kTag, "GetPositionFromOutputVideoPolygon(), pan={}, tilt={}, zoom={}, res={}", pan, tilt, zoom, res);
+        CLOG_DEBUG(kImvDewarpTag, "GetPositionFromOutputVideoPolygon(), pan={}, tilt={}, zoom={}, res={}", pan, tilt, zoom, res);
         m_targetPan = wrap(pan, panLo, panHi);
         m_targetTilt = wrap(tilt, tiltLo, tiltHi);
         m_targetZoom = zoom;
@@ -838,7 +838,7 @@ void ImvDewarp::startAbsoluteMove(const Absolute& request)
     m_diffPan = calcuateDistance(m_startPan, m_targetPan, panLo, panHi);
     m_diffTilt = calcuateDistance(m_startTilt, m_targetTilt, tiltLo, tiltHi);
     m_diffZoom = m_targetZoom - m_startZoom;
-    CLOG_DEBUG(kTag, "PTZ absolute position param, from={}/{}/{}, to={}/{}/{}, diff={}/{}/{}", m_startPan, m_startTilt,
+    CLOG_DEBUG(kImvDewarpTag, "PTZ absolute position param, from={}/{}/{}, to={}/{}/{}, diff={}/{}/{}", m_startPan, m_startTilt,
                m_startZoom, m_targetPan, m_targetTilt, m_targetZoom, m_diffPan, m_diffTilt, m_diffZoom);
 }
 
@@ -966,7 +966,7 @@ void ImvDewarp::emitViewPortPolygon()
         add(0, (Ho - 1) - k * qh);
     // An engine that is not set up has no outline to give: keep the last one.
     if (!complete) {
-        CLOG_DEBUG(kTag, "emitViewPortPolygon() skipped, MediaName={}", m_mediaName.toStdString());
+        CLOG_DEBUG(kImvDewarpTag, "emitViewPortPolygon() skipped, MediaName={}", m_mediaName.toStdString());
         return;
     }
     emit fisheyeViewPortChanged(values);

@@ -10,7 +10,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[ExportJob] ";
+constexpr const char* kExportMediaItemTag = "[ExportJob] ";
 } // namespace
 
 ExportMediaItem::ExportMediaItem(const ExportParam& param, std::shared_ptr<IMediaCoreLink> link, QObject* parent)
@@ -32,7 +32,7 @@ void ExportMediaItem::start()
         return;
     const std::int64_t free = m_freeSpace(m_param.fileDir);
     if (free < ExportMediaControl::kMinFreeMbytes) {
-        CLOG_ERROR(kTag, "ExportMediaItem::start(), deviceId={} channelId={}: {} MB free in the export folder",
+        CLOG_ERROR(kExportMediaItemTag, "ExportMediaItem::start(), deviceId={} channelId={}: {} MB free in the export folder",
                    m_param.deviceId.toStdString(), m_param.channelId.toStdString(), free);
         m_ended = true;
         emit endExport(this, true);
@@ -73,7 +73,7 @@ void ExportMediaItem::openResult(MediaControlBase::Error error)
 {
     if (error == MediaControlBase::NoError || !m_control)
         return;
-    CLOG_ERROR(kTag, "ExportMediaItem::openResult(), deviceId={} channelId={} error={}", m_param.deviceId.toStdString(),
+    CLOG_ERROR(kExportMediaItemTag, "ExportMediaItem::openResult(), deviceId={} channelId={} error={}", m_param.deviceId.toStdString(),
                m_param.channelId.toStdString(), static_cast<int>(error));
     dropControl();
     m_ended = true;
@@ -101,7 +101,7 @@ void ExportMediaItem::onWriteFinished(FileWriterBase::ErrorCode errorCode)
         emit endExport(this, false);
         return;
     }
-    CLOG_ERROR(kTag, "ExportMediaItem::onWriteFinished(), deviceId={} channelId={} error={}",
+    CLOG_ERROR(kExportMediaItemTag, "ExportMediaItem::onWriteFinished(), deviceId={} channelId={} error={}",
                m_param.deviceId.toStdString(), m_param.channelId.toStdString(), static_cast<int>(errorCode));
     emit endExport(this, true);
 }

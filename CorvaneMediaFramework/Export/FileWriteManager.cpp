@@ -25,7 +25,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[FileWriteManager] ";
+constexpr const char* kFileWriteManagerTag = "[FileWriteManager] ";
 constexpr qint64 kCopyBlock = 102400;
 } // namespace
 
@@ -231,32 +231,32 @@ void FileWriteManager::copyCorvanePlayer(const QString& folder)
         m_pendingCopies.erase(folder);
         for (const auto& [device, item] : m_running)
             if (item->fileDir() == folder) {
-                CLOG_DEBUG(kTag, "FileWriteManager::copyCorvanePlayer() Same Path Remain");
+                CLOG_DEBUG(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() Same Path Remain");
                 return;
             }
         for (const ExportMediaItem* item : m_waiting)
             if (item->fileDir() == folder) {
-                CLOG_DEBUG(kTag, "FileWriteManager::copyCorvanePlayer() Same Path Remain");
+                CLOG_DEBUG(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() Same Path Remain");
                 return;
             }
         sourceFolder = m_playerSourceFolder;
     }
     if (sourceFolder.isEmpty())
         sourceFolder = QCoreApplication::applicationDirPath();
-    CLOG_DEBUG(kTag, "FileWriteManager::copyCorvanePlayer() copy started.");
+    CLOG_DEBUG(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() copy started.");
     const QString source = sourceFolder + QLatin1Char('/') + QLatin1String(kPlayerFileName);
     const QString target = folder + QLatin1Char('/') + QLatin1String(kPlayerFileName);
 
     QFile from(source);
     if (!from.open(QIODevice::ReadOnly)) {
-        CLOG_ERROR(kTag, "FileWriteManager::copyCorvanePlayer() From file open error. {}", source.toStdString());
+        CLOG_ERROR(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() From file open error. {}", source.toStdString());
         return;
     }
     // Written under a temporary name and renamed over any earlier copy
     // when whole, so a failed copy never leaves a broken program behind.
     QSaveFile to(target);
     if (!to.open(QIODevice::WriteOnly)) {
-        CLOG_ERROR(kTag, "FileWriteManager::copyCorvanePlayer() To file open error. {}", target.toStdString());
+        CLOG_ERROR(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() To file open error. {}", target.toStdString());
         return;
     }
     QByteArray block;
@@ -268,7 +268,7 @@ void FileWriteManager::copyCorvanePlayer(const QString& folder)
             break;
         }
         if (to.write(block) != block.size()) {
-            CLOG_ERROR(kTag, "FileWriteManager::copyCorvanePlayer() To file Write error");
+            CLOG_ERROR(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() To file Write error");
             failed = true;
             break;
         }
@@ -281,14 +281,14 @@ void FileWriteManager::copyCorvanePlayer(const QString& folder)
         return;
     }
     if (!to.commit()) {
-        CLOG_ERROR(kTag, "FileWriteManager::copyCorvanePlayer() To file Write error");
+        CLOG_ERROR(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() To file Write error");
         return;
     }
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                       | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                       | QFileDevice::ExeOther);
     ++m_playerCopies;
-    CLOG_DEBUG(kTag, "FileWriteManager::copyCorvanePlayer() copy finished. from:{} to:{}", source.toStdString(),
+    CLOG_DEBUG(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() copy finished. from:{} to:{}", source.toStdString(),
                target.toStdString());
 }
 

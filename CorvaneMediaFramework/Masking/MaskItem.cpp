@@ -8,7 +8,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[MaskItem] ";
+constexpr const char* kMaskItemTag = "[MaskItem] ";
 
 // prev + (next - prev) * (time - prevTime) / (nextTime - prevTime), in single
 // precision; a component equal at both keys stays exactly as it is.
@@ -135,7 +135,7 @@ void MaskItem::setEndTime(qint64 timeMsec)
 
 void MaskItem::UpdateFixedMaskIndicator(const QRectF& rect)
 {
-    CLOG_DEBUG(kTag,
+    CLOG_DEBUG(kMaskItemTag,
                "FIXED ITEM - MaskItem::UpdateFixedMaskIndicator m_maskIndicatorMap.size : {} maskRect x: {}, y: {}, "
                "width: {}, height: {}",
                m_maskIndicatorMap.size(), rect.x(), rect.y(), rect.width(), rect.height());
@@ -144,12 +144,12 @@ void MaskItem::UpdateFixedMaskIndicator(const QRectF& rect)
     const qint64 start = m_maskIndicatorMap.firstKey();
     const qint64 end = m_maskIndicatorMap.lastKey();
     m_maskIndicatorMap.remove(start);
-    CLOG_DEBUG(kTag, "FIXED ITEM - REMOVE START TIME");
+    CLOG_DEBUG(kMaskItemTag, "FIXED ITEM - REMOVE START TIME");
     m_maskIndicatorMap.remove(end);
-    CLOG_DEBUG(kTag, "FIXED ITEM - REMOVE END TIME ");
+    CLOG_DEBUG(kMaskItemTag, "FIXED ITEM - REMOVE END TIME ");
     setRectAt(start, rect);
     setRectAt(end, rect);
-    CLOG_DEBUG(kTag, "FIXED ITEM - MaskItem::UpdateFixedMaskIndicator FINAL : m_maskIndicatorMap.size : {}",
+    CLOG_DEBUG(kMaskItemTag, "FIXED ITEM - MaskItem::UpdateFixedMaskIndicator FINAL : m_maskIndicatorMap.size : {}",
                m_maskIndicatorMap.size());
 }
 

@@ -13,7 +13,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[MaskItemListModel] ";
+constexpr const char* kMaskItemListModelTag = "[MaskItemListModel] ";
 } // namespace
 
 MaskItemListModel::MaskItemListModel(QObject* parent)
@@ -24,7 +24,7 @@ MaskItemListModel::MaskItemListModel(QObject* parent)
 MaskItemListModel::~MaskItemListModel()
 {
     clear();
-    CLOG_DEBUG(kTag, "~MaskItemListModel()");
+    CLOG_DEBUG(kMaskItemListModelTag, "~MaskItemListModel()");
 }
 
 int MaskItemListModel::rowCount(const QModelIndex& parent) const
@@ -107,7 +107,7 @@ bool MaskItemListModel::setData(const QModelIndex& index, const QVariant& value,
     switch (role) {
     case SelectedRole:
         item->selected = value.toBool();
-        CLOG_DEBUG(kTag, "MaskItemListModel::setData id: {} row: {} selected: {}", item->maskId, index.row(),
+        CLOG_DEBUG(kMaskItemListModelTag, "MaskItemListModel::setData id: {} row: {} selected: {}", item->maskId, index.row(),
                    item->selected);
         break;
     case VisibleRole:
@@ -119,15 +119,15 @@ bool MaskItemListModel::setData(const QModelIndex& index, const QVariant& value,
             break;
         const qint64 first = item->keys().firstKey();
         if (t > first) {
-            CLOG_DEBUG(kTag, "MaskItemListModel::setData StartTimeRole Delete");
+            CLOG_DEBUG(kMaskItemListModelTag, "MaskItemListModel::setData StartTimeRole Delete");
             item->setStartTime(t);
         } else if (t < first) {
-            CLOG_DEBUG(kTag, "MaskItemListModel::setData StartTimeRole Add");
+            CLOG_DEBUG(kMaskItemListModelTag, "MaskItemListModel::setData StartTimeRole Add");
             MaskIndicator indicator = item->keys().first();
             indicator.time = t;
             item->setMaskIndicator(indicator);
         } else {
-            CLOG_DEBUG(kTag, "MaskItemListModel::setData StartTimeRole No Action");
+            CLOG_DEBUG(kMaskItemListModelTag, "MaskItemListModel::setData StartTimeRole No Action");
         }
         break;
     }
@@ -137,15 +137,15 @@ bool MaskItemListModel::setData(const QModelIndex& index, const QVariant& value,
             break;
         const qint64 last = item->keys().lastKey();
         if (t > last) {
-            CLOG_DEBUG(kTag, "MaskItemListModel::setData EndTimeRole Add");
+            CLOG_DEBUG(kMaskItemListModelTag, "MaskItemListModel::setData EndTimeRole Add");
             MaskIndicator indicator = item->keys().last();
             indicator.time = t;
             item->setMaskIndicator(indicator);
         } else if (t < last) {
-            CLOG_DEBUG(kTag, "MaskItemListModel::setData EndTimeRole Delete");
+            CLOG_DEBUG(kMaskItemListModelTag, "MaskItemListModel::setData EndTimeRole Delete");
             item->setEndTime(t);
         } else {
-            CLOG_DEBUG(kTag, "MaskItemListModel::setData EndTimeRole No Action");
+            CLOG_DEBUG(kMaskItemListModelTag, "MaskItemListModel::setData EndTimeRole No Action");
         }
         break;
     }
@@ -213,7 +213,7 @@ void MaskItemListModel::updateMaskRect(int maskId, const MaskIndicator& indicato
 
 void MaskItemListModel::UpdateFixedMaskItem(int maskId, const QRectF& rect)
 {
-    CLOG_DEBUG(kTag, "FIXED ITEM - MaskItemListModel::UpdateFixedMaskItem maskID : {}", maskId);
+    CLOG_DEBUG(kMaskItemListModelTag, "FIXED ITEM - MaskItemListModel::UpdateFixedMaskItem maskID : {}", maskId);
     const auto it = m_items.find(maskId);
     if (it != m_items.end())
         it->second->UpdateFixedMaskIndicator(rect);
@@ -338,7 +338,7 @@ void MaskItemListModel::initTempMaskIndicatorList()
     const MaskItem* item = lastSelected();
     if (!item)
         return;
-    CLOG_DEBUG(kTag, "MaskItemListModel::initTempMaskIndicatorList maskId : {}", item->maskId);
+    CLOG_DEBUG(kMaskItemListModelTag, "MaskItemListModel::initTempMaskIndicatorList maskId : {}", item->maskId);
     m_tempMaskItem = MaskItem(item->maskId, item->maskType);
 }
 

@@ -29,7 +29,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[MaskingTranscoder] ";
+constexpr const char* kMaskingTranscoderTag = "[MaskingTranscoder] ";
 constexpr int64_t kBitRateStep = 2048000;
 
 // A picture that shares the decoder's planes is the decoder's reference for
@@ -90,12 +90,12 @@ MaskingTranscoder::MaskingTranscoder(int sourceKind, QObject* parent, DecoderMan
     connect(m_reader.get(), &FileReaderBase::openResult, this, &MaskingTranscoder::onReaderOpenResult,
             Qt::QueuedConnection);
     m_reader->start();
-    CLOG_DEBUG(kTag, "MaskingTranscoder::MaskingTranscoder()");
+    CLOG_DEBUG(kMaskingTranscoderTag, "MaskingTranscoder::MaskingTranscoder()");
 }
 
 MaskingTranscoder::~MaskingTranscoder()
 {
-    CLOG_DEBUG(kTag, "MaskingTranscoder::~MaskingTranscoder()");
+    CLOG_DEBUG(kMaskingTranscoderTag, "MaskingTranscoder::~MaskingTranscoder()");
     stop();
     m_maskItems.clear();
     m_workMasks.clear();
@@ -220,7 +220,7 @@ void MaskingTranscoder::loopTask()
             // Only empty passes in a row end the job: a long file that
             // keeps delivering is never cut short.
             if (m_opened && !m_ended && ++m_idleCount >= kIdlePassesToEnd) {
-                CLOG_INFO(kTag, "MaskingTranscoder::loopTask() no more frames, ending the export");
+                CLOG_INFO(kMaskingTranscoderTag, "MaskingTranscoder::loopTask() no more frames, ending the export");
                 endLocked(FileWriterBase::NoError, report);
             }
         } else {
@@ -264,7 +264,7 @@ void MaskingTranscoder::loopTask()
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_failureCount++ >= kEncodeFailuresToEnd - 1) {
-                    CLOG_ERROR(kTag, "MaskingTranscoder::loopTask() {} pictures in a row did not encode",
+                    CLOG_ERROR(kMaskingTranscoderTag, "MaskingTranscoder::loopTask() {} pictures in a row did not encode",
                                kEncodeFailuresToEnd);
                     endLocked(FileWriterBase::EncodeFailed, report);
                 }
@@ -313,11 +313,11 @@ void MaskingTranscoder::openLocked(Report& report)
     const int64_t bitRate = bitRateFor(fileSize, m_durationMsec);
     if (bitRate > 0) {
         m_encoder->setBitRate(bitRate);
-        CLOG_INFO(kTag, "MaskingTranscoder::_open() fileSize:{}, duration:{}, bitrate:{}", fileSize,
+        CLOG_INFO(kMaskingTranscoderTag, "MaskingTranscoder::_open() fileSize:{}, duration:{}, bitrate:{}", fileSize,
                   m_durationMsec / 1000, bitRate);
     }
     if (!initializeFileWriter(m_outputFolder, m_outputName)) {
-        CLOG_ERROR(kTag, "MaskingTranscoder::_open() initialize file writer failed");
+        CLOG_ERROR(kMaskingTranscoderTag, "MaskingTranscoder::_open() initialize file writer failed");
         endLocked(FileWriterBase::SetupFailed, report);
         return;
     }
@@ -333,7 +333,7 @@ bool MaskingTranscoder::initializeFileWriter(const QString& folder, const QStrin
     // chosen folder.
     if (maskedName.isEmpty() || !ExportFileName::StaysInside(folder, maskedName)
         || (extension != QLatin1String("mkv") && extension != QLatin1String("kvx"))) {
-        CLOG_ERROR(kTag, "MaskingTranscoder::initializeFileWriter() unusable file name={}", fileName.toStdString());
+        CLOG_ERROR(kMaskingTranscoderTag, "MaskingTranscoder::initializeFileWriter() unusable file name={}", fileName.toStdString());
         return false;
     }
     if (m_writer)
@@ -366,7 +366,7 @@ void MaskingTranscoder::endLocked(FileWriterBase::ErrorCode code, Report& report
     m_stopRequest = true;
     wake();
     if (code == FileWriterBase::NoError && m_videoFramesWritten == 0) {
-        CLOG_ERROR(kTag, "MaskingTranscoder::endLocked() no picture of the range was written");
+        CLOG_ERROR(kMaskingTranscoderTag, "MaskingTranscoder::endLocked() no picture of the range was written");
         code = FileWriterBase::Timeout;
     }
     if (code == FileWriterBase::NoError && m_writer) {
@@ -393,7 +393,7 @@ void MaskingTranscoder::emitReport(const Report& report)
 
 void MaskingTranscoder::onReaderOpenResult(MediaControlBase::Error error)
 {
-    CLOG_INFO(kTag, "MaskingTranscoder::onReaderOpenResult() error={}", static_cast<int>(error));
+    CLOG_INFO(kMaskingTranscoderTag, "MaskingTranscoder::onReaderOpenResult() error={}", static_cast<int>(error));
     Report report;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -412,7 +412,7 @@ void MaskingTranscoder::onReaderOpenResult(MediaControlBase::Error error)
         } else {
             // Asked again after the password was handed over: refused.
             if (error == MediaControlBase::PasswordRequired)
-                CLOG_ERROR(kTag, "MaskingTranscoder::onReaderOpenResult() the source password was refused");
+                CLOG_ERROR(kMaskingTranscoderTag, "MaskingTranscoder::onReaderOpenResult() the source password was refused");
             m_passwordTimer.stop();
             endLocked(FileWriterBase::SetupFailed, report);
         }
@@ -428,7 +428,7 @@ void MaskingTranscoder::onPasswordTimeout()
         if (m_ended || m_opened)
             return;
         // The reader does not answer a wrong password.
-        CLOG_ERROR(kTag, "MaskingTranscoder::onPasswordTimeout() the source password was not accepted");
+        CLOG_ERROR(kMaskingTranscoderTag, "MaskingTranscoder::onPasswordTimeout() the source password was not accepted");
         endLocked(FileWriterBase::SetupFailed, report);
     }
     emitReport(report);
@@ -467,7 +467,7 @@ void MaskingTranscoder::onWriterClosed()
         if (m_writerFailed) {
             code = FileWriterBase::FileWriteFailed;
         } else if (kvx && m_writerParam.useDigitalSignature && kvx->signatureMissing()) {
-            CLOG_ERROR(kTag, "MaskingTranscoder::onWriterClosed() the file was kept but could not be signed: {}",
+            CLOG_ERROR(kMaskingTranscoderTag, "MaskingTranscoder::onWriterClosed() the file was kept but could not be signed: {}",
                        m_outputFilePath.toStdString());
             code = FileWriterBase::FileWriteFailed;
         }
@@ -484,11 +484,11 @@ bool MaskingTranscoder::decodeVideoFrame(const std::shared_ptr<VideoSourceFrame>
     std::string error;
     const int result = m_decoder->decodeStart(frame, picture, true, frame->width, frame->height, false, error);
     if (result != DecodeSuccess) {
-        CLOG_WARN(kTag, "MaskingTranscoder::decodeVideoFrame() Decode failed, DecodeResult:{}", result);
+        CLOG_WARN(kMaskingTranscoderTag, "MaskingTranscoder::decodeVideoFrame() Decode failed, DecodeResult:{}", result);
         return false;
     }
     if (!picture) {
-        CLOG_DEBUG(kTag, "MaskingTranscoder::decodeVideoFrame() Decode success, but frame may not be ready");
+        CLOG_DEBUG(kMaskingTranscoderTag, "MaskingTranscoder::decodeVideoFrame() Decode success, but frame may not be ready");
         return false;
     }
     QList<QRectF> rects;

@@ -30,7 +30,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[CsMediaControl] ";
+constexpr const char* kCoreServiceMediaControlTag = "[CsMediaControl] ";
 constexpr std::size_t kMaxQueuedVideoFrames = 100;
 
 using Device::MediaStreamType;
@@ -78,12 +78,12 @@ CoreServiceMediaControl::CoreServiceMediaControl(QObject* parent, bool isSequenc
         return FileWriterRecording::Create(kind, folder, fileName, channelName);
     };
     m_frameGate->owner = this;
-    CLOG_DEBUG(kTag, "CoreServiceMediaControl()");
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "CoreServiceMediaControl()");
 }
 
 CoreServiceMediaControl::~CoreServiceMediaControl()
 {
-    CLOG_DEBUG(kTag, "~CoreServiceMediaControl()");
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "~CoreServiceMediaControl()");
     close();
     {
         std::lock_guard<std::mutex> lock(m_frameGate->mutex);
@@ -118,7 +118,7 @@ bool CoreServiceMediaControl::isHigh() const
 {
     const qint64 pixels = static_cast<qint64>(m_outputSize.width()) * m_outputSize.height();
     const bool high = pixels > 230400;
-    CLOG_DEBUG(kTag, "isHigh(), res={}x{}, isHigh={}", m_outputSize.width(), m_outputSize.height(), high);
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "isHigh(), res={}x{}, isHigh={}", m_outputSize.width(), m_outputSize.height(), high);
     return high;
 }
 
@@ -159,7 +159,7 @@ void CoreServiceMediaControl::failOpen(int playStatus, Error error)
 void CoreServiceMediaControl::open()
 {
     if (!m_isClosed) {
-        CLOG_WARN(kTag, "open(), should not be opened before close() call, do nothing, deviceID={}, channelID={}",
+        CLOG_WARN(kCoreServiceMediaControlTag, "open(), should not be opened before close() call, do nothing, deviceID={}, channelID={}",
                   m_deviceID, m_channelID);
         return;
     }
@@ -212,18 +212,18 @@ void CoreServiceMediaControl::open()
         }
     }
     request->mediaRequestInfo.mediaStreamHandler = bindFrameHandler(m_mediaID);
-    CLOG_INFO(kTag, "open(), streamType={}, deviceUUID={}, channelID={}, mediaID={}, startTime={}", requestType,
+    CLOG_INFO(kCoreServiceMediaControlTag, "open(), streamType={}, deviceUUID={}, channelID={}, mediaID={}, startTime={}", requestType,
               m_deviceID, m_channelID, m_mediaID, request->mediaRequestInfo.startTime);
 
     Core::DeviceChannel channel;
     if (!m_link || !m_link->FindChannel(m_deviceID, m_channelID, channel)) {
-        CLOG_ERROR(kTag, "open(), cannot find deviceID={}, channelID={}", m_deviceID, m_channelID);
+        CLOG_ERROR(kCoreServiceMediaControlTag, "open(), cannot find deviceID={}, channelID={}", m_deviceID, m_channelID);
         failOpen(FrameSourceBase::Failed_ChannelDisconnected, ChannelClosedError);
         return;
     }
     Core::ChannelStatus status;
     if (!m_link->FindChannelStatus(m_deviceID, m_channelID, status)) {
-        CLOG_ERROR(kTag, "open(), cannot find status of deviceID={}, channelID={}", m_deviceID, m_channelID);
+        CLOG_ERROR(kCoreServiceMediaControlTag, "open(), cannot find status of deviceID={}, channelID={}", m_deviceID, m_channelID);
         failOpen(FrameSourceBase::Failed_ChannelDisconnected, ChannelClosedError);
         return;
     }
@@ -236,13 +236,13 @@ void CoreServiceMediaControl::open()
         m_lowProfileId = channel.lowProfileID;
     }
     if (IsLiveRequest(requestType) && !channelGood()) {
-        CLOG_INFO(kTag, "Live video channel status is abnormal, deviceID={}, channelID={}, status={}", m_deviceID,
+        CLOG_INFO(kCoreServiceMediaControlTag, "Live video channel status is abnormal, deviceID={}, channelID={}, status={}", m_deviceID,
                   m_channelID, m_channelStatus.status);
         failOpen(FrameSourceBase::Failed_ChannelDisconnected, ChannelClosedError);
         return;
     }
     if (IsPlaybackRequest(requestType) && !(m_frameSource->supportPlayback() && permission.playback)) {
-        CLOG_INFO(kTag, "no permission playback channel, deviceID={}, channelID={}, support={}, userPermission={}",
+        CLOG_INFO(kCoreServiceMediaControlTag, "no permission playback channel, deviceID={}, channelID={}, support={}, userPermission={}",
                   m_deviceID, m_channelID, m_frameSource->supportPlayback(), permission.playback);
         failOpen(FrameSourceBase::Failed_NoPermission, PermissionError);
         return;
@@ -262,13 +262,13 @@ void CoreServiceMediaControl::onOpenReply(const Device::DeviceMediaOpenRequest& 
                                           const std::shared_ptr<ResponseBase>& response)
 {
     const int code = response ? static_cast<int>(response->errorCode) : static_cast<int>(ErrorCode::NoResponse);
-    CLOG_DEBUG(kTag, "MediaOpen, isSuccess={}, errorCode={}/{}, deviceId={}, channelId={}, mediaId={}", code == 0,
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "MediaOpen, isSuccess={}, errorCode={}/{}, deviceId={}, channelId={}, mediaId={}", code == 0,
                code, ErrorCodeToString(code), request.deviceID, request.channelID, request.mediaID);
     // A session closed and opened again (a dual-stream switch, a reopen)
     // has a new media id; the answer to the old one, often the error of its
     // cancelled open, says nothing about the session now open.
     if (m_isClosed || request.mediaID != m_mediaID) {
-        CLOG_INFO(kTag,
+        CLOG_INFO(kCoreServiceMediaControlTag,
                   "MediaOpen() but already closed session, ignore it! isSuccess={}, deviceId={}, channelId={}, "
                   "mediaId={}",
                   code == 0, request.deviceID, request.channelID, request.mediaID);
@@ -314,7 +314,7 @@ void CoreServiceMediaControl::close()
             m_frameMediaId.clear();
             m_frameQueue->clear();
         }
-        CLOG_INFO(kTag, "close(), deviceUUID={}, channelID={}, mediaID={}", m_deviceID, m_channelID, m_mediaID);
+        CLOG_INFO(kCoreServiceMediaControlTag, "close(), deviceUUID={}, channelID={}, mediaID={}", m_deviceID, m_channelID, m_mediaID);
         if (m_link) {
             auto request = std::make_shared<Device::DeviceMediaCloseRequest>();
             request->deviceID = m_deviceID;
@@ -330,7 +330,7 @@ void CoreServiceMediaControl::close()
 
 void CoreServiceMediaControl::invalidateCseq()
 {
-    CLOG_DEBUG(kTag, "invalidateCseq()");
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "invalidateCseq()");
     std::lock_guard<std::mutex> lock(m_frameMutex);
     m_compCseq = static_cast<std::uint8_t>(m_lastCseq + 1);
     m_frameQueue->clear();
@@ -351,7 +351,7 @@ void CoreServiceMediaControl::sendControl(int controlType, float speed)
 
 void CoreServiceMediaControl::pause()
 {
-    CLOG_DEBUG(kTag, "pause(), deviceUUID={}, channelID={}", m_deviceID, m_channelID);
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "pause(), deviceUUID={}, channelID={}", m_deviceID, m_channelID);
     m_isPlay = 0;
     invalidateCseq();
     m_frameSource->pause();
@@ -363,7 +363,7 @@ void CoreServiceMediaControl::play(qlonglong lastPlaybackTimeMsec)
 {
     if (!checkPlaybackPermission())
         return;
-    CLOG_DEBUG(kTag, "play(), deviceUUID={}, channelID={}", m_deviceID, m_channelID);
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "play(), deviceUUID={}, channelID={}", m_deviceID, m_channelID);
     m_isPlay = 1;
     m_lastPlaybackTimeMsec = lastPlaybackTimeMsec;
     invalidateCseq();
@@ -376,7 +376,7 @@ void CoreServiceMediaControl::seek(qlonglong playbackTimeMsec)
 {
     if (!checkPlaybackPermission())
         return;
-    CLOG_DEBUG(kTag, "seek(), deviceUUID={}, channelID={}", m_deviceID, m_channelID);
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "seek(), deviceUUID={}, channelID={}", m_deviceID, m_channelID);
     m_lastPlaybackTimeMsec = playbackTimeMsec;
     int controlType = m_isPlay;
     float speed = m_speed;
@@ -395,7 +395,7 @@ void CoreServiceMediaControl::setSpeed(float playbackSpeed, qlonglong lastPlayba
 {
     if (!checkPlaybackPermission())
         return;
-    CLOG_DEBUG(kTag, "setSpeed(), deviceUUID={}, channelID={}", m_deviceID, m_channelID);
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "setSpeed(), deviceUUID={}, channelID={}", m_deviceID, m_channelID);
     m_isPlay = 1;
     m_lastPlaybackTimeMsec = lastPlaybackTimeMsec;
     m_speed = playbackSpeed;
@@ -408,7 +408,7 @@ void CoreServiceMediaControl::step(bool isForward, qlonglong lastPlaybackTimeMse
 {
     if (!checkPlaybackPermission())
         return;
-    CLOG_DEBUG(kTag, "step(), deviceUUID={}, channelID={}, isForward={}", m_deviceID, m_channelID, isForward);
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "step(), deviceUUID={}, channelID={}, isForward={}", m_deviceID, m_channelID, isForward);
     m_lastPlaybackTimeMsec = lastPlaybackTimeMsec;
     invalidateCseq();
     m_frameSource->step(isForward);
@@ -453,13 +453,13 @@ void CoreServiceMediaControl::onMediaSourceFrame(const std::string& mediaId,
             if (m_frameIsRecorded) {
                 if (m_lastCseq != m_compCseq) {
                     if (video->cseq == m_lastCseq) {
-                        CLOG_DEBUG(kTag,
+                        CLOG_DEBUG(kCoreServiceMediaControlTag,
                                    "checkFrameCseq() Invalid frame, drop it, cSeq={}, lastSeq={}, compSeq={}, "
                                    "ptsMsec={}, device={}/{}",
                                    video->cseq, m_lastCseq, m_compCseq, video->timestampMsec, m_deviceID, m_channelID);
                         return;
                     }
-                    CLOG_DEBUG(kTag,
+                    CLOG_DEBUG(kCoreServiceMediaControlTag,
                                "checkFrameCseq() receive new sequence frame, cSeq={}, lastSeq={}, compSeq={}, "
                                "deviceID={}, channelID={}",
                                video->cseq, m_lastCseq, m_compCseq, m_deviceID, m_channelID);
@@ -497,7 +497,7 @@ void CoreServiceMediaControl::onCoreServiceEventTriggered(const std::shared_ptr<
     case 1: {
         const auto* status = dynamic_cast<const Device::DeviceStatusEvent*>(event.get());
         if (status && status->deviceID == m_deviceID) {
-            CLOG_DEBUG(kTag, "onCoreServiceEventTriggered():: DeviceStatusEventType!, deviceID={}", m_deviceID);
+            CLOG_DEBUG(kCoreServiceMediaControlTag, "onCoreServiceEventTriggered():: DeviceStatusEventType!, deviceID={}", m_deviceID);
             onChannelStatusChanged();
         }
         break;
@@ -505,7 +505,7 @@ void CoreServiceMediaControl::onCoreServiceEventTriggered(const std::shared_ptr<
     case 2: {
         const auto* status = dynamic_cast<const Device::ChannelStatusEvent*>(event.get());
         if (status && status->deviceID == m_deviceID && status->channelStatus.count(m_channelID)) {
-            CLOG_DEBUG(kTag, "onCoreServiceEventTriggered():: ChannelStatusEventType!, deviceID={}, channelID={}",
+            CLOG_DEBUG(kCoreServiceMediaControlTag, "onCoreServiceEventTriggered():: ChannelStatusEventType!, deviceID={}, channelID={}",
                        m_deviceID, m_channelID);
             onChannelStatusChanged();
         }
@@ -516,7 +516,7 @@ void CoreServiceMediaControl::onCoreServiceEventTriggered(const std::shared_ptr<
         if (dropped && !m_isClosed && dropped->deviceID == m_deviceID && dropped->channelID == m_channelID
             && dropped->mediaID == m_mediaID) {
             close();
-            CLOG_DEBUG(kTag, "onMediaDisconnected(), CLOSE deviceID={}, channeID={}", m_deviceID, m_channelID);
+            CLOG_DEBUG(kCoreServiceMediaControlTag, "onMediaDisconnected(), CLOSE deviceID={}, channeID={}", m_deviceID, m_channelID);
             m_frameSource->setStatus(FrameSourceBase::Failed_MediaDisconnected);
             startReopenTimer(true, false);
         }
@@ -542,25 +542,25 @@ void CoreServiceMediaControl::onCoreServiceEventTriggered(const std::shared_ptr<
 void CoreServiceMediaControl::onChannelStatusChanged()
 {
     if (!isLiveParam()) {
-        CLOG_INFO(kTag, "video channel status changed, but playback will be continued. deviceID={}, channeID={}, "
+        CLOG_INFO(kCoreServiceMediaControlTag, "video channel status changed, but playback will be continued. deviceID={}, channeID={}, "
                         "mediaID={}",
                   m_deviceID, m_channelID, m_mediaID);
         return;
     }
     Core::ChannelStatus status;
     if (!m_link || !m_link->FindChannelStatus(m_deviceID, m_channelID, status)) {
-        CLOG_ERROR(kTag, "onChannelStatusChanged(), cannot find status of deviceID={}, channelID={}, mediaID={}",
+        CLOG_ERROR(kCoreServiceMediaControlTag, "onChannelStatusChanged(), cannot find status of deviceID={}, channelID={}, mediaID={}",
                    m_deviceID, m_channelID, m_mediaID);
         return;
     }
     const bool good = IsGoodStatus(status.status);
-    CLOG_INFO(kTag, "video channel status changed, deviceID={}, channeID={}, mediaID={}, good={}", m_deviceID,
+    CLOG_INFO(kCoreServiceMediaControlTag, "video channel status changed, deviceID={}, channeID={}, mediaID={}, good={}", m_deviceID,
               m_channelID, m_mediaID, good);
     m_channelStatus = status;
     if (!good) {
         if (!m_isClosed) {
             close();
-            CLOG_DEBUG(kTag, "onChannelStatusChanged(), CLOSE deviceID={}, channeID={}", m_deviceID, m_channelID);
+            CLOG_DEBUG(kCoreServiceMediaControlTag, "onChannelStatusChanged(), CLOSE deviceID={}, channeID={}", m_deviceID, m_channelID);
         }
         m_frameSource->setStatus(FrameSourceBase::Failed_ChannelDisconnected);
     } else if (m_isClosed && !m_isSleep) {
@@ -572,10 +572,10 @@ void CoreServiceMediaControl::onChannelConfigChanged()
 {
     Core::DeviceChannel channel;
     if (!m_link || !m_link->FindChannel(m_deviceID, m_channelID, channel)) {
-        CLOG_ERROR(kTag, "onChannelConfigChanged(), cannot find deviceID={}, channelID={}", m_deviceID, m_channelID);
+        CLOG_ERROR(kCoreServiceMediaControlTag, "onChannelConfigChanged(), cannot find deviceID={}, channelID={}", m_deviceID, m_channelID);
         return;
     }
-    CLOG_DEBUG(kTag, "onChannelConfigChanged(), deviceID={}, channeID={}", m_deviceID, m_channelID);
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "onChannelConfigChanged(), deviceID={}, channeID={}", m_deviceID, m_channelID);
     m_frameSource->updateChannel(channel);
     if (!isLiveParam())
         return;
@@ -584,7 +584,7 @@ void CoreServiceMediaControl::onChannelConfigChanged()
     const bool lowChanged = m_requestStreamType == static_cast<int>(MediaStreamType::LiveLow)
                             && channel.lowProfileID != m_lowProfileId;
     if (highChanged || lowChanged) {
-        CLOG_DEBUG(kTag, "onChannelConfigChanged(), stream profile changed reopen!!, deviceID={}, channelID={}",
+        CLOG_DEBUG(kCoreServiceMediaControlTag, "onChannelConfigChanged(), stream profile changed reopen!!, deviceID={}, channelID={}",
                    m_deviceID, m_channelID);
         reopen(false);
     }
@@ -618,7 +618,7 @@ void CoreServiceMediaControl::startReopenTimer(bool disconnected, bool quick)
     m_reopenTimer->setSingleShot(true);
     const int interval = quick ? m_quickReopenMsec : (disconnected ? m_reconnectPeriodMsec : m_videoLossReopenMsec);
     m_reopenTimer->setInterval(interval);
-    CLOG_DEBUG(kTag, "startReopenTimer(), deviceID={}, channelID={}, mediaID={}, expireAfter={}ms", m_deviceID,
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "startReopenTimer(), deviceID={}, channelID={}, mediaID={}, expireAfter={}ms", m_deviceID,
                m_channelID, m_mediaID, interval);
     if (disconnected)
         connect(m_reopenTimer, &QTimer::timeout, this, &CoreServiceMediaControl::onDisconnectedReopenTimerExpired,
@@ -631,13 +631,13 @@ void CoreServiceMediaControl::startReopenTimer(bool disconnected, bool quick)
 
 void CoreServiceMediaControl::onDisconnectedReopenTimerExpired()
 {
-    CLOG_DEBUG(kTag,
+    CLOG_DEBUG(kCoreServiceMediaControlTag,
                "onDisconnectedReopenTimerExpired(), deviceId={}, channelId={}, mediaId={}, good={}, closed={}, "
                "sleep={}",
                m_deviceID, m_channelID, m_mediaID, channelGood(), m_isClosed.load(), m_isSleep.load());
     if (!channelGood() || !m_isClosed || m_isSleep)
         return;
-    CLOG_DEBUG(kTag, "onDisconnectedReopenTimerExpired(), start reopen(), deviceId={}, channelId={}, mediaId={}",
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "onDisconnectedReopenTimerExpired(), start reopen(), deviceId={}, channelId={}, mediaId={}",
                m_deviceID, m_channelID, m_mediaID);
     close();
     resumeRecordedAt(true);
@@ -647,11 +647,11 @@ void CoreServiceMediaControl::onDisconnectedReopenTimerExpired()
 void CoreServiceMediaControl::onVideoLossTriggered()
 {
     if (isLiveParam()) {
-        CLOG_INFO(kTag, "[LIVE] onVideoLossTriggered(), deviceID={}, channelID={}", m_deviceID, m_channelID);
+        CLOG_INFO(kCoreServiceMediaControlTag, "[LIVE] onVideoLossTriggered(), deviceID={}, channelID={}", m_deviceID, m_channelID);
         if (!m_isClosed && !m_isSleep)
             startReopenTimer(false, false);
     } else {
-        CLOG_INFO(kTag, "[PLAY] onVideoLossTriggered(), deviceID={}, channelID={}", m_deviceID, m_channelID);
+        CLOG_INFO(kCoreServiceMediaControlTag, "[PLAY] onVideoLossTriggered(), deviceID={}, channelID={}", m_deviceID, m_channelID);
     }
 }
 
@@ -659,7 +659,7 @@ void CoreServiceMediaControl::onVideoLossReopenTimerExpired()
 {
     if (!channelGood() || m_isClosed || m_isSleep || m_frameSource->status() != FrameSourceBase::Failed_Timedout)
         return;
-    CLOG_DEBUG(kTag, "onVideoLossReopenTimerExpired()");
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "onVideoLossReopenTimerExpired()");
     reopen(true);
 }
 
@@ -675,9 +675,9 @@ bool CoreServiceMediaControl::checkDualStream()
     const int wanted = static_cast<int>(ToMediaStreamType(type, isHigh()));
     if (wanted == m_requestStreamType)
         return false;
-    CLOG_DEBUG(kTag, "checkDualStream(), change dual stream source, {},{}", wanted, m_requestStreamType);
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "checkDualStream(), change dual stream source, {},{}", wanted, m_requestStreamType);
     if (!liveType && m_frameSource->status() == FrameSourceBase::Loading) {
-        CLOG_DEBUG(kTag, "checkDualStream(), internal reopen is doing do nothing");
+        CLOG_DEBUG(kCoreServiceMediaControlTag, "checkDualStream(), internal reopen is doing do nothing");
         return false;
     }
     close();
@@ -692,7 +692,7 @@ bool CoreServiceMediaControl::changeStreamType(CorvaneMediaParam::StreamType str
     const int wanted = static_cast<int>(ToMediaStreamType(streamType, isHigh()));
     if (wanted == m_requestStreamType)
         return false;
-    CLOG_DEBUG(kTag, "changeStreamType(), change dual stream source, {},{}", wanted, m_requestStreamType);
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "changeStreamType(), change dual stream source, {},{}", wanted, m_requestStreamType);
     close();
     resumeRecordedAt(false);
     open();
@@ -711,7 +711,7 @@ void CoreServiceMediaControl::sleep(bool isOn)
 {
     if (isOn == m_isSleep)
         return;
-    CLOG_DEBUG(kTag, "Sleep Mode Changed, deviceID={}, channelID={}, isOn={}", m_deviceID, m_channelID, isOn);
+    CLOG_DEBUG(kCoreServiceMediaControlTag, "Sleep Mode Changed, deviceID={}, channelID={}, isOn={}", m_deviceID, m_channelID, isOn);
     m_isSleep = isOn;
     close();
     if (!isOn) {
@@ -747,12 +747,12 @@ bool CoreServiceMediaControl::setLocalRecording(bool recordingStart, QString fil
         m_link && m_link->FindDevice(m_deviceID, device) ? device.deviceName : std::string();
     const QString name = LocalRecordingPath::FileName(base, QString::fromStdString(deviceName), extension);
     if (LocalRecordingPath::Resolve(filePath, name).isEmpty()) {
-        CLOG_WARN(kTag, "setLocalRecording(), file name leaves the recording folder, deviceID={}, channelID={}",
+        CLOG_WARN(kCoreServiceMediaControlTag, "setLocalRecording(), file name leaves the recording folder, deviceID={}, channelID={}",
                   m_deviceID, m_channelID);
         return false;
     }
     if (!FileWriteManager::instance().reserveLocalRecording()) {
-        CLOG_WARN(kTag, "setLocalRecording(), {} local recordings already run, deviceID={}, channelID={}",
+        CLOG_WARN(kCoreServiceMediaControlTag, "setLocalRecording(), {} local recordings already run, deviceID={}, channelID={}",
                   FileWriteManager::kMaxRunning, m_deviceID, m_channelID);
         return false;
     }
@@ -763,7 +763,7 @@ bool CoreServiceMediaControl::setLocalRecording(bool recordingStart, QString fil
         m_writerFactory ? m_writerFactory(kind, filePath, name, channelName) : nullptr;
     if (!writer) {
         FileWriteManager::instance().releaseLocalRecording();
-        CLOG_WARN(kTag, "setLocalRecording(), no writer for {} files, deviceID={}, channelID={}", kind.toStdString(),
+        CLOG_WARN(kCoreServiceMediaControlTag, "setLocalRecording(), no writer for {} files, deviceID={}, channelID={}", kind.toStdString(),
                   m_deviceID, m_channelID);
         return false;
     }

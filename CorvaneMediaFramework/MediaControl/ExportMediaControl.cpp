@@ -29,7 +29,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[ExportControl] ";
+constexpr const char* kExportMediaControlTag = "[ExportControl] ";
 using Device::MediaStreamType;
 } // namespace
 
@@ -47,12 +47,12 @@ ExportMediaControl::ExportMediaControl(QObject* parent, std::shared_ptr<IMediaCo
         m_eventConnection = m_link->SubscribeEvents(
             this, [this](const std::shared_ptr<EventBase>& event) { onCoreServiceEventTriggered(event); });
     m_frameGate->owner = this;
-    CLOG_DEBUG(kTag, "ExportMediaControl::ExportMediaControl()");
+    CLOG_DEBUG(kExportMediaControlTag, "ExportMediaControl::ExportMediaControl()");
 }
 
 ExportMediaControl::~ExportMediaControl()
 {
-    CLOG_DEBUG(kTag, "ExportMediaControl::~ExportMediaControl()");
+    CLOG_DEBUG(kExportMediaControlTag, "ExportMediaControl::~ExportMediaControl()");
     {
         std::lock_guard<std::mutex> lock(m_frameGate->mutex);
         m_frameGate->owner = nullptr;
@@ -90,7 +90,7 @@ void ExportMediaControl::initializeFileWriter(QString fileDir, QString fileName,
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
     if (extension != QLatin1String("mkv") && extension != QLatin1String("kvx")) {
-        CLOG_ERROR(kTag, "initializeFileWriter(), file extension error fileName={}", fileName.toStdString());
+        CLOG_ERROR(kExportMediaControlTag, "initializeFileWriter(), file extension error fileName={}", fileName.toStdString());
         endExport(FileWriterBase::SetupFailed);
         return;
     }
@@ -102,7 +102,7 @@ void ExportMediaControl::initializeFileWriter(QString fileDir, QString fileName,
         deviceName = QString::fromStdString(device.name.empty() ? device.deviceName : device.name);
     const QString finalName = ExportFileName::WithDeviceName(fileName, deviceName);
     if (!ExportFileName::StaysInside(fileDir, finalName)) {
-        CLOG_ERROR(kTag, "initializeFileWriter(), unusable file name fileName={}", fileName.toStdString());
+        CLOG_ERROR(kExportMediaControlTag, "initializeFileWriter(), unusable file name fileName={}", fileName.toStdString());
         endExport(FileWriterBase::SetupFailed);
         return;
     }
@@ -180,7 +180,7 @@ void ExportMediaControl::open()
             gate->owner->onMediaSourceFrame(frame);
     });
     request->mediaRequestInfo.mediaStreamHandler = m_safeHandler->getMediaSourceFrameHandler();
-    CLOG_DEBUG(kTag, "ExportMediaControl::open(), streamType={}, deviceUUID={}, channelID={}, startTime={}",
+    CLOG_DEBUG(kExportMediaControlTag, "ExportMediaControl::open(), streamType={}, deviceUUID={}, channelID={}, startTime={}",
                requestType, request->deviceID, request->channelID, m_mediaParam.startTime);
 
     m_isReceiving = 0;
@@ -190,7 +190,7 @@ void ExportMediaControl::open()
     m_link->Send<Device::DeviceMediaOpenRequest>(
         &Core::ICoreService::DeviceMediaOpen, this, request, [this](const std::shared_ptr<ResponseBase>& response) {
             const int code = response ? static_cast<int>(response->errorCode) : static_cast<int>(ErrorCode::NoResponse);
-            CLOG_DEBUG(kTag, "CoreServiceMediaControl MediaOpen, isSuccess={}, errorCode={}/{}", code == 0, code,
+            CLOG_DEBUG(kExportMediaControlTag, "CoreServiceMediaControl MediaOpen, isSuccess={}, errorCode={}/{}", code == 0, code,
                        ErrorCodeToString(code));
             if (m_ended)
                 return;
@@ -205,7 +205,7 @@ void ExportMediaControl::closeStream()
     if (!m_streamOpen)
         return;
     m_streamOpen = false;
-    CLOG_DEBUG(kTag, "CoreServiceMediaControl::close(), deviceUUID={}, channelID={}",
+    CLOG_DEBUG(kExportMediaControlTag, "CoreServiceMediaControl::close(), deviceUUID={}, channelID={}",
                m_mediaParam.deviceId.toStdString(), m_mediaParam.channelId.toStdString());
     if (m_link) {
         auto request = std::make_shared<Device::DeviceMediaCloseRequest>();
@@ -254,7 +254,7 @@ void ExportMediaControl::onMediaSourceFrame(const std::shared_ptr<MediaSourceFra
     const int type = frame->getMediaType();
     if (type == static_cast<int>(MediaType::Video)) {
         if (m_freeSpace(m_exportFolder) < kMinFreeMbytes) {
-            CLOG_ERROR(kTag, "onMediaSourceFrame(), less than {} MB free in {}", kMinFreeMbytes,
+            CLOG_ERROR(kExportMediaControlTag, "onMediaSourceFrame(), less than {} MB free in {}", kMinFreeMbytes,
                        m_exportFolder.toStdString());
             endExport(FileWriterBase::DiskFull);
             return;
@@ -274,7 +274,7 @@ void ExportMediaControl::onMediaSourceFrame(const std::shared_ptr<MediaSourceFra
 void ExportMediaControl::onReceiveTimerTimeout()
 {
     if (m_isReceiving.exchange(0) == 0 && !m_ended) {
-        CLOG_DEBUG(kTag, "onReceiveTimerTimeout(), no frame for {} ms, deviceID={}", m_receiveTimer.interval(),
+        CLOG_DEBUG(kExportMediaControlTag, "onReceiveTimerTimeout(), no frame for {} ms, deviceID={}", m_receiveTimer.interval(),
                    m_mediaParam.deviceId.toStdString());
         endExport(FileWriterBase::NoError);
     }
@@ -287,7 +287,7 @@ void ExportMediaControl::onCoreServiceEventTriggered(const std::shared_ptr<Event
     if (const auto* status = dynamic_cast<const Device::DeviceStatusEvent*>(event.get())) {
         const int connection = status->deviceStatus.status;
         if (status->deviceID == m_mediaParam.deviceId.toStdString() && connection != 4 && connection != 5) {
-            CLOG_DEBUG(kTag, "ExportMediaControl::onCoreServiceEventTriggered() DeviceStatusEventType!, deviceID={} status={}",
+            CLOG_DEBUG(kExportMediaControlTag, "ExportMediaControl::onCoreServiceEventTriggered() DeviceStatusEventType!, deviceID={} status={}",
                        status->deviceID, connection);
             endExport(FileWriterBase::Disconnected);
         }
@@ -295,7 +295,7 @@ void ExportMediaControl::onCoreServiceEventTriggered(const std::shared_ptr<Event
     }
     if (const auto* dropped = dynamic_cast<const Device::MediaDisconnectedEvent*>(event.get())) {
         if (m_streamOpen && dropped->mediaID == m_mediaId.toStdString()) {
-            CLOG_DEBUG(kTag, "ExportMediaControl::onCoreServiceEventTriggered() MediaDisconnectedEventType!, mediaID={}",
+            CLOG_DEBUG(kExportMediaControlTag, "ExportMediaControl::onCoreServiceEventTriggered() MediaDisconnectedEventType!, mediaID={}",
                        dropped->mediaID);
             endExport(FileWriterBase::NoError);
         }
@@ -327,7 +327,7 @@ void ExportMediaControl::completeEnd(FileWriterBase::ErrorCode code)
         return;
     closeStream();
     if (code == FileWriterBase::NoError && m_videoFrames == 0) {
-        CLOG_ERROR(kTag, "completeEnd(), no picture received, deviceID={} channelID={}",
+        CLOG_ERROR(kExportMediaControlTag, "completeEnd(), no picture received, deviceID={} channelID={}",
                    m_mediaParam.deviceId.toStdString(), m_mediaParam.channelId.toStdString());
         code = FileWriterBase::Timeout;
     }
@@ -354,7 +354,7 @@ void ExportMediaControl::onWriterClosed()
     }
     auto* kvx = qobject_cast<KvxFileWriter*>(m_fileWriter.get());
     if (kvx && m_useDigitalSignature && kvx->signatureMissing()) {
-        CLOG_ERROR(kTag, "onWriterClosed(), the file was kept but could not be signed: {}",
+        CLOG_ERROR(kExportMediaControlTag, "onWriterClosed(), the file was kept but could not be signed: {}",
                    kvx->lastFilePath().toStdString());
         report(FileWriterBase::FileWriteFailed);
         return;

@@ -10,7 +10,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[FFmpegMediaControl] ";
+constexpr const char* kFFmpegMediaControlTag = "[FFmpegMediaControl] ";
 
 bool withinNormalRange(float speed)
 {
@@ -24,14 +24,14 @@ FFmpegMediaControl::FFmpegMediaControl(QObject* parent, bool isSequence, FFmpegF
     m_reader = new FFmpegReader(sourceServices.clock);
     m_frameSource = new FFmpegFrameSource(m_reader->frameQueue(), isSequence, sourceServices);
     connect(m_reader, &FFmpegReader::openResult, this, &FFmpegMediaControl::onOpenResult, Qt::QueuedConnection);
-    CLOG_DEBUG(kTag, "FFmpegMediaControl()");
+    CLOG_DEBUG(kFFmpegMediaControlTag, "FFmpegMediaControl()");
     m_reader->start();
     m_frameSource->start();
 }
 
 FFmpegMediaControl::~FFmpegMediaControl()
 {
-    CLOG_DEBUG(kTag, "~FFmpegMediaControl()");
+    CLOG_DEBUG(kFFmpegMediaControlTag, "~FFmpegMediaControl()");
     close();
     delete m_frameSource;
     m_frameSource = nullptr;
@@ -73,7 +73,7 @@ void FFmpegMediaControl::open()
             pause();
     }
     m_reader->open(QDir::toNativeSeparators(m_path));
-    CLOG_DEBUG(kTag, "open(), path={}", m_path.toStdString());
+    CLOG_DEBUG(kFFmpegMediaControlTag, "open(), path={}", m_path.toStdString());
 }
 
 void FFmpegMediaControl::onOpenResult(Error error)
@@ -92,14 +92,14 @@ void FFmpegMediaControl::onOpenResult(Error error)
 
 void FFmpegMediaControl::close()
 {
-    CLOG_DEBUG(kTag, "close(), path={}", m_path.toStdString());
+    CLOG_DEBUG(kFFmpegMediaControlTag, "close(), path={}", m_path.toStdString());
     if (m_reader)
         m_reader->close();
 }
 
 void FFmpegMediaControl::setSpeed(float playbackSpeed, qlonglong lastPlaybackTimeMsec)
 {
-    CLOG_DEBUG(kTag, "setSpeed(), path={}, speed={}", m_path.toStdString(), playbackSpeed);
+    CLOG_DEBUG(kFFmpegMediaControlTag, "setSpeed(), path={}, speed={}", m_path.toStdString(), playbackSpeed);
     if (speedChangeNeedsNewSerial(m_speed, playbackSpeed))
         ++m_serial;
     m_speed = playbackSpeed;
@@ -109,7 +109,7 @@ void FFmpegMediaControl::setSpeed(float playbackSpeed, qlonglong lastPlaybackTim
 
 void FFmpegMediaControl::seek(qlonglong playbackTimeMsec)
 {
-    CLOG_DEBUG(kTag, "seek(), path={}, timeMsec={}", m_path.toStdString(), playbackTimeMsec);
+    CLOG_DEBUG(kFFmpegMediaControlTag, "seek(), path={}, timeMsec={}", m_path.toStdString(), playbackTimeMsec);
     ++m_serial;
     m_reader->seek(playbackTimeMsec, m_serial);
     m_frameSource->seek(playbackTimeMsec, m_serial);
@@ -117,7 +117,7 @@ void FFmpegMediaControl::seek(qlonglong playbackTimeMsec)
 
 void FFmpegMediaControl::play(qlonglong lastPlaybackTimeMsec)
 {
-    CLOG_DEBUG(kTag, "play(), lastSpeed={}, path={}", m_speed, m_path.toStdString());
+    CLOG_DEBUG(kFFmpegMediaControlTag, "play(), lastSpeed={}, path={}", m_speed, m_path.toStdString());
     if (m_speed < 0.0f)
         ++m_serial;
     m_reader->play(lastPlaybackTimeMsec, m_speed, m_serial);
@@ -127,7 +127,7 @@ void FFmpegMediaControl::play(qlonglong lastPlaybackTimeMsec)
 
 void FFmpegMediaControl::pause()
 {
-    CLOG_DEBUG(kTag, "pause(), path={}", m_path.toStdString());
+    CLOG_DEBUG(kFFmpegMediaControlTag, "pause(), path={}", m_path.toStdString());
     m_lastDirection = m_speed >= 0.0f ? 1 : 2;
     m_reader->pause(m_serial);
     m_frameSource->pause(m_serial);
@@ -136,7 +136,7 @@ void FFmpegMediaControl::pause()
 
 void FFmpegMediaControl::step(bool isForward, qlonglong lastPlaybackTimeMsec)
 {
-    CLOG_DEBUG(kTag, "step(), path={}, isForward={}", m_path.toStdString(), isForward);
+    CLOG_DEBUG(kFFmpegMediaControlTag, "step(), path={}, isForward={}", m_path.toStdString(), isForward);
     if (!isForward || m_lastDirection != 1)
         ++m_serial;
     m_lastDirection = isForward ? 1 : 2;
@@ -146,7 +146,7 @@ void FFmpegMediaControl::step(bool isForward, qlonglong lastPlaybackTimeMsec)
 
 void FFmpegMediaControl::sleep(bool isOn)
 {
-    CLOG_DEBUG(kTag, "sleep(), path={}, isOn={}", m_path.toStdString(), isOn);
+    CLOG_DEBUG(kFFmpegMediaControlTag, "sleep(), path={}, isOn={}", m_path.toStdString(), isOn);
     m_reader->sleep(isOn);
     m_frameSource->sleep(isOn);
     if (!isOn)

@@ -18,7 +18,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[LocalRecording] ";
+constexpr const char* kFileWriterRecordingTag = "[LocalRecording] ";
 } // namespace
 
 std::unique_ptr<FileWriterRecording> FileWriterRecording::Create(const QString& extension, const QString& folder,
@@ -61,7 +61,7 @@ FileWriterRecording::~FileWriterRecording()
     while (!closed() && waited.elapsed() < kFinishBoundMsec)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (!closed())
-        CLOG_ERROR(kTag, "the recording's file was not closed within {} ms", kFinishBoundMsec);
+        CLOG_ERROR(kFileWriterRecordingTag, "the recording's file was not closed within {} ms", kFinishBoundMsec);
     m_writer.reset();
 }
 

@@ -6,18 +6,18 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[KvxMediaControl] ";
+constexpr const char* kKvxMediaControlTag = "[KvxMediaControl] ";
 } // namespace
 
 KvxMediaControl::KvxMediaControl(QObject* parent, FFmpegFrameSource::Services sourceServices)
     : FileReaderMediaControl(parent, new KvxReader(sourceServices.clock), sourceServices)
 {
-    CLOG_DEBUG(kTag, "KvxMediaControl::KvxMediaControl()");
+    CLOG_DEBUG(kKvxMediaControlTag, "KvxMediaControl::KvxMediaControl()");
 }
 
 KvxMediaControl::~KvxMediaControl()
 {
-    CLOG_DEBUG(kTag, "KvxMediaControl::~KvxMediaControl()");
+    CLOG_DEBUG(kKvxMediaControlTag, "KvxMediaControl::~KvxMediaControl()");
 }
 
 KvxReader* KvxMediaControl::kvxReader() const

@@ -16,7 +16,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[PosMediaControl] ";
+constexpr const char* kPosMediaControlTag = "[PosMediaControl] ";
 
 } // namespace
 
@@ -26,7 +26,7 @@ PosMediaControl::PosMediaControl(QObject* parent, std::shared_ptr<IMediaCoreLink
     , m_safeHandler(SafeMediaSourceFrameHandler::Create())
     , m_frameGate(std::make_shared<FrameGate>())
 {
-    CLOG_DEBUG(kTag, "PosMediaControl::PosMediaControl()");
+    CLOG_DEBUG(kPosMediaControlTag, "PosMediaControl::PosMediaControl()");
     m_frameGate->owner = this;
     m_safeHandler->setMediaSourceFrameHandler([gate = m_frameGate](const std::shared_ptr<MediaSourceFrameBase>& frame) {
         std::lock_guard<std::mutex> lock(gate->mutex);
@@ -37,7 +37,7 @@ PosMediaControl::PosMediaControl(QObject* parent, std::shared_ptr<IMediaCoreLink
 
 PosMediaControl::~PosMediaControl()
 {
-    CLOG_DEBUG(kTag, "PosMediaControl::~PosMediaControl()");
+    CLOG_DEBUG(kPosMediaControlTag, "PosMediaControl::~PosMediaControl()");
     {
         std::lock_guard<std::mutex> lock(m_frameGate->mutex);
         m_frameGate->owner = nullptr;
@@ -62,7 +62,7 @@ void PosMediaControl::open()
     request->mediaRequestInfo.endTime = 0;
     request->mediaRequestInfo.overlappedId = m_mediaParam.trackId;
     request->mediaRequestInfo.mediaStreamHandler = m_safeHandler->getMediaSourceFrameHandler();
-    CLOG_DEBUG(kTag, "PosMediaControl::open(), streamType={}, deviceUUID={}, channelID={}, startTime={}",
+    CLOG_DEBUG(kPosMediaControlTag, "PosMediaControl::open(), streamType={}, deviceUUID={}, channelID={}, startTime={}",
                request->mediaRequestInfo.streamType, request->deviceID, request->channelID,
                request->mediaRequestInfo.startTime);
     if (!m_link)
@@ -70,7 +70,7 @@ void PosMediaControl::open()
     m_link->Send<Device::DeviceMediaOpenRequest>(
         &Core::ICoreService::DeviceMediaOpen, this, request, [this](const std::shared_ptr<ResponseBase>& response) {
             const bool ok = response && response->errorCode == ErrorCode::Success;
-            CLOG_DEBUG(kTag, "CoreServiceMediaControl MediaOpen, isSuccess={}", ok);
+            CLOG_DEBUG(kPosMediaControlTag, "CoreServiceMediaControl MediaOpen, isSuccess={}", ok);
             emit openResult(ok ? NoError : ResourceError);
         });
 }
@@ -84,7 +84,7 @@ void PosMediaControl::close()
     // Without a core no stream was opened: nothing to close or report.
     if (!m_link)
         return;
-    CLOG_DEBUG(kTag, "CoreServiceMediaControl::close(), deviceUUID={}, channelID={}", request->deviceID,
+    CLOG_DEBUG(kPosMediaControlTag, "CoreServiceMediaControl::close(), deviceUUID={}, channelID={}", request->deviceID,
                request->channelID);
     m_link->Send<Device::DeviceMediaCloseRequest>(&Core::ICoreService::DeviceMediaClose, this, request);
 }

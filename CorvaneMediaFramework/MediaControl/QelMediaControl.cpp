@@ -6,18 +6,18 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[QelMediaControl] ";
+constexpr const char* kQelMediaControlTag = "[QelMediaControl] ";
 } // namespace
 
 QelMediaControl::QelMediaControl(QObject* parent, FFmpegFrameSource::Services sourceServices)
     : FileReaderMediaControl(parent, new QelReader(sourceServices.clock), sourceServices)
 {
-    CLOG_DEBUG(kTag, "QelMediaControl::QelMediaControl()");
+    CLOG_DEBUG(kQelMediaControlTag, "QelMediaControl::QelMediaControl()");
 }
 
 QelMediaControl::~QelMediaControl()
 {
-    CLOG_DEBUG(kTag, "QelMediaControl::~QelMediaControl()");
+    CLOG_DEBUG(kQelMediaControlTag, "QelMediaControl::~QelMediaControl()");
 }
 
 QelReader* QelMediaControl::qelReader() const

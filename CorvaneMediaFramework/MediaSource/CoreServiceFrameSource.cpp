@@ -18,7 +18,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[CSFrameSource] ";
+constexpr const char* kCoreServiceFrameSourceTag = "[CSFrameSource] ";
 constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kReadyToLoadingMs = 500;
@@ -68,7 +68,7 @@ CoreServiceFrameSource::CoreServiceFrameSource(std::shared_ptr<MediaSourceFrameQ
     // A frame entering an empty queue wakes the worker; a frame behind
     // others needs no wake-up, the worker comes back for it by itself.
     m_queue->setWakeHandler([this] { m_wake.raise(); });
-    CLOG_DEBUG(kTag, "CoreServiceFrameSource() THREAD START. bufferingMsec={}", m_bufferingUsec / 1000);
+    CLOG_DEBUG(kCoreServiceFrameSourceTag, "CoreServiceFrameSource() THREAD START. bufferingMsec={}", m_bufferingUsec / 1000);
     start();
 }
 
@@ -85,7 +85,7 @@ CoreServiceFrameSource::~CoreServiceFrameSource()
         sendTalkOff();
     deletePtzPresets();
     m_keyFrameGroup.clear();
-    CLOG_DEBUG(kTag, "~CoreServiceFrameSource() THREAD END");
+    CLOG_DEBUG(kCoreServiceFrameSourceTag, "~CoreServiceFrameSource() THREAD END");
     delete m_auxVideoDecoder;
     delete m_audioDecoder;
     delete m_videoDecoder;
@@ -276,7 +276,7 @@ void CoreServiceFrameSource::setUserPermission(const UserPermission& permission)
 void CoreServiceFrameSource::updateChannel(const Core::DeviceChannel& channel)
 {
     m_channel = channel;
-    CLOG_DEBUG(kTag, "CoreServiceFrameSource::updateChannel -{} - audioOut:{} supportLive={} supportPlayback={}",
+    CLOG_DEBUG(kCoreServiceFrameSourceTag, "CoreServiceFrameSource::updateChannel -{} - audioOut:{} supportLive={} supportPlayback={}",
                channel.channelID, channel.supportAudioOut, channel.supportLive, channel.supportPlayback);
     setMediaName(QString::fromStdString(channel.name));
     setSupportDualStreamPlayback(channel.supportDualTrackRecording);
@@ -385,12 +385,12 @@ void CoreServiceFrameSource::processRequests(int64_t now)
     }
     const bool audioRequested = enableAudioOut();
     if (audioRequested != m_audioEnabled) {
-        CLOG_DEBUG(kTag, "Audio Enable Status Changed, Name={}, before={}, now={}", m_workerName, m_audioEnabled,
+        CLOG_DEBUG(kCoreServiceFrameSourceTag, "Audio Enable Status Changed, Name={}, before={}, now={}", m_workerName, m_audioEnabled,
                    audioRequested);
         m_audioEnabled = audioRequested;
     }
     if (m_requestedOutputSize != m_outputSize) {
-        CLOG_DEBUG(kTag, "Video Output Status Changed, Name={}, before={}x{}, now={}x{}", m_workerName,
+        CLOG_DEBUG(kCoreServiceFrameSourceTag, "Video Output Status Changed, Name={}, before={}x{}, now={}x{}", m_workerName,
                    m_outputSize.width(), m_outputSize.height(), m_requestedOutputSize.width(),
                    m_requestedOutputSize.height());
         m_outputSize = m_requestedOutputSize;
@@ -461,7 +461,7 @@ void CoreServiceFrameSource::processRequests(int64_t now)
     }
     if (m_reqLastVideoFrame) {
         m_reqLastVideoFrame = false;
-        CLOG_DEBUG(kTag, "Last Video Frame requested!");
+        CLOG_DEBUG(kCoreServiceFrameSourceTag, "Last Video Frame requested!");
         outputLastVideoFrame();
     }
     if (m_reqLastOriginalImage) {
@@ -472,7 +472,7 @@ void CoreServiceFrameSource::processRequests(int64_t now)
 
 void CoreServiceFrameSource::openNow(int64_t now)
 {
-    CLOG_DEBUG(kTag, "_open(), name={}, isClosed={}", m_workerName, m_isClosed.load());
+    CLOG_DEBUG(kCoreServiceFrameSourceTag, "_open(), name={}, isClosed={}", m_workerName, m_isClosed.load());
     if (!m_isClosed.load())
         closeNow();
     m_isClosed = false;
@@ -492,17 +492,17 @@ void CoreServiceFrameSource::openNow(int64_t now)
     // it asked for the open (a refused open it reported meanwhile).
     replaceStatus(m_statusAtOpen, Loading);
     m_lastFrameNs = now;
-    CLOG_DEBUG(kTag, "_open() finished, name={}, isLive={}, bufferingUsec={}, playTimeoutMsec={}", m_workerName,
+    CLOG_DEBUG(kCoreServiceFrameSourceTag, "_open() finished, name={}, isLive={}, bufferingUsec={}, playTimeoutMsec={}", m_workerName,
                m_isLive, m_bufferingUsec, m_playTimeoutMsec);
 }
 
 void CoreServiceFrameSource::closeNow()
 {
-    CLOG_DEBUG(kTag, "_close(), name={}", m_workerName);
+    CLOG_DEBUG(kCoreServiceFrameSourceTag, "_close(), name={}", m_workerName);
     m_videoDecoder->release();
     m_audioDecoder->release();
     m_auxVideoDecoder->release();
-    CLOG_DEBUG(kTag, "CoreServiceFrameSource::_close() devId={} channelId={}", m_workerDeviceId, m_workerChannelId);
+    CLOG_DEBUG(kCoreServiceFrameSourceTag, "CoreServiceFrameSource::_close() devId={} channelId={}", m_workerDeviceId, m_workerChannelId);
     // Talk must not outlive the stream. The request goes to the core from the
     // GUI thread, and is dropped if the source is gone by then (its
     // destructor switches talk off itself).
@@ -511,7 +511,7 @@ void CoreServiceFrameSource::closeNow()
         [this] {
             if (m_services.talk && !m_channel.deviceID.empty()
                 && m_services.talk->isTalking(m_channel.deviceID, m_channel.channelID)) {
-                CLOG_DEBUG(kTag, "_close(), talking to this channel: switching talk off, name={}", mediaNameUtf8());
+                CLOG_DEBUG(kCoreServiceFrameSourceTag, "_close(), talking to this channel: switching talk off, name={}", mediaNameUtf8());
                 deviceTalk(false);
             }
         },
@@ -582,7 +582,7 @@ int64_t CoreServiceFrameSource::checkVideoLoss(int64_t now)
     if (slow)
         elapsed = std::abs(static_cast<int64_t>(static_cast<float>(elapsed) * m_appliedSpeed));
     if (elapsed > m_waitMsec) {
-        CLOG_DEBUG(kTag, "checkVideoLoss(), VIDEO LOSS, elapsedMsec={}, waitMsec={}, mediaName={}", elapsed,
+        CLOG_DEBUG(kCoreServiceFrameSourceTag, "checkVideoLoss(), VIDEO LOSS, elapsedMsec={}, waitMsec={}, mediaName={}", elapsed,
                    m_waitMsec, m_workerName);
         setStatus(Failed_Timedout);
         emit videoLossTriggered();
@@ -645,7 +645,7 @@ bool CoreServiceFrameSource::skipToLiveEdge(const VideoSourceFrame& front)
     const size_t dropped = m_queue->dropBeforeNewestKeyFrame();
     if (dropped == 0)
         return false;
-    CLOG_DEBUG(kTag, "behind the live edge by {} ms, name={}, dropped {} frames up to the newest key frame",
+    CLOG_DEBUG(kCoreServiceFrameSourceTag, "behind the live edge by {} ms, name={}, dropped {} frames up to the newest key frame",
                behindMsec, m_workerName, dropped);
     // Pictures of the skipped stretch still inside the decoder are as late.
     m_videoDecoder->flush();
@@ -657,7 +657,7 @@ bool CoreServiceFrameSource::skipToLiveEdge(const VideoSourceFrame& front)
 void CoreServiceFrameSource::updateVideoInfo(const VideoSourceFrame& frame, int64_t now, int method)
 {
     if (frame.width != videoSize().width() || frame.height != videoSize().height()) {
-        CLOG_DEBUG(kTag, "Resolution changed, Name={}, {}x{}", m_workerName, frame.width, frame.height);
+        CLOG_DEBUG(kCoreServiceFrameSourceTag, "Resolution changed, Name={}, {}x{}", m_workerName, frame.width, frame.height);
         setVideoSize(QSize(frame.width, frame.height));
     }
     if (frame.videoCodec != m_lastVideoCodec || method != m_lastDecodeMethod) {

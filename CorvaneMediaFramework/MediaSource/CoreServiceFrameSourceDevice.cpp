@@ -15,7 +15,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[CSFrameSource] ";
+constexpr const char* kCoreServiceFrameSourceDeviceTag = "[CSFrameSource] ";
 
 using Core::ICoreService;
 using Device::IDeviceClient;
@@ -64,7 +64,7 @@ bool CoreServiceFrameSource::allowed(const char* operation, Right right, bool ca
 
 void CoreServiceFrameSource::refuse(const char* operation, int errorCode)
 {
-    CLOG_INFO(kTag, "{}() refused, nothing sent, name={}, deviceID={}, channelID={}, error={}", operation,
+    CLOG_INFO(kCoreServiceFrameSourceDeviceTag, "{}() refused, nothing sent, name={}, deviceID={}, channelID={}, error={}", operation,
               mediaNameUtf8(), m_channel.deviceID, m_channel.channelID, ErrorCodeToString(errorCode));
     emit deviceRequestRefused(QString::fromLatin1(operation), errorCode);
 }
@@ -76,7 +76,7 @@ static bool replyFailed(FrameSourceBase* source, const char* operation, const st
     const int error = errorOf(response);
     if (error == 0)
         return false;
-    CLOG_DEBUG(kTag, "{}() - response->error:{}", operation, ErrorCodeToString(error));
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "{}() - response->error:{}", operation, ErrorCodeToString(error));
     if (error == static_cast<int>(ErrorCode::SystemMenuUsed))
         emit source->deviceUsingSetupChanged();
     return true;
@@ -95,7 +95,7 @@ static std::shared_ptr<Request> channelRequest(const Core::DeviceChannel& channe
 
 void CoreServiceFrameSource::devicePtzContinuous(int pan, int tilt, int zoom)
 {
-    CLOG_DEBUG(kTag, "devicePtzContinuous(), name={}, pan={}, tilt={}, zoom={}", mediaNameUtf8(), pan, tilt, zoom);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzContinuous(), name={}, pan={}, tilt={}, zoom={}", mediaNameUtf8(), pan, tilt, zoom);
     const bool moves = pan != 0 || tilt != 0;
     const bool capable = (!moves || supportPanTilt()) && (zoom == 0 || supportZoom())
         && (supportPanTilt() || supportZoom());
@@ -110,7 +110,7 @@ void CoreServiceFrameSource::devicePtzContinuous(int pan, int tilt, int zoom)
 
 void CoreServiceFrameSource::devicePtzStop()
 {
-    CLOG_DEBUG(kTag, "devicePtzStop(), name={}", mediaNameUtf8());
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzStop(), name={}", mediaNameUtf8());
     if (!allowed("devicePtzStop", Right::PtzControl, supportPanTilt() || supportZoom()))
         return;
     sendToCore(m_services.link, this, &IDeviceClient::DevicePTZStopControl,
@@ -119,7 +119,7 @@ void CoreServiceFrameSource::devicePtzStop()
 
 void CoreServiceFrameSource::devicePtzPresetGet()
 {
-    CLOG_DEBUG(kTag, "devicePtzPresetGet(), name={}", mediaNameUtf8());
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzPresetGet(), name={}", mediaNameUtf8());
     if (!allowed("devicePtzPresetGet", Right::PtzControl, supportPreset()))
         return;
     sendToCore(m_services.link, this, &IDeviceClient::DeviceGetPreset,
@@ -140,14 +140,14 @@ void CoreServiceFrameSource::devicePtzPresetGet()
                    replacePtzPresets(items);
                    setMaxPtzPresets(presets->maxPreset);
                    emit ptzPresetsChanged();
-                   CLOG_DEBUG(kTag, "devicePtzPresetGet() preset list, name={}, max={}, count={}", mediaNameUtf8(),
+                   CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzPresetGet() preset list, name={}, max={}, count={}", mediaNameUtf8(),
                               presets->maxPreset, items.size());
                });
 }
 
 void CoreServiceFrameSource::devicePtzPresetMove(int presetNumber)
 {
-    CLOG_DEBUG(kTag, "devicePtzPresetMove(), name={} number={}", mediaNameUtf8(), presetNumber);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzPresetMove(), name={} number={}", mediaNameUtf8(), presetNumber);
     if (!allowed("devicePtzPresetMove", Right::PtzControl, supportPreset()))
         return;
     auto request = channelRequest<Device::DeviceMovePresetRequest>(m_channel);
@@ -157,7 +157,7 @@ void CoreServiceFrameSource::devicePtzPresetMove(int presetNumber)
 
 void CoreServiceFrameSource::devicePtzPresetDelete(int presetNumber)
 {
-    CLOG_DEBUG(kTag, "devicePtzPresetDelete(), name={} number={}", mediaNameUtf8(), presetNumber);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzPresetDelete(), name={} number={}", mediaNameUtf8(), presetNumber);
     if (!allowed("devicePtzPresetDelete", Right::PtzControl, supportPreset()))
         return;
     auto request = channelRequest<Device::DeviceRemovePresetRequest>(m_channel);
@@ -171,7 +171,7 @@ void CoreServiceFrameSource::devicePtzPresetDelete(int presetNumber)
 
 void CoreServiceFrameSource::devicePtzPresetAdd(int presetNumber, QString presetName)
 {
-    CLOG_DEBUG(kTag, "devicePtzPresetAdd(), name={}, number={}, name={}", mediaNameUtf8(), presetNumber,
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzPresetAdd(), name={}, number={}, name={}", mediaNameUtf8(), presetNumber,
                presetName.toStdString());
     if (!allowed("devicePtzPresetAdd", Right::PtzControl, supportPreset()))
         return;
@@ -187,14 +187,14 @@ void CoreServiceFrameSource::devicePtzPresetAdd(int presetNumber, QString preset
 
 void CoreServiceFrameSource::devicePtzSwingGet()
 {
-    CLOG_DEBUG(kTag, "devicePtzSwingGet() devID={} chID={}", m_channel.deviceID, m_channel.channelID);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzSwingGet() devID={} chID={}", m_channel.deviceID, m_channel.channelID);
     if (!allowed("devicePtzSwingGet", Right::PtzControl, supportSwing()))
         return;
     sendToCore(m_services.link, this, &IDeviceClient::DeviceGetSwing, channelRequest<Device::ChannelRequestBase>(m_channel),
                [this](const std::shared_ptr<ResponseBase>& response) {
                    auto swing = typed<Device::DeviceGetSwingResponse>(response);
                    if (swing)
-                       CLOG_DEBUG(kTag, "devicePtzSwingGet() result={} panStart={} panEnd={} pantiltStart={} pantiltEnd={}",
+                       CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzSwingGet() result={} panStart={} panEnd={} pantiltStart={} pantiltEnd={}",
                                   swing->isSuccess(), swing->panStartPreset, swing->panEndPreset,
                                   swing->panTiltStartPreset, swing->panTiltEndPreset);
                    if (replyFailed(this, "devicePtzSwingGet", response) || !swing)
@@ -206,7 +206,7 @@ void CoreServiceFrameSource::devicePtzSwingGet()
 
 void CoreServiceFrameSource::devicePtzSwingMoveStop(int swingActionType)
 {
-    CLOG_DEBUG(kTag, "devicePtzSwingMoveStop() swingActionType={}", swingActionType);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzSwingMoveStop() swingActionType={}", swingActionType);
     if (!allowed("devicePtzSwingMoveStop", Right::PtzControl, supportSwing()))
         return;
     auto request = channelRequest<Device::DeviceMoveStopSwingRequest>(m_channel);
@@ -216,24 +216,24 @@ void CoreServiceFrameSource::devicePtzSwingMoveStop(int swingActionType)
 
 void CoreServiceFrameSource::devicePtzGroupGet()
 {
-    CLOG_DEBUG(kTag, "devicePtzGroupGet() devID={} chID={}", m_channel.deviceID, m_channel.channelID);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzGroupGet() devID={} chID={}", m_channel.deviceID, m_channel.channelID);
     if (!allowed("devicePtzGroupGet", Right::PtzControl, supportGroup()))
         return;
     sendToCore(m_services.link, this, &IDeviceClient::DeviceGetGroup, channelRequest<Device::ChannelRequestBase>(m_channel),
                [this](const std::shared_ptr<ResponseBase>& response) {
-                   CLOG_DEBUG(kTag, "devicePtzGroupGet() result={}", errorOf(response) == 0);
+                   CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzGroupGet() result={}", errorOf(response) == 0);
                    if (replyFailed(this, "devicePtzGroupGet", response))
                        return;
                    auto groups = typed<Device::DeviceGetGroupResponse>(response);
                    if (!groups)
                        return;
-                   CLOG_DEBUG(kTag, "devicePtzGroupGet() response->groupPresets.size:{}", groups->groupPresets.size());
+                   CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzGroupGet() response->groupPresets.size:{}", groups->groupPresets.size());
                    QMap<int, QList<int>> presets;
                    for (const auto& [group, sequence] : groups->groupPresets) {
-                       CLOG_DEBUG(kTag, "devicePtzGroupGet() groupNumber={}", group);
+                       CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzGroupGet() groupNumber={}", group);
                        QList<int>& list = presets[group]; // an empty group keeps its entry
                        for (int preset : sequence) {
-                           CLOG_DEBUG(kTag, "devicePtzGroupGet() presetNumber={}", preset);
+                           CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzGroupGet() presetNumber={}", preset);
                            list.append(preset);
                        }
                    }
@@ -243,7 +243,7 @@ void CoreServiceFrameSource::devicePtzGroupGet()
 
 void CoreServiceFrameSource::devicePtzGroupMove(int groupNumber)
 {
-    CLOG_DEBUG(kTag, "devicePtzGroupMove() groupNumber={}", groupNumber);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzGroupMove() groupNumber={}", groupNumber);
     if (!allowed("devicePtzGroupMove", Right::PtzControl, supportGroup()))
         return;
     auto request = channelRequest<Device::DeviceMoveGroupRequest>(m_channel);
@@ -253,7 +253,7 @@ void CoreServiceFrameSource::devicePtzGroupMove(int groupNumber)
 
 void CoreServiceFrameSource::devicePtzGroupStop(int groupNumber)
 {
-    CLOG_DEBUG(kTag, "devicePtzGroupStop() groupNumber={}", groupNumber);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzGroupStop() groupNumber={}", groupNumber);
     if (!allowed("devicePtzGroupStop", Right::PtzControl, supportGroup()))
         return;
     auto request = channelRequest<Device::DeviceStopGroupRequest>(m_channel);
@@ -263,12 +263,12 @@ void CoreServiceFrameSource::devicePtzGroupStop(int groupNumber)
 
 void CoreServiceFrameSource::devicePtzTourGet()
 {
-    CLOG_DEBUG(kTag, "devicePtzTourGet() devID={} chID={}", m_channel.deviceID, m_channel.channelID);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzTourGet() devID={} chID={}", m_channel.deviceID, m_channel.channelID);
     if (!allowed("devicePtzTourGet", Right::PtzControl, supportTour()))
         return;
     sendToCore(m_services.link, this, &IDeviceClient::DeviceGetTour, channelRequest<Device::ChannelRequestBase>(m_channel),
                [this](const std::shared_ptr<ResponseBase>& response) {
-                   CLOG_DEBUG(kTag, "devicePtzTourGet() result={}", errorOf(response) == 0);
+                   CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzTourGet() result={}", errorOf(response) == 0);
                    if (replyFailed(this, "devicePtzTourGet", response))
                        return;
                    auto tours = typed<Device::DeviceGetTourResponse>(response);
@@ -276,7 +276,7 @@ void CoreServiceFrameSource::devicePtzTourGet()
                        return;
                    QList<int> presets;
                    for (int group : tours->tourGroups) {
-                       CLOG_DEBUG(kTag, "devicePtzTourGet() groupNumber={}", group);
+                       CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzTourGet() groupNumber={}", group);
                        presets.append(group);
                    }
                    setTourPresets(presets);
@@ -285,7 +285,7 @@ void CoreServiceFrameSource::devicePtzTourGet()
 
 void CoreServiceFrameSource::devicePtzTourMove()
 {
-    CLOG_DEBUG(kTag, "devicePtzTourMove()");
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzTourMove()");
     if (!allowed("devicePtzTourMove", Right::PtzControl, supportTour()))
         return;
     sendToCore(m_services.link, this, &IDeviceClient::DeviceMoveTour, channelRequest<Device::ChannelRequestBase>(m_channel));
@@ -293,7 +293,7 @@ void CoreServiceFrameSource::devicePtzTourMove()
 
 void CoreServiceFrameSource::devicePtzTourStop()
 {
-    CLOG_DEBUG(kTag, "devicePtzTourStop()");
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzTourStop()");
     if (!allowed("devicePtzTourStop", Right::PtzControl, supportTour()))
         return;
     sendToCore(m_services.link, this, &IDeviceClient::DeviceStopTour, channelRequest<Device::ChannelRequestBase>(m_channel));
@@ -301,12 +301,12 @@ void CoreServiceFrameSource::devicePtzTourStop()
 
 void CoreServiceFrameSource::devicePtzTraceGet()
 {
-    CLOG_DEBUG(kTag, "devicePtzTraceGet() devID={} chID={}", m_channel.deviceID, m_channel.channelID);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzTraceGet() devID={} chID={}", m_channel.deviceID, m_channel.channelID);
     if (!allowed("devicePtzTraceGet", Right::PtzControl, supportTrace()))
         return;
     sendToCore(m_services.link, this, &IDeviceClient::DeviceGetTrace, channelRequest<Device::ChannelRequestBase>(m_channel),
                [this](const std::shared_ptr<ResponseBase>& response) {
-                   CLOG_DEBUG(kTag, "devicePtzTraceGet() result={}", errorOf(response) == 0);
+                   CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzTraceGet() result={}", errorOf(response) == 0);
                    if (replyFailed(this, "devicePtzTraceGet", response))
                        return;
                    auto traces = typed<Device::DeviceGetTraceResponse>(response);
@@ -314,7 +314,7 @@ void CoreServiceFrameSource::devicePtzTraceGet()
                        return;
                    QList<int> presets;
                    for (int trace : traces->traces) {
-                       CLOG_DEBUG(kTag, "devicePtzTraceGet() groupNumber={}", trace);
+                       CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtzTraceGet() groupNumber={}", trace);
                        presets.append(trace);
                    }
                    setTracePresets(presets);
@@ -323,7 +323,7 @@ void CoreServiceFrameSource::devicePtzTraceGet()
 
 void CoreServiceFrameSource::devicePtzTraceMove(int traceNumber)
 {
-    CLOG_DEBUG(kTag, "devicePtztraceMove()");
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtztraceMove()");
     if (!allowed("devicePtzTraceMove", Right::PtzControl, supportTrace()))
         return;
     auto request = channelRequest<Device::DeviceMoveTraceRequest>(m_channel);
@@ -333,7 +333,7 @@ void CoreServiceFrameSource::devicePtzTraceMove(int traceNumber)
 
 void CoreServiceFrameSource::devicePtzTraceStop(int traceNumber)
 {
-    CLOG_DEBUG(kTag, "devicePtztraceStop()");
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "devicePtztraceStop()");
     if (!allowed("devicePtzTraceStop", Right::PtzControl, supportTrace()))
         return;
     auto request = channelRequest<Device::DeviceStopTraceRequest>(m_channel);
@@ -345,21 +345,21 @@ void CoreServiceFrameSource::devicePtzTraceStop(int traceNumber)
 
 void CoreServiceFrameSource::deviceFocusContinuous(int command)
 {
-    CLOG_DEBUG(kTag, "deviceFocusContinuous(), name={}, command={}", mediaNameUtf8(), command);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "deviceFocusContinuous(), name={}, command={}", mediaNameUtf8(), command);
     if (!allowed("deviceFocusContinuous", Right::PtzControl, supportFocus()))
         return;
     auto request = channelRequest<Device::DevicePTZFocusRequest>(m_channel);
     request->focusCommand = command == 1 ? 1 : command == 2 ? 2 : 3; // near, far, else stop
     sendToCore(m_services.link, this, &IDeviceClient::DevicePTZFocus, request,
                [this](const std::shared_ptr<ResponseBase>& response) {
-                   CLOG_DEBUG(kTag, "deviceFocusModeControl() result={}", errorOf(response) == 0);
+                   CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "deviceFocusModeControl() result={}", errorOf(response) == 0);
                    replyFailed(this, "deviceFocusModeControl", response);
                });
 }
 
 void CoreServiceFrameSource::deviceFocusModeControl(int focusMode)
 {
-    CLOG_DEBUG(kTag, "deviceFocusModeControl(), name={}, focusMode={}", mediaNameUtf8(), focusMode);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "deviceFocusModeControl(), name={}, focusMode={}", mediaNameUtf8(), focusMode);
     // The view's numbers: 1 reset, 2 auto focus, anything else simple focus.
     const int mode = focusMode == 1 ? 2 : focusMode == 2 ? 3 : 1;
     const bool capable = mode == 2 ? supportResetFocus() : mode == 3 ? supportAutoFocus() : supportSimpleFocus();
@@ -369,7 +369,7 @@ void CoreServiceFrameSource::deviceFocusModeControl(int focusMode)
     request->focusMode = mode;
     sendToCore(m_services.link, this, &IDeviceClient::DeviceImageFocusMode, request,
                [this](const std::shared_ptr<ResponseBase>& response) {
-                   CLOG_DEBUG(kTag, "deviceFocusModeControl() result={}", errorOf(response) == 0);
+                   CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "deviceFocusModeControl() result={}", errorOf(response) == 0);
                    replyFailed(this, "deviceFocusModeControl", response);
                });
 }
@@ -378,7 +378,7 @@ void CoreServiceFrameSource::deviceFocusModeControl(int focusMode)
 
 void CoreServiceFrameSource::deviceTalk(bool on)
 {
-    CLOG_DEBUG(kTag, "deviceTalk(), deviceId={} channelID ={} on={}", m_channel.deviceID, m_channel.channelID, on);
+    CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "deviceTalk(), deviceId={} channelID ={} on={}", m_channel.deviceID, m_channel.channelID, on);
     // Switching off is always allowed: talk must be able to end even when
     // the right was withdrawn meanwhile.
     if (on && !allowed("deviceTalk", Right::Mic, supportMic())) {
@@ -394,14 +394,14 @@ void CoreServiceFrameSource::deviceTalk(bool on)
     sendToCore(m_services.link, this, &IDeviceClient::DeviceTalk, request,
                [this, on, deviceId, channelId](const std::shared_ptr<ResponseBase>& response) {
                    const int error = errorOf(response);
-                   CLOG_DEBUG(kTag, "CoreServiceFrameSource deviceTalk, isSuccess={} error={}", error == 0,
+                   CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "CoreServiceFrameSource deviceTalk, isSuccess={} error={}", error == 0,
                               ErrorCodeToString(error));
                    if (error != 0) {
                        emit deviceTalkResult(on, false, kTalkDeviceRefused);
                        return;
                    }
                    const bool microphone = m_services.talk && m_services.talk->setTalking(deviceId, channelId, on);
-                   CLOG_DEBUG(kTag, "CoreServiceFrameSource::deviceTalk AudioInput={}", microphone);
+                   CLOG_DEBUG(kCoreServiceFrameSourceDeviceTag, "CoreServiceFrameSource::deviceTalk AudioInput={}", microphone);
                    emit deviceTalkResult(on, microphone, microphone ? 0 : kTalkMicrophoneFailed);
                });
 }

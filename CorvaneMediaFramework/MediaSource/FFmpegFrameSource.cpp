@@ -17,7 +17,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[FFmpegFrameSource] ";
+constexpr const char* kFFmpegFrameSourceTag = "[FFmpegFrameSource] ";
 constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kNsPerUs = 1000;
 constexpr int64_t kNsPerSecond = 1000000000;
@@ -53,7 +53,7 @@ FFmpegFrameSource::FFmpegFrameSource(std::shared_ptr<MediaSourceFrameQueue> queu
     m_periodStartNs = m_services.clock->nowNs();
     // A frame entering an empty queue wakes the worker.
     m_queue->setWakeHandler([this] { m_wake.raise(); });
-    CLOG_DEBUG(kTag, "FFmpegFrameSource() THREAD START");
+    CLOG_DEBUG(kFFmpegFrameSourceTag, "FFmpegFrameSource() THREAD START");
 }
 
 FFmpegFrameSource::~FFmpegFrameSource()
@@ -63,7 +63,7 @@ FFmpegFrameSource::~FFmpegFrameSource()
     m_wake.raise();
     stop();
     m_keyFrameGroup.clear();
-    CLOG_DEBUG(kTag, "~FFmpegFrameSource() THREAD END");
+    CLOG_DEBUG(kFFmpegFrameSourceTag, "~FFmpegFrameSource() THREAD END");
     delete m_auxVideoDecoder;
     delete m_audioDecoder;
     delete m_videoDecoder;
@@ -301,12 +301,12 @@ void FFmpegFrameSource::processRequests(int64_t now)
     }
     const bool audioRequested = enableAudioOut();
     if (audioRequested != m_audioEnabled) {
-        CLOG_DEBUG(kTag, "Audio Enable Status Changed, name={}, before={}, now={}", m_workerName, m_audioEnabled,
+        CLOG_DEBUG(kFFmpegFrameSourceTag, "Audio Enable Status Changed, name={}, before={}, now={}", m_workerName, m_audioEnabled,
                    audioRequested);
         m_audioEnabled = audioRequested;
     }
     if (m_requestedOutputSize != m_outputSize) {
-        CLOG_DEBUG(kTag, "Video Output Status Changed, name={}, before={}x{}, now={}x{}", m_workerName,
+        CLOG_DEBUG(kFFmpegFrameSourceTag, "Video Output Status Changed, name={}, before={}x{}, now={}x{}", m_workerName,
                    m_outputSize.width(), m_outputSize.height(), m_requestedOutputSize.width(),
                    m_requestedOutputSize.height());
         m_outputSize = m_requestedOutputSize;
@@ -323,7 +323,7 @@ void FFmpegFrameSource::processRequests(int64_t now)
 
     if (m_requestedSerial != m_serial) {
         m_serial = m_requestedSerial;
-        CLOG_DEBUG(kTag, "resetPlay(), name={}", m_workerName);
+        CLOG_DEBUG(kFFmpegFrameSourceTag, "resetPlay(), name={}", m_workerName);
         m_lastTimestamp = kInvalidTimestamp;
         m_videoDecoder->flush();
         m_audioDecoder->flush();
@@ -360,7 +360,7 @@ void FFmpegFrameSource::processRequests(int64_t now)
     }
     if (m_reqLastVideoFrame) {
         m_reqLastVideoFrame = false;
-        CLOG_DEBUG(kTag, "Last Video Frame requested!");
+        CLOG_DEBUG(kFFmpegFrameSourceTag, "Last Video Frame requested!");
         outputLastVideoFrame();
     }
     if (m_reqLastOriginalImage) {
@@ -408,7 +408,7 @@ bool FFmpegFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<Vide
     }
     const int64_t t = frame->playbackTimeMsec != -1 ? frame->playbackTimeMsec : frame->timestampMsec;
     if (frame->discontinuity || m_lastTimestamp == kInvalidTimestamp) {
-        CLOG_DEBUG(kTag, "calcPlayTime(), reset timestamp value, return true, name={}", m_workerName);
+        CLOG_DEBUG(kFFmpegFrameSourceTag, "calcPlayTime(), reset timestamp value, return true, name={}", m_workerName);
         m_carryUsec = 0;
     } else if ((m_speed > 0.0f && m_lastTimestamp > t) || (m_speed < 0.0f && m_lastTimestamp < t)) {
         m_carryUsec = 0; // behind the playing direction: at once
@@ -452,7 +452,7 @@ bool FFmpegFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<Vide
         // frames the decoder passed over on purpose do not count.
         if (skip == VideoDecoder::DecodeSkip::None && !m_shownSinceOpen && m_failedDecodes < kFailedDecodesBeforeInvalid
             && ++m_failedDecodes == kFailedDecodesBeforeInvalid) {
-            CLOG_WARN(kTag, "no picture of the file could be decoded, name={}, failedDecodes={}", m_workerName,
+            CLOG_WARN(kFFmpegFrameSourceTag, "no picture of the file could be decoded, name={}, failedDecodes={}", m_workerName,
                       m_failedDecodes);
             setStatus(Failed_InvalidMedia);
         }
@@ -463,7 +463,7 @@ bool FFmpegFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<Vide
         const QSize outSizeBefore = videoOutSize();
         outputVideoFrame(picture);
         if (videoOutSize() != outSizeBefore)
-            CLOG_DEBUG(kTag, "setVideoOutSize(), width={}x{}", picture->width, picture->height);
+            CLOG_DEBUG(kFFmpegFrameSourceTag, "setVideoOutSize(), width={}x{}", picture->width, picture->height);
     }
     keepForOriginalImage(frame, m_lastDecodeMethod, m_videoDecoder->skipsLoopFilter());
     return true;
@@ -472,7 +472,7 @@ bool FFmpegFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<Vide
 void FFmpegFrameSource::updateVideoInfo(const VideoSourceFrame& frame, int method)
 {
     if (frame.width != videoSize().width() || frame.height != videoSize().height()) {
-        CLOG_DEBUG(kTag, "Resolution changed, {}x{}", frame.width, frame.height);
+        CLOG_DEBUG(kFFmpegFrameSourceTag, "Resolution changed, {}x{}", frame.width, frame.height);
         setVideoSize(QSize(frame.width, frame.height));
     }
     if (frame.videoCodec != m_lastVideoCodec || method != m_lastDecodeMethod) {

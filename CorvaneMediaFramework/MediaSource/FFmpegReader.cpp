@@ -29,7 +29,7 @@ extern "C" {
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[FFMPEG-R] ";
+constexpr const char* kFFmpegReaderTag = "[FFMPEG-R] ";
 constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kIdleWaitNs = 16 * kNsPerMs;
 constexpr int64_t kRecordWaitNs = 1 * kNsPerMs;
@@ -98,7 +98,7 @@ bool opensOtherFiles(const char* formatName)
 // is refused.
 int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char* url, int, AVDictionary**)
 {
-    CLOG_WARN(kTag, "refused to open a resource named inside the file, url={}", url ? url : "");
+    CLOG_WARN(kFFmpegReaderTag, "refused to open a resource named inside the file, url={}", url ? url : "");
     return AVERROR(EPERM);
 }
 } // namespace
@@ -108,7 +108,7 @@ FFmpegReader::FFmpegReader(std::shared_ptr<IMediaClock> clock, QObject* parent)
     , m_queue(std::make_shared<MediaSourceFrameQueue>())
     , m_clock(clock ? std::move(clock) : IMediaClock::steady())
 {
-    CLOG_DEBUG(kTag, "FFmpegReader() THREAD START");
+    CLOG_DEBUG(kFFmpegReaderTag, "FFmpegReader() THREAD START");
 }
 
 FFmpegReader::~FFmpegReader()
@@ -117,7 +117,7 @@ FFmpegReader::~FFmpegReader()
     raise();
     stop();
     closeNow();
-    CLOG_DEBUG(kTag, "~FFmpegReader() THREAD END");
+    CLOG_DEBUG(kFFmpegReaderTag, "~FFmpegReader() THREAD END");
 }
 
 // --- requests -----------------------------------------------------------------
@@ -317,15 +317,15 @@ int64_t FFmpegReader::readOnce()
         av_packet_unref(m_packet);
         av_packet_unref(m_spare);
         if (result == AVERROR_EOF || (m_format->pb && avio_feof(m_format->pb))) {
-            CLOG_INFO(kTag, "av_read_frame() end_of_file, ret={}, loop={}", result, m_loop);
+            CLOG_INFO(kFFmpegReaderTag, "av_read_frame() end_of_file, ret={}, loop={}", result, m_loop);
             if (m_loop && !seekNow(0, false)) {
-                CLOG_INFO(kTag, "seek to start failed for loop");
+                CLOG_INFO(kFFmpegReaderTag, "seek to start failed for loop");
                 return kIdleWaitNs;
             }
             // A file with nothing to read at all would loop at once for ever.
             return m_videoCounter + m_audioCounter + m_subtitleCounter == 0 ? kIdleWaitNs : 0;
         }
-        CLOG_WARN(kTag, "av_read_frame() failed, ret={}, msg={}", result, errorText(result));
+        CLOG_WARN(kFFmpegReaderTag, "av_read_frame() failed, ret={}, msg={}", result, errorText(result));
         return kIdleWaitNs; // retried on the next pass, without spinning
     }
 
@@ -361,9 +361,9 @@ int64_t FFmpegReader::readOnce()
 
 void FFmpegReader::openNow()
 {
-    CLOG_DEBUG(kTag, "_open(), file={}", m_path);
+    CLOG_DEBUG(kFFmpegReaderTag, "_open(), file={}", m_path);
     if (m_format) {
-        CLOG_WARN(kTag, "_open(), close opend file first.");
+        CLOG_WARN(kFFmpegReaderTag, "_open(), close opend file first.");
         closeNow();
     }
     m_packet = av_packet_alloc();
@@ -381,7 +381,7 @@ void FFmpegReader::openNow()
     {
     };
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        CLOG_ERROR(kTag, "Can not open media file, path={}", m_path);
+        CLOG_ERROR(kFFmpegReaderTag, "Can not open media file, path={}", m_path);
         fail(MediaControlBase::ResourceError);
         return;
     }
@@ -393,7 +393,7 @@ void FFmpegReader::openNow()
         av_free(buffer);
     m_format = m_io ? avformat_alloc_context() : nullptr;
     if (!m_format) {
-        CLOG_ERROR(kTag, "Can not open media file, path={}", m_path);
+        CLOG_ERROR(kFFmpegReaderTag, "Can not open media file, path={}", m_path);
         fail(MediaControlBase::ResourceError);
         return;
     }
@@ -409,12 +409,12 @@ void FFmpegReader::openNow()
     int result = av_probe_input_buffer2(m_io, &format, m_path.c_str(), nullptr, 0,
                                         static_cast<unsigned>(m_probeBytes));
     if (result < 0 || !format) {
-        CLOG_ERROR(kTag, "Can not open media file, path={}", m_path);
+        CLOG_ERROR(kFFmpegReaderTag, "Can not open media file, path={}", m_path);
         fail(MediaControlBase::ResourceError);
         return;
     }
     if (opensOtherFiles(format->name)) {
-        CLOG_ERROR(kTag, "Can not open media file, path={}, format={}", m_path, format->name ? format->name : "");
+        CLOG_ERROR(kFFmpegReaderTag, "Can not open media file, path={}, format={}", m_path, format->name ? format->name : "");
         fail(MediaControlBase::FormatError);
         return;
     }
@@ -429,7 +429,7 @@ void FFmpegReader::openNow()
     if (result < 0) {
         // avformat_open_input freed the context on failure.
         m_format = nullptr;
-        CLOG_ERROR(kTag, "Can not open media file, path={}", m_path);
+        CLOG_ERROR(kFFmpegReaderTag, "Can not open media file, path={}", m_path);
         fail(MediaControlBase::ResourceError);
         return;
     }
@@ -451,7 +451,7 @@ void FFmpegReader::openNow()
     for (AVDictionary*& streamOption : streamOptions)
         av_dict_free(&streamOption);
     if (result < 0) {
-        CLOG_ERROR(kTag, "Can not find media stream infomation, path={}", m_path);
+        CLOG_ERROR(kFFmpegReaderTag, "Can not find media stream infomation, path={}", m_path);
         fail(MediaControlBase::FormatError);
         return;
     }
@@ -459,41 +459,41 @@ void FFmpegReader::openNow()
     m_videoIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_videoIndex < 0) {
         m_videoIndex = -1;
-        CLOG_WARN(kTag, "Can not find video stream, path={}", m_path);
+        CLOG_WARN(kFFmpegReaderTag, "Can not find video stream, path={}", m_path);
     } else {
         m_videoStream = m_format->streams[m_videoIndex];
-        CLOG_DEBUG(kTag, "set video stream index={}", m_videoIndex);
+        CLOG_DEBUG(kFFmpegReaderTag, "set video stream index={}", m_videoIndex);
     }
     m_audioIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m_audioIndex < 0) {
         m_audioIndex = -1;
-        CLOG_WARN(kTag, "Can not find audio stream, path={}", m_path);
+        CLOG_WARN(kFFmpegReaderTag, "Can not find audio stream, path={}", m_path);
     } else {
         m_audioStream = m_format->streams[m_audioIndex];
-        CLOG_DEBUG(kTag, "set audio stream index={}", m_audioIndex);
+        CLOG_DEBUG(kFFmpegReaderTag, "set audio stream index={}", m_audioIndex);
     }
     m_subtitleIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
     if (m_subtitleIndex >= 0 && m_format->streams[m_subtitleIndex]->codecpar->codec_id == AV_CODEC_ID_SUBRIP) {
         m_subtitleStream = m_format->streams[m_subtitleIndex];
-        CLOG_DEBUG(kTag, "set subtitle stream index={}", m_subtitleIndex);
+        CLOG_DEBUG(kFFmpegReaderTag, "set subtitle stream index={}", m_subtitleIndex);
     } else {
         m_subtitleIndex = -1;
-        CLOG_DEBUG(kTag, "Can not find subtitle stream, path={}", m_path);
+        CLOG_DEBUG(kFFmpegReaderTag, "Can not find subtitle stream, path={}", m_path);
     }
     // Only an untyped binary track can hold till text; timecode, KLV and
     // the like are other data.
     m_metadataIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_DATA, -1, -1, nullptr, 0);
     if (m_metadataIndex >= 0 && m_format->streams[m_metadataIndex]->codecpar->codec_id == AV_CODEC_ID_BIN_DATA) {
         m_metadataStream = m_format->streams[m_metadataIndex];
-        CLOG_DEBUG(kTag, "set metadata stream index={}", m_metadataIndex);
+        CLOG_DEBUG(kFFmpegReaderTag, "set metadata stream index={}", m_metadataIndex);
     } else {
         m_metadataIndex = -1;
-        CLOG_DEBUG(kTag, "Can not find metadata stream, path={}", m_path);
+        CLOG_DEBUG(kFFmpegReaderTag, "Can not find metadata stream, path={}", m_path);
     }
     if (refuseLargePictures())
         return;
     if (!m_videoStream && !m_audioStream) {
-        CLOG_ERROR(kTag, "Can not find audio/video streams from file, path={}", m_path);
+        CLOG_ERROR(kFFmpegReaderTag, "Can not find audio/video streams from file, path={}", m_path);
         fail(MediaControlBase::FormatError);
         return;
     }
@@ -504,7 +504,7 @@ void FFmpegReader::openNow()
     if (m_videoStream) {
         const AVCodecParameters* codec = m_videoStream->codecpar;
         if (videoCodecOf(codec->codec_id) == 0) {
-            CLOG_ERROR(kTag, "Not support video codec, codecID={},{}", static_cast<int>(codec->codec_id),
+            CLOG_ERROR(kFFmpegReaderTag, "Not support video codec, codecID={},{}", static_cast<int>(codec->codec_id),
                        avcodec_get_name(codec->codec_id));
             fail(MediaControlBase::FormatError);
             return;
@@ -514,7 +514,7 @@ void FFmpegReader::openNow()
             || std::strcmp(longName, "FLV (Flash Video)") == 0 || std::strcmp(longName, "Matroska / WebM") == 0;
         if (knownContainer) {
             if (codec->codec_id == AV_CODEC_ID_H264 || codec->codec_id == AV_CODEC_ID_HEVC)
-                CLOG_DEBUG(kTag, "av_bsf_init() needed!, extraDataSize={}", codec->extradata_size);
+                CLOG_DEBUG(kFFmpegReaderTag, "av_bsf_init() needed!, extraDataSize={}", codec->extradata_size);
             else if (codec->codec_id == AV_CODEC_ID_MPEG4)
                 m_prependExtradata = true;
         }
@@ -524,7 +524,7 @@ void FFmpegReader::openNow()
         m_frameRate = rate.den != 0 ? static_cast<float>(rate.num) / static_cast<float>(rate.den) : 0.0f;
         const int64_t durationUsec = m_format->duration == AV_NOPTS_VALUE ? 0 : m_format->duration;
         m_duration = durationUsec / 1000;
-        CLOG_INFO(kTag, "Media file open success..{}, {}x{}, fps={}, codec={}, streams={}, duration={}msec/{}usec",
+        CLOG_INFO(kFFmpegReaderTag, "Media file open success..{}, {}x{}, fps={}, codec={}, streams={}, duration={}msec/{}usec",
                   m_path, m_width, m_height, m_frameRate, avcodec_get_name(codec->codec_id), m_format->nb_streams,
                   m_duration.load(), durationUsec);
         parameters.push_back(std::make_shared<FFmpegCodecParam>(MediaType::VideoParam, codec));
@@ -534,7 +534,7 @@ void FFmpegReader::openNow()
     if (m_subtitleStream)
         parameters.push_back(std::make_shared<FFmpegCodecParam>(MediaType::Subtitle, m_subtitleStream->codecpar));
 
-    CLOG_DEBUG(kTag, "_open() END, file={}, err={}", m_path, 0);
+    CLOG_DEBUG(kFFmpegReaderTag, "_open() END, file={}, err={}", m_path, 0);
     emit openResult(MediaControlBase::NoError);
     for (const auto& parameter : parameters)
         m_queue->push(parameter);
@@ -546,7 +546,7 @@ bool FFmpegReader::refuseLargePictures()
         const AVCodecParameters* codec = m_format->streams[i]->codecpar;
         if (codec->codec_type != AVMEDIA_TYPE_VIDEO || DecoderManager::isServableSize(codec->width, codec->height))
             continue;
-        CLOG_ERROR(kTag, "picture too large to show, path={}, res={}x{}, limit={} pixels", m_path, codec->width,
+        CLOG_ERROR(kFFmpegReaderTag, "picture too large to show, path={}, res={}x{}, limit={} pixels", m_path, codec->width,
                    codec->height, DecoderManager::kMaxPicturePixels);
         closeNow();
         emit openResult(MediaControlBase::FormatError);
@@ -585,10 +585,10 @@ bool FFmpegReader::seekNow(qint64 timeMsec, bool backward)
     if (!m_format)
         return false;
     if (withinNormalRange(m_speed))
-        CLOG_DEBUG(kTag, "_seek(), timestampMsec={}, isBackward={}", timeMsec, backward);
+        CLOG_DEBUG(kFFmpegReaderTag, "_seek(), timestampMsec={}, isBackward={}", timeMsec, backward);
     const int result = av_seek_frame(m_format, -1, timeMsec * 1000, backward ? AVSEEK_FLAG_BACKWARD : 0);
     if (result < 0) {
-        CLOG_INFO(kTag, "av_seek_frame() failed, path={}, r={}", m_path, result);
+        CLOG_INFO(kFFmpegReaderTag, "av_seek_frame() failed, path={}, r={}", m_path, result);
         return false;
     }
     return true;
@@ -596,7 +596,7 @@ bool FFmpegReader::seekNow(qint64 timeMsec, bool backward)
 
 void FFmpegReader::resetPlay()
 {
-    CLOG_DEBUG(kTag, "_resetPlay(), clear media buffer path={}", m_path);
+    CLOG_DEBUG(kFFmpegReaderTag, "_resetPlay(), clear media buffer path={}", m_path);
     m_queue->clear();
     m_videoCounter = m_audioCounter = m_subtitleCounter = m_metadataCounter = 0;
     m_lastVideoTimeMsec = 0;
@@ -653,7 +653,7 @@ void FFmpegReader::pushVideoFrame(AVPacket* packet)
     if (m_prependExtradata && codec->extradata && codec->extradata_size > 0) {
         std::vector<uint8_t> payload;
         if (!buildVideoPayload(codec->extradata, codec->extradata_size, packet->data, packet->size, true, payload)) {
-            CLOG_WARN(kTag, "video packet too short for its header, dropped, size={}, path={}", packet->size, m_path);
+            CLOG_WARN(kFFmpegReaderTag, "video packet too short for its header, dropped, size={}, path={}", packet->size, m_path);
             return; // the next packet gets the extradata instead
         }
         m_prependExtradata = false;
@@ -675,7 +675,7 @@ void FFmpegReader::pushVideoFrame(AVPacket* packet)
     else if (packet->dts != AV_NOPTS_VALUE)
         frame->timestampMsec = toMsec(packet->dts, timeBase);
     else
-        CLOG_DEBUG(kTag, "pts, dts have no values");
+        CLOG_DEBUG(kFFmpegReaderTag, "pts, dts have no values");
     frame->playbackTimeMsec = packet->dts != AV_NOPTS_VALUE ? toMsec(packet->dts, timeBase) : -1;
     m_queue->push(frame);
     m_lastVideoTimeMsec = frame->timestampMsec;

@@ -12,7 +12,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[FRB-R] ";
+constexpr const char* kFileReaderBaseTag = "[FRB-R] ";
 constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kIdleWaitNs = 16 * kNsPerMs;
 constexpr int64_t kRecordWaitNs = 1 * kNsPerMs;
@@ -28,14 +28,14 @@ FileReaderBase::FileReaderBase(std::shared_ptr<IMediaClock> clock, QObject* pare
     , m_queue(std::make_shared<MediaSourceFrameQueue>())
     , m_clock(clock ? std::move(clock) : IMediaClock::steady())
 {
-    CLOG_DEBUG(kTag, "FileReaderBase()");
+    CLOG_DEBUG(kFileReaderBaseTag, "FileReaderBase()");
 }
 
 FileReaderBase::~FileReaderBase()
 {
     stopWorker();
-    CLOG_DEBUG(kTag, "FileReaderBase::release()");
-    CLOG_DEBUG(kTag, "~FileReaderBase()");
+    CLOG_DEBUG(kFileReaderBaseTag, "FileReaderBase::release()");
+    CLOG_DEBUG(kFileReaderBaseTag, "~FileReaderBase()");
 }
 
 void FileReaderBase::stopWorker()
@@ -47,7 +47,7 @@ void FileReaderBase::stopWorker()
 
 void FileReaderBase::release()
 {
-    CLOG_DEBUG(kTag, "FileReaderBase::release()");
+    CLOG_DEBUG(kFileReaderBaseTag, "FileReaderBase::release()");
 }
 
 // --- requests -----------------------------------------------------------------
@@ -140,7 +140,7 @@ void FileReaderBase::step(bool forward, qint64 lastPlaybackTimeMsec, uint8_t ser
 
 void FileReaderBase::sleep(bool on)
 {
-    CLOG_DEBUG(kTag, "sleep(), isOn={}", on);
+    CLOG_DEBUG(kFileReaderBaseTag, "sleep(), isOn={}", on);
     {
         std::lock_guard<std::mutex> lock(m_requestMutex);
         m_requestedSleep = on;

@@ -14,7 +14,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[KvxReader] ";
+constexpr const char* kKvxReaderTag = "[KvxReader] ";
 // marker, type, timestamp, stored size, payload size, reserved.
 constexpr qint64 kCommonHeader = 24;
 constexpr qint64 kVideoFields = Kvx::VideoRecordHeader - kCommonHeader;
@@ -49,14 +49,14 @@ int knownAudioCodec(int code)
 KvxReader::KvxReader(std::shared_ptr<IMediaClock> clock, QObject* parent)
     : FileReaderBase(std::move(clock), parent)
 {
-    CLOG_DEBUG(kTag, "KvxReader() THREAD START");
+    CLOG_DEBUG(kKvxReaderTag, "KvxReader() THREAD START");
 }
 
 KvxReader::~KvxReader()
 {
     stopWorker();
     release();
-    CLOG_DEBUG(kTag, "~KvxReader() THREAD END");
+    CLOG_DEBUG(kKvxReaderTag, "~KvxReader() THREAD END");
 }
 
 bool KvxReader::readExact(char* data, qint64 count)
@@ -75,7 +75,7 @@ void KvxReader::_open()
 {
     release();
     const QString path = m_requestedPath;
-    if (!openContainerFile(m_file, path, "kvx", kTag, "KvxReader"))
+    if (!openContainerFile(m_file, path, "kvx", kKvxReaderTag, "KvxReader"))
         return;
     m_stream.setDevice(&m_file);
     readOffsetIndex();
@@ -99,7 +99,7 @@ void KvxReader::_open()
                     if (!readExact(m_passwordBlock.data(), size))
                         m_passwordBlock.clear();
                 } else {
-                    CLOG_ERROR(kTag, "KvxReader::_open() password block past its section. fileName={}",
+                    CLOG_ERROR(kKvxReaderTag, "KvxReader::_open() password block past its section. fileName={}",
                                path.toStdString());
                 }
             }
@@ -147,7 +147,7 @@ void KvxReader::readOffsetIndex()
     const qint32 count = beI32(header);
     if (count < 0 || count > Kvx::MaxIndexEntries) {
         // Not one of ours, or damaged: no section is trusted.
-        CLOG_ERROR(kTag, "KvxReader::_open() offset index count {} out of 0..16. fileName={}", count,
+        CLOG_ERROR(kKvxReaderTag, "KvxReader::_open() offset index count {} out of 0..16. fileName={}", count,
                    m_requestedPath.toStdString());
         return;
     }
@@ -160,7 +160,7 @@ void KvxReader::readOffsetIndex()
         const qint64 end = beI64(entry + 12);
         // A section must lie after the index and inside the file.
         if (start < Kvx::IndexSize || end < start || end > fileSize) {
-            CLOG_ERROR(kTag, "KvxReader::_open() section {} [{}, {}) outside the file of {} bytes", id, start, end,
+            CLOG_ERROR(kKvxReaderTag, "KvxReader::_open() section {} [{}, {}) outside the file of {} bytes", id, start, end,
                        fileSize);
             m_sections.remove(id);
             continue;
@@ -267,7 +267,7 @@ bool KvxReader::readNextFrame()
     }
     // The payload must fit what is left of the section.
     if (storedSize < 0 || payloadSize < 0 || storedSize > section.second - m_file.pos()) {
-        CLOG_ERROR(kTag, "KvxReader::readNextFrame() record at {} past the frames end {}", m_readPosition,
+        CLOG_ERROR(kKvxReaderTag, "KvxReader::readNextFrame() record at {} past the frames end {}", m_readPosition,
                    section.second);
         endOfFrames();
         return false;
@@ -364,7 +364,7 @@ void KvxReader::pushVideoFrame()
 
 void KvxReader::release()
 {
-    CLOG_DEBUG(kTag, "KvxReader::release()");
+    CLOG_DEBUG(kKvxReaderTag, "KvxReader::release()");
     m_stream.setDevice(nullptr);
     m_file.close();
     m_payload.clear();

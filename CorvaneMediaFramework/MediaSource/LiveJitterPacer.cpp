@@ -7,7 +7,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[CSFrameSource] ";
+constexpr const char* kLiveJitterPacerTag = "[CSFrameSource] ";
 constexpr int64_t kMaxJumpMsec = 3000;
 constexpr int64_t kMaxDeficitUsec = 1000000;
 } // namespace
@@ -30,7 +30,7 @@ bool LiveJitterPacer::isDue(uint32_t rtpMsec, size_t queuedVideo, int64_t nowNs,
         m_clockGap = -m_bufferingUsec;
         m_lastClock = nowNs;
         m_lastTimeGap = 0;
-        CLOG_DEBUG(kTag, "calcPlayTime(), reset timestamp value, return true, name={}, waitTime={}ms", m_name,
+        CLOG_DEBUG(kLiveJitterPacerTag, "calcPlayTime(), reset timestamp value, return true, name={}, waitTime={}ms", m_name,
                    m_bufferingUsec / 1000);
         if (dueNs)
             *dueNs = nowNs + m_bufferingUsec * 1000;
@@ -39,7 +39,7 @@ bool LiveJitterPacer::isDue(uint32_t rtpMsec, size_t queuedVideo, int64_t nowNs,
     if (ts >= m_lastTimestamp + kMaxJumpMsec || ts < m_lastTimestamp) {
         // A jump forward or backwards (the 32-bit wrap too): restart pacing
         // from this frame and show it at once.
-        CLOG_DEBUG(kTag, "calcPlayTime(), invalid timestamp or overflowed, name={}, last={}, now={}, diff={}", m_name,
+        CLOG_DEBUG(kLiveJitterPacerTag, "calcPlayTime(), invalid timestamp or overflowed, name={}, last={}, now={}, diff={}", m_name,
                    m_lastTimestamp, ts, ts - m_lastTimestamp);
         m_lastTimestamp = ts;
         m_clockGap = 0;
@@ -58,7 +58,7 @@ bool LiveJitterPacer::isDue(uint32_t rtpMsec, size_t queuedVideo, int64_t nowNs,
     m_clockGap = calcElapsed - timeGap;
     if (m_clockGap > timeGap) {
         if (timeGap > 0)
-            CLOG_DEBUG(kTag,
+            CLOG_DEBUG(kLiveJitterPacerTag,
                        "calcPlayTime(), videoClockGap high::elapsed={}, calcElapsed={}, timeGap={}, clockGap={}, "
                        "tickGap={}",
                        elapsed, calcElapsed, timeGap, m_clockGap, m_tickGap);

@@ -18,7 +18,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[QelReader] ";
+constexpr const char* kQelReaderTag = "[QelReader] ";
 
 const uint8_t* bytes(const char* data)
 {
@@ -53,14 +53,14 @@ QelReader::QelReader(std::shared_ptr<IMediaClock> clock, QObject* parent)
     : FileReaderBase(std::move(clock), parent)
 {
     m_readPosition = -1;
-    CLOG_DEBUG(kTag, "QelReader() THREAD START");
+    CLOG_DEBUG(kQelReaderTag, "QelReader() THREAD START");
 }
 
 QelReader::~QelReader()
 {
     stopWorker();
     release();
-    CLOG_DEBUG(kTag, "~QelReader() THREAD END");
+    CLOG_DEBUG(kQelReaderTag, "~QelReader() THREAD END");
 }
 
 QString QelReader::deviceName() const
@@ -89,7 +89,7 @@ qint64 QelReader::tableLength(qint64 at)
     if (at < 0 || at + Qel::PackedSize > tail || !readPackedA(at, &length))
         return -1;
     if (length < 0 || length > tail - at - Qel::PackedSize) {
-        CLOG_ERROR(kTag, "QelReader: table at {} of {} bytes runs past the tail at {}", at, length, tail);
+        CLOG_ERROR(kQelReaderTag, "QelReader: table at {} of {} bytes runs past the tail at {}", at, length, tail);
         return -1;
     }
     return length;
@@ -105,7 +105,7 @@ void QelReader::_open()
 {
     release();
     const QString path = m_requestedPath;
-    if (!openContainerFile(m_file, path, "qel", kTag, "QelReader"))
+    if (!openContainerFile(m_file, path, "qel", kQelReaderTag, "QelReader"))
         return;
     m_stream.setDevice(&m_file);
     m_privacyMasks.clear();
@@ -140,7 +140,7 @@ void QelReader::loadKeyFrameIndex()
     if (!readPackedA(m_file.size() - Qel::PackedSize, &framesEnd))
         return;
     if (framesEnd < 0 || framesEnd + Qel::PackedSize > m_file.size() - Qel::TailSize) {
-        CLOG_ERROR(kTag, "QelReader::loadKeyFrameIndex() frames end {} outside the file. fileName={}", framesEnd,
+        CLOG_ERROR(kQelReaderTag, "QelReader::loadKeyFrameIndex() frames end {} outside the file. fileName={}", framesEnd,
                    m_requestedPath.toStdString());
         return; // frames end stays 0: nothing is read
     }
@@ -202,11 +202,11 @@ void QelReader::loadTimelines()
 void QelReader::loadInfos()
 {
     if (m_infoStart == 0) {
-        CLOG_DEBUG(kTag, "QelReader::loadInfos() call loadTimelines() before loadInfos()");
+        CLOG_DEBUG(kQelReaderTag, "QelReader::loadInfos() call loadTimelines() before loadInfos()");
         return;
     }
     if (m_infoStart >= m_infoEnd || m_infoStart + Qel::TextsSize > m_infoEnd) {
-        CLOG_DEBUG(kTag, "QelReader::loadInfos() file end before device name");
+        CLOG_DEBUG(kQelReaderTag, "QelReader::loadInfos() file end before device name");
         return;
     }
     m_headerLength = Qel::HeaderTextsOnly;
@@ -221,7 +221,7 @@ void QelReader::loadInfos()
         m_infoText1 = !m_infoShort2.isEmpty() ? m_infoShort2 : m_infoShort1;
 
     if (m_file.pos() + 5 > m_infoEnd) {
-        CLOG_DEBUG(kTag, "QelReader::loadInfos() file end before encryption");
+        CLOG_DEBUG(kQelReaderTag, "QelReader::loadInfos() file end before encryption");
         return;
     }
     m_headerLength = Qel::HeaderWithEncryption;
@@ -241,7 +241,7 @@ void QelReader::loadInfos()
                 if (!readExact(m_passwordBlock.data(), length))
                     m_passwordBlock.clear();
             } else {
-                CLOG_ERROR(kTag, "QelReader::loadInfos() password block past the information block. fileName={}",
+                CLOG_ERROR(kQelReaderTag, "QelReader::loadInfos() password block past the information block. fileName={}",
                            m_requestedPath.toStdString());
                 return;
             }
@@ -249,17 +249,17 @@ void QelReader::loadInfos()
     }
 
     if (m_file.pos() >= m_infoEnd) {
-        CLOG_DEBUG(kTag, "QelReader::loadInfos() file end after encryption");
+        CLOG_DEBUG(kQelReaderTag, "QelReader::loadInfos() file end after encryption");
         return;
     }
     m_file.seek(m_file.pos() + Qel::DewarpingSize);
     if (m_file.pos() >= m_infoEnd) {
-        CLOG_DEBUG(kTag, "QelReader::loadInfos() file end after Dewarping Information");
+        CLOG_DEBUG(kQelReaderTag, "QelReader::loadInfos() file end after Dewarping Information");
         return;
     }
     m_file.seek(m_file.pos() + Qel::MetadataSize);
     if (m_file.pos() >= m_infoEnd) {
-        CLOG_DEBUG(kTag, "QelReader::loadInfos() file end after MetaData");
+        CLOG_DEBUG(kQelReaderTag, "QelReader::loadInfos() file end after MetaData");
         return;
     }
     if (!loadPrivacyMasking())
@@ -280,7 +280,7 @@ void QelReader::loadInfos()
     }
     if (ended())
         return;
-    CLOG_DEBUG(kTag, "QelReader::loadInfos() timezone exist");
+    CLOG_DEBUG(kQelReaderTag, "QelReader::loadInfos() timezone exist");
     m_applyLocalOffset = false;
 }
 
@@ -290,9 +290,9 @@ bool QelReader::loadPrivacyMasking()
     if (m_file.pos() + 4 > m_infoEnd || !readExact(countBytes, 4))
         return false;
     const quint32 count = beU32(countBytes);
-    CLOG_DEBUG(kTag, "QelReader::loadPrivacyMasking() maskingCount:{}", count);
+    CLOG_DEBUG(kQelReaderTag, "QelReader::loadPrivacyMasking() maskingCount:{}", count);
     if (qint64(count) * Qel::MaskEntrySize > m_infoEnd - m_file.pos()) {
-        CLOG_ERROR(kTag, "QelReader::loadPrivacyMasking() {} masks do not fit the information block. fileName={}",
+        CLOG_ERROR(kQelReaderTag, "QelReader::loadPrivacyMasking() {} masks do not fit the information block. fileName={}",
                    count, m_requestedPath.toStdString());
         return false;
     }
@@ -310,7 +310,7 @@ bool QelReader::loadPrivacyMasking()
         const qint16 right = qFromBigEndian<qint16>(entry + 14);
         const qint16 bottom = qFromBigEndian<qint16>(entry + 16);
         const QRectF rect(left / 320.0f, top / 240.0f, (right - left) / 320.0f, (bottom - top) / 240.0f);
-        CLOG_DEBUG(kTag, "QelReader::loadPrivacyMasking() rect:{} {} {} {}", rect.x(), rect.y(), rect.width(),
+        CLOG_DEBUG(kQelReaderTag, "QelReader::loadPrivacyMasking() rect:{} {} {} {}", rect.x(), rect.y(), rect.width(),
                    rect.height());
         mask.removeRectsFrom(start, rect);
         if (!singleKey)
@@ -376,7 +376,7 @@ bool QelReader::readNextFrame()
     const int h = m_headerLength;
     char header[Qel::HeaderWithoutInfo];
     if (m_framesEnd - m_readPosition < h || !readExact(header, h) || header[0] != 0) {
-        CLOG_DEBUG(kTag, "QelReader::readNextFrame() header read failed");
+        CLOG_DEBUG(kQelReaderTag, "QelReader::readNextFrame() header read failed");
         endOfFrames();
         return false;
     }
@@ -454,7 +454,7 @@ bool QelReader::readNextFrame()
     }
 
     if (!readPayload(storedLength, payloadLength, &m_payload)) {
-        CLOG_ERROR(kTag, "QelReader::readNextFrame() record at {} of {} bytes past the frames end {}",
+        CLOG_ERROR(kQelReaderTag, "QelReader::readNextFrame() record at {} of {} bytes past the frames end {}",
                    m_readPosition, recordLength, m_framesEnd);
         endOfFrames();
         return false;
@@ -481,7 +481,7 @@ void QelReader::readNextMaskFrame()
     const int h = m_headerLength;
     char header[Qel::HeaderWithoutInfo];
     if (m_framesEnd - at < h || !readExact(header, h) || header[0] != 0) {
-        CLOG_DEBUG(kTag, "QelReader::readNextMaskFrame() header read failed");
+        CLOG_DEBUG(kQelReaderTag, "QelReader::readNextMaskFrame() header read failed");
         endOfFrames();
         return;
     }
@@ -489,7 +489,7 @@ void QelReader::readNextMaskFrame()
     const uint8_t frameType = bytes(header)[4];
     if (startCode != Qel::VideoStartCode || frameType != Qel::MaskFrameType) {
         m_file.seek(at); // an ordinary record: read again as the next one
-        CLOG_DEBUG(kTag, "QelReader::readNextMaskFrame() QEL_START_CODE={}, QEL_VIDEO_FRAME_TYPE={}", startCode,
+        CLOG_DEBUG(kQelReaderTag, "QelReader::readNextMaskFrame() QEL_START_CODE={}, QEL_VIDEO_FRAME_TYPE={}", startCode,
                    frameType);
         return;
     }
@@ -497,7 +497,7 @@ void QelReader::readNextMaskFrame()
     const qint64 payloadLength = h > 52 ? qint64(beU32(header + 49)) : 0;
     QByteArray payload;
     if (!readPayload(storedLength, payloadLength, &payload)) {
-        CLOG_ERROR(kTag, "QelReader::readNextMaskFrame() mask record at {} past the frames end {}", at, m_framesEnd);
+        CLOG_ERROR(kQelReaderTag, "QelReader::readNextMaskFrame() mask record at {} past the frames end {}", at, m_framesEnd);
         endOfFrames();
         return;
     }
@@ -573,7 +573,7 @@ void QelReader::pushVideoFrame()
 
 void QelReader::release()
 {
-    CLOG_DEBUG(kTag, "QelReader::release()");
+    CLOG_DEBUG(kQelReaderTag, "QelReader::release()");
     m_stream.setDevice(nullptr);
     m_file.close();
     m_payload.clear();

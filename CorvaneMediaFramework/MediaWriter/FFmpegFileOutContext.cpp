@@ -30,7 +30,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[FFmpeg-FOC] ";
+constexpr const char* kFFmpegFileOutContextTag = "[FFmpeg-FOC] ";
 constexpr int kVideoKind = 1;
 constexpr int kAudioKind = 2;
 constexpr int kSubtitleKind = 3;
@@ -137,7 +137,7 @@ void FFmpegFileOutContext::setFilePath(const QString& fileDir, const QString& fi
 
 void FFmpegFileOutContext::Fail(const QString& message)
 {
-    CLOG_ERROR(kTag, "{}", message.toStdString());
+    CLOG_ERROR(kFFmpegFileOutContextTag, "{}", message.toStdString());
     emit writeFailed(message);
 }
 
@@ -168,10 +168,10 @@ bool FFmpegFileOutContext::DoWrite(const std::shared_ptr<MediaSourceFrameBase>& 
             return false;
         const bool changed = FormatChanged(*frame);
         if (changed)
-            CLOG_INFO(kTag, "DoWrite() Codec infomation is changed...");
+            CLOG_INFO(kFFmpegFileOutContextTag, "DoWrite() Codec infomation is changed...");
         const bool tooBig = !changed && m_format->pb && avio_tell(m_format->pb) >= m_splitBytes;
         if (tooBig)
-            CLOG_DEBUG(kTag, "DoWrite() file size is too big...");
+            CLOG_DEBUG(kFFmpegFileOutContextTag, "DoWrite() file size is too big...");
         if (changed || tooBig) {
             CloseFile();
             ++m_splitCount;
@@ -203,7 +203,7 @@ bool FFmpegFileOutContext::DoWrite(const std::shared_ptr<MediaSourceFrameBase>& 
         return true;
     }
     if (m_audioSeen || m_now() - m_firstKeyTime >= std::chrono::seconds(1)) {
-        CLOG_DEBUG(kTag, "Try to QueueSetup(), video={}, audio={}", m_videoSeen, m_audioSeen);
+        CLOG_DEBUG(kFFmpegFileOutContextTag, "Try to QueueSetup(), video={}, audio={}", m_videoSeen, m_audioSeen);
         if (!QueueSetup()) {
             m_videoSeen = false;
             m_audioSeen = false;
@@ -273,13 +273,13 @@ bool FFmpegFileOutContext::SetupFirst()
             break;
     }
     if (!m_videoClock.stream) {
-        CLOG_ERROR(kTag, "SetupFirst() video stream is not set...");
+        CLOG_ERROR(kFFmpegFileOutContextTag, "SetupFirst() video stream is not set...");
         return false;
     }
     if (!TimedTextSetup())
         m_subtitleClock.reset();
     if (!OpenFile()) {
-        CLOG_ERROR(kTag, "SetupFirst() open file() failed...");
+        CLOG_ERROR(kFFmpegFileOutContextTag, "SetupFirst() open file() failed...");
         return false;
     }
     return true;
@@ -289,12 +289,12 @@ bool FFmpegFileOutContext::AllocContext()
 {
     FreeContext();
     if (!QDir().mkpath(m_fileDir)) {
-        CLOG_ERROR(kTag, "AllocContext() Failed to create a directory. path={}", m_fileDir.toStdString());
+        CLOG_ERROR(kFFmpegFileOutContextTag, "AllocContext() Failed to create a directory. path={}", m_fileDir.toStdString());
         return false;
     }
     const int dot = m_fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot == m_fileName.size() - 1 || m_fileName.contains(QLatin1Char('/'))) {
-        CLOG_ERROR(kTag, "AllocContext() File extension error fileName={}", m_fileName.toStdString());
+        CLOG_ERROR(kFFmpegFileOutContextTag, "AllocContext() File extension error fileName={}", m_fileName.toStdString());
         return false;
     }
     const QString base = m_fileName.left(dot);
@@ -323,11 +323,11 @@ bool FFmpegFileOutContext::GenericVideoSetup(const VideoSourceFrame& frame)
 {
     const bool globalHeader = (m_format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
     if (globalHeader)
-        CLOG_DEBUG(kTag, "GenericVideoSetup() AVFMT_GLOBALHEADER flag set");
-    CLOG_DEBUG(kTag, "GenericVideoSetup() START dataSize={}", frame.dataSize);
+        CLOG_DEBUG(kFFmpegFileOutContextTag, "GenericVideoSetup() AVFMT_GLOBALHEADER flag set");
+    CLOG_DEBUG(kFFmpegFileOutContextTag, "GenericVideoSetup() START dataSize={}", frame.dataSize);
     const AVCodec* decoder = avcodec_find_decoder(VideoCodecId(frame.videoCodec));
     if (!decoder) {
-        CLOG_ERROR(kTag, "GenericVideoSetup() avcodec_find_decoder() failed");
+        CLOG_ERROR(kFFmpegFileOutContextTag, "GenericVideoSetup() avcodec_find_decoder() failed");
         Fail(QStringLiteral("Not support codec type"));
         return false;
     }
@@ -340,7 +340,7 @@ bool FFmpegFileOutContext::GenericVideoSetup(const VideoSourceFrame& frame)
     context->thread_count = 1;
     const int opened = avcodec_open2(context.get(), decoder, nullptr);
     if (opened < 0) {
-        CLOG_ERROR(kTag, "OpenFile() avcodec_open2 ret:{}", opened);
+        CLOG_ERROR(kFFmpegFileOutContextTag, "OpenFile() avcodec_open2 ret:{}", opened);
         Fail(QStringLiteral("Can not open VIDEO codec context"));
         return false;
     }
@@ -362,7 +362,7 @@ bool FFmpegFileOutContext::GenericVideoSetup(const VideoSourceFrame& frame)
         Fail(QStringLiteral("Can not decode(2) VIDEO codec context"));
         return false;
     }
-    CLOG_DEBUG(kTag, "GenericVideoSetup() decode video 1 frame test success!!");
+    CLOG_DEBUG(kFFmpegFileOutContextTag, "GenericVideoSetup() decode video 1 frame test success!!");
     AVStream* stream = avformat_new_stream(m_format, nullptr);
     if (!stream) {
         Fail(QStringLiteral("Can not create video out stream"));
@@ -394,14 +394,14 @@ bool FFmpegFileOutContext::GenericVideoSetup(const VideoSourceFrame& frame)
             }
             std::memcpy(stream->codecpar->extradata, extra.data(), extra.size());
             stream->codecpar->extradata_size = static_cast<int>(extra.size());
-            CLOG_DEBUG(kTag, "GenericVideoSetup() make extra data for H264/H265, extra_size={}", extra.size());
+            CLOG_DEBUG(kFFmpegFileOutContextTag, "GenericVideoSetup() make extra data for H264/H265, extra_size={}", extra.size());
         }
     }
     m_videoCodec = frame.videoCodec;
     m_width = frame.width;
     m_height = frame.height;
     m_videoClock.bind(stream, kVideoKind);
-    CLOG_DEBUG(kTag, "GenericVideoSetup()() completed!!");
+    CLOG_DEBUG(kFFmpegFileOutContextTag, "GenericVideoSetup()() completed!!");
     return true;
 }
 
@@ -409,7 +409,7 @@ bool FFmpegFileOutContext::GenericAudioSetup(const AudioSourceFrame& frame)
 {
     const AVCodec* decoder = avcodec_find_decoder(AudioCodecId(frame.audioCodec));
     if (!decoder) {
-        CLOG_ERROR(kTag, "GenericAudioSetup() avcodec_find_decoder failed");
+        CLOG_ERROR(kFFmpegFileOutContextTag, "GenericAudioSetup() avcodec_find_decoder failed");
         Fail(QStringLiteral("Can not find audio codec"));
         return false;
     }
@@ -424,7 +424,7 @@ bool FFmpegFileOutContext::GenericAudioSetup(const AudioSourceFrame& frame)
     if (frame.audioCodec == static_cast<int32_t>(AudioCodecType::G726)) {
         m_audioDecoder->bit_rate = frame.bitrate;
         m_audioDecoder->bits_per_coded_sample = frame.bitsPerSample;
-        CLOG_DEBUG(kTag, "GenericAudioSetup() G726 bits_per_coded_sample={}, bitRate={}", frame.bitsPerSample,
+        CLOG_DEBUG(kFFmpegFileOutContextTag, "GenericAudioSetup() G726 bits_per_coded_sample={}, bitRate={}", frame.bitsPerSample,
                    frame.bitrate);
     } else if (frame.audioCodec == static_cast<int32_t>(AudioCodecType::AAC)) {
         m_audioDecoder->bit_rate = frame.bitrate;
@@ -449,7 +449,7 @@ bool FFmpegFileOutContext::GenericAudioSetup(const AudioSourceFrame& frame)
             code = 0;
     }
     if (code < 0) {
-        CLOG_ERROR(kTag, "GenericAudioSetup() decode failed: {} {}", code, AvError(code));
+        CLOG_ERROR(kFFmpegFileOutContextTag, "GenericAudioSetup() decode failed: {} {}", code, AvError(code));
         Fail(QStringLiteral("Can not decode audio"));
         return false;
     }
@@ -473,7 +473,7 @@ bool FFmpegFileOutContext::GenericAudioSetup(const AudioSourceFrame& frame)
             stream->codecpar->extradata_size = 16;
         }
     }
-    CLOG_DEBUG(kTag, "GenericAudioSetup() codec={} sampleRate={}", avcodec_get_name(stream->codecpar->codec_id),
+    CLOG_DEBUG(kFFmpegFileOutContextTag, "GenericAudioSetup() codec={} sampleRate={}", avcodec_get_name(stream->codecpar->codec_id),
                sampleRate);
     m_audioCodec = frame.audioCodec;
     m_audioClock.bind(stream, kAudioKind);
@@ -486,7 +486,7 @@ bool FFmpegFileOutContext::TimedTextSetup()
     // exactly what a SubRip encoder would make of them.
     AVStream* stream = avformat_new_stream(m_format, nullptr);
     if (!stream) {
-        CLOG_ERROR(kTag, "TimedTextSetup() Can not create out stream");
+        CLOG_ERROR(kFFmpegFileOutContextTag, "TimedTextSetup() Can not create out stream");
         return false;
     }
     stream->id = stream->index;
@@ -515,11 +515,11 @@ bool FFmpegFileOutContext::OpenFile()
             m_format->pb->seekable = AVIO_SEEKABLE_NORMAL;
             code = avformat_write_header(m_format, nullptr);
             if (code < 0)
-                CLOG_ERROR(kTag, "OpenFile() avformat_write_header() failed. ret:{},{}", code, AvError(code));
+                CLOG_ERROR(kFFmpegFileOutContextTag, "OpenFile() avformat_write_header() failed. ret:{},{}", code, AvError(code));
         }
     }
     if (code < 0) {
-        CLOG_ERROR(kTag, "OpenFile() Could not open output file. ret:{},{}", code, AvError(code));
+        CLOG_ERROR(kFFmpegFileOutContextTag, "OpenFile() Could not open output file. ret:{},{}", code, AvError(code));
         Fail(QStringLiteral("Could not open output file"));
         return false;
     }
@@ -580,7 +580,7 @@ bool FFmpegFileOutContext::WriteFile(const MediaSourceFrameBase& frame)
     const int code = av_interleaved_write_frame(m_format, packet);
     av_packet_free(&packet);
     if (code < 0) {
-        CLOG_ERROR(kTag, "WriteFile() interleaved_write_frame() failed");
+        CLOG_ERROR(kFFmpegFileOutContextTag, "WriteFile() interleaved_write_frame() failed");
         return false;
     }
     m_endTime = frame.timestampMsec;
@@ -591,7 +591,7 @@ bool FFmpegFileOutContext::WriteFile(const MediaSourceFrameBase& frame)
         if (!m_haveSubtitle
             || (second != m_lastSubtitleSecond && m_videoClock.total - m_lastSubtitleTotal > 999)) {
             if (!WriteSubtitle(frame.timestampMsec))
-                CLOG_ERROR(kTag, "WriteFile() Error av_interleaved_write_frame(sub_title) failed");
+                CLOG_ERROR(kFFmpegFileOutContextTag, "WriteFile() Error av_interleaved_write_frame(sub_title) failed");
             m_haveSubtitle = true;
             m_lastSubtitleSecond = second;
             m_lastSubtitleTotal = m_videoClock.total;

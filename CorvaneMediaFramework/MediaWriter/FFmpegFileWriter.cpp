@@ -11,7 +11,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[FFmpeg-FOC] ";
+constexpr const char* kFFmpegFileWriterTag = "[FFmpeg-FOC] ";
 } // namespace
 
 FFmpegFileWriter::FFmpegFileWriter(std::shared_ptr<MediaSourceFrameQueue> queue, QObject* parent)
@@ -20,13 +20,13 @@ FFmpegFileWriter::FFmpegFileWriter(std::shared_ptr<MediaSourceFrameQueue> queue,
 {
     connect(m_context.get(), &FFmpegFileOutContext::writeFailed, this, &FileWriterBase::onWriteFailed);
     start();
-    CLOG_DEBUG(kTag, "FFmpegFileWriter::FFmpegFileWriter()");
+    CLOG_DEBUG(kFFmpegFileWriterTag, "FFmpegFileWriter::FFmpegFileWriter()");
 }
 
 FFmpegFileWriter::~FFmpegFileWriter()
 {
     stop();
-    CLOG_DEBUG(kTag, "FFmpegFileWriter::~FFmpegFileWriter()");
+    CLOG_DEBUG(kFFmpegFileWriterTag, "FFmpegFileWriter::~FFmpegFileWriter()");
     m_context->disconnect(this);
     m_context.reset();
 }

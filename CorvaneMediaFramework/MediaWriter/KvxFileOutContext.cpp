@@ -20,7 +20,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[KVX-WRITER] ";
+constexpr const char* kKvxFileOutContextTag = "[KVX-WRITER] ";
 
 // A text cut to the field and zero-padded; 256-byte fields keep a
 // terminator, 20-byte fields may be full.
@@ -107,14 +107,14 @@ bool KvxFileOutContext::InitializeFile()
     m_stream.setDevice(nullptr);
 
     if (!QDir().mkpath(m_fileDir)) {
-        CLOG_ERROR(kTag, "KvxFileOutContext::InitializeFile() Failed to create a directory. path={}",
+        CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::InitializeFile() Failed to create a directory. path={}",
                    m_fileDir.toStdString());
         return false;
     }
     const int dot = m_fileName.lastIndexOf(QLatin1Char('.'));
     if (!PlainName(m_fileName) || dot <= 0 || dot == m_fileName.size() - 1
         || m_fileName.mid(dot + 1).compare(QLatin1String("kvx"), Qt::CaseInsensitive) != 0) {
-        CLOG_ERROR(kTag, "KvxFileOutContext::InitializeFile() File extension error fileName={}",
+        CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::InitializeFile() File extension error fileName={}",
                    m_fileName.toStdString());
         return false;
     }
@@ -133,13 +133,13 @@ bool KvxFileOutContext::InitializeFile()
     m_file.setFileName(m_filePath);
     // Read access too: the signature is computed over the written file.
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
-        CLOG_ERROR(kTag, "KvxFileOutContext::InitializeFile() File open error fileName={}", m_filePath.toStdString());
+        CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::InitializeFile() File open error fileName={}", m_filePath.toStdString());
         return false;
     }
     m_stream.setDevice(&m_file);
     const QByteArray index(static_cast<int>(Kvx::IndexSize), '\0');
     if (m_stream.writeRawData(index.constData(), index.size()) != index.size()) {
-        CLOG_ERROR(kTag, "KvxFileOutContext::InitializeFile() Write FileOffsetIndex error fileName={}",
+        CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::InitializeFile() Write FileOffsetIndex error fileName={}",
                    m_filePath.toStdString());
         return false;
     }
@@ -176,7 +176,7 @@ bool KvxFileOutContext::WritePassword()
     // Without its password block the file would be written in the clear
     // although a password was asked for: the file fails instead.
     if (!block || length != Kvx::PasswordBlockSize) {
-        CLOG_ERROR(kTag, "KvxFileOutContext::WritePassword() Failed to encrypt the password block. fileName={}",
+        CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::WritePassword() Failed to encrypt the password block. fileName={}",
                    m_filePath.toStdString());
         return false;
     }
@@ -202,7 +202,7 @@ bool KvxFileOutContext::WriteDigitalSigning()
     }
     const int64_t start = m_file.pos();
     if (code != DigitalSignature::Ok) {
-        CLOG_ERROR(kTag, "KvxFileOutContext::WriteDigitalSigning() Failed to open the pfx file. errorCode: {}", code);
+        CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::WriteDigitalSigning() Failed to open the pfx file. errorCode: {}", code);
         m_signer.release();
     } else {
         m_stream << qint32(m_signer.rsaSize());
@@ -211,7 +211,7 @@ bool KvxFileOutContext::WriteDigitalSigning()
     const QByteArray zeros(Kvx::SignatureSize, '\0');
     m_stream.writeRawData(zeros.constData(), zeros.size());
     const QByteArray der = m_signer.isValid() ? m_signer.getDerData() : QByteArray();
-    CLOG_DEBUG(kTag, "KvxFileOutContext::WriteDigitalSigning() get der data length, length: {}", der.size());
+    CLOG_DEBUG(kKvxFileOutContextTag, "KvxFileOutContext::WriteDigitalSigning() get der data length, length: {}", der.size());
     m_stream << qint32(der.size());
     m_stream.writeRawData(der.constData(), der.size());
     m_certificateWritten = !der.isEmpty();
@@ -272,7 +272,7 @@ bool KvxFileOutContext::WriteFrame(const std::shared_ptr<MediaSourceFrameBase>& 
         payload = encrypted.get();
     }
     if (!WriteRecord(*frame, payload, length)) {
-        CLOG_ERROR(kTag, "KvxFileOutContext::WriteFrame() write error fileName={}", m_filePath.toStdString());
+        CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::WriteFrame() write error fileName={}", m_filePath.toStdString());
         return false;
     }
     if (video) {
@@ -293,7 +293,7 @@ bool KvxFileOutContext::WriteFrame(const std::shared_ptr<MediaSourceFrameBase>& 
     const int64_t end = m_file.pos();
     m_offsets[Kvx::SectionFrames].second = end;
     if (end >= m_splitBytes) {
-        CLOG_DEBUG(kTag, "KvxFileOutContext::WriteFrame() file size is too big...");
+        CLOG_DEBUG(kKvxFileOutContextTag, "KvxFileOutContext::WriteFrame() file size is too big...");
         CloseFile();
         ++m_splitCount;
         emit fileSplitRequest();
@@ -358,23 +358,23 @@ void KvxFileOutContext::CloseFile()
             m_file.seek(0);
             const QByteArray signature = m_signer.createSignature(m_file, m_placeholder);
             if (signature.size() == Kvx::SignatureSize) {
-                CLOG_DEBUG(kTag, "KvxFileOutContext::CloseFile Success to create the signature.");
+                CLOG_DEBUG(kKvxFileOutContextTag, "KvxFileOutContext::CloseFile Success to create the signature.");
                 if (m_file.seek(m_placeholder) && m_file.write(signature) == signature.size() && m_file.flush()) {
-                    CLOG_DEBUG(kTag, "KvxFileOutContext::CloseFile m_DataStream.writeRawData is done");
+                    CLOG_DEBUG(kKvxFileOutContextTag, "KvxFileOutContext::CloseFile m_DataStream.writeRawData is done");
                     signedOk = true;
                 } else {
-                    CLOG_ERROR(kTag, "KvxFileOutContext::CloseFile m_DataStream.writeRawData error : Failed to write "
+                    CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::CloseFile m_DataStream.writeRawData error : Failed to write "
                                      "computed signature");
                 }
             } else {
-                CLOG_ERROR(kTag, "KvxFileOutContext::CloseFile Failed to create the signature.");
+                CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::CloseFile Failed to create the signature.");
             }
         }
         // A file whose certificate is missing reads as unsigned however it
         // was signed.
         if (!signedOk || !m_certificateWritten) {
             m_signatureMissing = true;
-            CLOG_ERROR(kTag, "KvxFileOutContext::CloseFile The file carries no valid signature although one was "
+            CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::CloseFile The file carries no valid signature although one was "
                              "asked for. fileName={}",
                        m_filePath.toStdString());
         }

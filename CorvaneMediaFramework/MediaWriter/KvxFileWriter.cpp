@@ -11,7 +11,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[KVX-WRITER] ";
+constexpr const char* kKvxFileWriterTag = "[KVX-WRITER] ";
 } // namespace
 
 KvxFileWriter::KvxFileWriter(std::shared_ptr<MediaSourceFrameQueue> queue, QObject* parent)
@@ -21,13 +21,13 @@ KvxFileWriter::KvxFileWriter(std::shared_ptr<MediaSourceFrameQueue> queue, QObje
     connect(m_context.get(), &KvxFileOutContext::writeFailed, this, &FileWriterBase::onWriteFailed);
     connect(m_context.get(), &KvxFileOutContext::fileSplitRequest, this, &KvxFileWriter::onFileSplitRequest);
     start();
-    CLOG_DEBUG(kTag, "KvxFileWriter::KvxFileWriter() THREAD START");
+    CLOG_DEBUG(kKvxFileWriterTag, "KvxFileWriter::KvxFileWriter() THREAD START");
 }
 
 KvxFileWriter::~KvxFileWriter()
 {
     stop();
-    CLOG_DEBUG(kTag, "KvxFileWriter::~KvxFileWriter() THREAD END");
+    CLOG_DEBUG(kKvxFileWriterTag, "KvxFileWriter::~KvxFileWriter() THREAD END");
     // The context closes a file still open; nobody listens any more.
     m_context->disconnect(this);
     m_context.reset();

@@ -14,7 +14,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[MediaPlayer] ";
+constexpr const char* kCorvaneMediaPlayerCommandsTag = "[MediaPlayer] ";
 }
 
 void CorvaneMediaPlayer::play()
@@ -91,7 +91,7 @@ void CorvaneMediaPlayer::setEnableAudioOut(bool enable)
 
 void CorvaneMediaPlayer::onOpenResult(MediaControlBase::Error error)
 {
-    CLOG_DEBUG(kTag, "onOpenResult(), error={}", static_cast<int>(error));
+    CLOG_DEBUG(kCorvaneMediaPlayerCommandsTag, "onOpenResult(), error={}", static_cast<int>(error));
     emit openResult(error);
 }
 
@@ -159,7 +159,7 @@ CORVANE_FORWARD(deviceTalk, (bool on), (on))
 
 void CorvaneMediaPlayer::setMicStatus(bool enable)
 {
-    CLOG_DEBUG(kTag, "setMicStatus(), enable={}, {}", enable, m_micStatus);
+    CLOG_DEBUG(kCorvaneMediaPlayerCommandsTag, "setMicStatus(), enable={}, {}", enable, m_micStatus);
     if (m_mediaControl && enable != m_micStatus) {
         m_micStatus = enable;
         emit micStatusChanged();
@@ -168,7 +168,7 @@ void CorvaneMediaPlayer::setMicStatus(bool enable)
 
 void CorvaneMediaPlayer::onTalkResult(bool on, bool result, int errorCode)
 {
-    CLOG_DEBUG(kTag, "CorvaneMediaPlayer::onTalkResult errorCode={}", errorCode);
+    CLOG_DEBUG(kCorvaneMediaPlayerCommandsTag, "CorvaneMediaPlayer::onTalkResult errorCode={}", errorCode);
     if (!result) {
         emit talkErrorResult(errorCode);
         return;
@@ -183,7 +183,7 @@ void CorvaneMediaPlayer::onMicStatusChanged()
 
 void CorvaneMediaPlayer::onMicUnavilable()
 {
-    CLOG_DEBUG(kTag, "CorvaneMediaPlayer::onMicUnavilable");
+    CLOG_DEBUG(kCorvaneMediaPlayerCommandsTag, "CorvaneMediaPlayer::onMicUnavilable");
 }
 
 QList<int> CorvaneMediaPlayer::getGroupKeyList() const

@@ -15,7 +15,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[MediaPlayer] ";
+constexpr const char* kCorvaneMediaPlayerFisheyeTag = "[MediaPlayer] ";
 constexpr int kNotLoggedSetupResult = 10;
 
 } // namespace
@@ -52,14 +52,14 @@ bool CorvaneMediaPlayer::enableFisheyeDewarp() const
 void CorvaneMediaPlayer::setEnableFisheyeDewarp(bool enable)
 {
     if (fisheyeAllowed()) {
-        CLOG_DEBUG(kTag, "setEnableFisheyeDewarp(), enable={}", enable);
+        CLOG_DEBUG(kCorvaneMediaPlayerFisheyeTag, "setEnableFisheyeDewarp(), enable={}", enable);
         if (enable == m_enableFisheyeDewarp)
             return;
         m_enableFisheyeDewarp = enable;
         if (m_mediaSource)
             resetFisheyeDewarp();
         else
-            CLOG_WARN(kTag, "setEnableFisheyeDewarp() called, but mediaSource is not ready!");
+            CLOG_WARN(kCorvaneMediaPlayerFisheyeTag, "setEnableFisheyeDewarp() called, but mediaSource is not ready!");
     } else {
         m_enableFisheyeDewarp = false;
         if (m_mediaSource)
@@ -105,7 +105,7 @@ void CorvaneMediaPlayer::setFisheyeViewPosition(QVector<qreal> positions)
 {
     if (!m_dewarp)
         return;
-    CLOG_DEBUG(kTag, "setFisheyeViewPosition(), position size={}", positions.size());
+    CLOG_DEBUG(kCorvaneMediaPlayerFisheyeTag, "setFisheyeViewPosition(), position size={}", positions.size());
     m_dewarp->setViewPosition(positions);
 }
 
@@ -118,12 +118,12 @@ void CorvaneMediaPlayer::resetFisheyeDewarp()
 {
     FrameSourceBase* source = m_mediaSource.data();
     if (!source) {
-        CLOG_WARN(kTag, "resetFisheyeDewarp() call, but mediaSource is null");
+        CLOG_WARN(kCorvaneMediaPlayerFisheyeTag, "resetFisheyeDewarp() call, but mediaSource is null");
         return;
     }
     const bool dewarpOn = m_isRefSource ? source->fisheyeDewarpStatus()
                                         : (source->supportFisheyeDewarp() && m_enableFisheyeDewarp);
-    CLOG_DEBUG(kTag, "resetFisheyeDewarp(), dewarpOn={}", dewarpOn);
+    CLOG_DEBUG(kCorvaneMediaPlayerFisheyeTag, "resetFisheyeDewarp(), dewarpOn={}", dewarpOn);
     if (dewarpOn) {
         setKeepOriginalSize(true);
         auto dewarp = std::make_unique<ImvDewarp>();
@@ -270,7 +270,7 @@ void CorvaneMediaPlayer::onFisheyeViewPositionChanged(QVector<qreal> positions)
 void CorvaneMediaPlayer::onDewarpSetupResult(int errorCode)
 {
     if (errorCode != kNotLoggedSetupResult)
-        CLOG_INFO(kTag, "onDewarpSetupResult(), errorCode={}", errorCode);
+        CLOG_INFO(kCorvaneMediaPlayerFisheyeTag, "onDewarpSetupResult(), errorCode={}", errorCode);
     emit dewarpSetupResult(errorCode);
 }
 

@@ -21,7 +21,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[MediaPlayer] ";
+constexpr const char* kCorvaneMediaPlayerMaskingTag = "[MediaPlayer] ";
 constexpr int kManualTrackingIntervalMsec = 100;
 constexpr int kRefreshDelayMsec = 150;
 
@@ -41,7 +41,7 @@ void CorvaneMediaPlayer::setTrackerFactory(TrackerFactory factory)
 MaskItemListModel* CorvaneMediaPlayer::maskItemListModel()
 {
     if (!m_maskItemListModel) {
-        CLOG_DEBUG(kTag, "CorvaneMediaPlayer::maskItemListModel() new MaskItemListModel");
+        CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::maskItemListModel() new MaskItemListModel");
         m_maskItemListModel = new MaskItemListModel();
     }
     return m_maskItemListModel.data();
@@ -49,14 +49,14 @@ MaskItemListModel* CorvaneMediaPlayer::maskItemListModel()
 
 void CorvaneMediaPlayer::setEnableMaskingMode(bool enable)
 {
-    CLOG_DEBUG(kTag, "setEnableMaskingMode(), enable={}", enable);
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "setEnableMaskingMode(), enable={}", enable);
     if (enable == m_enableMaskingMode)
         return;
     m_enableMaskingMode = enable;
     if (m_mediaSource)
         resetObjectTracker();
     else
-        CLOG_WARN(kTag, "setEnableMaskingMode() called, but mediaSource is not ready!");
+        CLOG_WARN(kCorvaneMediaPlayerMaskingTag, "setEnableMaskingMode() called, but mediaSource is not ready!");
     if (enable)
         updateMaskPainterScale();
     emit enableMaskingModeChanged();
@@ -64,7 +64,7 @@ void CorvaneMediaPlayer::setEnableMaskingMode(bool enable)
 
 void CorvaneMediaPlayer::setMaskPreviewOn(bool enable)
 {
-    CLOG_DEBUG(kTag, "setMaskPreviewOn(), enable={}", enable);
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "setMaskPreviewOn(), enable={}", enable);
     if (enable == m_maskPreviewOn)
         return;
     m_maskPreviewOn = enable;
@@ -76,10 +76,10 @@ void CorvaneMediaPlayer::resetObjectTracker()
 {
     FrameSourceBase* source = m_mediaSource.data();
     if (!source) {
-        CLOG_WARN(kTag, "resetObjectTracker() call, but mediaSource is null");
+        CLOG_WARN(kCorvaneMediaPlayerMaskingTag, "resetObjectTracker() call, but mediaSource is null");
         return;
     }
-    CLOG_DEBUG(kTag, "resetObjectTracker(), trackingOn={}", m_enableMaskingMode);
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "resetObjectTracker(), trackingOn={}", m_enableMaskingMode);
     // The source keeps its latest picture: masks' crop images are cut from
     // it, and a paused picture can be shown again with other masks.
     if (!m_isRefSource)
@@ -134,7 +134,7 @@ void CorvaneMediaPlayer::onTrackedNewVideoFrame(QVideoFrame frame, qlonglong tim
     QVariantMap map = list->maskRectMap(time, m_isTracking);
     if (m_isTracking && m_tracker && m_trackingMaskType == MaskItem::Auto && !m_manualOverride) {
         if (result.first < 0) {
-            CLOG_WARN(kTag, "CorvaneMediaPlayer::onTrackedNewVideoFrame Tracking FAILED");
+            CLOG_WARN(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::onTrackedNewVideoFrame Tracking FAILED");
             stopTracking();
             if (m_mediaControl)
                 m_mediaControl->pause();
@@ -183,7 +183,7 @@ void CorvaneMediaPlayer::addMask(int maskId, int maskType, QVector<qreal> rectCo
         return;
     const QRectF rect = indicator.rect();
     const QRect pixels = maskPixelRect(rect);
-    CLOG_DEBUG(kTag, "CorvaneMediaPlayer::addMask() id:{}, type:{}, x:{}, y:{}, width:{}, height:{}", maskId, maskType,
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::addMask() id:{}, type:{}, x:{}, y:{}, width:{}, height:{}", maskId, maskType,
                pixels.x(), pixels.y(), pixels.width(), pixels.height());
     std::unique_ptr<MaskItem> item;
     if (maskType == MaskItem::Fixed) {
@@ -208,17 +208,17 @@ void CorvaneMediaPlayer::updateMask(int maskId, int maskType, QVector<qreal> rec
         return;
     const QRectF rect = indicator.rect();
     const QRect pixels = maskPixelRect(rect);
-    CLOG_DEBUG(kTag, "CorvaneMediaPlayer::updateMask() id:{}, type:{}, x:{}, y:{}, width:{}, height:{}", maskId,
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::updateMask() id:{}, type:{}, x:{}, y:{}, width:{}, height:{}", maskId,
                maskType, pixels.x(), pixels.y(), pixels.width(), pixels.height());
     MaskItemListModel* list = maskItemListModel();
     if (m_mediaSource && list->needsCropImageUpdate(maskId, m_position)) {
-        CLOG_DEBUG(kTag, "CorvaneMediaPlayer::updateMask() updateCropImage()");
+        CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::updateMask() updateCropImage()");
         cropMaskImage(maskId, pixels);
     }
     if (maskType == MaskItem::Manual || maskType == MaskItem::Auto) {
         list->updateMaskRect(maskId, indicator);
     } else if (maskType == MaskItem::Fixed) {
-        CLOG_DEBUG(kTag, "FIXED ITEM - CorvaneMediaPlayer::updateMask() updateCropImage()");
+        CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "FIXED ITEM - CorvaneMediaPlayer::updateMask() updateCropImage()");
         list->UpdateFixedMaskItem(maskId, rect);
     }
     refreshMaskResult();
@@ -226,7 +226,7 @@ void CorvaneMediaPlayer::updateMask(int maskId, int maskType, QVector<qreal> rec
 
 void CorvaneMediaPlayer::removeMask(int maskId, int maskType)
 {
-    CLOG_DEBUG(kTag, "CorvaneMediaPlayer::removeMask() id:{}, type:{}", maskId, maskType);
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::removeMask() id:{}, type:{}", maskId, maskType);
     maskItemListModel()->removeByMaskId(maskId);
     refreshMaskResult();
 }
@@ -243,7 +243,7 @@ void CorvaneMediaPlayer::updateManualTrackingRect(int maskId, int maskType, QVec
 
 void CorvaneMediaPlayer::startTracking()
 {
-    CLOG_DEBUG(kTag, "CorvaneMediaPlayer::startTracking()");
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::startTracking()");
     m_isTracking = true;
     emit isTrackingChanged();
     MaskItemListModel* list = maskItemListModel();
@@ -254,16 +254,16 @@ void CorvaneMediaPlayer::startTracking()
     const QPair<int, QRectF> selected = list->selectedMaskRect(m_position);
     m_trackingMaskId = selected.first;
     if (m_trackingMaskType == MaskItem::Auto) {
-        CLOG_DEBUG(kTag, "CorvaneMediaPlayer::startTracking() with InitTracker maskId: {}", selected.first);
+        CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::startTracking() with InitTracker maskId: {}", selected.first);
         m_manualOverride = false;
         m_tracker->InitTracker(selected.first, selected.second);
     } else {
-        CLOG_DEBUG(kTag, "CorvaneMediaPlayer::startTracking() with RestTracker");
+        CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::startTracking() with RestTracker");
         m_tracker->RestTracker();
         m_manualMaskId = selected.first;
         m_manualRect = selected.second;
         m_manualTrackingTimer.start();
-        CLOG_DEBUG(kTag,
+        CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag,
                    "CorvaneMediaPlayer::startTracking AddKeyFrameMaskIndicator Fixed or Manual Item, id: {} position {} "
                    "{} {} {} ",
                    m_manualMaskId, m_manualRect.x(), m_manualRect.y(), m_manualRect.width(), m_manualRect.height());
@@ -275,21 +275,21 @@ void CorvaneMediaPlayer::startTracking()
 
 void CorvaneMediaPlayer::stopTracking()
 {
-    CLOG_DEBUG(kTag, "CorvaneMediaPlayer::stopTracking()");
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::stopTracking()");
     m_isTracking = false;
     emit isTrackingChanged();
     if (m_tracker)
         m_tracker->stopTracking();
     MaskItemListModel* list = maskItemListModel();
     const QPair<int, QRectF> selected = list->selectedMaskRect(m_position);
-    CLOG_DEBUG(kTag, "CorvaneMediaPlayer::stopTracking() m_currentTrackingID : {}, current selected mask ID : {}",
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::stopTracking() m_currentTrackingID : {}, current selected mask ID : {}",
                m_trackingMaskId, selected.first);
     QPair<int, QRectF> mask = list->maskRectAt(m_trackingMaskId, m_position);
     if (selected.first != m_trackingMaskId)
         mask = selected;
     if (m_trackingMaskType == MaskItem::Manual && mask.first >= 0) {
         if (m_manualRectPending) {
-            CLOG_DEBUG(kTag, "CorvaneMediaPlayer::stopTracking() {}", m_manualMaskId);
+            CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::stopTracking() {}", m_manualMaskId);
             list->addTempMaskIndicator(MaskIndicator::fromRect(m_manualRect, m_position));
             m_manualRectPending = false;
         } else {
@@ -312,7 +312,7 @@ void CorvaneMediaPlayer::switchTrackingType(int maskType)
 
 void CorvaneMediaPlayer::switchToManualTracking()
 {
-    CLOG_DEBUG(kTag, "CorvaneMediaPlayer::switchToManualTracking()");
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::switchToManualTracking()");
     m_manualOverride = true;
     if (m_tracker)
         m_tracker->RestTracker();
@@ -327,7 +327,7 @@ void CorvaneMediaPlayer::switchToManualTracking()
 
 void CorvaneMediaPlayer::switchToAutoTracking()
 {
-    CLOG_DEBUG(kTag, "CorvaneMediaPlayer::switchToAutoTracking()");
+    CLOG_DEBUG(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::switchToAutoTracking()");
     MaskItemListModel* list = maskItemListModel();
     list->addTempMaskIndicator(MaskIndicator::fromRect(m_manualRect, m_position));
     m_manualRectPending = false;

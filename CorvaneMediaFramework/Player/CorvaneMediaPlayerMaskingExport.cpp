@@ -16,13 +16,13 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[MediaPlayer] ";
+constexpr const char* kCorvaneMediaPlayerMaskingExportTag = "[MediaPlayer] ";
 } // namespace
 
 void CorvaneMediaPlayer::startMaskingExport(qlonglong startTime, qlonglong endTime, QString filePath, QString fileName,
                                             bool usePassword, QString password, bool useDigitalSignature)
 {
-    CLOG_INFO(kTag, "CorvaneMediaPlayer::startMaskingExport() startTime:{}, endTime:{}, filePath:{}, fileName:{}",
+    CLOG_INFO(kCorvaneMediaPlayerMaskingExportTag, "CorvaneMediaPlayer::startMaskingExport() startTime:{}, endTime:{}, filePath:{}, fileName:{}",
               startTime, endTime, filePath.toStdString(), fileName.toStdString());
     // QML may still read the previous model until it takes the new one.
     if (m_maskingExportProgressModel)
@@ -43,7 +43,7 @@ void CorvaneMediaPlayer::startMaskingExport(qlonglong startTime, qlonglong endTi
     if (kind < 0) {
         // Only our own files are masked; the screen is told at once instead
         // of waiting on a job that never starts.
-        CLOG_WARN(kTag, "CorvaneMediaPlayer::startMaskingExport() unsupported source suffix: {}",
+        CLOG_WARN(kCorvaneMediaPlayerMaskingExportTag, "CorvaneMediaPlayer::startMaskingExport() unsupported source suffix: {}",
                   suffix.toStdString());
         m_maskingExportProgressModel->setFailed(true);
         return;

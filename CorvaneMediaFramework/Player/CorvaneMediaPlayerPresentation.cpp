@@ -11,7 +11,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[MediaPlayer] ";
+constexpr const char* kCorvaneMediaPlayerPresentationTag = "[MediaPlayer] ";
 
 // The format a surface gets when it refuses the decoder's one.
 QVideoFrame::PixelFormat fallbackOf(QVideoFrame::PixelFormat format)
@@ -71,9 +71,9 @@ QVideoFrame convertToFallback(QVideoFrame source)
 
 void CorvaneMediaPlayer::setVideoSurface(QAbstractVideoSurface* surface)
 {
-    CLOG_DEBUG(kTag, "setVideoSurface()");
+    CLOG_DEBUG(kCorvaneMediaPlayerPresentationTag, "setVideoSurface()");
     if (m_videoSurface && m_videoSurface != surface && m_videoSurface->isActive()) {
-        CLOG_DEBUG(kTag, "setVideoSurface(), stop surface");
+        CLOG_DEBUG(kCorvaneMediaPlayerPresentationTag, "setVideoSurface(), stop surface");
         m_videoSurface->stop();
     }
     m_videoSurface = surface;
@@ -173,10 +173,10 @@ bool CorvaneMediaPlayer::checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSp
         && m_surfaceFormat.pixelFormat() == frame.pixelFormat() && m_surfaceFormat.yCbCrColorSpace() == colorSpace)
         return true;
 
-    CLOG_DEBUG(kTag, "checkSurfaceFormat() change surface format!!, {}x{},{}, isRef={}", frame.width(), frame.height(),
+    CLOG_DEBUG(kCorvaneMediaPlayerPresentationTag, "checkSurfaceFormat() change surface format!!, {}x{},{}, isRef={}", frame.width(), frame.height(),
                static_cast<int>(frame.pixelFormat()), m_isRefSource);
     if (m_videoSurface->isActive()) {
-        CLOG_DEBUG(kTag, "STOP SURFACE");
+        CLOG_DEBUG(kCorvaneMediaPlayerPresentationTag, "STOP SURFACE");
         m_videoSurface->stop();
     }
     auto makeFormat = [&](const QVideoFrame& f) {
@@ -194,10 +194,10 @@ bool CorvaneMediaPlayer::checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSp
     // planar or ARGB form, and ask the source to decode into it from now on.
     const QVideoFrame::PixelFormat refused = frame.pixelFormat();
     if (fallbackOf(refused) == QVideoFrame::Format_Invalid) {
-        CLOG_WARN(kTag, "checkSurfaceFormat(), the surface refused format {}", static_cast<int>(refused));
+        CLOG_WARN(kCorvaneMediaPlayerPresentationTag, "checkSurfaceFormat(), the surface refused format {}", static_cast<int>(refused));
         return false;
     }
-    CLOG_INFO(kTag, "checkSurfaceFormat(), the surface refused format {}, falling back to {}",
+    CLOG_INFO(kCorvaneMediaPlayerPresentationTag, "checkSurfaceFormat(), the surface refused format {}, falling back to {}",
               static_cast<int>(refused), static_cast<int>(fallbackOf(refused)));
     m_refusedFormat = refused;
     if (refused == QVideoFrame::Format_NV12 && m_mediaSource && !m_isRefSource)
@@ -208,13 +208,13 @@ bool CorvaneMediaPlayer::checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSp
     m_surfaceFormat = makeFormat(frame);
     if (startSurface(m_surfaceFormat))
         return true;
-    CLOG_WARN(kTag, "checkSurfaceFormat(), the surface refused format {} too", static_cast<int>(frame.pixelFormat()));
+    CLOG_WARN(kCorvaneMediaPlayerPresentationTag, "checkSurfaceFormat(), the surface refused format {} too", static_cast<int>(frame.pixelFormat()));
     return false;
 }
 
 void CorvaneMediaPlayer::updateOutputParam(double screenPixelRatio, int width, int height)
 {
-    CLOG_DEBUG(kTag, "updateOutputParam()::pixelRatio={}, width={}, height={}", screenPixelRatio, width, height);
+    CLOG_DEBUG(kCorvaneMediaPlayerPresentationTag, "updateOutputParam()::pixelRatio={}, width={}, height={}", screenPixelRatio, width, height);
     const bool changed = width != m_outputWidth || height != m_outputHeight;
     m_outputWidth = width;
     m_outputHeight = height;
@@ -229,7 +229,7 @@ void CorvaneMediaPlayer::updateOutputParam(double screenPixelRatio, int width, i
 void CorvaneMediaPlayer::setKeepOriginalSize(bool keep)
 {
     if (keep != m_keepOriginalSize) {
-        CLOG_DEBUG(kTag, "setKeepOriginalSize():: keep={}, isRefSource={}, controlReady={}", keep, m_isRefSource,
+        CLOG_DEBUG(kCorvaneMediaPlayerPresentationTag, "setKeepOriginalSize():: keep={}, isRefSource={}, controlReady={}", keep, m_isRefSource,
                    !m_mediaControl.isNull());
         m_keepOriginalSize = keep;
         emit keepOriginalSizeChanged();

@@ -11,7 +11,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[MediaPlayer] ";
+constexpr const char* kCorvaneMediaPlayerSessionTag = "[MediaPlayer] ";
 
 using SourceSignal = void (FrameSourceBase::*)();
 using PlayerSignal = void (CorvaneMediaPlayer::*)();
@@ -123,9 +123,9 @@ void CorvaneMediaPlayer::setLocalResourceType(QUrl localResource)
 
 void CorvaneMediaPlayer::setRefSourceType(FrameSourceBase* mediaSource, QUrl localResource)
 {
-    CLOG_DEBUG(kTag, "setRefSourceType() {}", static_cast<const void*>(mediaSource));
+    CLOG_DEBUG(kCorvaneMediaPlayerSessionTag, "setRefSourceType() {}", static_cast<const void*>(mediaSource));
     if (m_mediaControl) {
-        CLOG_WARN(kTag, "setRefSourceType() ignored since already has it's own source!!");
+        CLOG_WARN(kCorvaneMediaPlayerSessionTag, "setRefSourceType() ignored since already has it's own source!!");
         return;
     }
     if (mediaSource == m_mediaSource.data())
@@ -137,7 +137,7 @@ void CorvaneMediaPlayer::setRefSourceType(FrameSourceBase* mediaSource, QUrl loc
     m_mediaSource = mediaSource;
     if (mediaSource) {
         m_sourceConnections.push_back(connect(mediaSource, &QObject::destroyed, this, [this] {
-            CLOG_DEBUG(kTag, "setRefSourceType():: destroyed refSource target!!");
+            CLOG_DEBUG(kCorvaneMediaPlayerSessionTag, "setRefSourceType():: destroyed refSource target!!");
             m_mediaSource.clear();
         }));
         connectToSource();
@@ -208,9 +208,9 @@ void CorvaneMediaPlayer::connectToSource()
 void CorvaneMediaPlayer::open()
 {
     if (m_mediaSource || m_mediaControl) {
-        CLOG_DEBUG(kTag, "open(), it would be refsource, do nothing!");
+        CLOG_DEBUG(kCorvaneMediaPlayerSessionTag, "open(), it would be refsource, do nothing!");
     } else {
-        CLOG_DEBUG(kTag,
+        CLOG_DEBUG(kCorvaneMediaPlayerSessionTag,
                    "open(), create new media source, type={}, deviceId={}, channelId={}, outRes={}x{}, screenRatio={}, "
                    "isAutoHighProfile={}",
                    static_cast<int>(m_mediaParam->sourceType()), m_mediaParam->deviceId().toStdString(),
@@ -222,7 +222,7 @@ void CorvaneMediaPlayer::open()
         if (!MediaControlChoice::isSupported(kind)) {
             // These files have their own containers, whose readers are not
             // built yet: say so once and lastingly instead of guessing.
-            CLOG_WARN(kTag, "open(), {} files are not supported yet: {}", MediaControlChoice::nameOf(kind),
+            CLOG_WARN(kCorvaneMediaPlayerSessionTag, "open(), {} files are not supported yet: {}", MediaControlChoice::nameOf(kind),
                       m_mediaParam->localResource().toDisplayString().toStdString());
             refuseUnsupportedOpen();
             return;
@@ -308,7 +308,7 @@ void CorvaneMediaPlayer::close()
     const bool hadUnsupported = m_unsupportedStatus != NoMedia;
     m_unsupportedStatus = NoMedia;
     if (m_mediaControl) {
-        CLOG_DEBUG(kTag, "close(), deviceId={}, channelId={}", m_mediaParam->deviceId().toStdString(),
+        CLOG_DEBUG(kCorvaneMediaPlayerSessionTag, "close(), deviceId={}, channelId={}", m_mediaParam->deviceId().toStdString(),
                    m_mediaParam->channelId().toStdString());
         disconnectSource();
         closePosControl();
@@ -331,7 +331,7 @@ void CorvaneMediaPlayer::close()
             m_videoSurface->stop();
         setPictureShown(false);
     } else {
-        CLOG_DEBUG(kTag, "close(), no mediaControl");
+        CLOG_DEBUG(kCorvaneMediaPlayerSessionTag, "close(), no mediaControl");
         if (hadUnsupported)
             emit statusChanged();
     }
@@ -341,16 +341,16 @@ void CorvaneMediaPlayer::changeCameraStream(CorvaneMediaParam::StreamType stream
                                             qlonglong startTime, qlonglong endTime, int trackId, float speed,
                                             bool paused)
 {
-    CLOG_DEBUG(kTag, "changeCameraStream(), streamType={}, before={}", static_cast<int>(streamType),
+    CLOG_DEBUG(kCorvaneMediaPlayerSessionTag, "changeCameraStream(), streamType={}, before={}", static_cast<int>(streamType),
                static_cast<int>(m_mediaParam->streamType()));
     if (!m_mediaControl) {
-        CLOG_INFO(kTag, "changeCameraStream(), invalid media control");
+        CLOG_INFO(kCorvaneMediaPlayerSessionTag, "changeCameraStream(), invalid media control");
         return;
     }
     m_requestedStreamType = streamType;
     const auto resolved = resolveStreamType(streamType, m_itemProfile);
     if (resolved == m_mediaParam->streamType() && trackId == m_mediaParam->trackId()) {
-        CLOG_INFO(kTag, "same stream type change request, do nothing!, {}/{},{}", static_cast<int>(streamType),
+        CLOG_INFO(kCorvaneMediaPlayerSessionTag, "same stream type change request, do nothing!, {}/{},{}", static_cast<int>(streamType),
                   static_cast<int>(resolved), static_cast<int>(m_mediaParam->streamType()));
         return;
     }
@@ -380,11 +380,11 @@ void CorvaneMediaPlayer::checkDualStream()
     if (resolved != before) {
         m_mediaParam->setStreamType(resolved);
         if (m_mediaControl->changeStreamType(resolved))
-            CLOG_DEBUG(kTag, "checkDualStream(), change streamType, new:{}, before:{}", static_cast<int>(resolved),
+            CLOG_DEBUG(kCorvaneMediaPlayerSessionTag, "checkDualStream(), change streamType, new:{}, before:{}", static_cast<int>(resolved),
                        static_cast<int>(before));
     } else if (resolved == CorvaneMediaParam::LiveAuto || resolved == CorvaneMediaParam::PlaybackAuto) {
         if (m_mediaControl->checkDualStream())
-            CLOG_DEBUG(kTag, "checkDualStream(), change auto stream, streamType={}", static_cast<int>(resolved));
+            CLOG_DEBUG(kCorvaneMediaPlayerSessionTag, "checkDualStream(), change auto stream, streamType={}", static_cast<int>(resolved));
     }
 }
 

@@ -16,7 +16,7 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[MediaPlayer] ";
+constexpr const char* kCorvaneMediaPlayerSnapshotTag = "[MediaPlayer] ";
 } // namespace
 
 void CorvaneMediaPlayer::saveSnapshot(QImage image)
@@ -25,19 +25,19 @@ void CorvaneMediaPlayer::saveSnapshot(QImage image)
         const QImage last = m_lastVideoFrame.image();
         if (!last.isNull()) {
             const QRect viewPort = m_surfaceFormat.viewport();
-            CLOG_INFO(kTag, "saveSnapshot(1) ZoomTarget. viewPort {} {} {} {}", viewPort.x(), viewPort.y(),
+            CLOG_INFO(kCorvaneMediaPlayerSnapshotTag, "saveSnapshot(1) ZoomTarget. viewPort {} {} {} {}", viewPort.x(), viewPort.y(),
                       viewPort.width(), viewPort.height());
             imageToLocalFile(last.copy(viewPort));
             return;
         }
     }
     if (m_mediaSource) {
-        CLOG_INFO(kTag, "saveSnapshot(3) Original image.");
+        CLOG_INFO(kCorvaneMediaPlayerSnapshotTag, "saveSnapshot(3) Original image.");
         m_snapshotPending = true;
         m_mediaSource->requestLastOriginalVideoImage();
         return;
     }
-    CLOG_INFO(kTag, "saveSnapshot(4) Grapped image.");
+    CLOG_INFO(kCorvaneMediaPlayerSnapshotTag, "saveSnapshot(4) Grapped image.");
     imageToLocalFile(image);
 }
 
@@ -74,7 +74,7 @@ std::optional<QString> CorvaneMediaPlayer::snapshotHostAddress() const
 
 void CorvaneMediaPlayer::imageToLocalFile(QImage image)
 {
-    CLOG_INFO(kTag, "imageToLocalFile() Entered");
+    CLOG_INFO(kCorvaneMediaPlayerSnapshotTag, "imageToLocalFile() Entered");
     const QString folder = snapshotFolder();
     const QString baseName = SnapshotFileName::BaseName(mediaName(), snapshotHostAddress());
     QPointer<CorvaneMediaPlayer> self(this);
@@ -85,13 +85,13 @@ void CorvaneMediaPlayer::imageToLocalFile(QImage image)
         const QString file = SnapshotFileName::Path(folder, baseName, QDateTime::currentDateTime());
         bool saved = false;
         if (file.isEmpty()) {
-            CLOG_ERROR(kTag, "imageToLocalFile(), failed to save, the name leaves the folder, folder={}",
+            CLOG_ERROR(kCorvaneMediaPlayerSnapshotTag, "imageToLocalFile(), failed to save, the name leaves the folder, folder={}",
                        folder.toStdString());
         } else {
-            CLOG_INFO(kTag, "imageToLocalFile(), file={}", file.toStdString());
+            CLOG_INFO(kCorvaneMediaPlayerSnapshotTag, "imageToLocalFile(), file={}", file.toStdString());
             saved = !picture.isNull() && picture.save(file, "PNG");
             if (!saved)
-                CLOG_ERROR(kTag, "imageToLocalFile(), failed to save, file={}", file.toStdString());
+                CLOG_ERROR(kCorvaneMediaPlayerSnapshotTag, "imageToLocalFile(), failed to save, file={}", file.toStdString());
         }
         QMetaObject::invokeMethod(
             self.data(),
@@ -113,7 +113,7 @@ void CorvaneMediaPlayer::setLocalRecording(bool recordingStart, QString fileName
     QString folder = settings->localRecordingPath();
     if (folder.isEmpty()) {
         folder = QDir::currentPath();
-        CLOG_WARN(kTag, "setLocalRecording(), Output dir is empty, use current directory, dir={}",
+        CLOG_WARN(kCorvaneMediaPlayerSnapshotTag, "setLocalRecording(), Output dir is empty, use current directory, dir={}",
                   folder.toStdString());
     }
     const int minutes = settings->localRecordingTime();
@@ -123,7 +123,7 @@ void CorvaneMediaPlayer::setLocalRecording(bool recordingStart, QString fileName
     default: break;
     }
     const bool recording = m_mediaControl->setLocalRecording(recordingStart, folder, fileName, minutes);
-    CLOG_INFO(kTag, "fileDir={}, name={}, duration={} min", folder.toStdString(), fileName.toStdString(), minutes);
+    CLOG_INFO(kCorvaneMediaPlayerSnapshotTag, "fileDir={}, name={}, duration={} min", folder.toStdString(), fileName.toStdString(), minutes);
     if (recording == m_localRecordingStatus)
         return;
     if (recording) {

@@ -19,7 +19,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[MediaLayoutViewModel] ";
+constexpr const char* kMediaLayoutViewModelTag = "[MediaLayoutViewModel] ";
 
 // Core event type ids this model follows.
 constexpr int kFullInfoEvent = 10001;
@@ -54,13 +54,13 @@ MediaLayoutViewModel::MediaLayoutViewModel(QObject* parent, bool subscribe)
         }
     }
     readLoginUser();
-    CLOG_DEBUG(kTag, "MediaLayoutViewModel(), has parent={}, uuid={}, loginID={}", parent != nullptr,
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "MediaLayoutViewModel(), has parent={}, uuid={}, loginID={}", parent != nullptr,
                m_uuid.toStdString(), m_loginId.toStdString());
 }
 
 MediaLayoutViewModel::~MediaLayoutViewModel()
 {
-    CLOG_DEBUG(kTag, "~MediaLayoutViewModel(), uuid={}", m_uuid.toStdString());
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "~MediaLayoutViewModel(), uuid={}", m_uuid.toStdString());
 }
 
 void MediaLayoutViewModel::readLoginUser()
@@ -177,7 +177,7 @@ void MediaLayoutViewModel::setSaveStatus(bool value)
     if (m_saveStatus == value)
         return;
     m_saveStatus = value;
-    CLOG_DEBUG(kTag, "setSaveStatus(), {}", value);
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "setSaveStatus(), {}", value);
     emit saveStatusChanged();
 }
 
@@ -247,9 +247,9 @@ void MediaLayoutViewModel::addItem(MediaLayoutItemViewModel* itemModel)
 {
     if (!itemModel)
         return;
-    CLOG_DEBUG(kTag, "addItem={}", itemModel->itemId().toStdString());
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "addItem={}", itemModel->itemId().toStdString());
     if (m_items.contains(itemModel->itemId())) {
-        CLOG_WARN(kTag, "addItem() failed, already exist itemId={}", itemModel->itemId().toStdString());
+        CLOG_WARN(kMediaLayoutViewModelTag, "addItem() failed, already exist itemId={}", itemModel->itemId().toStdString());
         return;
     }
     insertItem(itemModel);
@@ -322,10 +322,10 @@ void MediaLayoutViewModel::addWebpageItem(const QString& webPageId)
 
 void MediaLayoutViewModel::removeItem(const QString& itemId, bool changeSaveStstus)
 {
-    CLOG_DEBUG(kTag, "removeItem={}", itemId.toStdString());
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "removeItem={}", itemId.toStdString());
     MediaLayoutItemViewModel* item = m_items.take(itemId);
     if (!item) {
-        CLOG_WARN(kTag, "removeItem() failed, could not find itemId={}", itemId.toStdString());
+        CLOG_WARN(kMediaLayoutViewModelTag, "removeItem() failed, could not find itemId={}", itemId.toStdString());
         return;
     }
     disconnect(item, nullptr, this, nullptr);
@@ -340,7 +340,7 @@ void MediaLayoutViewModel::removeItem(const QString& itemId, bool changeSaveStst
 
 void MediaLayoutViewModel::loadFromCoreService(const Core::Layout& layout)
 {
-    CLOG_DEBUG(kTag, "loadFromCoreService(), uuid={}", m_uuid.toStdString());
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "loadFromCoreService(), uuid={}", m_uuid.toStdString());
     // Items of our own die here; items others lent us are only dropped.
     const QList<MediaLayoutItemViewModel*> old = findChildren<MediaLayoutItemViewModel*>(QString(), Qt::FindDirectChildrenOnly);
     for (MediaLayoutItemViewModel* item : qAsConst(m_items))
@@ -424,12 +424,12 @@ void MediaLayoutViewModel::SaveLayout(bool isSaveAs, QString layoutName)
 {
     auto request = std::make_shared<Core::SaveLayoutRequest>();
     request->layout = toLayout(isSaveAs, layoutName);
-    CLOG_DEBUG(kTag, "SaveLayout(), isSaveAs={}, REQUEST START ITEMS={}, userName={}", isSaveAs,
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "SaveLayout(), isSaveAs={}, REQUEST START ITEMS={}, userName={}", isSaveAs,
                request->layout.items.size(), request->layout.userName);
     if (!m_link)
         return;
     m_link->Send(&Core::ICoreService::SaveLayout, this, request, [](const std::shared_ptr<ResponseBase>& response) {
-        CLOG_DEBUG(kTag, "SaveLayout, isSuccess={}", response && response->errorCode == ErrorCode::Success);
+        CLOG_DEBUG(kMediaLayoutViewModelTag, "SaveLayout, isSuccess={}", response && response->errorCode == ErrorCode::Success);
     });
 }
 
@@ -448,12 +448,12 @@ void MediaLayoutViewModel::saveAsToCoreService(const QString& layoutName)
 void MediaLayoutViewModel::applySavedLayout(const Core::Layout& layout, int which)
 {
     if (!m_viewingGridViewModel) {
-        CLOG_DEBUG(kTag, "onCoreServiceEventTriggered({}), reload layout. layoutId={}, uuid={}", which,
+        CLOG_DEBUG(kMediaLayoutViewModelTag, "onCoreServiceEventTriggered({}), reload layout. layoutId={}, uuid={}", which,
                    m_layoutId.toStdString(), m_uuid.toStdString());
         loadFromCoreService(layout);
         return;
     }
-    CLOG_DEBUG(kTag, "onCoreServiceEventTriggered({}), update ViewingGrid layout. laytoutId={}, uuid={}", which,
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "onCoreServiceEventTriggered({}), update ViewingGrid layout. laytoutId={}, uuid={}", which,
                m_layoutId.toStdString(), m_uuid.toStdString());
     // The grid is never reloaded under the user's hands: it copies what it
     // needs from this model before control returns to the event loop.
@@ -481,7 +481,7 @@ void MediaLayoutViewModel::onCoreServiceEventTriggered(const std::shared_ptr<Eve
         const auto found = saved->layouts.find(m_layoutId.toStdString());
         if (found == saved->layouts.end())
             return;
-        CLOG_DEBUG(kTag, "Update layout data from Corvane::Core::SaveLayoutsEventType, layoutId={}",
+        CLOG_DEBUG(kMediaLayoutViewModelTag, "Update layout data from Corvane::Core::SaveLayoutsEventType, layoutId={}",
                    m_layoutId.toStdString());
         applySavedLayout(found->second, 1);
         return;
@@ -490,7 +490,7 @@ void MediaLayoutViewModel::onCoreServiceEventTriggered(const std::shared_ptr<Eve
         const auto* result = dynamic_cast<const Core::UpdateVerifyResultEvent*>(event.get());
         if (!result)
             return;
-        CLOG_DEBUG(kTag, "MediaLayoutViewModel::onCoreServiceEventTriggered(), UpdateVerifyResultEventType");
+        CLOG_DEBUG(kMediaLayoutViewModelTag, "MediaLayoutViewModel::onCoreServiceEventTriggered(), UpdateVerifyResultEventType");
         updateVerifyResult(QString::fromStdString(result->filePath), result->result);
         return;
     }
@@ -503,7 +503,7 @@ void MediaLayoutViewModel::onCoreServiceEventTriggered(const std::shared_ptr<Eve
         const auto* saved = dynamic_cast<const Core::SaveWebpageEvent*>(event.get());
         if (!saved)
             return;
-        CLOG_DEBUG(kTag, "onCoreServiceEventTriggered(), SaveWebpageEventType");
+        CLOG_DEBUG(kMediaLayoutViewModelTag, "onCoreServiceEventTriggered(), SaveWebpageEventType");
         emit webpageSaved(QString::fromStdString(saved->webpage.webpageID));
         return;
     }
@@ -512,7 +512,7 @@ void MediaLayoutViewModel::onCoreServiceEventTriggered(const std::shared_ptr<Eve
         const auto* removed = dynamic_cast<const Core::RemoveDevicesEvent*>(event.get());
         if (!removed || !isNewLayout())
             return;
-        CLOG_DEBUG(kTag, "onCoreServiceEventTriggered(), RemoveDevicesEventType");
+        CLOG_DEBUG(kMediaLayoutViewModelTag, "onCoreServiceEventTriggered(), RemoveDevicesEventType");
         QList<QString> ids;
         for (const std::string& id : removed->deviceIDs)
             ids << QString::fromStdString(id);
@@ -523,7 +523,7 @@ void MediaLayoutViewModel::onCoreServiceEventTriggered(const std::shared_ptr<Eve
         const auto* saved = dynamic_cast<const Core::SaveChannelsEvent*>(event.get());
         if (!saved || !isNewLayout())
             return;
-        CLOG_DEBUG(kTag, "onCoreServiceEventTriggered(), RemoveDevicesEventType");
+        CLOG_DEBUG(kMediaLayoutViewModelTag, "onCoreServiceEventTriggered(), RemoveDevicesEventType");
         QList<QString> keys;
         for (const Core::DeviceChannel& channel : saved->channels) {
             if (!channel.use)
@@ -554,20 +554,20 @@ void MediaLayoutViewModel::updateProperty(MediaLayoutViewModel* layout)
 
 void MediaLayoutViewModel::syncAddedItems(const QVariantList& items)
 {
-    CLOG_DEBUG(kTag, "syncAddedItems={}", items.size());
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "syncAddedItems={}", items.size());
     for (const QVariant& entry : items) {
         auto* source = entry.value<MediaLayoutItemViewModel*>();
         if (!source) {
-            CLOG_ERROR(kTag, "syncAddedItems(), can not convert to MediaLayoutItemViewModel*");
+            CLOG_ERROR(kMediaLayoutViewModelTag, "syncAddedItems(), can not convert to MediaLayoutItemViewModel*");
             continue;
         }
         if (m_items.contains(source->itemId())) {
-            CLOG_WARN(kTag, "syncAddedItems(), already exist itemId={}", source->itemId().toStdString());
+            CLOG_WARN(kMediaLayoutViewModelTag, "syncAddedItems(), already exist itemId={}", source->itemId().toStdString());
             continue;
         }
         auto* item = new MediaLayoutItemViewModel(this);
         item->updateProperty(source);
-        CLOG_DEBUG(kTag, "syncAddedItems(), newItem={}, srcItem={}", item->itemId().toStdString(),
+        CLOG_DEBUG(kMediaLayoutViewModelTag, "syncAddedItems(), newItem={}, srcItem={}", item->itemId().toStdString(),
                    source->itemId().toStdString());
         addItem(item);
     }
@@ -575,7 +575,7 @@ void MediaLayoutViewModel::syncAddedItems(const QVariantList& items)
 
 void MediaLayoutViewModel::syncRemovedItems(const QList<QString>& itemIds)
 {
-    CLOG_DEBUG(kTag, "syncRemovedItems={}", itemIds.size());
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "syncRemovedItems={}", itemIds.size());
     for (const QString& id : itemIds)
         removeItem(id, true);
 }
@@ -585,12 +585,12 @@ void MediaLayoutViewModel::syncUpdatedItems(const QVariantList& items)
     for (const QVariant& entry : items) {
         auto* source = entry.value<MediaLayoutItemViewModel*>();
         if (!source) {
-            CLOG_ERROR(kTag, "syncUpdatedItems(), can not convert to MediaLayoutItemViewModel*");
+            CLOG_ERROR(kMediaLayoutViewModelTag, "syncUpdatedItems(), can not convert to MediaLayoutItemViewModel*");
             continue;
         }
         MediaLayoutItemViewModel* item = m_items.value(source->itemId());
         if (!item) {
-            CLOG_WARN(kTag, "syncUpdatedItems(), can not find itemId={}", source->itemId().toStdString());
+            CLOG_WARN(kMediaLayoutViewModelTag, "syncUpdatedItems(), can not find itemId={}", source->itemId().toStdString());
             continue;
         }
         item->updateProperty(source);
@@ -600,7 +600,7 @@ void MediaLayoutViewModel::syncUpdatedItems(const QVariantList& items)
 
 void MediaLayoutViewModel::syncPropertyUpdatdLayout(MediaLayoutViewModel* otherModel)
 {
-    CLOG_DEBUG(kTag, "syncPropertyUpdatdLayout()");
+    CLOG_DEBUG(kMediaLayoutViewModelTag, "syncPropertyUpdatdLayout()");
     updateProperty(otherModel);
     setSaveStatus(false);
 }

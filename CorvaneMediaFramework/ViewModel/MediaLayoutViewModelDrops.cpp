@@ -16,7 +16,7 @@ namespace Corvane::Media {
 
 namespace {
 
-constexpr const char* kTag = "[MediaLayoutViewModel] ";
+constexpr const char* kMediaLayoutViewModelDropsTag = "[MediaLayoutViewModel] ";
 
 const QStringList& imageSuffixes()
 {
@@ -141,14 +141,14 @@ QRect MediaLayoutViewModel::itemsBoundingRect() const
 
 QRect MediaLayoutViewModel::getNewItemPosition(int w, int h) const
 {
-    CLOG_DEBUG(kTag, "getNewItemPosition(), w={}, h={}", w, h);
+    CLOG_DEBUG(kMediaLayoutViewModelDropsTag, "getNewItemPosition(), w={}, h={}", w, h);
     const QRect bounds = itemsBoundingRect();
     return getNewItemPositionWithStartPos(w, h, bounds.left(), bounds.top());
 }
 
 QRect MediaLayoutViewModel::getNewItemPositionWithStartPos(int w, int h, int startX, int startY) const
 {
-    CLOG_DEBUG(kTag, "getNewItemPositionWithStartPos(), w={}, h={}, startX={}, startY={}", w, h, startX, startY);
+    CLOG_DEBUG(kMediaLayoutViewModelDropsTag, "getNewItemPositionWithStartPos(), w={}, h={}, startX={}, startY={}", w, h, startX, startY);
     // A rectangle of no cells overlaps nothing: the start itself is free.
     const auto isFree = [&](qint64 x, qint64 y) {
         return std::none_of(m_items.cbegin(), m_items.cend(), [&](const MediaLayoutItemViewModel* item) {
@@ -197,7 +197,7 @@ QVariantList MediaLayoutViewModel::buildDropList(const std::set<std::string>& ch
     for (const std::string& key : channels) {
         const auto split = key.find('_');
         if (split == std::string::npos) {
-            CLOG_INFO(kTag, "buildDropList(), channel parse failed, channel={}", key);
+            CLOG_INFO(kMediaLayoutViewModelDropsTag, "buildDropList(), channel parse failed, channel={}", key);
             continue;
         }
         entries.append(OpenLayoutItem(OpenLayoutItem::Channel, trimmed(key.substr(0, split)),
@@ -213,18 +213,18 @@ QVariantList MediaLayoutViewModel::buildDropList(const std::set<std::string>& ch
 QVariantList MediaLayoutViewModel::parseDragItemListModel(DragItemListModel* source) const
 {
     if (!source) {
-        CLOG_WARN(kTag, "parseDragItemListModel(), source is null");
+        CLOG_WARN(kMediaLayoutViewModelDropsTag, "parseDragItemListModel(), source is null");
         return {};
     }
     if (m_isMaskingMode)
         return parseDragItemListModelForMaskingMode(source);
 
     const QList<DragItemModel*> dragged = source->itemList();
-    CLOG_DEBUG(kTag, "parseDragItemListModel(), size={}", dragged.size());
+    CLOG_DEBUG(kMediaLayoutViewModelDropsTag, "parseDragItemListModel(), size={}", dragged.size());
     std::set<std::string> channels, layouts, sequences, webpages, localFiles;
     for (const DragItemModel* item : dragged) {
         const std::string uuid = item->uuid().toStdString();
-        CLOG_DEBUG(kTag, "DragItemModel type={}, uuid={}", item->itemType(), uuid);
+        CLOG_DEBUG(kMediaLayoutViewModelDropsTag, "DragItemModel type={}, uuid={}", item->itemType(), uuid);
         if (item->itemType() == LayoutItemTypes::TreeGroup) {
             if (m_link)
                 m_link->AllResourcesInGroup(uuid, channels, webpages);
@@ -263,10 +263,10 @@ QVariantList MediaLayoutViewModel::parseDragItemListModelForMaskingMode(DragItem
         return {};
     const QList<DragItemModel*> dragged = source->itemList();
     qDebug() << "parseDragItemListModelForMaskingMode" << dragged.size();
-    CLOG_DEBUG(kTag, "parseDragItemListModelForMaskingMode(), size={}", dragged.size());
+    CLOG_DEBUG(kMediaLayoutViewModelDropsTag, "parseDragItemListModelForMaskingMode(), size={}", dragged.size());
     std::set<std::string> file;
     for (const DragItemModel* item : dragged) {
-        CLOG_DEBUG(kTag, "DragItemModel type={}, uuid={}", item->itemType(), item->uuid().toStdString());
+        CLOG_DEBUG(kMediaLayoutViewModelDropsTag, "DragItemModel type={}, uuid={}", item->itemType(), item->uuid().toStdString());
         if (item->itemType() != LayoutItemTypes::TreeLocalFile)
             continue;
         qDebug() << "parseDragItemListModelForMaskingMode" << item->uuid();

@@ -7,7 +7,7 @@
 namespace Corvane::Rtsp {
 
 namespace {
-constexpr const char* kTag = "[RTP-SESS] ";
+constexpr const char* kRtcpReaderTag = "[RTP-SESS] ";
 
 uint32_t Word(const uint8_t* p)
 {
@@ -31,29 +31,29 @@ std::optional<SenderReportTime> ReadSenderReport(const uint8_t* data, std::size_
     const uint32_t first = Word(data);
     const unsigned type = (first >> 16) & 0xFF;
     if ((first >> 30) != 2 || (first & 0x20000000u) || (type != 200 && type != 201 && type != 204))
-        CLOG_DEBUG(kTag, "ReadRawRtcpData() not supported RTCP packet: header {}, url={}", first, url);
+        CLOG_DEBUG(kRtcpReaderTag, "ReadRawRtcpData() not supported RTCP packet: header {}, url={}", first, url);
     std::optional<SenderReportTime> result;
     std::size_t offset = 0;
     while (offset < length) {
         if (length - offset < 4) {
-            CLOG_DEBUG(kTag, "ReadRawRtcpData() rejected bad RTCP subpacket: header {}, url={}", first, url);
+            CLOG_DEBUG(kRtcpReaderTag, "ReadRawRtcpData() rejected bad RTCP subpacket: header {}, url={}", first, url);
             break;
         }
         const uint32_t header = Word(data + offset);
         if ((header >> 30) != 2) {
-            CLOG_DEBUG(kTag, "ReadRawRtcpData() rejected bad RTCP subpacket: header {}, url={}", header, url);
+            CLOG_DEBUG(kRtcpReaderTag, "ReadRawRtcpData() rejected bad RTCP subpacket: header {}, url={}", header, url);
             break;
         }
         const std::size_t bodyLength = static_cast<std::size_t>(header & 0xFFFF) * 4;
         const uint8_t* body = data + offset + 4;
         const std::size_t remaining = length - offset - 4;
         if (bodyLength > remaining || bodyLength < 4) {
-            CLOG_DEBUG(kTag, "ReadRawRtcpData() rejected bad RTCP subpacket: header {}, url={}", header, url);
+            CLOG_DEBUG(kRtcpReaderTag, "ReadRawRtcpData() rejected bad RTCP subpacket: header {}, url={}", header, url);
             break;
         }
         if (((header >> 16) & 0xFF) == 200) {
             if (bodyLength < 4 + 20) {
-                CLOG_DEBUG(kTag, "ReadRawRtcpData() rejected bad RTCP subpacket: header {}, url={}", header, url);
+                CLOG_DEBUG(kRtcpReaderTag, "ReadRawRtcpData() rejected bad RTCP subpacket: header {}, url={}", header, url);
                 break;
             }
             result = SenderReportTime{NtpToUnixMs(Word(body + 4), Word(body + 8)), Word(body + 12)};
@@ -78,7 +78,7 @@ std::optional<int64_t> ParsePlayDate(const std::string& text)
             continue;
         return static_cast<int64_t>(timegm(&tm));
     }
-    CLOG_WARN(kTag, "DATE Parse failed={}", text);
+    CLOG_WARN(kRtcpReaderTag, "DATE Parse failed={}", text);
     return std::nullopt;
 }
 

@@ -12,18 +12,18 @@
 namespace Corvane::Rtsp {
 
 namespace {
-constexpr const char* kTag = "[RTP-SESS] ";
+constexpr const char* kRtpSessionTag = "[RTP-SESS] ";
 }
 
 RtpSession::RtpSession(boost::asio::io_context& ioContext)
     : m_ioContext(ioContext)
 {
-    CLOG_DEBUG(kTag, "RtpSession()");
+    CLOG_DEBUG(kRtpSessionTag, "RtpSession()");
 }
 
 RtpSession::~RtpSession()
 {
-    CLOG_DEBUG(kTag, "~RtpSession(), URL={}", RedactUrl(m_url));
+    CLOG_DEBUG(kRtpSessionTag, "~RtpSession(), URL={}", RedactUrl(m_url));
 }
 
 void RtpSession::Initialize(const std::string& url, int streamMode, const SdpMedia& media, FrameCallback frameCallback)
@@ -44,7 +44,7 @@ std::shared_ptr<RtpUdpSocket> RtpSession::MakeSocket(uint16_t port, bool ipv6)
 
 bool RtpSession::CreateUDPSocket(bool rtcpMux, uint16_t port)
 {
-    CLOG_DEBUG(kTag, "CreateUDPSocket(), url={}", RedactUrl(m_url));
+    CLOG_DEBUG(kRtpSessionTag, "CreateUDPSocket(), url={}", RedactUrl(m_url));
     m_rtcpMux = rtcpMux;
     if (port != 0) {
         const uint16_t even = static_cast<uint16_t>(port & ~1u);
@@ -76,14 +76,14 @@ bool RtpSession::CreateUDPSocket(bool rtcpMux, uint16_t port)
         m_rtcpSocket = rtcp;
         return true;
     }
-    CLOG_ERROR(kTag, "CreateUDPSocket(): no free even/odd port pair after {} tries, url={}", kMaxPortPairTries,
+    CLOG_ERROR(kRtpSessionTag, "CreateUDPSocket(): no free even/odd port pair after {} tries, url={}", kMaxPortPairTries,
                RedactUrl(m_url));
     return false;
 }
 
 void RtpSession::SetupTcpInterleaved(int rtpChannel, int rtcpChannel)
 {
-    CLOG_DEBUG(kTag, "SetupTcpInterleaved(), url={}", RedactUrl(m_url));
+    CLOG_DEBUG(kRtpSessionTag, "SetupTcpInterleaved(), url={}", RedactUrl(m_url));
     m_rtpChannel = rtpChannel;
     m_rtcpChannel = rtcpChannel;
     m_interleaved = true;
@@ -91,10 +91,10 @@ void RtpSession::SetupTcpInterleaved(int rtpChannel, int rtcpChannel)
 
 bool RtpSession::CreateRtpSource(std::chrono::steady_clock::time_point startTime)
 {
-    CLOG_DEBUG(kTag, "RtpSession::CreateRtpSource(), url={} codec={}", RedactUrl(m_url), m_media.codecName);
+    CLOG_DEBUG(kRtpSessionTag, "RtpSession::CreateRtpSource(), url={} codec={}", RedactUrl(m_url), m_media.codecName);
     auto source = ::Corvane::Rtsp::CreateRtpSource(m_media, m_url, m_streamMode, m_frameCallback);
     if (!source) {
-        CLOG_DEBUG(kTag, "RtpSession::CreateRtpSource() Not supported CODEC, url={}", RedactUrl(m_url));
+        CLOG_DEBUG(kRtpSessionTag, "RtpSession::CreateRtpSource() Not supported CODEC, url={}", RedactUrl(m_url));
         return false;
     }
     source->SetSteadyStartTime(startTime);
@@ -104,7 +104,7 @@ bool RtpSession::CreateRtpSource(std::chrono::steady_clock::time_point startTime
 
 bool RtpSession::CreateRtpSink()
 {
-    CLOG_DEBUG(kTag, "RtpSession::CreateRtpSink(), codec={}, url={}", m_media.codecName, RedactUrl(m_url));
+    CLOG_DEBUG(kRtpSessionTag, "RtpSession::CreateRtpSink(), codec={}, url={}", m_media.codecName, RedactUrl(m_url));
     m_backChannelSink = std::make_shared<BackChannelRtpSink>(static_cast<uint8_t>(m_media.payloadType),
                                                              static_cast<uint32_t>(m_media.clockRate));
     return true;
@@ -119,12 +119,12 @@ bool RtpSession::SetupUdpTransport(const UdpTransport& t, std::string& error)
     auto parsed = boost::asio::ip::make_address(host, ec);
     bool ipv6 = false;
     if (ec)
-        CLOG_ERROR(kTag, "Failed to identify the IP address type {}", ec.message());
+        CLOG_ERROR(kRtpSessionTag, "Failed to identify the IP address type {}", ec.message());
     else
         ipv6 = parsed.is_v6();
 
     if (!m_rtpSocket || t.rtcpMux != m_rtcpMux || t.clientRtpPort != m_rtpSocket->GetLocalPort() || ipv6) {
-        CLOG_INFO(kTag, "SDP information and SETUP response have different information, remake udp socket.., url={}",
+        CLOG_INFO(kRtpSessionTag, "SDP information and SETUP response have different information, remake udp socket.., url={}",
                   RedactUrl(m_url));
         m_rtcpMux = t.rtcpMux;
         if (m_rtpSocket)
@@ -139,7 +139,7 @@ bool RtpSession::SetupUdpTransport(const UdpTransport& t, std::string& error)
     // port of the system's choice would wait for nothing.
     if (t.multicast && m_rtpSocket->GetLocalPort() != t.clientRtpPort) {
         error = "multicast port " + std::to_string(t.clientRtpPort) + " of " + host + " cannot be bound";
-        CLOG_ERROR(kTag, "{}, url={}", error, RedactUrl(m_url));
+        CLOG_ERROR(kRtpSessionTag, "{}, url={}", error, RedactUrl(m_url));
         return false;
     }
     for (auto& socket : {m_rtpSocket, m_rtcpSocket})
@@ -237,7 +237,7 @@ void RtpSession::SendBackChannel(const uint8_t* data, std::size_t length, RtspSo
 
 void RtpSession::Close()
 {
-    CLOG_DEBUG(kTag, "RtpSession::Close(), url={}", RedactUrl(m_url));
+    CLOG_DEBUG(kRtpSessionTag, "RtpSession::Close(), url={}", RedactUrl(m_url));
     if (!m_interleaved) {
         if (m_rtpSocket)
             m_rtpSocket->Close();

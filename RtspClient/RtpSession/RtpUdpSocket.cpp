@@ -11,7 +11,7 @@ namespace Corvane::Rtsp {
 namespace asio = boost::asio;
 
 namespace {
-constexpr const char* kTag = "[RTP-UDP] ";
+constexpr const char* kRtpUdpSocketTag = "[RTP-UDP] ";
 
 asio::ip::address Normalise(const asio::ip::address& a)
 {
@@ -36,14 +36,14 @@ RtpUdpSocket::RtpUdpSocket(std::weak_ptr<IRtpPacketReceiver> owner, asio::io_con
     if (!ec) {
         asio::socket_base::receive_buffer_size size;
         m_socket->get_option(size, ec);
-        CLOG_DEBUG(kTag, "RtpUdpSocket::RtpUdpSocket(), bufferSize={}", size.value());
+        CLOG_DEBUG(kRtpUdpSocketTag, "RtpUdpSocket::RtpUdpSocket(), bufferSize={}", size.value());
     }
-    CLOG_DEBUG(kTag, "RtpUdpSocket::RtpUdpSocket()");
+    CLOG_DEBUG(kRtpUdpSocketTag, "RtpUdpSocket::RtpUdpSocket()");
 }
 
 RtpUdpSocket::~RtpUdpSocket()
 {
-    CLOG_DEBUG(kTag, "RtpUdpSocket::~RtpUdpSocket()");
+    CLOG_DEBUG(kRtpUdpSocketTag, "RtpUdpSocket::~RtpUdpSocket()");
 }
 
 void RtpUdpSocket::MakeBindSocket(uint16_t port)
@@ -60,10 +60,10 @@ void RtpUdpSocket::MakeBindSocket(uint16_t port)
         if (!ec) {
             m_socket = socket;
             if (tryPort == 0 && port != 0)
-                CLOG_WARN(kTag, "RtpUdpSocket::MakeBindSocket() new port port:{} end", GetLocalPort());
+                CLOG_WARN(kRtpUdpSocketTag, "RtpUdpSocket::MakeBindSocket() new port port:{} end", GetLocalPort());
             return;
         }
-        CLOG_WARN(kTag, "RtpUdpSocket::MakeBindSocket() exception2...use anoymous port:{}", tryPort);
+        CLOG_WARN(kRtpUdpSocketTag, "RtpUdpSocket::MakeBindSocket() exception2...use anoymous port:{}", tryPort);
         m_socket = socket; // keep an object even when everything failed; receiving then reports the error
     }
 }
@@ -97,14 +97,14 @@ bool RtpUdpSocket::Open(const std::string& serverAddress, uint16_t serverPort, b
     boost::system::error_code ec;
     auto address = asio::ip::make_address(host, ec);
     if (ec) {
-        CLOG_ERROR(kTag, "can not resolve server ip::{}, port::{}", serverAddress, serverPort);
+        CLOG_ERROR(kRtpUdpSocketTag, "can not resolve server ip::{}, port::{}", serverAddress, serverPort);
         return true; // receiving still works; only back-channel sending has no target
     }
     if (multicast) {
         m_socket->set_option(asio::ip::multicast::join_group(address), ec);
         if (ec) {
             error = "multicast join of " + host + " failed: " + ec.message();
-            CLOG_ERROR(kTag, "{}", error);
+            CLOG_ERROR(kRtpUdpSocketTag, "{}", error);
             return false;
         }
     }
@@ -117,7 +117,7 @@ void RtpUdpSocket::SetMulticastTtl(int ttl)
     boost::system::error_code ec;
     m_socket->set_option(asio::ip::multicast::hops(ttl), ec);
     if (ec)
-        CLOG_WARN(kTag, "multicast ttl {} not set: {}", ttl, ec.message());
+        CLOG_WARN(kRtpUdpSocketTag, "multicast ttl {} not set: {}", ttl, ec.message());
 }
 
 void RtpUdpSocket::Start()
@@ -172,7 +172,7 @@ void RtpUdpSocket::OnReceive(const boost::system::error_code& ec, std::size_t by
     if (ec) {
         if (ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor)
             return;
-        CLOG_INFO(kTag, "Read error! error={}, message={}", ec.value(), ec.message());
+        CLOG_INFO(kRtpUdpSocketTag, "Read error! error={}, message={}", ec.value(), ec.message());
         // ICMP port-unreachable and truncation are transient on UDP: report
         // and keep receiving, up to a bound of errors in a row.
         const bool fatal = ++m_consecutiveErrors >= kMaxConsecutiveErrors;
@@ -191,7 +191,7 @@ void RtpUdpSocket::OnReceive(const boost::system::error_code& ec, std::size_t by
     }
     uint8_t* data = m_receiveBuffer->data();
     if (bytes < 12) {
-        CLOG_ERROR(kTag, "RTP size is too small, size={}", bytes);
+        CLOG_ERROR(kRtpUdpSocketTag, "RTP size is too small, size={}", bytes);
     } else if (isRtcpSocket || (rtcpMux && (data[1] & 0x7F) >= 64 && (data[1] & 0x7F) <= 95)) {
         if (auto owner = m_owner.lock())
             owner->ReadRawRtcpData(data, bytes);
@@ -211,7 +211,7 @@ void RtpUdpSocket::NoteForeignSender()
     if (m_lastForeignLog && now - *m_lastForeignLog < kForeignSenderLogInterval)
         return;
     m_lastForeignLog = now;
-    CLOG_WARN(kTag, "Dropped {} datagram(s) from {} port {}: not the RTSP server {}; local port {}", m_rejectedSinceLog,
+    CLOG_WARN(kRtpUdpSocketTag, "Dropped {} datagram(s) from {} port {}: not the RTSP server {}; local port {}", m_rejectedSinceLog,
               m_senderEndpoint.address().to_string(), m_senderEndpoint.port(), m_expectedSender->to_string(),
               GetLocalPort());
     m_rejectedSinceLog = 0;
@@ -241,7 +241,7 @@ void RtpUdpSocket::WriteBackChannelData(const uint8_t* data, std::size_t length)
         self->m_socket->async_send_to(asio::buffer(*bytes), *self->m_remoteEndpoint,
                                       [bytes, socket = self->m_socket](const boost::system::error_code& ec, std::size_t) {
                                           if (ec)
-                                              CLOG_INFO(kTag,
+                                              CLOG_INFO(kRtpUdpSocketTag,
                                                         "RtpUdpSocket::WriteBackChannelData() error! error={}, message={}",
                                                         ec.value(), ec.message());
                                       });

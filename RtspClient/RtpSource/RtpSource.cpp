@@ -7,7 +7,7 @@
 namespace Corvane::Rtsp {
 
 namespace {
-constexpr const char* kTag = "[RTSP-RTPS] ";
+constexpr const char* kRtpSourceTag = "[RTSP-RTPS] ";
 constexpr int64_t kNtpToUnixSeconds = 2208988800LL;
 
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
@@ -17,9 +17,9 @@ uint32_t Read32(const uint8_t* p)
 }
 } // namespace
 
-RtpSource::RtpSource() { CLOG_DEBUG(kTag, "RtpSource()"); }
+RtpSource::RtpSource() { CLOG_DEBUG(kRtpSourceTag, "RtpSource()"); }
 
-RtpSource::~RtpSource() { CLOG_DEBUG(kTag, "~RtpSource(), url={}", m_url); }
+RtpSource::~RtpSource() { CLOG_DEBUG(kRtpSourceTag, "~RtpSource(), url={}", m_url); }
 
 void RtpSource::Initialize(const std::string& url, int streamMode, Media::MediaSourceFrameHandler frameCallback,
                            size_t bufferCapacity)
@@ -41,7 +41,7 @@ void RtpSource::Setup(const SdpMedia& media)
     // A clock rate that is not a positive number counts as absent; the
     // subclasses put their default in its place.
     m_clockRate = media.clockRate > 0 ? media.clockRate : 0;
-    CLOG_DEBUG(kTag, "Setup(), url={}, codec={}, payload={}, clockrate={}", m_url, m_codecName, m_payloadType,
+    CLOG_DEBUG(kRtpSourceTag, "Setup(), url={}, codec={}, payload={}, clockrate={}", m_url, m_codecName, m_payloadType,
                m_clockRate);
 }
 
@@ -73,7 +73,7 @@ void RtpSource::SetSteadyStartTime(std::chrono::steady_clock::time_point startTi
 
 void RtpSource::Close()
 {
-    CLOG_DEBUG(kTag, "Close(), url={}", m_url);
+    CLOG_DEBUG(kRtpSourceTag, "Close(), url={}", m_url);
     m_closed = true;
 }
 
@@ -167,7 +167,7 @@ bool RtpSource::ReadExtension(size_t headerLength, size_t& payloadOffset)
     if (m_acceptAnyExtension) {
         removed = m_extensionLength <= room;
         if (!removed)
-            CLOG_DEBUG(kTag, "ReadData() Extension header size is too big, ignore it... ex_size={}, url={}",
+            CLOG_DEBUG(kRtpSourceTag, "ReadData() Extension header size is too big, ignore it... ex_size={}, url={}",
                        m_extensionLength, m_url);
     } else {
         removed = m_extensionLength == 12 && m_extensionLength <= room;
@@ -209,11 +209,11 @@ bool RtpSource::ReadExtension(size_t headerLength, size_t& payloadOffset)
 void RtpSource::Push(uint8_t* packet, size_t length)
 {
     if (length < 12) {
-        CLOG_DEBUG(kTag, "ReadData() Rtp should be bigger than 12 bytes:: bytes={}, url={}", length, m_url);
+        CLOG_DEBUG(kRtpSourceTag, "ReadData() Rtp should be bigger than 12 bytes:: bytes={}, url={}", length, m_url);
         return;
     }
     if ((packet[0] & 0xC0) != 0x80) {
-        CLOG_DEBUG(kTag, "ReadData() RTP version is not 2, url={}", m_url);
+        CLOG_DEBUG(kRtpSourceTag, "ReadData() RTP version is not 2, url={}", m_url);
         return;
     }
     m_packet = packet;
@@ -230,7 +230,7 @@ void RtpSource::Push(uint8_t* packet, size_t length)
     m_haveSeq = true;
     m_lastSeq = seq;
     if (gap) {
-        CLOG_DEBUG(kTag, "ReadData() Initialize buffer for RTP SEQ NO...expectedSeq={}, currentSeq={}, url={}",
+        CLOG_DEBUG(kRtpSourceTag, "ReadData() Initialize buffer for RTP SEQ NO...expectedSeq={}, currentSeq={}, url={}",
                    expected, seq, m_url);
         ++m_frameSequence;
         if (FramesSpanPackets()) {
@@ -279,7 +279,7 @@ void RtpSource::Push(uint8_t* packet, size_t length)
     const size_t payloadLength = end - payloadOffset;
     size_t skip = 0;
     if (!ProcessSpecialHeader(payload, payloadLength, skip)) {
-        CLOG_DEBUG(kTag, "RtpSource::ReadData() ProcessSpecialHeader() fail.. skip it. url={}", m_url);
+        CLOG_DEBUG(kRtpSourceTag, "RtpSource::ReadData() ProcessSpecialHeader() fail.. skip it. url={}", m_url);
         if (m_state == State::Assembling) {
             // A broken packet inside a frame damages that frame.
             m_discardRtp = timestamp;
@@ -288,11 +288,11 @@ void RtpSource::Push(uint8_t* packet, size_t length)
         return;
     }
     if (m_frameBuffer.Empty() && !m_beginFlag) {
-        CLOG_DEBUG(kTag, "RtpSource::ReadData() It's not begine frame.. skip it. url={}", m_url);
+        CLOG_DEBUG(kRtpSourceTag, "RtpSource::ReadData() It's not begine frame.. skip it. url={}", m_url);
         return;
     }
     if (skip >= payloadLength) {
-        CLOG_DEBUG(kTag, "RtpSource::ReadData() skipBytes is too big.. skip, psize={}, skipbytes={}, url={}",
+        CLOG_DEBUG(kRtpSourceTag, "RtpSource::ReadData() skipBytes is too big.. skip, psize={}, skipbytes={}, url={}",
                    payloadLength, skip, m_url);
         return;
     }
@@ -304,7 +304,7 @@ void RtpSource::Push(uint8_t* packet, size_t length)
         m_bufferRtp = timestamp;
         const bool complete = WritePayload(data, n, remain);
         if (m_overflow) {
-            CLOG_DEBUG(kTag, "ReadData() frame exceeds {} bytes, dropped, seq={}, url={}", m_frameBuffer.MaxSize(),
+            CLOG_DEBUG(kRtpSourceTag, "ReadData() frame exceeds {} bytes, dropped, seq={}, url={}", m_frameBuffer.MaxSize(),
                        seq, m_url);
             m_discardRtp = timestamp;
             DropFrame(m_marker ? State::Idle : State::Discarding);

@@ -15,7 +15,7 @@ namespace Corvane::Rtsp {
 
 namespace {
 
-constexpr const char* kTag = "[RTSP-SOCK] ";
+constexpr const char* kRtspRequestTextTag = "[RTSP-SOCK] ";
 
 std::string Trim(const std::string& s)
 {
@@ -186,7 +186,7 @@ bool ParseRtspUrl(const std::string& url, uint16_t defaultPort, ParsedUrl& out)
         std::string rest = copy;
         rest.erase(bracketAt, out.ip.size());
         auto ports = SplitDropEmpty(rest, ":/");
-        CLOG_DEBUG(kTag, "ports size : {}", ports.size());
+        CLOG_DEBUG(kRtspRequestTextTag, "ports size : {}", ports.size());
         if (!rest.empty() && rest[0] == ':' && !ports.empty()) {
             bool hasDigit = std::any_of(ports[0].begin(), ports[0].end(),
                                         [](unsigned char c) { return std::isdigit(c); });
@@ -194,12 +194,12 @@ bool ParseRtspUrl(const std::string& url, uint16_t defaultPort, ParsedUrl& out)
             if (hasDigit && ParsePort(ports[0], port))
                 out.port = port;
             else if (!hasDigit)
-                CLOG_ERROR(kTag, "Invalid retPort {}", ports[0]);
+                CLOG_ERROR(kRtspRequestTextTag, "Invalid retPort {}", ports[0]);
         }
         auto pieces = SplitPath(rest);
         for (std::size_t i = 1; i < pieces.size(); ++i)
             out.path += "/" + pieces[i];
-        CLOG_DEBUG(kTag, "retPort {}", out.port);
+        CLOG_DEBUG(kRtspRequestTextTag, "retPort {}", out.port);
     } else {
         auto pieces = SplitPath(copy);
         if (pieces.empty() || pieces[0].empty())
@@ -207,7 +207,7 @@ bool ParseRtspUrl(const std::string& url, uint16_t defaultPort, ParsedUrl& out)
         if (pieces[0].find_first_of("[]") != std::string::npos) {
             // Not an address a connection could be made to: refused here
             // with a clear error rather than failing later at connect.
-            CLOG_ERROR(kTag, "Unmatched bracket in the host of RTSP URL {}", RedactUrl(url));
+            CLOG_ERROR(kRtspRequestTextTag, "Unmatched bracket in the host of RTSP URL {}", RedactUrl(url));
             return false;
         }
         for (std::size_t i = 1; i < pieces.size(); ++i)
@@ -222,7 +222,7 @@ bool ParseRtspUrl(const std::string& url, uint16_t defaultPort, ParsedUrl& out)
         if (out.ip.empty())
             return false;
     }
-    CLOG_DEBUG(kTag, "Source Url : {}  retIp : {}", RedactUrl(url), out.ip);
+    CLOG_DEBUG(kRtspRequestTextTag, "Source Url : {}  retIp : {}", RedactUrl(url), out.ip);
     return true;
 }
 

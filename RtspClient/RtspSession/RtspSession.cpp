@@ -19,7 +19,7 @@ namespace Corvane::Rtsp {
 namespace asio = boost::asio;
 
 namespace {
-constexpr const char* kTag = "[RTSP-SESS] ";
+constexpr const char* kRtspSessionTag = "[RTSP-SESS] ";
 }
 
 RtspSession::RtspSession(asio::io_context& ioContext)
@@ -28,12 +28,12 @@ RtspSession::RtspSession(asio::io_context& ioContext)
     , m_keepAliveTimer(ioContext)
     , m_startTime(std::chrono::steady_clock::now())
 {
-    CLOG_DEBUG(kTag, "RtspSession()");
+    CLOG_DEBUG(kRtspSessionTag, "RtspSession()");
 }
 
 RtspSession::~RtspSession()
 {
-    CLOG_DEBUG(kTag, "~RtspSession()");
+    CLOG_DEBUG(kRtspSessionTag, "~RtspSession()");
     m_keepAliveTimer.cancel();
 }
 
@@ -63,7 +63,7 @@ bool RtspSession::Initialize(int streamMode, const std::string& url, int transpo
             std::string mac;
             const std::string verdict =
                 DeviceCertificate::Instance().CheckDeviceCertificate(X509_STORE_CTX_get_current_cert(store), mac);
-            CLOG_INFO(kTag, "Device certificate: {}, url={}", verdict, url);
+            CLOG_INFO(kRtspSessionTag, "Device certificate: {}, url={}", verdict, url);
             return verdict == DeviceCertificate::Certified;
         });
         m_socket = std::move(socket);
@@ -72,7 +72,7 @@ bool RtspSession::Initialize(int streamMode, const std::string& url, int transpo
         m_socket = std::make_shared<RtspSocket>(m_ioContext, m_baseUrl, user, password);
     m_socket->Open(timeoutSec, defaultPort, transportMethod);
     m_socket->SetBindIp(bindIp);
-    CLOG_DEBUG(kTag, "RtspSession initialized :: url={}, baseUrl={}", LogUrl(), RedactUrl(m_baseUrl));
+    CLOG_DEBUG(kRtspSessionTag, "RtspSession initialized :: url={}, baseUrl={}", LogUrl(), RedactUrl(m_baseUrl));
     return true;
 }
 
@@ -126,14 +126,14 @@ void RtspSession::Dispatch(const std::shared_ptr<RtspCommandItem>& item)
     case CommandSetup:
     case CommandSetupBackChannel:
         if (item->type == CommandSetup) {
-            CLOG_DEBUG(kTag, "Setup command, url={}", LogUrl());
+            CLOG_DEBUG(kRtspSessionTag, "Setup command, url={}", LogUrl());
         } else {
-            CLOG_DEBUG(kTag, "Setup backchannel command, url={}", LogUrl());
+            CLOG_DEBUG(kRtspSessionTag, "Setup backchannel command, url={}", LogUrl());
             m_socket->SetBackChannel(true);
         }
         if (m_streamMode == StreamCameraPlayback) {
             if (!IsCameraPlaybackUrl(m_baseUrl)) {
-                CLOG_ERROR(kTag, "Failed to tokenize morvax camera url for playback, url={}", LogUrl());
+                CLOG_ERROR(kRtspSessionTag, "Failed to tokenize morvax camera url for playback, url={}", LogUrl());
                 CompleteFailure(0, "Invalid Morvax Camera RTSP URL:" + m_url);
                 return;
             }
@@ -142,21 +142,21 @@ void RtspSession::Dispatch(const std::shared_ptr<RtspCommandItem>& item)
         Send("DESCRIBE", m_baseUrl, DescribeHeaders(m_streamMode), [this](const Reply& r) { OnDescribe(r); });
         return;
     case CommandPlay:
-        CLOG_DEBUG(kTag, "Play command, url={}", LogUrl());
+        CLOG_DEBUG(kRtspSessionTag, "Play command, url={}", LogUrl());
         Send("PLAY", PlayUrl(), PlayHeaders(m_streamMode, m_sessionId, item->playParam),
              [this](const Reply& r) { OnPlay(r); });
         return;
     case CommandPause:
-        CLOG_DEBUG(kTag, "Pause command, url={}", LogUrl());
+        CLOG_DEBUG(kRtspSessionTag, "Pause command, url={}", LogUrl());
         Send("PAUSE", AggregateUrlNow(), PauseTeardownHeaders(m_streamMode, m_sessionId), [this](const Reply& r) {
-            CLOG_DEBUG(kTag, "RtspSendPauseResponse, url={}", LogUrl());
+            CLOG_DEBUG(kRtspSessionTag, "RtspSendPauseResponse, url={}", LogUrl());
             Complete(r->isSuccess, r);
         });
         return;
     case CommandTeardown:
-        CLOG_DEBUG(kTag, "Teardown command, url={}", LogUrl());
+        CLOG_DEBUG(kRtspSessionTag, "Teardown command, url={}", LogUrl());
         Send("TEARDOWN", PlayUrl(), PauseTeardownHeaders(m_streamMode, m_sessionId), [this](const Reply& r) {
-            CLOG_DEBUG(kTag, "RtspSendTeardownResponse, url={}", LogUrl());
+            CLOG_DEBUG(kRtspSessionTag, "RtspSendTeardownResponse, url={}", LogUrl());
             Complete(r->isSuccess, r);
         });
         return;
@@ -173,7 +173,7 @@ void RtspSession::Dispatch(const std::shared_ptr<RtspCommandItem>& item)
 
 void RtspSession::OnDescribe(const Reply& reply)
 {
-    CLOG_DEBUG(kTag, "RtspDescribeResponse(), url={}", LogUrl());
+    CLOG_DEBUG(kRtspSessionTag, "RtspDescribeResponse(), url={}", LogUrl());
     if (!reply->isSuccess) {
         Complete(false, reply);
         return;
@@ -199,7 +199,7 @@ void RtspSession::SendSetup(std::size_t index)
 
 void RtspSession::OnSetup(std::size_t index, const Reply& reply)
 {
-    CLOG_DEBUG(kTag, "RtspSetupResponse(), Index={}, url={}", index, LogUrl());
+    CLOG_DEBUG(kRtspSessionTag, "RtspSetupResponse(), Index={}, url={}", index, LogUrl());
     if (!reply->isSuccess) {
         Complete(false, reply);
         return;
@@ -228,7 +228,7 @@ void RtspSession::ApplyPlayDate(const Reply& reply)
         return;
     auto date = reply->Header("date");
     if (!date) {
-        CLOG_WARN(kTag, "Can not find Date field in PLAY response, url={}", LogUrl());
+        CLOG_WARN(kRtspSessionTag, "Can not find Date field in PLAY response, url={}", LogUrl());
         return;
     }
     for (auto& rtp : m_rtpSessions)
@@ -237,7 +237,7 @@ void RtspSession::ApplyPlayDate(const Reply& reply)
 
 void RtspSession::OnPlay(const Reply& reply)
 {
-    CLOG_DEBUG(kTag, "RtspPlayResponse, url={}", LogUrl());
+    CLOG_DEBUG(kRtspSessionTag, "RtspPlayResponse, url={}", LogUrl());
     if (reply->isSuccess)
         ApplyPlayDate(reply);
     Complete(reply->isSuccess, reply);
@@ -245,13 +245,13 @@ void RtspSession::OnPlay(const Reply& reply)
 
 void RtspSession::OnQuickPlay(const Reply& reply)
 {
-    CLOG_DEBUG(kTag, "RtspQuickPlayResponse, url={}", LogUrl());
+    CLOG_DEBUG(kRtspSessionTag, "RtspQuickPlayResponse, url={}", LogUrl());
     if (!reply->isSuccess) {
         Complete(false, reply);
         return;
     }
     if (!ReadSessionHeader(reply))
-        CLOG_WARN(kTag, "There is no session field in QUICKPLAY response!, continue anyway");
+        CLOG_WARN(kRtspSessionTag, "There is no session field in QUICKPLAY response!, continue anyway");
     if (!ParseDescribeResponse(reply)) {
         Complete(false, reply, "Create RTP Source failed");
         return;
@@ -289,13 +289,13 @@ bool RtspSession::ParseDescribeResponse(const Reply& reply)
             if (media.mediaType != "audio" || !media.sendOnly)
                 continue;
         } else if (media.mediaType == "video" && !setup.video && !media.metaImage) {
-            CLOG_DEBUG(kTag, "ParseDescribeResponse() Video is off, url={}", LogUrl());
+            CLOG_DEBUG(kRtspSessionTag, "ParseDescribeResponse() Video is off, url={}", LogUrl());
             continue;
         } else if (media.mediaType == "audio" && !setup.audio) {
-            CLOG_DEBUG(kTag, "ParseDescribeResponse() Audio is off, url={}", LogUrl());
+            CLOG_DEBUG(kRtspSessionTag, "ParseDescribeResponse() Audio is off, url={}", LogUrl());
             continue;
         } else if (media.mediaType == "application" && !setup.metadata) {
-            CLOG_DEBUG(kTag, "ParseDescribeResponse() Metadata is off, url={}", LogUrl());
+            CLOG_DEBUG(kRtspSessionTag, "ParseDescribeResponse() Metadata is off, url={}", LogUrl());
             continue;
         }
         const std::string controlUrl = ControlUrl(media.control, m_contentBase, m_baseUrl);
@@ -307,7 +307,7 @@ bool RtspSession::ParseDescribeResponse(const Reply& reply)
                 auto self = weak.lock();
                 if (!self || self->m_closed)
                     return;
-                CLOG_INFO(kTag, "RTP transport problem: {}, url={}", what, self->LogUrl());
+                CLOG_INFO(kRtspSessionTag, "RTP transport problem: {}, url={}", what, self->LogUrl());
                 if (fatal && self->m_eventCallback)
                     self->m_eventCallback(std::make_shared<RtspEvent>());
             });
@@ -318,7 +318,7 @@ bool RtspSession::ParseDescribeResponse(const Reply& reply)
         } else if (m_transportMethod == TransportMulticast) {
             transportOk = rtp->CreateUDPSocket(media.rtcpMux, static_cast<uint16_t>(media.port));
         } else if (media.hasInterleaved) {
-            CLOG_DEBUG(kTag, "QUICKPLAY set tcp interrleaved channel, rtp={}, rtcp={}", media.interleavedRtp,
+            CLOG_DEBUG(kRtspSessionTag, "QUICKPLAY set tcp interrleaved channel, rtp={}, rtcp={}", media.interleavedRtp,
                        media.interleavedRtcp);
             rtp->SetupTcpInterleaved(media.interleavedRtp, media.interleavedRtcp);
         } else {
@@ -326,14 +326,14 @@ bool RtspSession::ParseDescribeResponse(const Reply& reply)
             nextChannel += 2;
         }
         if (!transportOk) {
-            CLOG_ERROR(kTag, "No UDP ports for media {}, skipped, url={}", media.mediaType, LogUrl());
+            CLOG_ERROR(kRtspSessionTag, "No UDP ports for media {}, skipped, url={}", media.mediaType, LogUrl());
             continue;
         }
         if (media.sendOnly) {
             m_backChannelSession = rtp;
             rtp->CreateRtpSink();
         } else if (!rtp->CreateRtpSource(m_startTime)) {
-            CLOG_INFO(kTag, "Create RTP Source failed, Skip this rtsp source... codec={}, url={}", media.codecName,
+            CLOG_INFO(kRtspSessionTag, "Create RTP Source failed, Skip this rtsp source... codec={}, url={}", media.codecName,
                       LogUrl());
             rtp->Close();
             continue;
@@ -350,12 +350,12 @@ bool RtspSession::ParseSetupResponse(std::size_t index, const Reply& reply)
         rtp->sessionId = m_sessionId;
     auto transportHeader = reply->Header("transport");
     if (!transportHeader) {
-        CLOG_WARN(kTag, "Can not find Transport field in setup response, url={}", LogUrl());
+        CLOG_WARN(kRtspSessionTag, "Can not find Transport field in setup response, url={}", LogUrl());
         reply->errorDetails = "Can not find Transport field";
         return false;
     }
     const TransportValue t = ParseTransportValue(*transportHeader);
-    CLOG_DEBUG(kTag, "ParseSetupResponse isMulticast={} clientPort={} interleaved={} destination={}", t.multicast,
+    CLOG_DEBUG(kRtspSessionTag, "ParseSetupResponse isMulticast={} clientPort={} interleaved={} destination={}", t.multicast,
                t.clientPort.value_or(""), t.interleaved.value_or(""), t.destination.value_or(""));
     if (t.interleaved) {
         int a = 0, b = 0;
@@ -379,11 +379,11 @@ bool RtspSession::ParseSetupResponse(std::size_t index, const Reply& reply)
         // port 0 in the SDP and name the pair only here.
         auto target = ResolveMulticastTarget(t, rtp->Media(), rtp->RtpLocalPort(), rtp->RtcpLocalPort());
         if (!target) {
-            CLOG_WARN(kTag, "Can not find multicast destination in setup response, url={}", LogUrl());
+            CLOG_WARN(kRtspSessionTag, "Can not find multicast destination in setup response, url={}", LogUrl());
             reply->errorDetails = "Can not find multicast destination";
             return false;
         }
-        CLOG_DEBUG(kTag, "Multicast group={} port={}-{} ttl={}, url={}", target->group, target->rtpPort,
+        CLOG_DEBUG(kRtspSessionTag, "Multicast group={} port={}-{} ttl={}, url={}", target->group, target->rtpPort,
                    target->rtcpPort, target->ttl, LogUrl());
         udp.address = target->group;
         udp.clientRtpPort = udp.serverRtpPort = target->rtpPort;
@@ -417,7 +417,7 @@ void RtspSession::Complete(bool success, const Reply& reply, const std::string& 
     response->statusCode = reply->statusCode;
     response->errorDetails = details.empty() ? reply->errorDetails : details;
     if (!success)
-        CLOG_INFO(kTag, "Complete(), rtsp responose is failed, statusCode={}, details={}", response->statusCode,
+        CLOG_INFO(kRtspSessionTag, "Complete(), rtsp responose is failed, statusCode={}, details={}", response->statusCode,
                   response->errorDetails);
     auto completion = std::move(m_completion);
     m_completion = nullptr;
@@ -447,7 +447,7 @@ void RtspSession::StartKeepAliveTimer()
         if (!self)
             return;
         if (ec == asio::error::operation_aborted) {
-            CLOG_DEBUG(kTag, "KeepAlive timer aborted, url={}", self->LogUrl());
+            CLOG_DEBUG(kRtspSessionTag, "KeepAlive timer aborted, url={}", self->LogUrl());
             return;
         }
         if (ec || self->m_closed)
@@ -459,10 +459,10 @@ void RtspSession::StartKeepAliveTimer()
 
 void RtspSession::SendGetParameter()
 {
-    CLOG_DEBUG(kTag, "RtspSession::RtspSendGetParameter(), url={}", LogUrl());
+    CLOG_DEBUG(kRtspSessionTag, "RtspSession::RtspSendGetParameter(), url={}", LogUrl());
     m_socket->Write("GET_PARAMETER", AggregateUrlNow(), GetParameterHeaders(m_sessionId),
                     [url = LogUrl()](const Reply&) {
-                        CLOG_DEBUG(kTag, "RtspSendGetParameter() response, url={}", url);
+                        CLOG_DEBUG(kRtspSessionTag, "RtspSendGetParameter() response, url={}", url);
                     });
 }
 
@@ -489,7 +489,7 @@ void RtspSession::Close()
 
 void RtspSession::CloseInternal1()
 {
-    CLOG_DEBUG(kTag, "RtspSession::CloseInternal1() START url={}----", LogUrl());
+    CLOG_DEBUG(kRtspSessionTag, "RtspSession::CloseInternal1() START url={}----", LogUrl());
     if (m_closed.exchange(true))
         return;
     if (m_socket)
@@ -504,7 +504,7 @@ void RtspSession::CloseInternal1()
     m_frameCallback = nullptr;
     m_completion = nullptr;
     m_item.reset();
-    CLOG_DEBUG(kTag, "CloseInternal1() END url={}----", LogUrl());
+    CLOG_DEBUG(kRtspSessionTag, "CloseInternal1() END url={}----", LogUrl());
 }
 
 } // namespace Corvane::Rtsp

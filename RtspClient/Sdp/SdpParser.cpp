@@ -12,7 +12,7 @@
 namespace Corvane::Rtsp {
 
 namespace {
-constexpr const char* kTag = "[RTSP-SESS] ";
+constexpr const char* kSdpParserTag = "[RTSP-SESS] ";
 
 std::string Trim(const std::string& text)
 {
@@ -109,7 +109,7 @@ bool ParseMediaLine(const std::string& line, SdpMedia& media)
 {
     const std::vector<std::string> words = Split(line.substr(2), ' ');
     if (words.size() != 4) {
-        CLOG_DEBUG(kTag, "Invalid media stream info : {}", line);
+        CLOG_DEBUG(kSdpParserTag, "Invalid media stream info : {}", line);
         return false;
     }
     media = SdpMedia{};
@@ -202,7 +202,7 @@ void ParseAttribute(const std::string& line, SdpMedia& media)
             if (channels.size() > 1)
                 ToInt(channels[1], media.interleavedRtcp, 0, 255);
         }
-        CLOG_DEBUG(kTag, "QUICKPLAY media={}, control={}, interleaved={}, RTP/{}-RTCP/{}", media.mediaType,
+        CLOG_DEBUG(kSdpParserTag, "QUICKPLAY media={}, control={}, interleaved={}, RTP/{}-RTCP/{}", media.mediaType,
                    media.control, media.hasInterleaved, media.interleavedRtp, media.interleavedRtcp);
     } else if (StartsWith(line, "a=x-dimensions:")) {
         const auto size = Split(line.substr(15), ',');

@@ -14,20 +14,20 @@
 namespace Corvane::Media {
 
 namespace {
-constexpr const char* kTag = "[CvAutoTracker] ";
+constexpr const char* kCvAutoTrackerTag = "[CvAutoTracker] ";
 } // namespace
 
 CvAutoTracker::CvAutoTracker(QObject* parent)
     : ObjectTracker(parent)
 {
-    CLOG_DEBUG(kTag, "CvAutoTracker::CvAutoTracker()");
+    CLOG_DEBUG(kCvAutoTrackerTag, "CvAutoTracker::CvAutoTracker()");
     qRegisterMetaType<QVideoFrame>();
     qRegisterMetaType<QPair<int, QRectF>>("QPair<int,QRectF>");
 }
 
 CvAutoTracker::~CvAutoTracker()
 {
-    CLOG_DEBUG(kTag, "CvAutoTracker::~CvAutoTracker()");
+    CLOG_DEBUG(kCvAutoTrackerTag, "CvAutoTracker::~CvAutoTracker()");
     stop();
     disconnect();
     m_tracker.reset();
@@ -36,7 +36,7 @@ CvAutoTracker::~CvAutoTracker()
 void CvAutoTracker::InitTracker(int maskId, const QRectF& rect)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    CLOG_DEBUG(kTag, "CvAutoTracker::InitTracker()");
+    CLOG_DEBUG(kCvAutoTrackerTag, "CvAutoTracker::InitTracker()");
     m_maskId = maskId;
     m_startRect = rect;
     m_initRequest = true;
@@ -45,7 +45,7 @@ void CvAutoTracker::InitTracker(int maskId, const QRectF& rect)
 void CvAutoTracker::RestTracker()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    CLOG_DEBUG(kTag, "CvAutoTracker::RestTracker()");
+    CLOG_DEBUG(kCvAutoTrackerTag, "CvAutoTracker::RestTracker()");
     m_resetRequest = true;
 }
 
@@ -128,7 +128,7 @@ CvAutoTracker::Result CvAutoTracker::onNewVideoFrame(QVideoFrame& frame)
     const cv::Mat plane(height, line, CV_8UC1, luma, static_cast<size_t>(line));
     try {
         if (m_isInitialized) {
-            CLOG_DEBUG(kTag, "CvAutoTracker::onNewVideoFrame() m_isInitialized is True");
+            CLOG_DEBUG(kCvAutoTrackerTag, "CvAutoTracker::onNewVideoFrame() m_isInitialized is True");
             m_isInitialized = false;
             m_tracker.reset();
             // The start box, clipped to the picture; one without area there
@@ -139,7 +139,7 @@ CvAutoTracker::Result CvAutoTracker::onNewVideoFrame(QVideoFrame& frame)
                                           static_cast<int>(m_trackedStartRect.height() * height))
                                  & cv::Rect(0, 0, std::min(width, line), height);
             if (box.empty()) {
-                CLOG_WARN(kTag, "CvAutoTracker::onNewVideoFrame() start box of mask {} lies outside the {}x{} picture",
+                CLOG_WARN(kCvAutoTrackerTag, "CvAutoTracker::onNewVideoFrame() start box of mask {} lies outside the {}x{} picture",
                           m_trackedMaskId, width, height);
             } else {
                 m_tracker = cv::TrackerCSRT::create();
@@ -153,11 +153,11 @@ CvAutoTracker::Result CvAutoTracker::onNewVideoFrame(QVideoFrame& frame)
                 result = Result(m_trackedMaskId, QRectF(double(box.x) / width, double(box.y) / height,
                                                        double(box.width) / width, double(box.height) / height));
             else
-                CLOG_DEBUG(kTag, "CvAutoTracker::onNewVideoFrame() isTracked : {}", isTracked);
+                CLOG_DEBUG(kCvAutoTrackerTag, "CvAutoTracker::onNewVideoFrame() isTracked : {}", isTracked);
         }
     } catch (const std::exception& e) {
         // cv::Exception among them: the target is lost, the worker goes on.
-        CLOG_WARN(kTag, "CvAutoTracker::onNewVideoFrame() tracker failed for mask {}: {}", m_trackedMaskId, e.what());
+        CLOG_WARN(kCvAutoTrackerTag, "CvAutoTracker::onNewVideoFrame() tracker failed for mask {}: {}", m_trackedMaskId, e.what());
         m_tracker.reset();
         result = Result(-1, QRectF());
     }

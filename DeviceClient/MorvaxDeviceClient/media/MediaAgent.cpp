@@ -11,7 +11,7 @@
 namespace Corvane::Device {
 
 namespace {
-constexpr const char* kTag = "[M-AGENT] ";
+constexpr const char* kMediaAgentTag = "[M-AGENT] ";
 }
 
 MediaAgent::MediaAgent(boost::asio::io_context& ioContext, std::string deviceID, std::string channelID,
@@ -27,7 +27,7 @@ MediaAgent::MediaAgent(boost::asio::io_context& ioContext, std::string deviceID,
     , m_timeoutSec(timeoutSec)
     , m_createTime(std::chrono::steady_clock::now())
 {
-    CLOG_DEBUG(kTag,
+    CLOG_DEBUG(kMediaAgentTag,
                "MediaAgent() new instance :: deviceID={}, channelID={}, profileId={}, streamType={}, sessionID={}, "
                "mac={}",
                m_deviceID, m_channelID, m_profileId, m_streamType, m_sessionID, m_mac);
@@ -35,7 +35,7 @@ MediaAgent::MediaAgent(boost::asio::io_context& ioContext, std::string deviceID,
 
 MediaAgent::~MediaAgent()
 {
-    CLOG_DEBUG(kTag,
+    CLOG_DEBUG(kMediaAgentTag,
                "~MediaAgent() destroy instance :: deviceID={}, channelID={}, profileId={}, streamType={}, "
                "sessionID={}",
                m_deviceID, m_channelID, m_profileId, m_streamType, m_sessionID);
@@ -45,7 +45,7 @@ void MediaAgent::AddMediaStreamHandler(const std::string& mediaID, const Media::
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_mediaStreamHandlers.erase(mediaID);
-    CLOG_DEBUG(kTag, "AddMediaStreamHandler() deviceID={}, channelID={}, profileID={}, mediaUUID={}, sessionID={}",
+    CLOG_DEBUG(kMediaAgentTag, "AddMediaStreamHandler() deviceID={}, channelID={}, profileID={}, mediaUUID={}, sessionID={}",
                m_deviceID, m_channelID, m_profileId, mediaID, m_sessionID);
     m_mediaStreamHandlers.emplace(mediaID, handler);
 }
@@ -55,7 +55,7 @@ bool MediaAgent::RemoveMediaStreamHandler(const std::string& mediaID)
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_mediaStreamHandlers.find(mediaID);
     if (it != m_mediaStreamHandlers.end()) {
-        CLOG_DEBUG(kTag,
+        CLOG_DEBUG(kMediaAgentTag,
                    "RemoveMediaStreamHandler() deviceID={}, channelID={}, profileID={}, sessionID={}, mediaUUID={}",
                    m_deviceID, m_channelID, m_profileId, m_sessionID, mediaID);
         m_mediaStreamHandlers.erase(it);
@@ -104,7 +104,7 @@ void MediaAgent::RtspClientInitPlay(int playMode, int transportMethod, const std
                                     const std::optional<Rtsp::PlayParam>& playParam, OpenResultCallback callback)
 {
     m_transportMethod = transportMethod;
-    CLOG_DEBUG(kTag, "RtspClientInitPlay supportQuickPlay={} transportMethod={}", supportQuickPlay,
+    CLOG_DEBUG(kMediaAgentTag, "RtspClientInitPlay supportQuickPlay={} transportMethod={}", supportQuickPlay,
                transportMethod);
     m_rtspClient->Initialize(playMode, url, transportMethod, user, password, m_timeoutSec, std::string());
     if (m_tuning)
@@ -125,7 +125,7 @@ void MediaAgent::RtspClientInitPlay(int playMode, int transportMethod, const std
     if (supportQuickPlay) {
         m_rtspClient->QuickPlay(setup, playParam,
                                 weak_callback(self, [callback](const std::shared_ptr<Rtsp::RtspResponse>& r) {
-                                    CLOG_DEBUG(kTag, "MediaAgent::RtspClientInitPlay support quickplay success={}",
+                                    CLOG_DEBUG(kMediaAgentTag, "MediaAgent::RtspClientInitPlay support quickplay success={}",
                                                r && r->isSuccess);
                                     if (callback)
                                         callback(r);
@@ -160,11 +160,11 @@ void MediaAgent::RtspClientPlayControl(int controlType, Rtsp::PlayParam param, O
             callback(r);
     });
     if (controlType == 0) {
-        CLOG_DEBUG(kTag, "RtspClientPlayControl()::PAUSE, deviceID={}, channelID={}, profileID={}, sessionID={}",
+        CLOG_DEBUG(kMediaAgentTag, "RtspClientPlayControl()::PAUSE, deviceID={}, channelID={}, profileID={}, sessionID={}",
                    m_deviceID, m_channelID, m_profileId, m_sessionID);
         m_rtspClient->Pause(done);
     } else {
-        CLOG_DEBUG(kTag, "RtspClientPlayControl()::PLAY, deviceID={}, channelID={}, profileID={}, sessionID={}",
+        CLOG_DEBUG(kMediaAgentTag, "RtspClientPlayControl()::PLAY, deviceID={}, channelID={}, profileID={}, sessionID={}",
                    m_deviceID, m_channelID, m_profileId, m_sessionID);
         // A run of steps walks second by second from the previous step,
         // whatever position the player sent.
@@ -182,12 +182,12 @@ void MediaAgent::RtspClientPlayControl(int controlType, Rtsp::PlayParam param, O
 
 void MediaAgent::close()
 {
-    CLOG_DEBUG(kTag, "close() :: deviceID={}, channelID={}, profileId={}, streamType={}, sessionID={}", m_deviceID,
+    CLOG_DEBUG(kMediaAgentTag, "close() :: deviceID={}, channelID={}, profileId={}, streamType={}, sessionID={}", m_deviceID,
                m_channelID, m_profileId, m_streamType, m_sessionID);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_mediaStreamHandlers.clear();
-        CLOG_DEBUG(kTag, "ClearMediaStreamHandler(), deviceID={}, channelID={}, profileID={}, sessionID={}",
+        CLOG_DEBUG(kMediaAgentTag, "ClearMediaStreamHandler(), deviceID={}, channelID={}, profileID={}, sessionID={}",
                    m_deviceID, m_channelID, m_profileId, m_sessionID);
     }
     m_rtspClient->Close();
@@ -209,7 +209,7 @@ void MediaAgent::OnMediaFrame(const std::shared_ptr<Media::MediaSourceFrameBase>
         else if (m_streamType == 3 || m_streamType == 4)
             typeText = "녹화"; // recording
         if (typeText)
-            getPerformLogger()->log(spdlog::source_loc{__FILE__, __LINE__, kTag}, spdlog::level::info,
+            getPerformLogger()->log(spdlog::source_loc{__FILE__, __LINE__, kMediaAgentTag}, spdlog::level::info,
                                     "Type: 최초영상수신, ElapsedTime: {}ms, RefKey: {}, MacAddress: {}, "
                                     "ChannelID: {}, StreamType: {}",
                                     elapsed, m_deviceID, m_mac, m_channelID, typeText);
@@ -223,7 +223,7 @@ void MediaAgent::OnRtspEvent(const std::shared_ptr<Rtsp::RtspEvent>& event, cons
 {
     if (!event)
         return;
-    CLOG_DEBUG(kTag,
+    CLOG_DEBUG(kMediaAgentTag,
                "RTSP EVENT OCCURRED :: deviceID={}, channelID={}, profileID={}, sessionID={}, eventType={}, url={}",
                m_deviceID, m_channelID, m_profileId, m_sessionID, event->eventType, Rtsp::RedactUrl(url));
     if (event->eventType == 0)
