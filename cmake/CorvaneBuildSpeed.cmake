@@ -213,11 +213,24 @@ function(_corvane_unity_groups target)
     return()
   endif()
   string(REPLACE "\n" ";" _lines "${_lines}")
+  set(_batched "")
   foreach(_line ${_lines})
     if(_line MATCHES "^([0-9]+) (.*)$")
       set_source_files_properties(${CMAKE_MATCH_2} PROPERTIES UNITY_GROUP ${target}_${CMAKE_MATCH_1})
+      list(APPEND _batched ${CMAKE_MATCH_2})
     endif()
   endforeach()
+  # A batch lists its sources in the target's order: the batched ones go
+  # first, in the order the script gave (a file's using-directives reach
+  # only the files after it).
+  set(_rest "")
+  foreach(_source ${_sources})
+    get_filename_component(_path ${_source} ABSOLUTE)
+    if(NOT _path IN_LIST _batched)
+      list(APPEND _rest ${_source})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${_batched} ${_rest})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # A batch includes its sources like headers, so a class of one file with a
   # member of an anonymous-namespace type would be reported as if a header

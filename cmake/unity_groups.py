@@ -2,7 +2,8 @@
 """Puts a target's sources into unity batches that compile as one unit.
 
 Usage: unity_groups.py <batch-size> [-I <include-root>]... <source>...
-Prints one "<group> <source>" line per source that may join a batch.
+Prints one "<group> <source>" line per source that may join a batch, in the
+order the batch must list them.
 
        unity_groups.py --pch <regex> [-I <include-root>]... <source>...
 Prints the library headers (those matching <regex>) that two or more of the
@@ -14,8 +15,10 @@ A unity batch is one translation unit, so two of its files clash when
    a constant `kTag`),
  - one defines an internal name that a project header the other includes
    declares,
- - they open different namespaces with using-directives at file scope (the
-   directives reach the files after them), or
+ - they open namespaces with using-directives at file scope and neither
+   file's set holds the other's (the directives reach the files after them:
+   a batch lists its files from the fewest directives to the most, so each
+   file sees only directives it opens itself), or
  - the project headers of one declare a namespace whose name the other uses
    for something else (a namespace Device next to a struct Device).
 The scan is textual (comments, strings and preprocessor lines removed) and
@@ -155,7 +158,7 @@ def header_scan(path):
 
 def header_names(path, raw):
     """Names and namespace names the project headers of a source declare,
-    directly or through other project headers."""
+    directly or through other project headers, and those headers."""
     names, spaces = set(), set()
     todo = includes_of(path, raw)
     seen = set(todo)
@@ -167,7 +170,7 @@ def header_names(path, raw):
             if header not in seen:
                 seen.add(header)
                 todo.append(header)
-    return names, spaces
+    return names, spaces, frozenset(seen)
 
 
 def library_includes(path, raw):
@@ -215,7 +218,7 @@ def main():
     while args and args[0] == '-I':
         INCLUDE_ROOTS.append(args[1])
         args = args[2:]
-    files = []  # (path, own names, names of its headers, using-directives, namespaces of its headers)
+    files = []  # (path, own names, names of its headers, using-directives, namespaces of its headers, headers)
     for path in args:
         try:
             raw = open(path, encoding='utf-8', errors='replace').read()
@@ -224,14 +227,29 @@ def main():
         if re.search(r'^[ \t]*#[ \t]*define\b', raw, flags=re.M):
             continue
         text = strip(raw)
-        seen, spaces = header_names(path, raw)
-        files.append((path, namespace_scope_names(text, True), seen, file_scope_usings(text), spaces))
+        seen, spaces, headers = header_names(path, raw)
+        files.append((path, namespace_scope_names(text, True), seen, file_scope_usings(text), spaces, headers))
+
+    def hidden_overloads(a, b):
+        # With other directives, the file with more of them (later in the
+        # batch) may meet a name its directives bring twice over: once from
+        # its own headers and once from a header only the earlier file
+        # includes (two CreateTableIfMissing, of a namespace and of the
+        # namespace it opens).
+        if a[3] == b[3]:
+            return False
+        first, later = (a, b) if len(a[3]) <= len(b[3]) else (b, a)
+        extra = set()
+        for header in first[5] - later[5]:
+            extra |= header_scan(header)[0]
+        return bool(extra & (later[1] | later[2]))
 
     def clash(a, b):
         # Same names, a helper hiding a declared name, other using-directives,
         # or a namespace one file's headers bring that names something else
         # in the other (a namespace Device next to a struct Device).
-        return (a[3] != b[3] or bool(a[1] & b[1] or a[1] & b[2] or a[2] & b[1])
+        return (not (a[3] <= b[3] or b[3] <= a[3]) or hidden_overloads(a, b)
+                or bool(a[1] & b[1] or a[1] & b[2] or a[2] & b[1])
                 or bool((a[4] - b[4]) & (b[1] | b[2])) or bool((b[4] - a[4]) & (a[1] | a[2])))
 
     # The files that clash with the most others are placed first, each into
@@ -247,7 +265,8 @@ def main():
             groups.append(group)
         group.append(f)
         placed[f[0]] = groups.index(group)
-    for f in files:
+    # Within a batch the directive sets form a chain: the smaller first.
+    for f in sorted(files, key=lambda f: (placed[f[0]], len(f[3]))):
         print(placed[f[0]], f[0])
 
 
