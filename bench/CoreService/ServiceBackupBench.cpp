@@ -56,11 +56,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <QtGlobal>
 
 #include <spdlog/spdlog.h>
@@ -193,15 +191,7 @@ constexpr const char* kAdminPassword = "Bench#Admin42";
 // Pumps the Qt event loop (the bridge answers there) until `done`.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(120))
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return CorvaneTest::PumpEventsUntil(done, timeout);
 }
 
 // A core on a data folder with the bridge in front of it, the

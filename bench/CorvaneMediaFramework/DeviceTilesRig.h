@@ -68,15 +68,7 @@ inline double ProcessCpuSeconds()
 
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return CorvaneTest::PumpEventsUntil(done, timeout);
 }
 
 // Called on the core's thread for every frame of an open, before the media

@@ -1,23 +1,12 @@
 #include "FakeCoreService.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QThread>
+#include "TestSupport.h"
 
 namespace BridgeTest {
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return CorvaneTest::PumpEventsUntil(done, timeout);
 }
 
 FakeCoreService::FakeCoreService()

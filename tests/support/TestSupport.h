@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ bool HaveProgram(const std::string& name);
 int FreeTcpPort();
 // Waits until something accepts TCP connections on host:port.
 bool WaitForPort(const std::string& host, int port, std::chrono::milliseconds timeout);
+
+// Runs the calling thread's Qt events until `done` holds (true) or `timeout`
+// passed (false).
+bool PumpEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 // A child process (a peer server) started with execvp; killed and reaped
 // when the object goes.

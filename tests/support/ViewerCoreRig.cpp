@@ -13,9 +13,6 @@
 #include <Settings/QLocalSettings.h>
 #include <UserSession.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <csignal>
 #include <filesystem>
@@ -51,15 +48,7 @@ ViewerCoreRig::~ViewerCoreRig()
 
 bool ViewerCoreRig::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return CorvaneTest::PumpEventsUntil(done, timeout);
 }
 
 bool ViewerCoreRig::fail(const std::string& why)

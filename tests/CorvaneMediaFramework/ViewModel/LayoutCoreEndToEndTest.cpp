@@ -15,11 +15,8 @@
 #include <Requests/ServiceMaintenanceRequests.h>
 #include <TestSupport.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -40,15 +37,7 @@ constexpr const char* kAdminPassword = "layout-pw";
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return CorvaneTest::PumpEventsUntil(done, timeout);
 }
 
 // One run of the core on a data folder, with the bridge and the viewer's
