@@ -11,7 +11,12 @@ namespace Corvane::Media {
 
 // What the player asks of an object tracker in masking mode: every picture
 // pushed in comes back through `newVideoFrame` with the tracked rectangle
-// (fractions of the picture) while an object is followed, else (-1, null).
+// (fractions of the picture) while an object is followed, (-1, null) when the
+// followed object is lost, and (kNotFollowing, null) when the tracker
+// followed nothing as it took the picture (before it started or was
+// initialised, after a stop, or paused until the next init). A result of the
+// last kind may still be queued when the player starts a track: it says
+// nothing about the new track.
 // The tracker itself (OpenCV's CSRT, CvAutoTracker) is a library of its own,
 // so that programs that never track do not link OpenCV's tracking module; the
 // program that tracks hands the player a factory
@@ -22,6 +27,7 @@ class ObjectTracker : public QObject, public MediaRunnable
     Q_OBJECT
 public:
     using Result = QPair<int, QRectF>;
+    static constexpr int kNotFollowing = -2;
 
     explicit ObjectTracker(QObject* parent = nullptr)
         : QObject(parent)

@@ -132,7 +132,10 @@ void CorvaneMediaPlayer::onTrackedNewVideoFrame(QVideoFrame frame, qlonglong tim
 {
     MaskItemListModel* list = maskItemListModel();
     QVariantMap map = list->maskRectMap(time, m_isTracking);
-    if (m_isTracking && m_tracker && m_trackingMaskType == MaskItem::Auto && !m_manualOverride) {
+    // A picture the tracker took while following nothing (one queued before
+    // this track started) neither fails nor moves the track.
+    if (m_isTracking && m_tracker && m_trackingMaskType == MaskItem::Auto && !m_manualOverride
+        && result.first != ObjectTracker::kNotFollowing) {
         if (result.first < 0) {
             CLOG_WARN(kCorvaneMediaPlayerMaskingTag, "CorvaneMediaPlayer::onTrackedNewVideoFrame Tracking FAILED");
             stopTracking();

@@ -104,9 +104,10 @@ void CvAutoTracker::loopTask()
         jpeg = m_jpegColorSpace;
         m_newFrame = false;
     }
-    Result result(-1, QRectF());
-    if (m_tracking && !m_paused && frame.pixelFormat() == QVideoFrame::Format_YUV420P && !jpeg)
-        result = onNewVideoFrame(frame);
+    Result result(kNotFollowing, QRectF());
+    if (m_tracking && !m_paused)
+        result = frame.pixelFormat() == QVideoFrame::Format_YUV420P && !jpeg ? onNewVideoFrame(frame)
+                                                                            : Result(-1, QRectF());
     emit newVideoFrame(frame, time, jpeg, result);
 }
 

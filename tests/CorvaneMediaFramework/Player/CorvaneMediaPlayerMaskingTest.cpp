@@ -292,11 +292,19 @@ TEST(MediaPlayerMasking, AnAutoTrackIsMergedAndALostObjectPausesAndWarns)
     EXPECT_EQ(scope.tracker->inits[0].first, 4);
     EXPECT_EQ(scope.tracker->starts, 1);
 
+    // A picture the tracker took before it started following (still queued
+    // as the track starts) is no loss.
+    QSignalSpy failed(&rig.player, &CorvaneMediaPlayer::showTrackingFailMessage);
+    scope.tracker->script = {{ObjectTracker::kNotFollowing, QRectF()}};
+    rig.frameAt(kT0 + 500);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_TRUE(rig.player.isTracking());
+    EXPECT_EQ(rig.control->pauses, 0);
+
     // Switching a hand track of a Manual mask is not asked for here.
     scope.tracker->script = {{4, QRectF(0.2, 0.2, 0.2, 0.2)}, {4, QRectF(0.3, 0.3, 0.2, 0.2)}};
     rig.frameAt(kT0 + 1000);
     rig.frameAt(kT0 + 2000);
-    QSignalSpy failed(&rig.player, &CorvaneMediaPlayer::showTrackingFailMessage);
     rig.frameAt(kT0 + 3000); // nothing scripted: the object is lost
     EXPECT_EQ(failed.count(), 1);
     EXPECT_FALSE(rig.player.isTracking());

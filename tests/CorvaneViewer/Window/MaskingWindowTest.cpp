@@ -128,6 +128,12 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
         ASSERT_TRUE(opened.toBool());
         ASSERT_TRUE(waitFor([&] { return player->videoOutSize().width() > 0 && player->position() >= kT0; }));
         player->pause();
+        // Pictures decoded before the pause may still arrive: the masks are
+        // drawn on the one that stays.
+        for (qint64 last = -1; last != player->position();) {
+            last = player->position();
+            waitFor([] { return false; }, 300);
+        }
         ASSERT_TRUE(player->enableMaskingMode());
         QQuickItem* video = findItem(window, "maskingVideo");
         ASSERT_NE(video, nullptr);

@@ -4,6 +4,7 @@
 // on) a start box without area in the picture.
 
 #include "Masking/AutoTracker/CvAutoTracker.h"
+#include "Masking/ObjectTracker.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -23,6 +24,7 @@
 
 namespace {
 using Corvane::Media::CvAutoTracker;
+using Corvane::Media::ObjectTracker;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
@@ -87,7 +89,7 @@ QRectF Square(int x, int y)
 TEST_F(CvAutoTrackerTest, FollowsAMovingSquare)
 {
     tracker.start();
-    EXPECT_EQ(Push(Picture(40, 60), 1000).result.first, -1); // not tracking yet
+    EXPECT_EQ(Push(Picture(40, 60), 1000).result.first, ObjectTracker::kNotFollowing); // not started yet
     tracker.InitTracker(7, Square(40, 60));
     tracker.startTracking();
     double worst = 0;
@@ -104,17 +106,17 @@ TEST_F(CvAutoTrackerTest, FollowsAMovingSquare)
     }
     EXPECT_LT(worst, 6.0) << "the box's centre strayed from the square's";
 
-    // Paused (a manual mask selected): pictures pass through without a result.
+    // Paused (a manual mask selected): pictures pass through, following nothing.
     tracker.RestTracker();
-    EXPECT_EQ(Push(Picture(190, 150), 5000).result, qMakePair(-1, QRectF()));
-    EXPECT_EQ(Push(Picture(190, 150), 5040).result, qMakePair(-1, QRectF()));
+    EXPECT_EQ(Push(Picture(190, 150), 5000).result, qMakePair(ObjectTracker::kNotFollowing, QRectF()));
+    EXPECT_EQ(Push(Picture(190, 150), 5040).result, qMakePair(ObjectTracker::kNotFollowing, QRectF()));
     // A new init starts again from the stored rectangle.
     tracker.InitTracker(8, Square(100, 100));
     const Received again = Push(Picture(100, 100), 6000);
     EXPECT_EQ(again.result.first, 8);
     EXPECT_NEAR(again.result.second.x() * kWidth, 100, 6);
     tracker.stopTracking();
-    EXPECT_EQ(Push(Picture(100, 100), 6040).result.first, -1);
+    EXPECT_EQ(Push(Picture(100, 100), 6040).result.first, ObjectTracker::kNotFollowing);
 }
 
 TEST_F(CvAutoTrackerTest, OtherPicturesPassThroughWithoutAResult)
