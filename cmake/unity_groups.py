@@ -245,7 +245,8 @@ def main():
         return bool(extra & (later[1] | later[2]))
 
     def clash(a, b):
-        # Same names, a helper hiding a declared name, other using-directives,
+        # Same names, a helper hiding a declared name, directive sets that do
+        # not nest (or nest but bring a name twice over),
         # or a namespace one file's headers bring that names something else
         # in the other (a namespace Device next to a struct Device).
         return (not (a[3] <= b[3] or b[3] <= a[3]) or hidden_overloads(a, b)
