@@ -77,13 +77,16 @@ protected:
 
     // The start-up screens after a restart: the agreement when the local
     // settings went back to their defaults. The view it leads to.
-    static QString passAgreement(ViewerSession& viewer)
+    // The view a restarted program shows once past the agreement. The window
+    // shows "login" until the core has said which view it needs, so only the
+    // agreement or the view expected ends a wait.
+    static QString passAgreement(ViewerSession& viewer, const QString& expected)
     {
         QString view;
         HookClient::waitFor(
             [&] {
                 view = viewer.currentView();
-                return view == "agreement" || view == "firstRun" || view == "login";
+                return view == "agreement" || view == expected;
             },
             std::chrono::seconds(60));
         if (view != "agreement")
@@ -91,7 +94,7 @@ protected:
         std::printf("the agreement is asked again after the restart\n");
         if (!viewer.acceptAgreement())
             return QStringLiteral("agreement: ") + QString::fromStdString(viewer.error());
-        HookClient::waitFor([&] { return (view = viewer.currentView()) != "agreement"; }, std::chrono::seconds(30));
+        HookClient::waitFor([&] { return (view = viewer.currentView()) == expected; }, std::chrono::seconds(30));
         return view;
     }
 
@@ -183,7 +186,7 @@ TEST_F(ServiceBackupRestore, BackupResetAndRestoreAcrossRestarts)
     EXPECT_NE(viewer.viewerPid(), pid);
     EXPECT_EQ(ViewerSession::restartedInstances().size(), 1u);
     // A reset service starts like a new installation.
-    ASSERT_EQ(passAgreement(viewer), QStringLiteral("firstRun"));
+    ASSERT_EQ(passAgreement(viewer, QStringLiteral("firstRun")), QStringLiteral("firstRun"));
     ASSERT_TRUE(viewer.setFirstRunPassword(kResetPassword)) << viewer.error();
     ASSERT_TRUE(viewer.submitLogin("admin", kResetPassword)) << viewer.error();
     ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
@@ -203,7 +206,7 @@ TEST_F(ServiceBackupRestore, BackupResetAndRestoreAcrossRestarts)
     ASSERT_TRUE(viewer.followRestart()) << viewer.error() << viewer.logTail();
     EXPECT_NE(viewer.viewerPid(), resetPid);
     EXPECT_EQ(ViewerSession::restartedInstances().size(), 1u);
-    ASSERT_EQ(passAgreement(viewer), QStringLiteral("login"));
+    ASSERT_EQ(passAgreement(viewer, QStringLiteral("login")), QStringLiteral("login"));
     ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
     ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error() << viewer.logTail();
     EXPECT_EQ(counts(scene), installed);

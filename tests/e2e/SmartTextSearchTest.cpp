@@ -330,7 +330,10 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     // The kind filter: Entering only, then all again.
     ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{"Entering"}}).value("ok").toBool());
     EXPECT_TRUE(HookClient::waitFor([&] { return total() == 3; }, std::chrono::seconds(15))) << total();
-    EXPECT_EQ(scene.hook().get("smartSearchCell_0_1", "text").toString(), QStringLiteral("Entering"));
+    // The table lays its cells out again on its next frame.
+    const auto firstKind = [&] { return scene.hook().get("smartSearchCell_0_1", "text").toString(); };
+    EXPECT_TRUE(HookClient::waitFor([&] { return firstKind() == QStringLiteral("Entering"); }, std::chrono::seconds(10)))
+        << firstKind().toStdString();
     ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{}}).value("ok").toBool());
     EXPECT_TRUE(HookClient::waitFor([&] { return total() == 12; }, std::chrono::seconds(15))) << total();
 
