@@ -13,7 +13,6 @@
 #include <Settings/QLocalSettings.h>
 #include <UserSession.h>
 
-
 #include <csignal>
 #include <filesystem>
 #include <sstream>

@@ -130,7 +130,7 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
         player->pause();
         // Pictures decoded before the pause may still arrive: the masks are
         // drawn on the one that stays.
-        for (qint64 last = -1; last != player->position();) {
+        for (qint64 last = -1, round = 0; last != player->position() && round < 20; ++round) {
             last = player->position();
             waitFor([] { return false; }, 300);
         }
