@@ -399,7 +399,14 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     EXPECT_TRUE(closed.value("ok").toBool());
 
     // The .kvx in the tree's local files; on the grid it asks for its
-    // password and plays once it is typed.
+    // password and plays once it is typed. Every picture is decoded whatever
+    // the machine's load: on a busy machine the decoders would otherwise
+    // keep to key frames, and the short clip would show one picture.
+    const QJsonObject everyFrame = hook.send({{"cmd", "invoke"},
+                                              {"context", "decoderManager"},
+                                              {"method", "setOverloadProtection"},
+                                              {"args", QJsonArray{false}}});
+    ASSERT_TRUE(everyFrame.value("ok").toBool()) << everyFrame.value("error").toString().toStdString();
     QString row;
     ASSERT_TRUE(HookClient::waitFor([&] { return !(row = fileRow(hook, kvx)).isEmpty(); }, std::chrono::seconds(30)))
         << "no tree row for " << kvx.toStdString() << "; " << treeRows(hook) << (viewer.screenshot("tree") ? "" : "");
