@@ -207,8 +207,20 @@ QString AesCipher::Decrypt(const QByteArray& data)
     const int length = Run(m_decryptContext, false, reinterpret_cast<const unsigned char*>(data.constData()),
                            data.size(), out.data());
     QString text;
-    if (length > 0)
-        text = QString::fromUtf8(reinterpret_cast<const char*>(out.data()), length);
+    if (length > 0) {
+        const char* plain = reinterpret_cast<const char*>(out.data());
+        text = QString::fromUtf8(plain, length);
+        // A wrong key still passes the padding check about once in 256
+        // tries; what it gives is then almost never UTF-8. Only text that
+        // comes back byte for byte is the stored one.
+        QByteArray again = text.toUtf8();
+        if (again.size() != length || std::memcmp(again.constData(), plain, static_cast<std::size_t>(length)) != 0) {
+            CLOG_ERROR(kAesCipherTag, "AES decryption gave no text: wrong key or damaged data");
+            text.fill(QChar(0));
+            text.clear();
+        }
+        OPENSSL_cleanse(again.data(), static_cast<std::size_t>(again.size()));
+    }
     OPENSSL_cleanse(out.data(), out.size());
     return text;
 }

@@ -251,6 +251,20 @@ TEST(AesCipher, WrongKeyOrDamagedDataGivesEmptyResultAndError)
     }
 }
 
+// About one wrong key in 256 ends in valid padding. The bytes it gives are
+// then like these, which are no UTF-8 text: no text is made of them.
+TEST(AesCipher, WrongKeyPastThePaddingCheckGivesNoText)
+{
+    const char lucky[] = "\x3e\x4b\x20\x38\xfd\xc3\x7e\x9f\xa0\x11\xff\x34\xe1\x65\x5a";
+    AesCipher cipher;
+    cipher.SetKey("right passphrase");
+    int length = int(sizeof lucky - 1);
+    std::unique_ptr<char[]> encrypted(cipher.EncryptBuffer(lucky, &length));
+    LogCapture log;
+    EXPECT_EQ(cipher.Decrypt(QByteArray(encrypted.get(), length)), QString());
+    EXPECT_NE(log.Text().find("decryption"), std::string::npos) << log.Text();
+}
+
 TEST(AesCipher, UnkeyedInstanceGivesEmptyResults)
 {
     AesCipher cipher;
