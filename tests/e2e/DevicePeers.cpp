@@ -1,5 +1,7 @@
 #include "DevicePeers.h"
 
+#include "CachedMedia.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
@@ -57,15 +59,20 @@ bool DevicePeers::start()
     // a second, no B-frames: no tile waits long for its first picture.
     // The high stream and the low one differ in size, so a tile shows which
     // one it receives.
-    m_video = m_clip.empty() ? m_dir.file("pattern.mkv") : m_clip;
-    m_highVideo = m_clip.empty() ? m_dir.file("pattern-high.mkv") : m_clip;
-    for (const auto& [file, width, height] : {std::tuple<std::string, int, int>{m_video, kLowWidth, kLowHeight},
-                                              std::tuple<std::string, int, int>{m_highVideo, kHighWidth, kHighHeight}})
-        if (m_clip.empty() && RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(width) + "x"
-                       + std::to_string(height) + ":rate=30 -t 60 -pix_fmt yuv420p "
-                       "-c:v libx264 -preset ultrafast -tune zerolatency -g 30 -bf 0 " + file)
-            != 0)
-            return fail("ffmpeg could not encode the test pattern");
+    // Both are made once per build tree and shared by every suite.
+    m_video = m_highVideo = m_clip;
+    for (const auto& [file, width, height] : {std::tuple<std::string*, int, int>{&m_video, kLowWidth, kLowHeight},
+                                              std::tuple<std::string*, int, int>{&m_highVideo, kHighWidth, kHighHeight}}) {
+        if (!m_clip.empty())
+            break;
+        std::string why;
+        *file = CachedMedia("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(width) + "x"
+                                + std::to_string(height) + ":rate=30 -t 60 -pix_fmt yuv420p "
+                                "-c:v libx264 -preset ultrafast -tune zerolatency -g 30 -bf 0 {out}",
+                            ".mkv", &why);
+        if (file->empty())
+            return fail("ffmpeg could not encode the test pattern: " + why);
+    }
 
     const std::vector<std::string> cameraMounts = recorderMounts(1);
     const int cameraRtsp = FreeTcpPort();
@@ -92,14 +99,17 @@ bool DevicePeers::startArchive(double speed, bool webApplication)
     m_archiveWebApplication = webApplication;
     // Ten seconds, looped by the peer: a key frame a second, so each loop
     // starts on one.
-    const std::string video = m_dir.file("archive.h264");
-    const std::string audio = m_dir.file("archive.ul");
-    if (RunCommand("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(kHighWidth) + "x"
-                   + std::to_string(kHighHeight) + ":rate=30 -t 10 -pix_fmt yuv420p -c:v libx264 -preset veryfast "
-                   "-profile:v high -g 30 -bf 0 -f h264 " + video) != 0
-        || RunCommand("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=8000 -t 10 -ac 1 "
-                      "-f mulaw " + audio) != 0)
-        return fail("ffmpeg could not make the archive clip");
+    std::string why;
+    const std::string video = CachedMedia("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(kHighWidth)
+                                              + "x" + std::to_string(kHighHeight) + ":rate=30 -t 10 -pix_fmt yuv420p "
+                                              "-c:v libx264 -preset veryfast -profile:v high -g 30 -bf 0 -f h264 {out}",
+                                          ".h264", &why);
+    const std::string audio = video.empty() ? std::string()
+                                            : CachedMedia("ffmpeg -loglevel error -y -f lavfi -i "
+                                                          "sine=frequency=440:sample_rate=8000 -t 10 -ac 1 -f mulaw {out}",
+                                                          ".ul", &why);
+    if (audio.empty())
+        return fail("ffmpeg could not make the archive clip: " + why);
     const int rtspPort = FreeTcpPort();
     std::vector<std::string> rtspArgv{"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
                                       std::to_string(rtspPort), "--backup-video", video, "--backup-audio", audio,

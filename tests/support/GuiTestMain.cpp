@@ -6,6 +6,10 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#if defined(CORVANE_SANITIZER_RUNTIME)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Qt 5 keeps these to the end of the process: the platform plugins' screens,
 // Qt Quick's image and texture caches of the controls' indicator pictures
 // (behind a shared pixmap), the page engine's browser context and threads,
@@ -44,7 +48,16 @@ int RunGuiTests(int argc, char** argv, const GuiTestOptions& options)
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName("CorvaneTests");
     QCoreApplication::setApplicationName("CorvaneTests");
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(CORVANE_SANITIZER_RUNTIME)
+    // The leak check runs while the application still lives, so what Qt
+    // frees only in its own teardown is still reachable and not reported.
+    // Matching a reported leak against the list above looks up the symbols
+    // of every library on its stack, which costs a small test program more
+    // than its tests.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }
 
 } // namespace CorvaneTest

@@ -1,5 +1,6 @@
 #include "MediaFixtures.h"
 
+#include "CachedMedia.h"
 #include "TestSupport.h"
 
 extern "C" {
@@ -7,6 +8,7 @@ extern "C" {
 #include <libavutil/md5.h>
 }
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -58,7 +60,12 @@ bool readPackets(const std::string& path, AVMediaType type, Visit visit)
 }
 } // namespace
 
-std::string Fixture(const std::string& name, const std::string& arguments)
+namespace {
+// Fixtures made from the same arguments are made once per build tree
+// (`shared`); each program gets a copy of its own under the asked name, which
+// its tests may change or remove. Arguments that name a file of this program
+// are made here each time.
+std::string MakeFixture(const std::string& name, const std::string& arguments, bool shared)
 {
     static std::mutex mutex;
     static std::map<std::string, std::string> made;
@@ -67,10 +74,27 @@ std::string Fixture(const std::string& name, const std::string& arguments)
     if (it != made.end())
         return it->second;
     const std::string path = fixtureDir().file(name);
-    const std::string command = "ffmpeg -hide_banner -loglevel error -y " + arguments + " '" + path + "'";
-    const std::string result = CorvaneTest::RunCommand(command) == 0 ? path : std::string();
+    std::string result;
+    if (shared) {
+        const auto dot = name.rfind('.');
+        const std::string kept = CorvaneTest::CachedMedia(
+            "ffmpeg -hide_banner -loglevel error -y " + arguments + " {out}",
+            dot == std::string::npos ? std::string() : name.substr(dot));
+        std::error_code error;
+        if (!kept.empty()
+            && std::filesystem::copy_file(kept, path, std::filesystem::copy_options::overwrite_existing, error))
+            result = path;
+    } else if (CorvaneTest::RunCommand("ffmpeg -hide_banner -loglevel error -y " + arguments + " '" + path + "'") == 0) {
+        result = path;
+    }
     made[name] = result;
     return result;
+}
+} // namespace
+
+std::string Fixture(const std::string& name, const std::string& arguments)
+{
+    return MakeFixture(name, arguments, true);
 }
 
 std::string DataTrackFixture(const std::string& name, const std::string& payload)
@@ -79,8 +103,10 @@ std::string DataTrackFixture(const std::string& name, const std::string& payload
     CorvaneTest::WriteFile(data, payload);
     // QuickTime takes an untyped data track under a tag of its own; MP4 and
     // Matroska refuse one.
-    return Fixture(name, "-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f data -i '" + data
-                             + "' -map 0:v -map 1:d -c:v libx264 -g 25 -pix_fmt yuv420p -c:d copy -tag:d gpmd");
+    return MakeFixture(name,
+                       "-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f data -i '" + data
+                           + "' -map 0:v -map 1:d -c:v libx264 -g 25 -pix_fmt yuv420p -c:d copy -tag:d gpmd",
+                       false);
 }
 
 std::vector<std::shared_ptr<VideoSourceFrame>> VideoPackets(const std::string& path)

@@ -249,11 +249,16 @@ TEST_F(GridQml, AVideoTileIsBlackOnlyWhereItsPictureLeavesItUncovered)
     for (int tile = 0; tile < 3; ++tile)
         ASSERT_NE(background(tile), nullptr) << tile;
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsPicture(0) && showsPicture(1); }, 15000));
-    // The picture's place in its tile is worked out as the window draws.
-    window->grabWindow();
-    QCoreApplication::processEvents();
+    // The picture's place in its tile is worked out as the window draws, on
+    // the first drawing after the picture's size is known: a playing tile
+    // draws on every frame, here the test draws.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            window->grabWindow();
+            return background(1)->isVisible();
+        },
+        5000));
     EXPECT_FALSE(background(0)->isVisible());
-    EXPECT_TRUE(background(1)->isVisible());
     EXPECT_FALSE(showsPicture(2));
     EXPECT_TRUE(background(2)->isVisible());
     // Closed, the covering tile is black again.

@@ -21,9 +21,14 @@
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 
-// Not ours: the platform plugin keeps its screens, and Qt Quick's pixmap
-// store keeps the pictures it cached for the controls (allocated inside
-// Qt Quick and Qt Gui, reachable only from Qt's own globals).
+#if defined(CORVANE_SANITIZER_RUNTIME)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// Not ours: the platform plugin keeps its screens, Qt Quick's pixmap store
+// keeps the pictures it cached for the controls (allocated inside Qt Quick
+// and Qt Gui, reachable only from Qt's own globals), and fontconfig keeps
+// font lists the leak check cannot trace back to it while Qt still runs.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libqoffscreen.so\n"
@@ -33,7 +38,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
            "leak:QScreen::QScreen\n"
            "leak:QPlatformScreen::QPlatformScreen\n"
-           "leak:QWindowSystemInterface::handleScreenAdded\n";
+           "leak:QWindowSystemInterface::handleScreenAdded\n"
+           "leak:libfontconfig.so\n";
 }
 
 int main(int argc, char** argv)
@@ -82,5 +88,9 @@ int main(int argc, char** argv)
     const int result = RUN_ALL_TESTS();
     bridge->Stop();
     QCoreServiceManager::Release();
+#if defined(CORVANE_SANITIZER_RUNTIME)
+    // Checked while the application lives (see GuiTestMain.cpp).
+    __lsan_do_leak_check();
+#endif
     return result;
 }

@@ -1,9 +1,14 @@
 #include "GstServer.h"
 
+#include "CachedMedia.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
+#include <utility>
 
 namespace CorvaneTest {
 
@@ -19,20 +24,27 @@ const std::string& RtspMediaDir()
         }
         dir = new TempDir(); // lives for the whole test run
         const std::string d = dir->path();
+        // Made once per build tree (CachedMedia.h), copied under the names
+        // the server's mounts use.
         const std::string video = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 4 ";
-        const std::vector<std::string> commands = {
-            video + "-c:v libx264 -preset ultrafast -g 25 -bf 0 " + d + "/h264.mkv",
+        const std::pair<std::string, std::string> media[] = {
+            {"h264.mkv", video + "-c:v libx264 -preset ultrafast -g 25 -bf 0 {out}"},
             // One thread pool: x265's CPU-topology probe fails where /sys is not readable.
-            video + "-c:v libx265 -preset ultrafast -x265-params pools=1:keyint=25:bframes=0:log-level=error " + d
-                + "/h265.mkv",
-            video + "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p " + d + "/mjpeg.mkv",
-            "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=16000 -t 4 -c:a aac -b:a 32k " + d
-                + "/aac.mkv",
-            "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=8000 -t 4 -c:a pcm_s16le -ac 1 " + d
-                + "/pcmu.wav",
+            {"h265.mkv",
+             video + "-c:v libx265 -preset ultrafast -x265-params pools=1:keyint=25:bframes=0:log-level=error {out}"},
+            {"mjpeg.mkv", video + "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p {out}"},
+            {"aac.mkv", "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=16000 -t 4 -c:a aac "
+                        "-b:a 32k {out}"},
+            {"pcmu.wav", "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=8000 -t 4 "
+                         "-c:a pcm_s16le -ac 1 {out}"},
         };
-        for (const auto& c : commands)
-            EXPECT_EQ(RunCommand(c), 0) << c;
+        for (const auto& [name, command] : media) {
+            std::string why;
+            const std::string kept = CachedMedia(command, name.substr(name.rfind('.')), &why);
+            std::error_code error;
+            EXPECT_TRUE(!kept.empty() && std::filesystem::copy_file(kept, d + "/" + name, error))
+                << command << ": " << why << error.message();
+        }
     });
     return dir ? dir->path() : given;
 }
