@@ -223,7 +223,6 @@ void DeviceConfigViewModel::httpFinished()
     m_fetch.cancel();
     const std::optional<FirmwareFetch::Outcome> outcome = m_downloadOutcome;
     m_downloadOutcome.reset();
-    const bool stoppedByUs = outcome == FirmwareFetch::Outcome::Stopped;
     const bool failed = outcome == FirmwareFetch::Outcome::Failed;
     const int row = m_row;
     const std::string deviceId = cellText(row, DeviceConfigDeviceId).toStdString();
