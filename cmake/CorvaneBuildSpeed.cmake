@@ -81,14 +81,9 @@ function(_corvane_speed_up target)
   list(LENGTH _cpp _count)
   _corvane_unit_estimate(${target} _units)
   if(_count LESS 2 OR NOT CORVANE_PRECOMPILED_HEADERS OR _units LESS CORVANE_PCH_MIN_UNITS)
-    _corvane_shared_pch_for(${target} _shared)
-    if(_shared)
-      _corvane_reuse_precompiled(${target} ${_shared})
-    else()
-      # Without a precompiled header that includes it first, the header is
-      # put in front of each unit (units with options of their own as well).
-      target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
-    endif()
+    # Without a precompiled header that includes it first, the header is
+    # put in front of each unit (units with options of their own as well).
+    target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
   else()
     _corvane_precompile(${target})
   endif()
@@ -129,7 +124,24 @@ endfunction()
 # that its keyword macros reach no other library's header). Sources with
 # options of their own skip it and get the fmt declarations on their own.
 function(_corvane_precompile target)
-  _corvane_precompiled_sources(${target} _cpp)
+  get_target_property(_sources ${target} SOURCES)
+  set(_cpp "")
+  foreach(_source ${_sources})
+    if(NOT _source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(_skip ${_source} SKIP_PRECOMPILE_HEADERS)
+    if(_skip)
+      get_source_file_property(_options ${_source} COMPILE_OPTIONS)
+      if(NOT _options)
+        set(_options "")
+      endif()
+      set_source_files_properties(${_source} PROPERTIES COMPILE_OPTIONS "${_options};-include${CORVANE_FMT_EXTERN_HEADER}")
+      continue()
+    endif()
+    get_filename_component(_path ${_source} ABSOLUTE)
+    list(APPEND _cpp ${_path})
+  endforeach()
   set(_first "")
   set(_qt "")
   _corvane_scan_roots(${target} _roots)
@@ -154,147 +166,6 @@ function(_corvane_precompile target)
     return()
   endif()
   target_precompile_headers(${target} PRIVATE ${CORVANE_FMT_EXTERN_HEADER} ${_first} ${_qt})
-endfunction()
-
-# Shared precompiled headers. A target too small for a header of its own (the
-# viewer's many libraries and test programs of one to four units) reuses one
-# made once for all of them: the standard library, Qt's core, GUI, QML and
-# Quick classes, fmt and spdlog, and for test code GoogleTest. The compiler
-# takes a precompiled header only where the macros it saw are defined as they
-# were when it was made: it is made without the Qt module macros (QT_GUI_LIB,
-# ...), which only Qt Test's headers read, so a target with any set of Qt
-# modules can use it. Test code is compiled with other flags than the
-# product's (tests/CMakeLists.txt), so it has a header of its own.
-set(CORVANE_SHARED_PCH_HEADERS
-    <algorithm> <atomic> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional> <set> <sstream>
-    <string> <thread> <utility> <vector>
-    <spdlog/spdlog.h>
-    <QByteArray> <QColor> <QCoreApplication> <QDateTime> <QDebug> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
-    <QGuiApplication> <QHash> <QImage> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QMap> <QObject>
-    <QPointer> <QQmlComponent> <QQmlContext> <QQmlEngine> <QQuickItem> <QQuickWindow> <QRegularExpression>
-    <QSet> <QSettings> <QString> <QStringList> <QTemporaryDir> <QThread> <QTimer> <QUrl> <QUuid> <QVariant>
-    <QVector> <QAbstractListModel> <QSortFilterProxyModel>)
-
-# corvane_shared_pch(<name> KIND <product|tests> [LIBRARIES <lib>...]
-#                    [HEADERS <header>...]): the shared header of the targets
-# of that kind (defined in the folder whose flags they share), made with the
-# include folders and the compile definitions of the libraries given.
-function(corvane_shared_pch name)
-  cmake_parse_arguments(ARG "" "KIND" "LIBRARIES;HEADERS" ${ARGN})
-  if(NOT CORVANE_PRECOMPILED_HEADERS)
-    return()
-  endif()
-  set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
-  if(NOT EXISTS ${_stub})
-    file(WRITE ${_stub} "// The shared precompiled header's own unit.\n")
-  endif()
-  add_library(${name} OBJECT ${_stub})
-  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
-  # Qt's folders without its modules' macros (a macro the header was made
-  # without may not be defined where it is used, nor be undefined there).
-  foreach(_module Core Gui Qml QmlModels Quick Network)
-    target_include_directories(${name} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt5::${_module},INTERFACE_INCLUDE_DIRECTORIES>)
-  endforeach()
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_definitions(${name} PRIVATE QT_NO_DEBUG)
-  endif()
-  target_precompile_headers(${name} PRIVATE ${CORVANE_FMT_EXTERN_HEADER} ${CORVANE_SHARED_PCH_HEADERS} ${ARG_HEADERS})
-  set_property(GLOBAL PROPERTY CORVANE_SHARED_PCH_${ARG_KIND} ${name})
-endfunction()
-
-# The shared header a target uses (empty for none): test code under tests/
-# takes the test one, the product's libraries and programs the product one;
-# only targets that use Qt and the logging library, as the header does.
-function(_corvane_shared_pch_for target out)
-  set(${out} "" PARENT_SCOPE)
-  if(NOT CORVANE_PRECOMPILED_HEADERS)
-    return()
-  endif()
-  get_target_property(_dir ${target} SOURCE_DIR)
-  string(FIND "${_dir}/" "${PROJECT_SOURCE_DIR}/tests/" _in_tests)
-  string(FIND "${_dir}/" "${PROJECT_SOURCE_DIR}/bench/" _in_bench)
-  if(NOT _in_bench EQUAL -1)
-    return()
-  endif()
-  if(_in_tests EQUAL 0)
-    get_property(_shared GLOBAL PROPERTY CORVANE_SHARED_PCH_tests)
-  else()
-    get_property(_shared GLOBAL PROPERTY CORVANE_SHARED_PCH_product)
-  endif()
-  if(NOT _shared OR _shared STREQUAL target)
-    return()
-  endif()
-  # Its macros must be those the header was made with, and where the
-  # compiler refuses it the headers must still be found: the target uses Qt
-  # Quick and the logging library, directly or through the libraries it uses.
-  set(_seen "")
-  _corvane_link_closure(${target} _seen)
-  if(NOT "Qt5::Quick" IN_LIST _seen OR NOT "spdlog::spdlog" IN_LIST _seen)
-    return()
-  endif()
-  set(${out} ${_shared} PARENT_SCOPE)
-endfunction()
-
-# Appends to the list named `seen` every library whose compile definitions
-# and include folders reach `target`: those it links, and what they pass on
-# to their users (not what they link privately).
-function(_corvane_link_closure target seen)
-  set(_list ${${seen}})
-  get_target_property(_todo ${target} LINK_LIBRARIES)
-  if(NOT _todo)
-    set(_todo "")
-  endif()
-  while(_todo)
-    list(POP_FRONT _todo _link)
-    if(_link MATCHES "^\\$<" OR _link IN_LIST _list)
-      continue()
-    endif()
-    list(APPEND _list ${_link})
-    if(NOT TARGET ${_link})
-      continue()
-    endif()
-    get_target_property(_alias ${_link} ALIASED_TARGET)
-    if(_alias)
-      set(_link ${_alias})
-    endif()
-    get_target_property(_interface ${_link} INTERFACE_LINK_LIBRARIES)
-    if(_interface)
-      list(APPEND _todo ${_interface})
-    endif()
-  endwhile()
-  set(${seen} ${_list} PARENT_SCOPE)
-endfunction()
-
-# Uses `shared`'s precompiled header; sources with options of their own skip
-# it and get the fmt declarations on their own.
-function(_corvane_reuse_precompiled target shared)
-  _corvane_precompiled_sources(${target} _cpp)
-  target_precompile_headers(${target} REUSE_FROM ${shared})
-endfunction()
-
-# The absolute paths of the target's sources that use its precompiled
-# header, in `out`; those that skip it get the fmt declarations on their own.
-function(_corvane_precompiled_sources target out)
-  get_target_property(_sources ${target} SOURCES)
-  set(_cpp "")
-  foreach(_source ${_sources})
-    if(NOT _source MATCHES "\\.cpp$")
-      continue()
-    endif()
-    get_source_file_property(_skip ${_source} SKIP_PRECOMPILE_HEADERS)
-    if(_skip)
-      get_source_file_property(_options ${_source} COMPILE_OPTIONS)
-      if(NOT _options)
-        set(_options "")
-      endif()
-      set_source_files_properties(${_source} PROPERTIES COMPILE_OPTIONS "${_options};-include${CORVANE_FMT_EXTERN_HEADER}")
-      continue()
-    endif()
-    get_filename_component(_path ${_source} ABSOLUTE)
-    list(APPEND _cpp ${_path})
-  endforeach()
-  set(${out} ${_cpp} PARENT_SCOPE)
 endfunction()
 
 # The include folders the scans in unity_groups.py resolve project headers in.
