@@ -95,10 +95,17 @@ void UpdateServerStandIn::put(const std::string& relativePath, const std::string
 
 std::string UpdateServerStandIn::NoLengthScript(long long bytes)
 {
-    return "import sys\n"
+    // The first bytes go out, then a pause: a program that ended before
+    // the server answered would be given a length by the server itself.
+    return "import sys, time\n"
            "sys.stdout.write('Content-Type: application/octet-stream\\r\\n\\r\\n')\n"
            "sys.stdout.flush()\n"
            "n = " + std::to_string(bytes) + "\n"
+           "k = min(n, 1000)\n"
+           "sys.stdout.buffer.write(b'x' * k)\n"
+           "sys.stdout.flush()\n"
+           "n -= k\n"
+           "time.sleep(0.3)\n"
            "while n > 0:\n"
            "    k = min(n, 65536)\n"
            "    sys.stdout.buffer.write(b'x' * k)\n"
