@@ -36,6 +36,11 @@ if [ "${CORVANE_CHECK_PLAIN:-1}" = 1 ]; then
   python3 scripts/check_plain_build.py --jobs "$JOBS"
 fi
 
+# The end-to-end suites spend much of their time waiting on the program and
+# its peers, and hold their slots while they wait: CTest runs more tests than
+# there are cores, so the others fill those waits.
+CTEST_JOBS=${CTEST_JOBS:-$((JOBS * 2 < JOBS + 4 ? JOBS * 2 : JOBS + 4))}
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
@@ -44,7 +49,7 @@ export QT_QPA_PLATFORM=offscreen
 # with every other test; one that fails under that load is run once more on
 # its own, and the first failure stays in the log above. Any other failure
 # fails at once.
-if ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"; then
+if ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$CTEST_JOBS" "$@"; then
   exit 0
 fi
 failed="$BUILD_DIR/Testing/Temporary/LastTestsFailed.log"

@@ -75,17 +75,22 @@ bool checkRunning(QSharedMemory& shared, QString& status)
 
 void writeSharedMemoryStatus(QSharedMemory& shared, const QString& status)
 {
-    CLOG_INFO(Service, "Write current status in shared memory. Status={}.", status.toStdString());
     QByteArray bytes;
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out << status;
     }
-    if (!shared.isAttached() || !shared.lock())
+    if (!shared.isAttached() || !shared.lock()) {
+        CLOG_WARN(Service, "Could not write the status {} in shared memory: {}", status.toStdString(),
+                  shared.errorString().toStdString());
         return;
+    }
     const int count = std::min(bytes.size(), shared.size());
     std::memcpy(shared.data(), bytes.constData(), static_cast<std::size_t>(count));
     shared.unlock();
+    // Said once it is there: another instance (or a watcher of this log)
+    // that reads the status after this line finds it.
+    CLOG_INFO(Service, "Write current status in shared memory. Status={}.", status.toStdString());
 }
 
 QString readSharedMemoryStatus(const QString& key)

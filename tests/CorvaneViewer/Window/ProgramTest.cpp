@@ -35,8 +35,16 @@ protected:
 
     void TearDown() override
     {
+        // Not our children: wait until each is gone, or the segment it still
+        // holds outlives the test, and a later test's key file that reuses
+        // its key file's inode would find it taken.
         for (qint64 pid : m_detached)
             ::kill(static_cast<pid_t>(pid), SIGKILL);
+        for (qint64 pid : m_detached) {
+            QDeadlineTimer gone(10000);
+            while (alive(pid) && !gone.hasExpired())
+                QThread::msleep(10);
+        }
         for (auto& process : m_processes) {
             if (process->state() != QProcess::NotRunning) {
                 ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
@@ -46,6 +54,18 @@ protected:
         // A segment left by a killed instance goes once nobody is attached.
         readSharedMemoryStatus(SingleInstance::sessionKey());
         qputenv("TMPDIR", m_savedTmp);
+    }
+
+    // Running, or killed but not yet past the point where it lets go of its
+    // memory (a zombie no longer holds the segment, and nobody may reap it).
+    static bool alive(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const int end = line.lastIndexOf(')');
+        return end >= 0 && line.size() > end + 2 && line.at(end + 2) != 'Z';
     }
 
     QString tmp() const { return m_folder.path() + QStringLiteral("/tmp"); }
