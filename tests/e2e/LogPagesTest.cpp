@@ -189,8 +189,19 @@ protected:
 
     // Opens a log page of the set-up window, presses its Search and waits
     // for the table. `view`: the page's result view.
-    static Table searchLogPage(int menu, const QString& view)
+    // `emptyAnswer`: the viewer's log line for a search that found nothing,
+    // where that may be the right answer; the search is then over once the
+    // line is logged again, instead of when rows show.
+    static Table searchLogPage(int menu, const QString& view, const char* emptyAnswer = nullptr)
     {
+        const auto answers = [&] {
+            const std::string log = s_viewer->logTail(std::string::npos);
+            std::size_t count = 0;
+            for (std::size_t at = log.find(emptyAnswer); at != std::string::npos; at = log.find(emptyAnswer, at + 1))
+                ++count;
+            return count;
+        };
+        const std::size_t answeredBefore = emptyAnswer ? answers() : 0;
         const QJsonObject page = hook().send(
             {{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{menu}}});
         EXPECT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
@@ -201,7 +212,7 @@ protected:
         HookClient::waitFor(
             [&] {
                 rows = table(view, QStringLiteral("setupMainView"));
-                return rows.rowCount > 0;
+                return rows.rowCount > 0 || (emptyAnswer && answers() > answeredBefore);
             },
             std::chrono::seconds(30));
         return rows;
@@ -546,7 +557,7 @@ TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
     EXPECT_TRUE(s_viewer->screenshot("audit-log", setup)) << s_viewer->error();
 
     // System log: what the core noted about the service and the devices.
-    const Table system = searchLogPage(9, QStringLiteral("systemLogResultView"));
+    const Table system = searchLogPage(9, QStringLiteral("systemLogResultView"), "GetSystemLog, count=0");
     std::printf("system: %d rows, devices %s, types %s\n", system.rowCount, joined(column(system, 1)).c_str(),
                 joined(column(system, 2)).c_str());
     EXPECT_TRUE(s_viewer->screenshot("system-log", setup)) << s_viewer->error();
@@ -599,7 +610,7 @@ TEST_F(LogPages, Step5_ADeletedRecorderReadsDeleted)
     const QString deleted = name + QStringLiteral(" [Deleted]");
     const Table audit = searchLogPage(10, QStringLiteral("auditLogResultView"));
     EXPECT_TRUE(column(audit, 2).contains(deleted)) << joined(column(audit, 2)) << s_viewer->logTail(8000);
-    const Table system = searchLogPage(9, QStringLiteral("systemLogResultView"));
+    const Table system = searchLogPage(9, QStringLiteral("systemLogResultView"), "GetSystemLog, count=0");
     std::printf("after deleting %s, system log devices: %s\n", qPrintable(name), joined(column(system, 1)).c_str());
     EXPECT_TRUE(column(system, 1).contains(deleted) || !column(system, 1).contains(name)) << joined(column(system, 1));
     EXPECT_TRUE(s_viewer->screenshot("system-log-deleted", setup)) << s_viewer->error();
