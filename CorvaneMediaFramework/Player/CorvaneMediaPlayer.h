@@ -152,6 +152,10 @@ class CorvaneMediaPlayer : public QObject
     Q_PROPERTY(bool enableMaskingMode READ enableMaskingMode WRITE setEnableMaskingMode NOTIFY enableMaskingModeChanged)
     Q_PROPERTY(bool maskPreviewOn READ maskPreviewOn WRITE setMaskPreviewOn NOTIFY maskPreviewOnChanged)
     Q_PROPERTY(Corvane::Media::MaskItemListModel* maskItemListModel READ maskItemListModel CONSTANT)
+    // How masks are painted, for the masking window's controls to show.
+    Q_PROPERTY(int maskPaintType READ maskPaintType NOTIFY maskPaintChanged)
+    Q_PROPERTY(bool maskInclude READ maskInclude NOTIFY maskPaintChanged)
+    Q_PROPERTY(QString maskRGBColor READ maskRGBColor NOTIFY maskPaintChanged)
     Q_PROPERTY(bool isTracking READ isTracking NOTIFY isTrackingChanged)
     Q_PROPERTY(Corvane::Media::MaskingExportProgressModel* maskingExportProgressModel READ maskingExportProgressModel
                    NOTIFY maskingExportProgressModelChanged)
@@ -345,7 +349,13 @@ public:
     Q_INVOKABLE void switchTrackingType(int maskType);
     Q_INVOKABLE void setMaskPaintType(int paintType);
     Q_INVOKABLE void setMaskInclude(bool include);
+    // A text that names no colour keeps the colour (and still announces it,
+    // so a field showing it goes back to it).
     Q_INVOKABLE void setMaskRGBColor(QString hexColor);
+    int maskPaintType() const { return m_maskPainter.paintType(); }
+    bool maskInclude() const { return m_maskPainter.include(); }
+    // "#RRGGBB".
+    QString maskRGBColor() const;
     Q_INVOKABLE void setMaskMosaicCellSize(uchar size);
     Q_INVOKABLE void refreshMaskResult();
     // A rectangle as QML's mask overlay gets it: each of x, y, width and
@@ -471,6 +481,7 @@ signals:
     void isTrackingChanged();
     void enableMaskingModeChanged();
     void maskPreviewOnChanged();
+    void maskPaintChanged();
     void maskingExportProgressModelChanged();
 
 public slots:

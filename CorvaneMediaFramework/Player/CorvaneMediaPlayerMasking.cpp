@@ -351,22 +351,32 @@ void CorvaneMediaPlayer::onAddManualTrackingResult()
 void CorvaneMediaPlayer::setMaskPaintType(int paintType)
 {
     m_maskPainter.setPaintType(paintType);
+    emit maskPaintChanged();
     refreshMaskResult();
 }
 
 void CorvaneMediaPlayer::setMaskInclude(bool include)
 {
     m_maskPainter.setInclude(include);
+    emit maskPaintChanged();
     refreshMaskResult();
 }
 
 void CorvaneMediaPlayer::setMaskRGBColor(QString hexColor)
 {
     const QColor color(hexColor);
-    if (!color.isValid())
+    if (!color.isValid()) {
+        emit maskPaintChanged();
         return;
+    }
     m_maskPainter.setColor(uint8_t(color.red()), uint8_t(color.green()), uint8_t(color.blue()));
+    emit maskPaintChanged();
     refreshMaskResult();
+}
+
+QString CorvaneMediaPlayer::maskRGBColor() const
+{
+    return QColor(m_maskPainter.red(), m_maskPainter.green(), m_maskPainter.blue()).name(QColor::HexRgb).toUpper();
 }
 
 void CorvaneMediaPlayer::setMaskMosaicCellSize(uchar size)

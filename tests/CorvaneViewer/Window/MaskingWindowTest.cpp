@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <QGuiApplication>
 #include <QProcess>
@@ -166,9 +167,36 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
         const double expected = (player->position() - now) / 1000.0 * 30;
         EXPECT_NEAR(moved, expected, 12) << "tracked from " << before.x() << " to " << after.x();
 
+        // The paint controls show how the player paints: at first, and when
+        // it is told from elsewhere; a colour field naming no colour goes
+        // back to the colour.
+        const auto shown = [&](const char* name, const char* property) {
+            QQuickItem* item = findItem(window, name);
+            return item ? item->property(property) : QVariant();
+        };
+        EXPECT_TRUE(shown("maskingMosaicButton", "checked").toBool());
+        EXPECT_FALSE(shown("maskingSolidButton", "checked").toBool());
+        EXPECT_TRUE(shown("maskingInsideButton", "checked").toBool());
+        EXPECT_EQ(shown("maskingColorField", "text").toString(), QStringLiteral("#FF00FF"));
+        player->setMaskPaintType(MaskPainter::Solid);
+        player->setMaskInclude(false);
+        player->setMaskRGBColor(QStringLiteral("#cc601a"));
+        EXPECT_TRUE(shown("maskingSolidButton", "checked").toBool());
+        EXPECT_FALSE(shown("maskingMosaicButton", "checked").toBool());
+        EXPECT_TRUE(shown("maskingOutsideButton", "checked").toBool());
+        EXPECT_FALSE(shown("maskingInsideButton", "checked").toBool());
+        EXPECT_EQ(shown("maskingColorField", "text").toString(), QStringLiteral("#CC601A"));
+        QQuickItem* colorField = findItem(window, "maskingColorField");
+        ASSERT_NE(colorField, nullptr);
+        colorField->setProperty("text", QStringLiteral("no colour"));
+        QMetaObject::invokeMethod(colorField, "editingFinished");
+        EXPECT_EQ(shown("maskingColorField", "text").toString(), QStringLiteral("#CC601A"));
+        player->setMaskInclude(true);
+
         // The preview, solid, inside.
         player->setMaskPaintType(MaskPainter::Solid);
         player->setMaskRGBColor(QStringLiteral("#CC601A"));
+        EXPECT_TRUE(shown("maskingSolidButton", "checked").toBool());
         player->setMaskPreviewOn(true);
         waitFor([] { return false; }, 500);
         if (pictures)

@@ -249,13 +249,14 @@ Window {
                 RadioButton {
                     objectName: "maskingMosaicButton"
                     text: qsTranslate("CorvaneLinguist", "Mosaic")
-                    checked: true
+                    checked: maskingPlayer.maskPaintType === MaskPaintType.Mosaic
                     onToggled: if (checked) maskingPlayer.setMaskPaintType(MaskPaintType.Mosaic)
                     palette.windowText: "#dddddd"
                 }
                 RadioButton {
                     objectName: "maskingSolidButton"
                     text: qsTranslate("CorvaneLinguist", "Solid")
+                    checked: maskingPlayer.maskPaintType === MaskPaintType.Solid
                     onToggled: if (checked) maskingPlayer.setMaskPaintType(MaskPaintType.Solid)
                     palette.windowText: "#dddddd"
                 }
@@ -266,7 +267,7 @@ Window {
                     objectName: "maskingInsideButton"
                     ButtonGroup.group: includeGroup
                     text: qsTranslate("CorvaneLinguist", "Inside")
-                    checked: true
+                    checked: maskingPlayer.maskInclude
                     onToggled: if (checked) maskingPlayer.setMaskInclude(true)
                     palette.windowText: "#dddddd"
                 }
@@ -274,6 +275,7 @@ Window {
                     objectName: "maskingOutsideButton"
                     ButtonGroup.group: includeGroup
                     text: qsTranslate("CorvaneLinguist", "Outside")
+                    checked: !maskingPlayer.maskInclude
                     onToggled: if (checked) maskingPlayer.setMaskInclude(false)
                     palette.windowText: "#dddddd"
                 }
@@ -283,7 +285,7 @@ Window {
                 TextField {
                     objectName: "maskingColorField"
                     Layout.fillWidth: true
-                    text: "#FF00FF"
+                    text: maskingPlayer.maskRGBColor
                     onEditingFinished: maskingPlayer.setMaskRGBColor(text)
                 }
             }
