@@ -10,6 +10,8 @@ Row {
     id: indicator
     objectName: "resourceUsageIndicator"
     spacing: 6
+    // Clear of the notifications button that follows it in the header.
+    rightPadding: 10
     visible: typeof resourceUsageViewModel !== "undefined" && resourceUsageViewModel !== null
 
     readonly property var usage: visible ? resourceUsageViewModel : null
