@@ -83,8 +83,9 @@ protected:
     static void openPanel()
     {
         ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventPanelButton"); }, std::chrono::seconds(10)));
-        if (!hook().shown("eventListView"))
+        if (!hook().shown("eventListView")) {
             ASSERT_TRUE(hook().click("eventPanelButton")) << hook().lastError().toStdString();
+        }
         ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventListView") && hook().shown("bookmarkListView"); },
                                         std::chrono::seconds(10)))
             << "the monitoring view has no alarm and bookmark panel";

@@ -322,8 +322,9 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     // rectangle that the grabs of the legacy file read.
     HookClient& hook = viewer.hook();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("eventPanelButton"); }, std::chrono::seconds(10)));
-    if (hook.shown("eventListView"))
+    if (hook.shown("eventListView")) {
         ASSERT_TRUE(hook.click("eventPanelButton")) << hook.lastError().toStdString();
+    }
     ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("eventListView"); }, std::chrono::seconds(10)));
     DevicePeers peers;
     // Slow enough that the progress window shows the jobs running.

@@ -457,8 +457,9 @@ TEST_F(MediaController, LinkedCamerasFollowSpeedPauseAndSteps)
         GTEST_SKIP() << "the first case did not get the recorder's channels";
     ResourcePanel panel(viewer);
     // The focused tile plays back; three more cameras join the wall.
-    if (controllerGet("focusedIsLive").toBool())
+    if (controllerGet("focusedIsLive").toBool()) {
         ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    }
     for (int index = 1; index < kChannels; ++index)
         ASSERT_TRUE(panel.dropOnGrid(s_channelRows[std::size_t(index)], index)) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return tileGet("player.position", kChannels - 1).toDouble() > 0; },
@@ -719,8 +720,9 @@ TEST_F(MediaController, AutoSkipJumpsTheGapBetweenRecordings)
     const QJsonObject skip = hook().send(
         {{"cmd", "invoke"}, {"name", "controlButtonAreaView"}, {"method", "changeAutoskipMode"}, {"args", QJsonArray{true}}});
     ASSERT_TRUE(skip.value("ok").toBool()) << skip.value("error").toString().toStdString();
-    if (!controllerGet("controlBar.isPlaying").toBool())
+    if (!controllerGet("controlBar.isPlaying").toBool()) {
         ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    }
     // The tile leaves the recording at its end and plays on from the next one.
     ASSERT_TRUE(HookClient::waitFor([] { return tileGet("player.position").toDouble() >= double(gapEnd()); },
                                     std::chrono::seconds(60)))
@@ -739,8 +741,9 @@ TEST_F(MediaController, AutoSkipAtTheEndOfAnOverlappedIdPlaysOnFromTheOtherIdsTr
     if (s_overlappedRow.isEmpty() || !controllerGet("focusedItemIsCamera").toBool())
         GTEST_SKIP() << "the first case did not get the recorder's channels";
     // On its own: the wall's other tiles stay where they are.
-    if (controllerGet("isLinkedMode").toBool())
+    if (controllerGet("isLinkedMode").toBool()) {
         ASSERT_TRUE(hook().click("linkButton")) << hook().lastError().toStdString();
+    }
     ASSERT_TRUE(HookClient::waitFor([] { return !controllerGet("isLinkedMode").toBool(); }, std::chrono::seconds(10)));
     const int tile = focusOverlappedTile();
     ASSERT_GE(tile, 0) << viewer.logTail(8000) << (viewer.screenshot("overlapped-tile") ? "" : "");
@@ -759,8 +762,9 @@ TEST_F(MediaController, AutoSkipAtTheEndOfAnOverlappedIdPlaysOnFromTheOtherIdsTr
     const QJsonObject skip = hook().send(
         {{"cmd", "invoke"}, {"name", "controlButtonAreaView"}, {"method", "changeAutoskipMode"}, {"args", QJsonArray{true}}});
     ASSERT_TRUE(skip.value("ok").toBool()) << skip.value("error").toString().toStdString();
-    if (!controllerGet("controlBar.isPlaying").toBool())
+    if (!controllerGet("controlBar.isPlaying").toBool()) {
         ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    }
 
     // At id 3's end the tile goes on with id 5's next recording, from its
     // track.

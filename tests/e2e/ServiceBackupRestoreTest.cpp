@@ -162,8 +162,9 @@ TEST_F(ServiceBackupRestore, BackupResetAndRestoreAcrossRestarts)
         const QString answer = message(hook);
         EXPECT_TRUE(answer.startsWith(QStringLiteral("Restore"))) << name;
         EXPECT_FALSE(answer.contains(QStringLiteral("Success"))) << name << ": " << answer.toStdString();
-        if (std::string(name) == "random.mbk")
+        if (std::string(name) == "random.mbk") {
             ASSERT_TRUE(viewer.screenshot("garbage-restore", kSetup)) << viewer.error();
+        }
         ASSERT_TRUE(closeMessage(hook)) << name;
     }
     EXPECT_EQ(counts(scene), installed);

@@ -145,8 +145,9 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
         // The page shows what was saved once the change came back.
         EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("channelUseSwitch", "checked").toBool() == use; },
                                         std::chrono::seconds(10)));
-        if (!use)
+        if (!use) {
             ASSERT_TRUE(viewer.screenshot("channel-unused", "setupMainView")) << viewer.error();
+        }
         EXPECT_EQ(hook.get("channelUseSwitch", "checked").toBool(), use);
     }
 

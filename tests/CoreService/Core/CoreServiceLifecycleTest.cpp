@@ -300,8 +300,9 @@ TEST(CoreServiceLifecycle, FirstStartMakesTheDataFolderAndItsFilesOwnerOnly)
             EXPECT_EQ(ModeOf(data + "/" + name), 0600u) << name;
         }
         for (const auto& entry : std::filesystem::directory_iterator(data))
-            if (entry.is_regular_file())
+            if (entry.is_regular_file()) {
                 EXPECT_EQ(ModeOf(entry.path().string()), 0600u) << entry.path();
+            }
         core->Stop();
     }
     EXPECT_EQ(ModeOf(data), 0700u);

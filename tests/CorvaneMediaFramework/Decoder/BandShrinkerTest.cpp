@@ -80,8 +80,9 @@ TEST(BandShrinker, EveryPictureEqualsTheScalersShrinking)
             const auto whole = scaler.scale(frame, VideoOutputParam{false, 320 / factor, 176 / factor, 0,
                                                                     VideoOutputFormat::Auto});
             ASSERT_TRUE(whole);
-            if (factor == 2 || VideoScaler::quartersInOnePass())
+            if (factor == 2 || VideoScaler::quartersInOnePass()) {
                 EXPECT_TRUE(samePlanes(*banded, *whole)) << "picture " << pictures;
+            }
             ++pictures;
         });
         EXPECT_GE(pictures, 23);

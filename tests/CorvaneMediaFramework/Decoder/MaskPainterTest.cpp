@@ -151,8 +151,9 @@ TEST(MaskPainter, SolidFillsTheEvenRectangleAndItsHalfInTheChroma)
             for (int x = 0; x < (1920 >> shift); ++x) {
                 const bool inside = x >= (192 >> shift) && x < (576 >> shift) && y >= (108 >> shift)
                                     && y < (324 >> shift);
-                if (!inside)
+                if (!inside) {
                     ASSERT_EQ(At(*frame, p, x, y), At(*before, p, x, y)) << p << ":" << x << "," << y;
+                }
             }
     }
     EXPECT_NE(At(*frame, 0, 191, 108), 16);

@@ -185,8 +185,9 @@ TEST(ImvCameraInterface, CeilingAndGroundViewsShowTheSceneUpright)
                                         c.mount),
                   0);
         ASSERT_EQ(engine.SetFiltering(2), 0);
-        if (!panorama)
+        if (!panorama) {
             ASSERT_EQ(engine.SetPosition(c.pan, c.tilt, c.fov, 0, 1), 0);
+        }
         ASSERT_EQ(engine.Update(), 0);
 
         // The ceiling's tilt counts down from the horizon, the ground's up.

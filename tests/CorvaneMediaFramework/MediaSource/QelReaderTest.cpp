@@ -66,8 +66,9 @@ protected:
         reader.open(path);
         Frames frames = reader.run();
         EXPECT_EQ(results.count(), 1) << path.toStdString();
-        if (results.count() == 1)
+        if (results.count() == 1) {
             EXPECT_EQ(results.at(0).at(0).value<MediaControlBase::Error>(), expected) << path.toStdString();
+        }
         return frames;
     }
 

@@ -68,9 +68,10 @@ TEST(KvxFileWriterTest, FinishWritesFramesStillQueuedAndCloseEndsTheFile)
         ASSERT_TRUE(WaitFor([&] { return writer.status() == KvxFileWriter::Finished; }));
         EXPECT_EQ(finished.count(), 0);
         const QString name = QFileInfo(writer.lastFilePath()).fileName();
-        if (finish)
+        if (finish) {
             EXPECT_TRUE(name.endsWith(QDateTime::fromMSecsSinceEpoch(3000).toLocalTime().toString("hhmmss") + ".kvx"))
                 << name.toStdString();
+        }
         EXPECT_TRUE(QFileInfo::exists(writer.lastFilePath()));
     }
 }

@@ -339,8 +339,9 @@ TEST(MediaPlayerPresentation, PosStreamsOpenTheTillTextBesideTheVideo)
         EXPECT_TRUE(player.hasControl()) << c.type << c.posFlag;
         const auto tills = player.findChildren<Corvane::Media::PosMediaControl*>();
         ASSERT_EQ(tills.size(), c.withTillText ? 1 : 0) << c.type << c.posFlag;
-        if (c.withTillText)
+        if (c.withTillText) {
             EXPECT_EQ(tills[0]->mediaParam().posId, QStringLiteral("pos"));
+        }
         player.close();
         EXPECT_TRUE(player.findChildren<Corvane::Media::PosMediaControl*>().isEmpty()) << c.type;
     }

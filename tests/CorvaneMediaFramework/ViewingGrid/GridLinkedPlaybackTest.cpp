@@ -217,8 +217,9 @@ TEST_F(LinkedPlayback, SixteenTilesOfOneRecorderFollowSpeedPauseAndStep)
         EXPECT_FLOAT_EQ(tile->rate, 4.0f);
         EXPECT_FALSE(tile->paused);
         EXPECT_EQ(tile->track, 0);
-        if (tile.get() != target)
+        if (tile.get() != target) {
             EXPECT_EQ(deviceCommands(tile.get()), 0) << tile->log.front();
+        }
     }
     clearLogs();
 

@@ -199,8 +199,9 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
         EXPECT_TRUE(shown("maskingSolidButton", "checked").toBool());
         player->setMaskPreviewOn(true);
         waitFor([] { return false; }, 500);
-        if (pictures)
+        if (pictures) {
             EXPECT_TRUE(saveScreenshot(window, QStringLiteral("masking_window")));
+        }
 
         // The masked copy from the window's export controls.
         findItem(window, "maskingExportFolder")->setProperty("text", QString::fromStdString(dir.path()));

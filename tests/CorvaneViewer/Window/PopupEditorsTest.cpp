@@ -80,8 +80,9 @@ TEST(PopupEditors, OpenCheckAndClose)
     EXPECT_EQ(name->property("text").toString(), QStringLiteral("Tour"));
     EXPECT_EQ(WindowObjectRegistry::shared(QStringLiteral("sequenceAddViewModel"))->property("sequenceName").toString(),
               QStringLiteral("Tour"));
-    if (pictures)
+    if (pictures) {
         EXPECT_TRUE(saveScreenshot(sequence, QStringLiteral("sequence_editor")));
+    }
 
     emit host.webPageAddView_Open(QStringLiteral("New Webpage"));
     QQuickWindow* webpage = nullptr;
@@ -98,8 +99,9 @@ TEST(PopupEditors, OpenCheckAndClose)
     ASSERT_TRUE(click(findItem(webpage, "webpageAddViewOk")));
     EXPECT_TRUE(waitFor([&] { return messageOf(webpage) == QStringLiteral("Please enter password."); }));
     click(findItem(webpage, "messageDialogClose"));
-    if (pictures)
+    if (pictures) {
         EXPECT_TRUE(saveScreenshot(webpage, QStringLiteral("webpage_editor")));
+    }
 
     emit host.openSequenceAddCancelDialog();
     QQuickWindow* noLayout = nullptr;

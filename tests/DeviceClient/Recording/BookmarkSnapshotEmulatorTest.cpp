@@ -178,10 +178,12 @@ TEST(BookmarkEmulator, AddRenameRemoveWithEvents)
 
     const auto all3 = events.all();
     for (const auto& event : all3) {
-        if (event->EventTypeId() == 11)
+        if (event->EventTypeId() == 11) {
             EXPECT_EQ(event->EventTypeName(), "DeviceAddBookmarkEvent");
-        if (event->EventTypeId() == 13)
+        }
+        if (event->EventTypeId() == 13) {
             EXPECT_EQ(static_cast<const DeviceRemoveBookmarksEvent&>(*event).bookmarkIds, (std::vector<std::string>{id}));
+        }
     }
 }
 

@@ -355,8 +355,9 @@ TEST(AiSearchCgi, ResolutionAndPageSizeTables)
         bool fatal = false;
         EXPECT_EQ(AiSearchView::ReadResolution(c.text, width, height, fatal), c.ok) << c.text;
         EXPECT_EQ(fatal, c.fatal) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(std::make_pair(width, height), std::make_pair(c.width, c.height)) << c.text;
+        }
     }
     EXPECT_EQ(AiSearchRun::PageSize(40), 40);
     EXPECT_EQ(AiSearchRun::PageSize(500), 100);
@@ -393,6 +394,7 @@ TEST(AiSearchEmulator, CloseWhilePollingEndsTheSearch)
     // A wait cut short ends it unanswered; a poll that was on its way when
     // the session closed fails, which is the search's one final answer.
     ASSERT_LE(answers.size(), 1u);
-    if (answers.size() == 1)
+    if (answers.size() == 1) {
         EXPECT_FALSE(answers.all()[0]->isContinue);
+    }
 }

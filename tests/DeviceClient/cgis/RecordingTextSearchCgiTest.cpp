@@ -76,8 +76,9 @@ TEST(RecordingTextSearchCgi, CountsTable)
         Parsed p;
         Parse(p, std::string(kHeader) + "TotalResultsFound=" + c.total + "\nResult.1.TextData=t\n");
         EXPECT_EQ(p.ok, c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(p.view.results().size(), c.hits);
+        }
     }
     Parsed badCount;
     Parse(badCount, "TotalResultsFound=1\nTotalCount=many\nResult.1.TextData=t\n");

@@ -33,8 +33,9 @@ TEST(DeviceActivity, RequestTimeOutCountsTheDevicesSilence)
         const auto last = c.lastAnswer ? std::optional(at(*c.lastAnswer)) : std::nullopt;
         const auto decision = DeviceActivity::Decide(at(c.sentAt), last, at(c.now), milliseconds(1000));
         EXPECT_EQ(decision.fail, c.fail) << c.what;
-        if (!c.fail)
+        if (!c.fail) {
             EXPECT_EQ(decision.wait, milliseconds(c.wait)) << c.what;
+        }
     }
 }
 

@@ -154,8 +154,9 @@ TEST_F(CvAutoTrackerTest, BoxesWithoutAreaInThePictureAreLostNotThrown)
         const Received second = Push(Picture(140, 100), time += 40);
         EXPECT_EQ(first.result.first == 3, c.tracked) << c.rect.x() << "," << c.rect.y();
         EXPECT_EQ(second.result.first == 3, c.tracked) << c.rect.x() << "," << c.rect.y();
-        if (!c.tracked)
+        if (!c.tracked) {
             EXPECT_TRUE(first.result.second.isNull());
+        }
     }
 }
 

@@ -60,8 +60,9 @@ TEST_F(LayoutTreeFixture, BuildAnnouncesEachLayoutWithItsItemsOnce)
                                                                      .toStdString()
                                                                : std::string(),
                                               last - first + 1);
-                         if (node->itemType() == CorvaneViewerDefine::CorvaneItemType::Layout)
+                         if (node->itemType() == CorvaneViewerDefine::CorvaneItemType::Layout) {
                              EXPECT_EQ(model.rowCount(row), node->childCount());
+                         }
                      });
     model.initializeTree();
     EXPECT_EQ(DumpLayouts(model), BuiltTree);

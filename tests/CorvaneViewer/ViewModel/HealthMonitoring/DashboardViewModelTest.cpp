@@ -249,9 +249,10 @@ TEST_F(DashboardTest, ViewShowsCountsListsAndAnEmptyChart)
     EXPECT_TRUE(CorvaneTest::WaitForGui(
         [&] { return item(root, "disconnectedCameraList")->property("count").toInt() == 1; }));
     EXPECT_EQ(text(root, "cameraErrorTotalText"), QStringLiteral("Error 2"));
-    if (CorvaneTest::CanGrabWindows())
+    if (CorvaneTest::CanGrabWindows()) {
         EXPECT_TRUE(CorvaneTest::SaveWindowShot(&view, QStringLiteral(HEALTH_SCREENSHOT_DIR),
                                                 QStringLiteral("dashboard_group_tree")));
+    }
 
     clickOn(item(root, "cameraFilterNVR"));
     ASSERT_TRUE(CorvaneTest::WaitForGui([&] { return item(root, "deviceTreeList")->isVisible(); }));

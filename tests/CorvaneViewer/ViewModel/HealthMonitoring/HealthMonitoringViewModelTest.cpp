@@ -432,8 +432,9 @@ TEST_F(HealthMonitoringWindowTest, CardsShowDiskZoneFirmwareAndAStoppedChannel)
     EXPECT_FALSE(item(item(first, "cameraCard_1"), "disconnectedBadge")->isVisible());
     EXPECT_TRUE(item(item(first, "cameraCard_2"), "disconnectedBadge")->isVisible());
     const QString folder = QStringLiteral(HEALTH_SCREENSHOT_DIR);
-    if (CorvaneTest::CanGrabWindows())
+    if (CorvaneTest::CanGrabWindows()) {
         EXPECT_TRUE(CorvaneTest::SaveWindowShot(window, folder, QStringLiteral("health_monitoring_before")));
+    }
 
     auto event = std::make_shared<Corvane::Device::ChannelStatusEvent>();
     event->deviceID = "dev-a";

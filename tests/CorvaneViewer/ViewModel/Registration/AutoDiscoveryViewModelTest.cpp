@@ -200,8 +200,9 @@ TEST_F(AutoRegistration, IpSettingRefusesAStartThatIsNoAddress)
         m_model->startIpSetting(c.dhcp, "admin", "pw", "80", c.start, "255.255.255.0", "192.168.1.1");
         EXPECT_EQ(m_fake.discoveries.size(), before + (c.sent ? 1u : 0u));
         ASSERT_EQ(refused.count(), refusedBefore + (c.sent ? 0 : 1));
-        if (!c.sent)
+        if (!c.sent) {
             EXPECT_EQ(refused.back()[0].toString(), "Please check IP address.");
+        }
         if (c.sent) // answer the nonce refresh: nothing is waited for any more
             m_fake.discoveries.back().second(Batch({}, false));
     }

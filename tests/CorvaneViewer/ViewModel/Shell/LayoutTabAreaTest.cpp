@@ -212,9 +212,10 @@ TEST_F(TabArea, OwnGridPerTabUnsavedMarkAndClosing)
         QObject* grid = gridOf(page(e.index));
         ASSERT_NE(grid, nullptr) << e.index;
         EXPECT_EQ(grid->property("mediaSuspended").toBool(), !e.shown) << e.index;
-        if (*e.layout)
+        if (*e.layout) {
             EXPECT_EQ(grid->property("layout").value<QObject*>()->property("layoutId").toString(),
                       QString::fromLatin1(e.layout));
+        }
     }
     EXPECT_NE(gridOf(page(0)), gridOf(page(1)));
     call("selectTab", 2);

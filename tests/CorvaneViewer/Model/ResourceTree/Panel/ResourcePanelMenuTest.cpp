@@ -491,8 +491,9 @@ TEST_F(ResourcePanelMenus, EntriesOfferedOnlyWhereTheyApply)
         QObject* menu = OpenMenu(rows);
         ASSERT_NE(menu, nullptr);
         for (const char* name : {"resourceMenuVerify", "resourceMenuVerifyAll"})
-            if (QQuickItem* entry = Entry(menu, QString::fromLatin1(name)))
+            if (QQuickItem* entry = Entry(menu, QString::fromLatin1(name))) {
                 EXPECT_FALSE(entry->isVisible() && entry->height() > 0) << name;
+            }
         QMetaObject::invokeMethod(panel()->findChild<QObject*>(QStringLiteral("resourceContextMenu")), "close");
         ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return !menu->property("opened").toBool(); }, std::chrono::seconds(3)));
     }

@@ -158,8 +158,9 @@ TEST_F(LogScreens, PagesShowTheirRows)
         QQuickItem* count = FindQuickItem(view.rootObject(), QStringLiteral("logResultCount"));
         ASSERT_NE(count, nullptr);
         EXPECT_EQ(count->property("text").toString(), QStringLiteral("3 results"));
-        if (CanGrabWindows())
+        if (CanGrabWindows()) {
             EXPECT_TRUE(SaveWindowShot(&view, QStringLiteral(CORVANE_LOG_SCREENSHOTS), QString::fromLatin1(page.shot)));
+        }
     }
     if (!CanGrabWindows())
         RunThisTestUnderXvfb("LogScreens.PagesShowTheirRows");
@@ -288,8 +289,9 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
     auto* model = qvariant_cast<QAbstractItemModel*>(result->property("tableModel"));
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(WaitForGui([&] { return model->rowCount() == 3; }));
-    if (CanGrabWindows())
+    if (CanGrabWindows()) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_LOG_SCREENSHOTS), QStringLiteral("event_search")));
+    }
     emit host.closeAll();
     ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));
     if (!CanGrabWindows())

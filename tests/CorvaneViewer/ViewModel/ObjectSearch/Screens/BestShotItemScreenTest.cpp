@@ -187,9 +187,10 @@ TEST_F(BestShotItemScreen, TilesSitWhereTheLayoutPutThemAndAPressShowsTheDetails
     EXPECT_EQ(Text("bestShotDetailLine_2"), QString::fromUtf8("\xc2\xb7  Clothing (Bottom) : -"));
     EXPECT_EQ(Text("bestShotDetailLine_3"), QString::fromUtf8("\xc2\xb7  Bag : No bag"));
     EXPECT_EQ(Anywhere("bestShotDetailTitle")->property("textFormat").toInt(), int(Qt::PlainText));
-    if (CanGrabWindows())
+    if (CanGrabWindows()) {
         EXPECT_TRUE(SaveWindowShot(m_window.get(), QStringLiteral(CORVANE_OBJECT_SEARCH_SCREENSHOTS),
                                    QStringLiteral("best_shot_tiles_detail")));
+    }
 
     QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, Centre(Tile(1)) + QPoint(-40, -40));
     EXPECT_TRUE(m_calls.calls.contains("doubleClicked d1 1 2000")) << m_calls.calls.join(" | ").toStdString();
@@ -217,9 +218,10 @@ TEST_F(BestShotItemScreen, FlagAndFilterButtonsShowOnHoverAndActInOrder)
     EXPECT_EQ(tooltip->property("parent").value<QQuickItem*>(), Tile(1));
     // Still flagged and the buttons stay while the pop-up is open.
     EXPECT_TRUE(In(1, "bestShotFlagButton")->isVisible());
-    if (CanGrabWindows())
+    if (CanGrabWindows()) {
         EXPECT_TRUE(SaveWindowShot(m_window.get(), QStringLiteral(CORVANE_OBJECT_SEARCH_SCREENSHOTS),
                                    QStringLiteral("best_shot_filter_popup")));
+    }
 
     // Licence plates have no filter button.
     Hover(2);

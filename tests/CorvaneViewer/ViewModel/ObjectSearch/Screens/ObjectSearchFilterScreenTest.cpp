@@ -316,9 +316,10 @@ protected:
     }
     void Shot(const char* name)
     {
-        if (CanGrabWindows())
+        if (CanGrabWindows()) {
             EXPECT_TRUE(SaveWindowShot(m_window.get(), QStringLiteral(CORVANE_OBJECT_SEARCH_SCREENSHOTS),
                                        QString::fromLatin1(name)));
+        }
     }
 
     std::shared_ptr<BridgeTest::FakeCoreService> m_core;

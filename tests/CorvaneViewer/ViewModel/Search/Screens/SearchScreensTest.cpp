@@ -506,9 +506,10 @@ TEST_F(SearchScreens, ObjectSearchPageCountsPiecesAndItsCancelStopsEveryUnfinish
         handlerOf("d1")(response);
     }
     ASSERT_TRUE(WaitForGui([&] { return progressText() == "4/7"; })) << progressText().toStdString();
-    if (CanGrabWindows())
+    if (CanGrabWindows()) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS),
                                    QStringLiteral("object_search_progress")));
+    }
 
     QQuickItem* cancel = FindQuickItem(window, QStringLiteral("objectSearchCancel"));
     ASSERT_NE(cancel, nullptr);
@@ -532,9 +533,10 @@ TEST_F(SearchScreens, ObjectSearchPageCountsPiecesAndItsCancelStopsEveryUnfinish
     QQuickItem* options = FindQuickItem(window, QStringLiteral("objectSearchOption_PersonClothingTopRed"));
     ASSERT_NE(options, nullptr);
     EXPECT_TRUE(WaitForGui([&] { return options->isVisible(); }));
-    if (CanGrabWindows())
+    if (CanGrabWindows()) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS),
                                    QStringLiteral("object_search_tiles_with_pane")));
+    }
     m_core->SetAnswer("DeviceMetaAttributeSearch", [](const std::shared_ptr<RequestBase>&) {
         return std::make_shared<Device::DeviceMetaAttributeSearchResponse>();
     });

@@ -138,8 +138,9 @@ TEST(MaintenanceScreen, ListsDevicesAndChannelsAndPaintsOlderFirmware)
     for (int r = 0; r < model->rowCount(); ++r)
         painted += model->data(model->index(r, 0), 259).toBool() ? 1 : 0;
     EXPECT_EQ(painted, 3); // the camera and the two older channels
-    if (canGrab)
+    if (canGrab) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("maintenance_firmware")));
+    }
 
     // The backup tab re-fills the table in its own layout.
     QQuickItem* backupTab = FindQuickItem(window->contentItem(), QStringLiteral("maintenanceTab_2"));
@@ -147,8 +148,9 @@ TEST(MaintenanceScreen, ListsDevicesAndChannelsAndPaintsOlderFirmware)
     QMetaObject::invokeMethod(page, "showTab", Q_ARG(QVariant, 2));
     ASSERT_TRUE(WaitForGui([&] { return model->columnCount() == 7; }, 15000));
     EXPECT_EQ(model->rowCount(), 2);
-    if (canGrab)
+    if (canGrab) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("maintenance_backup")));
+    }
     window->close();
 }
 

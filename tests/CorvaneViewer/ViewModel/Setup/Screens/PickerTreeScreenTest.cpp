@@ -136,8 +136,9 @@ protected:
 
     void shot(const char* name)
     {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
             EXPECT_TRUE(SaveWindowShot(m_window.get(), QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QLatin1String(name)));
+        }
     }
 
     QQmlEngine m_engine;

@@ -110,8 +110,9 @@ TEST(SetupMainView, HomeSearchAndDeviceList)
     QMetaObject::invokeMethod(window, "gotoHome");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(FindQuickItem(window, QStringLiteral("setupHomeView"))->isVisible());
-    if (canGrab)
+    if (canGrab) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("setup_home")));
+    }
 
     // "log" in the search box leaves the Log group with its three pages.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 0));
@@ -133,8 +134,9 @@ TEST(SetupMainView, HomeSearchAndDeviceList)
               QStringLiteral("Lobby (10.1.1.2)"));
     EXPECT_NE(FindQuickItem(window, QStringLiteral("channelRow_d1_2")), nullptr);
     EXPECT_EQ(window->property("currentPage").toInt(), 0);
-    if (canGrab)
+    if (canGrab) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("setup_device_list")));
+    }
 
     // A click on the device shows its panel; a click on a channel the
     // channel panel.
@@ -148,15 +150,17 @@ TEST(SetupMainView, HomeSearchAndDeviceList)
     EXPECT_EQ(FindQuickItem(window, QStringLiteral("addressField"))->property("text").toString(), QStringLiteral("10.1.1.2"));
     EXPECT_EQ(FindQuickItem(window, QStringLiteral("deviceNameField"))->property("text").toString(), QStringLiteral("Lobby"));
     EXPECT_TRUE(FindQuickItem(window, QStringLiteral("connectionSwitch"))->property("checked").toBool());
-    if (canGrab)
+    if (canGrab) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("setup_device_page")));
+    }
     click(FindQuickItem(window, QStringLiteral("channelRow_d1_1")));
     ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("deviceListChannelView"))->isVisible(); }));
     EXPECT_FALSE(FindQuickItem(window, QStringLiteral("deviceListDeviceView"))->isVisible());
     EXPECT_EQ(FindQuickItem(window, QStringLiteral("channelNameField"))->property("text").toString(), QStringLiteral("Cam1"));
     EXPECT_TRUE(FindQuickItem(window, QStringLiteral("channelUseSwitch"))->property("checked").toBool());
-    if (canGrab)
+    if (canGrab) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("setup_channel_page")));
+    }
 
     // The DDNS/P2P registration hides the window for its host.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 19));
