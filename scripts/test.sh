@@ -38,7 +38,8 @@ fi
 
 # The end-to-end suites spend much of their time waiting on the program and
 # its peers, and hold their slots while they wait: CTest runs more tests than
-# there are cores, so the others fill those waits.
+# there are cores, so the others fill those waits. Twice as many is the most
+# that holds on 2 cores: at three times, end-to-end suites ran out of time.
 CTEST_JOBS=${CTEST_JOBS:-$((JOBS * 2 < JOBS + 4 ? JOBS * 2 : JOBS + 4))}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
