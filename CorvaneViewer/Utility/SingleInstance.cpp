@@ -59,17 +59,26 @@ bool checkRunning(QSharedMemory& shared, QString& status)
     if (createSegment(shared))
         return false;
     CLOG_DEBUG(Service, "shared.create() fail (1)");
-    shared.attach(QSharedMemory::ReadWrite);
-    if (status == QLatin1String(SingleInstance::StatusUnknown)) {
-        CLOG_DEBUG(Service, "| checkRunning | Try to get program status from shared memory");
-        status = readStatus(shared);
-        CLOG_DEBUG(Service, "| checkRunning | ===== PROGRAM STATUS : {} =====", status.toStdString());
+    // Detaching from a segment nobody else is attached to removes it (and
+    // its key file): that is how the segment of a killed instance is taken
+    // over. The segment's key is made from only 16 bits of its key file's
+    // inode, so the key file made again may get the key of a segment another
+    // killed program left behind; the next round removes that one the same
+    // way. A running instance stays attached, and every round fails.
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        shared.attach(QSharedMemory::ReadWrite);
+        if (status == QLatin1String(SingleInstance::StatusUnknown)) {
+            CLOG_DEBUG(Service, "| checkRunning | Try to get program status from shared memory");
+            status = readStatus(shared);
+            CLOG_DEBUG(Service, "| checkRunning | ===== PROGRAM STATUS : {} =====", status.toStdString());
+        }
+        if (shared.isAttached())
+            shared.detach();
+        if (createSegment(shared))
+            return false;
+        CLOG_DEBUG(Service, "| checkRunning | shared.create() fail ({})", round + 2);
     }
-    if (shared.isAttached())
-        shared.detach();
-    if (createSegment(shared))
-        return false;
-    CLOG_DEBUG(Service, "| checkRunning | shared.create() fail (2)");
     return true;
 }
 
