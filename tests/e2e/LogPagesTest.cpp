@@ -607,8 +607,16 @@ TEST_F(LogPages, Step5_ADeletedRecorderReadsDeleted)
         std::chrono::seconds(20)));
 
     // Its rows in the audit and system logs now read its name + " [Deleted]".
+    // The core records the deletion after it has let go of the device, which
+    // can be after its row left the list: the search is made again until then.
     const QString deleted = name + QStringLiteral(" [Deleted]");
-    const Table audit = searchLogPage(10, QStringLiteral("auditLogResultView"));
+    Table audit;
+    HookClient::waitFor(
+        [&] {
+            audit = searchLogPage(10, QStringLiteral("auditLogResultView"));
+            return column(audit, 2).contains(deleted);
+        },
+        std::chrono::seconds(20));
     EXPECT_TRUE(column(audit, 2).contains(deleted)) << joined(column(audit, 2)) << s_viewer->logTail(8000);
     const Table system = searchLogPage(9, QStringLiteral("systemLogResultView"), "GetSystemLog, count=0");
     std::printf("after deleting %s, system log devices: %s\n", qPrintable(name), joined(column(system, 1)).c_str());
