@@ -36,8 +36,8 @@ protected:
     void TearDown() override
     {
         // Not our children: wait until each is gone, or the segment it still
-        // holds outlives the test, and a later test's key file that reuses
-        // its key file's inode would find it taken.
+        // holds outlives the test, and a later start whose key file meets its
+        // key (ftok() keeps only 16 bits of the inode) would find it taken.
         for (qint64 pid : m_detached)
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         for (qint64 pid : m_detached) {
