@@ -229,9 +229,11 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
                                                .toArray())
                                  .toJson(QJsonDocument::Compact)
                                  .toStdString();
-    if (typed)
-        for (const Row& row : shownRows(scene, static_cast<int>(ofType)))
+    if (typed) {
+        for (const Row& row : shownRows(scene, static_cast<int>(ofType))) {
             EXPECT_EQ(row.at(2), type);
+        }
+    }
     scene.hook().send({{"cmd", "invoke"}, {"name", "eventLogTypeFilter"}, {"window", kSetup}, {"method", "close"},
                        {"args", QJsonArray()}});
     // All types again.

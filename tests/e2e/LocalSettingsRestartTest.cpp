@@ -97,7 +97,7 @@ TEST_F(LocalSettingsRestart, AutostartEntryAndLanguageRestart)
     EXPECT_EQ(apply(hook), QStringLiteral("Local settings changed"));
     EXPECT_FALSE(std::filesystem::exists(entry));
     ASSERT_TRUE(closeMessage(hook));
-    EXPECT_TRUE(ViewerSession::restartedInstances().empty()) << "no restart without a language change";
+    EXPECT_TRUE(viewer.restartedInstances().empty()) << "no restart without a language change";
 
     // Another language: asked first; cancelling keeps everything.
     const QJsonArray languages = hook.get("languageBox", "model").toArray();
@@ -135,8 +135,8 @@ TEST_F(LocalSettingsRestart, AutostartEntryAndLanguageRestart)
 
     ASSERT_TRUE(viewer.followRestart()) << viewer.error() << viewer.logTail();
     EXPECT_NE(viewer.viewerPid(), pid);
-    EXPECT_EQ(ViewerSession::restartedInstances().size(), 1u);
-    EXPECT_EQ(ViewerSession::restartedInstances().front(), viewer.viewerPid());
+    EXPECT_EQ(viewer.restartedInstances().size(), 1u);
+    EXPECT_EQ(viewer.restartedInstances().front(), viewer.viewerPid());
     // The new instance runs in the chosen language: the login screen, then
     // the page shows it as the current one.
     ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();

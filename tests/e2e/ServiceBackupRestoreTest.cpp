@@ -170,7 +170,7 @@ TEST_F(ServiceBackupRestore, BackupResetAndRestoreAcrossRestarts)
     EXPECT_EQ(counts(scene), installed);
     EXPECT_FALSE(std::filesystem::exists(viewer.folder() + "/public/Documents/CorvaneViewer/Restore"));
     EXPECT_EQ(viewer.viewerPid(), pid);
-    EXPECT_TRUE(ViewerSession::restartedInstances().empty());
+    EXPECT_TRUE(viewer.restartedInstances().empty());
 
     // Reset: asked, answered, and the program restarts on an empty service.
     ASSERT_TRUE(hook.click("resetLink", {{"window", kSetup}})) << hook.lastError().toStdString();
@@ -185,7 +185,7 @@ TEST_F(ServiceBackupRestore, BackupResetAndRestoreAcrossRestarts)
     ASSERT_TRUE(closeMessage(hook));
     ASSERT_TRUE(viewer.followRestart()) << viewer.error() << viewer.logTail();
     EXPECT_NE(viewer.viewerPid(), pid);
-    EXPECT_EQ(ViewerSession::restartedInstances().size(), 1u);
+    EXPECT_EQ(viewer.restartedInstances().size(), 1u);
     // A reset service starts like a new installation.
     ASSERT_EQ(passAgreement(viewer, QStringLiteral("firstRun")), QStringLiteral("firstRun"));
     ASSERT_TRUE(viewer.setFirstRunPassword(kResetPassword)) << viewer.error();
@@ -206,7 +206,7 @@ TEST_F(ServiceBackupRestore, BackupResetAndRestoreAcrossRestarts)
     ASSERT_TRUE(closeMessage(hook));
     ASSERT_TRUE(viewer.followRestart()) << viewer.error() << viewer.logTail();
     EXPECT_NE(viewer.viewerPid(), resetPid);
-    EXPECT_EQ(ViewerSession::restartedInstances().size(), 1u);
+    EXPECT_EQ(viewer.restartedInstances().size(), 1u);
     ASSERT_EQ(passAgreement(viewer, QStringLiteral("login")), QStringLiteral("login"));
     ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
     ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error() << viewer.logTail();

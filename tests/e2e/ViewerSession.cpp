@@ -34,15 +34,22 @@ ViewerSession::ViewerSession(std::string prefix, bool followRestarts)
 
 namespace {
 
+// The strings of a /proc file of NUL-separated entries (empty when the
+// process is gone).
+std::vector<std::string> NullSeparated(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> entries;
+    std::string entry;
+    while (std::getline(in, entry, '\0'))
+        entries.push_back(entry);
+    return entries;
+}
+
 // A process's arguments (empty when it is gone).
 std::vector<std::string> CommandLine(int pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::vector<std::string> args;
-    std::string arg;
-    while (std::getline(in, arg, '\0'))
-        args.push_back(arg);
-    return args;
+    return NullSeparated("/proc/" + std::to_string(pid) + "/cmdline");
 }
 
 bool IsViewer(int pid)
@@ -61,8 +68,11 @@ int ViewerSession::readPidFile() const
     return pid;
 }
 
-std::vector<int> ViewerSession::restartedInstances()
+std::vector<int> ViewerSession::restartedInstances() const
 {
+    // Other scenarios' programs may run beside this one: an instance is this
+    // session's when it was given this session's data folder.
+    const std::string ours = "public=" + m_dir.file("public");
     std::vector<int> pids;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
@@ -70,8 +80,11 @@ std::vector<int> ViewerSession::restartedInstances()
             continue;
         const int pid = std::stoi(name);
         const std::vector<std::string> args = CommandLine(pid);
-        if (!args.empty() && args.front() == ViewerProgram()
-            && std::find(args.begin(), args.end(), "--restart") != args.end())
+        if (args.empty() || args.front() != ViewerProgram()
+            || std::find(args.begin(), args.end(), "--restart") == args.end())
+            continue;
+        const std::vector<std::string> environment = NullSeparated("/proc/" + name + "/environ");
+        if (std::find(environment.begin(), environment.end(), ours) != environment.end())
             pids.push_back(pid);
     }
     return pids;
@@ -153,13 +166,13 @@ void ViewerSession::kill()
     m_hook.disconnect();
     m_process.stop();
     // An instance a restart started left the process group; it is ended by
-    // its own id, once the pid file and its command line show it is ours.
-    if (m_followRestarts && m_viewerPid > 0 && IsViewer(m_viewerPid)) {
-        ::kill(m_viewerPid, SIGTERM);
-        HookClient::waitFor([&] { return !IsViewer(m_viewerPid); }, std::chrono::seconds(10));
-        if (IsViewer(m_viewerPid))
-            ::kill(m_viewerPid, SIGKILL);
-    }
+    // its own id, once its command line and data folder show it is ours.
+    const std::vector<int> restarted = restartedInstances();
+    for (const int pid : restarted)
+        ::kill(pid, SIGTERM);
+    HookClient::waitFor([&] { return restartedInstances().empty(); }, std::chrono::seconds(10));
+    for (const int pid : restartedInstances())
+        ::kill(pid, SIGKILL);
     m_viewerPid = 0;
 }
 

@@ -45,9 +45,9 @@ public:
     // instance ended and a new one, started with "--restart", shows its
     // window, and connects the hook to that one. Needs `followRestarts`.
     bool followRestart(std::chrono::milliseconds timeout = std::chrono::seconds(120));
-    // The running instances of the program that were started with
-    // "--restart" (process ids).
-    static std::vector<int> restartedInstances();
+    // The running instances of this session's program that were started
+    // with "--restart" (process ids).
+    std::vector<int> restartedInstances() const;
     // The process id of the instance the hook talks to (0: unknown).
     int viewerPid() const { return m_viewerPid; }
 

@@ -1,5 +1,7 @@
 #include "GuiTestMain.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -37,6 +39,7 @@ namespace CorvaneTest {
 int RunGuiTests(int argc, char** argv, const GuiTestOptions& options)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    CorvaneTest::KeepOffTheSessionBus();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool offscreen = qgetenv("QT_QPA_PLATFORM") == "offscreen";

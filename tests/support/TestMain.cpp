@@ -1,4 +1,5 @@
 #include "PulseAudioServer.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    CorvaneTest::KeepOffTheSessionBus();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("CorvaneTests");
     QCoreApplication::setApplicationName("CorvaneTests");

@@ -84,6 +84,11 @@ bool HaveProgram(const std::string& name)
     return RunCommand("command -v '" + name + "' >/dev/null 2>&1") == 0;
 }
 
+void KeepOffTheSessionBus()
+{
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-tests/session-bus", 0);
+}
+
 int FreeTcpPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -35,6 +35,14 @@ void WriteFile(const std::string& path, const std::string& content);
 int RunCommand(const std::string& command, std::string* output = nullptr, bool mergeStderr = false);
 bool HaveProgram(const std::string& name);
 
+// Points this process and the programs it starts at a session bus that is not
+// there, when no bus was given. Without an address, Qt's D-Bus link starts
+// the bus's launcher from a thread of its own, and a sanitized process forked
+// from a thread can hang in the child before it runs the launcher (the
+// allocator's lock was held by another thread), spinning on a core after the
+// test has ended. Nothing of ours talks on the bus.
+void KeepOffTheSessionBus();
+
 // A TCP port on 127.0.0.1 that was free when asked.
 int FreeTcpPort();
 // Waits until something accepts TCP connections on host:port.

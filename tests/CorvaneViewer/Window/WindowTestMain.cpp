@@ -13,6 +13,8 @@
 #include "WindowObjectRegistry.h"
 #include "LocalSettingViewModel.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -45,6 +47,7 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    CorvaneTest::KeepOffTheSessionBus();
     QTemporaryDir publicFolder;
     qputenv("public", publicFolder.path().toUtf8());
     QDir().mkpath(publicFolder.path() + QStringLiteral("/Documents/CorvaneViewer"));
