@@ -1,4 +1,5 @@
 include(CorvaneBuildSpeed)
+include(CorvaneTestSuites)
 
 # An area is a sub-folder with a CMakeLists.txt of its own: it builds its own
 # library or test program, so the folders above it leave its files out.
@@ -104,9 +105,9 @@ function(corvane_library)
 endfunction()
 
 # corvane_test(NAME <target> DIR <folder> [RESOURCE_LOCK <name>] DEPS ...): one
-# GoogleTest executable
-# of every .cpp below DIR, registered with CTest test by test. It links the
-# libraries under test; no library source is compiled again for it.
+# GoogleTest executable of every .cpp below DIR, registered with CTest suite
+# by suite (CorvaneTestSuites.cmake). It links the libraries under test; no
+# library source is compiled again for it.
 function(corvane_test)
   cmake_parse_arguments(ARG "" "NAME;DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
@@ -125,10 +126,6 @@ function(corvane_test)
   if(ARG_RESOURCE_LOCK)
     set(_lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
-  gtest_discover_tests(${ARG_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-               ${_lock})
+  corvane_add_test_suites(${ARG_NAME} ${_lock}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -51,7 +51,7 @@ int RunGuiTests(int argc, char** argv, const GuiTestOptions& options)
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName("CorvaneTests");
     QCoreApplication::setApplicationName("CorvaneTests");
-    const int result = RUN_ALL_TESTS();
+    const int result = CorvaneTest::TestRunExitCode(RUN_ALL_TESTS());
 #if defined(CORVANE_SANITIZER_RUNTIME)
     // The leak check runs while the application still lives, so what Qt
     // frees only in its own teardown is still reachable and not reported.

@@ -14,5 +14,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("CorvaneTests");
     QCoreApplication::setApplicationName("CorvaneTests");
-    return CorvaneTest::PulseAudioServer::finishProcess(RUN_ALL_TESTS());
+    return CorvaneTest::PulseAudioServer::finishProcess(CorvaneTest::TestRunExitCode(RUN_ALL_TESTS()));
 }

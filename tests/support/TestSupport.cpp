@@ -14,6 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,6 +89,14 @@ bool HaveProgram(const std::string& name)
 void KeepOffTheSessionBus()
 {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-tests/session-bus", 0);
+}
+
+int TestRunExitCode(int result)
+{
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (result == 0 && run.successful_test_count() == 0 && run.skipped_test_count() > 0)
+        return 77;
+    return result;
 }
 
 int FreeTcpPort()

@@ -43,6 +43,10 @@ bool HaveProgram(const std::string& name);
 // test has ended. Nothing of ours talks on the bus.
 void KeepOffTheSessionBus();
 
+// The exit code a test main returns for RUN_ALL_TESTS()'s `result`: 77,
+// which CTest reports as "Skipped", when every case that ran was skipped.
+int TestRunExitCode(int result);
+
 // A TCP port on 127.0.0.1 that was free when asked.
 int FreeTcpPort();
 // Waits until something accepts TCP connections on host:port.

@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     if (bridge->Settings())
         bridge->Settings()->loadSetting();
     bridge->Start();
-    const int result = RUN_ALL_TESTS();
+    const int result = CorvaneTest::TestRunExitCode(RUN_ALL_TESTS());
     bridge->Stop();
     QCoreServiceManager::Release();
 #if defined(CORVANE_SANITIZER_RUNTIME)
