@@ -178,7 +178,9 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(web.value("ok").toBool()) << web.value("error").toString().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("deviceWebPageWindow"); }, std::chrono::seconds(30)));
     ASSERT_TRUE(HookClient::waitFor([&] { return !hook.get("deviceWebPageWindow", "message").toString().isEmpty(); },
-                                    std::chrono::seconds(60)));
+                                    std::chrono::seconds(60)))
+        << "the page at " << hook.get("deviceWebView", "url").toString().toStdString()
+        << " stopped at no certificate\n" << viewer.logTail(8000);
     const std::size_t beforePage = peers.journal("camera").size();
     const QJsonObject accepted = hook.send({{"cmd", "invoke"}, {"name", "deviceWebPageWindow"},
                                             {"method", "acceptCertificate"}, {"args", QJsonArray()}});
