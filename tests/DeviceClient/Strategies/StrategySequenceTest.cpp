@@ -6,6 +6,7 @@
 
 #include "../Connect/ConnectRig.h"
 #include "../http/HttpPeers.h"
+#include "ClosedTcpPort.h"
 #include "TestSupport.h"
 #include "remote/EasyConnection.h"
 
@@ -27,8 +28,8 @@ TEST(StrategySequence, DdnsAddressRefusesThenP2PRelayConnects)
         client.DeviceConnectDeviceInfo(request, std::move(done), std::move(failure));
     });
     const std::string p2pId = std::string("ZZ") + EasyConnection::ProductMarker + "7";
-    const auto closedPort = static_cast<uint16_t>(FreeTcpPort());
-    rig.script->ddns = {true, "127.0.0.1", closedPort, p2pId, 200};
+    const ClosedTcpPort closed;
+    rig.script->ddns = {true, "127.0.0.1", closed.port(), p2pId, 200};
     rig.script->p2p.ok = true;
     rig.script->p2p.localHttp = static_cast<uint16_t>(emulator.port());
     rig.script->p2p.localRtsp = 15554;

@@ -5,6 +5,7 @@
 #include "StrategyRig.h"
 
 #include "../http/HttpPeers.h"
+#include "ClosedTcpPort.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +58,8 @@ TEST(TryConnectingZ4DDNS, AnswersOnEveryRoad)
         registered.connectedType = 7;
         registered.macAddress = "00163E2A3B4C";
         rig.onStrand([&] { rig.impl->connectionInfo() = registered; });
-        const uint16_t port = c.deviceListens ? static_cast<uint16_t>(emulator.port())
-                                              : static_cast<uint16_t>(FreeTcpPort());
+        const ClosedTcpPort closed;
+        const uint16_t port = c.deviceListens ? static_cast<uint16_t>(emulator.port()) : closed.port();
         rig.script->partnerDdns = {c.queryOk, "127.0.0.1", port, 443, 554};
 
         EXPECT_EQ(TryConnecting(rig), c.expected);
