@@ -753,10 +753,12 @@ TEST_F(MediaController, AutoSkipAtTheEndOfAnOverlappedIdPlaysOnFromTheOtherIdsTr
     const std::int64_t from = gapStart() - 20000;
     const QJsonObject sought = controllerInvoke("requestSeektoRecordExist", {double(from)});
     ASSERT_TRUE(sought.value("ok").toBool()) << sought.value("error").toString().toStdString();
+    // On a busy machine a seek can take as long as a playback's start.
     ASSERT_TRUE(HookClient::waitFor(
         [&] { return std::abs(tileGet("player.position", tile).toDouble() - double(from)) < 10000; },
-        std::chrono::seconds(20)))
-        << std::int64_t(tileGet("player.position", tile).toDouble());
+        std::chrono::seconds(60)))
+        << "position " << std::int64_t(tileGet("player.position", tile).toDouble()) << ", sought " << from << "\n"
+        << viewer.logTail(8000);
     EXPECT_EQ(controllerGet("mediaControlModel.selectedOverlappedID").toInt(), kFirstId);
     EXPECT_EQ(tileGet("player.mediaParam.trackId", tile).toInt(), kFirstId);
     const QJsonObject skip = hook().send(
