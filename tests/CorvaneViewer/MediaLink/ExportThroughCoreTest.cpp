@@ -205,7 +205,9 @@ QString LocalText(std::int64_t ms)
 TEST_F(ExportThroughCoreTest, TwoMinutesToMatroska)
 {
     bool failed = true;
-    const QStringList files = Export({QStringLiteral("Backup.mkv")}, &failed);
+    Job job;
+    job.fileName = QStringLiteral("Backup.mkv");
+    const QStringList files = Export(job, &failed);
     EXPECT_FALSE(failed);
     ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString() << s_rig->logs();
     const QString name = files.first();
@@ -249,7 +251,8 @@ TEST_F(ExportThroughCoreTest, TwoMinutesToKvx)
                                                                             QString::fromStdString(keys.file("data")));
     QString ownPassword;
     ASSERT_TRUE(SigningCertificate::Ensure(own, &ownPassword));
-    Job job{QStringLiteral("Backup.kvx")};
+    Job job;
+    job.fileName = QStringLiteral("Backup.kvx");
     job.password = QStringLiteral("Harbour-7");
     job.signature = true;
     job.pfxPath = own.pfxPath;
@@ -347,7 +350,8 @@ TEST_F(ExportThroughCoreTest, TwoMinutesToKvx)
 // every picture of its size.
 TEST_F(ExportThroughCoreTest, APictureSizeChangeGivesTwoFilesNamedByTheirTimes)
 {
-    Job job{QStringLiteral("Resized.mkv")};
+    Job job;
+    job.fileName = QStringLiteral("Resized.mkv");
     job.startMs = kResizedStartMs;
     bool failed = true;
     QStringList files = Export(job, &failed);
