@@ -16,8 +16,11 @@ ClosedTcpPort::ClosedTcpPort()
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
     if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-        || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (m_fd >= 0)
+            ::close(m_fd);
         throw std::runtime_error("no closed TCP port could be held");
+    }
     m_port = ntohs(addr.sin_port);
 }
 

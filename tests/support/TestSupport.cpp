@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "ClosedTcpPort.h"
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
@@ -101,19 +103,11 @@ int TestRunExitCode(int result)
 
 int FreeTcpPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        socklen_t len = sizeof addr;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-            port = ntohs(addr.sin_port);
+    try {
+        return ClosedTcpPort().port();
+    } catch (const std::runtime_error&) {
+        return -1;
     }
-    ::close(fd);
-    return port;
 }
 
 bool WaitForPort(const std::string& host, int port, std::chrono::milliseconds timeout)
