@@ -10,6 +10,7 @@
 #include "FisheyeReference.h"
 #include "Controller/ControllerManager.h"
 #include "Controller/ControllerModel.h"
+#include "DecoderManager/DecoderManager.h"
 #include "GridQmlFixture.h"
 #include "Dewarp/ImvDewarp.h"
 #include "MediaLayoutItemViewModel.h"
@@ -222,6 +223,10 @@ TEST_F(GridFisheye, ViewModesOfEachMountMatchV360AndPtzStaysOnTheClient)
         return;
     }
     ASSERT_TRUE(makeClip()) << "ffmpeg could not make the fisheye clip";
+    // Every picture decoded, whatever the machine's load: the overload
+    // protection would go to one key frame a second while other tests keep
+    // the machine busy, and each settled view waits for two new pictures.
+    DecoderManager::instance()->setOverloadProtection(false);
     const std::string journal = m_dir.file("journal.jsonl");
     CorvaneTest::ViewerCoreRig::Options options;
     options.video = m_fisheye.clip();

@@ -2,6 +2,7 @@
 
 #include <QQmlContext>
 
+#include "DecoderManager/DecoderManager.h"
 #include "Player/CorvaneMediaPlayer.h"
 #include "ViewingGridRegistration.h"
 
@@ -15,6 +16,10 @@ using namespace Corvane::Media;
 void GridQml::SetUp()
 {
     RegisterViewingGridTypes();
+    // Every picture decoded, whatever the machine's load: once the load has
+    // lasted the monitor's whole history, the overload protection keeps the
+    // decoders to key frames, and a tile waiting for its picture sees none.
+    DecoderManager::instance()->setOverloadProtection(false);
     link = std::make_shared<RecordingCoreLink>();
     CorvaneMediaPlayer::setCoreLink(link);
 }
