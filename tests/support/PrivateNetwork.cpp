@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,6 +54,35 @@ std::string ConfigureEnd(const std::string& device, const std::string& address, 
     if (!route.empty())
         commands += " && ip route add " + route + " dev " + device;
     return commands;
+}
+// True when a datagram to the all-nodes group can be routed out of `device`.
+bool RoutesIpv6Multicast(const std::string& device)
+{
+    const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in6 to{};
+    to.sin6_family = AF_INET6;
+    to.sin6_port = htons(9);
+    to.sin6_scope_id = ::if_nametoindex(device.c_str());
+    ::inet_pton(AF_INET6, "ff02::1", &to.sin6_addr);
+    const bool routed = to.sin6_scope_id != 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    ::close(fd);
+    return routed;
+}
+
+// True when `device` has carrier (read through a socket, as /sys shows the
+// namespace that mounted it).
+bool HasCarrier(const std::string& device)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    ifreq request{};
+    std::snprintf(request.ifr_name, sizeof request.ifr_name, "%s", device.c_str());
+    const bool running = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_RUNNING) != 0;
+    ::close(fd);
+    return running;
 }
 } // namespace
 
@@ -138,6 +173,22 @@ bool PeerNetwork::Link(int pid, std::string& error)
         return false;
     }
     return true;
+}
+
+bool PeerNetwork::WaitUntilCarrying(std::string& error) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (true) {
+        const bool up = HasCarrier(kOwnEnd);
+        if (up && (m_options.ownLinkLocal.empty() || RoutesIpv6Multicast(kOwnEnd)))
+            return true;
+        if (std::chrono::steady_clock::now() > deadline) {
+            error = std::string("the link did not come up: ") + kOwnEnd + " is "
+                    + (up ? "up but routes no IPv6 multicast" : "without carrier");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::vector<int> BoundUdpPorts()

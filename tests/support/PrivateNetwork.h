@@ -65,6 +65,12 @@ public:
     // veth pair, moves one end there and configures ours. False with `error`.
     bool Link(int pid, std::string& error);
 
+    // Once the peer has set its end up: waits until ours has carrier and,
+    // with link-local addresses, routes IPv6 multicast (the kernel adds
+    // that route only when the carrier, which it reports late, is there).
+    // False with `error` after 10 s.
+    bool WaitUntilCarrying(std::string& error) const;
+
 private:
     PeerNetworkOptions m_options;
 };

@@ -43,6 +43,7 @@ std::unique_ptr<UdpDiscoveryPeer> StartDevices(PeerNetwork& network, const std::
     std::string error;
     EXPECT_TRUE(network.Link(peer->pid(), error)) << error;
     EXPECT_TRUE(peer->waitFor({"\"ready\""}, 20s)) << "the UDP emulator did not start";
+    EXPECT_TRUE(network.WaitUntilCarrying(error)) << error;
     return peer;
 }
 
