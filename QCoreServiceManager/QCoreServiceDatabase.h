@@ -175,12 +175,18 @@ public:
     // Applies one core or device event; events the cache does not follow are
     // ignored. Runs on the core's event thread before the screens hear of it.
     void UpdateByEvent(const std::shared_ptr<Corvane::EventBase>& event);
+    // Counts the bookmark events applied for a device. Taken when its list
+    // is asked for, it tells whether the list may miss a later change.
+    std::uint64_t BookmarkRevision(const std::string& deviceID) const;
     // Compares a device's bookmark list as just read with the cached ones and
     // updates the cache: `added` the new ones, `changed` id -> name of those
     // cached already, `removed` the ids of cached ones the device lost.
-    void SyncDeviceBookmarks(const std::string& deviceID, const std::vector<DeviceBookmark>& fetched,
+    // With `readAt`, a list asked for at that revision: false, and the cache
+    // left as it is, when bookmark events of the device came in since, as
+    // the list may predate them.
+    bool SyncDeviceBookmarks(const std::string& deviceID, const std::vector<DeviceBookmark>& fetched,
                              std::vector<DeviceBookmark>& added, std::map<std::string, std::string>& changed,
-                             std::vector<std::string>& removed);
+                             std::vector<std::string>& removed, std::optional<std::uint64_t> readAt = std::nullopt);
 
 private:
     using DevicePtr = std::shared_ptr<const Device>;
@@ -217,6 +223,7 @@ private:
     std::map<std::string, SequenceLayout> m_sequenceLayouts;
     std::map<std::string, Webpage> m_webpages;
     std::map<std::string, DeviceBookmark> m_bookmarks;
+    std::map<std::string, std::uint64_t> m_bookmarkRevisions; // device id -> bookmark events applied
     std::map<std::string, EventRule> m_eventRules;
     std::map<std::string, EventSchedule> m_eventSchedules;
     std::shared_ptr<EventEmail> m_eventEmail;

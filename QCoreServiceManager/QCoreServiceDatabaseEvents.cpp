@@ -350,18 +350,21 @@ void QCoreServiceDatabase::ApplySaveChannelsLocked(const EventBase& event)
 void QCoreServiceDatabase::ApplyBookmarkEventLocked(const EventBase& event)
 {
     if (const auto* e = As<DeviceEvents::DeviceAddBookmarksEvent>(event)) {
+        ++m_bookmarkRevisions[e->deviceID];
         for (const auto& bookmark : e->bookmarks) {
             DeviceBookmark record = ToDeviceBookmark(bookmark);
             std::string id = record.bookmarkID;
             m_bookmarks.insert_or_assign(std::move(id), std::move(record));
         }
     } else if (const auto* u = As<DeviceEvents::DeviceUpdateBookmarksEvent>(event)) {
+        ++m_bookmarkRevisions[u->deviceID];
         for (const auto& [id, value] : u->bookmarks) {
             auto cached = m_bookmarks.find(id);
             if (cached != m_bookmarks.end())
                 cached->second.name = NameOf(value);
         }
     } else if (const auto* r = As<DeviceEvents::DeviceRemoveBookmarksEvent>(event)) {
+        ++m_bookmarkRevisions[r->deviceID];
         EraseIds(m_bookmarks, r->bookmarkIds);
     }
 }
@@ -446,16 +449,28 @@ void QCoreServiceDatabase::LoadFullInfo(const FullInfoEvent& event)
     }
 }
 
-void QCoreServiceDatabase::SyncDeviceBookmarks(const std::string& deviceID, const std::vector<DeviceBookmark>& fetched,
+std::uint64_t QCoreServiceDatabase::BookmarkRevision(const std::string& deviceID) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_bookmarkRevisions.find(deviceID);
+    return found != m_bookmarkRevisions.end() ? found->second : 0;
+}
+
+bool QCoreServiceDatabase::SyncDeviceBookmarks(const std::string& deviceID, const std::vector<DeviceBookmark>& fetched,
                                                std::vector<DeviceBookmark>& added,
                                                std::map<std::string, std::string>& changed,
-                                               std::vector<std::string>& removed)
+                                               std::vector<std::string>& removed, std::optional<std::uint64_t> readAt)
 {
     std::set<std::string> fetchedIDs;
     for (const DeviceBookmark& bookmark : fetched)
         fetchedIDs.insert(bookmark.bookmarkID);
 
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (readAt) {
+        const auto found = m_bookmarkRevisions.find(deviceID);
+        if ((found != m_bookmarkRevisions.end() ? found->second : 0) != *readAt)
+            return false;
+    }
     for (const DeviceBookmark& bookmark : fetched) {
         auto [cached, inserted] = m_bookmarks.try_emplace(bookmark.bookmarkID, bookmark);
         if (inserted) {
@@ -472,4 +487,5 @@ void QCoreServiceDatabase::SyncDeviceBookmarks(const std::string& deviceID, cons
     for (const std::string& id : gone)
         m_bookmarks.erase(id);
     removed.insert(removed.end(), gone.begin(), gone.end());
+    return true;
 }

@@ -209,7 +209,9 @@ private:
     void Emit(std::shared_ptr<Corvane::EventBase> event);
     void FollowUp(const Corvane::EventBase& event);
     void AnnounceRemovedDeviceBookmarks(const std::string& deviceId);
-    void onDeviceGetAllBookmarkReply(const std::string& deviceId, const QCoreServiceReplyPtr& reply);
+    // `readAt`: the cache's bookmark revision of the device when it was asked.
+    void onDeviceGetAllBookmarkReply(const std::string& deviceId, std::uint64_t readAt,
+                                     const QCoreServiceReplyPtr& reply);
 
     // Shared, not a Qt child: the e-mail sender may hold it past the bridge.
     QSharedPointer<QCoreServiceDatabase> m_cache;

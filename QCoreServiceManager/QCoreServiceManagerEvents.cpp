@@ -19,6 +19,8 @@
 #include <Requests/DeviceBookmarkRequests.h>
 #include <Responses/DeviceBookmarkResponses.h>
 
+#include <cstdint>
+
 using Corvane::EventBase;
 using Corvane::LogTag::QServiceManager;
 
@@ -142,13 +144,15 @@ void QCoreServiceManager::deviceGetAllBookmark(std::string deviceId)
     request->deviceID = deviceId;
     for (const auto& channel : device.channels)
         request->channelIDs.push_back(channel.first);
+    const std::uint64_t readAt = m_cache->BookmarkRevision(deviceId);
     RequestToCoreService(&Corvane::Core::ICoreService::DeviceGetAllBookmark, this, request,
-                         [this, deviceId](const QCoreServiceReplyPtr& reply) {
-                             onDeviceGetAllBookmarkReply(deviceId, reply);
+                         [this, deviceId, readAt](const QCoreServiceReplyPtr& reply) {
+                             onDeviceGetAllBookmarkReply(deviceId, readAt, reply);
                          });
 }
 
-void QCoreServiceManager::onDeviceGetAllBookmarkReply(const std::string& deviceId, const QCoreServiceReplyPtr& reply)
+void QCoreServiceManager::onDeviceGetAllBookmarkReply(const std::string& deviceId, std::uint64_t readAt,
+                                                      const QCoreServiceReplyPtr& reply)
 {
     const auto response = reply ? reply->As<Corvane::Device::DeviceGetAllBookmarkResponse>() : nullptr;
     if (!response || response->isFailed()) {
@@ -161,7 +165,14 @@ void QCoreServiceManager::onDeviceGetAllBookmarkReply(const std::string& deviceI
     std::vector<Corvane::Device::DeviceBookmark> added;
     std::map<std::string, std::string> changed;
     std::vector<std::string> removed;
-    m_cache->SyncDeviceBookmarks(deviceId, response->bookmarks, added, changed, removed);
+    if (!m_cache->SyncDeviceBookmarks(deviceId, response->bookmarks, added, changed, removed, readAt)) {
+        // A bookmark was added, renamed or removed while the list was read:
+        // the list may not hold that change, so it is read again.
+        CLOG_DEBUG(QServiceManager, "QCoreServiceManager::deviceGetAllBookmark outdated, reading again. deviceId={}",
+                   deviceId);
+        deviceGetAllBookmark(deviceId);
+        return;
+    }
 
     // The cache is current already: these go straight to the screens.
     if (!added.empty()) {

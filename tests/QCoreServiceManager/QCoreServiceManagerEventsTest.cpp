@@ -25,7 +25,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BridgeTest {
@@ -254,6 +256,61 @@ TEST_F(BridgeEventsTest, DeviceEventsFollowUpWithBookmarks)
     Deliver(removed);
     EXPECT_EQ(TakeSeen(), (std::vector<std::string>{"10013", "13:dev-a:bm-1,"}));
     EXPECT_FALSE(m_bridge->DB()->FindBookmark("bm-1", cached));
+}
+
+TEST_F(BridgeEventsTest, ABookmarkAddedWhileTheListIsReadIsKeptAndTheListReadAgain)
+{
+    SetBookmarks("dev-a", {});
+    LoginWith(CacheTest::MakeFullInfo());
+    TakeSeen();
+
+    // The next list is held until a bookmark event has come in.
+    std::mutex heldMutex;
+    std::vector<std::pair<std::shared_ptr<RequestBase>, ResponseHandler>> held;
+    m_core->SetReplier("DeviceGetAllBookmark", [&](const std::shared_ptr<RequestBase>& request,
+                                                    const ResponseHandler& reply) {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        held.emplace_back(request, reply);
+    });
+    auto connected = std::make_shared<DeviceStatusEvent>();
+    connected->deviceID = "dev-a";
+    connected->deviceStatus = CacheTest::MakeStatus("dev-a", 4);
+    connected->device = CacheTest::MakeDevice("dev-a", 2);
+    Deliver(connected);
+    auto add = std::make_shared<DeviceAddBookmarksEvent>();
+    add->deviceID = "dev-a";
+    add->bookmarks.resize(1);
+    add->bookmarks[0].bookmarkID = "bm-new";
+    add->bookmarks[0].deviceID = "dev-a";
+    add->bookmarks[0].name = "Gate";
+    Deliver(add);
+    EXPECT_EQ(TakeSeen(), (std::vector<std::string>{"1", "11:dev-a:bm-new=Gate,"}));
+
+    auto answer = [&](std::vector<DeviceBookmark> bookmarks) {
+        std::pair<std::shared_ptr<RequestBase>, ResponseHandler> first;
+        {
+            std::lock_guard<std::mutex> lock(heldMutex);
+            ASSERT_FALSE(held.empty());
+            first = held.front();
+            held.erase(held.begin());
+        }
+        auto response = std::make_shared<DeviceGetAllBookmarkResponse>();
+        response->bookmarks = std::move(bookmarks);
+        first.second(response);
+        Settle();
+    };
+    // The list read before the bookmark came: it is not applied, and the
+    // device is asked again.
+    const auto asked = BookmarkRequests().size();
+    answer({});
+    DeviceBookmark cached;
+    EXPECT_TRUE(m_bridge->DB()->FindBookmark("bm-new", cached));
+    EXPECT_TRUE(TakeSeen().empty());
+    EXPECT_EQ(BookmarkRequests().size(), asked + 1);
+    answer({Mark("dev-a", "bm-new", "Gate")});
+    EXPECT_TRUE(m_bridge->DB()->FindBookmark("bm-new", cached));
+    EXPECT_EQ(TakeSeen(), (std::vector<std::string>{"12:dev-a:bm-new=Gate,"}));
+    EXPECT_EQ(BookmarkRequests().size(), asked + 1);
 }
 
 TEST_F(BridgeEventsTest, SwitchedOffPanelNotificationsAreDropped)

@@ -70,6 +70,17 @@ std::vector<int> StatusesOf(const EventLog& events)
     return out;
 }
 
+// The last status event: the event stream, connected again with the
+// device, may already have delivered events after it.
+std::shared_ptr<DeviceStatusEvent> LastStatusOf(const EventLog& events)
+{
+    const auto all = events.all();
+    for (auto e = all.rbegin(); e != all.rend(); ++e)
+        if (auto status = std::dynamic_pointer_cast<DeviceStatusEvent>(*e))
+            return status;
+    return nullptr;
+}
+
 void Connect(ClientRig& rig, const ImplEmulator& emulator)
 {
     auto request = std::make_shared<DeviceConnectRequest>();
@@ -148,7 +159,7 @@ TEST(KeepAliveTest, AuthenticationFailureDisconnectsThenWaitsLongerAndReconnects
     emulator.setFaults("");
     ASSERT_TRUE(events.waitFor(1, 2, Generous));
     EXPECT_EQ(StatusesOf(events), (std::vector<int>{3, 4}));
-    auto reconnected = std::dynamic_pointer_cast<DeviceStatusEvent>(events.all().back());
+    const auto reconnected = LastStatusOf(events);
     ASSERT_TRUE(reconnected && reconnected->device);
     EXPECT_EQ(reconnected->device->modelName, "XNV-EMU1");
     EXPECT_EQ(rig.status(), Core::DeviceStatusType::Connected);

@@ -526,6 +526,36 @@ TEST(QCoreServiceDatabaseEvents, SyncDeviceBookmarksReportsAddedChangedAndRemove
     EXPECT_TRUE(cache->GetBookmarks().empty());
 }
 
+TEST(QCoreServiceDatabaseEvents, AListReadBeforeABookmarkEventDoesNotUndoIt)
+{
+    auto cache = LoadedCache();
+    std::vector<Dev::DeviceBookmark> added;
+    std::map<std::string, std::string> changed;
+    std::vector<std::string> removed;
+    const auto asked = cache->BookmarkRevision("dev-a");
+
+    // A bookmark added on the device while its list was being read.
+    auto add = Make<Dev::DeviceAddBookmarksEvent>();
+    add->deviceID = "dev-a";
+    add->bookmarks.resize(1);
+    add->bookmarks[0].bookmarkID = "bm-new";
+    add->bookmarks[0].deviceID = "dev-a";
+    cache->UpdateByEvent(add);
+    EXPECT_EQ(cache->BookmarkRevision("dev-b"), 0u) << "counted for its own device only";
+
+    EXPECT_FALSE(cache->SyncDeviceBookmarks("dev-a", {MakeBookmark("bm-1", "dev-a", "Door")}, added, changed, removed,
+                                            asked));
+    EXPECT_TRUE(added.empty());
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(cache->GetDeviceBookmarkIDs("dev-a"), (std::vector<std::string>{"bm-new"}));
+
+    // Read again after the event: applied.
+    EXPECT_TRUE(cache->SyncDeviceBookmarks("dev-a", {MakeBookmark("bm-1", "dev-a", "Door")}, added, changed, removed,
+                                           cache->BookmarkRevision("dev-a")));
+    EXPECT_EQ(removed, (std::vector<std::string>{"bm-new"}));
+    EXPECT_EQ(cache->GetDeviceBookmarkIDs("dev-a"), (std::vector<std::string>{"bm-1"}));
+}
+
 TEST(QCoreServiceDatabaseEvents, DeviceAndStatusAreKeptApart)
 {
     // The core may name a status without its device, and a saved channel

@@ -27,7 +27,9 @@ namespace Corvane::Viewer {
 
 namespace {
 
-QString tr(const char* text)
+// The program's own context: a plain tr() in a member would look the text
+// up under the class's name, which holds no translation.
+QString translated(const char* text)
 {
     return QCoreApplication::translate("CorvaneLinguist", text);
 }
@@ -113,7 +115,8 @@ void SystemMaintenanceViewModel::startBackup(const QString& path, bool includeDe
                                            response ? response->backupFilePath : std::string()));
                                        CLOG_INFO(LogTag::None, "SystemMaintenanceViewModel::startBackup answered {} {}",
                                                  static_cast<int>(code), file.toStdString());
-                                       emit showMessageBox(tr("Backup"), trText(ErrorCodeToString(code)), false, file);
+                                       emit showMessageBox(translated("Backup"), trText(ErrorCodeToString(code)), false,
+                                                           file);
                                    });
 }
 
@@ -137,7 +140,7 @@ void SystemMaintenanceViewModel::startRestore(const QString& path)
     CLOG_INFO(LogTag::None, "SystemMaintenanceViewModel::startRestore {}", request->backupFilePath);
     m_bridge->RequestToCoreService(&Core::ICoreService::RestoreService, this, request,
                                    [this](const QCoreServiceReplyPtr& reply) {
-                                       answerRestoreOrReset(tr("Restore"), static_cast<int>(reply->errorCode()));
+                                       answerRestoreOrReset(translated("Restore"), static_cast<int>(reply->errorCode()));
                                    });
 }
 
@@ -149,7 +152,7 @@ void SystemMaintenanceViewModel::startReset()
     m_bridge->RequestToCoreService(&Core::ICoreService::ResetService, this,
                                    std::make_shared<Core::ResetServiceRequest>(),
                                    [this](const QCoreServiceReplyPtr& reply) {
-                                       answerRestoreOrReset(tr("reset"), static_cast<int>(reply->errorCode()));
+                                       answerRestoreOrReset(translated("reset"), static_cast<int>(reply->errorCode()));
                                    });
 }
 

@@ -28,7 +28,9 @@ namespace Corvane::Viewer {
 
 namespace {
 
-QString tr(const char* text)
+// The program's own context: a plain tr() in a member would look the text
+// up under the class's name, which holds no translation.
+QString translated(const char* text)
 {
     return QCoreApplication::translate("CorvaneLinguist", text);
 }
@@ -203,8 +205,8 @@ void SystemMaintenanceViewModel::handOver()
         CLOG_INFO(LogTag::None, "SystemMaintenanceViewModel::httpFinished() no installer command; kept {}",
                   m_downloadFilePath.toStdString());
         setNeedUpdate(true);
-        emit showMessageBox(tr("Update"), tr("The new version was downloaded. Install it from this file:"), false,
-                            shownPath);
+        emit showMessageBox(translated("Update"),
+                            translated("The new version was downloaded. Install it from this file:"), false, shownPath);
         return;
     }
     if (!QProcess::startDetached(command, {m_downloadFilePath})) {

@@ -104,7 +104,6 @@ TEST(ObjectSearchTilePageScreen, TheBottomOfALongListLoadsTheNextPage)
     TilePageWindow shown(&tiles);
     ASSERT_TRUE(shown.show()) << shown.error;
     QQuickItem* page = shown.page.get();
-    QQuickWindow& window = shown.window;
     QObject* bar = page->findChild<QObject*>(QStringLiteral("objectSearchTileScrollBar"));
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(WaitForGui([&] { return bar->property("size").toDouble() < 0.1; }));

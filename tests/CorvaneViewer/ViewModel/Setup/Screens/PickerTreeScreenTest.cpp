@@ -120,8 +120,9 @@ protected:
         QObject* created = component.create(m_engine.rootContext());
         EXPECT_NE(created, nullptr) << component.errorString().toStdString();
         m_window.reset(qobject_cast<QQuickWindow*>(created));
-        if (m_window)
-            QTest::qWaitForWindowExposed(m_window.get());
+        if (m_window) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        }
         return m_window.get();
     }
 
