@@ -503,9 +503,12 @@ void ImvDewarp::loopTask()
         std::lock_guard<std::mutex> lock(m_requestMutex);
         moveActive = m_absoluteActive;
     }
+    bool moveEnded = false;
     if (tick && moveActive) {
         stepAbsoluteMove();
         positionsChanged = true;
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        moveEnded = !m_absoluteActive;
     }
     if (taken.absolute.kind == AbsZoom) {
         float pan = 0, tilt = 0, zoom = 0;
@@ -541,6 +544,10 @@ void ImvDewarp::loopTask()
     emit newVideoFrame(out, m_frameTime, m_frameJpeg);
     if (positionsChanged)
         emitViewPositions();
+    if (moveEnded) {
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        ++m_finishedAbsoluteMoves;
+    }
     if (taken.viewPort)
         emitViewPortPolygon();
     logStat(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
@@ -970,6 +977,12 @@ void ImvDewarp::emitViewPortPolygon()
         return;
     }
     emit fisheyeViewPortChanged(values);
+}
+
+int ImvDewarp::finishedAbsoluteMoves() const
+{
+    std::lock_guard<std::mutex> lock(m_requestMutex);
+    return m_finishedAbsoluteMoves;
 }
 
 void ImvDewarp::emitViewPositions()

@@ -78,6 +78,8 @@ public:
     int appliedViewMode() const { return m_viewMode; }
     int engineThreadCount() const { return m_engine ? m_engine->threadCount() : 0; }
     int engineTableBuilds() const { return m_engine ? m_engine->tableBuilds() : 0; }
+    // Absolute moves whose end position has been reported (any thread).
+    int finishedAbsoluteMoves() const;
 
 signals:
     void newVideoFrame(QVideoFrame frame, qlonglong playbackTimeMsec, bool jpegColorSpace = false);
@@ -134,7 +136,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     // --- pending requests (request mutex) ---------------------------------
-    std::mutex m_requestMutex;
+    mutable std::mutex m_requestMutex;
     QVideoFrame m_reqFrame;
     qlonglong m_reqTime = 0;
     bool m_reqJpeg = false;
@@ -164,6 +166,7 @@ private:
     // The absolute move in progress (its clock advances under the mutex).
     bool m_absoluteActive = false;
     int64_t m_absoluteElapsedUs = 0;
+    int m_finishedAbsoluteMoves = 0;
 
     // --- applied state (loop thread) ----------------------------------------
     QString m_mediaName;

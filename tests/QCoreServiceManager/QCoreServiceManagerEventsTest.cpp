@@ -264,13 +264,17 @@ TEST_F(BridgeEventsTest, ABookmarkAddedWhileTheListIsReadIsKeptAndTheListReadAga
     LoginWith(CacheTest::MakeFullInfo());
     TakeSeen();
 
-    // The next list is held until a bookmark event has come in.
-    std::mutex heldMutex;
-    std::vector<std::pair<std::shared_ptr<RequestBase>, ResponseHandler>> held;
-    m_core->SetReplier("DeviceGetAllBookmark", [&](const std::shared_ptr<RequestBase>& request,
-                                                    const ResponseHandler& reply) {
-        std::lock_guard<std::mutex> lock(heldMutex);
-        held.emplace_back(request, reply);
+    // The next list is held until a bookmark event has come in. Shared: the
+    // core keeps its replier past the test's body.
+    struct Held
+    {
+        std::mutex mutex;
+        std::vector<ResponseHandler> replies;
+    };
+    const auto held = std::make_shared<Held>();
+    m_core->SetReplier("DeviceGetAllBookmark", [held](const std::shared_ptr<RequestBase>&, const ResponseHandler& reply) {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        held->replies.push_back(reply);
     });
     auto connected = std::make_shared<DeviceStatusEvent>();
     connected->deviceID = "dev-a";
@@ -286,17 +290,22 @@ TEST_F(BridgeEventsTest, ABookmarkAddedWhileTheListIsReadIsKeptAndTheListReadAga
     Deliver(add);
     EXPECT_EQ(TakeSeen(), (std::vector<std::string>{"1", "11:dev-a:bm-new=Gate,"}));
 
+    // A request made from the GUI thread reaches the replier on the core's
+    // thread a little later.
     auto answer = [&](std::vector<DeviceBookmark> bookmarks) {
-        std::pair<std::shared_ptr<RequestBase>, ResponseHandler> first;
+        ASSERT_TRUE(WaitFor([&] {
+            std::lock_guard<std::mutex> lock(held->mutex);
+            return !held->replies.empty();
+        }));
+        ResponseHandler reply;
         {
-            std::lock_guard<std::mutex> lock(heldMutex);
-            ASSERT_FALSE(held.empty());
-            first = held.front();
-            held.erase(held.begin());
+            std::lock_guard<std::mutex> lock(held->mutex);
+            reply = held->replies.front();
+            held->replies.erase(held->replies.begin());
         }
         auto response = std::make_shared<DeviceGetAllBookmarkResponse>();
         response->bookmarks = std::move(bookmarks);
-        first.second(response);
+        reply(response);
         Settle();
     };
     // The list read before the bookmark came: it is not applied, and the

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,23 @@ bool WaitForGui(const std::function<bool()>& done, int ms)
         QThread::msleep(5);
     }
     return true;
+}
+
+namespace {
+bool AnyPolishScheduled(const QQuickItem* item)
+{
+    if (QQuickTest::qIsPolishScheduled(item))
+        return true;
+    for (const QQuickItem* child : item->childItems())
+        if (AnyPolishScheduled(child))
+            return true;
+    return false;
+}
+} // namespace
+
+bool WaitForPolished(QQuickWindow* window, int ms)
+{
+    return window && WaitForGui([window] { return !AnyPolishScheduled(window->contentItem()); }, ms);
 }
 
 bool CanGrabWindows()

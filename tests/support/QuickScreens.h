@@ -16,6 +16,10 @@ namespace CorvaneTest {
 // Runs the event loop until `done` holds; false when `ms` passed first.
 bool WaitForGui(const std::function<bool()>& done, int ms = 10000);
 
+// Runs the event loop until no item of `window` waits to be laid out, so
+// that its geometry is what the next input event meets; false after `ms`.
+bool WaitForPolished(QQuickWindow* window, int ms = 10000);
+
 // Whether this run can grab windows (not on the offscreen platform).
 bool CanGrabWindows();
 

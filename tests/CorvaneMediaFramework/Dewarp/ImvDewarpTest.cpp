@@ -373,16 +373,12 @@ TEST_F(ImvDewarpTest, PointMovesTowardsTheHorizonKeepTheTilt)
         dewarp.setViewPosition({0, c.startTilt, 90});
         ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
         dewarp.ptzPointMove(1, 0.6, c.y);
-        // The move ends with the exact target: the pan settles.
-        QVector<qreal> p;
-        ASSERT_TRUE(waitFor([&] {
-            const QVector<qreal> now = recorder.lastPositions();
-            const bool settled = now.size() == 3 && now == p && now[0] > 5;
-            p = now;
-            if (!settled)
-                std::this_thread::sleep_for(50ms);
-            return settled;
-        }));
+        // The move ends with the exact target, reported before the end is
+        // counted.
+        ASSERT_TRUE(waitFor([&] { return dewarp.finishedAbsoluteMoves() == 1; }, 20000ms));
+        const QVector<qreal> p = recorder.lastPositions();
+        ASSERT_EQ(p.size(), 3);
+        EXPECT_GT(p[0], 5);
         if (c.keepsTilt)
             EXPECT_FLOAT_EQ(p[1], c.startTilt);
         else

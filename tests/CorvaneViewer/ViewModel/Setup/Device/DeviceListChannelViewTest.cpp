@@ -50,6 +50,7 @@ using Corvane::Media::MediaControlBase;
 using Corvane::Viewer::ChannelListViewModel;
 using CorvaneTest::FindQuickItem;
 using CorvaneTest::WaitForGui;
+using CorvaneTest::WaitForPolished;
 
 constexpr int kSide = 360;
 
@@ -238,7 +239,10 @@ TEST_F(DeviceListChannelViewTest, PreviewAndRotationWindowFollowTheFisheyeSettin
     EXPECT_EQ(FindQuickItem(popup, QStringLiteral("rotationRollField"))->property("text").toString(),
               QStringLiteral("45"));
 
-    // A drag a quarter turn around the centre (clockwise on the screen).
+    // A drag a quarter turn around the centre (clockwise on the screen), on
+    // the laid-out window: the first input event would lay it out otherwise,
+    // moving the centre under the pointer.
+    ASSERT_TRUE(WaitForPolished(popup));
     QQuickItem* area = FindQuickItem(popup, QStringLiteral("rotationDragArea"));
     ASSERT_NE(area, nullptr);
     const QPointF centre = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
