@@ -51,6 +51,7 @@ using CorvaneTest::FindQuickItem;
 using CorvaneTest::RunThisTestUnderXvfb;
 using CorvaneTest::SaveWindowShot;
 using CorvaneTest::WaitForGui;
+using CorvaneTest::WaitForPolished;
 using CorvaneTest::CanGrabWindows;
 
 QCoreServiceManager* g_bridge = nullptr;
@@ -225,6 +226,9 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
     EXPECT_FALSE(window->isVisible());
     emit host.eventSearchView_SetVisible(true);
     ASSERT_TRUE(WaitForGui([&] { return window->isVisible(); }));
+    // Under a display server the window is mapped, placed and sized later;
+    // clicks go to where its items are then.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->minimumSize(), QSize(1220, 660));
     EXPECT_EQ(window->title(), QStringLiteral("Event Search"));
 
@@ -252,7 +256,10 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Smart search"));
     QMetaObject::invokeMethod(window, "setSearchMenu", Q_ARG(QVariant, 0));
 
-    // A double click on the title bar maximises and restores.
+    // A double click on the title bar maximises and restores: on the laid-out
+    // window, with the page menu gone.
+    ASSERT_TRUE(WaitForGui([&] { return !popup->property("visible").toBool(); }));
+    ASSERT_TRUE(WaitForPolished(window));
     QQuickItem* drag = FindQuickItem(window->contentItem(), QStringLiteral("eventSearchTitleDrag"));
     ASSERT_NE(drag, nullptr);
     const QPoint inBar = drag->mapToScene(QPointF(drag->width() / 2, 20)).toPoint();
@@ -261,7 +268,9 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
         return WaitForGui([&] { return window->property("windowState").toString() == QLatin1String(state); });
     };
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inBar);
-    EXPECT_TRUE(stateIs("maximized")) << window->property("windowState").toString().toStdString();
+    EXPECT_TRUE(stateIs("maximized")) << window->property("windowState").toString().toStdString() << " after a double click at "
+                                      << inBar.x() << "," << inBar.y() << " of a " << window->width() << "x"
+                                      << window->height() << " window";
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inBar);
     EXPECT_TRUE(stateIs("normal")) << window->property("windowState").toString().toStdString();
 
