@@ -214,6 +214,7 @@ private:
     void ApplyChannelStatusLocked(const Corvane::EventBase& event);
     void ApplySaveChannelsLocked(const Corvane::EventBase& event);
     void ApplyBookmarkEventLocked(const Corvane::EventBase& event);
+    std::uint64_t BookmarkRevisionLocked(const std::string& deviceID) const;
 
     mutable std::mutex m_mutex;
     std::map<std::string, UserGroup> m_userGroups;

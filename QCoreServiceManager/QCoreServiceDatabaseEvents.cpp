@@ -452,6 +452,11 @@ void QCoreServiceDatabase::LoadFullInfo(const FullInfoEvent& event)
 std::uint64_t QCoreServiceDatabase::BookmarkRevision(const std::string& deviceID) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return BookmarkRevisionLocked(deviceID);
+}
+
+std::uint64_t QCoreServiceDatabase::BookmarkRevisionLocked(const std::string& deviceID) const
+{
     const auto found = m_bookmarkRevisions.find(deviceID);
     return found != m_bookmarkRevisions.end() ? found->second : 0;
 }
@@ -466,11 +471,8 @@ bool QCoreServiceDatabase::SyncDeviceBookmarks(const std::string& deviceID, cons
         fetchedIDs.insert(bookmark.bookmarkID);
 
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (readAt) {
-        const auto found = m_bookmarkRevisions.find(deviceID);
-        if ((found != m_bookmarkRevisions.end() ? found->second : 0) != *readAt)
-            return false;
-    }
+    if (readAt && BookmarkRevisionLocked(deviceID) != *readAt)
+        return false;
     for (const DeviceBookmark& bookmark : fetched) {
         auto [cached, inserted] = m_bookmarks.try_emplace(bookmark.bookmarkID, bookmark);
         if (inserted) {

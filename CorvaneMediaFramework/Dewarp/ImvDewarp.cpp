@@ -505,10 +505,8 @@ void ImvDewarp::loopTask()
     }
     bool moveEnded = false;
     if (tick && moveActive) {
-        stepAbsoluteMove();
+        moveEnded = stepAbsoluteMove();
         positionsChanged = true;
-        std::lock_guard<std::mutex> lock(m_requestMutex);
-        moveEnded = !m_absoluteActive;
     }
     if (taken.absolute.kind == AbsZoom) {
         float pan = 0, tilt = 0, zoom = 0;
@@ -849,7 +847,7 @@ void ImvDewarp::startAbsoluteMove(const Absolute& request)
                m_startZoom, m_targetPan, m_targetTilt, m_targetZoom, m_diffPan, m_diffTilt, m_diffZoom);
 }
 
-void ImvDewarp::stepAbsoluteMove()
+bool ImvDewarp::stepAbsoluteMove()
 {
     int64_t elapsed = 0;
     {
@@ -866,7 +864,7 @@ void ImvDewarp::stepAbsoluteMove()
         const float tilt = wrap(m_startTilt + r * m_diffTilt, tiltLo, tiltHi);
         const float zoom = m_startZoom + r * m_diffZoom;
         m_engine->SetPosition(pan, tilt, zoom, 0, m_moveView);
-        return;
+        return false;
     }
     {
         std::lock_guard<std::mutex> lock(m_requestMutex);
@@ -875,6 +873,7 @@ void ImvDewarp::stepAbsoluteMove()
     const int view = m_moveView;
     m_moveView = 1;
     m_engine->SetPosition(m_targetPan, m_targetTilt, m_targetZoom, 0, view);
+    return true;
 }
 
 bool ImvDewarp::lookUpOutputPoint(int x, int y, double& ix, double& iy, bool& outside) const

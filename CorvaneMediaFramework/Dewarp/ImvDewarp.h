@@ -120,7 +120,8 @@ private:
     void resetViewPosition();
     void setCameraRotationRoll();
     void startAbsoluteMove(const Absolute& request);
-    void stepAbsoluteMove();
+    // True when this step ended the move at its target.
+    bool stepAbsoluteMove();
     void emitViewPortPolygon();
     // The input point an output point shows; for one that sees past the lens,
     // the lens-circle point met on the way from its view's centre (cx, cy).

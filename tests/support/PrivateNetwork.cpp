@@ -55,6 +55,7 @@ std::string ConfigureEnd(const std::string& device, const std::string& address, 
         commands += " && ip route add " + route + " dev " + device;
     return commands;
 }
+
 // True when a datagram to the all-nodes group can be routed out of `device`.
 bool RoutesIpv6Multicast(const std::string& device)
 {
