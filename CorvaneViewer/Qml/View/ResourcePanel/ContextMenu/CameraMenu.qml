@@ -58,6 +58,8 @@ ResourceMenuBase {
     ShownMenuItem {
         objectName: "resourceMenuEventLog"
         text: qsTranslate("CorvaneLinguist", "eventLog")
+        // The event log is a page of the set-up window.
+        shown: menu.view.isAdmin
         onTriggered: menu.view.openEventLog([menu.uuid])
     }
     ShownMenuItem {
