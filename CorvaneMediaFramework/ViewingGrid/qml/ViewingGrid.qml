@@ -45,6 +45,10 @@ FocusScope {
     // The window's "item names are always shown" setting: every tile shows
     // its name, not only the focused one.
     property bool displayOsd: false
+    // The window's actions (IWindowActions: new tabs and windows, the
+    // set-up, the web-page editor); null where the grid has no window
+    // around it, and then the menus offer none of them.
+    property var actions: null
 
     // --- view -----------------------------------------------------------------
     property real gridX: 0
@@ -349,8 +353,6 @@ FocusScope {
     function setItemsFillMode(items, mode) { GridManager.setItemsFillMode(items, mode) }
     function setItemsProfile(items, profile) { GridManager.setItemsProfile(items, profile) }
     function mediaFileFilters() { return GridManager.mediaFileFilters() }
-    function openInNewTab(items) { openInNewTabTriggered(GridManager.itemsForNewView(items)) }
-    function openInNewWindow(items) { openInNewWindowTriggered(GridManager.itemsForNewView(items)) }
 
     // --- playback of the media controller -------------------------------------
     function videoItems() { return GridTiles.videoItems() }
