@@ -410,6 +410,29 @@ TEST(ControllerManager, SupportedKeyboards)
     }
 }
 
+// What the log says when a keyboard cannot be opened or claimed: libusb's
+// own error, and what it means for that device node.
+TEST(ControllerManager, UsbFailureTextNamesTheCause)
+{
+    if (InScenario())
+        GTEST_SKIP();
+    const QString node = QStringLiteral("/dev/bus/usb/001/005");
+    struct Case
+    {
+        int error;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {LIBUSB_ERROR_ACCESS, "LIBUSB_ERROR_ACCESS: this user may not open /dev/bus/usb/001/005 (see the README's "
+                              "udev rule)"},
+        {LIBUSB_ERROR_NO_DEVICE, "LIBUSB_ERROR_NO_DEVICE: /dev/bus/usb/001/005 is gone (the keyboard was pulled out)"},
+        {LIBUSB_ERROR_BUSY, "LIBUSB_ERROR_BUSY: another program or driver holds /dev/bus/usb/001/005"},
+        {LIBUSB_ERROR_IO, "LIBUSB_ERROR_IO on /dev/bus/usb/001/005"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ControllerManager::usbFailureText(c.error, node).toStdString(), c.text);
+}
+
 TEST(ControllerManager, ModePropertyReachesTheDecoderAndStopIsQuick)
 {
     if (InScenario())
