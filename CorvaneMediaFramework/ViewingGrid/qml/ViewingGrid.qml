@@ -32,8 +32,9 @@ FocusScope {
     property var focusedItem: null
     readonly property int itemCount: gridItems.length
     property bool isSequence: false
-    // A grid out of sight (a hidden tab) holds no streams: its video tiles
-    // stay on the grid with their media closed until restoreMedia().
+    // A grid out of sight (a hidden tab) opens no streams until
+    // restoreMedia(); the tiles it has go to sleep after sleepModeDuration
+    // and wake where they were when it is shown again.
     property bool mediaSuspended: false
     property bool isMaskingMode: false
     property bool isMediaFileOnly: false
@@ -337,7 +338,7 @@ FocusScope {
     function addZoomTarget(sourceItem, normalizedRect) { return GridAdding.addZoomTarget(sourceItem, normalizedRect) }
     function cleanUp() { GridRemoving.cleanUp() }
     function cleanUpForSequence() { GridRemoving.cleanUpForSequence() }
-    function releaseMedia() { GridTiles.releaseMedia() }
+    function suspendMedia() { mediaSuspended = true }
     function restoreMedia() { mediaSuspended = false; GridFitting.fitAndMediaCheck(false) }
     function removeSelectedItems() { GridRemoving.removeSelectedItems() }
     function removeOneItem(item) { GridRemoving.removeOneItem(item) }
