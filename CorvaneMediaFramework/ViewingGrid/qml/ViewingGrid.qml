@@ -363,6 +363,10 @@ FocusScope {
     function mediaPause(targetItem) { gridHelper.mediaPause(videoItems(), focusedItem, targetItem) }
     function mediaPlay(targetItem) { gridHelper.mediaPlay(videoItems(), focusedItem, targetItem) }
     function mediaStep(targetItem, isForward) { gridHelper.mediaStep(videoItems(), focusedItem, targetItem, isForward) }
-    function linkAllVideoChannels(targetItem, syncTime) { gridHelper.linkAllVideoChannels(videoItems(), focusedItem, targetItem || null, syncTime || 0, false) }
+    // A third argument lists the tiles just opened at syncTime (sent nothing more).
+    function linkAllVideoChannels(targetItem, syncTime) {
+        var settled = arguments.length > 2 && arguments[2] ? arguments[2] : []
+        gridHelper.linkAllVideoChannels(videoItems(), focusedItem, targetItem || null, syncTime || 0, false, settled)
+    }
     function linkAllMediaFiles() { gridHelper.linkAllMediaFiles(videoItems(), focusedItem) }
 }
