@@ -189,14 +189,8 @@ Item {
                 }
                 Binding {
                     target: resourcePanel.item
-                    property: "deviceListSetupMenu"
-                    value: CorvaneSetupTree.DeviceList
-                    when: resourcePanel.status === Loader.Ready
-                }
-                Binding {
-                    target: resourcePanel.item
-                    property: "eventLogSetupMenu"
-                    value: CorvaneSetupTree.EventLog
+                    property: "actions"
+                    value: monitoringView.actions
                     when: resourcePanel.status === Loader.Ready
                 }
                 // The hover picture stays above the media controller.
@@ -230,6 +224,12 @@ Item {
                 active: resourcePanel.active
                 source: "qrc:/Qml/View/ResourcePanel/LayoutView.qml"
 
+                Binding {
+                    target: layoutPanel.item
+                    property: "actions"
+                    value: monitoringView.actions
+                    when: layoutPanel.status === Loader.Ready
+                }
                 Connections {
                     target: layoutPanel.item
                     ignoreUnknownSignals: true
@@ -250,6 +250,10 @@ Item {
                             monitoringView.currentGrid.addNewDragItems(dragItemListModel)
                     }
                     function onSelectLayout(type, name, uuid, layoutViewModel) { tabArea.openLayout(uuid, name, layoutViewModel) }
+                    function onExportVideoRequested(from, to, channelList) {
+                        if (mediaControllerLoader.item)
+                            mediaControllerLoader.item.showExportVideoPopup(from, to, channelList)
+                    }
                     function onSelectSequence(type, name, uuid) { tabArea.openSequence(uuid, name) }
                     function onOpenRenameDialog(itemType, uuid, name) { renameDialog.openFor(itemType, uuid, name, layoutPanel.item) }
                 }
