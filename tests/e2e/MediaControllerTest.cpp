@@ -6,6 +6,7 @@
 // again. Bookmarks added, renamed and deleted on the timeline reach the
 // recorder.
 
+#include "ClockWall.h"
 #include "DevicePeers.h"
 #include "ResourcePanel.h"
 #include "ViewerSession.h"
@@ -51,37 +52,6 @@ constexpr int kChannels = 4;
 constexpr int kOverlappedChannel = 4;
 constexpr int kFirstId = 3;
 constexpr int kSecondId = 5;
-
-// The second of the hour a clock picture shows (tests/peers/clock_clip.py),
-// -1 when the colour is not one of the clip's.
-int ClockSecond(const QColor& c)
-{
-    const int parities = int(std::lround((c.blue() - 30) / 60.0));
-    if (parities < 0 || parities > 3)
-        return -1;
-    auto decode = [](int value, int parity) {
-        const double x = (value - 15) / 4.0;
-        const int low = int(std::floor(x));
-        return (low & 1) == parity ? low : low + 1;
-    };
-    const int minute = decode(c.red(), parities & 1);
-    const int second = decode(c.green(), (parities >> 1) & 1);
-    if (minute < 0 || minute > 59 || second < 0 || second > 59)
-        return -1;
-    return minute * 60 + second;
-}
-
-// Seconds between two seconds of the hour, the short way round.
-int HourDistance(int a, int b)
-{
-    const int d = std::abs(a - b) % 3600;
-    return std::min(d, 3600 - d);
-}
-
-int SecondOfHour(std::int64_t ms)
-{
-    return int((ms / 1000) % 3600);
-}
 
 class MediaController : public ::testing::Test
 {

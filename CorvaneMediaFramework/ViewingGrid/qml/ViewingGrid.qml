@@ -46,6 +46,10 @@ FocusScope {
     // The window's "item names are always shown" setting: every tile shows
     // its name, not only the focused one.
     property bool displayOsd: false
+    // The window's actions (IWindowActions: new tabs and windows, the
+    // set-up, the web-page editor); null where the grid has no window
+    // around it, and then the menus offer none of them.
+    property var actions: null
 
     // --- view -----------------------------------------------------------------
     property real gridX: 0
@@ -355,8 +359,6 @@ FocusScope {
     function setItemsFillMode(items, mode) { GridManager.setItemsFillMode(items, mode) }
     function setItemsProfile(items, profile) { GridManager.setItemsProfile(items, profile) }
     function mediaFileFilters() { return GridManager.mediaFileFilters() }
-    function openInNewTab(items) { openInNewTabTriggered(GridManager.itemsForNewView(items)) }
-    function openInNewWindow(items) { openInNewWindowTriggered(GridManager.itemsForNewView(items)) }
 
     // --- playback of the media controller -------------------------------------
     function videoItems() { return GridTiles.videoItems() }
@@ -366,6 +368,10 @@ FocusScope {
     function mediaPause(targetItem) { gridHelper.mediaPause(videoItems(), focusedItem, targetItem) }
     function mediaPlay(targetItem) { gridHelper.mediaPlay(videoItems(), focusedItem, targetItem) }
     function mediaStep(targetItem, isForward) { gridHelper.mediaStep(videoItems(), focusedItem, targetItem, isForward) }
-    function linkAllVideoChannels(targetItem, syncTime) { gridHelper.linkAllVideoChannels(videoItems(), focusedItem, targetItem || null, syncTime || 0, false) }
+    // A third argument lists the tiles just opened at syncTime (sent nothing more).
+    function linkAllVideoChannels(targetItem, syncTime) {
+        var settled = arguments.length > 2 && arguments[2] ? arguments[2] : []
+        gridHelper.linkAllVideoChannels(videoItems(), focusedItem, targetItem || null, syncTime || 0, false, settled)
+    }
     function linkAllMediaFiles() { gridHelper.linkAllMediaFiles(videoItems(), focusedItem) }
 }

@@ -14,6 +14,8 @@ Item {
     property int itemType: ItemType.Layout
     property bool shown: false
     property var navigation: null
+    // The window's actions, for the grids' menus.
+    property var actions: null
     property bool fullScreen: false
     property bool displayOsd: true
     // The layout grid was given its layout (a new tab gets it only after
@@ -163,6 +165,7 @@ Item {
         item.isSequence = Qt.binding(function () { return page.isSequence })
         item.fullScreen = Qt.binding(function () { return page.fullScreen })
         item.displayOsd = Qt.binding(function () { return page.displayOsd })
+        item.actions = Qt.binding(function () { return page.actions })
         if (!page.shown)
             item.suspendMedia()
     }

@@ -50,6 +50,7 @@ ListView {
 
     delegate: ItemDelegate {
         id: maskRow
+        objectName: "maskRow" + model.maskId
         width: maskList.width
         height: rowLayout.implicitHeight + 8
         highlighted: model.selected
