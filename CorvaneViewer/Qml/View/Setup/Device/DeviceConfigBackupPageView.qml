@@ -5,8 +5,9 @@ import Qt.labs.platform 1.1 as Platform
 import CorvaneStyle 1.0
 import Corvane.Setup 1.0
 
-// The backup tab: tick devices, choose a folder, give a key when a ticked
-// device can encrypt its backup.
+// The backup tab: tick devices, choose a folder, say whether files of an
+// earlier backup there may be replaced, give a key when a ticked device can
+// encrypt its backup.
 Item {
     id: tab
     property var configModel
@@ -20,13 +21,31 @@ Item {
             return filePathConveter.getPathByUrl(url)
         return decodeURIComponent(url.toString().replace(/^file:\/\//, ""))
     }
-    // After a folder is chosen (the dialog, or a test).
+    // After a folder is chosen (the dialog, or a test): files of an earlier
+    // backup there are replaced only when the user says so.
     function folderChosen(path) {
         folder = path
+        const existing = configModel.existingBackupFiles(folder)
+        if (existing.length > 0) {
+            overwriteAsk.msg = qsTranslate("CorvaneLinguist", "The backup file already exists. Do you want to overwrite it?")
+                    + "\n" + existing.join("\n")
+            overwriteAsk.open()
+        } else {
+            startBackup()
+        }
+    }
+    function startBackup() {
         if (configModel.isConfigBackupRequirePassword())
             passwordDialog.open()
         else
             configModel.startConfigBackup(folder, "")
+    }
+
+    Connections {
+        target: tab.configModel
+        function onBackupFolderRefused(path) {
+            tab.messageDialog.show(qsTranslate("CorvaneLinguist", "The folder could not be found.") + "\n" + path)
+        }
     }
 
     ColumnLayout {
@@ -61,6 +80,14 @@ Item {
         id: folderDialog
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
         onAccepted: tab.folderChosen(tab.localPath(folder))
+    }
+
+    CorvaneSetupAskDialog {
+        id: overwriteAsk
+        objectName: "backupOverwriteAsk"
+        anchors.centerIn: parent
+        offerDontAskAgain: false
+        onAccepted: tab.startBackup()
     }
 
     DeviceConfigPasswordRequired {
