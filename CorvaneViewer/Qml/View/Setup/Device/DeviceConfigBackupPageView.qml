@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Dialogs 1.3 as Dialogs
 import Qt.labs.platform 1.1 as Platform
 import CorvaneStyle 1.0
 import Corvane.Setup 1.0
@@ -76,10 +77,13 @@ Item {
         }
     }
 
-    Platform.FolderDialog {
+    // The chosen folder is the dialog's selection (fileUrl); where it was
+    // looking when it closed can be another.
+    Dialogs.FileDialog {
         id: folderDialog
+        selectFolder: true
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-        onAccepted: tab.folderChosen(tab.localPath(folder))
+        onAccepted: tab.folderChosen(tab.localPath(fileUrl))
     }
 
     CorvaneSetupAskDialog {

@@ -27,14 +27,14 @@ Rectangle {
         onExited: configModel.setHoveredRow(row, false)
         onPressed: configModel.setHighlightRow(row, mouse.modifiers)
     }
-    // Not checkable itself: a click asks the model, and the box shows what
-    // the row then holds.
+    // A click does not turn the box itself (it keeps its state): it asks the
+    // model, and the box shows what the row then holds.
     CheckBox {
         objectName: column === 1 ? "rowCheck_" + row : ""
         visible: column === 1
         anchors.centerIn: parent
-        checkable: false
         checked: column === 1 && cell.value === true
+        nextCheckState: function() { return checkState }
         onClicked: {
             configModel.setCheckState(row, checked)
             configModel.setHighlightRow(row, 0)
