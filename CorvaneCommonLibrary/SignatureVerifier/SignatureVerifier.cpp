@@ -160,7 +160,7 @@ SignatureVerifier::Parse SignatureVerifier::readSignedParts(const QString& path,
     const int64_t end = signature->second.second;
     // The block must lie inside the file, after the index, and hold at
     // least its two length fields.
-    if (start < Kvx::IndexSize || end > size || end - start < 8) {
+    if (start < Kvx::IndexSize || end > size || end < start || end - start < 8) {
         CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() Signature block outside the file. fileName={}",
                    path.toStdString());
         return Parse::Damaged;

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -310,6 +311,23 @@ TEST_F(SignatureVerifierTest, DamagedFilesAreManipulatedNotCrashes)
     EXPECT_EQ(Verify(good, "Export.mkv"), -1);
     EXPECT_EQ(Verify(good, "Export"), 4);
     EXPECT_EQ(Verify(good, "EXPORT.KVX"), 4);
+}
+
+// A signature block ending far before it starts made the length check
+// itself overflow (undefined behaviour); it reads as any block outside the
+// file does.
+TEST_F(SignatureVerifierTest, ASignatureBlockEndingBeforeItsStartIsOutsideTheFile)
+{
+    const QByteArray good = BuildKvx(m_own, QByteArray(3000, 'v'));
+    auto withEnd = [&](qint64 end) {
+        QByteArray copy = good;
+        qToBigEndian(end, copy.data() + 4 + 40 + 12);
+        return copy;
+    };
+    const int32_t outside = Verify(withEnd(1 << 30));
+    EXPECT_NE(outside, SignatureVerifier::Authentic);
+    for (const qint64 end : {std::numeric_limits<qint64>::min(), qint64(-1), qint64(400)})
+        EXPECT_EQ(Verify(withEnd(end)), outside) << end;
 }
 
 TEST_F(SignatureVerifierTest, QueuedChecksRunInOrderAndKeepResultsAboveZero)
