@@ -617,6 +617,18 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>The folder could not be found.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The export folder cannot be written:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The player could not be copied beside the exported files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>openMediaFiles</source>
+        <translation>Open media files</translation>
+    </message>
 </context>
 <context>
     <name>ResourceTreeModel</name>
