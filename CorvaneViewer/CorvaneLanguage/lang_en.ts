@@ -609,6 +609,26 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>The file could not be written.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The backup file already exists. Do you want to overwrite it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder could not be found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The export folder cannot be written:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The player could not be copied beside the exported files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>openMediaFiles</source>
+        <translation>Open media files</translation>
+    </message>
 </context>
 <context>
     <name>ResourceTreeModel</name>
