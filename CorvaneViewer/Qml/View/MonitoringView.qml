@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import CorvaneStyle 1.0
+import CorvaneMediaFramework 1.0
 import "LayoutTab"
 
 // The monitoring view below the header: the resource panel on the left (the
@@ -511,6 +512,8 @@ Item {
         property string uuid: ""
         property var targetView: null
 
+        GridEditRules { id: nameRules }
+
         function openFor(type, id, name, view) {
             targetView = view
             itemType = type
@@ -522,11 +525,12 @@ Item {
             renameField.forceActiveFocus()
         }
         function apply() {
-            var name = renameField.text.trim()
-            if (name.length === 0) {
-                renameError.text = qsTranslate("CorvaneLinguist", "Enter the name.")
+            var problem = nameRules.nameProblem(renameField.text)
+            if (problem !== "") {
+                renameError.text = problem
                 return
             }
+            var name = renameField.text.trim()
             if (targetView)
                 targetView.applyChangeName(itemType, uuid, name)
             close()
