@@ -32,8 +32,9 @@ FocusScope {
     property var focusedItem: null
     readonly property int itemCount: gridItems.length
     property bool isSequence: false
-    // A grid out of sight (a hidden tab) holds no streams: its video tiles
-    // stay on the grid with their media closed until restoreMedia().
+    // A grid out of sight (a hidden tab) opens no streams until
+    // restoreMedia(); the tiles it has go to sleep after sleepModeDuration
+    // and wake where they were when it is shown again.
     property bool mediaSuspended: false
     property bool isMaskingMode: false
     property bool isMediaFileOnly: false
@@ -45,6 +46,10 @@ FocusScope {
     // The window's "item names are always shown" setting: every tile shows
     // its name, not only the focused one.
     property bool displayOsd: false
+    // The window's actions (IWindowActions: new tabs and windows, the
+    // set-up, the web-page editor); null where the grid has no window
+    // around it, and then the menus offer none of them.
+    property var actions: null
 
     // --- view -----------------------------------------------------------------
     property real gridX: 0
@@ -333,7 +338,7 @@ FocusScope {
     function addZoomTarget(sourceItem, normalizedRect) { return GridAdding.addZoomTarget(sourceItem, normalizedRect) }
     function cleanUp() { GridRemoving.cleanUp() }
     function cleanUpForSequence() { GridRemoving.cleanUpForSequence() }
-    function releaseMedia() { GridTiles.releaseMedia() }
+    function suspendMedia() { mediaSuspended = true }
     function restoreMedia() { mediaSuspended = false; GridFitting.fitAndMediaCheck(false) }
     function removeSelectedItems() { GridRemoving.removeSelectedItems() }
     function removeOneItem(item) { GridRemoving.removeOneItem(item) }
@@ -349,8 +354,6 @@ FocusScope {
     function setItemsFillMode(items, mode) { GridManager.setItemsFillMode(items, mode) }
     function setItemsProfile(items, profile) { GridManager.setItemsProfile(items, profile) }
     function mediaFileFilters() { return GridManager.mediaFileFilters() }
-    function openInNewTab(items) { openInNewTabTriggered(GridManager.itemsForNewView(items)) }
-    function openInNewWindow(items) { openInNewWindowTriggered(GridManager.itemsForNewView(items)) }
 
     // --- playback of the media controller -------------------------------------
     function videoItems() { return GridTiles.videoItems() }
