@@ -45,7 +45,15 @@ void registerMediaFrameworkTypes()
     qmlRegisterType<AudioOutputManager>(kUri, 1, 0, "AudioOutputManager");
     qmlRegisterType<AudioInputManager>(kUri, 1, 0, "AudioInputManager");
     qmlRegisterType<PosMetaManager>(kUri, 1, 0, "PosMetaManager");
-    qmlRegisterType<ControllerManager>(kUri, 1, 0, "ControllerManager");
+    // One keyboard manager a process (one polling thread on the bus): QML
+    // gets the process-wide one and cannot make another.
+    qmlRegisterSingletonType<ControllerManager>(kUri, 1, 0, "ControllerManager",
+                                                [](QQmlEngine*, QJSEngine*) -> QObject* {
+                                                    QObject* manager = ControllerManager::instance();
+                                                    if (manager)
+                                                        QQmlEngine::setObjectOwnership(manager, QQmlEngine::CppOwnership);
+                                                    return manager;
+                                                });
 
     qRegisterMetaType<CorvaneMediaParam::SourceType>("CorvaneMediaParam::SourceType");
     qRegisterMetaType<CorvaneMediaParam::StreamType>("CorvaneMediaParam::StreamType");

@@ -56,13 +56,20 @@ QQuickWindow* maskingWindow()
 }
 
 // 6 s of a white square moving right over a grey ground, as an export
-// (locked with `password` when one is given).
-QString MovingSquareExport(const std::string& folder, const QString& password = QString())
+// (locked with `password` when one is given), in H.264 or, as cameras that
+// send MJPEG are recorded, in full-range MJPEG.
+enum class Codec { H264, Mjpeg };
+
+QString MovingSquareExport(const std::string& folder, const QString& password = QString(), Codec codec = Codec::H264)
 {
-    const std::string video = CorvaneMediaTest::Fixture(
-        "masking-window.h264", "-f lavfi -i color=gray:s=320x240:r=25 -f lavfi -i color=white:s=40x40 "
-                               "-filter_complex \"[0][1]overlay=x='20+t*30':y=100:shortest=1\" -t 6 -c:v libx264 "
-                               "-preset ultrafast -g 25 -bf 0 -f h264");
+    const std::string scene = "-f lavfi -i color=gray:s=320x240:r=25 -f lavfi -i color=white:s=40x40 "
+                              "-filter_complex \"[0][1]overlay=x='20+t*30':y=100:shortest=1\" -t 6 ";
+    const std::string video =
+        codec == Codec::H264
+            ? CorvaneMediaTest::Fixture("masking-window.h264",
+                                        scene + "-c:v libx264 -preset ultrafast -g 25 -bf 0 -f h264")
+            : CorvaneMediaTest::Fixture("masking-window.mjpeg",
+                                        scene + "-c:v mjpeg -pix_fmt yuvj420p -q:v 3 -f mjpeg");
     auto pictures = CorvaneMediaTest::VideoPackets(video);
     if (pictures.size() != 150)
         return {};
@@ -226,6 +233,72 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
     CorvaneMediaPlayer::setTrackerFactory({});
     if (!pictures)
         CorvaneTest::RunThisTestUnderXvfb("MaskingWindow.MasksDrawnTrackedPreviewedAndExported");
+}
+
+// An automatic mask on an export of an MJPEG camera (its pictures decode
+// full range, the JPEG flag set) follows the square from the first picture
+// on, started and stopped with the window's play button; the tracking
+// failure notice stays hidden.
+TEST(MaskingWindow, AnAutomaticMaskFollowsTheSquareOfAnMjpegExport)
+{
+    CorvaneTest::TempDir dir;
+    const QString file = MovingSquareExport(dir.path(), QString(), Codec::Mjpeg);
+    ASSERT_FALSE(file.isEmpty());
+    CorvaneMediaPlayer::setTrackerFactory([](QObject* parent) { return new CvAutoTracker(parent); });
+    {
+        Corvane::Viewer::MaskingParentWindow host;
+        emit host.maskingView_Open();
+        QQuickWindow* window = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (window = maskingWindow()) && window->isVisible(); }));
+        auto* player = qobject_cast<CorvaneMediaPlayer*>(window->property("player").value<QObject*>());
+        ASSERT_NE(player, nullptr);
+        // The file dialog is the platform's: the file is handed over as it
+        // would hand it.
+        QVariant opened;
+        QMetaObject::invokeMethod(window, "openFile", Q_RETURN_ARG(QVariant, opened),
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(file)));
+        ASSERT_TRUE(opened.toBool());
+        ASSERT_TRUE(waitFor([&] { return player->videoOutSize().width() > 0 && player->position() >= kT0; }));
+        QQuickItem* play = findItem(window, "maskingPlayButton");
+        ASSERT_NE(play, nullptr);
+        if (player->playbackState() == CorvaneMediaPlayer::PlayingState)
+            ASSERT_TRUE(ClickItem(play));
+        for (qint64 last = -1, round = 0; last != player->position() && round < 20; ++round) {
+            last = player->position();
+            waitFor([] { return false; }, 300);
+        }
+        QQuickItem* video = findItem(window, "maskingVideo");
+        ASSERT_NE(video, nullptr);
+        ASSERT_TRUE(waitFor([&] { return video->property("contentRect").toRectF().width() > 0; }));
+
+        const qint64 now = player->position();
+        const double squareX = (20 + (now - kT0) / 1000.0 * 30) / 320.0;
+        findItem(window, "maskingKindBox")->setProperty("currentIndex", 2);
+        Drag(window, PicturePoint(video, squareX - 0.01, 100 / 240.0 - 0.01),
+             PicturePoint(video, squareX + 40 / 320.0 + 0.01, 140 / 240.0 + 0.01));
+        MaskItemListModel* list = player->maskItemListModel();
+        ASSERT_EQ(list->rowCount(), 1);
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (row = findItem(window, "maskRow1")) && row->isVisible(); }));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, row->mapToScene(QPointF(3, 3)).toPoint());
+        ASSERT_TRUE(list->data(list->index(0), MaskItemListModel::SelectedRole).toBool());
+        const QRectF before = list->maskRectAt(1, now).second;
+
+        ASSERT_TRUE(ClickItem(play));
+        EXPECT_TRUE(waitFor([&] { return player->isTracking(); }));
+        ASSERT_TRUE(waitFor([&] { return player->position() > now + 1500 || !player->isTracking(); }, 20000));
+        EXPECT_TRUE(player->isTracking());
+        ASSERT_TRUE(ClickItem(play));
+        EXPECT_FALSE(visibleItem(window, "maskingTrackingFailText"));
+        const QRectF after = list->maskRectAt(1, player->position()).second;
+        const double moved = (after.x() - before.x()) * 320;
+        const double expected = (player->position() - now) / 1000.0 * 30;
+        EXPECT_GT(expected, 30);
+        EXPECT_NEAR(moved, expected, 12) << "tracked from " << before.x() << " to " << after.x();
+        emit host.closeAll();
+        EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    }
+    CorvaneMediaPlayer::setTrackerFactory({});
 }
 
 // A locked file asks for its password in the window and then plays; a

@@ -302,6 +302,7 @@ Window {
                 // the file it covers (kept inside the file, start not after end).
                 delegate: ItemDelegate {
                     id: maskRow
+                    objectName: "maskRow" + model.maskId
                     width: maskList.width
                     height: maskRowColumn.implicitHeight + 8
                     highlighted: model.selected
