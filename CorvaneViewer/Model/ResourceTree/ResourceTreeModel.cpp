@@ -111,8 +111,7 @@ void ResourceTreeModel::clear()
     qDebug() << "ResourceTreeModel::clear()";
     beginResetModel();
     m_treeItemModelMap.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    retireTree();
     m_resourceRoot = nullptr;
     m_localFileRoot = nullptr;
     endResetModel();
