@@ -652,5 +652,13 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>Close all but this</source>
         <translation>Close other tabs</translation>
     </message>
+    <message>
+        <source>Please select a user group.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a user group</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -72,6 +72,10 @@ Item {
         return shortcutsInUse.length === 0 || (menu < shortcutsInUse.length && shortcutsInUse[menu])
     }
 
+    // Device registration and the set-up are for administrators only.
+    readonly property bool administrator: typeof userGroupModel !== "undefined" && userGroupModel !== null
+                                          && userGroupModel.isAdmin
+
     // The set-up's "Add Device" window, shared by all windows.
     function openAddDevice() {
         if (typeof windowService !== "undefined" && windowService !== null)
@@ -89,7 +93,7 @@ Item {
     // "Auto register": with a saved credential the discovery and registration
     // start at once, else the credential is asked for first.
     function autoRegister() {
-        if (typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
+        if (!administrator || typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
             return
         if (localSettings && localSettings.autoRegister)
             autoDiscoveryViewModel.startDiscoveryAndRegister("Nvr", localSettings.autoRegisterId,
@@ -304,7 +308,8 @@ Item {
                     ToolButton {
                         id: deviceRegisterShortcut
                         objectName: "shortcutDeviceRegisterButton"
-                        visible: monitoringView.shortcutShown(monitoringView.shortcutDeviceRegister)
+                        visible: monitoringView.administrator
+                                 && monitoringView.shortcutShown(monitoringView.shortcutDeviceRegister)
                         text: qsTranslate("CorvaneLinguist", "Add Device")
                         onClicked: deviceRegisterMenu.popup(deviceRegisterShortcut, 0, deviceRegisterShortcut.height)
                     }
