@@ -401,6 +401,8 @@ void CoreServiceMediaControl::setSpeed(float playbackSpeed, qlonglong lastPlayba
     m_speed = playbackSpeed;
     invalidateCseq();
     m_frameSource->setSpeed(playbackSpeed);
+    // A new speed plays (a paused stream too): one Play says both.
+    m_frameSource->setPlaybackState(PlayingState);
     sendControl(static_cast<int>(Device::MediaControlType::Play), m_speed);
 }
 

@@ -2,9 +2,11 @@
 
 #include "GridEditRules.h"
 #include "GridTileCaption.h"
+#include "MenuRegistration.h"
 #include "Player/MediaFrameworkRegistration.h"
 #include "RegisterMediaLayoutTypes.h"
 #include "SmartSearchDrawing.h"
+#include "TileMenuModel.h"
 #include "VideoTileStatus.h"
 #include "ViewingGridHelper.h"
 #include "WebPageAuthenticator.h"
@@ -33,6 +35,7 @@ void RegisterViewingGridTypes()
     initViewingGridResources();
     registerMediaFrameworkTypes();
     RegisterMediaLayoutTypes();
+    RegisterMenuTypes();
 
     constexpr const char* uri = "CorvaneMediaFramework";
     qmlRegisterType<ViewingGridHelper>(uri, 1, 0, "ViewingGridHelper");
@@ -44,6 +47,7 @@ void RegisterViewingGridTypes()
     qmlRegisterType<GridEditRules>(uri, 1, 0, "GridEditRules");
     qmlRegisterType<GridTileCaption>(uri, 1, 0, "GridTileCaption");
     qmlRegisterType<SmartSearchDrawing>(uri, 1, 0, "SmartSearchDrawing");
+    qmlRegisterType<TileMenuModel>(uri, 1, 0, "TileMenuModel");
 
     const char* files[] = {"ViewingGrid",      "GridItemBase",         "VideoItem",       "ZoomTargetItem",
                            "ImageItem",        "WebItem",              "VideoItemStatus", "VideoItemErrorStatus",

@@ -605,6 +605,10 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>Videoloss</source>
         <translation>Video loss</translation>
     </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ResourceTreeModel</name>

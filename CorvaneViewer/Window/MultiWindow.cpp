@@ -1,6 +1,7 @@
 #include "MultiWindow.h"
 
 #include "MultiWindowHandler.h"
+#include "WindowActions.h"
 #include "WindowObjectRegistry.h"
 
 #include "AudioInputManager.h"
@@ -17,6 +18,7 @@
 
 #include "LayoutNavigationViewModel.h"
 #include "MainViewModel.h"
+#include "WebpageAddViewModel.h"
 
 #include <QAbstractItemModel>
 #include <QDebug>
@@ -61,6 +63,13 @@ MultiWindow::MultiWindow(const QString& windowId, MultiWindowHandler* handler, i
     m_bookmarkListViewModel = WindowObjectRegistry::createForWindow(QStringLiteral("bookmarkListViewModel"), this);
     m_layoutNavigationViewModel =
         WindowObjectRegistry::createForWindow(QStringLiteral("layoutNavigationViewModel"), this);
+
+    // The window's actions act on its own tabs and on the shared windows.
+    m_actions = new WindowActions(this);
+    m_actions->setNavigation(qobject_cast<LayoutNavigationViewModel*>(m_layoutNavigationViewModel));
+    m_actions->setWebpageEditor(
+        qobject_cast<WebpageAddViewModel*>(WindowObjectRegistry::shared(QStringLiteral("webpageAddViewModel"))));
+    connectActions(handler);
 
     // 2. Mode and build date.
     if (m_mainViewModel)
@@ -116,6 +125,7 @@ MultiWindow::MultiWindow(const QString& windowId, MultiWindowHandler* handler, i
     publish("logoManager", LogoManager::instance());
     publish("shortcutBoxListModel", WindowObjectRegistry::shared(QStringLiteral("shortcutBoxListModel")));
     publish("windowService", this);
+    publish("windowActions", m_actions);
 
     // 7. The frame rates the header reports.
     if (hasMethod(m_mainViewModel, "updateTotalFps"))
@@ -138,6 +148,44 @@ MultiWindow::~MultiWindow()
     delete m_menuViewModel.data();
     delete m_mainViewModel.data();
     delete m_engine;
+}
+
+void MultiWindow::connectActions(MultiWindowHandler* handler)
+{
+    // The shared windows' requests leave as the window's own (the window
+    // manager listens to those); new windows go to the manager directly.
+    const WindowActions* a = m_actions;
+    connect(a, &WindowActions::setupMainView_SetSetupVisible, this, &MultiWindow::setupMainView_SetSetupVisible);
+    connect(a, &WindowActions::setupMainView_GotoHome, this, &MultiWindow::setupMainView_GotoHome);
+    connect(a, &WindowActions::setupMainView_GotoSetup, this, &MultiWindow::setupMainView_GotoSetup);
+    connect(a, &WindowActions::setupMainView_SelectDeviceList, this, &MultiWindow::setupMainView_SelectDeviceList);
+    connect(a, &WindowActions::setupMainView_SelectDeviceListChannel, this,
+            &MultiWindow::setupMainView_SelectDeviceListChannel);
+    connect(a, &WindowActions::setupMainView_SetEventLogChannelFilter, this,
+            &MultiWindow::setupMainView_SetEventLogChannelFilter);
+    connect(a, &WindowActions::setupMainView_SearchEventLog, this, &MultiWindow::setupMainView_SearchEventLog);
+    connect(a, &WindowActions::setupMainView_SelectAddDevice, this, &MultiWindow::setupMainView_SelectAddDevice);
+    connect(a, &WindowActions::eventSearchView_SetVisible, this, &MultiWindow::eventSearchView_SetVisible);
+    connect(a, &WindowActions::eventSearchView_SetSearchMenu, this, &MultiWindow::eventSearchView_SetSearchMenu);
+    connect(a, &WindowActions::eventSearchView_ResetFilter, this, &MultiWindow::eventSearchView_ResetFilter);
+    connect(a, &WindowActions::eventSearchView_SetChannelFilter, this, &MultiWindow::eventSearchView_SetChannelFilter);
+    connect(a, &WindowActions::eventSearchView_SetDateFilter, this, &MultiWindow::eventSearchView_SetDateFilter);
+    connect(a, &WindowActions::eventSearchView_SearchByFilter, this, &MultiWindow::eventSearchView_SearchByFilter);
+    connect(a, &WindowActions::eventSearchPopupOpenShortcutClicked, this,
+            &MultiWindow::eventSearchPopupOpenShortcutClicked);
+    connect(a, &WindowActions::healthMonitoringView_SetVisible, this, &MultiWindow::healthMonitoringView_SetVisible);
+    connect(a, &WindowActions::maskingView_Open, this, &MultiWindow::maskingView_Open);
+    connect(a, &WindowActions::webPageAddView_Open, this, &MultiWindow::webPageAddView_Open);
+    connect(a, &WindowActions::addNewSequence, this, &MultiWindow::addNewSequence);
+    connect(a, &WindowActions::editSequenceRequested, this, &MultiWindow::editSequence);
+    if (!handler)
+        return;
+    connect(a, &WindowActions::newWindowRequested, handler, [handler] { handler->initializeNewWindow(false); });
+    connect(a, &WindowActions::newWindowWithGridItems, handler, &MultiWindowHandler::initializeNewWindowWithGridItems);
+    connect(a, &WindowActions::newWindowWithLayouts, handler, &MultiWindowHandler::initializeNewWindowWithLayouts);
+    connect(a, &WindowActions::newWindowWithSequence, handler, &MultiWindowHandler::initializeNewWindowWithSequence);
+    connect(a, &WindowActions::newWindowWithItems, handler, &MultiWindowHandler::initializeNewWindowWithItems);
+    connect(a, &WindowActions::newWindowWithMedia, handler, &MultiWindowHandler::initializeNewWindowWithMediaOpen);
 }
 
 void MultiWindow::publish(const char* name, QObject* object)

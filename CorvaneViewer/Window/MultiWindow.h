@@ -17,6 +17,7 @@ class DragItemListModel;
 namespace Corvane::Viewer {
 
 class MultiWindowHandler;
+class WindowActions;
 
 // One top-level viewer window: its own QML engine with the window's view
 // models (main, menu, resource panel, bookmark list, layout tabs) and the
@@ -44,6 +45,8 @@ public:
     QObject* mainViewModel() const { return m_mainViewModel; }
     QObject* menuViewModel() const { return m_menuViewModel; }
     QObject* layoutNavigationViewModel() const { return m_layoutNavigationViewModel; }
+    // The window's actions, published to its QML as `windowActions`.
+    WindowActions* actions() const { return m_actions; }
 
     // Operations of the window manager.
     void layoutOpen(const QStringList& layoutIds);
@@ -102,8 +105,10 @@ public slots:
 private:
     void publish(const char* name, QObject* object);
     int tabCount() const;
+    void connectActions(MultiWindowHandler* handler);
 
     QQmlApplicationEngine* m_engine = nullptr;
+    WindowActions* m_actions = nullptr;
     QPointer<QObject> m_mainViewModel;
     QPointer<QObject> m_menuViewModel;
     QPointer<QObject> m_resourceViewModel;

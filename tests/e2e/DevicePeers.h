@@ -64,6 +64,13 @@ public:
     // asked time and speed, and whose recordings are `recordingsJson` (the
     // emulator's --rec-file).
     bool startClockArchive(const std::string& recordingsJson, int channels = 1);
+    // The archive's recorder goes away at once (its CGI emulator and its
+    // RTSP emulator killed, as a recorder that lost its power), then comes
+    // back on the same ports with the same recordings.
+    void stopArchive();
+    bool restartArchive();
+    // What the archive's RTSP emulator logged, over every run of it.
+    std::string archiveRtspLog() const;
     int archiveHttpPort() const { return m_archiveHttpPort; }
     // The archive's RTSP emulator (startArchive, startClockArchive).
     int archiveRtspPort() const { return m_archiveRtspPort; }
@@ -124,6 +131,10 @@ private:
     std::unique_ptr<ChildProcess> m_recorder;
     std::unique_ptr<ChildProcess> m_archiveRtsp;
     std::unique_ptr<ChildProcess> m_archive;
+    // How the archive's two emulators were started, for restartArchive.
+    std::vector<std::string> m_archiveRtspArgv;
+    std::vector<std::string> m_archiveArgv;
+    int m_archiveRuns = 1;
 };
 
 } // namespace CorvaneTest

@@ -6,6 +6,7 @@
 // again. Bookmarks added, renamed and deleted on the timeline reach the
 // recorder.
 
+#include "ClockWall.h"
 #include "DevicePeers.h"
 #include "ResourcePanel.h"
 #include "ViewerSession.h"
@@ -51,37 +52,6 @@ constexpr int kChannels = 4;
 constexpr int kOverlappedChannel = 4;
 constexpr int kFirstId = 3;
 constexpr int kSecondId = 5;
-
-// The second of the hour a clock picture shows (tests/peers/clock_clip.py),
-// -1 when the colour is not one of the clip's.
-int ClockSecond(const QColor& c)
-{
-    const int parities = int(std::lround((c.blue() - 30) / 60.0));
-    if (parities < 0 || parities > 3)
-        return -1;
-    auto decode = [](int value, int parity) {
-        const double x = (value - 15) / 4.0;
-        const int low = int(std::floor(x));
-        return (low & 1) == parity ? low : low + 1;
-    };
-    const int minute = decode(c.red(), parities & 1);
-    const int second = decode(c.green(), (parities >> 1) & 1);
-    if (minute < 0 || minute > 59 || second < 0 || second > 59)
-        return -1;
-    return minute * 60 + second;
-}
-
-// Seconds between two seconds of the hour, the short way round.
-int HourDistance(int a, int b)
-{
-    const int d = std::abs(a - b) % 3600;
-    return std::min(d, 3600 - d);
-}
-
-int SecondOfHour(std::int64_t ms)
-{
-    return int((ms / 1000) % 3600);
-}
 
 class MediaController : public ::testing::Test
 {
@@ -386,6 +356,64 @@ TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayba
     EXPECT_TRUE(waitForSecond(SecondOfHour(QDateTime::currentMSecsSinceEpoch()), 6, "back-to-live", &seen))
         << "live again shows second " << seen;
     ASSERT_TRUE(viewer.screenshot("back-to-live")) << viewer.error();
+}
+
+// A tab out of sight puts its tiles to sleep; shown again, a tile that was
+// playing back plays on from where it was, not live at the present.
+TEST_F(MediaController, AHiddenTabsTilesSleepAndWakeWhereTheyWere)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (!controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not put a camera on the wall";
+    if (controllerGet("focusedIsLive").toBool()) {
+        ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([] { return !controllerGet("focusedIsLive").toBool(); },
+                                        std::chrono::seconds(10)));
+    }
+    int seen = -1;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            const int want = SecondOfHour(std::int64_t(tileGet("player.position").toDouble()));
+            seen = shownSecond("before-hiding");
+            return seen >= 0 && HourDistance(seen, want) <= 4;
+        },
+        std::chrono::seconds(30)))
+        << "playback shows second " << seen;
+    const QString page = hook().get("layoutTabArea", "currentPage.objectName").toString();
+    ASSERT_TRUE(page.startsWith("layoutTabPage_")) << page.toStdString();
+    const QString hiddenTile = page + "/videoItem";
+    // Set-up, not under test: the hidden grid's tiles sleep after 300 ms
+    // instead of 5 s.
+    ASSERT_TRUE(hook().set(page + "/viewingGrid", "sleepModeDuration", 300)) << hook().lastError().toStdString();
+
+    ASSERT_TRUE(hook().click("layoutTabAdd")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().get("layoutTabArea", "currentPage.objectName").toString() != page; },
+                                    std::chrono::seconds(10)));
+    // Asleep, the hidden tile's playback stands still.
+    double asleepAt = 0;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            const double a = hook().get(hiddenTile, "player.position").toDouble();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // two of the clip's pictures
+            asleepAt = hook().get(hiddenTile, "player.position").toDouble();
+            return a > 0 && a == asleepAt;
+        },
+        std::chrono::seconds(30)))
+        << "the hidden tab's tile still plays";
+
+    // Shown again: playback on from where it slept, not the present.
+    ASSERT_TRUE(hook().click("layoutTab_0")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().get("layoutTabArea", "currentPage.objectName").toString() == page; },
+                                    std::chrono::seconds(10)));
+    EXPECT_TRUE(waitForSecond(SecondOfHour(std::int64_t(asleepAt)), 8, "woken", &seen))
+        << "woken, the tile shows second " << seen << ", wanted about " << SecondOfHour(std::int64_t(asleepAt));
+    EXPECT_GT(HourDistance(seen, SecondOfHour(QDateTime::currentMSecsSinceEpoch())), 120)
+        << "the tile came back live";
+    // The media controller under the wall says so too.
+    EXPECT_TRUE(HookClient::waitFor([] { return !controllerGet("focusedIsLive").toBool(); }, std::chrono::seconds(10)))
+        << "stream type " << tileGet("player.streamType").toInt();
+    EXPECT_EQ(hook().get("liveButton", "text").toString(), QStringLiteral("live"));
+    ASSERT_TRUE(viewer.screenshot("woken-tab")) << viewer.error();
 }
 
 TEST_F(MediaController, BookmarksAddedRenamedAndDeletedOnTheTimelineReachTheRecorder)

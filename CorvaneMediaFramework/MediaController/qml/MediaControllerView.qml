@@ -291,9 +291,10 @@ Item {
             scrollToCenter(playTime)
         }
         if (isLinkedMode)
-            linkAllCamera(focusedViewingGridItem, playTime)
+            linkAllCamera(focusedViewingGridItem, playTime, !toLive)
     }
-    function linkAllCamera(targetItem, playTime) {
+    // targetOpened: the target has just been opened at playTime.
+    function linkAllCamera(targetItem, playTime, targetOpened) {
         var grid = selectedViewingGrid
         if (!isLinkedMode || !grid)
             return
@@ -307,6 +308,9 @@ Item {
         var paused = tp.playbackState === CorvaneMediaPlayer.PausedState
         var targetParam = paramOf(target)
         var targetId = trackOf(target)
+        // The tiles opened here (and the target when it just was) start at
+        // the moment: the wall sends them nothing more.
+        var opened = targetOpened === true && target === targetItem ? [target] : []
         var items = grid.videoItems ? grid.videoItems() : []
         for (var i = 0; i < items.length; ++i) {
             var item = items[i]
@@ -319,10 +323,11 @@ Item {
                 var p = paramOf(item)
                 var id = p.deviceId === targetParam.deviceId ? targetId : trackOf(item)
                 item.player.changeCameraStream(CorvaneMediaParam.PlaybackAuto, "", playTime, 0, id, tp.speed, paused)
+                opened.push(item)
             }
         }
         if (!toLive)
-            grid.linkAllVideoChannels(target, playTime)
+            grid.linkAllVideoChannels(target, playTime, opened)
     }
     function linkAllMediaFiles() { if (selectedViewingGrid) selectedViewingGrid.linkAllMediaFiles() }
     onIsLinkedModeChanged: {

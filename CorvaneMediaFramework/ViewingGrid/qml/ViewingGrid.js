@@ -224,18 +224,6 @@ function mediaFileFilters() {
 
 // Models for a new tab or window: the chosen tiles and the sources of the
 // chosen zoom targets.
-function itemsForNewView(items) {
-    var chosen = items.slice()
-    for (var i = 0; i < items.length; ++i) {
-        if (items[i].isZoomTarget) {
-            var source = GridTiles.itemById(items[i].itemModel.zoomTargetId)
-            if (source && chosen.indexOf(source) < 0)
-                chosen.push(source)
-        }
-    }
-    return GridTiles.models(chosen)
-}
-
 function passwordForWaitingTiles(password) {
     var videos = GridTiles.videoItems()
     for (var i = 0; i < videos.length; ++i)

@@ -32,8 +32,9 @@ FocusScope {
     property var focusedItem: null
     readonly property int itemCount: gridItems.length
     property bool isSequence: false
-    // A grid out of sight (a hidden tab) holds no streams: its video tiles
-    // stay on the grid with their media closed until restoreMedia().
+    // A grid out of sight (a hidden tab) opens no streams until
+    // restoreMedia(); the tiles it has go to sleep after sleepModeDuration
+    // and wake where they were when it is shown again.
     property bool mediaSuspended: false
     property bool isMaskingMode: false
     property bool isMediaFileOnly: false
@@ -45,6 +46,10 @@ FocusScope {
     // The window's "item names are always shown" setting: every tile shows
     // its name, not only the focused one.
     property bool displayOsd: false
+    // The window's actions (IWindowActions: new tabs and windows, the
+    // set-up, the web-page editor); null where the grid has no window
+    // around it, and then the menus offer none of them.
+    property var actions: null
 
     // --- view -----------------------------------------------------------------
     property real gridX: 0
@@ -333,7 +338,7 @@ FocusScope {
     function addZoomTarget(sourceItem, normalizedRect) { return GridAdding.addZoomTarget(sourceItem, normalizedRect) }
     function cleanUp() { GridRemoving.cleanUp() }
     function cleanUpForSequence() { GridRemoving.cleanUpForSequence() }
-    function releaseMedia() { GridTiles.releaseMedia() }
+    function suspendMedia() { mediaSuspended = true }
     function restoreMedia() { mediaSuspended = false; GridFitting.fitAndMediaCheck(false) }
     function removeSelectedItems() { GridRemoving.removeSelectedItems() }
     function removeOneItem(item) { GridRemoving.removeOneItem(item) }
@@ -349,8 +354,6 @@ FocusScope {
     function setItemsFillMode(items, mode) { GridManager.setItemsFillMode(items, mode) }
     function setItemsProfile(items, profile) { GridManager.setItemsProfile(items, profile) }
     function mediaFileFilters() { return GridManager.mediaFileFilters() }
-    function openInNewTab(items) { openInNewTabTriggered(GridManager.itemsForNewView(items)) }
-    function openInNewWindow(items) { openInNewWindowTriggered(GridManager.itemsForNewView(items)) }
 
     // --- playback of the media controller -------------------------------------
     function videoItems() { return GridTiles.videoItems() }
@@ -360,6 +363,10 @@ FocusScope {
     function mediaPause(targetItem) { gridHelper.mediaPause(videoItems(), focusedItem, targetItem) }
     function mediaPlay(targetItem) { gridHelper.mediaPlay(videoItems(), focusedItem, targetItem) }
     function mediaStep(targetItem, isForward) { gridHelper.mediaStep(videoItems(), focusedItem, targetItem, isForward) }
-    function linkAllVideoChannels(targetItem, syncTime) { gridHelper.linkAllVideoChannels(videoItems(), focusedItem, targetItem || null, syncTime || 0, false) }
+    // A third argument lists the tiles just opened at syncTime (sent nothing more).
+    function linkAllVideoChannels(targetItem, syncTime) {
+        var settled = arguments.length > 2 && arguments[2] ? arguments[2] : []
+        gridHelper.linkAllVideoChannels(videoItems(), focusedItem, targetItem || null, syncTime || 0, false, settled)
+    }
     function linkAllMediaFiles() { gridHelper.linkAllMediaFiles(videoItems(), focusedItem) }
 }

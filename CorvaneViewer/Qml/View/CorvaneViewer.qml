@@ -340,6 +340,8 @@ ApplicationWindow {
             margins: 1
         }
         visible: currentView === "monitoring"
+        // The window's actions (WindowActions), for the screens' menus.
+        actions: windowActions
         onFullScreenToggled: corvaneViewerMainWindow.changeFullScreenMode(onOff)
     }
 

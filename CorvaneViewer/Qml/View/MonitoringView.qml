@@ -15,6 +15,9 @@ Item {
     id: monitoringView
     objectName: "monitoringView"
 
+    // The window's actions (WindowActions): what the screens' menus and
+    // buttons do beyond this view.
+    property var actions: null
     property bool fullScreen: false
     property bool leftPanelFolded: false
     // Open beside the wall; its button in the shortcut box folds it and
@@ -343,6 +346,7 @@ Item {
                     id: tabArea
                     anchors.fill: parent
                     active: monitoringView.visible
+                    actions: monitoringView.actions
                     fullScreen: monitoringView.fullScreen
                     displayOsd: typeof mainViewModel !== "undefined" && mainViewModel ? mainViewModel.displayOsd : true
                     onFullScreenRequested: monitoringView.changeFullScreenMode(onOff)

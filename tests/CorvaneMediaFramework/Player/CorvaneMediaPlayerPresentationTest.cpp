@@ -6,6 +6,7 @@
 #include "../Support/FakeHardware.h"
 #include "../Support/MediaFixtures.h"
 #include "SurfaceSpy.h"
+#include "TestSupport.h"
 
 #include "DecoderManager/DecoderManager.h"
 #include "MediaControl/FFmpegMediaControl.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -298,11 +300,18 @@ TEST(MediaPlayerPresentation, CloseGivesNoMediaAndClosedOnce)
 
 TEST(MediaPlayerPresentation, OwnContainersOpenTheirControls)
 {
-    // Files that are not there: the control is made, its reader says why.
-    for (const char* name : {"/nonexistent/export.KVX", "/nonexistent/backup.qel"}) {
+    // Files that are not there, and files with nothing to play: the control
+    // is made, its reader says why, and the tile shows invalid media rather
+    // than loading for ever.
+    CorvaneTest::TempDir dir;
+    CorvaneTest::WriteFile(dir.file("empty.kvx"), "");
+    CorvaneTest::WriteFile(dir.file("noise.qel"), std::string(3000, '\x5a'));
+    for (const std::string& name :
+         {std::string("/nonexistent/export.KVX"), std::string("/nonexistent/backup.qel"), dir.file("empty.kvx"),
+          dir.file("noise.qel")}) {
         CorvaneMediaPlayer player;
         QSignalSpy results(&player, &CorvaneMediaPlayer::openResult);
-        player.setLocalResourceType(QUrl::fromLocalFile(QString::fromUtf8(name)));
+        player.setLocalResourceType(QUrl::fromLocalFile(QString::fromStdString(name)));
         player.open();
         EXPECT_TRUE(player.hasControl()) << name;
         ASSERT_TRUE(waitFor([&] { return results.count() == 1; })) << name;

@@ -16,6 +16,8 @@ Item {
     property var navigation: typeof layoutNavigationViewModel !== "undefined" ? layoutNavigationViewModel : null
     readonly property var tabModel: navigation ? navigation.layoutTabModel : null
     property bool active: true
+    // The window's actions, handed to every tab's grid.
+    property var actions: null
     property bool fullScreen: false
     property bool displayOsd: true
     property int currentIndex: 0
@@ -243,6 +245,7 @@ Item {
                     uuid: model.uuid
                     itemType: model.itemType
                     navigation: area.navigation
+                    actions: area.actions
                     shown: area.active && index === area.currentIndex
                     fullScreen: area.fullScreen
                     displayOsd: area.displayOsd

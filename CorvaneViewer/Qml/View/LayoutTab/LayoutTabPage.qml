@@ -2,9 +2,10 @@ import QtQuick 2.15
 import Corvane.Define 1.0
 
 // What one tab shows: a layout in its own viewing grid, or a sequence in two
-// grids, one shown while the other is prepared. Only a shown page holds
-// streams: a page that is hidden closes its tiles' media and opens them
-// again when it is shown, keeping its tiles and unsaved edits.
+// grids, one shown while the other is prepared. Only a shown page opens
+// streams: the tiles of a hidden page go to sleep (their grid's own sleep
+// time) and wake where they were when it is shown, a tile in playback at
+// its position; its tiles and unsaved edits stay.
 Item {
     id: page
     objectName: "layoutTabPage_" + uuid
@@ -13,6 +14,8 @@ Item {
     property int itemType: ItemType.Layout
     property bool shown: false
     property var navigation: null
+    // The window's actions, for the grids' menus.
+    property var actions: null
     property bool fullScreen: false
     property bool displayOsd: true
     // The layout grid was given its layout (a new tab gets it only after
@@ -136,7 +139,7 @@ Item {
             if (shown)
                 grids[i].restoreMedia()
             else
-                grids[i].releaseMedia()
+                grids[i].suspendMedia()
         }
     }
 
@@ -162,8 +165,9 @@ Item {
         item.isSequence = Qt.binding(function () { return page.isSequence })
         item.fullScreen = Qt.binding(function () { return page.fullScreen })
         item.displayOsd = Qt.binding(function () { return page.displayOsd })
+        item.actions = Qt.binding(function () { return page.actions })
         if (!page.shown)
-            item.releaseMedia()
+            item.suspendMedia()
     }
 
     Connections {

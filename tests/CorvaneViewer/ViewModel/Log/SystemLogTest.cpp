@@ -113,7 +113,9 @@ TEST_F(SystemLogTest, CsvQuotesAndGuardsFields)
 {
     Answer({MakeEvent(1000, "d1", "", "@SUM(A1)")});
     ASSERT_TRUE(Search());
+    QSignalSpy exported(m_model.get(), &SystemLogViewModel::exportFinished);
     ASSERT_TRUE(m_model->exportCSV(m_dir.path(), "system.csv"));
+    ASSERT_TRUE(exported.count() > 0 || exported.wait(10000));
     const QByteArray text = ReadFile(m_dir.filePath("system.csv"));
     EXPECT_TRUE(text.startsWith(QByteArray("\xEF\xBB\xBF") + "Date&Time,Device Name,Event Type,Decsription\n"));
     EXPECT_TRUE(text.endsWith(",Recorder A,'@SUM(A1),\n")) << text.constData();

@@ -18,8 +18,9 @@ Window {
     minimumHeight: 422
     maximumHeight: 422
 
+    // The title is a key of the catalogue ("newWebpage", "modifyWebpage").
     function openWithTitle(windowTitle) {
-        title = windowTitle
+        title = qsTranslate("CorvaneLinguist", windowTitle)
         show()
         raise()
     }

@@ -4,8 +4,9 @@ import Qt.labs.platform 1.1 as Platform
 import CorvaneStyle 1.0
 
 // The table part the log pages share: the table over a log table model, the
-// result count, the export button with its save dialog, and the busy
-// indicator that opens when a search has not finished within 200 ms.
+// result count, the export button with its save dialog and the message that
+// says why an export could not be written, and the busy indicator that
+// opens when a search has not finished within 200 ms.
 Item {
     id: panel
 
@@ -69,11 +70,29 @@ Item {
         acceptLabel: qsTranslate("CorvaneLinguist", "Export")
         rejectLabel: qsTranslate("CorvaneLinguist", "Cancel")
         nameFilters: ["Comma-Separated Values (*.csv)"]
+        // The file chosen is written: its folder and its name.
         onAccepted: {
             if (typeof filePathConveter === "undefined" || !filePathConveter || !panel.tableModel)
                 return
-            panel.tableModel.exportCSV(filePathConveter.getPathByUrl(file), filePathConveter.getFileNameByUrl(file))
+            const url = file.toString()
+            panel.tableModel.exportCSV(filePathConveter.getPathByUrl(url.substring(0, url.lastIndexOf("/") + 1)),
+                                       filePathConveter.getFileNameByUrl(file))
         }
+    }
+
+    Connections {
+        target: panel.tableModel
+        ignoreUnknownSignals: true
+        function onExportFinished(ok, filePath, error) {
+            if (!ok)
+                exportFailure.show(qsTranslate("CorvaneLinguist", "The file could not be written.") + "\n"
+                                   + filePath + "\n" + error)
+        }
+    }
+
+    CorvaneMessageDialog {
+        id: exportFailure
+        objectName: "logExportFailure"
     }
 
     Popup {

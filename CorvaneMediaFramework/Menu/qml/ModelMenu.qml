@@ -1,0 +1,107 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// A menu drawn from a MenuModel: one entry per row, a sub-menu for a row
+// with entries of its own, and the rows that have a glyph as buttons in a
+// row at the top. It is drawn again whenever its model is reset (each
+// opening), and choosing an entry only asks the model to run its action:
+// what an entry does and when it is shown is the model's table.
+Menu {
+    id: menu
+
+    property var model: null
+    // The entries drawn for the model's rows, by row name (for tests).
+    readonly property var drawn: drawnNames
+
+    property var drawnNames: []
+    property var subMenuComponent: null
+
+    // The opener of a sub-menu is named after it ("x" opens from "xItem").
+    delegate: MenuItem { objectName: subMenu ? subMenu.objectName + "Item" : "" }
+
+    function clearEntries() {
+        while (count > 0) {
+            var item = itemAt(0)
+            if (item && item.subMenu)
+                removeMenu(item.subMenu)
+            else
+                removeItem(item)
+        }
+    }
+    function rebuild() {
+        clearEntries()
+        var names = []
+        if (!model) {
+            drawnNames = names
+            return
+        }
+        var buttons = []
+        for (var i = 0; i < model.count; ++i) {
+            var entry = model.entry(i)
+            names.push(entry.name)
+            if (entry.glyph !== "") {
+                buttons.push({ row: i, name: entry.name, glyph: entry.glyph, text: entry.text, enabled: entry.enabled })
+            } else if (entry.submenu) {
+                if (!subMenuComponent)
+                    subMenuComponent = Qt.createComponent("ModelMenu.qml")
+                var sub = subMenuComponent.createObject(menu, {
+                    objectName: entry.name, title: qsTranslate("CorvaneLinguist", entry.text), model: entry.submenu })
+                sub.enabled = entry.enabled
+                addMenu(sub)
+            } else {
+                addItem(entryComponent.createObject(menu.contentItem, {
+                    row: i, objectName: entry.name, text: qsTranslate("CorvaneLinguist", entry.text),
+                    enabled: entry.enabled, checkable: entry.checkable, checked: entry.checked }))
+            }
+        }
+        if (buttons.length > 0)
+            insertItem(0, buttonsComponent.createObject(menu.contentItem, { entries: buttons }))
+        drawnNames = names
+    }
+
+    onModelChanged: rebuild()
+    Connections {
+        target: menu.model
+        function onModelReset() { menu.rebuild() }
+    }
+
+    Component {
+        id: entryComponent
+        MenuItem {
+            property int row: -1
+            // The model's action runs once the menu has closed, so that what
+            // it opens is not covered by the closing menu.
+            onTriggered: {
+                var model = menu.model
+                var at = row
+                menu.close()
+                model.trigger(at)
+            }
+        }
+    }
+    Component {
+        id: buttonsComponent
+        Row {
+            id: buttonRow
+            property var entries: []
+            spacing: 2
+            leftPadding: 6
+            height: 30
+            Repeater {
+                model: buttonRow.entries
+                ToolButton {
+                    objectName: modelData.name
+                    text: modelData.glyph
+                    enabled: modelData.enabled
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTranslate("CorvaneLinguist", modelData.text)
+                    onClicked: {
+                        var model = menu.model
+                        menu.close()
+                        model.trigger(modelData.row)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,305 @@
+// A wall of four linked playback tiles of one recorder, driven from the
+// media controller's buttons with the real program: what the recorder
+// receives for each command (one PLAY or PAUSE, with the range and scale the
+// command means), what every tile then shows (the clock archive's pictures
+// name their second), the link button, and a recorder that goes away and
+// comes back while the wall plays.
+
+#include "ClockWall.h"
+#include "DevicePeers.h"
+#include "ResourcePanel.h"
+#include "ViewerSession.h"
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QTime>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace CorvaneTest {
+namespace {
+
+constexpr const char* kPassword = "Quay#Signal58";
+constexpr int kTiles = 4;
+constexpr std::int64_t kMinuteMs = 60000;
+
+class PlaybackWall : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_viewer = std::make_unique<ViewerSession>("playback-wall");
+        s_peers = std::make_unique<DevicePeers>();
+    }
+    static void TearDownTestSuite()
+    {
+        s_viewer.reset();
+        s_peers.reset();
+    }
+    static HookClient& hook() { return s_viewer->hook(); }
+
+    // Recorded from yesterday's start to now, growing with the clock.
+    static std::string recordings()
+    {
+        const std::int64_t from = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toSecsSinceEpoch();
+        const std::int64_t to = QDateTime::currentSecsSinceEpoch();
+        std::string channels;
+        std::string growing;
+        for (int channel = 0; channel < kTiles; ++channel) {
+            channels += std::string(channel ? ", " : "") + "\"" + std::to_string(channel)
+                + "\": {\"ids\": [0], \"periods\": {\"0\": [[" + std::to_string(from) + ", " + std::to_string(to)
+                + ", \"Normal\"]]}}";
+            growing += std::string(channel ? ", " : "") + std::to_string(channel);
+        }
+        return "{\"channels\": {" + channels + "}, \"growRate\": 1, \"growChannels\": [" + growing + "]}";
+    }
+
+    static QJsonValue tileGet(const QString& property, int index = 0)
+    {
+        return hook()
+            .send({{"cmd", "get"}, {"name", "videoItem"}, {"index", index}, {"property", property}})
+            .value("value");
+    }
+    static QJsonValue controllerGet(const QString& property) { return hook().get("mediaControllerView", property); }
+    static bool all(const std::function<bool(int)>& check)
+    {
+        for (int index = 0; index < kTiles; ++index)
+            if (!check(index))
+                return false;
+        return true;
+    }
+    static std::string describe(const char* property)
+    {
+        std::string text;
+        for (int index = 0; index < kTiles; ++index)
+            text += " " + tileGet(property, index).toVariant().toString().toStdString();
+        return text;
+    }
+    // The seconds the four tiles show, from one grab (the same moment).
+    static std::vector<int> shownSeconds(const std::string& picture)
+    {
+        const std::string path = s_viewer->screenshotPath(picture);
+        std::vector<int> seconds;
+        if (!hook().grab(QString::fromStdString(path)))
+            return seconds;
+        const QImage image(QString::fromStdString(path));
+        for (int index = 0; index < kTiles; ++index)
+            seconds.push_back(TileSecond(hook(), image, index));
+        return seconds;
+    }
+    // Every tile shows a readable second, all within `slack` seconds of
+    // the first tile's (and of `want` when it is not -1).
+    static bool together(const std::vector<int>& seconds, int slack, int want = -1)
+    {
+        if (seconds.size() != std::size_t(kTiles))
+            return false;
+        for (int second : seconds)
+            if (second < 0 || HourDistance(second, seconds.front()) > slack
+                || (want >= 0 && HourDistance(second, want) > slack))
+                return false;
+        return true;
+    }
+    static std::string text(const std::vector<int>& seconds)
+    {
+        std::string out;
+        for (int second : seconds)
+            out += " " + std::to_string(second);
+        return out;
+    }
+
+    // The recorder's PLAY and PAUSE requests so far.
+    static std::vector<RecorderControl> controls() { return RecorderControls(s_peers->archiveRtspLog()); }
+    static std::string describe(const std::vector<RecorderControl>& list, std::size_t from = 0)
+    {
+        std::string out;
+        for (std::size_t i = from; i < list.size(); ++i)
+            out += "\n  " + list[i].method + " conn=" + std::to_string(list[i].connection) + " cseq="
+                + std::to_string(list[i].cseq) + " range=" + list[i].range + " scale=" + list[i].scale + " "
+                + list[i].url;
+        return out;
+    }
+
+    static std::unique_ptr<ViewerSession> s_viewer;
+    static std::unique_ptr<DevicePeers> s_peers;
+    static bool s_ready;
+};
+
+std::unique_ptr<ViewerSession> PlaybackWall::s_viewer;
+std::unique_ptr<DevicePeers> PlaybackWall::s_peers;
+bool PlaybackWall::s_ready = false;
+
+// Four live tiles of the recorder; the playback button of the focused one
+// takes the linked wall to playback: each tile opens once (one PLAY on its
+// own connection, at the moment five minutes back), in the wall's one
+// recorder session, and all four show the same moment.
+TEST_F(PlaybackWall, ThePlaybackButtonOpensEveryLinkedTileOnceAtOneMoment)
+{
+    ViewerSession& viewer = *s_viewer;
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(s_peers->startClockArchive(recordings(), kTiles)) << s_peers->error() << s_peers->logs();
+    ResourcePanel panel(viewer);
+    ASSERT_TRUE(panel.registerByAddress(s_peers->archiveHttpPort())) << viewer.logTail(20000) << s_peers->logs();
+    const auto rows =
+        panel.waitForRows({ResourcePanel::kChannel, ResourcePanel::kCamera}, kTiles, std::chrono::seconds(30));
+    ASSERT_EQ(rows.size(), std::size_t(kTiles)) << ResourcePanel::describe(panel.rows({}));
+    for (int index = 0; index < kTiles; ++index)
+        ASSERT_TRUE(panel.dropOnGrid(rows[std::size_t(index)].objectName, index)) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return all([](int i) { return tileGet("player.position", i).toDouble() > 0; }); },
+                                    std::chrono::seconds(30)))
+        << describe("player.position") << viewer.logTail(8000) << s_peers->logs();
+    ASSERT_TRUE(hook().click("videoItem", {{"index", 0}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("focusedItemIsCamera").toBool(); },
+                                    std::chrono::seconds(10)));
+    ASSERT_TRUE(controllerGet("isLinkedMode").toBool());
+    EXPECT_TRUE(hook().get("linkButton", "enabled").toBool());
+    EXPECT_TRUE(hook().get("linkButton", "checked").toBool());
+
+    const std::size_t before = controls().size();
+    const double live = tileGet("player.position").toDouble();
+    ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return all([](int i) { return tileGet("player.seekable", i).toBool(); }); },
+                                    std::chrono::seconds(30)))
+        << describe("player.seekable") << viewer.logTail(8000);
+    ASSERT_TRUE(HookClient::waitFor([] { return all([](int i) { return tileGet("player.status", i).toString() == "Loaded"; }); },
+                                    std::chrono::seconds(30)))
+        << describe("player.status");
+    // Time for a second request, were one sent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto sent = controls();
+    std::map<int, int> plays;
+    for (std::size_t i = before; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].method, "PLAY") << describe(sent, before);
+        EXPECT_NE(sent[i].url.find("/PlaybackChannel/"), std::string::npos) << describe(sent, before);
+        EXPECT_NEAR(double(sent[i].rangeStartMs()), live - 5 * kMinuteMs, 3000) << describe(sent, before);
+        ++plays[sent[i].connection];
+    }
+    EXPECT_EQ(plays.size(), std::size_t(kTiles)) << describe(sent, before);
+    for (const auto& [connection, count] : plays)
+        EXPECT_EQ(count, 1) << "connection " << connection << describe(sent, before);
+    const QString session = tileGet("player.mediaParam.sessionId").toString();
+    EXPECT_FALSE(session.isEmpty());
+    for (int index = 1; index < kTiles; ++index)
+        EXPECT_EQ(tileGet("player.mediaParam.sessionId", index).toString(), session) << index;
+    std::vector<int> seconds;
+    EXPECT_TRUE(HookClient::waitFor([&] { return together(seconds = shownSeconds("linked-playback"), 1); },
+                                    std::chrono::seconds(10)))
+        << "shown:" << text(seconds);
+    ASSERT_TRUE(viewer.screenshot("linked-playback")) << viewer.error();
+    s_ready = true;
+}
+
+// The control bar's buttons and a click on the timeline, one after the
+// other: each reaches the recorder as one request (the recorder moves the
+// session's four channels together), with the position, the direction and
+// the speed it means; every tile follows.
+TEST_F(PlaybackWall, EachCommandReachesTheRecorderOnceAndEveryTileFollows)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the first case did not get the wall";
+    ViewerSession& viewer = *s_viewer;
+    // Yesterday's 10:00-11:00 on the timeline; a click at 10:15:30.
+    const std::int64_t hour = QDateTime(QDate::currentDate().addDays(-1), QTime(10, 0)).toMSecsSinceEpoch();
+    const double visibleStart = controllerGet("mediaControlModel.visibleStartTime").toDouble();
+    const double visibleRange = controllerGet("mediaControlModel.visibleTimeRange").toDouble();
+    ASSERT_TRUE(hook()
+                    .send({{"cmd", "invoke"},
+                           {"name", "mediaControllerView"},
+                           {"on", "mediaControlModel"},
+                           {"method", "setVisibleTimeRange"},
+                           {"args", QJsonArray{double(hour) - visibleStart, double(60 * kMinuteMs) - visibleRange}}})
+                    .value("ok")
+                    .toBool()); // the window shown is set-up, not under test
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return controllerGet("timeline.timelineStartTime").toDouble() == double(hour); }, std::chrono::seconds(5)));
+    const std::int64_t target = hour + 15 * kMinuteMs + 30000;
+
+    struct Step {
+        const char* name;
+        std::function<bool()> press;
+        const char* method;
+        std::function<bool(const RecorderControl&)> meant;
+        std::function<bool()> followed;
+    };
+    double pausedAt = 0;
+    const Step steps[] = {
+        {"timeline click",
+         [&] {
+             const double width = hook().get("timelineMouseArea", "width").toDouble();
+             return hook().click("timelineMouseArea", {{"x", double(target - hour) / double(60 * kMinuteMs) * width},
+                                                       {"y", 30}});
+         },
+         "PLAY",
+         [&](const RecorderControl& c) { return std::abs(c.rangeStartMs() - target) <= 6000 && c.scaleValue() == 1; },
+         [&] {
+             return all([&](int i) { return std::abs(tileGet("player.position", i).toDouble() - double(target)) < 10000; });
+         }},
+        {"pause", [] { return hook().click("playPauseButton"); }, "PAUSE",
+         [](const RecorderControl&) { return true; },
+         [&] {
+             const bool paused = all([](int i) { return tileGet("player.playbackState", i).toString() == "PausedState"; });
+             pausedAt = tileGet("player.position").toDouble();
+             return paused;
+         }},
+        {"play", [] { return hook().click("playPauseButton"); }, "PLAY",
+         [&](const RecorderControl& c) { return std::abs(double(c.rangeStartMs()) - pausedAt) <= 1500; },
+         [&] {
+             return all([&](int i) {
+                 return tileGet("player.playbackState", i).toString() == "PlayingState"
+                     && tileGet("player.position", i).toDouble() > pausedAt;
+             });
+         }},
+        {"forward: x2", [] { return hook().click("forwardButton"); }, "PLAY",
+         [](const RecorderControl& c) { return c.scaleValue() == 2; },
+         [] { return all([](int i) { return std::abs(tileGet("player.speed", i).toDouble() - 2) < 0.01; }); }},
+        {"backward: x-1", [] { return hook().click("backwardButton"); }, "PLAY",
+         [](const RecorderControl& c) { return c.scaleValue() == -1; },
+         [] { return all([](int i) { return std::abs(tileGet("player.speed", i).toDouble() + 1) < 0.01; }); }},
+        {"forward: x1", [] { return hook().click("forwardButton"); }, "PLAY",
+         [](const RecorderControl& c) { return c.scaleValue() == 1; },
+         [] { return all([](int i) { return std::abs(tileGet("player.speed", i).toDouble() - 1) < 0.01; }); }},
+    };
+    for (const Step& step : steps) {
+        const std::size_t before = controls().size();
+        ASSERT_TRUE(step.press()) << step.name << ": " << hook().lastError().toStdString();
+        EXPECT_TRUE(HookClient::waitFor(step.followed, std::chrono::seconds(20)))
+            << step.name << ": positions" << describe("player.position") << "; states"
+            << describe("player.playbackState") << "; speeds" << describe("player.speed");
+        // Time for a second request, were one sent.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const auto sent = controls();
+        ASSERT_EQ(sent.size(), before + 1) << step.name << describe(sent, before);
+        EXPECT_EQ(sent.back().method, step.method) << step.name << describe(sent, before);
+        EXPECT_TRUE(step.meant(sent.back())) << step.name << describe(sent, before);
+        std::vector<int> seconds;
+        EXPECT_TRUE(HookClient::waitFor([&] { return together(seconds = shownSeconds("command"), 1); },
+                                        std::chrono::seconds(10)))
+            << step.name << ": shown" << text(seconds);
+    }
+    std::vector<int> seconds = shownSeconds("after-commands");
+    EXPECT_EQ(seconds.front() / 60, 15) << text(seconds);
+    ASSERT_TRUE(viewer.screenshot("after-commands")) << viewer.error();
+}
+
+} // namespace
+} // namespace CorvaneTest
