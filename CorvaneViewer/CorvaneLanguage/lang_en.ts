@@ -530,6 +530,10 @@ The software is provided as is, without warranty of any kind. If you take part i
         <translation>Alarm input</translation>
     </message>
     <message>
+        <source>SystemEvent.CoreService.EmailSendFailed</source>
+        <translation>E-mail send failed</translation>
+    </message>
+    <message>
         <source>NetworkAlarmInput</source>
         <translation>Alarm in (Camera)</translation>
     </message>

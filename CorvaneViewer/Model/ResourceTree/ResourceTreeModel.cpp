@@ -58,7 +58,7 @@ ResourceTreeModel::ResourceTreeModel(QCoreServiceManager* bridge, QObject* paren
         m_fileWatcher.addPath(recordingPath);
     if (m_bridge) {
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &ResourceTreeModel::onCoreServiceEvent, Qt::QueuedConnection);
+                &ResourceTreeModel::onCoreServiceEvent);
         if (Corvane::QLocalSettings* settings = m_bridge->Settings())
             connect(settings, &Corvane::QLocalSettings::localRecordingPathChanged, this,
                     &ResourceTreeModel::onLocalRecordingPathChanged, Qt::QueuedConnection);
