@@ -71,7 +71,7 @@ MultiWindowHandler::MultiWindowHandler(QObject* parent)
     qRegisterMetaType<QCoreServiceEventPtr>("QCoreServiceEventPtr");
     if (QCoreServiceManager* bridge = QCoreServiceManager::Instance())
         connect(bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &MultiWindowHandler::coreServiceEventTriggered, Qt::QueuedConnection);
+                &MultiWindowHandler::coreServiceEventTriggered);
     if (QObject* maintenance = WindowObjectRegistry::shared(QStringLiteral("systemMaintenanceViewModel")))
         connect(maintenance, SIGNAL(exitProgram(bool)), this, SLOT(exitProgram(bool)));
     m_popup = new PopupParentWindow(this);

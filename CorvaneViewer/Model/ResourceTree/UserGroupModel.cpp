@@ -13,8 +13,7 @@ UserGroupModel::UserGroupModel(QCoreServiceManager* bridge, QObject* parent)
     , m_bridge(bridge)
 {
     if (m_bridge)
-        connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this, &UserGroupModel::onCoreServiceEvent,
-                Qt::QueuedConnection);
+        connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this, &UserGroupModel::onCoreServiceEvent);
 }
 
 UserGroupModel::~UserGroupModel() = default;

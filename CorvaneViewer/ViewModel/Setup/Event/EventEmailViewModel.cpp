@@ -129,8 +129,10 @@ QString EventEmailViewModel::caFile() const
     return {};
 }
 
-int EventEmailViewModel::sendMail(const TestMail& mail, std::chrono::milliseconds connectTimeout,
-                                  std::chrono::milliseconds ioTimeout, const QString& caFile)
+EventEmailViewModel::TestOutcome EventEmailViewModel::sendMail(const TestMail& mail,
+                                                              std::chrono::milliseconds connectTimeout,
+                                                              std::chrono::milliseconds ioTimeout,
+                                                              const QString& caFile)
 {
     bool isNumber = false;
     int portNumber = mail.port.toInt(&isNumber, 10);
@@ -153,27 +155,42 @@ int EventEmailViewModel::sendMail(const TestMail& mail, std::chrono::millisecond
     text.setText(mail.part);
     message.addPart(text);
 
+    // The page says why a test failed, in the operator's words.
+    const auto failed = [&](TestResult result) {
+        return TestOutcome{result, QString::fromLatin1(SmtpClient::failureText(client.failure()))};
+    };
     if (!client.connectToHost()) {
         CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail connect to {}:{} failed: {}", mail.host.toStdString(),
                   portNumber, client.lastError().toStdString());
-        return TestConnectFailed;
+        return failed(TestConnectFailed);
     }
     if (mail.auth && !client.login()) {
         CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail login as {} failed: {}", mail.id.toStdString(),
                   client.lastError().toStdString());
-        return TestLoginFailed;
+        return failed(TestLoginFailed);
     }
     if (!client.sendMail(message)) {
         CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail send failed: {}", client.lastError().toStdString());
-        return TestSendFailed;
+        return failed(TestSendFailed);
     }
     client.quit();
     CLOG_INFO(LogTag::None, "EventEmailViewModel::sendTestEmail sent through {}:{}", mail.host.toStdString(), portNumber);
-    return TestSent;
+    return {TestSent, QString()};
 }
 
-void EventEmailViewModel::keepTested(const TestMail& mail)
+void EventEmailViewModel::setTestFailureReason(const QString& reason)
 {
+    if (m_testFailureReason == reason)
+        return;
+    m_testFailureReason = reason;
+    emit testFailureReasonChanged();
+}
+
+void EventEmailViewModel::takeOutcome(const TestMail& mail, const TestOutcome& outcome)
+{
+    setTestFailureReason(outcome.failureReason);
+    if (outcome.result != TestSent)
+        return;
     setServerAddress(mail.host);
     setPort(mail.port);
     setId(mail.id);
@@ -188,10 +205,9 @@ int EventEmailViewModel::sendTestEmail(const QString& host, const QString& port,
                                        const QString& part, bool auth)
 {
     const TestMail mail{host, port, id, pwd, fromMail, toMail, subject, part, auth};
-    const int result = sendMail(mail, m_connectTimeout, m_ioTimeout, caFile());
-    if (result == TestSent)
-        keepTested(mail);
-    return result;
+    const TestOutcome outcome = sendMail(mail, m_connectTimeout, m_ioTimeout, caFile());
+    takeOutcome(mail, outcome);
+    return outcome.result;
 }
 
 bool EventEmailViewModel::startTestEmail(const QString& host, const QString& port, const QString& id,
@@ -208,17 +224,16 @@ bool EventEmailViewModel::startTestEmail(const QString& host, const QString& por
     const auto ioTimeout = m_ioTimeout;
     const QString ca = caFile();
     QThreadPool::globalInstance()->start([self, mail, connectTimeout, ioTimeout, ca] {
-        const int result = sendMail(mail, connectTimeout, ioTimeout, ca);
+        const TestOutcome outcome = sendMail(mail, connectTimeout, ioTimeout, ca);
         QMetaObject::invokeMethod(
             qApp,
-            [self, mail, result] {
+            [self, mail, outcome] {
                 if (!self)
                     return;
-                if (result == TestSent)
-                    self->keepTested(mail);
+                self->takeOutcome(mail, outcome);
                 self->m_testing = false;
                 emit self->testingChanged();
-                emit self->testEmailFinished(result);
+                emit self->testEmailFinished(outcome.result);
             },
             Qt::QueuedConnection);
     });

@@ -35,6 +35,8 @@ class EventEmailViewModel : public QObject
     Q_PROPERTY(int deliveryInterval READ deliveryInterval WRITE setDeliveryInterval NOTIFY deliveryIntervalChanged)
     // A test mail started by startTestEmail is on its way.
     Q_PROPERTY(bool testing READ testing NOTIFY testingChanged)
+    // Why the last test mail failed, untranslated; empty after a success.
+    Q_PROPERTY(QString testFailureReason READ testFailureReason NOTIFY testFailureReasonChanged)
 
 public:
     // Results of sendTestEmail.
@@ -52,6 +54,7 @@ public:
     bool authentication() const { return m_authentication; }
     int deliveryInterval() const { return m_deliveryInterval; }
     bool testing() const { return m_testing; }
+    QString testFailureReason() const { return m_testFailureReason; }
     void setServerAddress(const QString& value);
     void setId(const QString& value);
     void setPassword(const QString& value);
@@ -104,6 +107,7 @@ signals:
     void deliveryIntervalChanged();
     void testingChanged();
     void testEmailFinished(int result);
+    void testFailureReasonChanged();
 
 private:
     struct TestMail
@@ -118,11 +122,18 @@ private:
         QString part;
         bool auth = false;
     };
-    // Connect, login when asked, send: a TestResult. Any thread.
-    static int sendMail(const TestMail& mail, std::chrono::milliseconds connectTimeout,
-                        std::chrono::milliseconds ioTimeout, const QString& caFile);
-    // The tested values become the working copy (after a success).
-    void keepTested(const TestMail& mail);
+    struct TestOutcome
+    {
+        int result = TestConnectFailed; // a TestResult
+        QString failureReason;          // untranslated; empty on success
+    };
+    // Connect, login when asked, send. Any thread.
+    static TestOutcome sendMail(const TestMail& mail, std::chrono::milliseconds connectTimeout,
+                                std::chrono::milliseconds ioTimeout, const QString& caFile);
+    // The outcome on the page: the reason, and after a success the tested
+    // values as the working copy.
+    void takeOutcome(const TestMail& mail, const TestOutcome& outcome);
+    void setTestFailureReason(const QString& reason);
     QString caFile() const;
 
     QCoreServiceManager* m_bridge = nullptr;
@@ -134,6 +145,7 @@ private:
     QString m_receiver;
     bool m_authentication = false;
     int m_deliveryInterval = 5;
+    QString m_testFailureReason;
     std::chrono::milliseconds m_connectTimeout{5000};
     std::chrono::milliseconds m_ioTimeout{10000};
     bool m_testing = false;

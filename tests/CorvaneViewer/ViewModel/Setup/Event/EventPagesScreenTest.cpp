@@ -344,7 +344,9 @@ TEST(EventPagesScreen, EmailTestLeavesTheWindowResponsiveAndShowsTestingThenTheN
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(50);
-    ASSERT_TRUE(WaitForGui([&] { return result() == QStringLiteral("Host connect fail"); }, 15000)) << result().toStdString();
+    // The result's first line; a second one says why.
+    ASSERT_TRUE(WaitForGui([&] { return result().startsWith(QStringLiteral("Host connect fail")); }, 15000))
+        << result().toStdString();
     EXPECT_GE(ticks, 5) << "the window handled no events while the test ran";
     EXPECT_TRUE(FindQuickItem(window, QStringLiteral("emailTest"))->isEnabled());
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
