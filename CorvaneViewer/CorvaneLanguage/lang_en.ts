@@ -696,5 +696,9 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>The server URL must begin with ldap:// or ldaps://.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>failed. The file is damaged, was not made by this program or names no administrator; nothing was changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
