@@ -16,6 +16,12 @@
 #include "Player/MediaFrameworkRegistration.h"
 #include "TestSupport.h"
 
+#include <Records/ChannelStatus.h>
+#include <Records/DeviceChannel.h>
+#include <Records/DeviceEnums.h>
+#include <Requests/DeviceMediaRequests.h>
+#include <Requests/DevicePtzRequests.h>
+#include <ResponseBase.h>
 #include <Settings/QLocalSettings.h>
 
 #include <QCoreApplication>
@@ -29,6 +35,7 @@
 #include <QSize>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QVector>
@@ -37,6 +44,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace GridTest {
 namespace {
@@ -56,6 +64,67 @@ public:
 
 private:
     QPointer<Corvane::QLocalSettings> m_settings;
+};
+
+// A camera the grid's link knows (it turns and has a speaker) for a user
+// who may turn, record and talk; the core answers its PTZ moves and talk
+// with the codes the test sets.
+class CameraCoreLink : public SettingsCoreLink
+{
+public:
+    using SettingsCoreLink::SettingsCoreLink;
+    bool FindChannel(const std::string& deviceId, const std::string& channelId,
+                     Corvane::Core::DeviceChannel& out) const override
+    {
+        if (deviceId != "dev0" || channelId != "1")
+            return false;
+        out.deviceID = deviceId;
+        out.channelID = channelId;
+        out.name = "Gate";
+        out.supportLive = true;
+        out.supportPanTilt = true;
+        out.supportZoom = true;
+        out.supportAudioOut = true;
+        return true;
+    }
+    bool FindChannelStatus(const std::string& deviceId, const std::string& channelId,
+                           Corvane::Core::ChannelStatus& out) const override
+    {
+        out.deviceID = deviceId;
+        out.channelID = channelId;
+        out.status = static_cast<int>(Corvane::Core::ChannelStatusType::Connected);
+        return true;
+    }
+    UserPermission GetUserPermission() const override
+    {
+        UserPermission permission;
+        permission.playback = true;
+        permission.ptzControl = true;
+        permission.captureLocalRecording = true;
+        permission.mic = mic;
+        return permission;
+    }
+
+    bool mic = true;
+    Corvane::ErrorCode ptzAnswer = Corvane::ErrorCode::Success;
+    Corvane::ErrorCode talkAnswer = Corvane::ErrorCode::Success;
+
+protected:
+    void SendRequest(QObject* receiver, const std::shared_ptr<Corvane::RequestBase>& request, CoreCall call,
+                     Reply reply) override
+    {
+        RecordingCoreLink::SendRequest(receiver, request, std::move(call), reply);
+        std::optional<Corvane::ErrorCode> answer;
+        if (std::dynamic_pointer_cast<Corvane::Device::DevicePTZContinuousRequest>(request))
+            answer = ptzAnswer;
+        else if (std::dynamic_pointer_cast<Corvane::Device::DeviceTalkRequest>(request))
+            answer = talkAnswer;
+        if (!answer || !reply || !receiver)
+            return;
+        auto response = std::make_shared<Corvane::ResponseBase>();
+        response->errorCode = *answer;
+        QTimer::singleShot(0, receiver, [reply, response] { reply(response); });
+    }
 };
 
 // The size of the dewarper's newest picture.
@@ -331,6 +400,67 @@ TEST_F(GridTileControls, ASnapshotFromTheTilesButtonLandsInTheRecordingFolder)
     EXPECT_NE(saved.pixel(saved.width() / 2, saved.height() / 2), saved.pixel(2, 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == QStringLiteral("Snapshot saved."); }, 5000))
         << lastMessage().toStdString();
+}
+
+// A camera tile for a user who may talk to it: its talk button, and the
+// warnings when talk cannot start (the camera's speaker taken, no
+// microphone) or the camera's own set-up menu holds it still.
+TEST_F(GridTileControls, TalkAndTheCamerasRefusalsAreTold)
+{
+    auto camera = std::make_shared<CameraCoreLink>(settings.get());
+    link = camera;
+    CorvaneMediaPlayer::setCoreLink(link);
+    ASSERT_NO_FATAL_FAILURE(load(1280, 720));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    call("addNewVideoChannels", QVariantList{QVariantMap{{"deviceId", QStringLiteral("dev0")}, {"channelId", QStringLiteral("1")}}});
+    ASSERT_EQ(tiles().size(), 1);
+    tile = tiles()[0];
+    player = qobject_cast<CorvaneMediaPlayer*>(tile->property("player").value<QObject*>());
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->supportMic() && player->permissionMic(); }, 10000));
+    call("focusByDirection", 0, 0);
+    QQuickItem* talk = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (talk = findItem(tile, "itemMenuTalk")) && talk->isVisible(); }, 5000));
+    EXPECT_NE(findItem(tile, "itemMenuSnapshot"), nullptr);
+    EXPECT_NE(findItem(tile, "itemMenuLocalRecording"), nullptr);
+
+    struct Case
+    {
+        Corvane::ErrorCode device;
+        const char* told;
+    };
+    // The device refuses (its speaker is in use), or it takes the talk but
+    // this machine has no microphone to send.
+    const Case cases[] = {{Corvane::ErrorCode::InvalidRequest, "Audio out is already use."},
+                          {Corvane::ErrorCode::Success, "The microphone device is not available."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        camera->talkAnswer = c.device;
+        grid->setProperty("lastMessage", QString());
+        ASSERT_TRUE(click(findItem(tile, "itemMenuTalk")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == QLatin1String(c.told); }, 5000))
+            << lastMessage().toStdString();
+        EXPECT_FALSE(player->micStatus());
+    }
+
+    // The keyboard's joystick on a camera whose own menu is open.
+    camera->ptzAnswer = Corvane::ErrorCode::SystemMenuUsed;
+    grid->setProperty("lastMessage", QString());
+    emit keyboard.ptzChanged(ControllerModel::PtzMode, 20, 0, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == QStringLiteral("System Menu Used"); }, 5000))
+        << lastMessage().toStdString();
+
+    // Without the right, no talk button.
+    camera->mic = false;
+    call("removeOneItem", QVariant::fromValue<QObject*>(tile));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    call("addNewVideoChannels", QVariantList{QVariantMap{{"deviceId", QStringLiteral("dev0")}, {"channelId", QStringLiteral("1")}}});
+    ASSERT_EQ(tiles().size(), 1);
+    tile = tiles()[0];
+    call("focusByDirection", 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(tile, "itemMenuSnapshot") != nullptr; }, 5000));
+    EXPECT_EQ(findItem(tile, "itemMenuTalk"), nullptr);
 }
 
 } // namespace
