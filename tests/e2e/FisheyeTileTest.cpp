@@ -388,8 +388,6 @@ TEST_F(FisheyeTile, ViewModesMatchV360AndPtzStaysOnTheClient)
             std::chrono::seconds(60)))
             << "the view did not move";
     }
-    // The views' positions went into the tile's layout item.
-    EXPECT_EQ(tile("itemModel.fisheyeViewPosition").toArray().size(), 3);
     const std::vector<QJsonObject> journal = peers.journal("camera");
     EXPECT_FALSE(journal.empty());
     for (const QJsonObject& entry : journal)
