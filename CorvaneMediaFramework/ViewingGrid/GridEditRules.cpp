@@ -1,5 +1,7 @@
 #include "GridEditRules.h"
 
+#include "Utility/StoredNames.h"
+
 #include <QCoreApplication>
 #include <QVariantMap>
 
@@ -50,6 +52,15 @@ QString GridEditRules::editRefusal(bool shared, bool locked)
 bool GridEditRules::acceptableLayoutName(const QString& name)
 {
     return !name.trimmed().isEmpty();
+}
+
+QString GridEditRules::nameProblem(const QString& name)
+{
+    if (!acceptableLayoutName(name))
+        return emptyNameMessage();
+    if (!IsStorableName(name))
+        return UnstorableNameText();
+    return {};
 }
 
 GridEditRules::Plan GridEditRules::planOpen(const QVector<Entry>& entries, int videoPresent, int webPresent,

@@ -54,6 +54,10 @@ public:
     Q_INVOKABLE static QString editRefusal(bool shared, bool locked);
     // Whether a name typed into the save dialog may be used.
     Q_INVOKABLE static bool acceptableLayoutName(const QString& name);
+    // The refusal of a typed name, empty when it may be used: one of blanks
+    // only, or one the database would store as another name (a NUL inside,
+    // a byte order mark first).
+    Q_INVOKABLE static QString nameProblem(const QString& name);
 
     // Entries taken in order while capacity lasts. On an empty grid they
     // form a square block from the start cell (0, 0 without one).

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QChar>
+#include <QString>
+
+#include <utility>
+
 namespace {
 using namespace Corvane::Media;
 using E = GridEditRules::Entry;
@@ -27,6 +32,18 @@ TEST(GridEditRules, SharedBeforeLockedAndNamesOfBlanksRefused)
     EXPECT_FALSE(GridEditRules::acceptableLayoutName(QStringLiteral(" \t ")));
     EXPECT_TRUE(GridEditRules::acceptableLayoutName(QStringLiteral(" A ")));
     EXPECT_EQ(GridEditRules::emptyNameMessage(), QStringLiteral("Enter the name."));
+
+    const QString unstorable =
+        QStringLiteral("A name cannot hold a null character or begin with a byte order mark (U+FEFF).");
+    const std::pair<QString, QString> names[] = {
+        {QStringLiteral("Lobby"), QString()},
+        {QStringLiteral("  "), QStringLiteral("Enter the name.")},
+        {QString::fromUtf16(u"nul\0inside", 10), unstorable},
+        {QString(QChar(0xfeff)) + QStringLiteral("Lobby"), unstorable},
+        {QStringLiteral("Lob") + QChar(0xfeff) + QStringLiteral("by"), QString()},
+    };
+    for (const auto& [name, problem] : names)
+        EXPECT_EQ(GridEditRules::nameProblem(name), problem) << name.toStdString();
 }
 
 TEST(GridEditRules, EmptyGridGetsASquareBlockFromTheDropCell)
