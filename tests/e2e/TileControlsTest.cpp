@@ -12,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
 
 #include <chrono>
 #include <cstdio>
@@ -46,15 +49,22 @@ protected:
         HookClient::waitFor([&] { return !(files = folder.entryList({pattern}, QDir::Files)).isEmpty(); }, timeout);
         return files;
     }
-    // Whether Local Files lists a file of that name.
-    bool listed(ResourcePanel& panel, const QString& name)
+    // Whether Local Files lists the file: its row is named after the file's
+    // URL (slashes and all, so it is found by its whole name), and shows the
+    // file's name as a local file.
+    bool listed(const QString& path)
     {
+        HookClient& hook = m_viewer.hook();
+        const QString row = QStringLiteral("resourceRow_") + QUrl::fromLocalFile(path).toString();
         return HookClient::waitFor(
             [&] {
-                for (const ResourcePanel::Row& row : panel.rows({kLocalFile}))
-                    if (row.name == name)
-                        return true;
-                return false;
+                hook.send({{"cmd", "invoke"}, {"name", "resourceView"}, {"method", "expandAll"}, {"args", QJsonArray()}});
+                const QJsonObject type =
+                    hook.send({{"cmd", "get"}, {"name", row}, {"exact", true}, {"property", "info.itemType"}});
+                const QJsonObject name =
+                    hook.send({{"cmd", "get"}, {"name", row}, {"exact", true}, {"property", "info.displayName"}});
+                return type.value("value").toInt() == kLocalFile
+                    && name.value("value").toString() == QFileInfo(path).fileName();
             },
             std::chrono::seconds(30));
     }
@@ -111,8 +121,7 @@ TEST_F(TileControls, ASnapshotAndALocalRecordingLandInTheFolderAndUnderLocalFile
     ASSERT_TRUE(HookClient::waitFor([&] { return picture.load(folder.filePath(shots.first())); }, std::chrono::seconds(10)));
     EXPECT_EQ(picture.width(), size.value("width").toInt());
     EXPECT_EQ(picture.height(), size.value("height").toInt());
-    EXPECT_TRUE(listed(panel, shots.first())) << "Local Files does not list " << shots.first().toStdString() << "\n"
-                                              << ResourcePanel::describe(panel.rows({}));
+    EXPECT_TRUE(listed(folder.filePath(shots.first()))) << "Local Files does not list " << shots.first().toStdString();
 
     // The local recording: started and stopped with the same button, a file
     // that holds the camera's video.
@@ -148,7 +157,9 @@ TEST_F(TileControls, ASnapshotAndALocalRecordingLandInTheFolderAndUnderLocalFile
         if (!line.contains(','))
             seconds = line.toDouble();
     EXPECT_GT(seconds, 1.5) << probe;
-    EXPECT_TRUE(listed(panel, recordings.first())) << "Local Files does not list " << recordings.first().toStdString();
+    EXPECT_TRUE(listed(folder.filePath(recordings.first())))
+        << "Local Files does not list " << recordings.first().toStdString();
+    ASSERT_TRUE(m_viewer.screenshot("local-files")) << m_viewer.error();
     EXPECT_EQ(m_viewer.closeByExitDialog(std::chrono::seconds(60)), 0) << m_viewer.error();
 }
 

@@ -164,9 +164,9 @@ GridItemBase {
             showMessage(qsTranslate("CorvaneLinguist", "The snapshot could not be saved."))
     }
     function setLocalRecording(on) {
-        var base = (mediaPlayer.mediaName !== "" ? mediaPlayer.mediaName : "Recording") + "_"
-                   + Qt.formatDateTime(new Date(), "yyyyMMdd_hhmmss")
-        mediaPlayer.setLocalRecording(on, base)
+        // The file is named after the channel; the recording adds the
+        // device's name and the times it covers.
+        mediaPlayer.setLocalRecording(on, mediaPlayer.mediaName !== "" ? mediaPlayer.mediaName : "Recording")
         tileControls.prepare()
     }
     function setTalk(on) {
@@ -175,7 +175,7 @@ GridItemBase {
 
     TileControlsModel { id: tileControls; tile: videoItem }
     onFocusedChanged: tileControls.prepare()
-    ModelButtonRow {
+    TileControlButtons {
         objectName: "tileControls"
         anchors.left: parent.left
         anchors.bottom: parent.bottom

@@ -77,7 +77,7 @@ GridItemBase {
     }
     TileControlsModel { id: tileControls; tile: zoomTargetItem }
     onFocusedChanged: tileControls.prepare()
-    ModelButtonRow {
+    TileControlButtons {
         objectName: "tileControls"
         anchors.left: parent.left
         anchors.bottom: parent.bottom

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
@@ -385,8 +386,11 @@ TEST_F(GridTileControls, ASnapshotFromTheTilesButtonLandsInTheRecordingFolder)
     // Neither a camera's recording nor talk for a file.
     EXPECT_EQ(findItem(tile, "itemMenuLocalRecording"), nullptr);
     EXPECT_EQ(findItem(tile, "itemMenuTalk"), nullptr);
+    // A folder that is not there yet is made, owner-only.
+    const QString made = QString::fromStdString(dir.file("recordings")) + QStringLiteral("/new");
+    settings->setLocalRecordingPath(made);
     ASSERT_TRUE(click(snapshot));
-    const QDir folder(QString::fromStdString(dir.file("recordings")));
+    const QDir folder(made);
     QStringList shots;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !(shots = folder.entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); }, 10000));
@@ -400,6 +404,9 @@ TEST_F(GridTileControls, ASnapshotFromTheTilesButtonLandsInTheRecordingFolder)
     EXPECT_NE(saved.pixel(saved.width() / 2, saved.height() / 2), saved.pixel(2, 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == QStringLiteral("Snapshot saved."); }, 5000))
         << lastMessage().toStdString();
+    EXPECT_EQ(QFileInfo(made).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                               | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
 }
 
 // A camera tile for a user who may talk to it: its talk button, and the
