@@ -6,6 +6,7 @@
 #include "Player/MediaFrameworkRegistration.h"
 #include "RegisterMediaLayoutTypes.h"
 #include "SmartSearchDrawing.h"
+#include "TileControlsModel.h"
 #include "TileMenuModel.h"
 #include "VideoTileStatus.h"
 #include "ViewingGridHelper.h"
@@ -47,12 +48,13 @@ void RegisterViewingGridTypes()
     qmlRegisterType<GridEditRules>(uri, 1, 0, "GridEditRules");
     qmlRegisterType<GridTileCaption>(uri, 1, 0, "GridTileCaption");
     qmlRegisterType<SmartSearchDrawing>(uri, 1, 0, "SmartSearchDrawing");
+    qmlRegisterType<TileControlsModel>(uri, 1, 0, "TileControlsModel");
     qmlRegisterType<TileMenuModel>(uri, 1, 0, "TileMenuModel");
 
     const char* files[] = {"ViewingGrid",      "GridItemBase",         "VideoItem",       "ZoomTargetItem",
                            "ImageItem",        "WebItem",              "VideoItemStatus", "VideoItemErrorStatus",
                            "VideoItemZoomArea", "LayoutSaveAsMediaDialog", "ContextMenu_Layout", "ContextMenu_Item", "GridPasswordDialog",
-                           "MaskDropDialog",
+                           "MaskDropDialog", "FisheyePtzControls", "TileControlButtons",
                            "SmartSearchDrawingControls"};
     for (const char* name : files)
         qmlRegisterType(QUrl(QStringLiteral("qrc:/CorvaneViewingGrid/%1.qml").arg(QLatin1String(name))), uri, 1, 0,

@@ -353,6 +353,9 @@ FocusScope {
     function focusByDirection(pan, tilt) { GridFitting.focusByDirection(pan, tilt) }
     function rotateItem(item, angle) { GridManager.rotateItem(item, angle) }
     function setImageBackground(item, on) { GridManager.setImageBackground(item, on) }
+    function setFisheyeDewarp(item, on) { GridManager.setFisheyeDewarp(item, on) }
+    function setFisheyeViewMode(item, mode) { GridManager.setFisheyeViewMode(item, mode) }
+    function setFisheyePtzControl(item, on) { GridManager.setFisheyePtzControl(item, on) }
     function onItemOpenResult(item, error) { GridManager.onItemOpenResult(item, error) }
     function openContextMenu(x, y) { layoutMenu.popup(root, x, y) }
     function openItemMenu(items, x, y) { itemMenu.openFor(items, x, y) }
