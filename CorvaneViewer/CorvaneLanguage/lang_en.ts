@@ -664,5 +664,41 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>Select a user group</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Please check the subnet mask.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the gateway.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the Server URL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>testing…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server URL must not hold a user name or password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server URL must begin with ldap:// or ldaps://.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>failed. The file is damaged, was not made by this program or names no administrator; nothing was changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

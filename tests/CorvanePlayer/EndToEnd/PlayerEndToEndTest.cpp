@@ -24,6 +24,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -563,6 +565,47 @@ TEST_F(PlayerProgram, WithoutAFolderTheFolderDialogOpens)
     std::string why;
     EXPECT_TRUE(HookClient::waitFor([&] { return second.tilesLive({0}, "12-picked-folder", &why); }, 40s)) << why;
     second.process.stop();
+}
+
+// Everything the player makes under its home and public folders on a first
+// start (Qt's caches and settings, its own) is its user's alone, whatever
+// file-creation mask it was started with.
+TEST_F(PlayerProgram, AFirstStartLeavesNothingUnderHomeThatOthersCanRead)
+{
+    PlayerRun first;
+    const std::filesystem::path home = first.root.file("home");
+    const std::filesystem::path shared = first.root.file("public");
+    // The usual mask of a desktop session, which lets others read.
+    const mode_t previous = ::umask(022);
+    // The folders the test's own launcher makes are not the program's.
+    for (const char* folder : {"tmp", "runtime"})
+        std::filesystem::create_directories(home / folder);
+    std::filesystem::create_directories(shared);
+    std::set<std::filesystem::path> before;
+    for (const auto& root : {home, shared})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            before.insert(entry.path());
+    std::string error;
+    const bool started = first.start({"filepath=" + run->media.toStdString()}, &error);
+    ::umask(previous);
+    ASSERT_TRUE(started) << error;
+    ASSERT_TRUE(HookClient::waitFor([&] { return first.tiles() == 1; }, 10s));
+    ASSERT_TRUE(first.call(QString(), QStringLiteral("close")).isBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return first.hook.shown(QStringLiteral("exitProgramButton")); }, 5s));
+    ASSERT_TRUE(first.hook.click(QStringLiteral("exitProgramButton")));
+    EXPECT_EQ(first.process.waitForExit(30s), 0) << CorvaneTest::ReadFile(first.root.file("player.log"));
+
+    int made = 0;
+    for (const auto& root : {home, shared})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (before.count(entry.path()) || entry.is_symlink())
+                continue;
+            ++made;
+            struct stat status {};
+            ASSERT_EQ(::lstat(entry.path().c_str(), &status), 0) << entry.path();
+            EXPECT_EQ(status.st_mode & 077u, 0u) << entry.path() << " is open to others";
+        }
+    EXPECT_GT(made, 2) << "the first start made next to nothing";
 }
 
 } // namespace

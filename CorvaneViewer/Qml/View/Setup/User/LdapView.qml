@@ -20,6 +20,7 @@ Rectangle {
     function apply() {
         var failure = ""
         if (urlField.text === "") failure = "Please enter the Server URL."
+        else if (!ldap.isServerUrl(urlField.text)) failure = "Please check the Server URL."
         else if (dnField.text === "") failure = "Please enter the Admin DN."
         else if (passwordField.text === "") failure = "Please enter password."
         else if (baseField.text === "") failure = "Please enter the Search Base."
