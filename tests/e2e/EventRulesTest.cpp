@@ -305,11 +305,13 @@ TEST_F(EventRules, OfficeScheduleAndMotionRule)
     ASSERT_TRUE(click("scheduleAdd"));
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("scheduleNameField"); }, std::chrono::seconds(10)));
     ASSERT_TRUE(setIn("scheduleNameField", "text", QStringLiteral("Office"), kSetup));
-    // The field lies within its dialog, and Enter is OK.
+    // The field lies within its dialog (x is the dialog's left padding),
+    // and Enter is OK.
     {
         const double fieldRight =
             getIn("scheduleNameField", "x").toDouble() + getIn("scheduleNameField", "width").toDouble();
-        EXPECT_LE(fieldRight, getIn("scheduleNameDialog", "availableWidth").toDouble() + 1);
+        EXPECT_LE(fieldRight, getIn("scheduleNameDialog", "width").toDouble()
+                                  - getIn("scheduleNameDialog", "rightPadding").toDouble() + 1);
     }
     ASSERT_TRUE(s_scene->viewer().screenshot("schedule-name-dialog", kSetup)) << s_scene->viewer().error();
     ASSERT_TRUE(hook().key("scheduleNameField", "Return")) << hook().lastError().toStdString();

@@ -77,12 +77,12 @@ Item {
             fitColumns: true
             columns: tab.firmwareView
                      ? [{ title: "", width: 0, sortMode: 3 }, { title: "Check", width: 40, minWidth: 40, sortMode: 3 },
-                        { title: "", width: 0, sortMode: 3 }, { title: "Device", width: 240, sortMode: 0 },
+                        { title: "", width: 0, sortMode: 3 }, { title: "Device", width: 210, sortMode: 0 },
                         { title: "", width: 0, sortMode: 3 }, { title: "", width: 0, sortMode: 3 },
-                        { title: "Channel", width: 230, sortMode: 0 }, { title: "IP", width: 110, sortMode: 0 },
-                        { title: "Current version", width: 140, sortMode: 3 },
-                        { title: tab.pathTitle(), width: 150, sortMode: 0 }, { title: "", width: 0, sortMode: 3 },
-                        { title: "Status", width: 80, minWidth: 60, sortMode: 0 }]
+                        { title: "Channel", width: 200, sortMode: 0 }, { title: "IP", width: 100, sortMode: 0 },
+                        { title: "Current version", width: 150, sortMode: 3 },
+                        { title: tab.pathTitle(), width: 170, sortMode: 0 }, { title: "", width: 0, sortMode: 3 },
+                        { title: "Status", width: 60, minWidth: 60, sortMode: 0 }]
                      : [{ title: "", width: 0, sortMode: 3 }, { title: "Check", width: 40, minWidth: 40, sortMode: 3 },
                         { title: "Model", width: 130, sortMode: 0 }, { title: "Device", width: 210, sortMode: 0 },
                         { title: "", width: 0, sortMode: 3 }, { title: "", width: 0, sortMode: 3 },
