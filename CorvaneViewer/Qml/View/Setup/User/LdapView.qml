@@ -236,9 +236,12 @@ Rectangle {
         anchors.centerIn: parent
         property alias text: resultText.text
         property bool offerOk: false
-        standardButtons: offerOk ? (Dialog.Ok | Dialog.Cancel) : Dialog.Cancel
+        // A failure only informs: it offers Close, not a Cancel of nothing.
+        standardButtons: offerOk ? (Dialog.Ok | Dialog.Cancel) : Dialog.Close
         Label { id: resultText; objectName: "ldapResultText"; wrapMode: Text.Wrap; width: 360 }
         onAccepted: {
+            if (!offerOk)
+                return
             ldap.updateLdapSetting()
             right.visible = true
         }
