@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import CorvaneStyle 1.0
+import CorvaneMediaFramework 1.0
 import "LayoutTab"
 
 // The monitoring view below the header: the resource panel on the left (the
@@ -71,6 +72,10 @@ Item {
         return shortcutsInUse.length === 0 || (menu < shortcutsInUse.length && shortcutsInUse[menu])
     }
 
+    // Device registration and the set-up are for administrators only.
+    readonly property bool administrator: typeof userGroupModel !== "undefined" && userGroupModel !== null
+                                          && userGroupModel.isAdmin
+
     // The set-up's "Add Device" window, shared by all windows.
     function openAddDevice() {
         if (typeof windowService !== "undefined" && windowService !== null)
@@ -88,7 +93,7 @@ Item {
     // "Auto register": with a saved credential the discovery and registration
     // start at once, else the credential is asked for first.
     function autoRegister() {
-        if (typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
+        if (!administrator || typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
             return
         if (localSettings && localSettings.autoRegister)
             autoDiscoveryViewModel.startDiscoveryAndRegister("Nvr", localSettings.autoRegisterId,
@@ -189,14 +194,8 @@ Item {
                 }
                 Binding {
                     target: resourcePanel.item
-                    property: "deviceListSetupMenu"
-                    value: CorvaneSetupTree.DeviceList
-                    when: resourcePanel.status === Loader.Ready
-                }
-                Binding {
-                    target: resourcePanel.item
-                    property: "eventLogSetupMenu"
-                    value: CorvaneSetupTree.EventLog
+                    property: "actions"
+                    value: monitoringView.actions
                     when: resourcePanel.status === Loader.Ready
                 }
                 // The hover picture stays above the media controller.
@@ -230,6 +229,12 @@ Item {
                 active: resourcePanel.active
                 source: "qrc:/Qml/View/ResourcePanel/LayoutView.qml"
 
+                Binding {
+                    target: layoutPanel.item
+                    property: "actions"
+                    value: monitoringView.actions
+                    when: layoutPanel.status === Loader.Ready
+                }
                 Connections {
                     target: layoutPanel.item
                     ignoreUnknownSignals: true
@@ -250,6 +255,10 @@ Item {
                             monitoringView.currentGrid.addNewDragItems(dragItemListModel)
                     }
                     function onSelectLayout(type, name, uuid, layoutViewModel) { tabArea.openLayout(uuid, name, layoutViewModel) }
+                    function onExportVideoRequested(from, to, channelList) {
+                        if (mediaControllerLoader.item)
+                            mediaControllerLoader.item.showExportVideoPopup(from, to, channelList)
+                    }
                     function onSelectSequence(type, name, uuid) { tabArea.openSequence(uuid, name) }
                     function onOpenRenameDialog(itemType, uuid, name) { renameDialog.openFor(itemType, uuid, name, layoutPanel.item) }
                 }
@@ -299,7 +308,8 @@ Item {
                     ToolButton {
                         id: deviceRegisterShortcut
                         objectName: "shortcutDeviceRegisterButton"
-                        visible: monitoringView.shortcutShown(monitoringView.shortcutDeviceRegister)
+                        visible: monitoringView.administrator
+                                 && monitoringView.shortcutShown(monitoringView.shortcutDeviceRegister)
                         text: qsTranslate("CorvaneLinguist", "Add Device")
                         onClicked: deviceRegisterMenu.popup(deviceRegisterShortcut, 0, deviceRegisterShortcut.height)
                     }
@@ -507,6 +517,8 @@ Item {
         property string uuid: ""
         property var targetView: null
 
+        GridEditRules { id: nameRules }
+
         function openFor(type, id, name, view) {
             targetView = view
             itemType = type
@@ -518,11 +530,12 @@ Item {
             renameField.forceActiveFocus()
         }
         function apply() {
-            var name = renameField.text.trim()
-            if (name.length === 0) {
-                renameError.text = qsTranslate("CorvaneLinguist", "Enter the name.")
+            var problem = nameRules.nameProblem(renameField.text)
+            if (problem !== "") {
+                renameError.text = problem
                 return
             }
+            var name = renameField.text.trim()
             if (targetView)
                 targetView.applyChangeName(itemType, uuid, name)
             close()
