@@ -776,6 +776,11 @@ Item {
             x: (popupLayer.width - width) / 2
             y: (popupLayer.height - height) / 2
             onSeekRequested: root.requestSeektoRecordExist(time)
+            onStartEdited: {
+                root.requestSeektoRecordExist(time)
+                root.selectionStartTime = time
+            }
+            onEndEdited: root.selectionEndTime = time
         }
         Rectangle {
             id: deleteConfirm
