@@ -75,10 +75,16 @@ Item {
             grid.cleanUp()
     }
 
+    // The folder's first file, focused: the media controller under the grid
+    // shows the file that plays (its time, speed and timeline).
     function openFirstMediaFile() {
         var first = resourceViewModel.treeModel.getFirstMediaFileUrl()
-        if (first.length > 0 && grid)
+        if (first.length > 0 && grid) {
             grid.addNewLocalFile(first)
+            var tiles = grid.videoItems()
+            if (!grid.focusedItem && tiles.length > 0)
+                grid.focusTile(tiles[tiles.length - 1])
+        }
         return first
     }
 

@@ -336,11 +336,23 @@ Item {
         if (selectedViewingGrid && selectedViewingGrid.isLinkedMode !== isLinkedMode)
             selectedViewingGrid.isLinkedMode = isLinkedMode
     }
-    onSelectedViewingGridChanged: if (selectedViewingGrid) isLinkedMode = selectedViewingGrid.isLinkedMode
+    // The multi-channel timeline shows the wall linked (its link button is
+    // disabled meanwhile): a wall that comes unlinked is linked.
+    onSelectedViewingGridChanged: {
+        if (!selectedViewingGrid)
+            return
+        isLinkedMode = selectedViewingGrid.isLinkedMode
+        if (isMultiTimelineMode)
+            setIsLinkedMode(true)
+    }
     Connections {
         target: root.selectedViewingGrid
         ignoreUnknownSignals: true
-        function onIsLinkedModeChanged() { root.isLinkedMode = root.selectedViewingGrid.isLinkedMode }
+        function onIsLinkedModeChanged() {
+            root.isLinkedMode = root.selectedViewingGrid.isLinkedMode
+            if (root.isMultiTimelineMode)
+                root.setIsLinkedMode(true)
+        }
     }
     function setIsLinkedMode(linkedMode) {
         if (isLinkedMode === linkedMode)
@@ -397,6 +409,10 @@ Item {
         mediaControlModel.isMultiTimelineMode = multiTimelineMode
         if (!isThumbnailMode)
             applyModeHeight(multiTimelineMode)
+        // Also when the window restores the mode: the rows and the calendar
+        // act on the whole wall.
+        if (multiTimelineMode)
+            setIsLinkedMode(true)
     }
     function setTimelineHeight(timelineHeight) {
         lastHeight = isThumbnailMode || isMultiTimelineMode ? timelineHeight : 100
@@ -760,6 +776,11 @@ Item {
             x: (popupLayer.width - width) / 2
             y: (popupLayer.height - height) / 2
             onSeekRequested: root.requestSeektoRecordExist(time)
+            onStartEdited: {
+                root.requestSeektoRecordExist(time)
+                root.selectionStartTime = time
+            }
+            onEndEdited: root.selectionEndTime = time
         }
         Rectangle {
             id: deleteConfirm

@@ -332,6 +332,8 @@ FocusScope {
     function addNewDragItems(dragItemListModel) { return GridAdding.addNewDragItems(dragItemListModel) }
     function addNewGroup(groupId) { return GridAdding.addNewGroup(groupId) }
     function addNewLocalFile(fileUrl) { return GridAdding.addNewLocalFiles([fileUrl], false, 0, 0) }
+    // The one focused (and selected) tile, as a click on it makes it.
+    function focusTile(item) { GridFitting.setSingleFocus(item) }
     function addNewLocalFiles(urls, hasBasePos, column, row) { return GridAdding.addNewLocalFiles(urls, hasBasePos === true, column || 0, row || 0) }
     function addNewWebpage(webPageId) { return GridAdding.addNewWebpage(webPageId) }
     function addNewGridItems(viewItems) { return GridAdding.addNewGridItems(viewItems) }

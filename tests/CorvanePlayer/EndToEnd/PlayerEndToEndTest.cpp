@@ -261,6 +261,36 @@ TEST_F(PlayerProgram, StartsOnTheFolderListsItsMediaFilesAndPlaysTheFirst)
     EXPECT_TRUE(settings.contains(QStringLiteral("Main/DpiPassThrough")));
 }
 
+// Without a click: the media controller under the grid already follows the
+// file the start opened: its time moves, its speed reads x1 and its
+// timeline is the file's 30 s.
+TEST_F(PlayerProgram, AtStartTheMediaControllerShowsTheFileItPlays)
+{
+    HookClient& hook = run->hook;
+    const QString controller = QStringLiteral("mediaControllerView");
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(controller); }, 20s));
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.get(controller, QStringLiteral("focusedIsLocalFile")).toBool(); }, 10s));
+    const auto recorded = [&] {
+        return hook.get(controller, QStringLiteral("mediaControlModel.recordingEndTime")).toDouble()
+               - hook.get(controller, QStringLiteral("mediaControlModel.recordingStartTime")).toDouble();
+    };
+    EXPECT_TRUE(HookClient::waitFor([&] { return std::abs(recorded() - 30000) <= 1000; }, 10s))
+        << "the timeline holds " << recorded() << " ms";
+    EXPECT_EQ(hook.get(controller, QStringLiteral("mediaControlModel.visibleStartTime")).toDouble(),
+              hook.get(controller, QStringLiteral("mediaControlModel.recordingStartTime")).toDouble());
+    EXPECT_EQ(hook.get(QStringLiteral("speedComboBox"), QStringLiteral("displayText")).toString(), QStringLiteral("x1"));
+    QString first;
+    EXPECT_TRUE(HookClient::waitFor([&] {
+        first = hook.get(QStringLiteral("playTimeText"), QStringLiteral("text")).toString();
+        return first != QLatin1String("--:--:--") && !first.isEmpty();
+    }, 10s)) << first.toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get(QStringLiteral("playTimeText"), QStringLiteral("text")).toString() != first; }, 10s))
+        << "the time stays at " << first.toStdString();
+    EXPECT_TRUE(hook.shown(QStringLiteral("seekBarMarker")));
+    run->grab("01b-controller-at-start.png");
+}
+
 TEST_F(PlayerProgram, OpenFolderAndSearchActOnTheTree)
 {
     HookClient& hook = run->hook;
