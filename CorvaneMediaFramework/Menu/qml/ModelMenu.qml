@@ -19,6 +19,13 @@ Menu {
     // The opener of a sub-menu is named after it ("x" opens from "xItem").
     delegate: MenuItem { objectName: subMenu ? subMenu.objectName + "Item" : "" }
 
+    // An entry's text in the current language; what follows a tab (a key
+    // to press) is shown as it is.
+    function label(text) {
+        var at = text.indexOf("\t")
+        return at < 0 ? qsTranslate("CorvaneLinguist", text)
+                      : qsTranslate("CorvaneLinguist", text.substring(0, at)) + text.substring(at)
+    }
     function clearEntries() {
         while (count > 0) {
             var item = itemAt(0)
@@ -45,12 +52,12 @@ Menu {
                 if (!subMenuComponent)
                     subMenuComponent = Qt.createComponent("ModelMenu.qml")
                 var sub = subMenuComponent.createObject(menu, {
-                    objectName: entry.name, title: qsTranslate("CorvaneLinguist", entry.text), model: entry.submenu })
+                    objectName: entry.name, title: label(entry.text), model: entry.submenu })
                 sub.enabled = entry.enabled
                 addMenu(sub)
             } else {
                 addItem(entryComponent.createObject(menu.contentItem, {
-                    row: i, objectName: entry.name, text: qsTranslate("CorvaneLinguist", entry.text),
+                    row: i, objectName: entry.name, text: label(entry.text),
                     enabled: entry.enabled, checkable: entry.checkable, checked: entry.checked }))
             }
         }

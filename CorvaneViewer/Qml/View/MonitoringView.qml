@@ -422,14 +422,8 @@ Item {
                 }
                 Binding {
                     target: mediaControllerLoader.item
-                    property: "windowService"
-                    value: typeof windowService !== "undefined" ? windowService : null
-                    when: mediaControllerLoader.status === Loader.Ready
-                }
-                Binding {
-                    target: mediaControllerLoader.item
-                    property: "eventLogSetupMenu"
-                    value: CorvaneSetupTree.EventLog
+                    property: "actions"
+                    value: monitoringView.actions
                     when: mediaControllerLoader.status === Loader.Ready
                 }
                 Binding {
