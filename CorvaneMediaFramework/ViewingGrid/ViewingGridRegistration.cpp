@@ -2,6 +2,7 @@
 
 #include "GridEditRules.h"
 #include "GridTileCaption.h"
+#include "LayoutMenuModel.h"
 #include "MenuRegistration.h"
 #include "Player/MediaFrameworkRegistration.h"
 #include "RegisterMediaLayoutTypes.h"
@@ -50,6 +51,7 @@ void RegisterViewingGridTypes()
     qmlRegisterType<SmartSearchDrawing>(uri, 1, 0, "SmartSearchDrawing");
     qmlRegisterType<TileControlsModel>(uri, 1, 0, "TileControlsModel");
     qmlRegisterType<TileMenuModel>(uri, 1, 0, "TileMenuModel");
+    qmlRegisterType<LayoutMenuModel>(uri, 1, 0, "LayoutMenuModel");
 
     const char* files[] = {"ViewingGrid",      "GridItemBase",         "VideoItem",       "ZoomTargetItem",
                            "ImageItem",        "WebItem",              "VideoItemStatus", "VideoItemErrorStatus",

@@ -359,7 +359,10 @@ FocusScope {
     function setFisheyeViewMode(item, mode) { GridManager.setFisheyeViewMode(item, mode) }
     function setFisheyePtzControl(item, on) { GridManager.setFisheyePtzControl(item, on) }
     function onItemOpenResult(item, error) { GridManager.onItemOpenResult(item, error) }
-    function openContextMenu(x, y) { layoutMenu.popup(root, x, y) }
+    function openContextMenu(x, y) { layoutMenu.openAt(x, y) }
+    // The layout menu's full screen and video status.
+    function requestFullScreen(on) { showFullscreen(on) }
+    function setVideoStatus(on) { gridModel.videoStatus = on }
     function openItemMenu(items, x, y) { itemMenu.openFor(items, x, y) }
     function setItemsFillMode(items, mode) { GridManager.setItemsFillMode(items, mode) }
     function setItemsProfile(items, profile) { GridManager.setItemsProfile(items, profile) }

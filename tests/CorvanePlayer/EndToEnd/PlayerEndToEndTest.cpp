@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QUrl>
 
@@ -554,6 +555,21 @@ TEST_F(PlayerProgram, FullScreenVolumeAndSetupWork)
     ASSERT_TRUE(hook.send({{"cmd", "set"}, {"context", "languageManager"}, {"property", "language"}, {"value", 1}})
                     .value("ok").toBool());
     ASSERT_TRUE(hook.click(QStringLiteral("setupCloseButton")));
+}
+
+// Every signal the player's QML emitted while the cases above used its
+// window (the tree, the grid, the media controller, the shortcut box, the
+// pop-ups) had someone listening: a component announcing something its
+// parent never hears is a control that does nothing.
+TEST_F(PlayerProgram, NoSignalOfItsScreensGoesUnheard)
+{
+    const QJsonObject reply = run->hook.send({{"cmd", "unconnectedSignals"}});
+    ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+    QStringList unheard;
+    for (const QJsonValue& entry : reply.value("signals").toArray())
+        unheard.append(entry.toObject().value("signal").toString() + " of \"" + entry.toObject().value("object").toString()
+                       + "\" x" + QString::number(entry.toObject().value("count").toInt()));
+    EXPECT_TRUE(unheard.isEmpty()) << unheard.join('\n').toStdString();
 }
 
 TEST_F(PlayerProgram, ClosingAsksFirstAndTheButtonEndsTheProgram)
