@@ -595,17 +595,16 @@ TEST_F(PlayerProgram, WithoutAFolderTheFolderDialogOpens)
         [&] { return second.hook.get(QStringLiteral("mediaFolderDialog"), QStringLiteral("visible")).toBool(); }, 10s));
     EXPECT_EQ(second.tiles(), 0);
     second.grab("11-no-folder.png");
-    // The folder chosen in the dialog (its row picked while the dialog shows
-    // the folder above, then OK, as the dialog's own button does it): listed,
-    // and its first file plays.
+    // The folder chosen in the dialog, typed into it and accepted with its
+    // own button (no desktop theme here: Qt's own dialog): listed, and its
+    // first file plays.
     const QString picked = QString::fromStdString(run->root.file("picked"));
-    ASSERT_TRUE(second.hook.set(QStringLiteral("mediaFolderDialog"), QStringLiteral("folder"),
-                                QUrl::fromLocalFile(QString::fromStdString(run->root.path())).toString()))
-        << second.hook.lastError().toStdString();
-    ASSERT_EQ(second.call(QStringLiteral("mediaFolderDialog"), QStringLiteral("addSelection"),
-                          {QUrl::fromLocalFile(picked).toString()}),
-              QJsonValue(true));
-    ASSERT_FALSE(second.call(QStringLiteral("mediaFolderDialog"), QStringLiteral("accept")).isString());
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return second.hook.send({{"cmd", "fileDialog"}}).value("open").toBool(); }, 10s));
+    const QJsonObject shown = second.hook.send({{"cmd", "fileDialog"}});
+    EXPECT_TRUE(shown.value("folders").toBool());
+    const QJsonObject chosen = second.hook.send({{"cmd", "fileDialog"}, {"choose", picked}});
+    ASSERT_TRUE(chosen.value("ok").toBool()) << chosen.value("error").toString().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return second.hook.shown(QStringLiteral("fileRow_first.mp4")); }, 10s));
     ASSERT_TRUE(HookClient::waitFor([&] { return second.tiles() == 1; }, 10s));
     std::string why;
@@ -652,6 +651,29 @@ TEST_F(PlayerProgram, AFirstStartLeavesNothingUnderHomeThatOthersCanRead)
             EXPECT_EQ(status.st_mode & 077u, 0u) << entry.path() << " is open to others";
         }
     EXPECT_GT(made, 2) << "the first start made next to nothing";
+}
+
+// Without the trusted certificate beside the player a signed export cannot
+// be checked: the window says so and why, and the file is not shown as
+// checked.
+TEST_F(PlayerProgram, WithoutTheTrustedCertificateTheCheckSaysWhy)
+{
+    PlayerRun bare;
+    std::string error;
+    ASSERT_TRUE(bare.start({"filepath=" + run->exports.toStdString()}, &error)) << error;
+    HookClient& hook = bare.hook;
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("fileRow_good.kvx")); }, 10s));
+    ASSERT_TRUE(hook.click(QStringLiteral("fileRow_good.kvx"), {{"button", "right"}}));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("contextMenuVerify")); }, 5s));
+    ASSERT_TRUE(hook.click(QStringLiteral("contextMenuVerify")));
+    const QString notice =
+        QStringLiteral("This file cannot be verified here: no trusted certificate was found beside the player.");
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get(QStringLiteral("viewingGrid"), QStringLiteral("lastMessage")).toString() == notice; }, 20s))
+        << hook.get(QStringLiteral("viewingGrid"), QStringLiteral("lastMessage")).toString().toStdString();
+    EXPECT_EQ(bare.rowIcon("good.kvx"), QStringLiteral("video"));
+    bare.grab("13-no-certificate.png");
+    bare.process.stop();
 }
 
 } // namespace
