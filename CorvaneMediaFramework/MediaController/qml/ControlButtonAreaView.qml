@@ -316,6 +316,7 @@ Item {
             onClicked: root.calendarToggled()
         }
         Text {
+            textFormat: Text.PlainText
             id: dateText
             objectName: "playDateText"
             anchors.verticalCenter: parent.verticalCenter
@@ -340,6 +341,7 @@ Item {
             width: timeText.width
             height: parent.height
             Text {
+                textFormat: Text.PlainText
                 id: timeText
                 objectName: "playTimeText"
                 anchors.verticalCenter: parent.verticalCenter

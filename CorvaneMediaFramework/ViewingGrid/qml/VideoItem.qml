@@ -209,7 +209,7 @@ GridItemBase {
         color: "#c0303030"
         z: 11
         visible: videoItem.focused && videoItem.isEditable && videoItem.width > 90 && videoItem.height > 40
-        Text { anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: 14 }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: 14 }
         MouseArea { anchors.fill: parent; onClicked: videoItem.createZoomTarget() }
     }
 }

@@ -53,7 +53,7 @@ GridItemBase {
         ToolButton { objectName: "webOpenExternal"; text: "\u2197"; height: 24; onClicked: Qt.openUrlExternally(webView.url) }
         ToolButton { objectName: "webZoomOut"; text: "-"; height: 24; onClicked: webItem.zoomBy(-0.1) }
         ToolButton { objectName: "webZoomIn"; text: "+"; height: 24; onClicked: webItem.zoomBy(0.1) }
-        Text { text: webItem.title; height: 24; verticalAlignment: Text.AlignVCenter; elide: Text.ElideRight }
+        Text { textFormat: Text.PlainText; text: webItem.title; height: 24; verticalAlignment: Text.AlignVCenter; elide: Text.ElideRight }
     }
 
     function zoomBy(step) {

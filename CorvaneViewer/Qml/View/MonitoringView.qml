@@ -542,6 +542,7 @@ Item {
                 onAccepted: renameDialog.apply()
             }
             Label {
+                textFormat: Text.PlainText
                 id: renameError
                 objectName: "renameError"
                 color: "#ff6b6b"
@@ -572,6 +573,7 @@ Item {
         Column {
             spacing: 12
             Label {
+                textFormat: Text.PlainText
                 objectName: "registerFailMessage"
                 text: qsTranslate("CorvaneLinguist", "There are devices that could not be registered.")
             }

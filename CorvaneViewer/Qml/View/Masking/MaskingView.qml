@@ -100,6 +100,7 @@ Window {
                     onClicked: fileDialog.open()
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "maskingFileName"
                     Layout.fillWidth: true
                     color: "#dddddd"
@@ -151,6 +152,7 @@ Window {
                         border.color: "#ffcc00"
                         border.width: 2
                         Label {
+                            textFormat: Text.PlainText
                             anchors { left: parent.left; bottom: parent.top }
                             color: "#ffcc00"
                             text: modelData
@@ -213,6 +215,7 @@ Window {
                 }
 
                 Label {
+                    textFormat: Text.PlainText
                     id: trackingFailText
                     objectName: "maskingTrackingFailText"
                     visible: false
@@ -229,7 +232,7 @@ Window {
             Layout.fillHeight: true
             spacing: 6
 
-            Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "New mask") }
+            Label { textFormat: Text.PlainText; color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "New mask") }
             ComboBox {
                 id: maskKind
                 objectName: "maskingKindBox"
@@ -281,7 +284,7 @@ Window {
                 }
             }
             RowLayout {
-                Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "Colour") }
+                Label { textFormat: Text.PlainText; color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "Colour") }
                 TextField {
                     objectName: "maskingColorField"
                     Layout.fillWidth: true
@@ -333,6 +336,7 @@ Window {
                                 text: "\u2715"
                                 flat: true
                                 contentItem: Label {
+                                    textFormat: Text.PlainText
                                     text: "\u2715"
                                     color: maskRow.highlighted ? "#1e1e1e" : "#dddddd"
                                     horizontalAlignment: Text.AlignHCenter
@@ -385,7 +389,7 @@ Window {
                 }
             }
 
-            Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "Export") }
+            Label { textFormat: Text.PlainText; color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "Export") }
             TextField {
                 id: exportFolder
                 objectName: "maskingExportFolder"
@@ -407,7 +411,7 @@ Window {
             }
             // The part of the file to export, in seconds from its start.
             RowLayout {
-                Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "From") }
+                Label { textFormat: Text.PlainText; color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "From") }
                 SpinBox {
                     id: exportFrom
                     objectName: "maskingExportFrom"
@@ -416,7 +420,7 @@ Window {
                     from: 0
                     to: exportTo.value
                 }
-                Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "To") }
+                Label { textFormat: Text.PlainText; color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "To") }
                 SpinBox {
                     id: exportTo
                     objectName: "maskingExportTo"
@@ -492,6 +496,7 @@ Window {
                          && !maskingView.exportModel.canceled
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "maskingExportState"
                 color: "#dddddd"
                 text: !maskingView.exportModel ? ""

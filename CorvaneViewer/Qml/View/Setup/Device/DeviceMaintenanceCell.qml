@@ -34,6 +34,7 @@ Rectangle {
         }
     }
     Label {
+        textFormat: Text.PlainText
         visible: column !== 1 && column !== cell.statusColumn
         anchors { left: parent.left; right: pathButton.visible ? pathButton.left : parent.right; verticalCenter: parent.verticalCenter }
         leftPadding: 6
@@ -68,6 +69,7 @@ Rectangle {
         value: configModel ? configModel.convertType(display) : 0
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "statusText_" + row
         visible: column === cell.statusColumn && !cell.isNumber
         anchors.fill: parent

@@ -130,7 +130,7 @@ Window {
 
         Row {
             spacing: 8
-            Label { text: window.tr("ID"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: window.tr("ID"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: idField
                 objectName: "userIdField"
@@ -139,6 +139,7 @@ Window {
                 onTextChanged: fields.duplicate = user.isDuplicateLoginId(text)
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "userDuplicateNote"
                 visible: fields.duplicate
                 text: window.tr("Duplicate ID is not allowed.")
@@ -149,7 +150,7 @@ Window {
         Row {
             visible: !user.isLdapUser
             spacing: 8
-            Label { text: window.tr("Password"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: window.tr("Password"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: passwordField
                 objectName: "userPasswordField"
@@ -161,7 +162,7 @@ Window {
         Row {
             visible: !user.isLdapUser
             spacing: 8
-            Label { text: window.tr("Confirm password"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: window.tr("Confirm password"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: confirmField
                 objectName: "userConfirmField"
@@ -172,23 +173,23 @@ Window {
         }
         Row {
             spacing: 8
-            Label { text: window.tr("Name"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: window.tr("Name"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { id: nameField; objectName: "userNameField"; width: 200 }
         }
         Row {
             spacing: 8
-            Label { text: window.tr("E-mail"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: window.tr("E-mail"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { id: emailField; objectName: "userEmailField"; width: 200; enabled: !user.isLdapUser }
         }
         Row {
             visible: user.isLdapUser
             spacing: 8
-            Label { text: "DN"; color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: "DN"; color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { objectName: "userDnField"; width: 260; readOnly: true; text: user.dn }
         }
         Row {
             spacing: 8
-            Label { text: window.tr("Description"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: window.tr("Description"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { id: descriptionField; objectName: "userDescriptionField"; width: 260 }
         }
     }
