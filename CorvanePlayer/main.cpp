@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QObject>
 #include <QQmlApplicationEngine>
@@ -74,7 +75,10 @@ int main(int argc, char** argv)
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     Player::selectWindowSurfaceFormat();
 
-    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    // A widget application: where the desktop offers no file dialogs of
+    // its own (a plain window manager, a kiosk session), the file and
+    // folder dialogs fall back to Qt's own instead of not opening.
+    auto app = std::make_unique<QApplication>(argc, argv);
     Corvane::WindowsTestEventFilter eventFilter;
     app->installNativeEventFilter(&eventFilter);
 

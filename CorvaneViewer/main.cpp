@@ -60,6 +60,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QOperatingSystemVersion>
@@ -257,7 +258,10 @@ int main(int argc, char** argv)
 
     QtWebEngine::initialize();
 
-    QGuiApplication app(argc, argv);
+    // A widget application: where the desktop offers no file dialogs of
+    // its own (a plain window manager, a kiosk session), the file and
+    // folder dialogs fall back to Qt's own instead of not opening.
+    QApplication app(argc, argv);
     Corvane::WindowsTestEventFilter eventFilter;
     app.installNativeEventFilter(&eventFilter);
 

@@ -159,4 +159,9 @@ QString GridEditRules::limitMessage(bool videoLimitHit, bool webLimitHit)
     return QString();
 }
 
+bool GridEditRules::asksBeforeDroppingMasks(bool maskingMode, bool dontAskAgain, int maskCount)
+{
+    return maskingMode && !dontAskAgain && maskCount > 0;
+}
+
 } // namespace Corvane::Media

@@ -70,6 +70,11 @@ public:
                                                   int startY);
     // The message after an open: the video limit first, then the web limit.
     Q_INVOKABLE static QString limitMessage(bool videoLimitHit, bool webLimitHit);
+
+    // Whether emptying, deleting or closing must be confirmed first: drawn
+    // privacy masks would go with the masking grid's video, unless the user
+    // said not to be asked again.
+    Q_INVOKABLE static bool asksBeforeDroppingMasks(bool maskingMode, bool dontAskAgain, int maskCount);
 };
 
 } // namespace Corvane::Media

@@ -530,6 +530,10 @@ The software is provided as is, without warranty of any kind. If you take part i
         <translation>Alarm input</translation>
     </message>
     <message>
+        <source>SystemEvent.CoreService.EmailSendFailed</source>
+        <translation>E-mail send failed</translation>
+    </message>
+    <message>
         <source>NetworkAlarmInput</source>
         <translation>Alarm in (Camera)</translation>
     </message>
@@ -609,6 +613,26 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>The file could not be written.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The backup file already exists. Do you want to overwrite it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder could not be found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The export folder cannot be written:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The player could not be copied beside the exported files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>openMediaFiles</source>
+        <translation>Open media files</translation>
+    </message>
 </context>
 <context>
     <name>ResourceTreeModel</name>
@@ -631,6 +655,14 @@ The software is provided as is, without warranty of any kind. If you take part i
     <message>
         <source>Close all but this</source>
         <translation>Close other tabs</translation>
+    </message>
+    <message>
+        <source>Please select a user group.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a user group</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

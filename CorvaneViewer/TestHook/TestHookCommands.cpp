@@ -1,6 +1,7 @@
 #include "TestHookCommands.h"
 
 #include "TestHookEvents.h"
+#include "TestHookFileDialog.h"
 #include "TestHookItemFinder.h"
 #include "TestHookJson.h"
 
@@ -557,7 +558,8 @@ QJsonObject TestHookCommands::run(const QJsonObject& command)
     static const QHash<QString, Handler> handlers{
         {"find", &find}, {"names", &names}, {"cell", &cell}, {"get", &get},   {"set", &set},   {"invoke", &invoke},
         {"cells", &cells}, {"texts", &texts},
-        {"click", &click}, {"hover", &hover}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab}};
+        {"click", &click}, {"hover", &hover}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab},
+        {"fileDialog", &TestHookFileDialog::run}};
     const QString name = command.value(QStringLiteral("cmd")).toString();
     if (name == QLatin1String("windows"))
         return windows();

@@ -22,6 +22,7 @@ namespace Corvane::TestHook {
 //   {"cmd":"key", "name":?, "key":"Return|Enter|Tab|Escape|Backspace|Delete"}
 //   {"cmd":"grab", "window":?, "path":"/abs/file.png"}     the window's picture as PNG
 //   {"cmd":"events", "since":n}                   core events that reached the screens (TestHookEvents)
+//   {"cmd":"fileDialog", "choose":?, "cancel":?}  the shown file or folder dialog (TestHookFileDialog)
 //
 // <target>: "name" (an object found by object name, see TestHookItemFinder),
 // "context" (a context property of the window's QML document, a view model),

@@ -958,6 +958,44 @@ TEST_F(MediaController, ABookmarkIsListedFromTheRecorderAfterARestart)
     EXPECT_TRUE(HookClient::waitFor([&] { return !markerOf().isEmpty(); }, std::chrono::seconds(30)))
         << viewer.logTail(8000);
     ASSERT_TRUE(viewer.screenshot("bookmark-after-restart")) << viewer.error();
+
+    // Its export from the bookmark list beside the wall asks the password
+    // first in this login; with "doNotAskAgain" ticked there, neither the
+    // list nor the timeline asks again.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventPanelButton"); }, std::chrono::seconds(10)));
+    if (!hook().shown("bookmarkListView"))
+        ASSERT_TRUE(hook().click("eventPanelButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().get("bookmarkList", "count").toInt() > 0; },
+                                    std::chrono::seconds(30)))
+        << viewer.logTail(8000);
+    const auto exportFromList = [] {
+        return hook().click("bookmarkRow_0", {{"button", "right"}})
+               && HookClient::waitFor([] { return hook().shown("bookmarkMenu_exportVideo"); }, std::chrono::seconds(10))
+               && hook().click("bookmarkMenu_exportVideo");
+    };
+    const auto closeExportDialog = [] {
+        return hook().click("exportCancel")
+               && HookClient::waitFor([] { return !hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(exportFromList()) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportAuthenticationPopup"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(HookClient::waitFor(
+        [] { return hook().type("exportAuthenticationPassword", QString::fromLatin1(kPassword)); },
+        std::chrono::seconds(10)))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("exportAuthenticationDoNotAskAgain")) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("exportAuthenticationOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(closeExportDialog());
+    ASSERT_TRUE(exportFromList()) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
+    ASSERT_TRUE(closeExportDialog());
+    const double timelineWidth = hook().get("timelineMouseArea", "width").toDouble();
+    ASSERT_TRUE(timelineMenu(timelineWidth / 2, "exportVideoItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
+    ASSERT_TRUE(closeExportDialog());
 }
 
 } // namespace

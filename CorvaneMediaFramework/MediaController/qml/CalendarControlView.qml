@@ -234,7 +234,10 @@ Rectangle {
             onTriggered: root.mediaController.showEventSearchView()
         }
         MenuItem {
+            objectName: "calendarEventLogItem"
             text: qsTranslate("CorvaneLinguist", "eventLog")
+            // The event log is a page of the set-up window.
+            enabled: root.mediaController ? root.mediaController.isAdmin : false
             onTriggered: root.mediaController.showEventLogView()
         }
     }

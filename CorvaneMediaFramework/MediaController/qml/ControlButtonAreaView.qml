@@ -539,6 +539,7 @@ Item {
         ToolButton {
             id: linkButton
             objectName: "linkButton"
+            width: 30
             height: 28
             readonly property bool wanted: !root.maskingMode
             readonly property int giveWay: 0
@@ -547,6 +548,18 @@ Item {
             checkable: true
             checked: root.mediaController ? root.mediaController.isLinkedMode : false
             text: "\u26AF"
+            // On in the accent colour: the style's darker checked look read
+            // as a disabled button.
+            contentItem: Text {
+                textFormat: Text.PlainText
+                objectName: "linkButtonGlyph"
+                text: linkButton.text
+                font.pixelSize: 18
+                color: linkButton.checked ? "#00D1FF" : "#ffffff"
+                opacity: linkButton.enabled ? 1 : 0.4
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("CorvaneLinguist", "linkedMode")
             onClicked: root.mediaController.setIsLinkedMode(!root.mediaController.isLinkedMode)

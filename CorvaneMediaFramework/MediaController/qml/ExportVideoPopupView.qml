@@ -152,6 +152,13 @@ Rectangle {
     }
 
     function checkSpaceAndStart() {
+        // The folder is made when it is missing; one that cannot be written
+        // is named with the reason.
+        var problem = exportVideoModel.prepareExportFolder()
+        if (problem !== "") {
+            message = qsTranslate("CorvaneLinguist", "The export folder cannot be written:") + " " + problem
+            return
+        }
         var free = exportVideoModel.getMbytesAvailable()
         if (free === -1) {
             message = "Record disk error."
@@ -178,12 +185,14 @@ Rectangle {
         exportStarted()
     }
 
+    // The chosen folder is the dialog's selection (fileUrl); "folder" is
+    // only where the dialog was looking when it closed.
     FileDialog {
         id: folderDialog
         selectFolder: true
         onAccepted: {
-            var path = folderDialog.folder.toString().replace(/^file:\/\//, "")
-            exportVideoModel.filePath = decodeURIComponent(path)
+            var chosen = folderDialog.fileUrl.toString().length > 0 ? folderDialog.fileUrl : folderDialog.folder
+            exportVideoModel.filePath = decodeURIComponent(chosen.toString().replace(/^file:\/\//, ""))
             root.checkSpaceAndStart()
         }
     }

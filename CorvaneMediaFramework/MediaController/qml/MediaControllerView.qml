@@ -288,7 +288,9 @@ Item {
             focusedPlayer.changeCameraStream(CorvaneMediaParam.LiveAuto, "", 0, 0, -1)
         } else {
             focusedPlayer.changeCameraStream(CorvaneMediaParam.PlaybackAuto, "", playTime, 0, id)
-            scrollToCenter(playTime)
+            // The player tells its new stream type a moment later: the
+            // timeline goes to the playback's start now.
+            centreTimelineOn(playTime)
         }
         if (isLinkedMode)
             linkAllCamera(focusedViewingGridItem, playTime, !toLive)
@@ -357,6 +359,9 @@ Item {
             return
         if (!playTime)
             playTime = focusedMediaPlayPosition
+        centreTimelineOn(playTime)
+    }
+    function centreTimelineOn(playTime) {
         if (playTime <= 0)
             return
         mediaControlModel.setVisibleTimeRange(playTime - mediaControlModel.visibleTimeRange / 2

@@ -27,14 +27,18 @@ GridItemBase {
         id: mediaPlayer
         objectName: "tilePlayer"
         isAutoHighProfile: videoItem.isAutoHighProfile
-        // Full-size pictures while zoom areas cut parts out of them or the
+        // Full-size pictures while zoom areas cut parts out of them, the
         // dewarper reads them (the player asks for it too when it builds
-        // its dewarper; this binding must not take it back).
-        keepOriginalSize: videoItem.zoomAreas.length > 0 || fisheyeDewarpStatus
+        // its dewarper; this binding must not take it back) or masks are
+        // drawn, cut and tracked on them.
+        keepOriginalSize: videoItem.zoomAreas.length > 0 || fisheyeDewarpStatus || enableMaskingMode
         itemProfile: videoItem.itemModel.itemProfile
         // Fisheye: the tile's model says whether and how to dewarp; the
         // views' positions go back to it, and a reopened tile takes them up
         // again once its dewarper is set up.
+        // The masking grid's file is edited for privacy masks: masking mode
+        // is on before the file opens, so that its source keeps pictures.
+        enableMaskingMode: videoItem.isLocalFile && videoItem.grid !== null && videoItem.grid.isMaskingMode
         enableFisheyeDewarp: videoItem.itemModel.fisheyeDewarpEnable
         fisheyeViewMode: videoItem.itemModel.fisheyeViewMode
         property bool positionsRestored: false
@@ -209,6 +213,7 @@ GridItemBase {
         color: "#c0303030"
         z: 11
         visible: videoItem.focused && videoItem.isEditable && videoItem.width > 90 && videoItem.height > 40
+                 && !(videoItem.grid && videoItem.grid.isMaskingMode)
         Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: 14 }
         MouseArea { anchors.fill: parent; onClicked: videoItem.createZoomTarget() }
     }

@@ -290,6 +290,7 @@ FocusScope {
         id: passwordDialog
         onPasswordEntered: GridManager.passwordForWaitingTiles(password)
     }
+    MaskDropDialog { id: maskDropDialog }
 
     // The media file dialog, made when first asked for.
     Loader {
@@ -340,6 +341,10 @@ FocusScope {
     function cleanUpForSequence() { GridRemoving.cleanUpForSequence() }
     function suspendMedia() { mediaSuspended = true }
     function restoreMedia() { mediaSuspended = false; GridFitting.fitAndMediaCheck(false) }
+    // The masking screen's own ways of dropping the video (its window
+    // closing) ask as the grid's do; true when action ran at once.
+    function confirmMaskDrop(action) { return GridRemoving.guardMasks(action) }
+    function masksAtRisk() { return gridRules.asksBeforeDroppingMasks(isMaskingMode, maskDropDialog.dontAskAgain, GridRemoving.maskCount()) }
     function removeSelectedItems() { GridRemoving.removeSelectedItems() }
     function removeOneItem(item) { GridRemoving.removeOneItem(item) }
     function updateVerifyStatus(fileUuid, verifyResult) { gridModel.updateVerifyResult(fileUuid, verifyResult) }

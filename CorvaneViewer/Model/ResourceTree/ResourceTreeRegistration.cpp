@@ -5,6 +5,8 @@
 #include "DeviceTreeItemInfo.h"
 #include "ImageItem.h"
 #include "ShortcutBoxListModel.h"
+#include "TreeMenuModel.h"
+#include "MenuRegistration.h"
 #include "TreeProxyModel.h"
 #include "TreeSortSetting.h"
 #include "UserGroupModel.h"
@@ -28,6 +30,9 @@ void registerResourceTreeTypes()
     qmlRegisterType<DeviceListModel>("Corvane.DeviceListModel", 1, 0, "DeviceListModel");
     qmlRegisterType<ImageItem>("Corvane.ImageItem", 1, 0, "ImageItem");
     qmlRegisterType<ShortcutBoxListModel>("Corvane.Shortcut", 1, 0, "ShortcutBoxListModel");
+    // The trees' menus (TreeMenus) and what draws them.
+    Corvane::Media::RegisterMenuTypes();
+    qmlRegisterType<Corvane::Viewer::TreeMenuModel>("Corvane.ViewerMenus", 1, 0, "TreeMenuModel");
     qmlRegisterUncreatableType<BaseTreeItemInfo>("Corvane.ResourceTree", 1, 0, "BaseTreeItemInfo",
                                                  QStringLiteral("tree payloads come from the tree models"));
     qmlRegisterUncreatableType<DeviceTreeItemInfo>("Corvane.ResourceTree", 1, 0, "DeviceTreeItemInfo",

@@ -72,6 +72,10 @@ Item {
         return shortcutsInUse.length === 0 || (menu < shortcutsInUse.length && shortcutsInUse[menu])
     }
 
+    // Device registration and the set-up are for administrators only.
+    readonly property bool administrator: typeof userGroupModel !== "undefined" && userGroupModel !== null
+                                          && userGroupModel.isAdmin
+
     // The set-up's "Add Device" window, shared by all windows.
     function openAddDevice() {
         if (typeof windowService !== "undefined" && windowService !== null)
@@ -89,7 +93,7 @@ Item {
     // "Auto register": with a saved credential the discovery and registration
     // start at once, else the credential is asked for first.
     function autoRegister() {
-        if (typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
+        if (!administrator || typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
             return
         if (localSettings && localSettings.autoRegister)
             autoDiscoveryViewModel.startDiscoveryAndRegister("Nvr", localSettings.autoRegisterId,
@@ -190,14 +194,8 @@ Item {
                 }
                 Binding {
                     target: resourcePanel.item
-                    property: "deviceListSetupMenu"
-                    value: CorvaneSetupTree.DeviceList
-                    when: resourcePanel.status === Loader.Ready
-                }
-                Binding {
-                    target: resourcePanel.item
-                    property: "eventLogSetupMenu"
-                    value: CorvaneSetupTree.EventLog
+                    property: "actions"
+                    value: monitoringView.actions
                     when: resourcePanel.status === Loader.Ready
                 }
                 // The hover picture stays above the media controller.
@@ -231,6 +229,12 @@ Item {
                 active: resourcePanel.active
                 source: "qrc:/Qml/View/ResourcePanel/LayoutView.qml"
 
+                Binding {
+                    target: layoutPanel.item
+                    property: "actions"
+                    value: monitoringView.actions
+                    when: layoutPanel.status === Loader.Ready
+                }
                 Connections {
                     target: layoutPanel.item
                     ignoreUnknownSignals: true
@@ -251,6 +255,10 @@ Item {
                             monitoringView.currentGrid.addNewDragItems(dragItemListModel)
                     }
                     function onSelectLayout(type, name, uuid, layoutViewModel) { tabArea.openLayout(uuid, name, layoutViewModel) }
+                    function onExportVideoRequested(from, to, channelList) {
+                        if (mediaControllerLoader.item)
+                            mediaControllerLoader.item.showExportVideoPopup(from, to, channelList)
+                    }
                     function onSelectSequence(type, name, uuid) { tabArea.openSequence(uuid, name) }
                     function onOpenRenameDialog(itemType, uuid, name) { renameDialog.openFor(itemType, uuid, name, layoutPanel.item) }
                 }
@@ -300,7 +308,8 @@ Item {
                     ToolButton {
                         id: deviceRegisterShortcut
                         objectName: "shortcutDeviceRegisterButton"
-                        visible: monitoringView.shortcutShown(monitoringView.shortcutDeviceRegister)
+                        visible: monitoringView.administrator
+                                 && monitoringView.shortcutShown(monitoringView.shortcutDeviceRegister)
                         text: qsTranslate("CorvaneLinguist", "Add Device")
                         onClicked: deviceRegisterMenu.popup(deviceRegisterShortcut, 0, deviceRegisterShortcut.height)
                     }

@@ -85,4 +85,19 @@ TEST(GridEditRules, LimitsSkipEntriesAndNameTheFirstLimitHit)
     EXPECT_TRUE(files.videoLimitHit);
 }
 
+TEST(GridEditRules, OnlyMasksOfTheMaskingGridAreGuarded)
+{
+    struct Case
+    {
+        bool maskingMode, dontAskAgain;
+        int masks;
+        bool asks;
+    };
+    const Case cases[] = {{true, false, 1, true},  {true, false, 0, false}, {true, true, 3, false},
+                          {false, false, 2, false}, {true, false, -1, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GridEditRules::asksBeforeDroppingMasks(c.maskingMode, c.dontAskAgain, c.masks), c.asks)
+            << c.maskingMode << c.dontAskAgain << c.masks;
+}
+
 } // namespace

@@ -4,8 +4,9 @@ import QtQuick.Layouts 1.15
 
 // The export progress window's content: one row per export job with its
 // name, a progress bar, and a stop button while the job runs, else its
-// outcome and a button that opens the job's folder. Closing stops every
-// job still running, after a question, unless all have ended.
+// outcome and a button that opens the job's folder; below them, why the
+// stand-alone player could not be copied beside the files. Closing stops
+// every job still running, after a question, unless all have ended.
 Rectangle {
     id: root
     objectName: "exportVideoProgressView"
@@ -127,6 +128,19 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        Label {
+            objectName: "exportPlayerCopyMessage"
+            Layout.fillWidth: true
+            visible: root.progressModel !== null && root.progressModel.playerCopyProblem !== ""
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            color: "#ff6b6b"
+            text: root.progressModel
+                  ? qsTranslate("CorvaneLinguist", "The player could not be copied beside the exported files.") + "\n"
+                    + root.progressModel.playerCopyProblem
+                  : ""
         }
 
         Button {

@@ -143,21 +143,27 @@ int EventEmailViewModel::sendTestEmail(const QString& host, const QString& port,
     text.setText(part);
     message.addPart(text);
 
+    // The page says why a test failed, in the operator's words.
+    const auto failed = [&](TestResult result) {
+        setTestFailureReason(QString::fromLatin1(SmtpClient::failureText(client.failure())));
+        return result;
+    };
     if (!client.connectToHost()) {
         CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail connect to {}:{} failed: {}", host.toStdString(),
                   portNumber, client.lastError().toStdString());
-        return TestConnectFailed;
+        return failed(TestConnectFailed);
     }
     if (auth && !client.login()) {
         CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail login as {} failed: {}", id.toStdString(),
                   client.lastError().toStdString());
-        return TestLoginFailed;
+        return failed(TestLoginFailed);
     }
     if (!client.sendMail(message)) {
         CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail send failed: {}", client.lastError().toStdString());
-        return TestSendFailed;
+        return failed(TestSendFailed);
     }
     client.quit();
+    setTestFailureReason(QString());
     setServerAddress(host);
     setPort(port);
     setId(id);
@@ -205,6 +211,14 @@ QString EventEmailViewModel::checkApply(const QString& address, bool auth, const
     if (sender.isEmpty())
         return QStringLiteral("Please check the sender E-mail address.");
     return {};
+}
+
+void EventEmailViewModel::setTestFailureReason(const QString& reason)
+{
+    if (m_testFailureReason == reason)
+        return;
+    m_testFailureReason = reason;
+    emit testFailureReasonChanged();
 }
 
 QString EventEmailViewModel::translate(const QVariant& text) const

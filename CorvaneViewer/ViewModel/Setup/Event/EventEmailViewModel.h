@@ -31,6 +31,8 @@ class EventEmailViewModel : public QObject
     Q_PROPERTY(QString receiver READ receiver WRITE setReceiver NOTIFY receiverChanged)
     Q_PROPERTY(bool authentication READ authentication WRITE setAuthentication NOTIFY authenticationChanged)
     Q_PROPERTY(int deliveryInterval READ deliveryInterval WRITE setDeliveryInterval NOTIFY deliveryIntervalChanged)
+    // Why the last test mail failed, untranslated; empty after a success.
+    Q_PROPERTY(QString testFailureReason READ testFailureReason NOTIFY testFailureReasonChanged)
 
 public:
     // Results of sendTestEmail.
@@ -47,6 +49,7 @@ public:
     QString receiver() const { return m_receiver; }
     bool authentication() const { return m_authentication; }
     int deliveryInterval() const { return m_deliveryInterval; }
+    QString testFailureReason() const { return m_testFailureReason; }
     void setServerAddress(const QString& value);
     void setId(const QString& value);
     void setPassword(const QString& value);
@@ -86,8 +89,11 @@ signals:
     void receiverChanged();
     void authenticationChanged();
     void deliveryIntervalChanged();
+    void testFailureReasonChanged();
 
 private:
+    void setTestFailureReason(const QString& reason);
+
     QCoreServiceManager* m_bridge = nullptr;
     QString m_serverAddress;
     QString m_id;
@@ -97,6 +103,7 @@ private:
     QString m_receiver;
     bool m_authentication = false;
     int m_deliveryInterval = 5;
+    QString m_testFailureReason;
     std::chrono::milliseconds m_connectTimeout{5000};
     std::chrono::milliseconds m_ioTimeout{10000};
 };

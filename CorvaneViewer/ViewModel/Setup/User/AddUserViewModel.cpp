@@ -42,7 +42,7 @@ AddUserViewModel::AddUserViewModel(QCoreServiceManager* bridge, QObject* parent)
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &AddUserViewModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &AddUserViewModel::onCoreServiceEventTriggered);
 }
 
 void AddUserViewModel::onCoreServiceEventTriggered(const QCoreServiceEventPtr& event)

@@ -35,9 +35,17 @@ Rectangle {
         var code = email.sendTestEmail(serverField.text, portField.text, idField.text, passwordField.text,
                                        senderField.text, receiverField.text, "Test E-mail",
                                        "This is a test E-mail from Corvane Viewer.", authBox.checked)
-        testResult.text = tr(code === -1 ? "Host connect fail" : code === -2 ? "Host login fail"
-                             : code === -3 ? "E-mail send fail" : "E-mail send success")
+        testResult.text = testResultText(code)
         testResult.visible = true
+    }
+
+    // The result of a test mail; a failure says why on a second line.
+    function testResultText(code) {
+        var text = tr(code === -1 ? "Host connect fail" : code === -2 ? "Host login fail"
+                      : code === -3 ? "E-mail send fail" : "E-mail send success")
+        if (code < 0 && email.testFailureReason !== "")
+            text += "\n" + tr(email.testFailureReason)
+        return text
     }
 
     function apply() {
@@ -72,7 +80,7 @@ Rectangle {
     }
 
     GridLayout {
-        anchors { left: parent.left; top: title.bottom; margins: 16 }
+        anchors { left: parent.left; right: parent.right; top: title.bottom; margins: 16 }
         columns: 3
         columnSpacing: 12
         rowSpacing: 10
@@ -118,11 +126,13 @@ Rectangle {
 
         Label { textFormat: Text.PlainText; text: page.tr("Sending test"); color: "white" }
         TextField { id: receiverField; objectName: "emailReceiver"; Layout.preferredWidth: 300; placeholderText: "receiver@example.com" }
-        Row {
+        // The result takes the rest of the row; a reason wraps within it.
+        RowLayout {
+            Layout.fillWidth: true
             spacing: 8
             Button { objectName: "emailTest"; text: page.tr("Test"); onClicked: page.sendTest() }
             Label { textFormat: Text.PlainText; id: testResult; objectName: "emailTestResult"; visible: false; color: "white"
-                    anchors.verticalCenter: parent.verticalCenter }
+                    Layout.fillWidth: true; wrapMode: Text.WordWrap }
         }
 
         Label { textFormat: Text.PlainText; text: page.tr("Delivery interval"); color: "white"; visible: !page.partnerEdition }

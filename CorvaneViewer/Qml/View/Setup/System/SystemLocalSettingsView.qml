@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import Qt.labs.platform 1.1 as Platform
+import QtQuick.Dialogs 1.3 as Dialogs
 import CorvaneStyle 1.0
 
 // This computer's viewer settings: language (a change restarts the
@@ -179,10 +179,13 @@ Rectangle {
         anchors { right: parent.right; top: parent.top; margins: 16 }
     }
 
-    Platform.FolderDialog {
+    // The chosen folder is the dialog's selection (fileUrl); where it was
+    // looking when it closed can be another.
+    Dialogs.FileDialog {
         id: folderDialog
+        selectFolder: true
         folder: "file://" + folderField.text
-        onAccepted: folderField.text = page.localPath(folder)
+        onAccepted: folderField.text = page.localPath(fileUrl)
     }
 
     CorvaneSetupAskDialog {

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Dialogs 1.3 as Dialogs
 import Qt.labs.platform 1.1 as Platform
 import CorvaneStyle 1.0
 
@@ -127,10 +128,13 @@ Rectangle {
         }
     }
 
-    Platform.FolderDialog {
+    // The chosen folder is the dialog's selection (fileUrl); where it was
+    // looking when it closed can be another.
+    Dialogs.FileDialog {
         id: folderDialog
+        selectFolder: true
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-        onAccepted: page.model.startBackup(page.localPath(folder), !page.partnerEdition)
+        onAccepted: page.model.startBackup(page.localPath(fileUrl), !page.partnerEdition)
     }
     Platform.FileDialog {
         id: fileDialog

@@ -40,24 +40,41 @@ Rectangle {
     }
 
     function register() {
+        // The users are registered into the group the administrator picks:
+        // none is chosen for him, least of all the administrators' group.
+        if (groupBox.currentIndex < 0) {
+            messageDialog.show(tr("Please select a user group."))
+            return
+        }
         if (ldap.checkDuplicateUser())
             overwriteDialog.open()
         else
             ldap.registerLdapUser(groupBox.currentText)
     }
 
+    // The page's state on being shown: the stored settings and the groups,
+    // none of them chosen.
+    function showSettings() {
+        ldap.loadLdapSetting()
+        groupBox.model = ldap.getUserGroupList()
+        groupBox.currentIndex = -1
+        urlField.text = ldap.serverUrl.toString()
+        dnField.text = ldap.adminDN
+        baseField.text = ldap.searchBase
+        filterField.text = ldap.searchFilter
+        passwordField.text = ""
+    }
+
     LdapUserViewModel { id: ldap }
 
+    // The set-up window makes the page when it is first shown, so no change
+    // of visibility announces that first visit.
+    Component.onCompleted: showSettings()
     onVisibleChanged: {
-        ldap.loadLdapSetting()
         if (visible) {
-            groupBox.model = ldap.getUserGroupList()
-            urlField.text = ldap.serverUrl.toString()
-            dnField.text = ldap.adminDN
-            baseField.text = ldap.searchBase
-            filterField.text = ldap.searchFilter
-            passwordField.text = ""
+            showSettings()
         } else {
+            ldap.loadLdapSetting()
             right.visible = false
             table.allCheckedState = false
             ldap.clear()
@@ -194,7 +211,12 @@ Rectangle {
             anchors { left: parent.left; bottom: parent.bottom }
             spacing: 8
             Label { textFormat: Text.PlainText; id: countLabel; objectName: "ldapCount"; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-            ComboBox { id: groupBox; objectName: "ldapGroup"; width: 200 }
+            ComboBox {
+                id: groupBox
+                objectName: "ldapGroup"
+                width: 200
+                displayText: currentIndex < 0 ? page.tr("Select a user group") : currentText
+            }
             Button {
                 objectName: "ldapRegister"
                 text: page.tr("Register")

@@ -205,6 +205,62 @@ TEST_F(EventEmailViewModelTest, TestMailResults)
     EXPECT_EQ(log.Text().find("secret"), std::string::npos) << log.Text();
 }
 
+// A failed test says why: a plain relay or a STARTTLS port (the program
+// speaks TLS from the start), a certificate outside the trusted
+// authorities, a refused login. A success clears the reason.
+TEST_F(EventEmailViewModelTest, AFailedTestSaysWhy)
+{
+    TempDir plainDir, startTlsDir, tlsDir;
+    SmtpPeer::Options plain;
+    SmtpPeer plainPeer(plainDir.path(), plain);
+    SmtpPeer::Options startTls;
+    startTls.mode = "starttls";
+    startTls.certificates = &s_certs;
+    SmtpPeer startTlsPeer(startTlsDir.path(), startTls);
+    SmtpPeer::Options tls;
+    tls.mode = "tls";
+    tls.certificates = &s_certs;
+    tls.user = "acct";
+    tls.password = "right-secret";
+    SmtpPeer tlsPeer(tlsDir.path(), tls);
+    ASSERT_TRUE(plainPeer.ready() && startTlsPeer.ready() && tlsPeer.ready());
+    EventEmailViewModel model(m_bridge.get());
+    model.setTestTimeouts(1500ms, 1500ms);
+    QSignalSpy changed(&model, &EventEmailViewModel::testFailureReasonChanged);
+    struct Case
+    {
+        const char* name;
+        int port;
+        bool trustCa;
+        const char* password;
+        int expected;
+        const char* reason; // a part of it
+    } cases[] = {
+        {"plain relay", plainPeer.port(), true, "right-secret", -1, "the server must use TLS from the start (SMTPS)"},
+        {"STARTTLS port", startTlsPeer.port(), true, "right-secret", -1,
+         "the server must use TLS from the start (SMTPS)"},
+        {"CA not trusted", tlsPeer.port(), false, "right-secret", -1, "certificate is not trusted"},
+        {"wrong password", tlsPeer.port(), true, "wrong-secret", -2, "refused the ID or the password"},
+        {"sent", tlsPeer.port(), true, "right-secret", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bridge->Settings()->setExtraTrustedCaFile(c.trustCa ? QString::fromStdString(s_certs.caFile) : QString());
+        EXPECT_EQ(model.sendTestEmail(QStringLiteral("127.0.0.1"), QString::number(c.port), QStringLiteral("acct"),
+                                      c.password, QStringLiteral("viewer@example.org"),
+                                      QStringLiteral("guard@example.org"), QStringLiteral("Test E-mail"),
+                                      QStringLiteral("text"), true),
+                  c.expected);
+        if (*c.reason)
+            EXPECT_TRUE(model.testFailureReason().contains(QLatin1String(c.reason)))
+                << model.testFailureReason().toStdString();
+        else
+            EXPECT_TRUE(model.testFailureReason().isEmpty()) << model.testFailureReason().toStdString();
+    }
+    EXPECT_GE(changed.count(), 3);
+    EXPECT_EQ(tlsPeer.CountMails(), 1u);
+}
+
 TEST_F(EventEmailViewModelTest, AServerOutsideTheTrustedAuthoritiesIsAConnectFailure)
 {
     TempDir dir;
