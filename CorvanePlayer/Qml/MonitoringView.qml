@@ -213,6 +213,7 @@ Item {
                 color: "#2a2a2a"
                 visible: !monitoringView.fullScreen && (!monitoringView.grid || monitoringView.grid.guidesVisible)
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     color: "#d0d0d0"
                     text: monitoringView.panelOpen ? "\u25c2" : "\u25b8"

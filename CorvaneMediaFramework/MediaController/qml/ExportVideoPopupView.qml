@@ -209,6 +209,7 @@ Rectangle {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             color: "#ffffff"
             font.pixelSize: 16
             font.bold: true
@@ -250,7 +251,7 @@ Rectangle {
                         root.setFrom(time.getTime())
                 }
             }
-            Text { color: "#ffffff"; text: "~"; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; color: "#ffffff"; text: "~"; anchors.verticalCenter: parent.verticalCenter }
             TextField {
                 id: toField
                 objectName: "exportTo"
@@ -270,6 +271,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             color: "#c0c0c0"
             text: root.multiMode ? "Folder naming" : "File naming"
         }
@@ -405,6 +407,7 @@ Rectangle {
         color: "#333333"
         border.color: "#5a5a5a"
         Text {
+            textFormat: Text.PlainText
             x: 20
             y: 24
             width: parent.width - 40

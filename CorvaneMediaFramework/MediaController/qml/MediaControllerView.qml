@@ -706,6 +706,7 @@ Item {
         color: foldArea.pressed ? "#5a5a5a" : "#2d2d2d"
         property string toolTipText: qsTranslate("CorvaneLinguist", "hideTimeline")
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             color: "#ffffff"
             font.pixelSize: 10
@@ -792,6 +793,7 @@ Item {
                 anchors { fill: parent; margins: 24 }
                 spacing: 16
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     wrapMode: Text.Wrap
                     color: "#ffffff"

@@ -304,7 +304,7 @@ GridItemBase {
         z: 11
         visible: videoItem.focused && videoItem.isEditable && videoItem.width > 90 && videoItem.height > 40
                  && !(videoItem.grid && videoItem.grid.isMaskingMode)
-        Text { anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: 14 }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: 14 }
         MouseArea { anchors.fill: parent; onClicked: videoItem.createZoomTarget() }
     }
 }

@@ -274,7 +274,7 @@ FocusScope {
         color: "#e0303030"
         visible: false
         z: 20
-        Text { id: notificationText; objectName: "gridNotificationText"; anchors.centerIn: parent; color: "white" }
+        Text { textFormat: Text.PlainText; id: notificationText; objectName: "gridNotificationText"; anchors.centerIn: parent; color: "white" }
         Timer { id: notificationTimer; interval: 3000; onTriggered: notification.visible = false }
     }
 

@@ -558,6 +558,7 @@ Item {
                 onAccepted: renameDialog.apply()
             }
             Label {
+                textFormat: Text.PlainText
                 id: renameError
                 objectName: "renameError"
                 color: "#ff6b6b"
@@ -594,6 +595,7 @@ Item {
         Column {
             spacing: 12
             Label {
+                textFormat: Text.PlainText
                 objectName: "registerFailMessage"
                 text: qsTranslate("CorvaneLinguist", "There are devices that could not be registered.")
             }
