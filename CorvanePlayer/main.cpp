@@ -73,6 +73,7 @@ int main(int argc, char** argv)
     if (dpiPassThrough)
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     Player::selectWindowSurfaceFormat();
+    Player::selectSceneGraph(useOpenGLES);
 
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     Corvane::WindowsTestEventFilter eventFilter;
