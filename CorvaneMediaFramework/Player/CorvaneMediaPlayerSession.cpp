@@ -233,6 +233,10 @@ void CorvaneMediaPlayer::open()
             m_mediaSource->setKeepLastVideoOutput(true);
             m_mediaParam->paused = true;
         }
+        // Before the first picture: a surface that draws RGB only gets it
+        // from the start.
+        if (surfaceWantsRgb())
+            askSourceForRgb();
         connectToSource();
         // Till text stored in a played file goes to the till-text reader as
         // a recorder's POS stream does. A device stream's own metadata

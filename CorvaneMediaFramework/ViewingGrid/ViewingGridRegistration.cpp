@@ -9,6 +9,7 @@
 #include "SmartSearchDrawing.h"
 #include "TileControlsModel.h"
 #include "TileMenuModel.h"
+#include "VideoPicture.h"
 #include "VideoTileStatus.h"
 #include "ViewingGridHelper.h"
 #include "WebPageAuthenticator.h"
@@ -46,6 +47,7 @@ void RegisterViewingGridTypes()
     qmlRegisterType<ZoomAreaMapping>(uri, 1, 0, "ZoomAreaMapping");
     qmlRegisterType<ZoomAreaVisibility>(uri, 1, 0, "ZoomAreaVisibility");
     qmlRegisterType<VideoTileStatus>(uri, 1, 0, "VideoTileStatus");
+    qmlRegisterType<VideoPicture>(uri, 1, 0, "VideoPicture");
     qmlRegisterType<GridEditRules>(uri, 1, 0, "GridEditRules");
     qmlRegisterType<GridTileCaption>(uri, 1, 0, "GridTileCaption");
     qmlRegisterType<SmartSearchDrawing>(uri, 1, 0, "SmartSearchDrawing");
