@@ -77,6 +77,7 @@ int main(int argc, char** argv)
     if (dpiPassThrough)
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     Player::selectWindowSurfaceFormat();
+    Player::selectSceneGraph(useOpenGLES);
 
     // A widget application: where the desktop offers no file dialogs of
     // its own (a plain window manager, a kiosk session), the file and

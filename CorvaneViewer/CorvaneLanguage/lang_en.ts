@@ -633,6 +633,14 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>openMediaFiles</source>
         <translation>Open media files</translation>
     </message>
+    <message>
+        <source>This file cannot be verified here: no trusted certificate was found beside the player.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file could not be read for verification.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ResourceTreeModel</name>

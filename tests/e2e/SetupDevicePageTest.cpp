@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRectF>
 
 #include <cstdio>
 #include <memory>
@@ -81,6 +82,18 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("addressField", "text").toString() == "127.0.0.1"; },
                                     std::chrono::seconds(10)));
     EXPECT_TRUE(hook.get("connectionSwitch", "checked").toBool());
+    // Nothing of the device panel lies under the window's Home and close
+    // buttons.
+    const auto geometry = [&](const char* name) {
+        const QJsonObject found = hook.send({{"cmd", "find"}, {"name", name}, {"window", "setupMainView"}});
+        const QJsonObject r = found.value("geometry").toObject();
+        return QRectF(r.value("x").toDouble(), r.value("y").toDouble(), r.value("width").toDouble(),
+                      r.value("height").toDouble());
+    };
+    for (const char* button : {"setupHomeButton", "setupCloseButton"}) {
+        EXPECT_FALSE(geometry(button).intersects(geometry("deviceIdText"))) << button;
+        EXPECT_FALSE(geometry(button).intersects(geometry("deviceListDeviceView"))) << button;
+    }
     ASSERT_TRUE(viewer.screenshot("device-page", "setupMainView")) << viewer.error();
 
     // Rename: saved in T_DEVICE.
@@ -138,6 +151,7 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
                .toJson(QJsonDocument::Compact)
                .toStdString()
         << " " << hook.lastError().toStdString();
+    EXPECT_FALSE(geometry("setupHomeButton").intersects(geometry("deviceListChannelView")));
     ASSERT_TRUE(viewer.screenshot("channel-page", "setupMainView")) << viewer.error();
     ASSERT_TRUE(hook.set("channelNameField", "text", QStringLiteral("Quay gate")));
     ASSERT_TRUE(hook.set("highProfileBox", "currentIndex", 0));

@@ -181,6 +181,9 @@ TEST_F(UserGroupAccess, PlaybackGroupSeesOnlyItsCameras)
     ASSERT_TRUE(invoke(hook, userEditor, "groupPicker", "activated", {playback2}).value("ok").toBool());
     EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("addUserView/permPlayback", "checked").toBool(); },
                                     std::chrono::seconds(10)));
+    // Every caption fits before its field ("Confirm password" the longest).
+    EXPECT_LE(hook.get("addUserView/userConfirmCaption", "implicitWidth").toDouble(),
+              hook.get("addUserView/userConfirmCaption", "width").toDouble());
     ASSERT_TRUE(viewer.screenshot("user-editor", userEditor)) << viewer.error();
     ASSERT_TRUE(hook.click("userOk", {{"window", userEditor}})) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor(

@@ -69,8 +69,8 @@ Rectangle {
             spacing: 6
             enabled: panel.viewModel && panel.viewModel.deviceCount > 0
 
-            component Caption: Label { color: "#a9b0ba"; Layout.preferredWidth: 150 }
-            component Value: Label { color: "white"; Layout.fillWidth: true; elide: Text.ElideRight }
+            component Caption: Label { textFormat: Text.PlainText; color: "#a9b0ba"; Layout.preferredWidth: 150 }
+            component Value: Label { textFormat: Text.PlainText; color: "white"; Layout.fillWidth: true; elide: Text.ElideRight }
 
             GridLayout {
                 columns: 2
@@ -172,7 +172,7 @@ Rectangle {
         standardButtons: Dialog.Ok | Dialog.Cancel
         Column {
             spacing: 8
-            Label { id: askText }
+            Label { textFormat: Text.PlainText; id: askText }
             CheckBox { id: dontAsk; objectName: ask.objectName + "DontAsk"; text: panel.tr("Do not ask again") }
         }
     }
@@ -195,6 +195,6 @@ Rectangle {
         modal: true
         anchors.centerIn: parent
         standardButtons: Dialog.Close
-        Label { id: errorText; objectName: "changeErrorText" }
+        Label { textFormat: Text.PlainText; id: errorText; objectName: "changeErrorText" }
     }
 }

@@ -245,6 +245,48 @@ TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
     }
     Click(window, Find(window, QStringLiteral("messageDialogClose")));
 
+    // A server that cannot be used (here a URL of another scheme, refused
+    // before anything is sent): the box says why and offers Close, not a
+    // Cancel of nothing; closing it applies nothing.
+    Find(window, QStringLiteral("ldapUrl"))->setProperty("text", QStringLiteral("http://dir.example.org"));
+    Find(window, QStringLiteral("ldapAdminDn"))->setProperty("text", QStringLiteral("cn=admin,dc=example,dc=org"));
+    Find(window, QStringLiteral("ldapPassword"))->setProperty("text", QStringLiteral("Dir#Secret5"));
+    Find(window, QStringLiteral("ldapSearchBase"))->setProperty("text", QStringLiteral("dc=example,dc=org"));
+    Click(window, Find(window, QStringLiteral("ldapApply")));
+    QQuickItem* resultText = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        resultText = Find(window, QStringLiteral("ldapResultText"));
+        return resultText && resultText->isVisible();
+    }));
+    QObject* failed = resultText;
+    while (failed && failed->objectName() != QLatin1String("ldapResultDialog"))
+        failed = failed->parent();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(Find(window, QStringLiteral("ldapResultText"))->property("text").toString().startsWith(
+        QStringLiteral("Connection to LDAP server is failed.")));
+    constexpr int kCancel = 0x00400000; // QPlatformDialogHelper::Cancel
+    constexpr int kClose = 0x00200000;  // QPlatformDialogHelper::Close
+    EXPECT_EQ(failed->property("standardButtons").toInt(), kClose);
+    EXPECT_EQ(failed->property("standardButtons").toInt() & kCancel, 0);
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("ldap_failed")));
+    }
+    // The box's one button, as shown.
+    QQuickItem* close = nullptr;
+    const std::function<void(QQuickItem*)> findClose = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (!close && child->isVisible() && child->property("text").toString() == QLatin1String("Close")
+                && child->inherits("QQuickAbstractButton"))
+                close = child;
+            findClose(child);
+        }
+    };
+    findClose(window->contentItem());
+    ASSERT_NE(close, nullptr);
+    Click(window, close);
+    EXPECT_TRUE(WaitFor([&] { return !failed->property("visible").toBool(); }));
+    EXPECT_FALSE(Find(window, QStringLiteral("ldapRight"))->isVisible());
+
     // Local settings: the stored values in the controls.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 11));
     ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("bufferBox")) != nullptr; }));
