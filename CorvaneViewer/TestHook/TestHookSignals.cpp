@@ -98,7 +98,9 @@ std::map<std::pair<QString, QString>, int>& seen()
 
 void onSignal(QObject* caller, int signalIndex, void**)
 {
-    if (!caller || QThread::currentThread() != QCoreApplication::instance()->thread())
+    // Objects still signal (their destruction) after the application went.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!caller || !application || QThread::currentThread() != application->thread())
         return;
     const QMetaObject* meta = caller->metaObject();
     if (!isQmlLevel(meta))

@@ -289,6 +289,7 @@ Item {
                     canClearLayout: monitoringView.currentGrid !== null && monitoringView.currentGrid.itemCount > 0
                                     && monitoringView.currentGrid.isEditable
                     canAutoRegister: typeof autoDiscoveryViewModel !== "undefined" && autoDiscoveryViewModel !== null
+                    isAdmin: monitoringView.administrator
                 }
 
                 Row {
