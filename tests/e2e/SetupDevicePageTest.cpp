@@ -111,6 +111,25 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
         std::chrono::seconds(20)))
         << hook.get(row, "text").toString().toStdString();
 
+    // An address that is not one, typed key by key: the field keeps what
+    // was typed ("300.1.1.1", not "30.1.1.1"), Apply refuses it with a
+    // message, and the device stays where it was, connected.
+    ASSERT_TRUE(hook.set("addressField", "text", QString()));
+    ASSERT_TRUE(hook.click("addressField", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.type("addressField", QStringLiteral("300.1.1.1"))) << hook.lastError().toStdString();
+    EXPECT_EQ(hook.get("addressField", "text").toString(), QStringLiteral("300.1.1.1"));
+    ASSERT_TRUE(hook.click("applyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("changeErrorDialog", "opened").toBool(); },
+                                    std::chrono::seconds(10)));
+    EXPECT_EQ(hook.get("changeErrorText", "text").toString(), QStringLiteral("Please check IP address."));
+    ASSERT_TRUE(viewer.screenshot("address-refused", "setupMainView")) << viewer.error();
+    hook.send({{"cmd", "invoke"}, {"window", "setupMainView"}, {"name", "changeErrorDialog"}, {"method", "close"},
+               {"args", QJsonArray()}});
+    EXPECT_EQ(viewer.query("SELECT HOST FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'"), "127.0.0.1");
+    ASSERT_TRUE(hook.click(row, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("addressField", "text").toString() == "127.0.0.1"; },
+                                    std::chrono::seconds(10)));
+
     // The camera's channel: name and profiles saved in T_CHANNEL, the
     // profile lists as the device gives them.
     const QString channelRow = QStringLiteral("channelRow_") + QString::fromStdString(deviceId) + QStringLiteral("_1");

@@ -152,6 +152,13 @@ Rectangle {
     }
 
     function checkSpaceAndStart() {
+        // The folder is made when it is missing; one that cannot be written
+        // is named with the reason.
+        var problem = exportVideoModel.prepareExportFolder()
+        if (problem !== "") {
+            message = qsTranslate("CorvaneLinguist", "The export folder cannot be written:") + " " + problem
+            return
+        }
         var free = exportVideoModel.getMbytesAvailable()
         if (free === -1) {
             message = "Record disk error."
@@ -178,6 +185,8 @@ Rectangle {
         exportStarted()
     }
 
+    // The chosen folder is the dialog's selection (fileUrl); "folder" is
+    // only where the dialog was looking when it closed.
     FileDialog {
         id: folderDialog
         objectName: "exportFolderDialog"
@@ -187,8 +196,8 @@ Rectangle {
         width: 760
         height: 520
         onAccepted: {
-            var path = folderDialog.folder.toString().replace(/^file:\/\//, "")
-            exportVideoModel.filePath = decodeURIComponent(path)
+            var chosen = folderDialog.fileUrl.toString().length > 0 ? folderDialog.fileUrl : folderDialog.folder
+            exportVideoModel.filePath = decodeURIComponent(chosen.toString().replace(/^file:\/\//, ""))
             root.checkSpaceAndStart()
         }
     }
@@ -200,6 +209,7 @@ Rectangle {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             color: "#ffffff"
             font.pixelSize: 16
             font.bold: true
@@ -241,7 +251,7 @@ Rectangle {
                         root.setFrom(time.getTime())
                 }
             }
-            Text { color: "#ffffff"; text: "~"; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; color: "#ffffff"; text: "~"; anchors.verticalCenter: parent.verticalCenter }
             TextField {
                 id: toField
                 objectName: "exportTo"
@@ -261,6 +271,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             color: "#c0c0c0"
             text: root.multiMode ? "Folder naming" : "File naming"
         }
@@ -396,6 +407,7 @@ Rectangle {
         color: "#333333"
         border.color: "#5a5a5a"
         Text {
+            textFormat: Text.PlainText
             x: 20
             y: 24
             width: parent.width - 40

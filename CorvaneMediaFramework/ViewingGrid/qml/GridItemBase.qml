@@ -91,6 +91,7 @@ Item {
                                         base.moving || base.resizing, base.width, base.height)
         readonly property alias text: nameText.text
         Text {
+            textFormat: Text.PlainText
             id: nameText
             anchors.verticalCenter: parent.verticalCenter
             x: 6
@@ -112,7 +113,7 @@ Item {
         color: "#c0303030"
         z: 11
         visible: base.focused && base.isEditable && base.width > 60 && base.height > 40
-        Text { anchors.centerIn: parent; text: "\u00d7"; color: "white"; font.pixelSize: 14 }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "\u00d7"; color: "white"; font.pixelSize: 14 }
         MouseArea { anchors.fill: parent; onClicked: if (base.grid) base.grid.removeOneItem(base) }
     }
 

@@ -235,6 +235,7 @@ Item {
         radius: 4
         color: "#d0202328"
         Text {
+            textFormat: Text.PlainText
             id: messageText
             anchors.centerIn: parent
             color: "white"

@@ -36,10 +36,7 @@ QString UserGroupModel::userId() const
 bool UserGroupModel::isAdmin() const
 {
     QCoreServiceDatabase* cache = rightsCache(m_bridge);
-    if (!cache)
-        return false;
-    const int type = cache->GetLoginUser().userType;
-    return type == 0 || type == 1;
+    return cache && cache->IsLoginUserAdministrator();
 }
 
 bool UserGroupModel::playback() const

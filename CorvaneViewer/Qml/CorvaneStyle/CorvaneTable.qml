@@ -24,6 +24,7 @@ Item {
     readonly property int noSort: 3
     property alias allCheckedState: allBox.checked
     property Component cellDelegate: Label {
+        textFormat: Text.PlainText
         text: display !== undefined ? display : ""
         color: "white"
         elide: Text.ElideRight
@@ -100,6 +101,7 @@ Item {
                 color: "#30343b"
                 border.color: "#41464f"
                 Label {
+                    textFormat: Text.PlainText
                     anchors.fill: parent
                     leftPadding: 6
                     verticalAlignment: Text.AlignVCenter
@@ -112,6 +114,7 @@ Item {
                 }
                 MouseArea { anchors.fill: parent; onClicked: table.headerClicked(index) }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "tableFilter_" + index
                     visible: (table.columns[index].filter || 0) > 0
                     anchors.right: parent.right

@@ -79,6 +79,7 @@ Window {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 30
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: view.title
                     color: "white"
@@ -103,7 +104,7 @@ Window {
 
             RowLayout {
                 Layout.fillWidth: true
-                Label { text: qsTr("Name"); color: "white"; Layout.preferredWidth: 80 }
+                Label { textFormat: Text.PlainText; text: qsTr("Name"); color: "white"; Layout.preferredWidth: 80 }
                 CorvaneTextField {
                     id: nameField
                     objectName: "sequenceNameField"
@@ -116,8 +117,8 @@ Window {
             RowLayout {
                 Layout.fillWidth: true
                 Item { Layout.preferredWidth: 40 }
-                Label { text: qsTr("Select layout"); color: "white"; Layout.preferredWidth: 200 }
-                Label { text: qsTr("Interval"); color: "white" }
+                Label { textFormat: Text.PlainText; text: qsTr("Select layout"); color: "white"; Layout.preferredWidth: 200 }
+                Label { textFormat: Text.PlainText; text: qsTr("Interval"); color: "white" }
             }
 
             ListView {
@@ -165,6 +166,7 @@ Window {
                         onActivated: stepRow.rowModel.interval = view.intervals[index]
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: !buttonDisplay
                         color: "white"
                         text: qsTr("Seconds") + " (5~60)"

@@ -55,12 +55,13 @@ Popup {
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             visible: dialog.confirm
             text: qsTranslate("CorvaneLinguist", "Only devices that support encryption are supported.")
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Label { id: error; objectName: "configPasswordError"; color: "#e53935" }
+        Label { textFormat: Text.PlainText; id: error; objectName: "configPasswordError"; color: "#e53935" }
         RowLayout {
             Layout.alignment: Qt.AlignRight
             Button { objectName: "configPasswordOk"; text: qsTranslate("CorvaneLinguist", "OK"); onClicked: dialog.accept() }

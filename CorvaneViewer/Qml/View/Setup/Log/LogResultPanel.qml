@@ -45,6 +45,7 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 36
         Text {
+            textFormat: Text.PlainText
             objectName: "logResultCount"
             anchors.verticalCenter: parent.verticalCenter
             text: (panel.tableModel ? Number(panel.tableModel.totalCount).toLocaleString(Qt.locale("en_US"), "f", 0) : "0")

@@ -135,7 +135,7 @@ Window {
 
         Row {
             spacing: 8
-            Label { id: idCaption; text: window.tr("ID"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: idCaption; text: window.tr("ID"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: idField
                 objectName: "userIdField"
@@ -144,6 +144,7 @@ Window {
                 onTextChanged: fields.duplicate = user.isDuplicateLoginId(text)
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "userDuplicateNote"
                 visible: fields.duplicate
                 text: window.tr("Duplicate ID is not allowed.")
@@ -154,7 +155,7 @@ Window {
         Row {
             visible: !user.isLdapUser
             spacing: 8
-            Label { id: passwordCaption; text: window.tr("Password"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: passwordCaption; text: window.tr("Password"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: passwordField
                 objectName: "userPasswordField"
@@ -166,7 +167,7 @@ Window {
         Row {
             visible: !user.isLdapUser
             spacing: 8
-            Label { id: confirmCaption; objectName: "userConfirmCaption"; text: window.tr("Confirm password")
+            Label { textFormat: Text.PlainText; id: confirmCaption; objectName: "userConfirmCaption"; text: window.tr("Confirm password")
                     color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: confirmField
@@ -178,23 +179,23 @@ Window {
         }
         Row {
             spacing: 8
-            Label { id: nameCaption; text: window.tr("Name"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: nameCaption; text: window.tr("Name"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { id: nameField; objectName: "userNameField"; width: 200 }
         }
         Row {
             spacing: 8
-            Label { id: emailCaption; text: window.tr("E-mail"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: emailCaption; text: window.tr("E-mail"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { id: emailField; objectName: "userEmailField"; width: 200; enabled: !user.isLdapUser }
         }
         Row {
             visible: user.isLdapUser
             spacing: 8
-            Label { text: "DN"; color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: "DN"; color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { objectName: "userDnField"; width: 260; readOnly: true; text: user.dn }
         }
         Row {
             spacing: 8
-            Label { id: descriptionCaption; text: window.tr("Description"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: descriptionCaption; text: window.tr("Description"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { id: descriptionField; objectName: "userDescriptionField"; width: 260 }
         }
     }

@@ -222,6 +222,18 @@ TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
     // LDAP: an incomplete form says what is missing.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 4));
     ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("ldapApply")) != nullptr; }));
+    // A server URL whose host is none is refused as typed.
+    Find(window, QStringLiteral("ldapUrl"))->setProperty("text", QStringLiteral("ldap://300.1.1.1"));
+    Click(window, Find(window, QStringLiteral("ldapApply")));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("messageDialogText")) != nullptr
+                                  && Find(window, QStringLiteral("messageDialogText"))->isVisible(); }));
+    EXPECT_EQ(Find(window, QStringLiteral("messageDialogText"))->property("text").toString(),
+              QStringLiteral("Please check the Server URL."));
+    Click(window, Find(window, QStringLiteral("messageDialogClose")));
+    ASSERT_TRUE(WaitFor([&] {
+        QQuickItem* text = Find(window, QStringLiteral("messageDialogText"));
+        return !text || !text->isVisible();
+    }));
     Find(window, QStringLiteral("ldapUrl"))->setProperty("text", QStringLiteral("ldap://dir.example.org"));
     Click(window, Find(window, QStringLiteral("ldapApply")));
     ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("messageDialogText")) != nullptr
