@@ -48,9 +48,9 @@ struct TimelineMenuContext
 class TimelineMenuModel : public MenuModel
 {
     Q_OBJECT
-    Q_PROPERTY(QObject* timeline MEMBER m_timeline NOTIFY changed)
-    Q_PROPERTY(QObject* controller MEMBER m_controller NOTIFY changed)
-    Q_PROPERTY(QObject* actions MEMBER m_actions NOTIFY changed)
+    Q_PROPERTY(QObject* timeline READ timeline WRITE setTimeline NOTIFY changed)
+    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY changed)
+    Q_PROPERTY(QObject* actions READ actions WRITE setActions NOTIFY changed)
 
 public:
     using Entry = MenuEntry<TimelineMenuContext>;
@@ -70,13 +70,38 @@ public:
     Q_INVOKABLE void prepareBookmark(const QString& bookmarkId);
     TimelineMenuContext contextFor(double clickTime) const;
 
+    QObject* timeline() const { return m_timeline; }
+    void setTimeline(QObject* value)
+    {
+        if (m_timeline == value)
+            return;
+        m_timeline = value;
+        emit changed();
+    }
+    QObject* controller() const { return m_controller; }
+    void setController(QObject* value)
+    {
+        if (m_controller == value)
+            return;
+        m_controller = value;
+        emit changed();
+    }
+    QObject* actions() const { return m_actions; }
+    void setActions(QObject* value)
+    {
+        if (m_actions == value)
+            return;
+        m_actions = value;
+        emit changed();
+    }
+
 signals:
     void changed();
 
 private:
-    QObject* m_timeline = nullptr;
-    QObject* m_controller = nullptr;
-    QObject* m_actions = nullptr;
+    QPointer<QObject> m_timeline;
+    QPointer<QObject> m_controller;
+    QPointer<QObject> m_actions;
 };
 
 } // namespace Corvane::Media

@@ -10,9 +10,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSet>
 #include <QString>
 #include <QThread>
+#include <QUrl>
 
 #include <cstring>
 #include <map>
@@ -96,12 +99,25 @@ std::map<std::pair<QString, QString>, int>& seen()
     return emitted;
 }
 
+// Documents of the program's own resources; Qt's own components (their
+// controls' insides) are not the program's to wire.
+bool programsOwn(QObject* object)
+{
+    const QQmlContext* context = qmlContext(object);
+    if (!context)
+        return false;
+    const QUrl url = context->baseUrl();
+    return url.scheme() == QLatin1String("qrc") && !url.path().startsWith(QLatin1String("/qt-project.org/"));
+}
+
 void onSignal(QObject* caller, int signalIndex, void**)
 {
-    if (!caller || QThread::currentThread() != QCoreApplication::instance()->thread())
+    // Also called while the program ends, after the application is gone.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!caller || !application || QThread::currentThread() != application->thread())
         return;
     const QMetaObject* meta = caller->metaObject();
-    if (!isQmlLevel(meta))
+    if (!isQmlLevel(meta) || !programsOwn(caller))
         return;
     const Declared& declared = declaredOf(meta);
     const auto method = declared.bySignalIndex.find(signalIndex);
