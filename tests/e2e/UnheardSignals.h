@@ -24,6 +24,12 @@ inline const QStringList& AnnouncedSignals()
         QStringLiteral("ViewingGrid.mediaOpenResult"),
         QStringLiteral("ViewingGrid.mediaStatusChanged"),
         QStringLiteral("ViewingGrid.savedLayoutLoaded"),
+        // The grid's edits: a viewer tab mirrors them into the layout tree;
+        // the stand-alone player keeps no layouts.
+        QStringLiteral("ViewingGrid.itemsAdded"),
+        QStringLiteral("ViewingGrid.itemsRemoved"),
+        QStringLiteral("ViewingGrid.itemsUpdated"),
+        QStringLiteral("ViewingGrid.layoutPropertyUpdated"),
         // The media controller relays its model's redraw; its window moves
         // are heard by the bookmark panel once both exist (the first comes
         // while the controller is being made).
