@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "Utility/DataSaveProblems.h"
 #include "Utility/PrivateDataFiles.h"
+#include "Utility/TomlNesting.h"
 #include "Utility/Utf8Text.h"
 
 #include <QDir>
@@ -11,11 +12,14 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace Corvane::Core {
@@ -158,6 +162,10 @@ bool CoreServiceConfig::Read(const QString& folder)
         // some malformed sequences.
         if (const std::size_t bad = FirstNonUtf8Byte(text); bad != std::string::npos)
             throw std::runtime_error("the file is not UTF-8 text (byte " + std::to_string(bad) + ")");
+        if (const std::size_t deep = FirstTooDeepTomlByte(text); deep != std::string::npos)
+            throw std::runtime_error("the file nests arrays, tables or keys deeper than "
+                                     + std::to_string(kTomlMaxNesting) + " levels (byte " + std::to_string(deep)
+                                     + ")");
         std::istringstream stream(text);
         root = toml::parse(stream, path);
     } catch (const std::exception& error) {

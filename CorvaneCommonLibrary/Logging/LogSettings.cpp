@@ -1,6 +1,7 @@
 #include "LogSettings.h"
 
 #include "Utility/PrivateDataFiles.h"
+#include "Utility/TomlNesting.h"
 #include "Utility/Utf8Text.h"
 
 #include <QString>
@@ -8,11 +9,13 @@
 #include <toml.hpp>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 #include <utility>
 
 namespace Corvane {
@@ -195,6 +198,11 @@ LogSettings ReadLogSettings(const std::string& path, std::string* problem)
     // malformed sequences.
     if (const std::size_t bad = FirstNonUtf8Byte(text); bad != std::string::npos) {
         said = "is not UTF-8 text (byte " + std::to_string(bad) + ")" + builtIn;
+        return settings;
+    }
+    if (const std::size_t deep = FirstTooDeepTomlByte(text); deep != std::string::npos) {
+        said = "nests arrays, tables or keys deeper than " + std::to_string(kTomlMaxNesting) + " levels (byte "
+               + std::to_string(deep) + ")" + builtIn;
         return settings;
     }
 

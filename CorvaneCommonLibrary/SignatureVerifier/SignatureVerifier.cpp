@@ -116,19 +116,19 @@ QMap<QString, int32_t> SignatureVerifier::results() const
     return m_results;
 }
 
-bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts) const
+SignatureVerifier::Parse SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts) const
 {
     const QFileInfo info(path);
     const QString name = info.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0 && dot != name.size() - 1 && name.mid(dot + 1).compare(QLatin1String("kvx"), Qt::CaseInsensitive) != 0) {
         CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() File extension error. fileName={}", path.toStdString());
-        return false;
+        return Parse::Unreadable;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() File open error. fileName={}", path.toStdString());
-        return false;
+        return Parse::Unreadable;
     }
     const int64_t size = file.size();
     QDataStream in(&file);
@@ -138,7 +138,7 @@ bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts)
     if (in.status() != QDataStream::Ok || count < 0 || count > Kvx::MaxIndexEntries) {
         CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() Damaged offset index. fileName={} count={}", path.toStdString(),
                    count);
-        return false;
+        return Parse::Damaged;
     }
     std::map<int32_t, std::pair<int64_t, int64_t>> sections;
     for (int32_t i = 0; i < count; ++i) {
@@ -146,24 +146,27 @@ bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts)
         qint64 start = 0;
         qint64 end = 0;
         in >> id >> start >> end;
-        if (in.status() != QDataStream::Ok)
-            return false;
+        if (in.status() != QDataStream::Ok) {
+            CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() Offset index cut short. fileName={}",
+                       path.toStdString());
+            return Parse::Damaged;
+        }
         sections[id] = {start, end};
     }
     const auto signature = sections.find(Kvx::SectionSignature);
     if (signature == sections.end())
-        return true;
+        return Parse::Read;
     const int64_t start = signature->second.first;
     const int64_t end = signature->second.second;
     // The block must lie inside the file, after the index, and hold at
     // least its two length fields.
-    if (start < Kvx::IndexSize || end > size || end - start < 8) {
+    if (start < Kvx::IndexSize || end > size || end < start || end - start < 8) {
         CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() Signature block outside the file. fileName={}",
                    path.toStdString());
-        return false;
+        return Parse::Damaged;
     }
     if (!file.seek(start))
-        return false;
+        return Parse::Damaged;
     int32_t signatureLength = 0;
     in >> signatureLength;
     int64_t position = start + 4;
@@ -171,7 +174,7 @@ bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts)
         if (signatureLength != Kvx::SignatureSize || position + signatureLength + 4 > end) {
             CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() Bad signature length {}. fileName={}", signatureLength,
                        path.toStdString());
-            return false;
+            return Parse::Damaged;
         }
         parts->placeholder = position;
         parts->signature = file.read(signatureLength);
@@ -181,7 +184,7 @@ bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts)
         position = start + 4;
     }
     if (!file.seek(position))
-        return false;
+        return Parse::Damaged;
     int32_t certificateLength = 0;
     in >> certificateLength;
     position += 4;
@@ -189,17 +192,20 @@ bool SignatureVerifier::readSignedParts(const QString& path, SignedParts* parts)
         || position + certificateLength > end) {
         CLOG_ERROR(kSignatureVerifierTag, "SignatureVerifier::openKvx() Bad certificate length {}. fileName={}", certificateLength,
                    path.toStdString());
-        return false;
+        return Parse::Damaged;
     }
     if (certificateLength > 0)
         parts->certificate = file.read(certificateLength);
-    return parts->signature.size() == signatureLength && parts->certificate.size() == certificateLength;
+    const bool whole = parts->signature.size() == signatureLength && parts->certificate.size() == certificateLength;
+    return whole ? Parse::Read : Parse::Damaged;
 }
 
 evp_pkey_st* SignatureVerifier::trustedKey()
 {
-    if (!m_trustLoaded) {
-        m_trustLoaded = true;
+    // Asked again at every check until a key is there: the installation's
+    // certificate is made by its first export, which can come after the
+    // first check.
+    if (!m_trustedKey) {
         m_trustedDer = m_source ? m_source() : QByteArray();
         const auto* bytes = reinterpret_cast<const unsigned char*>(m_trustedDer.constData());
         X509* certificate = m_trustedDer.isEmpty() ? nullptr : d2i_X509(nullptr, &bytes, m_trustedDer.size());
@@ -222,8 +228,16 @@ evp_pkey_st* SignatureVerifier::trustedKey()
 int32_t SignatureVerifier::verifyFile(const QString& localPath)
 {
     SignedParts parts;
-    if (!readSignedParts(localPath, &parts))
-        return Failed;
+    switch (readSignedParts(localPath, &parts)) {
+    case Parse::Unreadable: return Failed;
+    case Parse::Damaged:
+        // An export whose index or signature block no longer holds together
+        // was changed after it was written (a flipped byte, a copy cut
+        // short): it cannot be this system's signed file as written.
+        CLOG_INFO(kSignatureVerifierTag, "SignatureVerifier::verify() Damaged file fileName={}", localPath.toStdString());
+        return Manipulated;
+    case Parse::Read: break;
+    }
     if (parts.signature.isEmpty() || parts.certificate.isEmpty()) {
         CLOG_INFO(kSignatureVerifierTag, "SignatureVerifier::verify() Not signed file fileName={}", localPath.toStdString());
         return NotSigned;

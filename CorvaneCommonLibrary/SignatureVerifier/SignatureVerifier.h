@@ -3,7 +3,7 @@
 // Checks whether .kvx exports are signed by this installation and unchanged.
 // Checks run one at a time, in the order asked, on a worker of the
 // verifier's own pool; each ends in one verifyFinished. Results above 0
-// (4 authenticated, 5 changed or foreign, 6 not signed) are kept in a map
+// (4 authenticated, 5 changed, damaged or foreign, 6 not signed) are kept in a map
 // keyed by the file's URL text; 0 (no trusted key) and -1 (unreadable,
 // stopped) are announced only.
 
@@ -39,8 +39,9 @@ public:
         Verifying = 7, // set by callers while a check is queued
     };
 
-    // Gives the trusted certificate (DER). Asked once, at the first signed
-    // file; empty means none (signed files then give 0).
+    // Gives the trusted certificate (DER). Asked at the first signed file,
+    // and again at each later one while it gave none (signed files then
+    // give 0); kept once it gave a usable certificate.
     using TrustedCertificateSource = std::function<QByteArray()>;
 
     explicit SignatureVerifier(QObject* parent = nullptr);
@@ -67,7 +68,10 @@ signals:
 
 private:
     struct SignedParts;
-    bool readSignedParts(const QString& path, SignedParts* parts) const;
+    // Unreadable: not a .kvx name or not openable. Damaged: opened, but the
+    // offset index or the signature block does not hold together.
+    enum class Parse { Unreadable, Damaged, Read };
+    Parse readSignedParts(const QString& path, SignedParts* parts) const;
     evp_pkey_st* trustedKey();
     void verify(const QString& localPath);
 
@@ -78,7 +82,6 @@ private:
 
     // Worker only (checks are serialised).
     TrustedCertificateSource m_source;
-    bool m_trustLoaded = false;
     QByteArray m_trustedDer;
     evp_pkey_st* m_trustedKey = nullptr;
 

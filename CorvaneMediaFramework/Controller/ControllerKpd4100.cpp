@@ -1,5 +1,6 @@
 #include "Controller/ControllerKpd4100.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Corvane::Media {
@@ -36,6 +37,16 @@ int ControllerKpd4100::axisValue(std::uint8_t low, std::uint8_t high)
     // The keyboard counts 255 positions a high-byte step, not 256.
     const int raw = (int(high) - kCentreHigh) * 255 + int(low) - kCentreLow;
     return raw * 100 / 1020;
+}
+
+bool ControllerKpd4100::parseReport(const std::uint8_t* bytes, std::size_t length)
+{
+    if (!bytes || length < kReportLength)
+        return false;
+    ControllerReport report{};
+    std::copy_n(bytes, std::min(length, report.size()), report.begin());
+    parseReport(report);
+    return true;
 }
 
 void ControllerKpd4100::parseReport(const ControllerReport& report)

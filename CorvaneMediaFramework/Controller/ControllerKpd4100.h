@@ -3,6 +3,8 @@
 #include "Controller/ControllerModel.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 
 namespace Corvane::Media {
 
@@ -53,6 +55,16 @@ public:
 
     explicit ControllerKpd4100(QObject* parent = nullptr);
     ~ControllerKpd4100() override;
+
+    // The bytes of a report the decoding reads: the axes and both button
+    // groups. A transfer that delivered fewer leaves the rest of the buffer
+    // at zero, which would read as the joystick pushed to its end.
+    static constexpr std::size_t kReportLength = 8;
+
+    // Decodes the first `length` bytes received; false, and nothing
+    // changed, when they are fewer than kReportLength. No I/O: the same
+    // bytes in the same state give the same result.
+    bool parseReport(const std::uint8_t* bytes, std::size_t length);
 
     void parseReport(const ControllerReport& report) override;
     void parseAxes(const ControllerReport& report) override;

@@ -27,7 +27,29 @@ QString Hex4(std::uint16_t value)
     return QStringLiteral("0x%1").arg(value, 4, 16, QLatin1Char('0'));
 }
 
+QString DeviceNode(libusb_device* device)
+{
+    return QStringLiteral("/dev/bus/usb/%1/%2")
+        .arg(int(libusb_get_bus_number(device)), 3, 10, QLatin1Char('0'))
+        .arg(int(libusb_get_device_address(device)), 3, 10, QLatin1Char('0'));
+}
+
 } // namespace
+
+QString ControllerManager::usbFailureText(int error, const QString& deviceNode)
+{
+    const QString name = QString::fromLatin1(libusb_error_name(error));
+    switch (error) {
+    case LIBUSB_ERROR_ACCESS:
+        return QStringLiteral("%1: this user may not open %2 (see the README's udev rule)").arg(name, deviceNode);
+    case LIBUSB_ERROR_NO_DEVICE:
+        return QStringLiteral("%1: %2 is gone (the keyboard was pulled out)").arg(name, deviceNode);
+    case LIBUSB_ERROR_BUSY:
+        return QStringLiteral("%1: another program or driver holds %2").arg(name, deviceNode);
+    default:
+        return QStringLiteral("%1 on %2").arg(name, deviceNode);
+    }
+}
 
 ControllerManager* ControllerManager::instance()
 {
@@ -139,25 +161,22 @@ void ControllerManager::connectController()
         m_model = 1;
         qDebug().noquote() << "ControllerManager::findDpfpDevice() - idVendor:" << Hex4(descriptor.idVendor)
                            << "idProduct:" << Hex4(descriptor.idProduct);
-        m_handle = libusb_open_device_with_vid_pid(nullptr, descriptor.idVendor, descriptor.idProduct);
-        if (!m_handle) {
-            // The call gives no code of its own (commonly the user may not
-            // open the device node: see the README's udev rule).
-            qDebug() << "ControllerManager::connectController() - findDpfpDevice - r ="
-                     << libusb_error_name(LIBUSB_ERROR_OTHER);
+        // This device, not the first of its ids: two keyboards of one model
+        // are read one after the other.
+        m_handle = nullptr;
+        r = libusb_open(devices[i], &m_handle);
+        if (r < 0 || !m_handle) {
+            qDebug().noquote() << "ControllerManager::connectController() - findDpfpDevice - r ="
+                               << usbFailureText(r, DeviceNode(devices[i]));
+            m_handle = nullptr;
             continue;
         }
-        r = libusb_set_auto_detach_kernel_driver(m_handle, 1);
-        if (r < 0)
-            qDebug() << "Cannot set auto-detach kernel driver:" << libusb_error_name(r);
-        r = libusb_claim_interface(m_handle, 0);
-        const bool claimed = r == 0;
-        if (!claimed)
-            qDebug() << "ControllerManager::connectController() - libusb_claim_interface - r =" << libusb_error_name(r);
-        emit controllerConnectStatusChanged();
-        readLoop();
-        if (claimed)
+        if (claimKeyboardInterface()) {
+            // Only a keyboard whose reports can be read is announced.
+            emit controllerConnectStatusChanged();
+            readLoop();
             libusb_release_interface(m_handle, 0);
+        }
         libusb_close(m_handle);
         m_handle = nullptr;
     }
@@ -165,9 +184,30 @@ void ControllerManager::connectController()
     libusb_exit(nullptr);
 }
 
+bool ControllerManager::claimKeyboardInterface()
+{
+    // The keyboard's HID interface is normally held by the kernel's HID
+    // driver, which libusb detaches while claiming. With no driver bound
+    // the interface is claimed as it is: there is nothing to detach, and a
+    // usbfs without disconnect-and-claim would fail the detaching claim.
+    // Where libusb cannot tell (other platforms), it is asked to detach.
+    if (libusb_kernel_driver_active(m_handle, 0) != 0) {
+        const int r = libusb_set_auto_detach_kernel_driver(m_handle, 1);
+        if (r < 0)
+            qDebug() << "Cannot set auto-detach kernel driver:" << libusb_error_name(r);
+    }
+    const int r = libusb_claim_interface(m_handle, 0);
+    if (r == 0)
+        return true;
+    qDebug().noquote() << "ControllerManager::connectController() - libusb_claim_interface - r ="
+                       << usbFailureText(r, DeviceNode(libusb_get_device(m_handle)));
+    return false;
+}
+
 void ControllerManager::readLoop()
 {
     int counter = 0;
+    bool shortReportLogged = false;
     while (m_useController.load() && m_running.load()) {
         m_report.fill(0);
         int actualLength = 0;
@@ -180,11 +220,21 @@ void ControllerManager::readLoop()
             qDebug() << "ControllerManager::connectController() - readControllerData - r =" << libusb_error_name(r);
             return; // an unplugged keyboard ends here
         }
+        // A short transfer is dropped whole: the bytes it did not deliver
+        // would read as the joystick at its end. It is not counted either;
+        // the first of a connection is logged.
+        if (actualLength < int(ControllerKpd4100::kReportLength)) {
+            if (!shortReportLogged)
+                qDebug() << "ControllerManager::readControllerData() - short report dropped, actual_length="
+                         << actualLength;
+            shortReportLogged = true;
+            continue;
+        }
         const bool decode = counter == 0;
         counter = (counter + 1) % m_decodeInterval;
         if (!decode || m_model != 1)
             continue;
-        m_decoder.parseReport(m_report);
+        m_decoder.parseReport(m_report.data(), std::size_t(actualLength));
         const ControllerModel::ControllerMode mode = m_decoder.mode();
         if (m_decoder.axesChanged())
             emit ptzChanged(mode, m_decoder.pan(), m_decoder.tilt(), m_decoder.zoom());

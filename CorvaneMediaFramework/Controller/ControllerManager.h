@@ -4,6 +4,7 @@
 #include "Controller/ControllerModel.h"
 
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -84,6 +85,10 @@ public:
     // True for the (vendor, product) pairs of the supported keyboards.
     bool findDpfpDevice(std::uint16_t vendorId, std::uint16_t productId) const;
 
+    // A libusb failure for the log: the error's name and what it means for
+    // the keyboard at deviceNode (/dev/bus/usb/BBB/DDD).
+    static QString usbFailureText(int error, const QString& deviceNode);
+
     bool ptz() const { return true; }
     bool button() const { return true; }
     bool controllerConnectStatus() const { return true; }
@@ -102,6 +107,7 @@ private:
     void StopTask();
     void pollLoop();
     void connectController();
+    bool claimKeyboardInterface();
     void readLoop();
     int readControllerData(int* actualLength);
 

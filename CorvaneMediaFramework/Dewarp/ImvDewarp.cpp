@@ -227,8 +227,11 @@ void ImvDewarp::sleep(bool isOn)
 void ImvDewarp::ptzContinuous(int viewIndex, int pan, int tilt, int zoom)
 {
     CLOG_DEBUG(kImvDewarpTag, "ptzContinous, viewIndex={}, pan={}, tilt={}, zoom={}", viewIndex, pan, tilt, zoom);
+    // A released joystick sends speeds of 0: that is a stop, not a move
+    // that would re-render the same view every animation tick for ever.
+    const bool moving = pan != 0 || tilt != 0 || zoom != 0;
     std::lock_guard<std::mutex> lock(m_requestMutex);
-    m_reqContinuous = Continuous{true, pan, tilt, zoom, viewIndex};
+    m_reqContinuous = Continuous{moving, pan, tilt, zoom, viewIndex};
     m_reqContinuousChanged = true;
 }
 
@@ -284,6 +287,14 @@ ImvDewarp::Taken ImvDewarp::takeRequests()
             m_sleep = m_reqSleep;
         }
     }
+    if (m_sleep) {
+        // Asleep nothing is rendered: every request stays pending, flag and
+        // all, so that it is carried out with the first frame after waking.
+        // The move clocks stand still meanwhile (no jump on waking).
+        m_lastTick = Clock::now();
+        m_accumulatedUs = 0;
+        return taken;
+    }
     const bool valid = m_reqFrame.isValid();
     const bool pending = valid
         && (m_reqNewFrame || m_reqViewPortChanged || m_reqViewModeChanged || m_reqLensChanged
@@ -297,9 +308,10 @@ ImvDewarp::Taken ImvDewarp::takeRequests()
             taken.tick = true;
             m_accumulatedUs = m_reqNewFrame ? 0 : std::min<int64_t>(acc - m_animationIntervalUs, m_animationIntervalUs);
             m_lastTick = now;
+            // A turn held on the joystick does not stop a click's move.
             if (m_continuous.moving)
                 taken.tickSeconds = dtUs / 1000000.0;
-            else
+            if (m_absoluteActive)
                 m_absoluteElapsedUs += acc;
         }
     }

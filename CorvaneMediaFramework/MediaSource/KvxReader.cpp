@@ -82,6 +82,16 @@ void KvxReader::_open()
     loadInfos();
     loadKeyFrameIndex();
     loadTimelines();
+    if (m_cutShort)
+        recoverCutFrames();
+    if (!hasWholeRecord()) {
+        // Nothing here can be played: say so rather than open to nothing.
+        CLOG_ERROR(kKvxReaderTag, "KvxReader::_open() no whole frame record in the file. fileName={}",
+                   path.toStdString());
+        release();
+        emit openResult(MediaControlBase::ResourceError);
+        return;
+    }
 
     m_encrypted = false;
     m_passwordBlock.clear();
@@ -140,6 +150,7 @@ void KvxReader::_open()
 void KvxReader::readOffsetIndex()
 {
     m_sections.clear();
+    m_cutShort = false;
     const qint64 fileSize = m_file.size();
     char header[4];
     if (!m_file.seek(0) || !readExact(header, 4))
@@ -158,6 +169,16 @@ void KvxReader::readOffsetIndex()
         const qint32 id = beI32(entry);
         const qint64 start = beI64(entry + 4);
         const qint64 end = beI64(entry + 12);
+        if (end > fileSize)
+            m_cutShort = true;
+        // Frames that run past the end: the file was cut short, and the
+        // records before the cut are still whole.
+        if (id == Kvx::SectionFrames && start >= Kvx::IndexSize && start < fileSize && end > fileSize) {
+            CLOG_ERROR(kKvxReaderTag, "KvxReader::_open() frames [{}, {}) cut short at {} bytes. fileName={}", start, end,
+                       fileSize, m_requestedPath.toStdString());
+            m_sections.insert(id, qMakePair(start, fileSize));
+            continue;
+        }
         // A section must lie after the index and inside the file.
         if (start < Kvx::IndexSize || end < start || end > fileSize) {
             CLOG_ERROR(kKvxReaderTag, "KvxReader::_open() section {} [{}, {}) outside the file of {} bytes", id, start, end,
@@ -167,6 +188,77 @@ void KvxReader::readOffsetIndex()
         }
         m_sections.insert(id, qMakePair(start, end));
     }
+}
+
+qint64 KvxReader::wholeRecordEnd(qint64 at, qint64 end, int* mediaType, int* frameType, qint64* timestamp)
+{
+    char header[Kvx::AudioRecordHeader];
+    if (at < 0 || end - at < kCommonHeader || !m_file.seek(at) || !readExact(header, kCommonHeader) || header[0] != 0)
+        return -1;
+    const int type = static_cast<unsigned char>(header[1]);
+    const qint32 storedSize = beI32(header + 10);
+    const qint32 payloadSize = beI32(header + 14);
+    const qint64 fields = type == 1 ? kVideoFields : type == 2 ? kAudioFields : 0;
+    if (storedSize < 0 || payloadSize < 0 || end - at - kCommonHeader - fields < storedSize)
+        return -1;
+    if (fields > 0 && !readExact(header + kCommonHeader, fields))
+        return -1;
+    *mediaType = type;
+    *frameType = type == 1 ? static_cast<unsigned char>(header[24]) : 0;
+    *timestamp = beI64(header + 2);
+    return at + kCommonHeader + fields + storedSize;
+}
+
+void KvxReader::recoverCutFrames()
+{
+    if (!hasSection(Kvx::SectionFrames))
+        return;
+    auto& frames = m_sections[Kvx::SectionFrames];
+    const bool rebuildKeys = !hasSection(Kvx::SectionKeyFrames);
+    const bool rebuildRanges = !hasSection(Kvx::SectionRanges);
+    if (rebuildKeys)
+        m_keyFrameIndex.clear();
+    QList<QPair<qint64, qint64>> ranges;
+    qint64 lastSecond = 0;
+    bool videoSeen = false;
+    qint64 at = frames.first;
+    int records = 0;
+    for (;;) {
+        int type = 0, frameType = 0;
+        qint64 timestamp = 0;
+        const qint64 next = wholeRecordEnd(at, frames.second, &type, &frameType, &timestamp);
+        if (next < 0)
+            break;
+        ++records;
+        if (type == 1) {
+            if (rebuildKeys && frameType == 1)
+                m_keyFrameIndex.append(qMakePair(timestamp, at));
+            // The writer's rule: a gap of 4 s or more in video seconds starts a range.
+            const qint64 second = timestamp / 1000;
+            if (!videoSeen || second >= lastSecond + 4)
+                ranges.append(qMakePair(timestamp, timestamp));
+            else
+                ranges.last().second = timestamp;
+            lastSecond = second;
+            videoSeen = true;
+        }
+        at = next;
+    }
+    frames.second = std::max(frames.first, at);
+    if (rebuildRanges)
+        m_recordedRanges = ranges; // under the request lock, as getTimeline reads
+    CLOG_INFO(kKvxReaderTag, "KvxReader::_open() {} whole records before the cut, up to {}. fileName={}", records, at,
+              m_requestedPath.toStdString());
+}
+
+bool KvxReader::hasWholeRecord()
+{
+    if (!hasSection(Kvx::SectionFrames))
+        return false;
+    const auto section = m_sections.value(Kvx::SectionFrames);
+    int type = 0, frameType = 0;
+    qint64 timestamp = 0;
+    return wholeRecordEnd(section.first, section.second, &type, &frameType, &timestamp) > 0;
 }
 
 void KvxReader::loadInfos()

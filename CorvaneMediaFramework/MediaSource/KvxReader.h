@@ -20,10 +20,14 @@ namespace Corvane::Media {
 // The file comes from outside: every count, offset and length is checked
 // against the section it belongs to and the size of the file before
 // anything is read or allocated. Sections that lie outside the file are
-// dropped, an index count outside 0..16 leaves the file without sections
-// (it opens but yields nothing), and a record that does not fit its section
-// ends reading there. The file is opened read-only, so exports on
-// read-only media play.
+// dropped, except the frames of a file cut short (a copy that stopped, a
+// full medium): they are read up to the last whole record, and the
+// key-frame index and recorded ranges lost with the cut are rebuilt from
+// those records. A record that does not fit its section ends reading there.
+// A file without one whole frame record (interrupted before its index was
+// written, an index count outside 0..16, no frames section) fails to open
+// as a ResourceError rather than opening to nothing. The file is opened
+// read-only, so exports on read-only media play.
 class KvxReader : public FileReaderBase
 {
     Q_OBJECT
@@ -57,8 +61,18 @@ private:
     QList<QPair<qint64, qint64>> readPairs(int id);
     // Reading stops for good at the end of the frames.
     void endOfFrames();
+    // The offset just past the whole record at `at` in [at, end), -1 when
+    // no whole record starts there; its media type, frame type and
+    // timestamp in the out parameters.
+    qint64 wholeRecordEnd(qint64 at, qint64 end, int* mediaType, int* frameType, qint64* timestamp);
+    // For a file cut short: ends the frames at the last whole record and
+    // rebuilds the key-frame index and the recorded ranges from them.
+    void recoverCutFrames();
+    // Whether the frames section begins with a whole record.
+    bool hasWholeRecord();
 
     QMap<int, QPair<qint64, qint64>> m_sections; // id -> [start, end)
+    bool m_cutShort = false; // the frames section ran past the end of the file
     QByteArray m_signature;
     QByteArray m_certificate;
 };

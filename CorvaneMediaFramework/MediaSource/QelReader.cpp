@@ -124,9 +124,31 @@ void QelReader::_open()
             range.second -= m_localOffsetMsec;
         }
     }
+    if (!hasWholeRecord()) {
+        // Nothing here can be played: say so rather than open to nothing.
+        CLOG_ERROR(kQelReaderTag, "QelReader::_open() no whole record at the start of the file. fileName={}",
+                   path.toStdString());
+        release();
+        emit openResult(MediaControlBase::ResourceError);
+        return;
+    }
     m_file.seek(0);
     m_readPosition = 0;
     emit openResult(m_encrypted ? MediaControlBase::PasswordRequired : MediaControlBase::NoError);
+}
+
+bool QelReader::hasWholeRecord()
+{
+    const int h = m_headerLength;
+    char header[Qel::HeaderWithoutInfo];
+    if (m_framesEnd < h || !m_file.seek(0) || !readExact(header, h) || header[0] != 0)
+        return false;
+    const uint8_t startCode = bytes(header)[1];
+    if (startCode != Qel::VideoStartCode && startCode != Qel::AudioStartCode)
+        return false;
+    const qint64 recordLength = h == Qel::HeaderWithEncryption ? qint64(beU32(header + 21)) : qint64(beU24(header + 21));
+    const qint64 storedLength = recordLength - h;
+    return storedLength > 0 && storedLength <= m_framesEnd - h;
 }
 
 void QelReader::loadKeyFrameIndex()

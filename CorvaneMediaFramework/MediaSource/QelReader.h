@@ -25,7 +25,10 @@ namespace Corvane::Media {
 // and mask count is checked against the file and the part it belongs to
 // before anything is read or allocated; a table that runs past the tail is
 // left out, a record that runs past the frames end ends reading, and mask
-// rectangles of a picture without a width or height are dropped.
+// rectangles of a picture without a width or height are dropped. A file
+// whose first record is not a whole picture or sound record (empty, random,
+// cut before its tables or with a damaged tail) fails to open as a
+// ResourceError rather than opening to nothing.
 class QelReader : public FileReaderBase
 {
     Q_OBJECT
@@ -65,6 +68,9 @@ private:
     // protected, the first `payloadLength` kept. False when they do not fit.
     bool readPayload(qint64 storedLength, qint64 payloadLength, QByteArray* out);
     void endOfFrames();
+    // Whether the file starts with a whole video or audio record that
+    // carries a payload, read with the header length found at open.
+    bool hasWholeRecord();
 
     qint64 m_framesEnd = 0;
     qint64 m_infoEnd = 0;

@@ -13,8 +13,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace Corvane::Media {
 
@@ -337,19 +339,28 @@ void KvxFileOutContext::CloseFile()
         emit writeFailed(QStringLiteral("CloseFile error. already closed or dataStream losted"));
         return;
     }
-    WriteTable(Kvx::SectionKeyFrames, m_keyFrames);
+    // The tables and the index finish the file: when any of them cannot be
+    // written the file is not finished, is not signed or renamed, and the
+    // export fails.
+    bool finished = WriteTable(Kvx::SectionKeyFrames, m_keyFrames);
     m_keyFrames.clear();
-    WriteTable(Kvx::SectionRanges, m_ranges);
+    finished = WriteTable(Kvx::SectionRanges, m_ranges) && finished;
     m_ranges.clear();
-    m_file.seek(0);
-    m_stream << qint32(static_cast<int32_t>(std::min<size_t>(m_offsets.size(), Kvx::MaxIndexEntries)));
-    int written = 0;
-    for (const auto& [id, range] : m_offsets) {
-        if (written++ == Kvx::MaxIndexEntries)
-            break;
-        m_stream << qint32(id) << qint64(range.first) << qint64(range.second);
+    finished = finished && m_file.seek(0);
+    if (finished) {
+        m_stream << qint32(static_cast<int32_t>(std::min<size_t>(m_offsets.size(), Kvx::MaxIndexEntries)));
+        int written = 0;
+        for (const auto& [id, range] : m_offsets) {
+            if (written++ == Kvx::MaxIndexEntries)
+                break;
+            m_stream << qint32(id) << qint64(range.first) << qint64(range.second);
+        }
+        finished = m_stream.status() == QDataStream::Ok && m_file.flush();
     }
-    m_file.flush();
+    if (!finished) {
+        FailClose();
+        return;
+    }
 
     m_signatureMissing = false;
     if (m_param.useDigitalSignature) {
@@ -380,8 +391,16 @@ void KvxFileOutContext::CloseFile()
         }
     }
     m_offsets.clear();
+    if (!m_file.flush()) {
+        FailClose();
+        return;
+    }
     m_file.close();
     m_stream.setDevice(nullptr);
+    if (m_file.error() != QFileDevice::NoError) {
+        FailClose();
+        return;
+    }
 
     const QString finalPath = FinalPath();
     if (!QFile::rename(m_filePath, finalPath)) {
@@ -390,6 +409,26 @@ void KvxFileOutContext::CloseFile()
         return;
     }
     m_lastFilePath = finalPath;
+}
+
+void KvxFileOutContext::FailClose()
+{
+    // A short write leaves the file's own text unset; the system's says why.
+    const int lastError = errno;
+    QString reason = m_file.errorString();
+    if ((m_file.error() == QFileDevice::NoError || reason == QLatin1String("Unknown error")) && lastError != 0)
+        reason = QString::fromLocal8Bit(std::strerror(lastError));
+    CLOG_ERROR(kKvxFileOutContextTag, "KvxFileOutContext::CloseFile() the file could not be finished: {}. fileName={}",
+               reason.toStdString(), m_filePath.toStdString());
+    m_offsets.clear();
+    m_keyFrames.clear();
+    m_ranges.clear();
+    m_file.close();
+    m_stream.setDevice(nullptr);
+    // The unfinished file keeps its working name: only finished files carry
+    // their times.
+    m_lastFilePath = m_filePath;
+    emit writeFailed(QStringLiteral("CloseFile error. %1").arg(reason));
 }
 
 } // namespace Corvane::Media

@@ -42,6 +42,9 @@ public:
     // written); frames between files and frames that cannot be stored yet
     // are dropped and count as written.
     bool WriteFrame(const std::shared_ptr<MediaSourceFrameBase>& frame);
+    // Finishes, signs and renames the file. A failed write, flush or close
+    // on the way reports writeFailed and leaves the file unsigned under its
+    // working name.
     void CloseFile();
 
     // The last closed file asked for a signature and got none (certificate
@@ -64,6 +67,9 @@ private:
     bool WriteTable(int32_t id, const std::vector<std::pair<int64_t, int64_t>>& entries);
     bool WriteRecord(const MediaSourceFrameBase& frame, const char* payload, int32_t storedLength);
     QString FinalPath() const;
+    // A write at close failed: closes the file under its working name and
+    // reports why.
+    void FailClose();
     bool StreamOk() const;
 
     QString m_fileDir;

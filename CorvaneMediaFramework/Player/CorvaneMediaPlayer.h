@@ -594,6 +594,10 @@ private:
     // Starts the surface for `frame` when its format changed; may replace the
     // frame by one of a format the surface accepts. False: nothing to show.
     bool checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSpace);
+    // The surface draws 32-bit RGB pictures only (the software renderer's
+    // picture item): the source is asked to convert as it scales.
+    bool surfaceWantsRgb() const;
+    void askSourceForRgb();
     bool startSurface(const QVideoSurfaceFormat& format);
     void applyViewPort(QVideoSurfaceFormat& format, const QSize& frameSize) const;
     // Builds or removes the dewarper after anything that can switch

@@ -226,6 +226,17 @@ void CorvaneMediaPlayer::open()
         m_mediaSource = control->source();
         if (m_mediaSource)
             m_mediaSource->setEnableAudioOut(m_enableAudioOut);
+        // A file opened for privacy masks keeps its pictures from the first
+        // one on (masks drawn on it get their crop pictures) and opens
+        // paused, on the picture the masks are drawn on.
+        if (m_enableMaskingMode && m_mediaSource) {
+            m_mediaSource->setKeepLastVideoOutput(true);
+            m_mediaParam->paused = true;
+        }
+        // Before the first picture: a surface that draws RGB only gets it
+        // from the start.
+        if (surfaceWantsRgb())
+            askSourceForRgb();
         connectToSource();
         // Till text stored in a played file goes to the till-text reader as
         // a recorder's POS stream does. A device stream's own metadata

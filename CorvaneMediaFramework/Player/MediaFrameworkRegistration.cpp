@@ -8,6 +8,7 @@
 #include "Controller/ControllerManager.h"
 #include "Controller/ControllerModel.h"
 #include "Masking/MaskItemListModel.h"
+#include "Masking/MaskingExportRange.h"
 #include "Masking/MaskingExportProgressModel.h"
 #include "MediaControl/MediaControlBase.h"
 #include "MediaSource/PtzPresetItemModel.h"
@@ -40,12 +41,22 @@ void registerMediaFrameworkTypes()
     qmlRegisterUncreatableType<MaskItemListModel>(kUri, 1, 0, "MaskItemListModel", QStringLiteral("player's"));
     qmlRegisterUncreatableType<MaskingExportProgressModel>(kUri, 1, 0, "MaskingExportProgressModel",
                                                            QStringLiteral("player's"));
+    // The part of the file a masked export writes, picked in the window.
+    qmlRegisterType<MaskingExportRange>(kUri, 1, 0, "MaskingExportRange");
     // The players use the process-wide audio managers made below; a screen
     // may still make one of its own in QML (each starts its own worker).
     qmlRegisterType<AudioOutputManager>(kUri, 1, 0, "AudioOutputManager");
     qmlRegisterType<AudioInputManager>(kUri, 1, 0, "AudioInputManager");
     qmlRegisterType<PosMetaManager>(kUri, 1, 0, "PosMetaManager");
-    qmlRegisterType<ControllerManager>(kUri, 1, 0, "ControllerManager");
+    // One keyboard manager a process (one polling thread on the bus): QML
+    // gets the process-wide one and cannot make another.
+    qmlRegisterSingletonType<ControllerManager>(kUri, 1, 0, "ControllerManager",
+                                                [](QQmlEngine*, QJSEngine*) -> QObject* {
+                                                    QObject* manager = ControllerManager::instance();
+                                                    if (manager)
+                                                        QQmlEngine::setObjectOwnership(manager, QQmlEngine::CppOwnership);
+                                                    return manager;
+                                                });
 
     qRegisterMetaType<CorvaneMediaParam::SourceType>("CorvaneMediaParam::SourceType");
     qRegisterMetaType<CorvaneMediaParam::StreamType>("CorvaneMediaParam::StreamType");

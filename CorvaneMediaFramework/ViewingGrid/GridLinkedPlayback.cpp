@@ -66,7 +66,7 @@ void GridLinkedPlayback::mediaSeek(ILinkedPlaybackItem* target, qint64 position,
     else
         target->seek(position);
     if (m_linked)
-        linkAllVideoChannels(target, position);
+        linkAllVideoChannels(target, position, false, {target});
     else
         updateAllChannelState(target, true, position);
 }
@@ -75,7 +75,9 @@ void GridLinkedPlayback::mediaSetSpeed(ILinkedPlaybackItem* target, float speed)
 {
     if (!target || (!target->isCamera() && !target->isLocalFile()))
         return;
-    if (target->isPaused())
+    // A camera's new speed is one Play to its recorder, which also resumes
+    // it; a paused file plays first.
+    if (target->isPaused() && target->isLocalFile())
         target->play();
     target->setSpeed(speed);
     if (target->isLocalFile()) {
@@ -84,7 +86,7 @@ void GridLinkedPlayback::mediaSetSpeed(ILinkedPlaybackItem* target, float speed)
         return;
     }
     if (m_linked)
-        linkAllVideoChannels(target);
+        linkAllVideoChannels(target, 0, false, {target});
     else
         updateAllChannelState(target, false, 0);
 }
@@ -100,7 +102,7 @@ void GridLinkedPlayback::mediaPause(ILinkedPlaybackItem* target)
         return;
     }
     if (m_linked)
-        linkAllVideoChannels(target, 0, true);
+        linkAllVideoChannels(target, 0, true, {target});
     else
         updateAllChannelState(target, false, 0);
 }
@@ -116,7 +118,7 @@ void GridLinkedPlayback::mediaPlay(ILinkedPlaybackItem* target)
         return;
     }
     if (m_linked)
-        linkAllVideoChannels(target);
+        linkAllVideoChannels(target, 0, false, {target});
     else
         updateAllChannelState(target, true, 0);
 }
@@ -153,7 +155,8 @@ void GridLinkedPlayback::mediaStep(ILinkedPlaybackItem* target, bool isForward)
     }
 }
 
-void GridLinkedPlayback::linkAllVideoChannels(ILinkedPlaybackItem* target, qint64 syncTime, bool pauseOnly)
+void GridLinkedPlayback::linkAllVideoChannels(ILinkedPlaybackItem* target, qint64 syncTime, bool pauseOnly,
+                                              Items settled)
 {
     if (!target)
         target = linkTarget(QString());
@@ -181,6 +184,8 @@ void GridLinkedPlayback::linkAllVideoChannels(ILinkedPlaybackItem* target, qint6
         }
     }
 
+    // Cameras opened here start at the moment, speed and pause state of the
+    // target: their open says all of it.
     for (ILinkedPlaybackItem* item : m_items) {
         if (item == target || !item->isCamera())
             continue;
@@ -190,6 +195,7 @@ void GridLinkedPlayback::linkAllVideoChannels(ILinkedPlaybackItem* target, qint6
         } else if (start != 0 && !item->isPlayback()) {
             item->changeCameraStream(CorvaneMediaParam::PlaybackAuto, start, 0, tracks.value(item->deviceId(), -1),
                                      target->speed(), target->isPaused());
+            settled << item;
         }
     }
     if (!playback)
@@ -203,13 +209,21 @@ void GridLinkedPlayback::linkAllVideoChannels(ILinkedPlaybackItem* target, qint6
         recorders << item->deviceId();
         representatives << item;
     }
+    // One command per recorder: a representative that is not there yet
+    // takes the target's speed and pause state without a word to its
+    // recorder, then the seek carries them with the moment (a Play at that
+    // speed, or at speed 0 while paused). A settled one (the target of the
+    // command being linked, a camera just opened at the moment) is sent
+    // nothing more.
     for (ILinkedPlaybackItem* rep : representatives) {
-        if (rep != target) {
-            if (rep->speed() != target->speed())
-                rep->setSpeed(target->speed());
-            matchPlayState(rep, target);
+        const bool done = settled.contains(rep);
+        if (!done && rep != target) {
+            if (pauseOnly)
+                matchPlayState(rep, target);
+            else
+                rep->updatePlaybackStatus(target->isPaused(), target->speed(), rep->trackId(), true);
         }
-        if (!pauseOnly)
+        if (!done && !pauseOnly)
             rep->seek(start);
         updateAllChannelState(rep, !pauseOnly, start);
     }
@@ -297,10 +311,12 @@ void GridLinkedPlayback::reuseCamera(ILinkedPlaybackItem* camera, bool playback,
     }
 
     if (m_linked) {
-        if (linkToNewItem)
-            linkAllVideoChannels(camera, startTime);
-        else
-            linkAllVideoChannels(linkTarget(camera->deviceId()));
+        if (linkToNewItem) {
+            linkAllVideoChannels(camera, startTime, false, {camera});
+        } else {
+            ILinkedPlaybackItem* target = linkTarget(camera->deviceId());
+            linkAllVideoChannels(target, 0, false, target == camera ? Items{camera} : Items{});
+        }
     }
 }
 

@@ -39,7 +39,13 @@ public:
     void mediaPause(ILinkedPlaybackItem* target);
     void mediaPlay(ILinkedPlaybackItem* target);
     void mediaStep(ILinkedPlaybackItem* target, bool isForward);
-    void linkAllVideoChannels(ILinkedPlaybackItem* target, qint64 syncTime = 0, bool pauseOnly = false);
+    using Items = QVector<ILinkedPlaybackItem*>;
+    // Brings every camera to the target's mode, moment, speed and pause
+    // state, with one command per recorder. `settled`: cameras already
+    // there (the target of the command being linked, cameras just opened
+    // at the moment), which are sent nothing more.
+    void linkAllVideoChannels(ILinkedPlaybackItem* target, qint64 syncTime = 0, bool pauseOnly = false,
+                              Items settled = {});
     void linkAllMediaFiles(ILinkedPlaybackItem* target = nullptr, qint64 syncTime = 0, bool isStep = false,
                            bool isForward = true);
 

@@ -293,10 +293,14 @@ void ViewingGridHelper::mediaStep(const QVariantList& viewItems, QObject* focuse
 }
 
 void ViewingGridHelper::linkAllVideoChannels(const QVariantList& viewItems, QObject* focused, QObject* target,
-                                             qint64 syncTime, bool pauseOnly)
+                                             qint64 syncTime, bool pauseOnly, const QVariantList& settled)
 {
-    withLinked(viewItems, focused, target, [&](GridLinkedPlayback& p, PlayerLinkedItem* t, LinkedItems&) {
-        p.linkAllVideoChannels(t, syncTime, pauseOnly);
+    withLinked(viewItems, focused, target, [&](GridLinkedPlayback& p, PlayerLinkedItem* t, LinkedItems& linked) {
+        GridLinkedPlayback::Items done;
+        for (const QVariant& item : settled)
+            if (PlayerLinkedItem* found = linked.find(item.value<QObject*>()))
+                done << found;
+        p.linkAllVideoChannels(t, syncTime, pauseOnly, done);
     });
 }
 

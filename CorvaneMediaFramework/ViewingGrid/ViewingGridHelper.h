@@ -75,8 +75,9 @@ public:
     Q_INVOKABLE void mediaPause(const QVariantList& viewItems, QObject* focused, QObject* target);
     Q_INVOKABLE void mediaPlay(const QVariantList& viewItems, QObject* focused, QObject* target);
     Q_INVOKABLE void mediaStep(const QVariantList& viewItems, QObject* focused, QObject* target, bool isForward);
+    // `settled`: view items just opened at syncTime (sent nothing more).
     Q_INVOKABLE void linkAllVideoChannels(const QVariantList& viewItems, QObject* focused, QObject* target,
-                                          qint64 syncTime, bool pauseOnly);
+                                          qint64 syncTime, bool pauseOnly, const QVariantList& settled = {});
     Q_INVOKABLE void linkAllMediaFiles(const QVariantList& viewItems, QObject* focused);
     Q_INVOKABLE void linkOpenedFile(const QVariantList& viewItems, QObject* focused, QObject* file);
     Q_INVOKABLE void reuseCamera(const QVariantList& viewItems, QObject* focused, QObject* camera, bool playback,

@@ -6,9 +6,11 @@
 // resource-key maps, the layout view model of every layout and step); the
 // peer holds one item per node from the same records and is updated from
 // the same events on the same road through a key -> items hash (the full
-// information passes the bridge on both sides). Prints both
-// CPU times (median of three rounds, order rotated), the ratios and the
-// memory each side's tree adds.
+// information passes the bridge on both sides). Then each side's tree is
+// torn down, its deferred deletes included. Prints both CPU times (median
+// of three rounds, order rotated), the ratios and the memory each side's
+// tree adds; then the tree's build, clear() and teardown at 1k to 68k nodes
+// (see TreeScaling.h).
 
 #include <BaseTreeItemInfo.h>
 #include <LayoutTreeModel.h>
@@ -16,6 +18,7 @@
 
 #include "../CorvaneMediaFramework/BenchRounds.h"
 #include "TreeBenchScenario.h"
+#include "TreeScaling.h"
 
 #include <Events/ChannelStatusEvent.h>
 #include <Events/CoreFullInfoEvent.h>
@@ -39,6 +42,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -84,7 +88,7 @@ std::string LayoutId(int i)
 
 // Layout l shows the 16 channels of device l % 200; the logged-in user owns
 // every layout.
-std::shared_ptr<FullInfoEvent> Scenario()
+std::shared_ptr<FullInfoEvent> Scenario(int layouts = kLayouts, int sequences = kSequences)
 {
     auto event = std::make_shared<FullInfoEvent>();
     User user;
@@ -112,7 +116,7 @@ std::shared_ptr<FullInfoEvent> Scenario()
         event->devices[device.deviceID] = device;
         event->devicesStatus[device.deviceID] = status;
     }
-    for (int l = 0; l < kLayouts; ++l) {
+    for (int l = 0; l < layouts; ++l) {
         Layout layout;
         layout.layoutID = LayoutId(l);
         layout.userName = "admin";
@@ -128,14 +132,14 @@ std::shared_ptr<FullInfoEvent> Scenario()
         }
         event->layouts[layout.layoutID] = layout;
     }
-    for (int s = 0; s < kSequences; ++s) {
+    for (int s = 0; s < sequences; ++s) {
         SequenceLayout sequence;
         sequence.sequenceID = "seq-" + std::to_string(s);
         sequence.name = "Tour " + std::to_string(s);
         for (int k = 0; k < kSteps; ++k) {
             SequenceLayoutItem step;
             step.sequenceItemID = sequence.sequenceID + "-" + std::to_string(k);
-            step.layoutID = LayoutId((s * kSteps + k) % kLayouts);
+            step.layoutID = LayoutId((s * kSteps + k) % layouts);
             step.delayMs = 5;
             step.order = k;
             sequence.items.push_back(step);
@@ -162,6 +166,7 @@ struct Result
 {
     double build = 0;
     double events = 0;
+    double teardown = 0;
     double memory = 0; // heap MiB the tree added
     int nodes = 0;
     int abnormal = 0;
@@ -181,7 +186,8 @@ Result Ours(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& f
     Result result;
     const double before = ResidentMiB();
     const auto start = Clock::now();
-    LayoutTreeModel tree(&bridge);
+    auto owned = std::make_unique<LayoutTreeModel>(&bridge);
+    LayoutTreeModel& tree = *owned;
     tree.initializeTree();
     // The full information after login: every layout is already there.
     bridge.onCoreServiceEvent(full);
@@ -199,6 +205,10 @@ Result Ours(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& f
             for (const QString& id : tree.itemIdsOf(QString::fromStdString(DeviceId(d) + "_" + std::to_string(c))))
                 if (TreeItemModel* node = tree.findItem(id); node && node->itemInfo()->itemStatus() == 2)
                     ++result.abnormal;
+    const auto teardownStart = Clock::now();
+    owned.reset();
+    TreeScaling::RunDeferredDeletes();
+    result.teardown = Ms(Clock::now() - teardownStart);
     return result;
 }
 
@@ -209,7 +219,8 @@ Result Peer(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& f
     QCoreServiceDatabase& cache = *bridge.DB();
     const double before = ResidentMiB();
     const auto start = Clock::now();
-    QStandardItemModel model;
+    auto owned = std::make_unique<QStandardItemModel>();
+    QStandardItemModel& model = *owned;
     QHash<QString, QList<QStandardItem*>> items; // resource key -> items
     auto* layoutsRoot = new QStandardItem(QStringLiteral("Layouts"));
     auto* sequencesRoot = new QStandardItem(QStringLiteral("Sequences"));
@@ -273,21 +284,38 @@ Result Peer(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& f
         for (const QStandardItem* item : list)
             if (item->data(Qt::UserRole + 2).toInt() == 2)
                 ++result.abnormal;
+    result.nodes = model.rowCount() + layoutsRoot->rowCount() + sequencesRoot->rowCount();
+    for (int row = 0; row < layoutsRoot->rowCount(); ++row)
+        result.nodes += layoutsRoot->child(row)->rowCount();
+    for (int row = 0; row < sequencesRoot->rowCount(); ++row)
+        result.nodes += sequencesRoot->child(row)->rowCount();
+    const auto teardownStart = Clock::now();
+    owned.reset();
+    TreeScaling::RunDeferredDeletes();
+    result.teardown = Ms(Clock::now() - teardownStart);
     return result;
 }
 
-// A side's tree hands its node payloads to deleteLater when it goes; they
-// are deleted here, outside the timed work of the next side.
+// Whatever a side left in the event queue, run before the next side.
 void Settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
 
-double Median(std::vector<double> values)
+// The scaling table's trees: layouts of 16 items, no sequences, as many as
+// make about `nodes` nodes, each in a cache of its own.
+std::unique_ptr<QCoreServiceManager> ScalingBridge(int nodes)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    auto bridge = std::make_unique<QCoreServiceManager>(std::shared_ptr<ICoreService>{});
+    bridge->DB()->SetLoginUserID("admin");
+    bridge->DB()->UpdateByEvent(Scenario(std::max(1, (nodes - 2 + kItems / 2) / (1 + kItems)), 0));
+    return bridge;
+}
+
+double Median(const std::vector<double>& values)
+{
+    return BenchRounds::SpreadOf(values).median;
 }
 
 } // namespace
@@ -295,6 +323,16 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // --rounds N (3 by default; more on a busy machine); --no-scaling: the
+    // comparison only (for a profile of it).
+    int rounds = 3;
+    bool scaling = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::string(argv[i]) == "--no-scaling")
+            scaling = false;
+    }
     // The trees' per-node and per-event debug lines off, as at the viewer's
     // usual log level.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
@@ -305,51 +343,74 @@ int main(int argc, char** argv)
     bridge.DB()->UpdateByEvent(full);
     const std::vector<StatusChange> changes = Changes(kDevices);
 
-    std::vector<double> ourBuild, ourEvents, peerBuild, peerEvents;
+    std::vector<double> ourBuild, ourEvents, peerBuild, peerEvents, ourTeardown, peerTeardown;
     Result ours, peer;
-    for (int round = 0; round < 3; ++round) {
-        // Order rotated: the peer first in the second round.
-        if (round == 1) {
-            peer = Peer(bridge, full, changes);
-            Settle();
-            ours = Ours(bridge, full, changes);
-            Settle();
-        } else {
-            ours = Ours(bridge, full, changes);
-            Settle();
-            peer = Peer(bridge, full, changes);
+    for (int round = 0; round < rounds; ++round) {
+        for (int side : BenchRounds::Rotation(2, round)) {
+            if (side == 0)
+                ours = Ours(bridge, full, changes);
+            else
+                peer = Peer(bridge, full, changes);
             Settle();
         }
         ourBuild.push_back(ours.build);
         ourEvents.push_back(ours.events);
         peerBuild.push_back(peer.build);
         peerEvents.push_back(peer.events);
+        ourTeardown.push_back(ours.teardown);
+        peerTeardown.push_back(peer.teardown);
     }
     const int expectedNodes = 2 + kLayouts * (1 + kItems) + kSequences * (1 + kSteps);
-    if (ours.nodes != expectedNodes || ours.abnormal != peer.abnormal) {
-        std::printf("sides did not do the same work: %d nodes (want %d), abnormal items %d vs %d\n", ours.nodes,
-                    expectedNodes, ours.abnormal, peer.abnormal);
+    if (ours.nodes != expectedNodes || peer.nodes != expectedNodes || ours.abnormal != peer.abnormal
+        || ours.abnormal == 0) {
+        std::printf("sides did not do the same work: %d and %d nodes (want %d), abnormal items %d vs %d\n",
+                    ours.nodes, peer.nodes, expectedNodes, ours.abnormal, peer.abnormal);
         return 1;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("layout tree, %d layouts x %d items, %d sequences x %d steps, %d status events; median of 3 "
+    std::printf("layout tree, %d layouts x %d items, %d sequences x %d steps, %d status events; median of %d "
                 "(lowest-highest), order rotated\n",
-                kLayouts, kItems, kSequences, kSteps, kEvents);
+                kLayouts, kItems, kSequences, kSteps, kEvents, rounds);
     using BenchRounds::SpreadOf;
     using BenchRounds::Text;
     std::printf("build CPU ms:   ours %s   QStandardItemModel %s\n", Text(SpreadOf(ourBuild), "%.1f").c_str(),
                 Text(SpreadOf(peerBuild), "%.1f").c_str());
     std::printf("events CPU ms:  ours %s   QStandardItemModel %s\n", Text(SpreadOf(ourEvents), "%.1f").c_str(),
                 Text(SpreadOf(peerEvents), "%.1f").c_str());
+    std::printf("teardown CPU ms: ours %s   QStandardItemModel %s\n", Text(SpreadOf(ourTeardown), "%.1f").c_str(),
+                Text(SpreadOf(peerTeardown), "%.1f").c_str());
     std::printf("build:          ours %8.1f ms   QStandardItemModel %8.1f ms   ratio %.2f\n", Median(ourBuild),
                 Median(peerBuild), Median(ourBuild) / Median(peerBuild));
     std::printf("%d events:  ours %8.1f ms   QStandardItemModel %8.1f ms   ratio %.2f\n", kEvents, Median(ourEvents),
                 Median(peerEvents), Median(ourEvents) / Median(peerEvents));
-    std::printf("total ratio (ours / QStandardItemModel): %.2f\n",
+    std::printf("teardown:       ours %8.1f ms   QStandardItemModel %8.1f ms   ratio %.2f\n", Median(ourTeardown),
+                Median(peerTeardown), Median(ourTeardown) / Median(peerTeardown));
+    std::printf("build + events ratio (ours / QStandardItemModel): %.2f (aim <= 1.3)\n",
                 (Median(ourBuild) + Median(ourEvents)) / (Median(peerBuild) + Median(peerEvents)));
+    std::printf("build + events + teardown ratio: %.2f\n",
+                (Median(ourBuild) + Median(ourEvents) + Median(ourTeardown))
+                    / (Median(peerBuild) + Median(peerEvents) + Median(peerTeardown)));
     std::printf("heap the tree adds (last round): ours %.1f MiB   QStandardItemModel %.1f MiB; process peak %.1f MiB\n",
                 ours.memory, peer.memory, usage.ru_maxrss / 1024.0);
-    std::printf("load average %s\n", BenchRounds::LoadAverage().c_str());
-    return 0;
+    std::printf("load average %s\n\n", BenchRounds::LoadAverage().c_str());
+    if (!scaling)
+        return 0;
+
+    std::vector<std::unique_ptr<QCoreServiceManager>> bridges;
+    for (int nodes : TreeScaling::kSizes)
+        bridges.push_back(ScalingBridge(nodes));
+    const bool scaled = TreeScaling::Run<LayoutTreeModel>("layout tree", rounds, [&](int i) {
+        QCoreServiceManager* sized = bridges[std::size_t(i)].get();
+        TreeScaling::Sizing<LayoutTreeModel> sizing;
+        sizing.make = [sized] {
+            auto tree = std::make_unique<LayoutTreeModel>(sized);
+            tree->initializeTree();
+            return tree;
+        };
+        sizing.clear = [](LayoutTreeModel& tree) { tree.clear(); };
+        sizing.nodes = [](const LayoutTreeModel& tree) { return CountNodes(tree.rootItem()); };
+        return sizing;
+    });
+    return scaled ? 0 : 1;
 }

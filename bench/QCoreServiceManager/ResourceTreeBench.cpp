@@ -1,17 +1,25 @@
 // The resource tree against a QStandardItemModel doing the same work:
 // building 1,000 devices x 16 channels in 300 groups, then applying 10,000
-// channel status events. Ours goes the whole road from a seeded object cache
+// channel status events, then tearing the tree down (the deferred deletes
+// it leaves included). Ours goes the whole road from a seeded object cache
 // (group nesting, mappings, status rule, node map) and status events through
 // the bridge's signal; the peer is filled with one item per node from the
 // same records and updated, from the same events on the same road, through
-// a key -> item hash. Prints both times and
-// the ratio (ours / peer).
+// a key -> item hash. Both sides must end with the same cameras marked
+// abnormal. Main-thread CPU, three rounds in turned order, medians with
+// spreads. Then the tree's build, clear() and teardown at 1k to 68k nodes
+// (see TreeScaling.h).
 
+#include <BaseTreeItemInfo.h>
 #include <ResourceTreeModel.h>
 #include <TreeItemModel.h>
 
+#include "../CorvaneMediaFramework/BenchRounds.h"
 #include "TreeBenchScenario.h"
+#include "TreeScaling.h"
 
+#include <Define/CorvaneItemStatus.h>
+#include <Define/CorvaneItemType.h>
 #include <Events/ChannelStatusEvent.h>
 #include <Events/CoreFullInfoEvent.h>
 #include <Interfaces/ICoreService.h>
@@ -20,11 +28,14 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QList>
 #include <QLoggingCategory>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -32,38 +43,76 @@
 
 using namespace Corvane::Core;
 using namespace TreeBench;
+using TreeKind = CorvaneViewerDefine::CorvaneItemType;
+using TreeState = CorvaneViewerDefine::CorvaneItemStatus;
 
 namespace {
 
 constexpr int kDevices = 1000;
 
-Result Ours(QCoreServiceManager& bridge, const std::vector<StatusChange>& changes)
+struct Side
 {
-    Result result;
-    const auto start = Clock::now();
-    ResourceTreeModel tree(&bridge);
-    tree.initializeTree();
-    result.build = Ms(Clock::now() - start);
+    double build = 0;
+    double events = 0;
+    double teardown = 0;
+    int nodes = 0;
+    int abnormal = 0; // cameras marked abnormal after the events
+};
+
+int CountNodes(const TreeItemModel* node)
+{
+    int count = 1;
+    for (const TreeItemModel* child : node->children())
+        count += CountNodes(child);
+    return count;
+}
+
+int CountAbnormal(const TreeItemModel* node)
+{
+    int count = node->itemType() == TreeKind::Camera && node->itemInfo()->itemStatus() == TreeState::Abnormal ? 1 : 0;
+    for (const TreeItemModel* child : node->children())
+        count += CountAbnormal(child);
+    return count;
+}
+
+// The main thread's CPU time in ms: all the work of both sides runs there,
+// and the machine is shared.
+double CpuMs()
+{
+    return TreeScaling::ThreadCpuMs();
+}
+
+Side Ours(QCoreServiceManager& bridge, const std::vector<StatusChange>& changes)
+{
+    Side result;
+    auto tree = std::make_unique<ResourceTreeModel>(&bridge);
+    double start = CpuMs();
+    tree->initializeTree();
+    result.build = CpuMs() - start;
     // The events go the bridge's road: cache first, then the queued signal.
-    const auto eventsStart = Clock::now();
+    start = CpuMs();
     for (const StatusChange& change : changes)
         bridge.onCoreServiceEvent(StatusEvent(change));
     QCoreApplication::processEvents();
-    result.events = Ms(Clock::now() - eventsStart);
-    if (tree.findItem(QStringLiteral("dev-0_1")) == nullptr)
-        std::printf("ours: tree incomplete\n");
+    result.events = CpuMs() - start;
+    result.nodes = CountNodes(tree->rootItem());
+    result.abnormal = CountAbnormal(tree->rootItem());
+    start = CpuMs();
+    tree.reset();
+    TreeScaling::RunDeferredDeletes();
+    result.teardown = CpuMs() - start;
     return result;
 }
 
-Result Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& changes)
+Side Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& changes)
 {
-    Result result;
+    Side result;
     QCoreServiceDatabase& cache = *bridge.DB();
-    const auto start = Clock::now();
-    QStandardItemModel model;
+    double start = CpuMs();
+    auto model = std::make_unique<QStandardItemModel>();
     QHash<QString, QStandardItem*> items;
     QStandardItem* root = new QStandardItem(QStringLiteral("Root"));
-    model.appendRow(root);
+    model->appendRow(root);
     const auto groups = cache.GetGroups();
     // Parents first: the scenario's top-level groups sort before their children.
     for (const auto& [id, group] : groups) {
@@ -74,6 +123,7 @@ Result Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& change
     }
     const auto mappings = cache.GetGroupMappings();
     const auto statuses = cache.GetDevicesStatus();
+    QList<QStandardItem*> cameras;
     for (const auto& [deviceId, device] : cache.GetDevices()) {
         const DeviceStatus& status = statuses.at(deviceId);
         for (const auto& [channelId, channel] : device.channels) {
@@ -88,12 +138,13 @@ Result Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& change
             QStandardItem* parent = mapped == mappings.end() ? root : items.value(QString::fromStdString(mapped->second));
             parent->appendRow(item);
             items.insert(key, item);
+            cameras.append(item);
         }
     }
-    result.build = Ms(Clock::now() - start);
+    result.build = CpuMs() - start;
     // The same events on the same road, applied by a receiver of the signal.
     QObject::connect(
-        &bridge, &QCoreServiceManager::coreServiceEventTriggered, &model,
+        &bridge, &QCoreServiceManager::coreServiceEventTriggered, model.get(),
         [&items](const QCoreServiceEventPtr& event) {
             const auto* status = dynamic_cast<const Corvane::Device::ChannelStatusEvent*>(event->eventData.get());
             if (!status)
@@ -107,12 +158,30 @@ Result Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& change
             }
         },
         Qt::QueuedConnection);
-    const auto eventsStart = Clock::now();
+    start = CpuMs();
     for (const StatusChange& change : changes)
         bridge.onCoreServiceEvent(StatusEvent(change));
     QCoreApplication::processEvents();
-    result.events = Ms(Clock::now() - eventsStart);
+    result.events = CpuMs() - start;
+    // The invisible root, the resource root and the (empty) local files
+    // root count as ours does.
+    result.nodes = int(items.size()) + 3;
+    for (const QStandardItem* item : qAsConst(cameras))
+        result.abnormal += item->data(Qt::UserRole + 2).toInt() == 2 ? 1 : 0;
+    start = CpuMs();
+    model.reset();
+    TreeScaling::RunDeferredDeletes();
+    result.teardown = CpuMs() - start;
     return result;
+}
+
+// The scaling table's trees: 300 groups and as many devices of 16 channels
+// as make about `nodes` nodes, each in a cache of its own.
+std::unique_ptr<QCoreServiceManager> ScalingBridge(int nodes)
+{
+    auto bridge = std::make_unique<QCoreServiceManager>(std::shared_ptr<ICoreService>{});
+    bridge->DB()->UpdateByEvent(Scenario(std::max(1, (nodes - kGroups + kChannels / 2) / kChannels)));
+    return bridge;
 }
 
 } // namespace
@@ -120,6 +189,11 @@ Result Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& change
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // --rounds N: 3 by default; more on a busy machine.
+    int rounds = 3;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--rounds")
+            rounds = std::max(1, std::atoi(argv[i + 1]));
     // The trees' per-node and per-event debug lines off, as at the viewer's
     // usual log level; with them written to the terminal the ratio is
     // about 1.8 (the formatting and the writes, not the tree).
@@ -129,20 +203,52 @@ int main(int argc, char** argv)
     bridge.DB()->UpdateByEvent(Scenario(kDevices));
     const std::vector<StatusChange> changes = Changes(kDevices);
 
-    Result ours{1e30, 1e30};
-    Result peer{1e30, 1e30};
-    for (int round = 0; round < 3; ++round) {
-        const Result o = Ours(bridge, changes);
-        const Result p = Peer(bridge, changes);
-        ours = {std::min(ours.build, o.build), std::min(ours.events, o.events)};
-        peer = {std::min(peer.build, p.build), std::min(peer.events, p.events)};
+    std::vector<double> figures[2][4]; // side, (build, events, teardown, total)
+    Side last[2];
+    for (int round = 0; round < rounds; ++round) {
+        for (int side : BenchRounds::Rotation(2, round)) {
+            const Side result = side == 0 ? Ours(bridge, changes) : Peer(bridge, changes);
+            figures[side][0].push_back(result.build);
+            figures[side][1].push_back(result.events);
+            figures[side][2].push_back(result.teardown);
+            figures[side][3].push_back(result.build + result.events + result.teardown);
+            last[side] = result;
+        }
     }
-    std::printf("resource tree, %d devices x %d channels in %d groups, best of 3\n", kDevices, kChannels, kGroups);
-    std::printf("build:          ours %8.1f ms   QStandardItemModel %8.1f ms   ratio %.2f\n", ours.build, peer.build,
-                ours.build / peer.build);
-    std::printf("%d events:  ours %8.1f ms   QStandardItemModel %8.1f ms   ratio %.2f\n", kEvents, ours.events,
-                peer.events, ours.events / peer.events);
-    const double total = (ours.build + ours.events) / (peer.build + peer.events);
-    std::printf("total ratio (ours / QStandardItemModel): %.2f\n", total);
-    return 0;
+    const int expectedNodes = 3 + kGroups + kDevices * kChannels;
+    if (last[0].nodes != expectedNodes || last[1].nodes != expectedNodes || last[0].abnormal != last[1].abnormal
+        || last[0].abnormal == 0) {
+        std::printf("sides did not do the same work: %d and %d nodes (want %d), abnormal cameras %d vs %d\n",
+                    last[0].nodes, last[1].nodes, expectedNodes, last[0].abnormal, last[1].abnormal);
+        return 1;
+    }
+    std::printf("resource tree, %d devices x %d channels in %d groups (%d nodes), %d status events (%d cameras "
+                "abnormal after them on both sides); CPU ms, median of %d (lowest-highest), order rotated\n",
+                kDevices, kChannels, kGroups, expectedNodes, kEvents, last[0].abnormal, rounds);
+    const char* names[] = {"build", "events", "teardown", "total"};
+    for (int figure = 0; figure < 4; ++figure) {
+        const auto ours = BenchRounds::SpreadOf(figures[0][figure]);
+        const auto peer = BenchRounds::SpreadOf(figures[1][figure]);
+        std::printf("%-9s ours %-28s QStandardItemModel %-28s ratio %.2f\n", names[figure],
+                    BenchRounds::Text(ours, "%.1f").c_str(), BenchRounds::Text(peer, "%.1f").c_str(),
+                    peer.median > 0 ? ours.median / peer.median : -1.0);
+    }
+    std::printf("load average %s\n\n", BenchRounds::LoadAverage().c_str());
+
+    std::vector<std::unique_ptr<QCoreServiceManager>> bridges;
+    for (int nodes : TreeScaling::kSizes)
+        bridges.push_back(ScalingBridge(nodes));
+    const bool scaled = TreeScaling::Run<ResourceTreeModel>("resource tree", rounds, [&](int i) {
+        QCoreServiceManager* sized = bridges[std::size_t(i)].get();
+        TreeScaling::Sizing<ResourceTreeModel> sizing;
+        sizing.make = [sized] {
+            auto tree = std::make_unique<ResourceTreeModel>(sized);
+            tree->initializeTree();
+            return tree;
+        };
+        sizing.clear = [](ResourceTreeModel& tree) { tree.clear(); };
+        sizing.nodes = [](const ResourceTreeModel& tree) { return CountNodes(tree.rootItem()); };
+        return sizing;
+    });
+    return scaled ? 0 : 1;
 }

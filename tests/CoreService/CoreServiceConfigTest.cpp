@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
 
 using Corvane::Core::CoreServiceConfig;
 
@@ -47,6 +48,14 @@ const std::map<std::string, std::string> kDefaultCloud = {
     {"useTURN", "true"},
     {"useNewCloudAPI", "true"},
 };
+
+std::string DottedKeyParts(int count)
+{
+    std::string parts;
+    for (int i = 0; i < count; ++i)
+        parts += ".a";
+    return parts;
+}
 
 void ExpectDefaults(const CoreServiceConfig& config)
 {
@@ -166,6 +175,11 @@ TEST(CoreServiceConfig, EachTableIsReadOnItsOwn)
         {"missing device table", cloud + easy, false, "api.example", "8443", 32, 10, false, 20,
          "Failed to read a morvaxdeviceclient section in a coreservice_settings.conf."},
         {"empty file", "", false, kApi, "443", 0, 10, false, 20, "Failed to read a cloud section"},
+        // Nesting that overflowed the parser's stack is refused before it.
+        {"50,000 nested arrays", cloud + easy + device + "x = " + std::string(50000, '['), false, kApi, "443", 0,
+         10, false, 20, "Exception=the file nests arrays, tables or keys deeper than 32 levels (byte "},
+        {"a key of 25,000 parts", cloud + easy + device + "a" + DottedKeyParts(25000) + " = 1\n", false, kApi, "443",
+         0, 10, false, 20, "deeper than 32 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

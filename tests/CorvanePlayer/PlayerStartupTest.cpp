@@ -48,6 +48,11 @@ TEST(PlayerStartupTest, SettingsFileIsReadAndMissingKeysAreWritten)
         // Whether Qt's reader takes such a file or refuses it, start-up goes on
         // with the defaults.
         {"not an INI file", QByteArray("\x00\xff garbage [[[ =\n= =", 18), false, true, false},
+        // A serialised polygon whose point count Qt's reader trusts crashed
+        // every start: the file is kept aside and a new one holds the
+        // defaults.
+        {"a serialised polygon", QByteArray("[Main]\nUseOpenGLES=@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n"),
+         false, true, true},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
@@ -65,6 +70,13 @@ TEST(PlayerStartupTest, SettingsFileIsReadAndMissingKeysAreWritten)
         loadLocalSettings(path, openGLES, dpiPassThrough);
         EXPECT_EQ(openGLES, c.openGLES) << c.name;
         EXPECT_EQ(dpiPassThrough, c.dpiPassThrough) << c.name;
+        const bool keptAside = c.content && c.content->contains("@Variant");
+        EXPECT_EQ(QFile::exists(path + QStringLiteral(".damaged")), keptAside) << c.name;
+        if (keptAside) {
+            QFile kept(path + QStringLiteral(".damaged"));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), *c.content) << "kept byte for byte";
+        }
         if (!c.keysWritten)
             continue;
         QSettings stored(path, QSettings::IniFormat);
@@ -77,4 +89,26 @@ TEST(PlayerStartupTest, BuildDateHasSingleBlanks)
 {
     EXPECT_EQ(buildDateText("Oct 17 2023"), QStringLiteral("Oct 17 2023"));
     EXPECT_EQ(buildDateText("Oct  7 2023"), QStringLiteral("Oct 7 2023"));
+}
+
+// The software renderer only where OpenGL would be a software rasteriser
+// and nobody asked for another renderer.
+TEST(PlayerStartupTest, SoftwareSceneOnlyWithoutAGraphicsDeviceOrAChoice)
+{
+    const struct
+    {
+        bool useOpenGLES;
+        bool rendererChosen;
+        bool graphicsDevice;
+        bool software;
+    } cases[] = {
+        {false, false, false, true},
+        {false, false, true, false},
+        {true, false, false, false}, // "UseOpenGLES": OpenGL ES as asked
+        {false, true, false, false}, // QT_QUICK_BACKEND / QMLSCENE_DEVICE
+        {true, true, true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(prefersSoftwareScene(c.useOpenGLES, c.rendererChosen, c.graphicsDevice), c.software)
+            << c.useOpenGLES << c.rendererChosen << c.graphicsDevice;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,19 +125,21 @@ bool DevicePeers::startArchive(double speed, bool webApplication)
 
 bool DevicePeers::startClockArchive(const std::string& recordingsJson, int channels)
 {
-    const std::string video = m_dir.file("clock.h264");
+    const std::string video = m_archiveClip.empty() ? m_dir.file("clock.h264") : m_archiveClip;
     const std::string audio = m_dir.file("clock.ul");
     const std::string recordings = m_dir.file("recordings.json");
     WriteFile(audio, "");
     WriteFile(recordings, recordingsJson);
-    if (RunCommand("/usr/bin/python3 " + SourceDir() + "/tests/peers/clock_clip.py " + video) != 0)
+    if (m_archiveClip.empty()
+        && RunCommand("/usr/bin/python3 " + SourceDir() + "/tests/peers/clock_clip.py " + video) != 0)
         return fail("the clock clip could not be made");
+    char fps[32];
+    std::snprintf(fps, sizeof fps, "%g", m_archiveClip.empty() ? 2.0 : m_archiveFps);
     const int rtspPort = FreeTcpPort();
-    m_archiveRtsp = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
-                                 std::to_string(rtspPort), "--playback", "--backup-video", video, "--backup-audio",
-                                 audio, "--backup-fps", "2"},
-        m_dir.file("archive-rtsp.log"));
+    m_archiveRtspArgv = {"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
+                         std::to_string(rtspPort), "--playback", "--backup-video", video, "--backup-audio",
+                         audio, "--backup-fps", fps};
+    m_archiveRtsp = std::make_unique<ChildProcess>(m_archiveRtspArgv, m_dir.file("archive-rtsp.log"));
     if (!WaitForPort("127.0.0.1", rtspPort, std::chrono::seconds(15)))
         return fail("the archive's RTSP emulator did not start");
     m_archiveRtspPort = rtspPort;
@@ -268,6 +271,8 @@ bool DevicePeers::startEmulator(const std::string& name, int channels, int rtspP
     }
     if (name == "archive" && !m_archiveWebApplication)
         argv.insert(argv.end(), {"--webpage-uwa", "missing"});
+    if (name == "archive")
+        m_archiveArgv = argv;
     process = std::make_unique<ChildProcess>(argv, m_dir.file(name + ".log"));
     if (!WaitForPort("127.0.0.1", httpPort, std::chrono::seconds(15))
         || (httpsPort && !WaitForPort("127.0.0.1", httpsPort, std::chrono::seconds(15))))
@@ -322,6 +327,38 @@ void DevicePeers::stopCamera()
 {
     if (m_camera)
         m_camera->kill();
+}
+
+void DevicePeers::stopArchive()
+{
+    if (m_archive)
+        m_archive->kill();
+    if (m_archiveRtsp)
+        m_archiveRtsp->kill();
+}
+
+bool DevicePeers::restartArchive()
+{
+    if (m_archiveArgv.empty() || m_archiveRtspArgv.empty())
+        return fail("no archive was started");
+    stopArchive();
+    const std::string run = "-" + std::to_string(++m_archiveRuns);
+    m_archiveRtsp = std::make_unique<ChildProcess>(m_archiveRtspArgv, m_dir.file("archive-rtsp" + run + ".log"));
+    if (!WaitForPort("127.0.0.1", m_archiveRtspPort, std::chrono::seconds(15)))
+        return fail("the archive's RTSP emulator did not start again");
+    m_archive = std::make_unique<ChildProcess>(m_archiveArgv, m_dir.file("archive" + run + ".log"));
+    if (!WaitForPort("127.0.0.1", m_archiveHttpPort, std::chrono::seconds(15))
+        || (m_archiveHttpsPort && !WaitForPort("127.0.0.1", m_archiveHttpsPort, std::chrono::seconds(15))))
+        return fail("the archive's emulator did not start again");
+    return true;
+}
+
+std::string DevicePeers::archiveRtspLog() const
+{
+    std::string all = ReadFile(m_dir.file("archive-rtsp.log"));
+    for (int run = 2; run <= m_archiveRuns; ++run)
+        all += ReadFile(m_dir.file("archive-rtsp-" + std::to_string(run) + ".log"));
+    return all;
 }
 
 } // namespace CorvaneTest

@@ -51,6 +51,11 @@ on one clock, each connection's pictures due at the same moments.
 Each PLAY is logged as "PLAYBACK start=<ms> scale=<s>" and each PAUSE as
 "PLAYBACK-PAUSE".
 
+Every PLAY and PAUSE request is also logged on one line of its own,
+"CONTROL <method> conn=<n> cseq=<c> url=<url> range=<Range or -> scale=<Scale
+or ->", n counting the server's connections from 1: what a test counts to
+see how often the client asked.
+
 Run on its own: python3 tests/emulator/rtsp_emulator.py --port N
 """
 import argparse
@@ -110,6 +115,8 @@ def free_even_udp_port():
 
 
 LOG_LOCK = threading.Lock()
+CONNECTIONS = iter(range(1, 1 << 62))
+CONNECTIONS_LOCK = threading.Lock()
 
 
 def log(text):
@@ -546,6 +553,8 @@ def handle(conn, args):
     recorded_kind = None
     playback_session = None
     member = None
+    with CONNECTIONS_LOCK:
+        connection = next(CONNECTIONS)
     try:
         while True:
             head, buf = read_request(conn, buf)
@@ -558,6 +567,10 @@ def handle(conn, args):
             for line in head.split("\r\n")[1:]:
                 if not line.lower().startswith("authorization"):
                     log("HDR %s %s" % (method, line))
+            if method in ("PLAY", "PAUSE"):
+                log("CONTROL %s conn=%d cseq=%s url=%s range=%s scale=%s" % (
+                    method, connection, cseq, head.split("\r\n", 1)[0].split(" ")[1] if " " in head else "-",
+                    (header(head, "Range") or "-").replace(" ", ""), (header(head, "Scale") or "-").replace(" ", "")))
             if not authorised:
                 if header(head, "Authorization"):
                     authorised = True

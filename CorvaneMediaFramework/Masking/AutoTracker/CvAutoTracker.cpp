@@ -33,6 +33,26 @@ CvAutoTracker::~CvAutoTracker()
     m_tracker.reset();
 }
 
+bool CvAutoTracker::hasLumaPlane(QVideoFrame::PixelFormat format)
+{
+    switch (format) {
+    // The 4:2:0 layouts: planar (U then V, or V then U), the two-plane
+    // interleaved chroma of hardware decoders, and the IMC layouts. Each
+    // starts with a whole luma plane of bytesPerLine(0) a row.
+    case QVideoFrame::Format_YUV420P:
+    case QVideoFrame::Format_YV12:
+    case QVideoFrame::Format_NV12:
+    case QVideoFrame::Format_NV21:
+    case QVideoFrame::Format_IMC1:
+    case QVideoFrame::Format_IMC2:
+    case QVideoFrame::Format_IMC3:
+    case QVideoFrame::Format_IMC4:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CvAutoTracker::InitTracker(int maskId, const QRectF& rect)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -105,9 +125,10 @@ void CvAutoTracker::loopTask()
         m_newFrame = false;
     }
     Result result(kNotFollowing, QRectF());
+    // Full-range (JPEG) pictures track as well as limited-range ones: the
+    // tracker needs only the luma plane's shapes, not its levels.
     if (m_tracking && !m_paused)
-        result = frame.pixelFormat() == QVideoFrame::Format_YUV420P && !jpeg ? onNewVideoFrame(frame)
-                                                                            : Result(-1, QRectF());
+        result = hasLumaPlane(frame.pixelFormat()) ? onNewVideoFrame(frame) : Result(-1, QRectF());
     emit newVideoFrame(frame, time, jpeg, result);
 }
 

@@ -24,14 +24,20 @@ namespace Corvane::Media {
 // one-picture slot, so tracking never builds a backlog: a newer picture
 // replaces one the worker has not taken yet.
 //
-// A start box that has no area inside the picture, or an OpenCV failure,
-// loses the target: results are (-1, null) until the next init request.
+// Pictures of every 4:2:0 layout are tracked, limited or full range (the
+// JPEG flag); others pass through with (-1, null). A start box that has no
+// area inside the picture, or an OpenCV failure, loses the target: results
+// are (-1, null) until the next init request.
 class CvAutoTracker : public ObjectTracker
 {
     Q_OBJECT
 public:
     explicit CvAutoTracker(QObject* parent = nullptr);
     ~CvAutoTracker() override;
+
+    // True for the pixel layouts whose first plane is a whole 8-bit luma
+    // plane (every 4:2:0 layout, limited or full range): those are tracked.
+    static bool hasLumaPlane(QVideoFrame::PixelFormat format);
 
     // Track mask `maskId` from `rect` at the next picture.
     void InitTracker(int maskId, const QRectF& rect) override;

@@ -287,12 +287,15 @@ Item {
             focusedPlayer.changeCameraStream(CorvaneMediaParam.LiveAuto, "", 0, 0, -1)
         } else {
             focusedPlayer.changeCameraStream(CorvaneMediaParam.PlaybackAuto, "", playTime, 0, id)
-            scrollToCenter(playTime)
+            // The player tells its new stream type a moment later: the
+            // timeline goes to the playback's start now.
+            centreTimelineOn(playTime)
         }
         if (isLinkedMode)
-            linkAllCamera(focusedViewingGridItem, playTime)
+            linkAllCamera(focusedViewingGridItem, playTime, !toLive)
     }
-    function linkAllCamera(targetItem, playTime) {
+    // targetOpened: the target has just been opened at playTime.
+    function linkAllCamera(targetItem, playTime, targetOpened) {
         var grid = selectedViewingGrid
         if (!isLinkedMode || !grid)
             return
@@ -306,6 +309,9 @@ Item {
         var paused = tp.playbackState === CorvaneMediaPlayer.PausedState
         var targetParam = paramOf(target)
         var targetId = trackOf(target)
+        // The tiles opened here (and the target when it just was) start at
+        // the moment: the wall sends them nothing more.
+        var opened = targetOpened === true && target === targetItem ? [target] : []
         var items = grid.videoItems ? grid.videoItems() : []
         for (var i = 0; i < items.length; ++i) {
             var item = items[i]
@@ -318,21 +324,34 @@ Item {
                 var p = paramOf(item)
                 var id = p.deviceId === targetParam.deviceId ? targetId : trackOf(item)
                 item.player.changeCameraStream(CorvaneMediaParam.PlaybackAuto, "", playTime, 0, id, tp.speed, paused)
+                opened.push(item)
             }
         }
         if (!toLive)
-            grid.linkAllVideoChannels(target, playTime)
+            grid.linkAllVideoChannels(target, playTime, opened)
     }
     function linkAllMediaFiles() { if (selectedViewingGrid) selectedViewingGrid.linkAllMediaFiles() }
     onIsLinkedModeChanged: {
         if (selectedViewingGrid && selectedViewingGrid.isLinkedMode !== isLinkedMode)
             selectedViewingGrid.isLinkedMode = isLinkedMode
     }
-    onSelectedViewingGridChanged: if (selectedViewingGrid) isLinkedMode = selectedViewingGrid.isLinkedMode
+    // The multi-channel timeline shows the wall linked (its link button is
+    // disabled meanwhile): a wall that comes unlinked is linked.
+    onSelectedViewingGridChanged: {
+        if (!selectedViewingGrid)
+            return
+        isLinkedMode = selectedViewingGrid.isLinkedMode
+        if (isMultiTimelineMode)
+            setIsLinkedMode(true)
+    }
     Connections {
         target: root.selectedViewingGrid
         ignoreUnknownSignals: true
-        function onIsLinkedModeChanged() { root.isLinkedMode = root.selectedViewingGrid.isLinkedMode }
+        function onIsLinkedModeChanged() {
+            root.isLinkedMode = root.selectedViewingGrid.isLinkedMode
+            if (root.isMultiTimelineMode)
+                root.setIsLinkedMode(true)
+        }
     }
     function setIsLinkedMode(linkedMode) {
         if (isLinkedMode === linkedMode)
@@ -351,6 +370,9 @@ Item {
             return
         if (!playTime)
             playTime = focusedMediaPlayPosition
+        centreTimelineOn(playTime)
+    }
+    function centreTimelineOn(playTime) {
         if (playTime <= 0)
             return
         mediaControlModel.setVisibleTimeRange(playTime - mediaControlModel.visibleTimeRange / 2
@@ -386,6 +408,10 @@ Item {
         mediaControlModel.isMultiTimelineMode = multiTimelineMode
         if (!isThumbnailMode)
             applyModeHeight(multiTimelineMode)
+        // Also when the window restores the mode: the rows and the calendar
+        // act on the whole wall.
+        if (multiTimelineMode)
+            setIsLinkedMode(true)
     }
     function setTimelineHeight(timelineHeight) {
         lastHeight = isThumbnailMode || isMultiTimelineMode ? timelineHeight : 100
@@ -680,6 +706,7 @@ Item {
         color: foldArea.pressed ? "#5a5a5a" : "#2d2d2d"
         property string toolTipText: qsTranslate("CorvaneLinguist", "hideTimeline")
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             color: "#ffffff"
             font.pixelSize: 10
@@ -745,6 +772,11 @@ Item {
             x: (popupLayer.width - width) / 2
             y: (popupLayer.height - height) / 2
             onSeekRequested: root.requestSeektoRecordExist(time)
+            onStartEdited: {
+                root.requestSeektoRecordExist(time)
+                root.selectionStartTime = time
+            }
+            onEndEdited: root.selectionEndTime = time
         }
         Rectangle {
             id: deleteConfirm
@@ -761,6 +793,7 @@ Item {
                 anchors { fill: parent; margins: 24 }
                 spacing: 16
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     wrapMode: Text.Wrap
                     color: "#ffffff"

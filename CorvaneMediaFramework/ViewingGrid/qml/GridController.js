@@ -28,8 +28,10 @@ function focusedPlayer() {
     return item && item.isVideoItem && item.player ? item.player : null
 }
 
+// A fisheye camera's tile takes the keyboard for its dewarped views, whether
+// its dewarping is on now or not.
 function isFisheye(item) {
-    return item.isVideoItem && item.player && item.player.fisheyeDewarpStatus
+    return item.isVideoItem && item.player && item.player.supportFisheyeDewarp
 }
 
 function onPtz(mode, pan, tilt, zoom) {
@@ -45,7 +47,11 @@ function onPtz(mode, pan, tilt, zoom) {
             // horizon around a ground camera), a wall camera's upwards: the
             // joystick pushed up turns every view up.
             var down = player.fisheyeLocation !== LensWall
-            player.dewarpPtzContinuous(root.controllerFisheyeView, pan, down ? -tilt : tilt, zoom)
+            // The joystick let go reports all zeros: the view stops.
+            if (pan === 0 && tilt === 0 && zoom === 0)
+                player.dewarpPtzStop(root.controllerFisheyeView)
+            else
+                player.dewarpPtzContinuous(root.controllerFisheyeView, pan, down ? -tilt : tilt, zoom)
         }
         else
             player.devicePtzContinuous(pan, tilt, zoom)

@@ -124,19 +124,6 @@ function openTile(item, start) {
     }
 }
 
-// Closes the media of every video tile; the tiles stay, and the next media
-// check after the grid is resumed opens them again.
-function releaseMedia() {
-    root.mediaSuspended = true
-    var videos = videoItems()
-    for (var i = 0; i < videos.length; ++i) {
-        if (!videos[i].opened)
-            continue
-        videos[i].closeMedia()
-        videos[i].opened = false
-    }
-}
-
 function itemById(id) {
     for (var i = 0; i < root.gridItems.length; ++i)
         if (root.gridItems[i].itemModel.itemId === id)

@@ -32,8 +32,9 @@ FocusScope {
     property var focusedItem: null
     readonly property int itemCount: gridItems.length
     property bool isSequence: false
-    // A grid out of sight (a hidden tab) holds no streams: its video tiles
-    // stay on the grid with their media closed until restoreMedia().
+    // A grid out of sight (a hidden tab) opens no streams until
+    // restoreMedia(); the tiles it has go to sleep after sleepModeDuration
+    // and wake where they were when it is shown again.
     property bool mediaSuspended: false
     property bool isMaskingMode: false
     property bool isMediaFileOnly: false
@@ -273,7 +274,7 @@ FocusScope {
         color: "#e0303030"
         visible: false
         z: 20
-        Text { id: notificationText; objectName: "gridNotificationText"; anchors.centerIn: parent; color: "white" }
+        Text { textFormat: Text.PlainText; id: notificationText; objectName: "gridNotificationText"; anchors.centerIn: parent; color: "white" }
         Timer { id: notificationTimer; interval: 3000; onTriggered: notification.visible = false }
     }
 
@@ -289,6 +290,7 @@ FocusScope {
         id: passwordDialog
         onPasswordEntered: GridManager.passwordForWaitingTiles(password)
     }
+    MaskDropDialog { id: maskDropDialog }
 
     // The media file dialog, made when first asked for.
     Loader {
@@ -330,6 +332,8 @@ FocusScope {
     function addNewDragItems(dragItemListModel) { return GridAdding.addNewDragItems(dragItemListModel) }
     function addNewGroup(groupId) { return GridAdding.addNewGroup(groupId) }
     function addNewLocalFile(fileUrl) { return GridAdding.addNewLocalFiles([fileUrl], false, 0, 0) }
+    // The one focused (and selected) tile, as a click on it makes it.
+    function focusTile(item) { GridFitting.setSingleFocus(item) }
     function addNewLocalFiles(urls, hasBasePos, column, row) { return GridAdding.addNewLocalFiles(urls, hasBasePos === true, column || 0, row || 0) }
     function addNewWebpage(webPageId) { return GridAdding.addNewWebpage(webPageId) }
     function addNewGridItems(viewItems) { return GridAdding.addNewGridItems(viewItems) }
@@ -337,8 +341,12 @@ FocusScope {
     function addZoomTarget(sourceItem, normalizedRect) { return GridAdding.addZoomTarget(sourceItem, normalizedRect) }
     function cleanUp() { GridRemoving.cleanUp() }
     function cleanUpForSequence() { GridRemoving.cleanUpForSequence() }
-    function releaseMedia() { GridTiles.releaseMedia() }
+    function suspendMedia() { mediaSuspended = true }
     function restoreMedia() { mediaSuspended = false; GridFitting.fitAndMediaCheck(false) }
+    // The masking screen's own ways of dropping the video (its window
+    // closing) ask as the grid's do; true when action ran at once.
+    function confirmMaskDrop(action) { return GridRemoving.guardMasks(action) }
+    function masksAtRisk() { return gridRules.asksBeforeDroppingMasks(isMaskingMode, maskDropDialog.dontAskAgain, GridRemoving.maskCount()) }
     function removeSelectedItems() { GridRemoving.removeSelectedItems() }
     function removeOneItem(item) { GridRemoving.removeOneItem(item) }
     function updateVerifyStatus(fileUuid, verifyResult) { gridModel.updateVerifyResult(fileUuid, verifyResult) }
@@ -347,6 +355,9 @@ FocusScope {
     function focusByDirection(pan, tilt) { GridFitting.focusByDirection(pan, tilt) }
     function rotateItem(item, angle) { GridManager.rotateItem(item, angle) }
     function setImageBackground(item, on) { GridManager.setImageBackground(item, on) }
+    function setFisheyeDewarp(item, on) { GridManager.setFisheyeDewarp(item, on) }
+    function setFisheyeViewMode(item, mode) { GridManager.setFisheyeViewMode(item, mode) }
+    function setFisheyePtzControl(item, on) { GridManager.setFisheyePtzControl(item, on) }
     function onItemOpenResult(item, error) { GridManager.onItemOpenResult(item, error) }
     function openContextMenu(x, y) { layoutMenu.openAt(x, y) }
     // The layout menu's full screen and video status.
@@ -365,6 +376,10 @@ FocusScope {
     function mediaPause(targetItem) { gridHelper.mediaPause(videoItems(), focusedItem, targetItem) }
     function mediaPlay(targetItem) { gridHelper.mediaPlay(videoItems(), focusedItem, targetItem) }
     function mediaStep(targetItem, isForward) { gridHelper.mediaStep(videoItems(), focusedItem, targetItem, isForward) }
-    function linkAllVideoChannels(targetItem, syncTime) { gridHelper.linkAllVideoChannels(videoItems(), focusedItem, targetItem || null, syncTime || 0, false) }
+    // A third argument lists the tiles just opened at syncTime (sent nothing more).
+    function linkAllVideoChannels(targetItem, syncTime) {
+        var settled = arguments.length > 2 && arguments[2] ? arguments[2] : []
+        gridHelper.linkAllVideoChannels(videoItems(), focusedItem, targetItem || null, syncTime || 0, false, settled)
+    }
     function linkAllMediaFiles() { gridHelper.linkAllMediaFiles(videoItems(), focusedItem) }
 }

@@ -1,6 +1,11 @@
 #include "BaseTreeModel.h"
 
+#include "BaseTreeItemInfo.h"
 #include "TreeItemModel.h"
+
+#include <QObjectList>
+#include <QSet>
+#include <QVector>
 
 BaseTreeModel::BaseTreeModel(QObject* parent)
     : QAbstractItemModel(parent)
@@ -16,6 +21,34 @@ void BaseTreeModel::deleteTree()
 {
     TreeItemModel::deleteTree(m_rootItem, this);
     m_rootItem = nullptr;
+}
+
+void BaseTreeModel::retireTree()
+{
+    if (!m_rootItem)
+        return;
+    QSet<QObject*> payloads;
+    QVector<const TreeItemModel*> pending{m_rootItem};
+    while (!pending.isEmpty()) {
+        const TreeItemModel* node = pending.takeLast();
+        if (node->itemInfo())
+            payloads.insert(node->itemInfo());
+        for (int row = 0; row < node->childCount(); ++row)
+            pending.append(node->child(row));
+    }
+    auto* holder = new QObject(this);
+    // In the order of the model's children, each one leaves the front of
+    // the list (or close to it): no search through the rest.
+    const QObjectList children = this->children();
+    for (QObject* child : children)
+        if (payloads.remove(child))
+            child->setParent(holder);
+    // Payloads of another parent, if any.
+    for (QObject* payload : qAsConst(payloads))
+        payload->setParent(holder);
+    TreeItemModel::deleteTree(m_rootItem, holder);
+    m_rootItem = nullptr;
+    holder->deleteLater();
 }
 
 TreeItemModel* BaseTreeModel::itemFromIndex(const QModelIndex& index) const

@@ -40,6 +40,14 @@ protected:
     // and clears m_rootItem. Only for the destructors: a tree replaced while
     // the model lives goes node by node, its payloads deferred.
     void deleteTree();
+    // Drops the whole tree while the model lives (clear(), a rebuild): the
+    // nodes go at once, their payloads together in one holder that is
+    // deleted later (a delegate may still read them in this event-loop
+    // turn). One posted delete for the lot, and the payloads leave the
+    // model's children in their own order, keeps this linear in the nodes:
+    // a posted delete per payload makes each later delete scan the thread's
+    // event queue and the model's children. Clears m_rootItem.
+    void retireTree();
 
     TreeItemModel* m_rootItem = nullptr;
     QHash<int, QByteArray> m_roleNames;

@@ -6,6 +6,7 @@
 
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 
 LayoutTreeItemInfo::LayoutTreeItemInfo(QObject* parent)
@@ -22,7 +23,7 @@ Corvane::Media::MediaLayoutViewModel& LayoutTreeItemInfo::model()
         connect(m_layoutViewModel.get(), &Corvane::Media::MediaLayoutViewModel::saveStatusChanged, this,
                 &LayoutTreeItemInfo::saveStatusChanged);
         if (m_pendingLayout) {
-            const std::unique_ptr<Corvane::Core::Layout> layout = std::move(m_pendingLayout);
+            const std::shared_ptr<const Corvane::Core::Layout> layout = std::move(m_pendingLayout);
             m_layoutViewModel->loadFromCoreService(*layout);
         }
     }
@@ -70,5 +71,15 @@ void LayoutTreeItemInfo::setLayout(const Corvane::Core::Layout& layout)
     if (m_layoutViewModel)
         m_layoutViewModel->loadFromCoreService(layout);
     else
-        m_pendingLayout = std::make_unique<Corvane::Core::Layout>(layout);
+        m_pendingLayout = std::make_shared<const Corvane::Core::Layout>(layout);
+}
+
+void LayoutTreeItemInfo::setLayout(std::shared_ptr<const Corvane::Core::Layout> layout)
+{
+    if (!layout)
+        return;
+    if (m_layoutViewModel)
+        m_layoutViewModel->loadFromCoreService(*layout);
+    else
+        m_pendingLayout = std::move(layout);
 }

@@ -41,6 +41,9 @@ public:
     void addLocalfile(const QString& fileUrl);
     void removeItem(const QString& itemId);
     void setLayout(const Corvane::Core::Layout& layout);
+    // The same from a record that others (the steps showing the layout)
+    // may share: kept as it is until the view model is made.
+    void setLayout(std::shared_ptr<const Corvane::Core::Layout> layout);
 
 signals:
     // Declared for the views; status changes go through the base class's
@@ -57,5 +60,5 @@ private:
 
     std::unique_ptr<Corvane::Media::MediaLayoutViewModel> m_layoutViewModel;
     // The record the model starts from, while there is no model.
-    std::unique_ptr<Corvane::Core::Layout> m_pendingLayout;
+    std::shared_ptr<const Corvane::Core::Layout> m_pendingLayout;
 };

@@ -18,11 +18,16 @@
 #include <Records/DeviceChannel.h>
 #include <Records/Webpage.h>
 
+#include <QStringBuilder>
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 using LayoutKind = CorvaneViewerDefine::CorvaneItemType;
 using LayoutState = CorvaneViewerDefine::CorvaneItemStatus;
@@ -32,6 +37,22 @@ namespace {
 QString layoutText(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+// A channel id's number (0 when it is not one): plain digits, as channel
+// ids are, without QString::toInt; anything else as QString::toInt reads it.
+int channelNumberOf(const std::string& id, const QString& text)
+{
+    if (!id.empty() && id.size() <= 9
+        && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int value = 0;
+        for (char c : id)
+            value = value * 10 + (c - '0');
+        return value;
+    }
+    bool number = false;
+    const int value = text.toInt(&number, 10);
+    return number ? value : 0;
 }
 
 int cameraState(int channelStatusValue)
@@ -55,7 +76,7 @@ LayoutTreeModel::LayoutTreeModel(QCoreServiceManager* bridge, QObject* parent)
     SetupRootItems();
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &LayoutTreeModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &LayoutTreeModel::onCoreServiceEventTriggered);
 }
 
 LayoutTreeModel::~LayoutTreeModel()
@@ -92,8 +113,7 @@ void LayoutTreeModel::clear()
     m_treeItemModelMap.clear();
     m_resourceItemIdsMap.clear();
     m_sequenceItemModelMap.clear();
-    delete m_rootItem;
-    m_rootItem = nullptr;
+    retireTree();
     m_layoutRootItem = nullptr;
     m_sequenceRootItem = nullptr;
     endResetModel();
@@ -105,10 +125,20 @@ void LayoutTreeModel::initializeTree()
     TREE_QDEBUG << "LayoutTreeModel::initializeTree()";
     QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
     if (cache) {
-        const auto layouts = cache->GetLayouts();
+        // One record a layout, shared by its node and the steps that show
+        // it, until a view opens it (see LayoutTreeItemInfo::setLayout).
+        SharedLayouts layouts;
+        int nodes = 0;
+        for (auto& entry : cache->GetLayouts()) {
+            nodes += 1 + int(entry.second.items.size());
+            layouts.emplace_hint(layouts.end(), entry.first,
+                                 std::make_shared<const Corvane::Core::Layout>(std::move(entry.second)));
+        }
+        // Grown once, not step by step through the build.
+        m_treeItemModelMap.reserve(m_treeItemModelMap.size() + nodes);
         const BuildSnapshot snapshot(this, &layouts);
         for (const auto& entry : layouts)
-            AddTreeLayoutItem(entry.second);
+            AddTreeLayoutItem(*entry.second, entry.second);
         for (const auto& entry : cache->GetSequenceLayouts())
             AddTreeSequenceItem(entry.second);
     }
@@ -121,8 +151,7 @@ BaseTreeItemInfo* LayoutTreeModel::getItemInfo(const QString& uuid) const
     return node ? node->itemInfo() : nullptr;
 }
 
-LayoutTreeModel::BuildSnapshot::BuildSnapshot(LayoutTreeModel* model,
-                                              const std::map<std::string, Corvane::Core::Layout>* layouts)
+LayoutTreeModel::BuildSnapshot::BuildSnapshot(LayoutTreeModel* model, const SharedLayouts* layouts)
     : layouts(layouts)
     , m_model(model)
 {
@@ -144,6 +173,24 @@ const std::map<std::string, Corvane::Core::Device>& LayoutTreeModel::BuildSnapsh
 {
     load();
     return m_devices;
+}
+
+const LayoutTreeModel::BuildSnapshot::DeviceTexts*
+LayoutTreeModel::BuildSnapshot::deviceTexts(const std::string& deviceId) const
+{
+    // A layout's items mostly show channels of one device, one after the
+    // other.
+    if (m_lastTexts.record && m_lastDeviceId == deviceId)
+        return &m_lastTexts;
+    const auto& all = devices();
+    const auto found = all.find(deviceId);
+    if (found == all.end())
+        return nullptr;
+    m_lastDeviceId = deviceId;
+    const QString key = layoutText(deviceId);
+    const QString id = found->second.deviceID == deviceId ? key : layoutText(found->second.deviceID);
+    m_lastTexts = {&found->second, key, id, layoutText(found->second.connectionInfo.host)};
+    return &m_lastTexts;
 }
 
 const std::map<std::string, Corvane::Core::DeviceStatus>& LayoutTreeModel::BuildSnapshot::statuses() const
@@ -219,7 +266,8 @@ QList<TreeItemModel*> LayoutTreeModel::nodesOfKey(const QString& resourceKey) co
     return nodes;
 }
 
-void LayoutTreeModel::AddTreeLayoutItem(const Corvane::Core::Layout& layout)
+void LayoutTreeModel::AddTreeLayoutItem(const Corvane::Core::Layout& layout,
+                                        const std::shared_ptr<const Corvane::Core::Layout>& shared)
 {
     TREE_QDEBUG << "LayoutTreeModel::AddTreeLayoutItem()";
     const QString layoutId = layoutText(layout.layoutID);
@@ -230,7 +278,10 @@ void LayoutTreeModel::AddTreeLayoutItem(const Corvane::Core::Layout& layout)
     info->setItemType(LayoutKind::Layout);
     info->setItemStatus(LayoutState::Normal);
     info->setDisplayName(QString::fromUtf8(layout.name.c_str()));
-    info->setLayout(layout);
+    if (shared)
+        info->setLayout(shared);
+    else
+        info->setLayout(layout);
     auto* node = new TreeItemModel(info, m_layoutRootItem);
     m_treeItemModelMap.insert(layoutId, node);
     // The items first, then the filled node in one row insert: a view sees
@@ -238,17 +289,18 @@ void LayoutTreeModel::AddTreeLayoutItem(const Corvane::Core::Layout& layout)
     // pair a layout instead of one an item.
     m_detachedNode = node;
     for (const Corvane::Core::LayoutItem& item : layout.items)
-        AddLayoutContent(layoutId, item);
+        AddLayoutContent(node, layoutId, item);
     m_detachedNode = nullptr;
     appendNode(m_layoutRootItem, node);
 }
 
-void LayoutTreeModel::AddLayoutContent(const QString& layoutId, const Corvane::Core::LayoutItem& item)
+void LayoutTreeModel::AddLayoutContent(TreeItemModel* layoutNode, const QString& layoutId,
+                                       const Corvane::Core::LayoutItem& item)
 {
     const QString itemId = layoutText(item.layoutItemID);
     switch (item.itemType) {
     case 0:
-        AddCameraItem(layoutId, itemId, layoutText(item.deviceID), layoutText(item.channelID));
+        AddCameraNode(layoutNode, itemId, item.deviceID, item.channelID);
         break;
     case 1:
         AddWebpageItem(layoutId, itemId, layoutText(item.webpageID));
@@ -272,62 +324,71 @@ void LayoutTreeModel::AddCameraItem(const QString& layoutId, const QString& item
         TREE_QDEBUG << "LayoutTreeModel::AddCameraItem LayoutID not contains " << layoutId;
         return;
     }
+    AddCameraNode(layoutNode, itemId, deviceId.toStdString(), channelId.toStdString());
+}
+
+void LayoutTreeModel::AddCameraNode(TreeItemModel* layoutNode, const QString& itemId, const std::string& device,
+                                    const std::string& channel)
+{
     QCoreServiceDatabase* cache = m_bridge ? m_bridge->DB().data() : nullptr;
     if (!cache)
         return;
-    const std::string device = deviceId.toStdString();
-    const std::string channel = channelId.toStdString();
-    // A whole build looks up one snapshot of the devices; a single add
-    // asks the cache.
-    Corvane::Core::Device fetched;
+    // A whole build looks up one snapshot of the devices (and converts a
+    // device's texts once for all its channels); a single add asks the
+    // cache.
+    std::optional<Corvane::Core::Device> fetched;
     const Corvane::Core::Device* deviceRecord = nullptr;
+    const BuildSnapshot::DeviceTexts* texts = nullptr;
+    BuildSnapshot::DeviceTexts ownTexts;
     if (m_snapshot) {
-        const auto& devices = m_snapshot->devices();
-        const auto found = devices.find(device);
-        deviceRecord = found == devices.end() ? nullptr : &found->second;
-    } else if (cache->FindDevice(device, fetched)) {
-        deviceRecord = &fetched;
+        texts = m_snapshot->deviceTexts(device);
+        deviceRecord = texts ? texts->record : nullptr;
+    } else if (fetched.emplace(); cache->FindDevice(device, *fetched)) {
+        deviceRecord = &*fetched;
+        ownTexts = {deviceRecord, layoutText(device), layoutText(deviceRecord->deviceID),
+                    layoutText(deviceRecord->connectionInfo.host)};
+        texts = &ownTexts;
     }
     if (!deviceRecord) {
-        TREE_QDEBUG << "LayoutTreeModel::AddCameraItem cannot find device return " << deviceId;
+        TREE_QDEBUG << "LayoutTreeModel::AddCameraItem cannot find device return " << layoutText(device);
         return;
     }
     const auto channelFound = deviceRecord->channels.find(channel);
     if (channelFound == deviceRecord->channels.end()) {
-        TREE_QDEBUG << "LayoutTreeModel::AddCameraItem cannot find channel " << deviceId << channelId;
+        TREE_QDEBUG << "LayoutTreeModel::AddCameraItem cannot find channel " << layoutText(device)
+                    << layoutText(channel);
         return;
     }
     const Corvane::Core::DeviceChannel& channelRecord = channelFound->second;
-    Corvane::Core::ChannelStatus status;
-    bool hasStatus = false;
+    const Corvane::Core::ChannelStatus* status = nullptr;
+    std::optional<Corvane::Core::ChannelStatus> fetchedStatus;
     if (m_snapshot) {
         const auto& statuses = m_snapshot->statuses();
         const auto found = statuses.find(device);
         if (found != statuses.end()) {
             const auto channelStatus = found->second.channelStatuses.find(channel);
-            hasStatus = channelStatus != found->second.channelStatuses.end();
-            if (hasStatus)
-                status = channelStatus->second;
+            if (channelStatus != found->second.channelStatuses.end())
+                status = &channelStatus->second;
         }
-    } else {
-        hasStatus = cache->FindChannelStatus(device, channel, status);
+    } else if (fetchedStatus.emplace(); cache->FindChannelStatus(device, channel, *fetchedStatus)) {
+        status = &*fetchedStatus;
     }
-    if (!hasStatus) {
-        TREE_QDEBUG << "LayoutTreeModel::AddCameraItem cannot find devicestatus " << deviceId << channelId;
+    if (!status) {
+        TREE_QDEBUG << "LayoutTreeModel::AddCameraItem cannot find devicestatus " << layoutText(device)
+                    << layoutText(channel);
         return;
     }
-    const QString key = deviceId + QLatin1Char('_') + channelId;
+    const QString channelId = layoutText(channel);
+    const QString key = texts->key % QLatin1Char('_') % channelId;
     auto* info = new DeviceTreeItemInfo(this);
     info->setUuid(key);
     info->setItemType(LayoutKind::Camera);
-    info->setItemStatus(cameraState(status.status));
+    info->setItemStatus(cameraState(status->status));
     info->setItemId(itemId);
     info->setDisplayName(QString::fromUtf8(channelRecord.name.c_str()));
-    info->setDeviceUuid(layoutText(deviceRecord->deviceID));
-    info->setDeviceAddress(layoutText(deviceRecord->connectionInfo.host));
-    bool number = false;
-    const int channelNumber = channelId.toInt(&number, 10);
-    info->setChannelNumber(number ? channelNumber : 0);
+    info->setDeviceUuid(texts->id);
+    info->setDeviceAddress(texts->address);
+    info->setChannelNumber(channelNumberOf(channel, channelId));
     // One conversion, shared by both names.
     const QString channelName = QString::fromUtf8(channelRecord.deviceChannelName.c_str());
     info->setModelName(channelName);
@@ -403,9 +464,11 @@ void LayoutTreeModel::AddSequenceSteps(TreeItemModel* sequenceNode, const Corvan
         // the cache is asked per step.
         Corvane::Core::Layout fetched;
         const Corvane::Core::Layout* found = nullptr;
+        std::shared_ptr<const Corvane::Core::Layout> shared;
         if (m_snapshot && m_snapshot->layouts) {
             const auto entry = m_snapshot->layouts->find(step.layoutID);
-            found = entry == m_snapshot->layouts->end() ? nullptr : &entry->second;
+            shared = entry == m_snapshot->layouts->end() ? nullptr : entry->second;
+            found = shared.get();
         } else if (cache && cache->FindLayout(step.layoutID, fetched)) {
             found = &fetched;
         }
@@ -418,7 +481,10 @@ void LayoutTreeModel::AddSequenceSteps(TreeItemModel* sequenceNode, const Corvan
         info->setItemStatus(LayoutState::Normal);
         info->setDisplayName(QString::fromUtf8(layout.name.c_str()));
         info->setItemId(layoutText(step.sequenceItemID));
-        info->setLayout(layout);
+        if (shared)
+            info->setLayout(shared);
+        else
+            info->setLayout(layout);
         steps.append(new TreeItemModel(info, sequenceNode));
     }
     if (steps.isEmpty())
@@ -451,7 +517,7 @@ void LayoutTreeModel::UpdateTreeLayoutItem(const Corvane::Core::Layout& layout)
         TREE_QDEBUG << "LayoutTreeModel::UpdateTreeLayoutItem()" << itemId;
         if (!m_treeItemModelMap.contains(itemId)) {
             TREE_QDEBUG << "LayoutTreeModel::UpdateTreeLayoutItem() ADD " << itemId;
-            AddLayoutContent(layoutId, item);
+            AddLayoutContent(node, layoutId, item);
         }
     }
     const QList<TreeItemModel*> children = node->children();

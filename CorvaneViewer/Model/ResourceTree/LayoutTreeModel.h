@@ -19,6 +19,7 @@
 #include <QVariantList>
 
 #include <map>
+#include <memory>
 #include <string>
 
 class BaseTreeItemInfo;
@@ -89,12 +90,17 @@ private slots:
 
 private:
     void SetupRootItems();
-    void AddTreeLayoutItem(const Corvane::Core::Layout& layout);
-    void AddLayoutContent(const QString& layoutId, const Corvane::Core::LayoutItem& item);
+    // `shared`, where given, is `layout` as a record the node may keep.
+    void AddTreeLayoutItem(const Corvane::Core::Layout& layout,
+                           const std::shared_ptr<const Corvane::Core::Layout>& shared = nullptr);
+    void AddLayoutContent(TreeItemModel* layoutNode, const QString& layoutId, const Corvane::Core::LayoutItem& item);
     void AddTreeSequenceItem(const Corvane::Core::SequenceLayout& sequence);
     void AddSequenceSteps(TreeItemModel* sequenceNode, const Corvane::Core::SequenceLayout& sequence);
     void AddCameraItem(const QString& layoutId, const QString& itemId, const QString& deviceId,
                        const QString& channelId);
+    // The camera item under `layoutNode`, from the record's own ids.
+    void AddCameraNode(TreeItemModel* layoutNode, const QString& itemId, const std::string& deviceId,
+                       const std::string& channelId);
     void AddWebpageItem(const QString& layoutId, const QString& itemId, const QString& webpageId);
     void AddLocalFileItem(const QString& layoutId, const QString& itemId, const QString& fileUrl);
     void UpdateTreeLayoutItem(const Corvane::Core::Layout& layout);
@@ -141,21 +147,33 @@ private:
     // camera item, so a build that adds nothing (the full information after
     // the cache built the tree) copies nothing. `layouts`, where set, is
     // the cache's layouts the build walks, for the steps to look up.
+    using SharedLayouts = std::map<std::string, std::shared_ptr<const Corvane::Core::Layout>>;
     class BuildSnapshot
     {
     public:
-        explicit BuildSnapshot(LayoutTreeModel* model,
-                               const std::map<std::string, Corvane::Core::Layout>* layouts = nullptr);
+        explicit BuildSnapshot(LayoutTreeModel* model, const SharedLayouts* layouts = nullptr);
         ~BuildSnapshot();
         BuildSnapshot(const BuildSnapshot&) = delete;
         BuildSnapshot& operator=(const BuildSnapshot&) = delete;
         const std::map<std::string, Corvane::Core::Device>& devices() const;
         const std::map<std::string, Corvane::Core::DeviceStatus>& statuses() const;
-        const std::map<std::string, Corvane::Core::Layout>* layouts = nullptr;
+        const SharedLayouts* layouts = nullptr;
+        // A device's record and the texts its camera items show.
+        struct DeviceTexts
+        {
+            const Corvane::Core::Device* record = nullptr;
+            QString key;     // the id it was looked up by, as the items name it
+            QString id;      // the record's own id
+            QString address;
+        };
+        // Null when the snapshot has no such device. Valid until the next call.
+        const DeviceTexts* deviceTexts(const std::string& deviceId) const;
 
     private:
         void load() const;
         LayoutTreeModel* m_model;
+        mutable std::string m_lastDeviceId;
+        mutable DeviceTexts m_lastTexts;
         mutable bool m_loaded = false;
         mutable std::map<std::string, Corvane::Core::Device> m_devices;
         mutable std::map<std::string, Corvane::Core::DeviceStatus> m_statuses;

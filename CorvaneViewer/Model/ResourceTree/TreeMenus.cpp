@@ -237,8 +237,9 @@ const TreeMenus::Table& cameraMenu()
         Entry("resourceMenuNvrSettings", QT_TRANSLATE_NOOP("CorvaneLinguist", "nvrSettings"))
             .shownWhen([](const Context& c) { return c.window && c.isAdmin; })
             .does([](const Context& c) { c.window->openDeviceSetup({deviceOf(c.row.uuid)}); }),
+        // The event log is a page of the set-up window.
         Entry("resourceMenuEventLog", QT_TRANSLATE_NOOP("CorvaneLinguist", "eventLog"))
-            .shownWhen(window)
+            .shownWhen([](const Context& c) { return c.window && c.isAdmin; })
             .does([](const Context& c) { c.window->openEventLog({c.row.uuid}); }),
         exportVideo(),
         connection(true),

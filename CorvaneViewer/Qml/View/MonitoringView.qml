@@ -74,6 +74,10 @@ Item {
     }
     function openShortcutEditor() { shortcutEditor.open() }
 
+    // Device registration and the set-up are for administrators only.
+    readonly property bool administrator: typeof userGroupModel !== "undefined" && userGroupModel !== null
+                                          && userGroupModel.isAdmin
+
     // Automatic registration through the shared add-device models: the
     // indicator while one runs, the failure message, and the list of found
     // devices the operator confirms before any credentials are sent.
@@ -85,7 +89,7 @@ Item {
     // "Auto register": with a saved credential the discovery and registration
     // start at once, else the credential is asked for first.
     function autoRegister() {
-        if (typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
+        if (!administrator || typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
             return
         if (localSettings && localSettings.autoRegister)
             autoDiscoveryViewModel.startDiscoveryAndRegister("Nvr", localSettings.autoRegisterId,
@@ -520,6 +524,8 @@ Item {
         property string uuid: ""
         property var targetView: null
 
+        GridEditRules { id: nameRules }
+
         function openFor(type, id, name, view) {
             targetView = view
             itemType = type
@@ -531,11 +537,12 @@ Item {
             renameField.forceActiveFocus()
         }
         function apply() {
-            var name = renameField.text.trim()
-            if (name.length === 0) {
-                renameError.text = qsTranslate("CorvaneLinguist", "Enter the name.")
+            var problem = nameRules.nameProblem(renameField.text)
+            if (problem !== "") {
+                renameError.text = problem
                 return
             }
+            var name = renameField.text.trim()
             if (targetView)
                 targetView.applyChangeName(itemType, uuid, name)
             close()
@@ -551,6 +558,7 @@ Item {
                 onAccepted: renameDialog.apply()
             }
             Label {
+                textFormat: Text.PlainText
                 id: renameError
                 objectName: "renameError"
                 color: "#ff6b6b"
@@ -587,6 +595,7 @@ Item {
         Column {
             spacing: 12
             Label {
+                textFormat: Text.PlainText
                 objectName: "registerFailMessage"
                 text: qsTranslate("CorvaneLinguist", "There are devices that could not be registered.")
             }

@@ -1,6 +1,5 @@
 #include "AuditLogViewModel.h"
 
-#include "LogCsvWriter.h"
 #include "LogTableText.h"
 
 #include <Interfaces/ICoreService.h>
@@ -10,9 +9,12 @@
 #include <Requests/ServiceLogRequests.h>
 #include <Responses/ServiceLogResponses.h>
 
+#include <QList>
+#include <QStringList>
 #include <QtConcurrent/QtConcurrentFilter>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Corvane::Viewer;
 using Corvane::Core::AuditLog;
@@ -226,11 +228,14 @@ bool AuditLogViewModel::exportCSV(QString path, QString fileName)
 {
     const QStringList header{QStringLiteral("Date&Time"), QStringLiteral("User"), QStringLiteral("Device Name"),
                              QStringLiteral("Log Type"), QStringLiteral("Decsription")};
-    return WriteCsvFile(path, fileName, header, m_index.size(), [this](int viewRow) {
+    QList<QStringList> rows;
+    rows.reserve(m_index.size());
+    for (int viewRow = 0; viewRow < m_index.size(); ++viewRow) {
         QStringList fields;
         for (int column = 0; column < 5; ++column)
             fields.append(data(index(viewRow, column), Qt::DisplayRole).toString().replace(QLatin1Char(','),
                                                                                           QLatin1Char(' ')));
-        return fields;
-    });
+        rows.append(fields);
+    }
+    return startCsvExport(path, fileName, header, std::move(rows));
 }

@@ -1,6 +1,5 @@
 #include "EventLogViewModel.h"
 
-#include "LogCsvWriter.h"
 #include "LogTableText.h"
 
 #include <Events/DeviceAddBookmarksEvent.h>
@@ -18,6 +17,8 @@
 
 #include <QPointer>
 #include <QUuid>
+#include <QList>
+#include <QStringList>
 #include <QtConcurrent/QtConcurrentFilter>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ EventLogViewModel::EventLogViewModel(QCoreServiceManager* bridge, QObject* paren
     connect(&m_thread, &EventLogThread::processCompleted, this, &EventLogViewModel::processComplated);
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &EventLogViewModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &EventLogViewModel::onCoreServiceEventTriggered);
 }
 
 EventLogViewModel::~EventLogViewModel() = default;
@@ -456,11 +457,14 @@ bool EventLogViewModel::exportCSV(QString path, QString fileName)
 {
     const QStringList header{QStringLiteral("Date&Time"), QStringLiteral("Device Name"), QStringLiteral("Event Type"),
                              QStringLiteral("Decsription")};
-    return WriteCsvFile(path, fileName, header, m_index.size(), [this](int viewRow) {
+    QList<QStringList> rows;
+    rows.reserve(m_index.size());
+    for (int viewRow = 0; viewRow < m_index.size(); ++viewRow) {
         const QVector<QVariant>& cells = m_data->at(m_index.at(viewRow));
-        return QStringList{cells.at(1).toString(), cells.at(2).toString(), cells.at(3).toString(),
-                           cells.at(4).toString()};
-    });
+        rows.append(QStringList{cells.at(1).toString(), cells.at(2).toString(), cells.at(3).toString(),
+                                cells.at(4).toString()});
+    }
+    return startCsvExport(path, fileName, header, std::move(rows));
 }
 
 bool EventLogViewModel::isChannelExist(QString deviceId, QString channelId)

@@ -1,16 +1,21 @@
 #include "LogCsvWriter.h"
 
+#include <Utility/ReplacingFileWriter.h>
+
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
+
+#include <cstddef>
+#include <string>
 
 namespace Corvane::Viewer {
 
 QString CsvField(const QString& text)
 {
     QString field = text;
-    if (!field.isEmpty() && (field.at(0) == QLatin1Char('=') || field.at(0) == QLatin1Char('+') ||
-                             field.at(0) == QLatin1Char('@')))
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (!field.isEmpty() && kFormulaStarts.contains(field.at(0)))
         field.prepend(QLatin1Char('\''));
     const bool quote = field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) ||
                        field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'));
@@ -36,21 +41,26 @@ QString CsvLine(const QStringList& fields)
 
 } // namespace
 
-bool WriteCsvFile(const QString& path, const QString& fileName, const QStringList& header, int rowCount,
-                  const std::function<QStringList(int row)>& fields)
+bool WriteCsvFile(const QString& path, const QString& fileName, const QStringList& header,
+                  const QList<QStringList>& rows, QString* error)
 {
-    QFile file(path + QDir::separator() + fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (path.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/'))) {
+        if (error)
+            *error = QStringLiteral("no file name");
         return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream.setGenerateByteOrderMark(true);
-    stream << CsvLine(header);
-    for (int row = 0; row < rowCount; ++row)
-        stream << CsvLine(fields(row));
-    stream.flush();
-    file.close();
-    return true;
+    }
+    QByteArray text("\xEF\xBB\xBF");
+    text += CsvLine(header).toUtf8();
+    for (const QStringList& row : rows)
+        text += CsvLine(row).toUtf8();
+    std::string reason;
+    const QString target = QDir(path).filePath(fileName);
+    if (ReplacingFileWriter::Write(QFile::encodeName(target).toStdString(), text.constData(),
+                                   static_cast<std::size_t>(text.size()), &reason))
+        return true;
+    if (error)
+        *error = QString::fromStdString(reason);
+    return false;
 }
 
 } // namespace Corvane::Viewer

@@ -1,11 +1,19 @@
 #include "LogTableModel.h"
 
 #include <algorithm>
+#include <utility>
 
 LogTableModel::LogTableModel(int columns, QObject* parent)
     : QAbstractTableModel(parent)
     , m_columns(columns)
 {
+    connect(&m_csvExport, &Corvane::Viewer::LogCsvExport::finished, this, &LogTableModel::exportFinished);
+}
+
+bool LogTableModel::startCsvExport(const QString& path, const QString& fileName, const QStringList& header,
+                                   QList<QStringList> rows)
+{
+    return m_csvExport.start(path, fileName, header, std::move(rows));
 }
 
 int LogTableModel::rowCount(const QModelIndex& parent) const

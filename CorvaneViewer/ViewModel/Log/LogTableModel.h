@@ -1,18 +1,22 @@
 #pragma once
 
+#include "LogCsvExport.h"
 #include "LogTableTypes.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QModelIndex>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
 // What the three log tables share: the display rows their worker built, the
 // shown rows (indexes into those, in sort order and filtered), the hovered
-// row and the count the page's title shows.
+// row, the count the page's title shows and the CSV export of the shown
+// rows.
 class LogTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -32,6 +36,8 @@ public:
 
 signals:
     void totalCountChanged();
+    // The end of an export: the file written, or the file and why not.
+    void exportFinished(bool ok, QString filePath, QString error);
 
 protected:
     LogTableModel(int columns, QObject* parent);
@@ -39,6 +45,10 @@ protected:
     // The display row behind a shown row, or null outside the result.
     const QVector<QVariant>* cellsAt(int viewRow) const;
     void setTotalCount(int count);
+    // Writes `rows` under `header` into path/fileName off the GUI thread;
+    // false when it cannot start (exportFinished then says why).
+    bool startCsvExport(const QString& path, const QString& fileName, const QStringList& header,
+                        QList<QStringList> rows);
 
     int m_hoveredRow = -1;
     Corvane::Viewer::LogRows m_data;
@@ -47,4 +57,5 @@ protected:
 private:
     int m_columns;
     int m_totalCount = 0;
+    Corvane::Viewer::LogCsvExport m_csvExport;
 };

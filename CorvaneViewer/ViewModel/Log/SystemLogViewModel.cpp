@@ -1,6 +1,5 @@
 #include "SystemLogViewModel.h"
 
-#include "LogCsvWriter.h"
 #include "LogTableText.h"
 
 #include <Interfaces/ICoreService.h>
@@ -10,9 +9,12 @@
 #include <Requests/GetSystemLogRequest.h>
 #include <Responses/ServiceLogResponses.h>
 
+#include <QList>
+#include <QStringList>
 #include <QtConcurrent/QtConcurrentFilter>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Corvane::Viewer;
 using Corvane::Core::EventLog;
@@ -174,10 +176,13 @@ bool SystemLogViewModel::exportCSV(QString path, QString fileName)
 {
     const QStringList header{QStringLiteral("Date&Time"), QStringLiteral("Device Name"), QStringLiteral("Event Type"),
                              QStringLiteral("Decsription")};
-    return WriteCsvFile(path, fileName, header, m_index.size(), [this](int viewRow) {
+    QList<QStringList> rows;
+    rows.reserve(m_index.size());
+    for (int viewRow = 0; viewRow < m_index.size(); ++viewRow) {
         QStringList fields;
         for (int column = 0; column < 4; ++column)
             fields.append(data(index(viewRow, column), Qt::DisplayRole).toString());
-        return fields;
-    });
+        rows.append(fields);
+    }
+    return startCsvExport(path, fileName, header, std::move(rows));
 }

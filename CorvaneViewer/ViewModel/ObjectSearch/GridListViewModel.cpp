@@ -2,7 +2,6 @@
 
 #include <BestShotItemModel.h>
 #include <Interfaces/ICoreService.h>
-#include <LogCsvWriter.h>
 #include <Log.h>
 #include <QCoreServiceManager.h>
 #include <QCoreServiceReply.h>
@@ -10,12 +9,14 @@
 
 #include <QColor>
 #include <QLatin1Char>
+#include <QList>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 using Corvane::Device::DeviceUrlSnapShotRequest;
 using Corvane::Device::DeviceUrlSnapShotResponse;
@@ -55,6 +56,7 @@ GridListViewModel::GridListViewModel(QCoreServiceManager* bridge, QObject* paren
     , m_bridge(bridge)
 {
     connect(&m_gridListThread, &GridListThread::processCompleted, this, &GridListViewModel::processComplated);
+    connect(&m_csvExport, &Corvane::Viewer::LogCsvExport::finished, this, &GridListViewModel::exportFinished);
 }
 
 GridListViewModel::~GridListViewModel() = default;
@@ -379,12 +381,15 @@ QStringList GridListViewModel::CsvHeader()
 
 bool GridListViewModel::exportCSV(QString path, QString fileName)
 {
-    return Corvane::Viewer::WriteCsvFile(path, fileName, CsvHeader(), m_index.size(), [this](int row) {
+    QList<QStringList> rows;
+    rows.reserve(m_index.size());
+    for (int row = 0; row < m_index.size(); ++row) {
         QStringList fields;
         for (int column = 0; column < kColumns; ++column)
             fields << cell(m_index[row], column).toString();
-        return fields;
-    });
+        rows.append(fields);
+    }
+    return m_csvExport.start(path, fileName, CsvHeader(), std::move(rows));
 }
 
 void GridListViewModel::getBestShotImage(QString deviceID, QString imageUrl)

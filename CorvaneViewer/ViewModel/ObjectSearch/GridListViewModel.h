@@ -2,6 +2,8 @@
 
 #include "GridListThread.h"
 
+#include <LogCsvExport.h>
+
 #include <Records/MetaFilter.h>
 #include <Responses/DeviceSearchResponses.h>
 
@@ -112,6 +114,8 @@ signals:
     void imageWidthChanged(int imageWidth);
     void imageHeightChanged(int imageWidth);
     void visibleChanged(bool visible);
+    // The end of an export: the file written, or the file and why not.
+    void exportFinished(bool ok, QString filePath, QString error);
 
 private slots:
     void processComplated(std::vector<Corvane::Device::MetaAttribute>* metaAttrs,
@@ -129,6 +133,7 @@ private:
     void setBookmarkCell(int i, const std::string& bookmarkId);
 
     GridListThread m_gridListThread;
+    Corvane::Viewer::LogCsvExport m_csvExport;
     std::vector<Corvane::Device::MetaAttribute>* m_metaAttrs = nullptr;
     QSharedPointer<QVector<QVector<QVariant>>> m_data;
     QVector<int> m_index;

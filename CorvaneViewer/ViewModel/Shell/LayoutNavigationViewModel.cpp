@@ -27,7 +27,7 @@ LayoutNavigationViewModel::LayoutNavigationViewModel(QCoreServiceManager* bridge
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &LayoutNavigationViewModel::coreServiceEventTriggered, Qt::QueuedConnection);
+                &LayoutNavigationViewModel::coreServiceEventTriggered);
     connect(this, &LayoutNavigationViewModel::layoutOpen, this, &LayoutNavigationViewModel::selectOrAddTab);
 }
 

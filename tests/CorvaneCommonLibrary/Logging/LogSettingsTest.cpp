@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 using Corvane::LogSectionSettings;
 using Corvane::LogSettings;
@@ -87,6 +88,11 @@ TEST(LogSettings, ReadingStopsAtFirstStructuralError)
          [](LogSettings&) {}, "has no [normal] table; the built-in log settings are in use (console_enable excepted)"},
         {"not UTF-8 text", "console_enable = true\n[normal]\npattern = '\xdf'\n", [](LogSettings&) {},
          "is not UTF-8 text (byte 42); the built-in log settings are in use"},
+        // Nesting that overflowed the parser's stack is refused before it.
+        {"20,000 nested arrays", "console_enable = true\nx = " + std::string(20000, '['), [](LogSettings&) {},
+         "nests arrays, tables or keys deeper than 32 levels (byte 58); the built-in log settings are in use"},
+        {"20,000 nested inline tables", sections + "[qt]\nx = " + std::string(20000, '{'), [](LogSettings&) {},
+         "nests arrays, tables or keys deeper than 32 levels (byte 119); the built-in log settings are in use"},
         {"qt that is no table", sections + "qt = true\n", errorLevels,
          "has no [qt] table; Qt messages are not written to a file"},
         {"qt log enabled", sections + "[qt]\nlogfile = true\n",

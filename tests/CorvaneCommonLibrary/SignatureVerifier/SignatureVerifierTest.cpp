@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -262,7 +263,10 @@ TEST_F(SignatureVerifierTest, ResultsOfSignedChangedForeignAndUnsignedFiles)
     EXPECT_EQ(Verify(flipped), 4);
 }
 
-TEST_F(SignatureVerifierTest, DamagedOrForeignFilesAreUnreadableNotCrashes)
+// A signed export whose index or signature block no longer holds together
+// was changed after it was written: "manipulated", never a crash; only a
+// file that cannot be read at all, or is not a .kvx, stays unknown.
+TEST_F(SignatureVerifierTest, DamagedFilesAreManipulatedNotCrashes)
 {
     const QByteArray good = BuildKvx(m_own, QByteArray(3000, 'v'));
     auto withInt = [&](int offset, qint32 value) {
@@ -275,6 +279,11 @@ TEST_F(SignatureVerifierTest, DamagedOrForeignFilesAreUnreadableNotCrashes)
         qToBigEndian(value, copy.data() + offset);
         return copy;
     };
+    auto flipped = [&](int offset, char bits) {
+        QByteArray copy = good;
+        copy[offset] = static_cast<char>(copy[offset] ^ bits);
+        return copy;
+    };
     const struct
     {
         const char* name;
@@ -282,21 +291,43 @@ TEST_F(SignatureVerifierTest, DamagedOrForeignFilesAreUnreadableNotCrashes)
         int32_t expected;
     } cases[] = {
         {"interrupted (count 0)", withInt(0, 0), 6},
-        {"count 17", withInt(0, 17), -1},
-        {"count negative", withInt(0, -1), -1},
-        {"signature block past the file", withLong(4 + 40 + 12, 1 << 30), -1},
-        {"signature block before the index end", withLong(4 + 40 + 4, 10), -1},
-        {"signature length 4096", withInt(908, 4096), -1},
-        {"certificate length huge", withInt(908 + 260, 0x7fffffff), -1},
-        {"certificate length negative", withInt(908 + 260, -5), -1},
-        {"empty file", QByteArray(), -1},
-        {"index cut short", good.left(30), -1},
+        {"count 17", withInt(0, 17), 5},
+        {"count negative", withInt(0, -1), 5},
+        {"count byte flipped", flipped(0, 0x40), 5},
+        {"signature block past the file", withLong(4 + 40 + 12, 1 << 30), 5},
+        {"signature block before the index end", withLong(4 + 40 + 4, 10), 5},
+        {"signature length 4096", withInt(908, 4096), 5},
+        {"signature length byte flipped", flipped(910, 0x04), 5},
+        {"certificate length huge", withInt(908 + 260, 0x7fffffff), 5},
+        {"certificate length negative", withInt(908 + 260, -5), 5},
+        {"empty file", QByteArray(), 5},
+        {"index cut short", good.left(30), 5},
+        {"cut before the signature block", good.left(600), 5},
+        {"cut inside the certificate", good.left(908 + 300), 5},
+        {"cut inside the frames", good.left(good.size() - 1000), 5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Verify(c.content), c.expected) << c.name;
     EXPECT_EQ(Verify(good, "Export.mkv"), -1);
     EXPECT_EQ(Verify(good, "Export"), 4);
     EXPECT_EQ(Verify(good, "EXPORT.KVX"), 4);
+}
+
+// A signature block ending far before it starts made the length check
+// itself overflow (undefined behaviour); it reads as any block outside the
+// file does.
+TEST_F(SignatureVerifierTest, ASignatureBlockEndingBeforeItsStartIsOutsideTheFile)
+{
+    const QByteArray good = BuildKvx(m_own, QByteArray(3000, 'v'));
+    auto withEnd = [&](qint64 end) {
+        QByteArray copy = good;
+        qToBigEndian(end, copy.data() + 4 + 40 + 12);
+        return copy;
+    };
+    const int32_t outside = Verify(withEnd(1 << 30));
+    EXPECT_NE(outside, SignatureVerifier::Authentic);
+    for (const qint64 end : {std::numeric_limits<qint64>::min(), qint64(-1), qint64(400)})
+        EXPECT_EQ(Verify(withEnd(end)), outside) << end;
 }
 
 TEST_F(SignatureVerifierTest, QueuedChecksRunInOrderAndKeepResultsAboveZero)
@@ -361,6 +392,31 @@ TEST_F(SignatureVerifierTest, WithoutATrustedCertificateSignedFilesAreUnknown)
     SignatureVerifier verifier;
     verifier.setTrustedCertificateSource([] { return QByteArray(); });
     EXPECT_EQ(verifier.verifyFile(Q(m_dir.file("a.kvx"))), 0);
+}
+
+// A file checked before the installation's first export made its
+// certificate: once the certificate is there, the next check finds it.
+TEST_F(SignatureVerifierTest, TheTrustedCertificateIsLoadedOnceItExists)
+{
+    CorvaneTest::WriteFile(m_dir.file("a.kvx"), BuildKvx(m_own, QByteArray(3000, 'a')).toStdString());
+    SignatureVerifier verifier;
+    const QString cer = m_location.cerPath;
+    int asked = 0;
+    bool made = false;
+    verifier.setTrustedCertificateSource([&] {
+        ++asked;
+        if (!made)
+            return QByteArray();
+        QFile file(cer);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    });
+    EXPECT_EQ(verifier.verifyFile(Q(m_dir.file("a.kvx"))), 0);
+    EXPECT_EQ(verifier.verifyFile(Q(m_dir.file("a.kvx"))), 0);
+    made = true;
+    EXPECT_EQ(verifier.verifyFile(Q(m_dir.file("a.kvx"))), 4);
+    EXPECT_EQ(verifier.verifyFile(Q(m_dir.file("a.kvx"))), 4);
+    EXPECT_EQ(asked, 3); // kept once it was there
 }
 
 } // namespace

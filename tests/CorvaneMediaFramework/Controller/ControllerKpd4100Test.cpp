@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Corvane::Media {
@@ -163,6 +166,38 @@ TEST(ControllerKpd4100, ActionIsKeptBetweenReports)
     decoder.parseReport(Centred(0x81));
     EXPECT_TRUE(decoder.buttonChanged());
     EXPECT_EQ(decoder.action(), ControllerKpd4100::MoveLayoutTab3);
+}
+
+// A transfer that delivered fewer bytes than the decoding reads is not a
+// report: the missing bytes would read as axes at their ends. The decoder
+// state (the pan of a movement in progress) stays as it was.
+TEST(ControllerKpd4100, ReceivedBytesShorterThanAReportAreNotDecoded)
+{
+    struct Case
+    {
+        std::size_t length;
+        bool decoded;
+    };
+    const std::vector<Case> cases = {{0, false}, {1, false}, {2, false}, {6, false}, {7, false},
+                                     {8, true},  {9, true},  {32, true}, {64, true}};
+    // Pan pushed right, tilt and zoom centred, a button; what follows the
+    // first 8 bytes does not matter.
+    std::vector<std::uint8_t> bytes(64, 0xEE);
+    const ControllerReport report = Report(255, 3, 255, 1, 255, 1, 0x01);
+    std::copy(report.begin(), report.begin() + 8, bytes.begin());
+    for (const Case& c : cases) {
+        ControllerKpd4100 decoder;
+        decoder.parseReport(Report(0, 0, 255, 1, 255, 1)); // pan -50 in progress
+        ASSERT_EQ(decoder.pan(), -50);
+        EXPECT_EQ(decoder.parseReport(bytes.data(), c.length), c.decoded) << c.length;
+        EXPECT_EQ(decoder.pan(), c.decoded ? 50 : -50) << c.length;
+        EXPECT_EQ(decoder.tilt(), 0) << c.length;
+        EXPECT_EQ(decoder.zoom(), 0) << c.length;
+        EXPECT_EQ(decoder.action(), c.decoded ? ControllerKpd4100::MoveLayoutTab1 : ControllerKpd4100::None)
+            << c.length;
+    }
+    ControllerKpd4100 decoder;
+    EXPECT_FALSE(decoder.parseReport(nullptr, 32));
 }
 
 TEST(ControllerModel, BaseDecodesNothing)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QByteArray>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,8 +14,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <libusb.h>
+
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,11 +34,27 @@
 // (tests/data/Controller). The child's own assertions decide; the parent
 // checks that it passed.
 
+// umockdev grants every claim of an interface. A keyboard that another
+// program already holds is shown by answering the claim as usbfs then does
+// (busy), in the child of that one scenario; every other call, and every
+// other scenario, reaches libusb.
+constexpr const char* kClaimBusyVariable = "CORVANE_CONTROLLER_CLAIM_BUSY";
+
+extern "C" int libusb_claim_interface(libusb_device_handle* handle, int interfaceNumber)
+{
+    using Claim = int (*)(libusb_device_handle*, int);
+    static const Claim real = reinterpret_cast<Claim>(dlsym(RTLD_NEXT, "libusb_claim_interface"));
+    if (qEnvironmentVariableIsSet(kClaimBusyVariable))
+        return LIBUSB_ERROR_BUSY;
+    return real ? real(handle, interfaceNumber) : LIBUSB_ERROR_NOT_SUPPORTED;
+}
+
 namespace Corvane::Media {
 namespace {
 
 constexpr const char* kScenarioVariable = "CORVANE_CONTROLLER_SCENARIO";
 constexpr const char* kDevNode = "/dev/bus/usb/001/005";
+constexpr const char* kSecondDevNode = "/dev/bus/usb/001/006";
 
 bool InScenario() { return qEnvironmentVariableIsSet(kScenarioVariable); }
 
@@ -40,12 +62,35 @@ bool InScenario() { return qEnvironmentVariableIsSet(kScenarioVariable); }
     if (!InScenario())                                                                                                 \
     GTEST_SKIP() << "runs only under umockdev-run, started by ControllerManagerUsb"
 
+// The manager's log lines, kept for the scenario that reads them.
+std::mutex gLogMutex;
+std::vector<std::string> gLog;
+
+void KeepLogLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    const QByteArray line = message.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    gLog.push_back(line.toStdString());
+}
+
+// How many log lines so far hold `text`.
+int Logged(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    int count = 0;
+    for (const std::string& line : gLog)
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
 // What the manager emitted, in order, as text; filled on the polling thread.
 class Recorder
 {
 public:
     explicit Recorder(ControllerManager& manager)
     {
+        qInstallMessageHandler(KeepLogLine);
         QObject::connect(&manager, &ControllerManager::ptzChanged, [this](auto mode, int pan, int tilt, int zoom) {
             add("ptz " + std::to_string(int(mode)) + " " + std::to_string(pan) + " " + std::to_string(tilt) + " " +
                 std::to_string(zoom));
@@ -74,6 +119,7 @@ public:
         return m_fdsAtConnect;
     }
     int connects() const { return int(fdsAtConnect().size()); }
+    ~Recorder() { qInstallMessageHandler(nullptr); }
 
 private:
     void add(std::string event)
@@ -191,6 +237,81 @@ TEST(ControllerUsbScenario, MakerKeyboardNeedsItsVendorId)
     EXPECT_EQ(events[2], "ptz 0 0 0 0");
 }
 
+// kpd4100.umockdev and kpd4100-second.umockdev (two keyboards of one model,
+// devices 5 and 6) with a script each: both are read in one attempt, one
+// after the other, each announced before its reports.
+TEST(ControllerUsbScenario, TwoKeyboardsOfOneModelAreBothRead)
+{
+    SCENARIO_ONLY();
+    ControllerManager manager(FastTiming());
+    Recorder recorder(manager);
+    manager.setUseController(true);
+    const std::vector<std::string> first = {"connected", "ptz 0 50 0 0", "ptz 0 0 0 0", "button 0 13",
+                                            "button 0 21", "button 0 1"};
+    const std::vector<std::string> second = {"connected", "ptz 0 -50 0 0", "ptz 0 0 0 0"};
+    ASSERT_TRUE(WaitUntil([&] { return recorder.events().size() >= first.size() + second.size(); },
+                          std::chrono::seconds(20)));
+    manager.setUseController(false);
+    const std::vector<std::string> events = recorder.events();
+    // The list's order is the bus's; each keyboard's reports come whole,
+    // after its own announcement.
+    const bool firstIsFirst = events[1] == first[1];
+    const std::vector<std::string>& a = firstIsFirst ? first : second;
+    const std::vector<std::string>& b = firstIsFirst ? second : first;
+    std::vector<std::string> expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + long(expected.size())), expected);
+}
+
+// kpd4100-short-reports.ioctl: transfers that delivered 2 and 6 of the 32
+// bytes between whole reports. The short ones are dropped and not counted:
+// the zeros they did not fill would read as tilt and zoom at their ends.
+TEST(ControllerUsbScenario, ShortReportsAreDropped)
+{
+    SCENARIO_ONLY();
+    ControllerManager manager(FastTiming());
+    Recorder recorder(manager);
+    manager.setUseController(true);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.connects() >= 2; }, std::chrono::seconds(20)));
+    manager.setUseController(false);
+    const std::vector<std::string> attempt = {"connected", "ptz 0 50 0 0", "ptz 0 0 0 0", "button 0 21"};
+    const std::vector<std::string> events = recorder.events();
+    ASSERT_GE(events.size(), attempt.size());
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + long(attempt.size())), attempt);
+    EXPECT_GE(Logged("short report dropped, actual_length= 2"), 1);
+}
+
+// kpd4100-no-node.umockdev: the keyboard is listed but its device node is
+// missing, so it cannot be opened: never announced, and the log names the
+// open's own error and the node, not a stand-in error.
+TEST(ControllerUsbScenario, KeyboardThatCannotBeOpenedIsNotAnnounced)
+{
+    SCENARIO_ONLY();
+    ControllerManager manager(FastTiming());
+    Recorder recorder(manager);
+    manager.setUseController(true);
+    ASSERT_TRUE(WaitUntil([&] { return Logged("findDpfpDevice - r =") >= 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(recorder.connects(), 0);
+    EXPECT_GE(Logged("findDpfpDevice - r = LIBUSB_ERROR_NO_DEVICE: /dev/bus/usb/001/005 is gone"), 2);
+    EXPECT_EQ(Logged("LIBUSB_ERROR_OTHER"), 0);
+}
+
+// kpd4100.umockdev with its reports, while another program holds the
+// keyboard's interface (the claim is busy): never announced, nothing read,
+// the claim's error in the log at each attempt.
+TEST(ControllerUsbScenario, KeyboardWhoseInterfaceIsHeldIsNotAnnounced)
+{
+    SCENARIO_ONLY();
+    ControllerManager manager(FastTiming());
+    Recorder recorder(manager);
+    manager.setUseController(true);
+    ASSERT_TRUE(WaitUntil([&] { return Logged("libusb_claim_interface - r =") >= 2; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(recorder.events().empty());
+    EXPECT_GE(Logged("libusb_claim_interface - r = LIBUSB_ERROR_BUSY: another program or driver holds "
+                     "/dev/bus/usb/001/005"),
+              2);
+}
+
 // --- the parent: one child a scenario -----------------------------------------
 
 struct Scenario
@@ -198,6 +319,10 @@ struct Scenario
     const char* test;
     const char* device;
     const char* ioctl; // empty: the device has no script
+    // A second keyboard (device 6) and its script; empty: none.
+    const char* secondDevice = "";
+    const char* secondIoctl = "";
+    const char* variable = ""; // set in the child's environment
 };
 
 TEST(ControllerManagerUsb, ScenariosUnderUmockdev)
@@ -213,17 +338,30 @@ TEST(ControllerManagerUsb, ScenariosUnderUmockdev)
         {"UseControllerFlagStartsAndEndsReading", "kpd4100.umockdev", "kpd4100-reports.ioctl"},
         {"OtherDeviceIsNotOpened", "other-device.umockdev", "kpd4100-reports.ioctl"},
         {"MakerKeyboardNeedsItsVendorId", "maker-keyboard.umockdev", "kpd4100-reports.ioctl"},
+        {"TwoKeyboardsOfOneModelAreBothRead", "kpd4100.umockdev", "kpd4100-reports.ioctl", "kpd4100-second.umockdev",
+         "kpd4100-second-reports.ioctl"},
+        {"ShortReportsAreDropped", "kpd4100.umockdev", "kpd4100-short-reports.ioctl"},
+        {"KeyboardThatCannotBeOpenedIsNotAnnounced", "kpd4100-no-node.umockdev", ""},
+        {"KeyboardWhoseInterfaceIsHeldIsNotAnnounced", "kpd4100.umockdev", "kpd4100-reports.ioctl", "", "",
+         kClaimBusyVariable},
     };
     for (const Scenario& scenario : scenarios) {
         QStringList arguments = {QStringLiteral("--device"), data + QLatin1String(scenario.device)};
         if (*scenario.ioctl)
             arguments << QStringLiteral("--ioctl")
                       << QString::fromLatin1(kDevNode) + QLatin1Char('=') + data + QLatin1String(scenario.ioctl);
+        if (*scenario.secondDevice)
+            arguments << QStringLiteral("--device") << data + QLatin1String(scenario.secondDevice)
+                      << QStringLiteral("--ioctl")
+                      << QString::fromLatin1(kSecondDevNode) + QLatin1Char('=') + data +
+                             QLatin1String(scenario.secondIoctl);
         arguments << QStringLiteral("--") << QCoreApplication::applicationFilePath()
                   << QStringLiteral("--gtest_filter=ControllerUsbScenario.") + QLatin1String(scenario.test);
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kScenarioVariable), QStringLiteral("1"));
+        if (*scenario.variable)
+            environment.insert(QString::fromLatin1(scenario.variable), QStringLiteral("1"));
         // umockdev's preload library comes before the sanitizer's runtime.
         QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
         asan += QString(asan.isEmpty() ? "" : ":") + QStringLiteral("verify_asan_link_order=0");
@@ -270,6 +408,29 @@ TEST(ControllerManager, SupportedKeyboards)
         EXPECT_EQ(manager.findDpfpDevice(c.vendor, c.product), c.supported)
             << std::hex << c.makerVendorId << " " << c.vendor << ":" << c.product;
     }
+}
+
+// What the log says when a keyboard cannot be opened or claimed: libusb's
+// own error, and what it means for that device node.
+TEST(ControllerManager, UsbFailureTextNamesTheCause)
+{
+    if (InScenario())
+        GTEST_SKIP();
+    const QString node = QStringLiteral("/dev/bus/usb/001/005");
+    struct Case
+    {
+        int error;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {LIBUSB_ERROR_ACCESS, "LIBUSB_ERROR_ACCESS: this user may not open /dev/bus/usb/001/005 (see the README's "
+                              "udev rule)"},
+        {LIBUSB_ERROR_NO_DEVICE, "LIBUSB_ERROR_NO_DEVICE: /dev/bus/usb/001/005 is gone (the keyboard was pulled out)"},
+        {LIBUSB_ERROR_BUSY, "LIBUSB_ERROR_BUSY: another program or driver holds /dev/bus/usb/001/005"},
+        {LIBUSB_ERROR_IO, "LIBUSB_ERROR_IO on /dev/bus/usb/001/005"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ControllerManager::usbFailureText(c.error, node).toStdString(), c.text);
 }
 
 TEST(ControllerManager, ModePropertyReachesTheDecoderAndStopIsQuick)

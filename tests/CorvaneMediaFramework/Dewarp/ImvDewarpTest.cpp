@@ -516,3 +516,64 @@ TEST_F(ImvDewarpTest, SleepHoldsFramesUntilWoken)
     dewarp.sleep(false);
     EXPECT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
 }
+
+// What is asked while asleep is carried out on waking: a view mode and a
+// lens change sent meanwhile take effect with the first frame after it.
+TEST_F(ImvDewarpTest, RequestsMadeAsleepTakeEffectOnWaking)
+{
+    Recorder recorder; // outlives the dewarper, whose loop writes into it
+    ImvDewarp dewarp;
+    recorder.attach(dewarp);
+    dewarp.initialize(ImvDewarp::L_Ceiling, "cam", ImvDewarp::V_Single, "", 1.0, 320, 180, false, 0);
+    dewarp.start();
+    ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
+    dewarp.sleep(true);
+    std::this_thread::sleep_for(50ms); // the loop takes the sleep within 33 ms
+    dewarp.setFisheyeParam("another lens", ImvDewarp::L_Wall);
+    dewarp.setViewMode(ImvDewarp::V_Quad);
+    dewarp.pushVideoFrame(makeFrame(512, 512, QVideoFrame::Format_YUV420P), 2000, false);
+    std::this_thread::sleep_for(100ms); // several sleeping passes
+    const size_t setups = [&] {
+        std::lock_guard<std::mutex> lock(recorder.mutex);
+        return recorder.setups.size();
+    }();
+    dewarp.sleep(false);
+    // The wall camera's four default views, from the new lens's set-up.
+    EXPECT_TRUE(recorder.waitPositions({-30, 30, 100, 30, 30, 100, -30, -30, 100, 30, -30, 100}))
+        << "the quad view of the wall camera was not applied on waking";
+    std::lock_guard<std::mutex> lock(recorder.mutex);
+    EXPECT_EQ(recorder.setups.size(), setups + 1);
+    ASSERT_FALSE(recorder.frames.empty());
+    EXPECT_EQ(recorder.frames.back().size(), QSize(320, 180));
+}
+
+// A joystick let go sends speeds of 0: the view stops, nothing is rendered
+// again without new input, and a 1x or point move then runs to its end, as
+// it does while a turn is held.
+TEST_F(ImvDewarpTest, ZeroSpeedIsAStop)
+{
+    Recorder recorder; // outlives the dewarper, whose loop writes into it
+    ImvDewarp dewarp;
+    recorder.attach(dewarp);
+    dewarp.initialize(ImvDewarp::L_Ceiling, "cam", ImvDewarp::V_Single, "", 1.0, 320, 180, false, 0);
+    dewarp.start();
+    ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
+    dewarp.ptzContinuous(1, 40, 0, 0);
+    std::this_thread::sleep_for(100ms);
+    dewarp.ptzContinuous(1, 0, 0, 0);
+    std::this_thread::sleep_for(50ms); // the last tick of the turn
+    const size_t before = recorder.frameCount();
+    std::this_thread::sleep_for(200ms); // six animation intervals
+    EXPECT_EQ(recorder.frameCount(), before) << "a zero-speed move keeps rendering";
+
+    dewarp.ptzZoom1x(1);
+    ASSERT_TRUE(waitFor([&] { return dewarp.finishedAbsoluteMoves() == 1; }, 5000ms))
+        << "a 1x move after a zero-speed move never ends";
+    EXPECT_TRUE(recorder.waitPositions({0, 0, 180}));
+
+    dewarp.ptzContinuous(1, 10, 0, 0);
+    dewarp.ptzPointMove(1, 0.8, 0.5);
+    EXPECT_TRUE(waitFor([&] { return dewarp.finishedAbsoluteMoves() == 2; }, 5000ms))
+        << "a point move while a turn is held never ends";
+    dewarp.ptzStop(1);
+}

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -193,14 +194,18 @@ protected:
         QDir().mkpath(Q(m_dir.file("out")));
     }
 
+    static std::string SourceVideo()
+    {
+        return CorvaneMediaTest::Fixture(
+            "masking-source.h264", "-f lavfi -i testsrc=size=320x240:rate=25,noise=alls=24:allf=t -t 4 -c:v libx264 "
+                                   "-preset ultrafast -crf 10 -g 25 -bf 0 -f h264");
+    }
+
     // A 4 s export of moving test pictures under noise (no two neighbours
     // alike, as in a camera's picture), optionally protected.
     QString Source(const QString& password = QString())
     {
-        const std::string video = CorvaneMediaTest::Fixture(
-            "masking-source.h264", "-f lavfi -i testsrc=size=320x240:rate=25,noise=alls=24:allf=t -t 4 -c:v libx264 "
-                                   "-preset ultrafast -crf 10 -g 25 -bf 0 -f h264");
-        auto pictures = CorvaneMediaTest::VideoPackets(video);
+        auto pictures = CorvaneMediaTest::VideoPackets(SourceVideo());
         EXPECT_EQ(pictures.size(), size_t(kFrames));
         KvxFileParam param;
         param.useDigitalSignature = false;
@@ -414,6 +419,34 @@ TEST_F(MaskingTranscoderTest, SolidMosaicAndExcludeAgainstTheUnmaskedCopy)
     EXPECT_GE(Psnr(mosaicPictures, unmasked, [](int x, int y) { return !InAnyBox(x, y, 16); }), 35.0);
 }
 
+// A range that starts between key frames (one a second here) starts where
+// it was asked, not at the next key frame: the first picture of the copy is
+// the source's picture at 1.48 s.
+TEST_F(MaskingTranscoderTest, ARangeBetweenKeyFramesStartsWhereItWasAsked)
+{
+    const QString source = Source();
+    ASSERT_FALSE(source.isEmpty());
+    Job whole = Plain(source);
+    whole.name = QStringLiteral("Whole.mkv");
+    whole.end = kT0 + 2960;
+    const Outcome all = Run(whole);
+    ASSERT_EQ(all.code, FileWriterBase::NoError);
+    const auto every = Decode(all.path.toStdString());
+    ASSERT_GT(every.size(), 37u);
+
+    Job part = Plain(source);
+    part.name = QStringLiteral("Part.mkv");
+    part.start = kT0 + 1480;
+    part.end = kT0 + 1999; // up to the picture at 2.96 s (the job's margin)
+    const Outcome cut = Run(part);
+    ASSERT_EQ(cut.code, FileWriterBase::NoError);
+    const auto pictures = Decode(cut.path.toStdString());
+    ASSERT_EQ(pictures.size(), 38u) << "pictures 1.48 s to 2.96 s";
+    const std::vector<Picture> first{pictures.front()};
+    const std::vector<Picture> asked{every[37]};
+    EXPECT_GE(Psnr(first, asked, [](int, int) { return true; }), 35.0);
+}
+
 TEST_F(MaskingTranscoderTest, TheSignedKvxOfAProtectedSourceVerifies)
 {
     const QString source = Source(QStringLiteral("Harbour-7"));
@@ -536,11 +569,28 @@ TEST_F(MaskingTranscoderTest, ADamagedSourceEndsTheJob)
     const QString source = Source();
     QFile file(source);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.resize(file.size() / 2));
+    const qint64 cut = file.size() / 2;
+    // The frames' start from the file's index (entry 2: section 2), then
+    // the records as the writer lays them out: a 34-byte header and the
+    // picture.
+    ASSERT_TRUE(file.seek(28));
+    const QByteArray startBytes = file.read(8);
+    qint64 at = qFromBigEndian<qint64>(startBytes.constData());
+    const auto pictures = CorvaneMediaTest::VideoPackets(SourceVideo());
+    size_t whole = 0;
+    while (whole < pictures.size() && at + 34 + qint64(pictures[whole]->dataSize) <= cut)
+        at += 34 + qint64(pictures[whole++]->dataSize);
+    ASSERT_GT(whole, 10u);
+    ASSERT_LT(whole, pictures.size());
+    ASSERT_TRUE(file.resize(cut));
     file.close();
     Job job = Plain(source);
     job.masks = Masks();
+    job.end = kT0 + kFrames * 40;
     const Outcome outcome = Run(job, 200);
     ASSERT_TRUE(outcome.code.has_value());
     EXPECT_EQ(outcome.reports, 1);
+    // Every whole picture before the cut is in the copy.
+    ASSERT_FALSE(outcome.path.isEmpty());
+    EXPECT_EQ(Decode(outcome.path.toStdString()).size(), whole) << outcome.path.toStdString();
 }

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 #include <QString>
 #include <QtEndian>
@@ -254,23 +255,28 @@ TEST_F(KvxReaderTest, DamagedFilesEndReadingCleanly)
     // Sections of the file as written: 1, 2, 4, 5.
     const qint64 framesStart = qFromBigEndian<qint64>(bytes.constData() + 28);
     ASSERT_EQ(qFromBigEndian<qint32>(bytes.constData() + 24), 2);
+    constexpr auto kNoError = MediaControlBase::NoError;
+    constexpr auto kNothing = MediaControlBase::ResourceError; // shown as invalid media
     const struct
     {
         const char* name;
         qint64 at;
         QByteArray bytes;
         qint64 cut;
+        MediaControlBase::Error result;
         size_t frames;
     } cases[] = {
-        {"interrupted", 0, QByteArray(Corvane::Kvx::IndexSize, 0), -1, 0},
-        {"count17", 0, I32(17), -1, 0},
-        {"countNegative", 0, I32(-1), -1, 0},
-        {"framesPastTheFile", 36, I64(size + 1), -1, 0},
-        {"framesBeforeTheIndex", 28, I64(10), -1, 0},
-        {"truncatedMidFrames", -1, {}, framesStart + 400, 0}, // sections past the end are dropped
-        {"secondRecordTooLong", framesStart + 334 + 10, I32(0x7fffffff), -1, 1},
-        {"secondRecordNegative", framesStart + 334 + 10, I32(-5), -1, 1},
-        {"thirdRecordMarker", framesStart + 334 + 198, QByteArray(1, 1), -1, 2},
+        {"interrupted", 0, QByteArray(Corvane::Kvx::IndexSize, 0), -1, kNothing, 0},
+        {"count17", 0, I32(17), -1, kNothing, 0},
+        {"countNegative", 0, I32(-1), -1, kNothing, 0},
+        {"framesPastTheFile", 36, I64(size + 1), -1, kNoError, 30}, // read as a cut file: every record is whole
+        {"framesBeforeTheIndex", 28, I64(10), -1, kNothing, 0},
+        {"truncatedInFirstRecord", -1, {}, framesStart + 300, kNothing, 0},
+        {"truncatedMidFrames", -1, {}, framesStart + 400, kNoError, 1},
+        {"secondRecordTooLong", framesStart + 334 + 10, I32(0x7fffffff), -1, kNoError, 1},
+        {"secondRecordNegative", framesStart + 334 + 10, I32(-5), -1, kNoError, 1},
+        {"thirdRecordMarker", framesStart + 334 + 198, QByteArray(1, 1), -1, kNoError, 2},
+        {"firstRecordMarker", framesStart, QByteArray(1, 1), -1, kNothing, 0},
     };
     for (const auto& c : cases) {
         const QString path = Patched(plain, QString::fromUtf8(c.name) + ".kvx", c.at, c.bytes, c.cut);
@@ -279,8 +285,57 @@ TEST_F(KvxReaderTest, DamagedFilesEndReadingCleanly)
         reader.open(path);
         EXPECT_EQ(reader.run().size(), c.frames) << c.name;
         ASSERT_EQ(results.count(), 1) << c.name;
-        EXPECT_EQ(ResultAt(results, 0), MediaControlBase::NoError) << c.name;
+        EXPECT_EQ(ResultAt(results, 0), c.result) << c.name;
         EXPECT_TRUE(reader.signature().isEmpty()) << c.name;
+    }
+}
+
+// A copy cut short anywhere in its frames plays every whole frame before the
+// cut; the key-frame index and the ranges lost with the end of the file are
+// rebuilt, so seeking and the timeline still work.
+TEST_F(KvxReaderTest, ACutFilePlaysEveryWholeFrameBeforeTheCut)
+{
+    const QString plain = WritePlain();
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const qint64 framesStart = qFromBigEndian<qint64>(bytes.constData() + 28);
+    // One second of the clip: key frame 334, sound 198, other frame 74 bytes.
+    constexpr qint64 kSecond = 334 + 198 + 74;
+    const struct
+    {
+        qint64 cut; // bytes kept after the start of the frames
+        size_t frames;
+        QMap<qint64, qint64> timeline;
+    } cases[] = {
+        {kSecond * 5 + 334 + 10, 16, {{kT0, kT0 + 4500}, {kT0 + 11000, kT0 + 11000}}},
+        {kSecond * 5, 15, {{kT0, kT0 + 4500}}},
+        {kSecond * 10 - 1, 29, {{kT0, kT0 + 4500}, {kT0 + 11000, kT0 + 15000}}},
+        {kSecond * 10 + 20, 30, {{kT0, kT0 + 4500}, {kT0 + 11000, kT0 + 15500}}}, // cut inside the key-frame index
+    };
+    for (const auto& c : cases) {
+        const std::string name = "cut" + std::to_string(c.cut);
+        const QString path = Patched(plain, QString::fromStdString(name) + ".kvx", -1, {}, framesStart + c.cut);
+        Driven<KvxReader> reader;
+        QSignalSpy results(&reader, &KvxReader::openResult);
+        reader.open(path);
+        const Frames frames = reader.run();
+        ASSERT_EQ(results.count(), 1) << name;
+        EXPECT_EQ(ResultAt(results, 0), MediaControlBase::NoError) << name;
+        ASSERT_EQ(frames.size(), c.frames) << name;
+        const Frames clip = Clip();
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i]->timestampMsec, clip[i]->timestampMsec) << name << " frame " << i;
+            EXPECT_EQ(frames[i]->dataSize, clip[i]->dataSize) << name << " frame " << i;
+        }
+        EXPECT_EQ(reader.getTimeline(), c.timeline) << name;
+        if (c.frames > 15) {
+            reader.seek(kT0 + 10000, 1); // forward to the first key frame after the gap
+            const Frames after = reader.run();
+            ASSERT_FALSE(after.empty()) << name;
+            EXPECT_EQ(after.front()->timestampMsec, kT0 + 11000) << name;
+            EXPECT_EQ(after.size(), c.frames - 15) << name;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QSignalSpy>
 #include <QString>
 #include <QTimeZone>
@@ -196,29 +197,68 @@ TEST_F(QelReaderTest, PicturesCarryTheFixedMasksAndTheirOwnRectangles)
 
 TEST_F(QelReaderTest, DamagedBackupsOpenAndEndCleanly)
 {
+    constexpr auto kNothing = MediaControlBase::ResourceError; // shown as invalid media
     const struct
     {
         const char* damage;
+        MediaControlBase::Error result;
         size_t frames;
         int header;
         int keyFrames;
     } cases[] = {
-        {"keyframe-past-tail", 18, 53, 0},
-        {"timeline-past-tail", 0, 60, 6},
-        {"record-past-end", 15, 53, 6},
-        {"mask-count", 18, 53, 6},
-        {"tail-offsets", 0, 60, 0},
+        {"keyframe-past-tail", MediaControlBase::NoError, 18, 53, 0},
+        {"timeline-past-tail", kNothing, 0, 60, 6}, // no information block: records cannot be read
+        {"record-past-end", MediaControlBase::NoError, 15, 53, 6},
+        {"mask-count", MediaControlBase::NoError, 18, 53, 6},
+        {"tail-offsets", kNothing, 0, 60, 0},
     };
     for (const auto& c : cases) {
         Driven<QelReader> reader;
-        const Frames frames = Open(reader, Make("damaged.qel", std::string("--timezone --damage ") + c.damage),
-                                   MediaControlBase::NoError);
+        const Frames frames = Open(reader, Make("damaged.qel", std::string("--timezone --damage ") + c.damage), c.result);
         EXPECT_EQ(frames.size(), c.frames) << c.damage;
         EXPECT_EQ(reader.headerLength(), c.header) << c.damage;
         EXPECT_EQ(reader.keyFrameIndex().size(), c.keyFrames) << c.damage;
     }
     Driven<QelReader> reader;
     Open(reader, QString::fromStdString(m_dir.file("clip.mp4")), MediaControlBase::FormatError);
+}
+
+// Files with nothing to play fail to open instead of showing nothing for
+// ever: empty, random, cut before the tables, a damaged tail.
+TEST_F(QelReaderTest, FilesWithNothingWholeFailToOpen)
+{
+    const QString good = Make("whole.qel", "--timezone");
+    const QByteArray bytes = [&] {
+        QFile file(good);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }();
+    QByteArray random(4096, 0);
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 2654435761u) >> 13);
+    QByteArray tail = bytes;
+    for (int i = 1; i <= 10; ++i)
+        tail[tail.size() - i] = char(0xff);
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"empty", {}},
+        {"random", random},
+        {"cut-in-half", bytes.left(bytes.size() / 2)},
+        {"cut-at-first-record", bytes.left(40)},
+        {"tail", tail},
+    };
+    for (const auto& c : cases) {
+        const QString path = QString::fromStdString(m_dir.file(std::string(c.name) + ".qel"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        Driven<QelReader> reader;
+        EXPECT_TRUE(Open(reader, path, MediaControlBase::ResourceError).empty()) << c.name;
+    }
 }
 
 TEST_F(QelReaderTest, SeeksGoByTheKeyFrameTable)

@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -379,6 +383,62 @@ TEST_F(KvxFileOutContextTest, ExistingFinalNamesGetANumberAndClosedFilesReportOn
     context.CloseFile();
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("CloseFile error. already closed or dataStream losted"));
+}
+
+// The largest file this process may write, for the life of the object: a
+// disk that fills up. Writing past it fails (EFBIG) instead of raising
+// SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+// A file that cannot take its tables and index at close: the close fails,
+// nothing is signed or renamed, and the file keeps its working name, so
+// nothing looks like a finished export.
+TEST_F(KvxFileOutContextTest, AWriteThatFailsAtCloseFailsTheFile)
+{
+    const int64_t t0 = 1709640125000;
+    std::vector<std::shared_ptr<MediaSourceFrameBase>> frames;
+    for (int i = 0; i < 20; ++i)
+        frames.push_back(Video(t0 + i * 100, i % 10 == 0));
+    for (const bool sign : {false, true}) {
+        KvxFileParam param = m_param;
+        param.useDigitalSignature = sign;
+        // Where the frames of such a file end, from one written whole.
+        const int64_t framesEnd = Parse(WriteOne(param, frames)).sections.at(Corvane::Kvx::SectionFrames).second;
+        const QString name = sign ? QStringLiteral("Signed.kvx") : QStringLiteral("Plain.kvx");
+        const QString folder = Q(m_dir.file(sign ? "full-signed" : "full-plain"));
+        KvxFileOutContext context;
+        QSignalSpy failed(&context, &KvxFileOutContext::writeFailed);
+        context.setFileParam(folder, name, param);
+        ASSERT_TRUE(context.InitializeFile());
+        for (const auto& frame : frames)
+            ASSERT_TRUE(context.WriteFrame(frame));
+        {
+            FileSizeLimit limit(static_cast<rlim_t>(framesEnd));
+            context.CloseFile();
+        }
+        ASSERT_EQ(failed.count(), 1) << sign;
+        EXPECT_TRUE(failed.at(0).at(0).toString().startsWith(QStringLiteral("CloseFile error"))) << sign;
+        const QString working = folder + QLatin1Char('/') + name;
+        EXPECT_EQ(context.lastFilePath(), working) << sign;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{name}) << sign;
+        EXPECT_EQ(QFileInfo(working).size(), framesEnd) << sign;
+        EXPECT_NE(Verify(working), SignatureVerifier::Authentic) << sign;
+    }
 }
 
 } // namespace

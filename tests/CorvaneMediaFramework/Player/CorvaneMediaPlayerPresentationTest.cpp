@@ -6,6 +6,7 @@
 #include "../Support/FakeHardware.h"
 #include "../Support/MediaFixtures.h"
 #include "SurfaceSpy.h"
+#include "TestSupport.h"
 
 #include "DecoderManager/DecoderManager.h"
 #include "MediaControl/FFmpegMediaControl.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -174,6 +176,25 @@ TEST(MediaPlayerPresentation, ARefusedNv12SurfaceFallsBackToPlanarFrames)
     EXPECT_TRUE(rig.spy.isActive());
 }
 
+// A surface that draws 32-bit RGB only (the software renderer's picture):
+// the decoder converts from the file's first picture on, so the surface
+// starts once, on BGRA, and every picture is BGRA of the tile's size.
+TEST(MediaPlayerPresentation, ASurfaceThatDrawsRgbOnlyGetsRgbFromTheFirstPicture)
+{
+    PlayerRig rig;
+    rig.spy.refused = {QVideoFrame::Format_YUV420P, QVideoFrame::Format_NV12, QVideoFrame::Format_ARGB32};
+    rig.player.setVideoSurface(&rig.spy);
+    rig.player.updateOutputParam(1.0, 160, 90);
+    rig.openFile("mp4");
+    ASSERT_TRUE(waitFor([&] { return rig.spy.frames.size() >= 10; }));
+    for (const QVideoFrame& frame : rig.spy.frames) {
+        EXPECT_EQ(frame.pixelFormat(), QVideoFrame::Format_BGRA32);
+        EXPECT_EQ(frame.size(), QSize(160, 90));
+    }
+    ASSERT_EQ(rig.spy.starts.size(), 1u);
+    EXPECT_EQ(rig.spy.starts.front().pixelFormat(), QVideoFrame::Format_BGRA32);
+}
+
 TEST(MediaPlayerPresentation, ANv12FrameOnARefusingSurfaceKeepsItsPixels)
 {
     CorvaneMediaPlayer player;
@@ -298,11 +319,18 @@ TEST(MediaPlayerPresentation, CloseGivesNoMediaAndClosedOnce)
 
 TEST(MediaPlayerPresentation, OwnContainersOpenTheirControls)
 {
-    // Files that are not there: the control is made, its reader says why.
-    for (const char* name : {"/nonexistent/export.KVX", "/nonexistent/backup.qel"}) {
+    // Files that are not there, and files with nothing to play: the control
+    // is made, its reader says why, and the tile shows invalid media rather
+    // than loading for ever.
+    CorvaneTest::TempDir dir;
+    CorvaneTest::WriteFile(dir.file("empty.kvx"), "");
+    CorvaneTest::WriteFile(dir.file("noise.qel"), std::string(3000, '\x5a'));
+    for (const std::string& name :
+         {std::string("/nonexistent/export.KVX"), std::string("/nonexistent/backup.qel"), dir.file("empty.kvx"),
+          dir.file("noise.qel")}) {
         CorvaneMediaPlayer player;
         QSignalSpy results(&player, &CorvaneMediaPlayer::openResult);
-        player.setLocalResourceType(QUrl::fromLocalFile(QString::fromUtf8(name)));
+        player.setLocalResourceType(QUrl::fromLocalFile(QString::fromStdString(name)));
         player.open();
         EXPECT_TRUE(player.hasControl()) << name;
         ASSERT_TRUE(waitFor([&] { return results.count() == 1; })) << name;

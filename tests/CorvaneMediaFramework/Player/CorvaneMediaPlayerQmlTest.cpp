@@ -2,9 +2,11 @@
 
 #include "AudioInputManager.h"
 #include "AudioOutputManager.h"
+#include "Controller/ControllerManager.h"
 #include "Player/CorvaneMediaPlayer.h"
 #include "Player/MediaFrameworkRegistration.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -89,6 +91,41 @@ TEST(MediaPlayerQml, TheAudioManagersAreCreatableTypes)
     // Made in QML, not the process-wide instances the players use.
     EXPECT_NE(output, AudioOutputManager::instance());
     EXPECT_NE(input, AudioInputManager::instance());
+}
+
+// The USB keyboard has one manager a process (one thread on the bus): QML
+// reaches that one by its type name and cannot make a second.
+TEST(MediaPlayerQml, TheKeyboardManagerIsTheProcessWideOne)
+{
+    registerMediaFrameworkTypes();
+    auto engine = std::make_unique<QQmlEngine>();
+    QQmlComponent component(engine.get());
+    component.setData(R"(
+        import QtQml 2.15
+        import CorvaneMediaFramework 1.0
+        QtObject {
+            property QtObject manager: ControllerManager
+        })",
+                      QUrl(QStringLiteral("qrc:/ControllerManagerTest.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    ASSERT_NE(ControllerManager::instance(), nullptr);
+    EXPECT_EQ(root->property("manager").value<QObject*>(), ControllerManager::instance());
+
+    QQmlComponent second(engine.get());
+    second.setData(R"(
+        import QtQml 2.15
+        import CorvaneMediaFramework 1.0
+        ControllerManager {})",
+                   QUrl(QStringLiteral("qrc:/SecondControllerManagerTest.qml")));
+    std::unique_ptr<QObject> made(second.create());
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(second.isError());
+    // The engine does not own (or delete) the process-wide manager.
+    const QPointer<ControllerManager> manager = ControllerManager::instance();
+    root.reset();
+    engine.reset();
+    EXPECT_FALSE(manager.isNull());
 }
 
 } // namespace

@@ -59,7 +59,14 @@ public:
     void play() override { log.push_back("play"); paused = false; }
     void pause() override { log.push_back("pause"); paused = true; }
     void step(bool forward) override { log.push_back(forward ? "step+" : "step-"); }
-    void setSpeed(float speed) override { log.push_back("speed " + std::to_string(int(speed * 10))); rate = speed; }
+    // A recorder's new speed plays (a paused camera too); a file keeps its state.
+    void setSpeed(float speed) override
+    {
+        log.push_back("speed " + std::to_string(int(speed * 10)));
+        rate = speed;
+        if (kind == Camera)
+            paused = false;
+    }
     void updatePlaybackStatus(bool p, float speed, int t, bool wait) override
     {
         log.push_back(std::string("state ") + (p ? "paused" : "playing") + " t" + std::to_string(t)
@@ -150,10 +157,56 @@ TEST_F(LinkedPlayback, SeekInLinkedModeOpensLiveCamerasOnTheirRecordersTrack)
     auto* nvr2First = add(FakeTile::Camera, "nvr2", true, 800, 7);
     auto* nvr2Live = add(FakeTile::Camera, "nvr2", false, 60);
     grid.mediaSeek(target, 5000, 2);
-    EXPECT_EQ(target->log, (Log{"seek 5000", "seek 5000"}));
+    EXPECT_EQ(target->log, (Log{"seek 5000"}));
     EXPECT_EQ(sibling->log, (Log{"open playback 5000 t2", "state playing t2 wait"}));
     EXPECT_EQ(nvr2Live->log, (Log{"open playback 5000 t7", "state playing t7 wait"}));
-    EXPECT_EQ(nvr2First->log, Log{"seek 5000"});
+    EXPECT_EQ(nvr2First->log, (Log{"state playing t7 wait", "seek 5000"}));
+}
+
+// Linked tiles of two recorders: every command reaches each recorder once,
+// through its representative (the target on its own recorder), carrying
+// the target's moment, speed and pause state; the other tiles only take the
+// state, as their recorder moves them.
+TEST_F(LinkedPlayback, EveryCommandReachesEachRecorderOnce)
+{
+    struct Case {
+        const char* command;
+        Log target;
+        Log nvr2First;
+    } const cases[] = {
+        {"seek", {"seek 5000"}, {"state playing t-1 wait", "seek 5000"}},
+        {"play", {"play"}, {"state playing t-1 wait", "seek 1000"}},
+        {"speed", {"speed 40"}, {"state playing t-1 wait", "seek 1000"}},
+        {"pause", {"pause"}, {"pause"}},
+    };
+    for (const Case& c : cases) {
+        tiles.clear();
+        auto* target = add(FakeTile::Camera, "nvr1", true, 1000);
+        auto* sibling = add(FakeTile::Camera, "nvr1", true, 1000);
+        auto* nvr2First = add(FakeTile::Camera, "nvr2", true, 900);
+        auto* nvr2Second = add(FakeTile::Camera, "nvr2", true, 900);
+        for (auto* tile : {target, sibling, nvr2First, nvr2Second})
+            tile->paused = std::string(c.command) == "play";
+        const std::string command = c.command;
+        if (command == "seek")
+            grid.mediaSeek(target, 5000, -1);
+        else if (command == "play")
+            grid.mediaPlay(target);
+        else if (command == "speed")
+            grid.mediaSetSpeed(target, 4.0f);
+        else
+            grid.mediaPause(target);
+        EXPECT_EQ(target->log, c.target) << c.command;
+        EXPECT_EQ(nvr2First->log, c.nvr2First) << c.command;
+        for (auto* other : {sibling, nvr2Second}) {
+            ASSERT_EQ(other->log.size(), 1u) << c.command;
+            EXPECT_EQ(other->log.front().rfind("state ", 0), 0u) << c.command << ": " << other->log.front();
+        }
+        for (auto* tile : {target, sibling, nvr2First, nvr2Second}) {
+            EXPECT_EQ(tile->paused, command == "pause") << c.command;
+            EXPECT_FLOAT_EQ(tile->rate, command == "speed" ? 4.0f : 1.0f) << c.command;
+        }
+    }
 }
 
 TEST_F(LinkedPlayback, SeekOnAnotherTrackReopensTheTarget)
@@ -184,15 +237,26 @@ TEST_F(LinkedPlayback, SteppingThreeRecordersSendsThreeSteps)
     EXPECT_EQ(a->log, Log{"state playing t-1"});
 }
 
-TEST_F(LinkedPlayback, SpeedOfAPausedTargetPlaysItFirstAndLinksTheOthers)
+// The new speed of a paused camera plays it, in one command to its
+// recorder; a paused file plays first, then takes the speed.
+TEST_F(LinkedPlayback, SpeedOfAPausedTargetPlaysItAndLinksTheOthers)
 {
     auto* target = add(FakeTile::Camera, "nvr1", true, 1000);
     auto* other = add(FakeTile::Camera, "nvr2", true, 900);
     target->paused = true;
     other->paused = true;
     grid.mediaSetSpeed(target, 2.0f);
-    EXPECT_EQ(target->log, (Log{"play", "speed 20", "seek 1000"}));
-    EXPECT_EQ(other->log, (Log{"speed 20", "play", "seek 1000"}));
+    EXPECT_EQ(target->log, (Log{"speed 20"}));
+    EXPECT_EQ(other->log, (Log{"state playing t-1 wait", "seek 1000"}));
+    EXPECT_FALSE(target->paused);
+    EXPECT_FALSE(other->paused);
+    EXPECT_FLOAT_EQ(other->rate, 2.0f);
+
+    tiles.clear();
+    auto* file = add(FakeTile::File, "", true, 1000);
+    file->paused = true;
+    grid.mediaSetSpeed(file, 2.0f);
+    EXPECT_EQ(file->log, (Log{"play", "speed 20"}));
 }
 
 // Sixteen tiles of one recorder, linked: the recorder plays its session's

@@ -36,6 +36,8 @@ TEST(SystemDateView, TimeZoneStep)
     const Case cases[] = {
         {"2026-07-01 12:00:00", "CET-1CEST,M3.5.0,M10.5.0/3", "True", -60, 3, 29, 2, 0, 10, 25, 3, 0},
         {"2026-03-08 06:00:00", "EST5EDT,M3.2.0/2,M11.1.0/2", "True", 300, 3, 8, 2, 0, 11, 1, 2, 0},
+        // An explicit DST offset and a start time with minutes.
+        {"2026-03-08 06:00:00", "EST5EDT4,M3.2.0/2:30,M11.1.0/2", "True", 300, 3, 8, 2, 30, 11, 1, 2, 0},
         {"2027-03-08 06:00:00", "EST5EDT,M3.2.0/2,M11.1.0/2", "true", 300, 3, 14, 2, 0, 11, 7, 2, 0},
         {"2026-03-08 06:00:00", "EST5EDT,M3.2.0/2,M11.1.0/2", "False", 300, 0, 0, 0, 0, 0, 0, 0, 0},
         {"2026-01-15 09:30:00", "KST-9", "False", -540, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -75,6 +77,18 @@ TEST(SystemDateView, UnreadableTimesFailTheView)
         {"2026-01-15 09:30:00", "EST5EDT,M13.9.9,M11.1.0"},
         {"2026-01-15 09:30:00", "EST5EDT,J999,J0"},
         {"2026-01-15 09:30:00", "EST99999999999EDT"},
+        // Characters below '0' inside a number overflowed Boost's number
+        // conversion (undefined behaviour), in the date, the time and the
+        // zone rule alike; a rule cut inside an M part read past its parts.
+        {"!00000-01-15 09:30:00", "KST-9"},
+        {"2026-01-15 09:!00000", "KST-9"},
+        {"2026-01-15 09:30:00", "EST5:!00000"},
+        {"2026-01-15 09:30:00", "EST5EDT,M!00000.1.0,M11.1.0"},
+        {"2026-01-15 09:30:00", "EST5EDT,M3.2.0/2:!00000,M11.1.0"},
+        {"2026-01-15 09:30:00", "EST5EDT,M3.2./00000,M11.1.0"},
+        {"2026-01-15 09:30:00", "EST5EDT,M3,M11.1.0"},
+        {"2026-01-15 \xff" "9:30:00", "KST-9"},
+        {"2026-01-15 09:30:00", "<+09>-9"},
     };
     for (const auto& [utc, zone] : cases) {
         SCOPED_TRACE(std::string(utc) + " | " + zone);

@@ -38,6 +38,7 @@ Rectangle {
                 color: current ? "#3a3a3a" : (tabMouse.containsMouse ? "#2c2c2c" : "#242424")
 
                 Text {
+                    textFormat: Text.PlainText
                     id: tabText
                     objectName: "layoutTabText"
                     anchors { left: parent.left; right: closeButton.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
@@ -58,6 +59,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: closeButton
                     objectName: "layoutTabClose"
                     anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }

@@ -2,9 +2,10 @@ import QtQuick 2.15
 import Corvane.Define 1.0
 
 // What one tab shows: a layout in its own viewing grid, or a sequence in two
-// grids, one shown while the other is prepared. Only a shown page holds
-// streams: a page that is hidden closes its tiles' media and opens them
-// again when it is shown, keeping its tiles and unsaved edits.
+// grids, one shown while the other is prepared. Only a shown page opens
+// streams: the tiles of a hidden page go to sleep (their grid's own sleep
+// time) and wake where they were when it is shown, a tile in playback at
+// its position; its tiles and unsaved edits stay.
 Item {
     id: page
     objectName: "layoutTabPage_" + uuid
@@ -141,7 +142,7 @@ Item {
             if (shown)
                 grids[i].restoreMedia()
             else
-                grids[i].releaseMedia()
+                grids[i].suspendMedia()
         }
     }
 
@@ -169,7 +170,7 @@ Item {
         item.displayOsd = Qt.binding(function () { return page.displayOsd })
         item.actions = Qt.binding(function () { return page.actions })
         if (!page.shown)
-            item.releaseMedia()
+            item.suspendMedia()
     }
 
     Connections {

@@ -1,6 +1,6 @@
 // The automatic mask tracker on a worker: it follows a moving square on an
-// 8-bit luma plane, passes pictures through while idle, paused or in other
-// formats, keeps only the newest waiting picture, and loses (never throws
+// 8-bit luma plane of every 4:2:0 layout and range, passes pictures through
+// while idle, paused or in other formats, keeps only the newest waiting picture, and loses (never throws
 // on) a start box without area in the picture.
 
 #include "Masking/AutoTracker/CvAutoTracker.h"
@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 using Corvane::Media::CvAutoTracker;
@@ -119,16 +120,45 @@ TEST_F(CvAutoTrackerTest, FollowsAMovingSquare)
     EXPECT_EQ(Push(Picture(100, 100), 6040).result.first, ObjectTracker::kNotFollowing);
 }
 
-TEST_F(CvAutoTrackerTest, OtherPicturesPassThroughWithoutAResult)
+// Every 4:2:0 layout is tracked on its luma plane, limited or full range
+// (the JPEG flag, as pictures of MJPEG sources come); other layouts pass
+// through without a result. Each case tracks the square over a few
+// pictures from a fresh start.
+TEST_F(CvAutoTrackerTest, FourTwoZeroPicturesOfEveryLayoutAndRangeAreTracked)
 {
+    struct Case
+    {
+        QVideoFrame::PixelFormat format;
+        bool jpeg;
+        bool tracked;
+    };
+    const std::vector<Case> cases = {
+        {QVideoFrame::Format_YUV420P, false, true}, {QVideoFrame::Format_YUV420P, true, true},
+        {QVideoFrame::Format_NV12, false, true},    {QVideoFrame::Format_NV12, true, true},
+        {QVideoFrame::Format_NV21, false, true},    {QVideoFrame::Format_YV12, true, true},
+        {QVideoFrame::Format_IMC1, false, true},    {QVideoFrame::Format_IMC4, false, true},
+        {QVideoFrame::Format_RGB32, false, false},  {QVideoFrame::Format_UYVY, false, false},
+        {QVideoFrame::Format_YUV422P, false, false},
+    };
     tracker.start();
-    tracker.InitTracker(1, Square(40, 60));
     tracker.startTracking();
-    const Received jpeg = Push(Picture(40, 60), 100, true);
-    EXPECT_TRUE(jpeg.jpeg);
-    EXPECT_EQ(jpeg.result.first, -1);
-    EXPECT_EQ(Push(Picture(40, 60, QVideoFrame::Format_NV12), 200).result.first, -1);
-    EXPECT_EQ(Push(Picture(40, 60), 300).result.first, 1);
+    qlonglong time = 0;
+    int mask = 0;
+    for (const Case& c : cases) {
+        ++mask;
+        tracker.InitTracker(mask, Square(40, 60));
+        for (int i = 0; i < 4; ++i) {
+            const Received got = Push(Picture(40 + i * 5, 60 + i * 3, c.format), time += 40, c.jpeg);
+            EXPECT_EQ(got.jpeg, c.jpeg);
+            EXPECT_EQ(got.result.first, c.tracked ? mask : -1) << c.format << " jpeg " << c.jpeg << " picture " << i;
+            if (c.tracked)
+                EXPECT_NEAR(got.result.second.x() * kWidth, 40 + i * 5, 6) << c.format << " picture " << i;
+        }
+    }
+    EXPECT_TRUE(CvAutoTracker::hasLumaPlane(QVideoFrame::Format_IMC2));
+    EXPECT_TRUE(CvAutoTracker::hasLumaPlane(QVideoFrame::Format_IMC3));
+    EXPECT_FALSE(CvAutoTracker::hasLumaPlane(QVideoFrame::Format_Jpeg));
+    EXPECT_FALSE(CvAutoTracker::hasLumaPlane(QVideoFrame::Format_Invalid));
 }
 
 TEST_F(CvAutoTrackerTest, BoxesWithoutAreaInThePictureAreLostNotThrown)

@@ -96,9 +96,33 @@ TEST_F(LayoutTreeFixture, NodeData)
     EXPECT_EQ(model.getItemInfo(QStringLiteral("i-4")), nullptr);
     EXPECT_EQ(model.getItemInfo(QStringLiteral("i-7")), nullptr);
 
+    EXPECT_EQ(camera->deviceUuid(), QStringLiteral("d-1"));
+    // The next item of the same device, and one of another device, get
+    // their own device's texts.
+    auto* second = qobject_cast<DeviceTreeItemInfo*>(model.getItemInfo(QStringLiteral("i-8")));
+    auto* other = qobject_cast<DeviceTreeItemInfo*>(model.getItemInfo(QStringLiteral("i-10")));
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(second->uuid(), QStringLiteral("d-1_1"));
+    EXPECT_EQ(second->deviceUuid(), QStringLiteral("d-1"));
+    EXPECT_EQ(other->uuid(), QStringLiteral("d-2_1"));
+    EXPECT_EQ(other->deviceUuid(), QStringLiteral("d-2"));
+
     auto* layout = qobject_cast<LayoutTreeItemInfo*>(model.getItemInfo(QStringLiteral("L1")));
     ASSERT_NE(layout, nullptr);
+    // The layout's node and the step that shows it start their view models
+    // from the same record, each its own model.
+    TreeItemModel* tour = model.sequenceRoot()->child(0);
+    ASSERT_EQ(tour->childCount(), 2);
+    auto* step = qobject_cast<LayoutTreeItemInfo*>(tour->child(0)->itemInfo());
+    ASSERT_NE(step, nullptr);
+    EXPECT_FALSE(step->hasLayoutViewModel());
+    EXPECT_EQ(step->layoutViewModel()->layoutId(), QStringLiteral("L1"));
+    EXPECT_EQ(step->layoutViewModel()->name(), QStringLiteral("Lobby"));
+    EXPECT_FALSE(layout->hasLayoutViewModel());
     EXPECT_EQ(layout->layoutViewModel()->layoutId(), QStringLiteral("L1"));
+    EXPECT_EQ(layout->layoutViewModel()->name(), QStringLiteral("Lobby"));
+    EXPECT_NE(layout->layoutViewModel(), step->layoutViewModel());
     EXPECT_TRUE(layout->saveStatus());
 
     model.clear();

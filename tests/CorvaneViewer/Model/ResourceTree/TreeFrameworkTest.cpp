@@ -1,6 +1,7 @@
 // The tree framework's edges: payload defaults and their always-notify
 // setters, the node's row bookkeeping, a layout payload that refuses a file
-// its layout cannot show, and the teardown of a large tree with its model.
+// its layout cannot show, and the teardown of a large tree with its model
+// and while the model lives.
 
 #include <BaseTreeItemInfo.h>
 #include <BaseTreeModel.h>
@@ -52,6 +53,13 @@ public:
             for (int l = 0; l < leaves; ++l)
                 group->appendChild(new TreeItemModel(new CountedInfo(this), group));
         }
+    }
+    // The whole tree dropped while the model lives, as clear() does.
+    void clearTree()
+    {
+        beginResetModel();
+        retireTree();
+        endResetModel();
     }
     // The model's own removal of one node, as the trees announce it.
     void removeFirstLeaf()
@@ -128,6 +136,39 @@ TEST(TreeFramework, ModelTeardownDeletesEveryPayloadOnceAndAtOnce)
     EXPECT_EQ(CountedInfo::deleted, kPayloads);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(CountedInfo::deleted, kPayloads);
+}
+
+// A tree dropped while its model lives keeps every payload to the end of
+// the event-loop turn (a delegate may still read one), then deletes each
+// once; a model closed before that turn ends deletes them with it.
+TEST(TreeFramework, ClearedTreeKeepsPayloadsToTheEndOfTheTurnAndDeletesEachOnce)
+{
+    constexpr int kGroups = 50;
+    constexpr int kLeaves = 40;
+    constexpr int kPayloads = 1 + kGroups + kGroups * kLeaves;
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "model closed before the turn ends" : "turn ends first");
+        CountedInfo::alive = 0;
+        CountedInfo::deleted = 0;
+        auto* tree = new LargeTree(kGroups, kLeaves);
+        {
+            QAbstractItemModelTester tester(tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
+            ASSERT_EQ(CountedInfo::alive, kPayloads);
+            tree->clearTree();
+            EXPECT_EQ(tree->rootItem(), nullptr);
+            EXPECT_EQ(tree->rowCount(), 0);
+            EXPECT_EQ(CountedInfo::deleted, 0);
+        }
+        if (!closeFirst) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(CountedInfo::alive, 0);
+            EXPECT_EQ(CountedInfo::deleted, kPayloads);
+        }
+        delete tree;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(CountedInfo::alive, 0);
+        EXPECT_EQ(CountedInfo::deleted, kPayloads);
+    }
 }
 
 TEST(TreeFramework, LayoutPayloadRefusesAFileItsLayoutCannotShow)

@@ -99,11 +99,11 @@ TEST(TreeMenus, EachMenuShowsItsEntriesAndEachEntryMakesItsCall)
                      "resourceMenuConnect=connectDevices([d-1],true)", "resourceMenuDisconnect=connectDevices([d-1],false)"}
              + kSort + kExpand},
         {"camera, operator", Tree::Resource, {cam}, kOperator, "cameraMenu",
-         QStringList{"resourceMenuOpen=openItem(d-1_2,4)", "resourceMenuOpenNewWindow=openMediaInNewWindow(4,d-1,2)",
-                     "resourceMenuEventLog=openEventLog([d-1_2])"} + kSort + kExpand},
+         QStringList{"resourceMenuOpen=openItem(d-1_2,4)", "resourceMenuOpenNewWindow=openMediaInNewWindow(4,d-1,2)"}
+             + kSort + kExpand},
         {"camera, searches off", Tree::Resource, {cam}, {false, true, false}, "cameraMenu",
-         QStringList{"resourceMenuOpen=openItem(d-1_2,4)", "resourceMenuOpenNewWindow=openMediaInNewWindow(4,d-1,2)",
-                     "resourceMenuEventLog=openEventLog([d-1_2])"} + kSort + kExpand,
+         QStringList{"resourceMenuOpen=openItem(d-1_2,4)", "resourceMenuOpenNewWindow=openMediaInNewWindow(4,d-1,2)"}
+             + kSort + kExpand,
          [](TreeMenuContext& c) { c.searchEnabled = false; }},
         {"web page, no groups", Tree::Resource, {web}, kAdmin, "webpageMenu",
          QStringList{"resourceMenuOpen=openItem(w-1,12)", "resourceMenuOpenNewWindow=openItemsInNewWindow(1)",
@@ -148,7 +148,7 @@ TEST(TreeMenus, EachMenuShowsItsEntriesAndEachEntryMakesItsCall)
              + kExpand},
         {"layout's camera, operator", Tree::Layout, {cam}, kOperator, "layoutTreeCameraMenu",
          QStringList{"resourceMenuOpen=openItem(d-1_2,4)", "resourceMenuOpenNewWindow=openMediaInNewWindow(4,d-1,2)",
-                     "resourceMenuDelete=deleteItems(true)", "resourceMenuEventLog=openEventLog([d-1_2])"} + kExpand},
+                     "resourceMenuDelete=deleteItems(true)"} + kExpand},
         {"layout's web page", Tree::Layout, {web}, kAdmin, "layoutTreeWebpageMenu",
          QStringList{"resourceMenuOpen=openItem(w-1,12)", "resourceMenuOpenNewWindow=openItemsInNewWindow(1)",
                      "resourceMenuDelete=deleteItems(true)", "resourceMenuEdit=editWebpage(w-1)"} + kExpand},

@@ -186,7 +186,9 @@ TEST_F(AuditLogTest, FiltersReadEachRowsOwnRecord)
 TEST_F(AuditLogTest, CsvLinesHaveFiveFields)
 {
     ASSERT_TRUE(Search());
+    QSignalSpy exported(m_model.get(), &AuditLogViewModel::exportFinished);
     ASSERT_TRUE(m_model->exportCSV(m_dir.path(), "audit.csv"));
+    ASSERT_TRUE(exported.count() > 0 || exported.wait(10000));
     const QList<QByteArray> lines = ReadFile(m_dir.filePath("audit.csv")).split('\n');
     ASSERT_EQ(lines.size(), 7); // header, five rows, the empty rest after the last "\n"
     EXPECT_EQ(lines.at(0), QByteArray("\xEF\xBB\xBF") + "Date&Time,User,Device Name,Log Type,Decsription");

@@ -182,7 +182,10 @@ TEST_F(EventLogTest, CsvHoldsTheShownRowsQuotedWhereNeeded)
     const QString date1 = Corvane::Viewer::CsvField(Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(3000));
     const QString date2 = Corvane::Viewer::CsvField(Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(2000));
     const QString date3 = Corvane::Viewer::CsvField(Corvane::QLocaleManager::getInstance()->getDateTimeFromMsec(1000));
+    QSignalSpy exported(m_model.get(), &EventLogViewModel::exportFinished);
     ASSERT_TRUE(m_model->exportCSV(m_dir.path(), "out.csv"));
+    ASSERT_TRUE(exported.count() > 0 || exported.wait(10000));
+    EXPECT_TRUE(exported.takeFirst().at(0).toBool());
     const QByteArray expected = QByteArray("\xEF\xBB\xBF") + "Date&Time,Device Name,Event Type,Decsription\n" +
                                 date1.toUtf8() + ",Lobby,MotionDetection,\"a=x,y , b=say \"\"hi\"\"\"\n" +
                                 date2.toUtf8() + ",Yard,Tampering,\"note=line\nbreak\"\n" + date3.toUtf8() +
@@ -193,9 +196,15 @@ TEST_F(EventLogTest, CsvHoldsTheShownRowsQuotedWhereNeeded)
     m_model->filter({}, {"None"}, QString());
     EXPECT_EQ(m_model->totalCount(), 0);
     ASSERT_TRUE(m_model->exportCSV(m_dir.path(), "empty.csv"));
+    ASSERT_TRUE(exported.count() > 0 || exported.wait(10000));
+    EXPECT_TRUE(exported.takeFirst().at(0).toBool());
     EXPECT_EQ(ReadFile(m_dir.filePath("empty.csv")),
               QByteArray("\xEF\xBB\xBF") + "Date&Time,Device Name,Event Type,Decsription\n");
     EXPECT_FALSE(m_model->exportCSV(m_dir.filePath("missing/folder"), "x.csv"));
+    ASSERT_EQ(exported.count(), 1); // says why at once
+    EXPECT_FALSE(exported.at(0).at(0).toBool());
+    EXPECT_EQ(exported.at(0).at(1).toString(), m_dir.filePath("missing/folder/x.csv"));
+    EXPECT_FALSE(exported.at(0).at(2).toString().isEmpty());
 }
 
 TEST_F(EventLogTest, HoverNotifiesTheRowsBetween)

@@ -82,7 +82,9 @@ TEST(RealCoreLogTest, TablesReadWhatTheCoreWrote)
     const std::string description = events.data(events.index(1, 4)).toString().toStdString();
     EXPECT_EQ(description, "Note=a,b \"c\"\nd , Cmd==1+1");
     QTemporaryDir dir;
+    QSignalSpy exported(&events, &EventLogViewModel::exportFinished);
     ASSERT_TRUE(events.exportCSV(dir.path(), "events.csv"));
+    ASSERT_TRUE(exported.count() > 0 || exported.wait(10000));
     const QByteArray csv = ReadFile(dir.filePath("events.csv"));
     EXPECT_TRUE(csv.endsWith(",Dock [Deleted],MotionDetection,\"Note=a,b \"\"c\"\"\nd , Cmd==1+1\"\n"))
         << csv.constData();

@@ -175,8 +175,12 @@ TEST_F(GridListViewModelTest, ExportQuotesFieldsAndDisarmsFormulas)
     list[0].personGender = {"Male"};
     Load();
     QTemporaryDir folder;
+    QSignalSpy exported(&model, &GridListViewModel::exportFinished);
     EXPECT_TRUE(model.exportCSV(folder.path(), "grid.csv"));
     EXPECT_FALSE(model.exportCSV(folder.path() + "/missing", "grid.csv"));
+    ASSERT_TRUE(exported.count() > 1 || exported.wait(10000));
+    EXPECT_FALSE(exported.at(0).at(0).toBool()); // the missing folder, at once
+    EXPECT_TRUE(exported.at(1).at(0).toBool());
     QFile file(folder.path() + "/grid.csv");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -4,14 +4,17 @@ import Qt.labs.platform 1.1 as Platform
 import CorvaneStyle 1.0
 
 // The table part the log pages share: the table over a log table model, the
-// result count, the export button with its save dialog, and the busy
-// indicator that opens when a search has not finished within 200 ms.
+// result count, the export button with its save dialog and the message that
+// says why an export could not be written, and the busy indicator that
+// opens when a search has not finished within 200 ms.
 Item {
     id: panel
 
     property var tableModel
     property alias table: table
     property var columns: []
+    // The columns fitted to the table's width (CorvaneTable.fitColumns).
+    property bool fitColumns: false
     property Component cellDelegate
     property bool exportVisible: true
     property string filePrefix: "EventLog_"
@@ -32,6 +35,7 @@ Item {
         anchors { top: parent.top; left: parent.left; right: parent.right; bottom: footer.top; bottomMargin: 6 }
         model: panel.tableModel
         columns: panel.columns
+        fitColumns: panel.fitColumns
         descendingFirst: true
         cellDelegate: panel.cellDelegate
     }
@@ -41,6 +45,7 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 36
         Text {
+            textFormat: Text.PlainText
             objectName: "logResultCount"
             anchors.verticalCenter: parent.verticalCenter
             text: (panel.tableModel ? Number(panel.tableModel.totalCount).toLocaleString(Qt.locale("en_US"), "f", 0) : "0")
@@ -69,11 +74,29 @@ Item {
         acceptLabel: qsTranslate("CorvaneLinguist", "Export")
         rejectLabel: qsTranslate("CorvaneLinguist", "Cancel")
         nameFilters: ["Comma-Separated Values (*.csv)"]
+        // The file chosen is written: its folder and its name.
         onAccepted: {
             if (typeof filePathConveter === "undefined" || !filePathConveter || !panel.tableModel)
                 return
-            panel.tableModel.exportCSV(filePathConveter.getPathByUrl(file), filePathConveter.getFileNameByUrl(file))
+            const url = file.toString()
+            panel.tableModel.exportCSV(filePathConveter.getPathByUrl(url.substring(0, url.lastIndexOf("/") + 1)),
+                                       filePathConveter.getFileNameByUrl(file))
         }
+    }
+
+    Connections {
+        target: panel.tableModel
+        ignoreUnknownSignals: true
+        function onExportFinished(ok, filePath, error) {
+            if (!ok)
+                exportFailure.show(qsTranslate("CorvaneLinguist", "The file could not be written.") + "\n"
+                                   + filePath + "\n" + error)
+        }
+    }
+
+    CorvaneMessageDialog {
+        id: exportFailure
+        objectName: "logExportFailure"
     }
 
     Popup {

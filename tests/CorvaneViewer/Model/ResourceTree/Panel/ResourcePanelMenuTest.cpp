@@ -478,6 +478,19 @@ TEST_F(ResourcePanelMenus, EntriesOfferedOnlyWhereTheyApply)
     m_rights.insert(QStringLiteral("isAdmin"), false);
     Pump();
     EXPECT_EQ(OpenMenu({QString::fromStdString(NilId)}), nullptr) << "a root menu for an operator";
+    // An operator's camera menu leads nowhere into the set-up and changes
+    // nothing of the installation.
+    QObject* camera = OpenMenu({QStringLiteral("d-1_1")});
+    ASSERT_NE(camera, nullptr);
+    for (const char* name : {"resourceMenuEventLog", "resourceMenuCameraSettings", "resourceMenuNvrSettings",
+                             "resourceMenuConnect", "resourceMenuDisconnect", "resourceMenuDelete",
+                             "resourceMenuRename"}) {
+        QQuickItem* entry = Entry(camera, QString::fromLatin1(name));
+        EXPECT_FALSE(entry && entry->isVisible() && entry->height() > 0) << name;
+    }
+    QQuickItem* open = Entry(camera, QStringLiteral("resourceMenuOpen"));
+    EXPECT_TRUE(open && open->isVisible() && open->height() > 0) << "the operator's own entries stay";
+    QMetaObject::invokeMethod(panel()->findChild<QObject*>(QStringLiteral("resourceContextMenu")), "close");
 }
 
 // Every function the trees' menus call is one the real resource panel has.
