@@ -62,10 +62,14 @@ struct Declared
     QString type;
 };
 
+// By class name: a QML type's name ("Button_QMLTYPE_536") is its own for
+// the whole run, while the address of a freed type's meta-object may be
+// taken by another's.
 const Declared& declaredOf(const QMetaObject* meta)
 {
-    static QHash<const QMetaObject*, Declared> cache;
-    auto found = cache.find(meta);
+    static QHash<QByteArray, Declared> cache;
+    const QByteArray key(meta->className());
+    auto found = cache.find(key);
     if (found != cache.end())
         return *found;
     Declared declared;
@@ -89,7 +93,7 @@ const Declared& declaredOf(const QMetaObject* meta)
             declared.bySignalIndex.insert(signalIndex, method);
         ++signalIndex;
     }
-    return *cache.insert(meta, declared);
+    return *cache.insert(key, declared);
 }
 
 QMutex lock;
