@@ -42,8 +42,8 @@ struct TimelineMenuContext
 
 // The timeline's menus, drawn by ModelMenu: the menu of a time (the
 // overlapped recordings, the selection, a bookmark, an export, the event
-// search and log) and the menu of a bookmark marker (edit, delete,
-// export). Conditions and actions are the tables'; the event search and
+// search and log), the menu of a bookmark marker (edit, delete, export)
+// and the calendar's menu of a day (the event search and log). Conditions and actions are the tables'; the event search and
 // the event log go to the window's actions (IWindowActions).
 class TimelineMenuModel : public MenuModel
 {
@@ -58,6 +58,7 @@ public:
 
     static const std::vector<Entry>& timeEntries();
     static const std::vector<Entry>& bookmarkEntries();
+    static const std::vector<Entry>& calendarEntries();
     // The QML functions the entries call, with their argument counts.
     static std::vector<std::pair<const char*, int>> timelineFunctions();
     static std::vector<std::pair<const char*, int>> controllerFunctions();
@@ -68,6 +69,8 @@ public:
     // The menu of the time `clickTime` / of the bookmark marker `bookmarkId`.
     Q_INVOKABLE void prepareTime(double clickTime);
     Q_INVOKABLE void prepareBookmark(const QString& bookmarkId);
+    // The calendar's menu of a day.
+    Q_INVOKABLE void prepareCalendar();
     TimelineMenuContext contextFor(double clickTime) const;
 
     QObject* timeline() const { return m_timeline; }
