@@ -29,6 +29,27 @@ bool wholeRange(const Context& c)
     return c.selectionStart > 0 && c.selectionEnd > 0;
 }
 
+// The searches of the focused channel, for the selected range or today.
+Entry searchEntry()
+{
+    return Entry("eventSearchItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "eventSearch"))
+        .shownWhen([](const Context& c) { return c.window && c.camera && c.searchEnabled; })
+        .does([](const Context& c) {
+            const auto day = TimelineMenuModel::today();
+            const bool range = wholeRange(c);
+            c.window->openEventSearch(c.channelKeys, range ? qint64(c.selectionStart) : day.first,
+                                      range ? qint64(c.selectionEnd) : day.second);
+        });
+}
+
+// The event log is the administrators'.
+Entry logEntry()
+{
+    return Entry("eventLogItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "eventLog"))
+        .shownWhen([](const Context& c) { return c.window && c.camera && c.isAdmin; })
+        .does([](const Context& c) { c.window->openEventLog(c.channelKeys); });
+}
+
 } // namespace
 
 TimelineMenuModel::TimelineMenuModel(QObject* parent)
@@ -80,19 +101,8 @@ const std::vector<TimelineMenuModel::Entry>& TimelineMenuModel::timeEntries()
         Entry("exportVideoItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "exportVideo"))
             .shownWhen([](const Context& c) { return c.camera && c.mayExport; })
             .does([](const Context& c) { onTimeline(c, "exportAt", {c.clickTime}); }),
-        // The searches of the focused channel, for the selected range or today.
-        Entry("eventSearchItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "eventSearch"))
-            .shownWhen([](const Context& c) { return c.window && c.camera && c.searchEnabled; })
-            .does([](const Context& c) {
-                const auto day = today();
-                const bool range = wholeRange(c);
-                c.window->openEventSearch(c.channelKeys, range ? qint64(c.selectionStart) : day.first,
-                                          range ? qint64(c.selectionEnd) : day.second);
-            }),
-        // The event log is the administrators'.
-        Entry("eventLogItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "eventLog"))
-            .shownWhen([](const Context& c) { return c.window && c.camera && c.isAdmin; })
-            .does([](const Context& c) { c.window->openEventLog(c.channelKeys); }),
+        searchEntry(),
+        logEntry(),
     };
     return table;
 }
@@ -108,6 +118,12 @@ const std::vector<TimelineMenuModel::Entry>& TimelineMenuModel::bookmarkEntries(
             .enabledWhen([](const Context& c) { return c.mayExport; })
             .does([](const Context& c) { onController(c, "openBookmarkExportVideoPopup", {c.bookmarkId}); }),
     };
+    return table;
+}
+
+const std::vector<TimelineMenuModel::Entry>& TimelineMenuModel::calendarEntries()
+{
+    static const std::vector<Entry> table = {searchEntry(), logEntry()};
     return table;
 }
 
@@ -162,6 +178,11 @@ TimelineMenuContext TimelineMenuModel::contextFor(double clickTime) const
 void TimelineMenuModel::prepareTime(double clickTime)
 {
     setRows(MenuRows(timeEntries(), contextFor(clickTime)));
+}
+
+void TimelineMenuModel::prepareCalendar()
+{
+    setRows(MenuRows(calendarEntries(), contextFor(0)));
 }
 
 void TimelineMenuModel::prepareBookmark(const QString& bookmarkId)

@@ -42,15 +42,15 @@ struct TimelineMenuContext
 
 // The timeline's menus, drawn by ModelMenu: the menu of a time (the
 // overlapped recordings, the selection, a bookmark, an export, the event
-// search and log) and the menu of a bookmark marker (edit, delete,
-// export). Conditions and actions are the tables'; the event search and
+// search and log), the menu of a bookmark marker (edit, delete, export)
+// and the calendar's menu of a day (the event search and log). Conditions and actions are the tables'; the event search and
 // the event log go to the window's actions (IWindowActions).
 class TimelineMenuModel : public MenuModel
 {
     Q_OBJECT
-    Q_PROPERTY(QObject* timeline MEMBER m_timeline NOTIFY changed)
-    Q_PROPERTY(QObject* controller MEMBER m_controller NOTIFY changed)
-    Q_PROPERTY(QObject* actions MEMBER m_actions NOTIFY changed)
+    Q_PROPERTY(QObject* timeline READ timeline WRITE setTimeline NOTIFY changed)
+    Q_PROPERTY(QObject* controller READ controller WRITE setController NOTIFY changed)
+    Q_PROPERTY(QObject* actions READ actions WRITE setActions NOTIFY changed)
 
 public:
     using Entry = MenuEntry<TimelineMenuContext>;
@@ -58,6 +58,7 @@ public:
 
     static const std::vector<Entry>& timeEntries();
     static const std::vector<Entry>& bookmarkEntries();
+    static const std::vector<Entry>& calendarEntries();
     // The QML functions the entries call, with their argument counts.
     static std::vector<std::pair<const char*, int>> timelineFunctions();
     static std::vector<std::pair<const char*, int>> controllerFunctions();
@@ -68,15 +69,42 @@ public:
     // The menu of the time `clickTime` / of the bookmark marker `bookmarkId`.
     Q_INVOKABLE void prepareTime(double clickTime);
     Q_INVOKABLE void prepareBookmark(const QString& bookmarkId);
+    // The calendar's menu of a day.
+    Q_INVOKABLE void prepareCalendar();
     TimelineMenuContext contextFor(double clickTime) const;
+
+    QObject* timeline() const { return m_timeline; }
+    void setTimeline(QObject* value)
+    {
+        if (m_timeline == value)
+            return;
+        m_timeline = value;
+        emit changed();
+    }
+    QObject* controller() const { return m_controller; }
+    void setController(QObject* value)
+    {
+        if (m_controller == value)
+            return;
+        m_controller = value;
+        emit changed();
+    }
+    QObject* actions() const { return m_actions; }
+    void setActions(QObject* value)
+    {
+        if (m_actions == value)
+            return;
+        m_actions = value;
+        emit changed();
+    }
 
 signals:
     void changed();
 
 private:
-    QObject* m_timeline = nullptr;
-    QObject* m_controller = nullptr;
-    QObject* m_actions = nullptr;
+    QPointer<QObject> m_timeline;
+    QPointer<QObject> m_controller;
+    QPointer<QObject> m_actions;
 };
 
 } // namespace Corvane::Media

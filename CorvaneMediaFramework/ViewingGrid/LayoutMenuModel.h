@@ -33,7 +33,7 @@ struct LayoutMenuContext
 class LayoutMenuModel : public MenuModel
 {
     Q_OBJECT
-    Q_PROPERTY(QObject* grid MEMBER m_grid NOTIFY changed)
+    Q_PROPERTY(QObject* grid READ grid WRITE setGrid NOTIFY changed)
 
 public:
     using Entry = MenuEntry<LayoutMenuContext>;
@@ -44,11 +44,20 @@ public:
     LayoutMenuContext context() const;
     Q_INVOKABLE void prepare();
 
+    QObject* grid() const { return m_grid; }
+    void setGrid(QObject* value)
+    {
+        if (m_grid == value)
+            return;
+        m_grid = value;
+        emit changed();
+    }
+
 signals:
     void changed();
 
 private:
-    QObject* m_grid = nullptr;
+    QPointer<QObject> m_grid;
 };
 
 } // namespace Corvane::Media

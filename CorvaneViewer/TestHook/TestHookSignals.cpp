@@ -10,9 +10,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSet>
 #include <QString>
 #include <QThread>
+#include <QUrl>
 
 #include <cstring>
 #include <map>
@@ -59,10 +62,14 @@ struct Declared
     QString type;
 };
 
+// By class name: a QML type's name ("Button_QMLTYPE_536") is its own for
+// the whole run, while the address of a freed type's meta-object may be
+// taken by another's.
 const Declared& declaredOf(const QMetaObject* meta)
 {
-    static QHash<const QMetaObject*, Declared> cache;
-    auto found = cache.find(meta);
+    static QHash<QByteArray, Declared> cache;
+    const QByteArray key(meta->className());
+    auto found = cache.find(key);
     if (found != cache.end())
         return *found;
     Declared declared;
@@ -86,7 +93,7 @@ const Declared& declaredOf(const QMetaObject* meta)
             declared.bySignalIndex.insert(signalIndex, method);
         ++signalIndex;
     }
-    return *cache.insert(meta, declared);
+    return *cache.insert(key, declared);
 }
 
 QMutex lock;
@@ -96,14 +103,25 @@ std::map<std::pair<QString, QString>, int>& seen()
     return emitted;
 }
 
+// Documents of the program's own resources; Qt's own components (their
+// controls' insides) are not the program's to wire.
+bool programsOwn(QObject* object)
+{
+    const QQmlContext* context = qmlContext(object);
+    if (!context)
+        return false;
+    const QUrl url = context->baseUrl();
+    return url.scheme() == QLatin1String("qrc") && !url.path().startsWith(QLatin1String("/qt-project.org/"));
+}
+
 void onSignal(QObject* caller, int signalIndex, void**)
 {
-    // Objects still signal (their destruction) after the application went.
+    // Also called while the program ends, after the application is gone.
     const QCoreApplication* application = QCoreApplication::instance();
     if (!caller || !application || QThread::currentThread() != application->thread())
         return;
     const QMetaObject* meta = caller->metaObject();
-    if (!isQmlLevel(meta))
+    if (!isQmlLevel(meta) || !programsOwn(caller))
         return;
     const Declared& declared = declaredOf(meta);
     const auto method = declared.bySignalIndex.find(signalIndex);

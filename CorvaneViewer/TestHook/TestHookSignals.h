@@ -7,7 +7,8 @@ namespace Corvane::TestHook {
 // Watches every signal that a QML document declares (signal foo(...) in a
 // component; not the change signals of its properties) while the hook
 // runs, and writes down each one emitted with nobody connected to it: a
-// component that announces something its parent never listens to.
+// component that announces something its parent never listens to. Only
+// the program's own documents (its qrc resources) are watched.
 // GUI thread only; signals of other threads are not watched.
 class TestHookSignals
 {

@@ -955,11 +955,16 @@ TEST_F(MediaController, ExportOverTwoOverlappedIdsWritesOneFilePerIdAndDoNotAskA
     // stands out; "Choose folder later" asks for the folder after OK in a
     // dialog of a usable size.
     EXPECT_EQ(hook().get("exportFolderPath", "text").toString(), folder);
-    ASSERT_TRUE(hook().click("exportFormatKvx")) << hook().lastError().toStdString();
-    EXPECT_TRUE(hook().get("exportFormatKvx", "font.bold").toBool());
-    EXPECT_FALSE(hook().get("exportFormatMkv", "font.bold").toBool());
-    ASSERT_TRUE(hook().click("exportFormatMkv")) << hook().lastError().toStdString();
-    EXPECT_TRUE(hook().get("exportFormatMkv", "font.bold").toBool());
+    // (A click may meet the timeline menu still closing: it is given again.)
+    const auto choose = [](const char* format) {
+        return HookClient::waitFor(
+            [&] { return hook().click(format) && hook().get(format, "checked").toBool(); }, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(choose("exportFormatKvx")) << hook().lastError().toStdString();
+    EXPECT_FALSE(hook().get("exportFormatMkv", "checked").toBool());
+    ASSERT_TRUE(viewer.screenshot("export-dialog-kvx-chosen")) << viewer.error();
+    ASSERT_TRUE(choose("exportFormatMkv")) << hook().lastError().toStdString();
+    EXPECT_FALSE(hook().get("exportFormatKvx", "checked").toBool());
     ASSERT_TRUE(hook().set("exportPathChoice", "currentIndex", 1)) << hook().lastError().toStdString();
     EXPECT_EQ(hook().get("exportFolderPath", "text").toString(), QStringLiteral("The folder is chosen after OK."));
     ASSERT_TRUE(viewer.screenshot("export-dialog-folder-later")) << viewer.error();

@@ -241,16 +241,26 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchDrawingControls"); },
                                     std::chrono::seconds(20)));
-    const double w = scene.hook().get("smartSearchDrawingControls", "width").toDouble();
-    const double h = scene.hook().get("smartSearchDrawingControls", "height").toDouble();
     const auto hint = [&] { return scene.hook().get("smartSearchHint", "text").toString(); };
     EXPECT_TRUE(hint().startsWith(QLatin1String("Drawing is off"))) << hint().toStdString();
     ASSERT_TRUE(scene.hook().click("smartSearchAreaButton", {{"window", kWindow}}));
     EXPECT_TRUE(hint().startsWith(QLatin1String("Drag to draw an area"))) << hint().toStdString();
-    // The area dragged out on the tile, as an operator draws it.
+    // The area dragged out on the tile, as an operator draws it (on the
+    // drawing area shown in this window, measured there).
+    const auto drawAreaSize = [&](const char* property) {
+        return scene.hook()
+            .send({{"cmd", "get"}, {"name", "smartSearchDrawArea"}, {"window", kWindow}, {"property", property}})
+            .value("value")
+            .toDouble();
+    };
+    const double areaWidth = drawAreaSize("width");
+    const double areaHeight = drawAreaSize("height");
+    ASSERT_GT(areaWidth, 100);
+    ASSERT_GT(areaHeight, 100);
     const QJsonObject dragged = scene.hook().send({{"cmd", "drag"}, {"name", "smartSearchDrawArea"}, {"window", kWindow},
-                                                   {"x", 0.3 * w}, {"y", 0.3 * h}, {"dx", int(0.4 * w)},
-                                                   {"dy", int(0.4 * h)}, {"steps", 12}});
+                                                   {"x", 0.3 * areaWidth}, {"y", 0.3 * areaHeight},
+                                                   {"dx", int(0.4 * areaWidth)}, {"dy", int(0.4 * areaHeight)},
+                                                   {"steps", 12}});
     ASSERT_TRUE(dragged.value("ok").toBool()) << dragged.value("error").toString().toStdString();
     const QJsonArray areas = invoke("smartSearchDrawingControls", "drawing", "getVirtualAreaList", QJsonArray{})
                                  .value("value")

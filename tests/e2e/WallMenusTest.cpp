@@ -8,6 +8,7 @@
 
 #include "DevicePeers.h"
 #include "ResourcePanel.h"
+#include "UnheardSignals.h"
 #include "ViewerSession.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,40 @@ protected:
             count += w.toObject().value("objectName").toString() == "corvaneViewerMainWindow"
                 && w.toObject().value("visible").toBool();
         return count;
+    }
+    // The index, among the program's windows, of the viewer window the
+    // scenario started in: the one with a second tab (a new window opened
+    // from a tile has one).
+    static int mainWindow()
+    {
+        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", "layoutTab_1"}});
+        return found.value("found").toBool() ? found.value("window").toInt() : 0;
+    }
+    static QString windowTitle(const QString& objectName)
+    {
+        for (const QJsonValue& w : hook().send({{"cmd", "windows"}}).value("windows").toArray())
+            if (w.toObject().value("objectName").toString() == objectName)
+                return w.toObject().value("title").toString();
+        return QString();
+    }
+    // Closes a window of that object name, as its own close button does.
+    static void closeWindow(const QString& objectName)
+    {
+        const QJsonArray all = hook().send({{"cmd", "windows"}}).value("windows").toArray();
+        for (int i = 0; i < all.size(); ++i)
+            if (all.at(i).toObject().value("objectName").toString() == objectName
+                && all.at(i).toObject().value("visible").toBool())
+                hook().send({{"cmd", "invoke"}, {"window", i}, {"method", "close"}, {"args", QJsonArray()}});
+        HookClient::waitFor([&] { return !s_viewer->windowShown(objectName); }, 10s);
+    }
+    // A property of the top-level window of that object name.
+    static QJsonValue windowValue(const QString& objectName, const QString& property)
+    {
+        const QJsonArray all = hook().send({{"cmd", "windows"}}).value("windows").toArray();
+        for (int i = 0; i < all.size(); ++i)
+            if (all.at(i).toObject().value("objectName").toString() == objectName)
+                return hook().send({{"cmd", "get"}, {"window", i}, {"property", property}}).value("value");
+        return QJsonValue();
     }
     static int tabs() { return hook().get("layoutTabArea", "tabModel.count").toInt(); }
 
@@ -138,27 +173,45 @@ TEST_F(WallMenus, Step2_TheTileMenuReachesTabsWindowsSetupAndTheEditor)
     ASSERT_TRUE(menuOn("videoItem", "itemMenu", "itemMenuNewWindow", "tile-menu-again", {}));
     ASSERT_TRUE(hook().click("itemMenuNewWindow")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewerWindows() == 2; }, 30s)) << viewerWindows();
+    // The new window shows the camera; closed again with its own close
+    // button ("Close window" of its exit dialog).
+    EXPECT_TRUE(HookClient::waitFor([&] { return panel.tiles("videoItem").size() == 2; }, 20s));
+    ASSERT_TRUE(viewer.screenshot("new-window")) << viewer.error();
+    int second = -1;
+    const QJsonArray all = hook().send({{"cmd", "windows"}}).value("windows").toArray();
+    for (int i = 0; i < all.size(); ++i)
+        if (all.at(i).toObject().value("objectName").toString() == "corvaneViewerMainWindow" && i != mainWindow())
+            second = i;
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(hook().click("headerCloseButton", {{"window", second}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().shown("closeWindowButton"); }, 10s));
+    ASSERT_TRUE(hook().click("closeWindowButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewerWindows() == 1; }, 20s)) << viewerWindows();
 
-    ASSERT_TRUE(menuOn("videoItem", "itemMenu", "itemMenuCameraSetup", "tile-menu-setup", {{"window", 0}}));
+    ASSERT_TRUE(menuOn("videoItem", "itemMenu", "itemMenuCameraSetup", "tile-menu-setup", {{"window", mainWindow()}}));
     ASSERT_TRUE(hook().click("itemMenuCameraSetup")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("setupMainView"); }, 30s));
-    EXPECT_EQ(hook().get("setupMainView", "currentPage").toInt(), 0) << "the device list";
+    EXPECT_EQ(windowValue("setupMainView", "currentPage").toInt(-1), 0) << "the device list";
     ASSERT_TRUE(viewer.screenshot("camera-setup", "setupMainView")) << viewer.error();
-    hook().send({{"cmd", "invoke"}, {"name", "setupMainView"}, {"method", "close"}, {"args", QJsonArray()}});
+    closeWindow("setupMainView");
 
     // Back to the first tab, whose web page tile has its settings entry.
-    ASSERT_TRUE(hook().click("layoutTab_0", {{"window", 0}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("layoutTab_0", {{"window", mainWindow()}})) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return !panel.tiles("webItem").empty(); }, 10s));
-    ASSERT_TRUE(menuOn("webItem", "itemMenu", "itemMenuWebpageSetting", "web-tile-menu", {}));
+    // The page itself takes the mouse; the end of the tile's tool bar is the
+    // grid's.
+    const QJsonObject web = hook().send({{"cmd", "find"}, {"name", "webItem"}}).value("geometry").toObject();
+    ASSERT_TRUE(menuOn("webItem", "itemMenu", "itemMenuWebpageSetting", "web-tile-menu",
+                       {{"x", web.value("width").toDouble() - 6}, {"y", 12}}));
     ASSERT_TRUE(hook().click("itemMenuWebpageSetting")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("webpageAddView"); }, 20s));
     EXPECT_EQ(hook().get("webpageNameField", "text").toString(), QString::fromLatin1(kPageName));
     // Titled by its key until the catalogue gives the key its English text.
-    const QString title = hook().get("webpageAddView", "title").toString();
+    const QString title = windowTitle("webpageAddView");
     EXPECT_TRUE(title == QLatin1String("modifyWebpage") || title == QLatin1String("Modify Webpage")) << title.toStdString();
     ASSERT_TRUE(viewer.screenshot("web-editor", "webpageAddView")) << viewer.error();
-    hook().send({{"cmd", "invoke"}, {"name", "webpageAddView"}, {"method", "close"}, {"args", QJsonArray()}});
-    ASSERT_TRUE(HookClient::waitFor([&] { return !viewer.windowShown("webpageAddView"); }, 10s));
+    closeWindow("webpageAddView");
+    ASSERT_FALSE(viewer.windowShown("webpageAddView"));
     s_done = 2;
 }
 
@@ -170,7 +223,7 @@ TEST_F(WallMenus, Step3_TheLayoutTreesCameraRowHasItsMenu)
     NEED_STEP(2);
     ViewerSession& viewer = *s_viewer;
     // The first tab's layout saved from its tab menu.
-    ASSERT_TRUE(menuOn("layoutTab_0", "layoutTabMenu", "tabMenuSaveLayout", "tab-menu", {{"window", 0}, {"x", 20}, {"y", 10}}));
+    ASSERT_TRUE(menuOn("layoutTab_0", "layoutTabMenu", "tabMenuSaveLayout", "tab-menu", {{"window", mainWindow()}, {"x", 20}, {"y", 10}}));
     ASSERT_TRUE(hook().click("tabMenuSaveLayout")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook().shown("layoutNameField"); }, 10s));
     ASSERT_TRUE(hook().type("layoutNameField", "Plant")) << hook().lastError().toStdString();
@@ -178,9 +231,10 @@ TEST_F(WallMenus, Step3_TheLayoutTreesCameraRowHasItsMenu)
     QString cameraRow;
     ASSERT_TRUE(HookClient::waitFor(
         [&] {
-            hook().send({{"cmd", "invoke"}, {"name", "layoutView"}, {"method", "expandAll"}, {"args", QJsonArray()}});
+            hook().send({{"cmd", "invoke"}, {"name", "layoutView"}, {"window", mainWindow()}, {"method", "expandAll"},
+                         {"args", QJsonArray()}});
             for (const QJsonValue& name :
-                 hook().send({{"cmd", "names"}, {"name", "layoutView"}, {"window", 0}}).value("names").toArray())
+                 hook().send({{"cmd", "names"}, {"name", "layoutView"}, {"window", mainWindow()}}).value("names").toArray())
                 if (name.toString().startsWith("resourceRow_")
                     && hook().get("layoutView/" + name.toString(), "info.itemType").toInt() == ResourcePanel::kCamera)
                     cameraRow = "layoutView/" + name.toString();
@@ -188,17 +242,17 @@ TEST_F(WallMenus, Step3_TheLayoutTreesCameraRowHasItsMenu)
         },
         30s));
     ASSERT_TRUE(menuOn(cameraRow, "layoutTreeCameraMenu", "resourceMenuEventSearch", "layout-tree-camera-menu",
-                       {{"window", 0}, {"x", 60}, {"y", 12}}));
+                       {{"window", mainWindow()}, {"x", 60}, {"y", 12}}));
     ASSERT_TRUE(hook().click("resourceMenuEventSearch")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("eventSearchView"); }, 30s));
-    EXPECT_EQ(hook().get("eventSearchView", "currentPage").toInt(), 0);
-    hook().send({{"cmd", "invoke"}, {"name", "eventSearchView"}, {"method", "close"}, {"args", QJsonArray()}});
+    EXPECT_TRUE(HookClient::waitFor([&] { return windowValue("eventSearchView", "currentPage").toInt(-1) == 0; }, 10s));
+    closeWindow("eventSearchView");
 
     // Below the rows: expand all and collapse all.
-    const QJsonObject area = hook().send({{"cmd", "find"}, {"name", "layoutTreeBackground"}, {"window", 0}})
+    const QJsonObject area = hook().send({{"cmd", "find"}, {"name", "layoutTreeBackground"}, {"window", mainWindow()}})
                                  .value("geometry").toObject();
     ASSERT_TRUE(menuOn("layoutTreeBackground", "layoutTreeExpandMenu", "resourceMenuCollapseAll", "layout-tree-below",
-                       {{"window", 0}, {"x", 40}, {"y", area.value("height").toDouble() - 6}}));
+                       {{"window", mainWindow()}, {"x", 40}, {"y", area.value("height").toDouble() - 6}}));
     ASSERT_TRUE(hook().click("resourceMenuCollapseAll")) << hook().lastError().toStdString();
     s_done = 3;
 }
@@ -210,22 +264,22 @@ TEST_F(WallMenus, Step4_TheShortcutBoxReachesSetupAndTheTextSearchAndIsEdited)
 {
     NEED_STEP(3);
     ViewerSession& viewer = *s_viewer;
-    ASSERT_TRUE(hook().click("shortcutSetupButton", {{"window", 0}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("shortcutSetupButton", {{"window", mainWindow()}})) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("setupMainView"); }, 30s));
-    hook().send({{"cmd", "invoke"}, {"name", "setupMainView"}, {"method", "close"}, {"args", QJsonArray()}});
+    closeWindow("setupMainView");
 
-    ASSERT_TRUE(hook().click("shortcutSearchButton", {{"window", 0}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("shortcutSearchButton", {{"window", mainWindow()}})) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook().shown("shortcutSearchTextItem"); }, 10s));
     ASSERT_TRUE(viewer.screenshot("search-menu")) << viewer.error();
     ASSERT_TRUE(hook().click("shortcutSearchTextItem")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("eventSearchView"); }, 30s));
-    EXPECT_TRUE(HookClient::waitFor([&] { return hook().get("eventSearchView", "currentPage").toInt() == 3; }, 10s));
+    EXPECT_TRUE(HookClient::waitFor([&] { return windowValue("eventSearchView", "currentPage").toInt(-1) == 3; }, 10s));
     EXPECT_EQ(hook().get("eventSearchTitle", "text").toString(), QStringLiteral("Text search"));
-    ASSERT_TRUE(viewer.screenshot("text-search", "eventSearchView")) << viewer.error();
-    hook().send({{"cmd", "invoke"}, {"name", "eventSearchView"}, {"method", "close"}, {"args", QJsonArray()}});
+    ASSERT_TRUE(viewer.screenshot("text-search", "eventSearchView")) << viewer.error() << viewer.logTail(20000);
+    closeWindow("eventSearchView");
 
     ASSERT_TRUE(hook().shown("shortcutFullScreenButton"));
-    ASSERT_TRUE(hook().click("shortcutEditButton", {{"window", 0}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("shortcutEditButton", {{"window", mainWindow()}})) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook().shown("shortcutEditBox_8"); }, 10s));
     ASSERT_TRUE(viewer.screenshot("shortcut-editor")) << viewer.error();
     ASSERT_TRUE(hook().click("shortcutEditBox_8")) << hook().lastError().toStdString();
@@ -239,14 +293,11 @@ TEST_F(WallMenus, Step4_TheShortcutBoxReachesSetupAndTheTextSearchAndIsEdited)
 TEST_F(WallMenus, Step5_NoSignalOfTheScreensWentUnheard)
 {
     NEED_STEP(1);
-    const QJsonObject reply = hook().send({{"cmd", "unconnectedSignals"}});
-    ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
-    QStringList unheard;
-    for (const QJsonValue& entry : reply.value("signals").toArray())
-        unheard.append(entry.toObject().value("signal").toString() + " of \"" + entry.toObject().value("object").toString()
-                       + "\" x" + QString::number(entry.toObject().value("count").toInt()));
+    QString error;
+    const QStringList unheard = UnheardSignals(hook(), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_TRUE(unheard.isEmpty()) << unheard.join('\n').toStdString();
-    EXPECT_EQ(s_viewer->closeByExitDialog(), 0) << s_viewer->error();
+    EXPECT_EQ(s_viewer->closeByExitDialog(), 0) << s_viewer->error() << s_viewer->logTail(30000);
 }
 
 } // namespace

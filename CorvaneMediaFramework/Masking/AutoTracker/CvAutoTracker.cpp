@@ -5,6 +5,7 @@
 #include <QMetaType>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/tracking.hpp>
 
 #include <algorithm>
@@ -51,6 +52,13 @@ bool CvAutoTracker::hasLumaPlane(QVideoFrame::PixelFormat format)
     default:
         return false;
     }
+}
+
+bool CvAutoTracker::isRgbPicture(QVideoFrame::PixelFormat format)
+{
+    // Bytes B, G, R, A in memory (Qt's 32-bit RGB forms on this byte order).
+    return format == QVideoFrame::Format_BGRA32 || format == QVideoFrame::Format_RGB32
+           || format == QVideoFrame::Format_ARGB32;
 }
 
 void CvAutoTracker::InitTracker(int maskId, const QRectF& rect)
@@ -126,9 +134,10 @@ void CvAutoTracker::loopTask()
     }
     Result result(kNotFollowing, QRectF());
     // Full-range (JPEG) pictures track as well as limited-range ones: the
-    // tracker needs only the luma plane's shapes, not its levels.
+    // tracker needs only the picture's shapes, not its levels.
     if (m_tracking && !m_paused)
-        result = hasLumaPlane(frame.pixelFormat()) ? onNewVideoFrame(frame) : Result(-1, QRectF());
+        result = hasLumaPlane(frame.pixelFormat()) || isRgbPicture(frame.pixelFormat()) ? onNewVideoFrame(frame)
+                                                                                         : Result(-1, QRectF());
     emit newVideoFrame(frame, time, jpeg, result);
 }
 
@@ -140,15 +149,29 @@ CvAutoTracker::Result CvAutoTracker::onNewVideoFrame(QVideoFrame& frame)
     const int width = frame.width();
     const int height = frame.height();
     const int line = frame.bytesPerLine(0);
-    uchar* luma = frame.bits(0);
-    // The luma plane must be all there before it is wrapped.
-    if (frame.mappedBytes() <= 0 || line <= 0 || !luma || width <= 0 || height <= 0
-        || qint64(line) * height > frame.mappedBytes()) {
+    uchar* bits = frame.bits(0);
+    const bool rgb = isRgbPicture(frame.pixelFormat());
+    // The first plane must be all there before it is wrapped.
+    if (frame.mappedBytes() <= 0 || line <= 0 || !bits || width <= 0 || height <= 0
+        || qint64(line) * height > frame.mappedBytes() || (rgb && qint64(line) < qint64(width) * 4)) {
         frame.unmap();
         return result;
     }
-    const cv::Mat plane(height, line, CV_8UC1, luma, static_cast<size_t>(line));
     try {
+        // A 4:2:0 picture is tracked on its luma plane in place; a 32-bit
+        // RGB one (what a software-drawn surface takes) on its grey copy.
+        cv::Mat plane;
+        int columns = std::min(width, line);
+        if (rgb) {
+            if (!m_grey)
+                m_grey = std::make_shared<cv::Mat>();
+            cv::cvtColor(cv::Mat(height, width, CV_8UC4, bits, static_cast<size_t>(line)), *m_grey,
+                         cv::COLOR_BGRA2GRAY);
+            plane = *m_grey;
+            columns = width;
+        } else {
+            plane = cv::Mat(height, line, CV_8UC1, bits, static_cast<size_t>(line));
+        }
         if (m_isInitialized) {
             CLOG_DEBUG(kCvAutoTrackerTag, "CvAutoTracker::onNewVideoFrame() m_isInitialized is True");
             m_isInitialized = false;
@@ -159,7 +182,7 @@ CvAutoTracker::Result CvAutoTracker::onNewVideoFrame(QVideoFrame& frame)
                                           static_cast<int>(m_trackedStartRect.y() * height),
                                           static_cast<int>(m_trackedStartRect.width() * width),
                                           static_cast<int>(m_trackedStartRect.height() * height))
-                                 & cv::Rect(0, 0, std::min(width, line), height);
+                                 & cv::Rect(0, 0, columns, height);
             if (box.empty()) {
                 CLOG_WARN(kCvAutoTrackerTag, "CvAutoTracker::onNewVideoFrame() start box of mask {} lies outside the {}x{} picture",
                           m_trackedMaskId, width, height);

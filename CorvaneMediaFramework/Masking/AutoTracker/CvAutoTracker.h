@@ -11,6 +11,7 @@
 #include <mutex>
 
 namespace cv {
+class Mat;
 class Tracker;
 }
 
@@ -25,7 +26,8 @@ namespace Corvane::Media {
 // replaces one the worker has not taken yet.
 //
 // Pictures of every 4:2:0 layout are tracked, limited or full range (the
-// JPEG flag); others pass through with (-1, null). A start box that has no
+// JPEG flag), and 32-bit RGB ones on a grey copy; others pass through with
+// (-1, null). A start box that has no
 // area inside the picture, or an OpenCV failure, loses the target: results
 // are (-1, null) until the next init request.
 class CvAutoTracker : public ObjectTracker
@@ -38,6 +40,9 @@ public:
     // True for the pixel layouts whose first plane is a whole 8-bit luma
     // plane (every 4:2:0 layout, limited or full range): those are tracked.
     static bool hasLumaPlane(QVideoFrame::PixelFormat format);
+    // True for the 32-bit RGB layouts (bytes B, G, R, A), which a surface
+    // drawn without a graphics device takes: tracked on their grey copy.
+    static bool isRgbPicture(QVideoFrame::PixelFormat format);
 
     // Track mask `maskId` from `rect` at the next picture.
     void InitTracker(int maskId, const QRectF& rect) override;
@@ -73,6 +78,7 @@ private:
     int m_trackedMaskId = -1;
     QRectF m_trackedStartRect;
     std::shared_ptr<cv::Tracker> m_tracker; // a CSRT tracker
+    std::shared_ptr<cv::Mat> m_grey;        // the grey copy of an RGB picture
 };
 
 } // namespace Corvane::Media

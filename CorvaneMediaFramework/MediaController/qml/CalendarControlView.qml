@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import CorvaneMediaFramework 1.0
 import Corvane.MediaController 1.0
 
 // The media controller's calendar: one month, the days with recordings
@@ -214,8 +215,7 @@ Rectangle {
                     enabled: parent.inRange
                     onClicked: {
                         if (mouse.button === Qt.RightButton) {
-                            if (root.mediaController && root.mediaController.focusedItemIsCamera)
-                                calendarMenu.popup()
+                            calendarMenu.openHere()
                             return
                         }
                         root.selectDay(parent.day, true)
@@ -225,20 +225,22 @@ Rectangle {
         }
     }
 
-    Menu {
+    // The menu of a day; its entries and when each is shown are
+    // TimelineMenuModel's table.
+    ModelMenu {
         id: calendarMenu
         objectName: "calendarMenu"
-        MenuItem {
-            text: qsTranslate("CorvaneLinguist", "eventSearch")
-            enabled: root.mediaController ? root.mediaController.enableSearch : false
-            onTriggered: root.mediaController.showEventSearchView()
+        model: TimelineMenuModel {
+            id: calendarMenuModel
+            // The selected range the event search covers is the controller's.
+            timeline: root.mediaController
+            controller: root.mediaController
+            actions: root.mediaController ? root.mediaController.actions : null
         }
-        MenuItem {
-            objectName: "calendarEventLogItem"
-            text: qsTranslate("CorvaneLinguist", "eventLog")
-            // The event log is a page of the set-up window.
-            enabled: root.mediaController ? root.mediaController.isAdmin : false
-            onTriggered: root.mediaController.showEventLogView()
+        function openHere() {
+            calendarMenuModel.prepareCalendar()
+            if (calendarMenuModel.count > 0)
+                popup()
         }
     }
 }

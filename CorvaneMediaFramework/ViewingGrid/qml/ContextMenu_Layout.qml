@@ -17,6 +17,7 @@ ModelMenu {
         target: menu.grid
         function onFullScreenChanged() { layoutMenuModel.prepare() }
         function onIsEditableChanged() { layoutMenuModel.prepare() }
+        function onIsSharedChanged() { layoutMenuModel.prepare() }
     }
     Connections {
         target: menu.grid ? menu.grid.layout : null

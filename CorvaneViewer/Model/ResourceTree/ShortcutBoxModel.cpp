@@ -184,7 +184,7 @@ void ShortcutBoxModel::setShortcuts(QObject* shortcuts)
 ShortcutBoxContext ShortcutBoxModel::context() const
 {
     ShortcutBoxContext c;
-    c.window = qobject_cast<IViewerActions*>(m_actions);
+    c.window = qobject_cast<IViewerActions*>(m_actions.data());
     c.view = m_view;
     // Without the window's list, the list's first-start choice.
     const ShortcutBoxListModel* list = m_shortcuts ? m_shortcuts.data() : m_defaults;

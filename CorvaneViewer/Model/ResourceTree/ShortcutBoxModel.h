@@ -46,8 +46,8 @@ class ShortcutBoxModel : public Media::MenuModel
 {
     Q_OBJECT
     Q_PROPERTY(QObject* shortcuts READ shortcuts WRITE setShortcuts NOTIFY inputChanged)
-    Q_PROPERTY(QObject* actions MEMBER m_actions NOTIFY inputChanged)
-    Q_PROPERTY(QObject* view MEMBER m_view NOTIFY inputChanged)
+    Q_PROPERTY(QObject* actions READ actions WRITE setActions NOTIFY inputChanged)
+    Q_PROPERTY(QObject* view READ view WRITE setView NOTIFY inputChanged)
     Q_PROPERTY(bool searchEnabled MEMBER m_searchEnabled NOTIFY inputChanged)
     Q_PROPERTY(bool fullScreen MEMBER m_fullScreen NOTIFY inputChanged)
     Q_PROPERTY(bool channelNames MEMBER m_channelNames NOTIFY inputChanged)
@@ -77,15 +77,31 @@ public:
     ShortcutBoxContext context() const;
     Q_INVOKABLE void rebuild();
 
+    QObject* actions() const { return m_actions; }
+    void setActions(QObject* value)
+    {
+        if (m_actions == value)
+            return;
+        m_actions = value;
+        emit inputChanged();
+    }
+    QObject* view() const { return m_view; }
+    void setView(QObject* value)
+    {
+        if (m_view == value)
+            return;
+        m_view = value;
+        emit inputChanged();
+    }
+
 signals:
     void inputChanged();
 
 private:
     QPointer<ShortcutBoxListModel> m_shortcuts;
     ShortcutBoxListModel* m_defaults; // the first-start choice, owned
-    // The window's actions and the monitoring view live as long as the box.
-    QObject* m_actions = nullptr;
-    QObject* m_view = nullptr;
+    QPointer<QObject> m_actions;
+    QPointer<QObject> m_view;
     bool m_searchEnabled = true;
     bool m_fullScreen = false;
     bool m_channelNames = false;

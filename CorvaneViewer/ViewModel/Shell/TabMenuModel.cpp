@@ -62,7 +62,7 @@ std::vector<std::pair<const char*, int>> TabMenuModel::areaFunctions()
 void TabMenuModel::prepare(int index, QObject* page)
 {
     Context c;
-    c.window = qobject_cast<IViewerActions*>(m_actions);
+    c.window = qobject_cast<IViewerActions*>(m_actions.data());
     c.area = m_area;
     c.tab = index;
     if (page) {

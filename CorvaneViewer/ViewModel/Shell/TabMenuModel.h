@@ -32,8 +32,8 @@ struct TabMenuContext
 class TabMenuModel : public Media::MenuModel
 {
     Q_OBJECT
-    Q_PROPERTY(QObject* area MEMBER m_area NOTIFY changed)
-    Q_PROPERTY(QObject* actions MEMBER m_actions NOTIFY changed)
+    Q_PROPERTY(QObject* area READ area WRITE setArea NOTIFY changed)
+    Q_PROPERTY(QObject* actions READ actions WRITE setActions NOTIFY changed)
 
 public:
     using Entry = Media::MenuEntry<TabMenuContext>;
@@ -47,12 +47,29 @@ public:
     // The menu of tab `index`: its page (a LayoutTabPage) tells its layout.
     Q_INVOKABLE void prepare(int index, QObject* page);
 
+    QObject* area() const { return m_area; }
+    void setArea(QObject* value)
+    {
+        if (m_area == value)
+            return;
+        m_area = value;
+        emit changed();
+    }
+    QObject* actions() const { return m_actions; }
+    void setActions(QObject* value)
+    {
+        if (m_actions == value)
+            return;
+        m_actions = value;
+        emit changed();
+    }
+
 signals:
     void changed();
 
 private:
-    QObject* m_area = nullptr;
-    QObject* m_actions = nullptr;
+    QPointer<QObject> m_area;
+    QPointer<QObject> m_actions;
 };
 
 } // namespace Corvane::Viewer

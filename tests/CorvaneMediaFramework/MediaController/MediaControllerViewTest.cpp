@@ -4,6 +4,7 @@
 // of the single, thumbnail and multi-channel modes and of the calendar go to
 // the test's output folder.
 
+#include "IWindowActions.h"
 #include "QmlCall.h"
 #include "TimelineMenuModel.h"
 #include "FakeTimelineLink.h"
@@ -30,6 +31,7 @@
 #include <QRectF>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QPixmap>
 #include <QTest>
 #include <QTime>
@@ -817,4 +819,96 @@ TEST_F(MediaControllerViewTest, TheMenusFunctionsAreTheTimelinesAndTheController
         EXPECT_TRUE(Corvane::Media::HasQmlFunction(controller, name, arguments)) << name;
 }
 
+// The window's searches as a window would be asked for them.
+class FakeSearches : public QObject, public Corvane::Media::IWindowActions
+{
+    Q_OBJECT
+    Q_INTERFACES(Corvane::Media::IWindowActions)
+public:
+    QStringList calls;
+    void openInNewTab(const QVariantList&) override {}
+    void openInNewWindow(const QVariantList&) override {}
+    void openCameraSetup(const QStringList&) override {}
+    void editWebpage(const QString&) override {}
+    void openEventSearch(const QStringList& keys, qint64, qint64) override
+    {
+        calls.append("openEventSearch(" + keys.join(',') + ")");
+    }
+    void openEventLog(const QStringList& keys) override { calls.append("openEventLog(" + keys.join(',') + ")"); }
+};
+
+// A right click on a day opens the calendar's menu for the focused camera:
+// the event search, and the event log for administrators only; a local
+// file has none.
+TEST_F(MediaControllerViewTest, TheCalendarsMenuOpensTheSearchesOfTheFocusedCamera)
+{
+    FakeSearches searches;
+    controller->setProperty("actions", QVariant::fromValue<QObject*>(&searches)); // as the window sets it
+    QQmlComponent rights(&engine);
+    rights.setData("import QtQuick 2.15\nQtObject { property bool playback: true; property bool exportVideo: true;"
+                   " property bool isAdmin: true }",
+                   QUrl());
+    std::unique_ptr<QObject> group(rights.create());
+    ASSERT_TRUE(group);
+    controller->setProperty("userGroupModel", QVariant::fromValue(group.get()));
+    record();
+    playBack(At(10, 15));
+    click("calendarButton");
+    QQuickItem* calendar = item("calendarControlView");
+    ASSERT_TRUE(calendar);
+    calendar->setProperty("minimumDate", QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+    calendar->setProperty("maximumDate", QDateTime(QDate(2024, 5, 31), QTime(0, 0)));
+    QMetaObject::invokeMethod(calendar, "selectDay", Q_ARG(QVariant, QDateTime(QDate(2024, 5, 9), QTime(0, 0))),
+                              Q_ARG(QVariant, false));
+    QObject* menu = calendar->findChild<QObject*>(QStringLiteral("calendarMenu"));
+    ASSERT_TRUE(menu);
+    const auto rightClickDay = [&] {
+        QQuickItem* day = item("calendarDay_10");
+        ASSERT_TRUE(day);
+        QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier,
+                          day->mapToScene(QPointF(day->width() / 2, day->height() / 2)).toPoint());
+    };
+    const auto entry = [&](const char* name) -> QQuickItem* {
+        for (QObject* object : scene->findChildren<QObject*>(QString::fromLatin1(name)))
+            if (auto* i = qobject_cast<QQuickItem*>(object))
+                if (i->parentItem() && i->isVisible() && i->height() > 0)
+                    return i;
+        return nullptr;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(rightClickDay());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    EXPECT_EQ(menu->property("drawn").toStringList(), (QStringList{"eventSearchItem", "eventLogItem"}));
+    QQuickItem* log = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (log = entry("eventLogItem")) != nullptr; }, 3000));
+    window.grabWindow(); // entries just drawn are placed once a frame is drawn
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier,
+                      log->mapToScene(QPointF(log->width() / 2, log->height() / 2)).toPoint());
+    EXPECT_EQ(searches.calls, QStringList{"openEventLog(dev-1_1)"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("opened").toBool(); }, 3000));
+
+    // An operator: the event search only.
+    group->setProperty("isAdmin", false);
+    ASSERT_NO_FATAL_FAILURE(rightClickDay());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    EXPECT_EQ(menu->property("drawn").toStringList(), QStringList{"eventSearchItem"});
+    QMetaObject::invokeMethod(menu, "close");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("opened").toBool(); }, 3000));
+
+    // A local file: no menu.
+    auto* tile = qvariant_cast<QObject*>(scene->property("tileA"));
+    tile->setProperty("isCamera", false);
+    tile->setProperty("isLocalFile", true);
+    player("tileA")->setProperty("supportDuration", true);
+    if (QQuickItem* day = item("calendarDay_10"); day && day->isVisible())
+        QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier,
+                          day->mapToScene(QPointF(day->width() / 2, day->height() / 2)).toPoint());
+    QTest::qWait(50);
+    EXPECT_FALSE(menu->property("opened").toBool());
+    controller->setProperty("userGroupModel", QVariant());
+    controller->setProperty("actions", QVariant::fromValue<QObject*>(nullptr));
+}
+
 } // namespace
+
+#include "MediaControllerViewTest.moc"

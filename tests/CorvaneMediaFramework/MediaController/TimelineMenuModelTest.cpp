@@ -156,6 +156,53 @@ TEST(TimelineMenu, TheBookmarkMarkersEntries)
     EXPECT_EQ(calls, (QStringList{"openBookmarkPopup(b-1)", "deleteBookmarkOfMarker(b-1)"}));
 }
 
+// The calendar's menu of a day: the searches of the focused camera, for
+// the controller's selected range or today.
+TEST(TimelineMenu, TheCalendarsEntries)
+{
+    const auto day = TimelineMenuModel::today();
+    const QString today = QStringLiteral("%1,%2").arg(day.first).arg(day.second);
+    struct CalendarCase
+    {
+        const char* what;
+        bool camera, admin, window;
+        double start, end;
+        QStringList shown;
+    };
+    const std::vector<CalendarCase> cases = {
+        {"an administrator", true, true, true, 0, 0,
+         {"eventSearchItem=openEventSearch([d-1_2]," + today + ")", "eventLogItem=openEventLog([d-1_2])"}},
+        {"an operator, a range", true, false, true, 1000, 2000, {"eventSearchItem=openEventSearch([d-1_2],1000,2000)"}},
+        {"a local file", false, true, true, 0, 0, {}},
+        {"the stand-alone player", true, true, false, 0, 0, {}},
+    };
+    for (const CalendarCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList calls;
+        FakeQml controller;
+        FakeWindow window;
+        controller.calls = window.calls = &calls;
+        controller.setProperty("selectionStartTime", c.start);
+        controller.setProperty("selectionEndTime", c.end);
+        controller.setProperty("focusedItemIsCamera", c.camera);
+        controller.setProperty("enableSearch", true);
+        controller.setProperty("isAdmin", c.admin);
+        TimelineMenuModel menu;
+        menu.setProperty("timeline", QVariant::fromValue<QObject*>(&controller));
+        menu.setProperty("controller", QVariant::fromValue<QObject*>(&controller));
+        menu.setProperty("actions", QVariant::fromValue<QObject*>(c.window ? &window : nullptr));
+        menu.prepareCalendar();
+        QStringList did;
+        for (const QString& name : menu.names()) {
+            calls.clear();
+            const bool acted = menu.triggerNamed(name);
+            EXPECT_EQ(calls.size(), acted ? 1 : 0) << name.toStdString();
+            did.append(acted ? name + "=" + calls.join(';') : name);
+        }
+        EXPECT_EQ(did, c.shown);
+    }
+}
+
 } // namespace
 
 #include "TimelineMenuModelTest.moc"

@@ -6,6 +6,7 @@
 #include "PlayerTestSupport.h"
 #include "TestSupport.h"
 #include "TilePictures.h"
+#include "UnheardSignals.h"
 #include "ViewerProcess.h"
 
 #include <SignatureVerifier/SigningCertificate.h>
@@ -563,12 +564,9 @@ TEST_F(PlayerProgram, FullScreenVolumeAndSetupWork)
 // parent never hears is a control that does nothing.
 TEST_F(PlayerProgram, NoSignalOfItsScreensGoesUnheard)
 {
-    const QJsonObject reply = run->hook.send({{"cmd", "unconnectedSignals"}});
-    ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
-    QStringList unheard;
-    for (const QJsonValue& entry : reply.value("signals").toArray())
-        unheard.append(entry.toObject().value("signal").toString() + " of \"" + entry.toObject().value("object").toString()
-                       + "\" x" + QString::number(entry.toObject().value("count").toInt()));
+    QString error;
+    const QStringList unheard = CorvaneTest::UnheardSignals(run->hook, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_TRUE(unheard.isEmpty()) << unheard.join('\n').toStdString();
 }
 

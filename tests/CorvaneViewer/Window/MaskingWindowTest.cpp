@@ -13,6 +13,7 @@
 #include "ViewerRequest.h"
 #include "WindowTestSupport.h"
 
+#include <DecoderManager/DecoderManager.h>
 #include <Masking/AutoTracker/CvAutoTracker.h>
 #include <Masking/MaskItemListModel.h>
 #include <Masking/MaskingExportProgressModel.h>
@@ -108,6 +109,18 @@ QString MovingSquareExport(const std::string& folder, const QString& password = 
     return context.lastFilePath();
 }
 
+// Turns the decoders' overload protection off for its lifetime.
+struct EveryPictureDecoded
+{
+    EveryPictureDecoded()
+        : was(DecoderManager::instance()->overloadProtection())
+    {
+        DecoderManager::instance()->setOverloadProtection(false);
+    }
+    ~EveryPictureDecoded() { DecoderManager::instance()->setOverloadProtection(was); }
+    const bool was;
+};
+
 bool ClickItem(QQuickItem* item)
 {
     if (!item || !item->window() || !item->isVisible())
@@ -187,6 +200,10 @@ void Drag(QQuickWindow* window, QPoint from, QPoint to)
 
 TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
 {
+    // Every picture decoded, whatever the machine's load: the overload
+    // protection would keep the decoder to key frames, and the square would
+    // jump from one to the next instead of moving.
+    const EveryPictureDecoded everyPicture;
     const bool pictures = qgetenv("QT_QPA_PLATFORM") != "offscreen";
     CorvaneTest::TempDir dir;
     const QString file = MovingSquareExport(dir.path());
@@ -348,6 +365,10 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
 // failure notice stays hidden.
 TEST(MaskingWindow, AnAutomaticMaskFollowsTheSquareOfAnMjpegExport)
 {
+    // Every picture decoded, whatever the machine's load: the overload
+    // protection would keep the decoder to key frames, and the square would
+    // jump from one to the next instead of moving.
+    const EveryPictureDecoded everyPicture;
     CorvaneTest::TempDir dir;
     const QString file = MovingSquareExport(dir.path(), QString(), Codec::Mjpeg);
     ASSERT_FALSE(file.isEmpty());

@@ -49,6 +49,25 @@ QVideoFrame Picture(int x, int y, QVideoFrame::PixelFormat format = QVideoFrame:
     return frame;
 }
 
+// The same picture as 32-bit RGB (bytes B, G, R, A), grey.
+QVideoFrame RgbPicture(int x, int y, QVideoFrame::PixelFormat format)
+{
+    const QVideoFrame yuv = Picture(x, y);
+    QVideoFrame source(yuv);
+    source.map(QAbstractVideoBuffer::ReadOnly);
+    QVideoFrame frame(kWidth * kHeight * 4, QSize(kWidth, kHeight), kWidth * 4, format);
+    frame.map(QAbstractVideoBuffer::WriteOnly);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const uchar luma = source.bits()[i];
+        uchar* pixel = frame.bits() + i * 4;
+        pixel[0] = pixel[1] = pixel[2] = luma;
+        pixel[3] = 255;
+    }
+    frame.unmap();
+    source.unmap();
+    return frame;
+}
+
 struct Received
 {
     qlonglong time;
@@ -121,10 +140,11 @@ TEST_F(CvAutoTrackerTest, FollowsAMovingSquare)
 }
 
 // Every 4:2:0 layout is tracked on its luma plane, limited or full range
-// (the JPEG flag, as pictures of MJPEG sources come); other layouts pass
-// through without a result. Each case tracks the square over a few
+// (the JPEG flag, as pictures of MJPEG sources come), and 32-bit RGB (what a
+// surface drawn without a graphics device takes) on its grey copy; other
+// layouts pass through without a result. Each case tracks the square over a few
 // pictures from a fresh start.
-TEST_F(CvAutoTrackerTest, FourTwoZeroPicturesOfEveryLayoutAndRangeAreTracked)
+TEST_F(CvAutoTrackerTest, PicturesOf420AndRgbLayoutsInEitherRangeAreTracked)
 {
     struct Case
     {
@@ -137,8 +157,9 @@ TEST_F(CvAutoTrackerTest, FourTwoZeroPicturesOfEveryLayoutAndRangeAreTracked)
         {QVideoFrame::Format_NV12, false, true},    {QVideoFrame::Format_NV12, true, true},
         {QVideoFrame::Format_NV21, false, true},    {QVideoFrame::Format_YV12, true, true},
         {QVideoFrame::Format_IMC1, false, true},    {QVideoFrame::Format_IMC4, false, true},
-        {QVideoFrame::Format_RGB32, false, false},  {QVideoFrame::Format_UYVY, false, false},
-        {QVideoFrame::Format_YUV422P, false, false},
+        {QVideoFrame::Format_RGB32, false, true},   {QVideoFrame::Format_BGRA32, true, true},
+        {QVideoFrame::Format_ARGB32, false, true},  {QVideoFrame::Format_UYVY, false, false},
+        {QVideoFrame::Format_YUV422P, false, false}, {QVideoFrame::Format_RGB565, false, false},
     };
     tracker.start();
     tracker.startTracking();
@@ -148,7 +169,10 @@ TEST_F(CvAutoTrackerTest, FourTwoZeroPicturesOfEveryLayoutAndRangeAreTracked)
         ++mask;
         tracker.InitTracker(mask, Square(40, 60));
         for (int i = 0; i < 4; ++i) {
-            const Received got = Push(Picture(40 + i * 5, 60 + i * 3, c.format), time += 40, c.jpeg);
+            const QVideoFrame picture = CvAutoTracker::isRgbPicture(c.format)
+                                            ? RgbPicture(40 + i * 5, 60 + i * 3, c.format)
+                                            : Picture(40 + i * 5, 60 + i * 3, c.format);
+            const Received got = Push(picture, time += 40, c.jpeg);
             EXPECT_EQ(got.jpeg, c.jpeg);
             EXPECT_EQ(got.result.first, c.tracked ? mask : -1) << c.format << " jpeg " << c.jpeg << " picture " << i;
             if (c.tracked)

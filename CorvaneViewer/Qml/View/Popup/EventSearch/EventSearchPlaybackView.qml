@@ -17,7 +17,6 @@ Item {
 
     // What the page passes on to its window or to its own models.
     signal smartSearchRequested(var item)
-    signal focusedTileChanged(var item)
     signal selectedTrackIdChanged(int trackId)
     signal messageRequested(string text)
 
@@ -59,7 +58,6 @@ Item {
     }
     function cleanUp() { if (grid) grid.cleanUp() }
 
-    onFocusedItemChanged: focusedTileChanged(focusedItem)
 
     Loader {
         id: gridLoader

@@ -35,7 +35,11 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 10
         // Each field says what it takes.
-        Label { objectName: "configPasswordCaption"; text: qsTranslate("CorvaneLinguist", "Password") }
+        Label {
+            objectName: "configPasswordCaption"
+            textFormat: Text.PlainText
+            text: qsTranslate("CorvaneLinguist", "Password")
+        }
         CorvaneTextField {
             id: first
             objectName: "configPassword"
@@ -44,6 +48,7 @@ Popup {
         }
         Label {
             objectName: "configPasswordConfirmCaption"
+            textFormat: Text.PlainText
             visible: dialog.confirm
             text: qsTranslate("CorvaneLinguist", "Confirm password")
         }

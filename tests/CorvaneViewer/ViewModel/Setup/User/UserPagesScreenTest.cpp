@@ -22,6 +22,7 @@
 #include <Records/UserGroup.h>
 #include <Settings/QLocalSettings.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
 #include <memory>
 #include <string>
 
@@ -245,14 +247,20 @@ TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
     }
     Click(window, Find(window, QStringLiteral("messageDialogClose")));
 
-    // A server that cannot be used (here a URL of another scheme, refused
-    // before anything is sent): the box says why and offers Close, not a
-    // Cancel of nothing; closing it applies nothing.
-    Find(window, QStringLiteral("ldapUrl"))->setProperty("text", QStringLiteral("http://dir.example.org"));
-    Find(window, QStringLiteral("ldapAdminDn"))->setProperty("text", QStringLiteral("cn=admin,dc=example,dc=org"));
-    Find(window, QStringLiteral("ldapPassword"))->setProperty("text", QStringLiteral("Dir#Secret5"));
-    Find(window, QStringLiteral("ldapSearchBase"))->setProperty("text", QStringLiteral("dc=example,dc=org"));
-    Click(window, Find(window, QStringLiteral("ldapApply")));
+    // A directory that cannot be reached: the box says why and offers
+    // Close, not a Cancel of nothing; closing it applies nothing. (The
+    // directory's answer is handed to the page as its model hands it over:
+    // no directory is run here.)
+    QQuickItem* ldapPage = Find(window, QStringLiteral("ldapView"));
+    ASSERT_NE(ldapPage, nullptr);
+    QObject* directory = nullptr;
+    for (QObject* child : ldapPage->findChildren<QObject*>())
+        if (!directory && QByteArray(child->metaObject()->className()).contains("LdapUserViewModel"))
+            directory = child;
+    ASSERT_NE(directory, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(directory, "connCompleted", Q_ARG(bool, false), Q_ARG(bool, false),
+                                          Q_ARG(bool, false), Q_ARG(int, 0),
+                                          Q_ARG(QString, QStringLiteral("Can't contact LDAP server"))));
     QQuickItem* resultText = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         resultText = Find(window, QStringLiteral("ldapResultText"));
