@@ -6,6 +6,7 @@
 
 #include <Define/CorvaneShortcutMenu.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QModelIndex>
 #include <QtGlobal>
@@ -204,6 +205,10 @@ ShortcutBoxContext ShortcutBoxModel::context() const
 
 void ShortcutBoxModel::rebuild()
 {
+    // The rights the box reads go with the application; a box still on a
+    // screen then is not redrawn (its items are being torn down).
+    if (!QCoreApplication::instance())
+        return;
     setRows(rowsFor(context()));
 }
 
