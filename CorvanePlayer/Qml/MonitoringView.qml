@@ -169,10 +169,14 @@ Item {
                 startupDone: monitoringView.startupDone
                 onOpenDragItems: if (monitoringView.grid) monitoringView.grid.addNewDragItems(dragItemListModel)
                 onOpenLocalFile: if (monitoringView.grid) monitoringView.grid.addNewLocalFile(fileUrl)
+                // A check that could not be made says why.
                 onVerifyFinished: {
                     if (!monitoringView.grid)
                         return
-                    monitoringView.grid.showVerifyFinished()
+                    if (verifyResult > 0)
+                        monitoringView.grid.showVerifyFinished()
+                    else
+                        monitoringView.grid.showMessage(mainViewModel.verifyNotice(verifyResult))
                     monitoringView.grid.updateVerifyStatus(fileUuid, verifyResult)
                 }
             }
@@ -209,6 +213,7 @@ Item {
                 color: "#2a2a2a"
                 visible: !monitoringView.fullScreen && (!monitoringView.grid || monitoringView.grid.guidesVisible)
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     color: "#d0d0d0"
                     text: monitoringView.panelOpen ? "\u25c2" : "\u25b8"

@@ -951,6 +951,44 @@ TEST_F(MediaController, ExportOverTwoOverlappedIdsWritesOneFilePerIdAndDoNotAskA
     ASSERT_TRUE(timelineMenu(timelineX(from + 10000), "exportVideoItem")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
     EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
+    // The dialog says where the files go, and which format is chosen
+    // stands out; "Choose folder later" asks for the folder after OK in a
+    // dialog of a usable size.
+    EXPECT_EQ(hook().get("exportFolderPath", "text").toString(), folder);
+    ASSERT_TRUE(hook().click("exportFormatKvx")) << hook().lastError().toStdString();
+    EXPECT_TRUE(hook().get("exportFormatKvx", "font.bold").toBool());
+    EXPECT_FALSE(hook().get("exportFormatMkv", "font.bold").toBool());
+    ASSERT_TRUE(hook().click("exportFormatMkv")) << hook().lastError().toStdString();
+    EXPECT_TRUE(hook().get("exportFormatMkv", "font.bold").toBool());
+    ASSERT_TRUE(hook().set("exportPathChoice", "currentIndex", 1)) << hook().lastError().toStdString();
+    EXPECT_EQ(hook().get("exportFolderPath", "text").toString(), QStringLiteral("The folder is chosen after OK."));
+    ASSERT_TRUE(viewer.screenshot("export-dialog-folder-later")) << viewer.error();
+    ASSERT_TRUE(hook().click("exportOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().get("exportFolderDialog", "visible").toBool(); },
+                                    std::chrono::seconds(10)));
+    EXPECT_GE(hook().get("exportFolderDialog", "width").toInt(), 700);
+    EXPECT_GE(hook().get("exportFolderDialog", "height").toInt(), 480);
+    {
+        // The folder dialog's own window, when it has one.
+        const QJsonArray windows = hook().send({{"cmd", "windows"}}).value("windows").toArray();
+        for (const QJsonValue& value : windows) {
+            const QJsonObject window = value.toObject();
+            if (window.value("visible").toBool() && window.value("objectName").toString().isEmpty()
+                && window.value("geometry").toObject().value("width").toDouble() >= 700
+                && window.value("geometry").toObject().value("width").toDouble() < 1000) {
+                const std::string path = viewer.screenshotPath("export-folder-dialog");
+                hook().send(
+                    {{"cmd", "grab"}, {"path", QString::fromStdString(path)}, {"window", window.value("index")}},
+                    std::chrono::seconds(60));
+            }
+        }
+    }
+    // The folder dialog is the platform's: it is closed as its Cancel would.
+    ASSERT_TRUE(hook()
+                    .send({{"cmd", "invoke"}, {"name", "exportFolderDialog"}, {"method", "reject"}, {"args", QJsonArray{}}})
+                    .value("ok")
+                    .toBool());
+    ASSERT_TRUE(hook().set("exportPathChoice", "currentIndex", 0)) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("exportCancel")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return !hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
 

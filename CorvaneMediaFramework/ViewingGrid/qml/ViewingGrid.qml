@@ -274,7 +274,7 @@ FocusScope {
         color: "#e0303030"
         visible: false
         z: 20
-        Text { id: notificationText; objectName: "gridNotificationText"; anchors.centerIn: parent; color: "white" }
+        Text { textFormat: Text.PlainText; id: notificationText; objectName: "gridNotificationText"; anchors.centerIn: parent; color: "white" }
         Timer { id: notificationTimer; interval: 3000; onTriggered: notification.visible = false }
     }
 
@@ -355,8 +355,14 @@ FocusScope {
     function focusByDirection(pan, tilt) { GridFitting.focusByDirection(pan, tilt) }
     function rotateItem(item, angle) { GridManager.rotateItem(item, angle) }
     function setImageBackground(item, on) { GridManager.setImageBackground(item, on) }
+    function setFisheyeDewarp(item, on) { GridManager.setFisheyeDewarp(item, on) }
+    function setFisheyeViewMode(item, mode) { GridManager.setFisheyeViewMode(item, mode) }
+    function setFisheyePtzControl(item, on) { GridManager.setFisheyePtzControl(item, on) }
     function onItemOpenResult(item, error) { GridManager.onItemOpenResult(item, error) }
-    function openContextMenu(x, y) { layoutMenu.popup(root, x, y) }
+    function openContextMenu(x, y) { layoutMenu.openAt(x, y) }
+    // The layout menu's full screen and video status.
+    function requestFullScreen(on) { showFullscreen(on) }
+    function setVideoStatus(on) { gridModel.videoStatus = on }
     function openItemMenu(items, x, y) { itemMenu.openFor(items, x, y) }
     function setItemsFillMode(items, mode) { GridManager.setItemsFillMode(items, mode) }
     function setItemsProfile(items, profile) { GridManager.setItemsProfile(items, profile) }

@@ -4,6 +4,8 @@
 // of the single, thumbnail and multi-channel modes and of the calendar go to
 // the test's output folder.
 
+#include "QmlCall.h"
+#include "TimelineMenuModel.h"
 #include "FakeTimelineLink.h"
 
 #include <MediaController/GraphAreaModel.h>
@@ -797,6 +799,22 @@ TEST_F(MediaControllerViewTest, ExportRangeIsCutToADay)
     const QDateTime from = exportModel->property("fromDateTime").toDateTime();
     const QDateTime to = exportModel->property("toDateTime").toDateTime();
     EXPECT_EQ(from.msecsTo(to), MediaControlModel::kDayMs);
+}
+
+} // namespace
+
+namespace {
+
+// Every function the timeline's menus call is one the real timeline and
+// media controller have.
+TEST_F(MediaControllerViewTest, TheMenusFunctionsAreTheTimelinesAndTheControllers)
+{
+    QQuickItem* timeline = item("timelineControlView");
+    ASSERT_NE(timeline, nullptr);
+    for (const auto& [name, arguments] : Corvane::Media::TimelineMenuModel::timelineFunctions())
+        EXPECT_TRUE(Corvane::Media::HasQmlFunction(timeline, name, arguments)) << name;
+    for (const auto& [name, arguments] : Corvane::Media::TimelineMenuModel::controllerFunctions())
+        EXPECT_TRUE(Corvane::Media::HasQmlFunction(controller, name, arguments)) << name;
 }
 
 } // namespace
