@@ -145,6 +145,7 @@ Rectangle {
                 width: 40
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#c0c0c0"
+                textFormat: Text.PlainText
                 text: qsTranslate("CorvaneLinguist", "From")
             }
             TextField {
@@ -170,6 +171,7 @@ Rectangle {
                 width: 40
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#c0c0c0"
+                textFormat: Text.PlainText
                 text: qsTranslate("CorvaneLinguist", "To")
             }
             TextField {
