@@ -2,12 +2,14 @@
 
 #include "GridEditRules.h"
 #include "GridTileCaption.h"
+#include "LayoutMenuModel.h"
 #include "MenuRegistration.h"
 #include "Player/MediaFrameworkRegistration.h"
 #include "RegisterMediaLayoutTypes.h"
 #include "SmartSearchDrawing.h"
 #include "TileControlsModel.h"
 #include "TileMenuModel.h"
+#include "VideoPicture.h"
 #include "VideoTileStatus.h"
 #include "ViewingGridHelper.h"
 #include "WebPageAuthenticator.h"
@@ -45,11 +47,13 @@ void RegisterViewingGridTypes()
     qmlRegisterType<ZoomAreaMapping>(uri, 1, 0, "ZoomAreaMapping");
     qmlRegisterType<ZoomAreaVisibility>(uri, 1, 0, "ZoomAreaVisibility");
     qmlRegisterType<VideoTileStatus>(uri, 1, 0, "VideoTileStatus");
+    qmlRegisterType<VideoPicture>(uri, 1, 0, "VideoPicture");
     qmlRegisterType<GridEditRules>(uri, 1, 0, "GridEditRules");
     qmlRegisterType<GridTileCaption>(uri, 1, 0, "GridTileCaption");
     qmlRegisterType<SmartSearchDrawing>(uri, 1, 0, "SmartSearchDrawing");
     qmlRegisterType<TileControlsModel>(uri, 1, 0, "TileControlsModel");
     qmlRegisterType<TileMenuModel>(uri, 1, 0, "TileMenuModel");
+    qmlRegisterType<LayoutMenuModel>(uri, 1, 0, "LayoutMenuModel");
 
     const char* files[] = {"ViewingGrid",      "GridItemBase",         "VideoItem",       "ZoomTargetItem",
                            "ImageItem",        "WebItem",              "VideoItemStatus", "VideoItemErrorStatus",

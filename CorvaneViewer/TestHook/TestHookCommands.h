@@ -15,6 +15,7 @@ namespace Corvane::TestHook {
 //   {"cmd":"invoke", <target>, "on":?, "method":"m", "args":[...]}   a method's result
 //   {"cmd":"cell", <target>, "on":?, "row":?, "column":0, "role":"display"}   a model's rows, columns and cell
 //   {"cmd":"cells", <target>, "property":"model", "rows":200}  a table model's texts: rowCount, rows[[...]]
+//   {"cmd":"texts", <target>, "contains":"..."}   the shown text items holding a text: class, name, text, textFormat
 //   {"cmd":"click", "name":..., "x":?, "y":?, "button":"left|right", "double":false}
 //   {"cmd":"drag", "name":..., "to":"other name" | "dx":, "dy":, "steps":10}
 //   {"cmd":"type", "name":?, "text":"..."}        focuses the item, then key presses of the text

@@ -278,12 +278,7 @@ Item {
             text: "\u2630"
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("CorvaneLinguist", "multiTimeline")
-            onClicked: {
-                var on = !root.mediaControlModel.isMultiTimelineMode
-                root.mediaController.setIsMultiTimelineMode(on)
-                if (on)
-                    root.mediaController.isLinkedMode = true
-            }
+            onClicked: root.mediaController.setIsMultiTimelineMode(!root.mediaControlModel.isMultiTimelineMode)
         }
         ToolButton {
             id: filterButton
@@ -316,6 +311,7 @@ Item {
             onClicked: root.calendarToggled()
         }
         Text {
+            textFormat: Text.PlainText
             id: dateText
             objectName: "playDateText"
             anchors.verticalCenter: parent.verticalCenter
@@ -340,6 +336,7 @@ Item {
             width: timeText.width
             height: parent.height
             Text {
+                textFormat: Text.PlainText
                 id: timeText
                 objectName: "playTimeText"
                 anchors.verticalCenter: parent.verticalCenter
@@ -549,6 +546,7 @@ Item {
             // On in the accent colour: the style's darker checked look read
             // as a disabled button.
             contentItem: Text {
+                textFormat: Text.PlainText
                 objectName: "linkButtonGlyph"
                 text: linkButton.text
                 font.pixelSize: 18

@@ -47,7 +47,7 @@ Popup {
     Column {
         anchors.fill: parent
         spacing: 8
-        Text { objectName: "layoutSaveDialogTitle"; text: dialog.title; font.bold: true }
+        Text { textFormat: Text.PlainText; objectName: "layoutSaveDialogTitle"; text: dialog.title; font.bold: true }
         TextField {
             id: nameField
             objectName: "layoutNameField"
@@ -56,6 +56,7 @@ Popup {
             onAccepted: dialog.accept()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "layoutNameError"
             text: dialog.errorText
             color: "#d9534f"

@@ -42,6 +42,7 @@ Popup {
         width: parent.width
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             objectName: "maskDropText"
             width: parent.width
             wrapMode: Text.WordWrap

@@ -14,7 +14,7 @@ GridItemBase {
     readonly property bool isLocalFile: itemModel.itemType === MediaLayoutItemViewModel.LocalResource
     property bool opened: false
     property var zoomAreas: []
-    readonly property rect contentRect: videoOutput.contentRect
+    readonly property rect contentRect: videoPicture.softwareScene ? videoPicture.contentRect : videoOutput.contentRect
     property bool isAutoHighProfile: true
     // Set while the tile's PTZ or dewarped PTZ control is open: the picture
     // is being steered, so its zoom areas are not drawn.
@@ -84,9 +84,9 @@ GridItemBase {
     // picture that covers the tile it would only be shaded again on every
     // frame (software GL draws every layer of every pixel).
     readonly property bool pictureCoversTile: mediaPlayer.pictureShown
-                                              && videoOutput.contentRect.x <= 0.5 && videoOutput.contentRect.y <= 0.5
-                                              && videoOutput.contentRect.width >= videoOutput.width - 0.5
-                                              && videoOutput.contentRect.height >= videoOutput.height - 0.5
+                                              && contentRect.x <= 0.5 && contentRect.y <= 0.5
+                                              && contentRect.width >= videoOutput.width - 0.5
+                                              && contentRect.height >= videoOutput.height - 0.5
     Rectangle {
         objectName: "videoBackground"
         anchors.fill: parent
@@ -94,14 +94,25 @@ GridItemBase {
         visible: !videoItem.pictureCoversTile
     }
 
+    // The picture: VideoOutput on OpenGL, the software renderer's own
+    // image item where the windows draw without OpenGL.
     VideoOutput {
         id: videoOutput
         objectName: "videoOutput"
         anchors.fill: parent
-        source: mediaPlayer
+        source: videoPicture.softwareScene ? null : mediaPlayer
         orientation: videoItem.itemModel.rotation
         fillMode: videoItem.itemModel.itemFillMode === MediaLayoutItemViewModel.Stretch ? VideoOutput.Stretch
                                                                                       : VideoOutput.PreserveAspectFit
+    }
+    VideoPicture {
+        id: videoPicture
+        objectName: "videoPicture"
+        anchors.fill: parent
+        source: softwareScene ? mediaPlayer : null
+        orientation: videoItem.itemModel.rotation
+        fillMode: videoItem.itemModel.itemFillMode === MediaLayoutItemViewModel.Stretch ? VideoPicture.Stretch
+                                                                                      : VideoPicture.PreserveAspectFit
     }
 
     Repeater {
@@ -264,7 +275,7 @@ GridItemBase {
     function createZoomTarget() {
         if (!isEditable || !grid)
             return null
-        var c = videoOutput.contentRect
+        var c = contentRect
         var screen = zoomMapping.initialFrame(Qt.size(c.width, c.height))
         var normalized = zoomMapping.normalize(screen, Qt.size(c.width, c.height), itemModel.rotation)
         fixProfileForZoom()
@@ -304,7 +315,7 @@ GridItemBase {
         z: 11
         visible: videoItem.focused && videoItem.isEditable && videoItem.width > 90 && videoItem.height > 40
                  && !(videoItem.grid && videoItem.grid.isMaskingMode)
-        Text { anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: 14 }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: 14 }
         MouseArea { anchors.fill: parent; onClicked: videoItem.createZoomTarget() }
     }
 }

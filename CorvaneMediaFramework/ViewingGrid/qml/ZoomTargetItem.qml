@@ -37,10 +37,18 @@ GridItemBase {
     VideoOutput {
         id: zoomOutput
         anchors.fill: parent
-        source: refPlayer
+        source: targetPicture.softwareScene ? null : refPlayer
         orientation: zoomTargetItem.itemModel.rotation
         fillMode: zoomTargetItem.itemModel.itemFillMode === MediaLayoutItemViewModel.Stretch ? VideoOutput.Stretch
                                                                                              : VideoOutput.PreserveAspectFit
+    }
+    VideoPicture {
+        id: targetPicture
+        anchors.fill: parent
+        source: softwareScene ? refPlayer : null
+        orientation: zoomTargetItem.itemModel.rotation
+        fillMode: zoomTargetItem.itemModel.itemFillMode === MediaLayoutItemViewModel.Stretch ? VideoPicture.Stretch
+                                                                                             : VideoPicture.PreserveAspectFit
     }
     Rectangle {
         anchors.fill: parent

@@ -18,7 +18,7 @@ Dialog {
 
     Column {
         spacing: 10
-        Label { objectName: "askMessage"; text: dialog.msg; wrapMode: Text.Wrap; width: Math.max(260, implicitWidth) }
+        Label { textFormat: Text.PlainText; objectName: "askMessage"; text: dialog.msg; wrapMode: Text.Wrap; width: Math.max(260, implicitWidth) }
         CheckBox {
             id: dontAsk
             objectName: "askDontAskAgain"

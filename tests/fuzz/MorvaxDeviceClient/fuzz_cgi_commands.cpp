@@ -181,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }, body, kind);
     // The step scales the cameras have (6 pan and tilt steps, 4 zoom steps).
     for (const double steps : {4.0, 6.0})
-        Check(std::abs(PTZControlContinuous::ToDeviceStep(a, steps)) <= std::abs(static_cast<double>(a) + 100.0));
+        Check(std::abs(static_cast<double>(PTZControlContinuous::ToDeviceStep(a, steps)))
+              <= (std::abs(static_cast<double>(a)) + 100.0) * steps / 100.0 + steps + 1.0);
     CheckCommand([&](bool) -> std::unique_ptr<BaseCommand> {
         auto r = Channel<DevicePTZFocusRequest>(ch);
         r->focusCommand = a;

@@ -35,6 +35,7 @@ Item {
             border.color: "#ffcc00"
             border.width: 2
             Label {
+                textFormat: Text.PlainText
                 anchors { left: parent.left; bottom: parent.top }
                 color: "#ffcc00"
                 text: modelData

@@ -104,6 +104,7 @@ ListView {
                         Layout.preferredWidth: 32
                         flat: true
                         contentItem: Label {
+                            textFormat: Text.PlainText
                             text: "\u2715"
                             color: maskRow.highlighted ? "#1e1e1e" : "#dddddd"
                             horizontalAlignment: Text.AlignHCenter

@@ -25,7 +25,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "Export") }
+        Label { textFormat: Text.PlainText; color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "Export") }
         TextField {
             id: exportFolder
             objectName: "maskingExportFolder"
@@ -49,7 +49,7 @@ ColumnLayout {
     // may be locked with a password of its own and is signed.
     RowLayout {
         Layout.fillWidth: true
-        Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "From") }
+        Label { textFormat: Text.PlainText; color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "From") }
         TextField {
             objectName: "maskingExportFrom"
             Layout.preferredWidth: 120
@@ -61,7 +61,7 @@ ColumnLayout {
                 text = Qt.binding(function () { return exportRange.fromText })
             }
         }
-        Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "To") }
+        Label { textFormat: Text.PlainText; color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "To") }
         TextField {
             objectName: "maskingExportTo"
             Layout.preferredWidth: 120
@@ -137,6 +137,7 @@ ColumnLayout {
             enabled: exportView.exportModel !== null && !exportView.exportModel.failed && !exportView.exportModel.canceled
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "maskingExportState"
             color: "#dddddd"
             text: !exportView.exportModel ? ""

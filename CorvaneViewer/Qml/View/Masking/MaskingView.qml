@@ -115,6 +115,7 @@ Window {
                     onClicked: maskingView.grid.openMediaFileDialog()
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "maskingFileName"
                     Layout.fillWidth: true
                     color: "#dddddd"
@@ -160,6 +161,7 @@ Window {
                 }
 
                 Label {
+                    textFormat: Text.PlainText
                     id: trackingFailText
                     objectName: "maskingTrackingFailText"
                     visible: false
@@ -188,7 +190,7 @@ Window {
             spacing: 6
             enabled: maskingView.player !== null
 
-            Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "New mask") }
+            Label { textFormat: Text.PlainText; color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "New mask") }
             ComboBox {
                 id: maskKind
                 objectName: "maskingKindBox"
@@ -241,7 +243,7 @@ Window {
                 }
             }
             RowLayout {
-                Label { color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "Colour") }
+                Label { textFormat: Text.PlainText; color: "#dddddd"; text: qsTranslate("CorvaneLinguist", "Colour") }
                 TextField {
                     objectName: "maskingColorField"
                     Layout.fillWidth: true

@@ -40,6 +40,7 @@ Rectangle {
         spacing: 8
 
         Label {
+            textFormat: Text.PlainText
             objectName: "exportProgressTitle"
             text: qsTranslate("CorvaneLinguist", "Export")
             color: "#ffffff"
@@ -70,6 +71,7 @@ Rectangle {
                         Layout.fillWidth: true
                         spacing: 4
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "exportProgressName" + index
                             Layout.fillWidth: true
                             text: model.name
@@ -110,6 +112,7 @@ Rectangle {
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "exportStatus" + index
                         visible: !row.active
                         color: model.isFailed ? "#ff6b6b" : model.isCanceled ? "#c8c8c8" : "#7fd67f"
@@ -161,7 +164,7 @@ Rectangle {
         anchors.centerIn: parent
         modal: true
         standardButtons: Dialog.Yes | Dialog.No
-        Label { id: confirmText; color: "#ffffff" }
+        Label { textFormat: Text.PlainText; id: confirmText; color: "#ffffff" }
         onAccepted: if (onYes) onYes()
     }
 }

@@ -41,6 +41,7 @@ Rectangle {
         }
     }
     Label {
+        textFormat: Text.PlainText
         visible: column !== 1 && column !== cell.statusColumn
         anchors { left: parent.left; right: pathButton.visible ? pathButton.left : parent.right; verticalCenter: parent.verticalCenter }
         leftPadding: 6
@@ -75,6 +76,7 @@ Rectangle {
         value: configModel ? configModel.convertType(cell.value) : 0
     }
     Label {
+        textFormat: Text.PlainText
         objectName: column === cell.statusColumn ? "statusText_" + row : ""
         visible: column === cell.statusColumn && !cell.isNumber
         anchors.fill: parent
