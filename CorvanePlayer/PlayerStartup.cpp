@@ -9,9 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QMetaType>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QSurfaceFormat>
 #include <QUrl>
 #include <QVariant>
@@ -102,6 +106,43 @@ void selectWindowSurfaceFormat()
     format.setDepthBufferSize(0);
     format.setStencilBufferSize(0);
     QSurfaceFormat::setDefaultFormat(format);
+}
+
+bool prefersSoftwareScene(bool useOpenGLES, bool rendererChosen, bool graphicsDevice)
+{
+    return !useOpenGLES && !rendererChosen && !graphicsDevice;
+}
+
+namespace {
+
+// A render or card node of the kernel's graphics devices that this user may
+// open: without one, Mesa draws OpenGL in software.
+bool haveGraphicsDevice()
+{
+#ifdef Q_OS_LINUX
+    const QDir dri(QStringLiteral("/dev/dri"));
+    const QStringList nodes =
+        dri.entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System | QDir::Files);
+    for (const QString& node : nodes) {
+        const QFileInfo info(dri.filePath(node));
+        if (info.isReadable() && info.isWritable())
+            return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+bool selectSceneGraph(bool useOpenGLES)
+{
+    const bool chosen = qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QMLSCENE_DEVICE");
+    if (!prefersSoftwareScene(useOpenGLES, chosen, haveGraphicsDevice()))
+        return false;
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    return true;
 }
 
 void createDataFolder(const QString& folder)

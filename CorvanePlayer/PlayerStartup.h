@@ -35,6 +35,18 @@ void createDataFolder(const QString& folder);
 // opaque picture covers what lies below it instead of testing it.
 void selectWindowSurfaceFormat();
 
+// Whether the window draws with Qt Quick's software renderer rather than
+// OpenGL: when the user asked for neither OpenGL ES ("UseOpenGLES") nor a
+// renderer of their own (QT_QUICK_BACKEND, QMLSCENE_DEVICE), and the
+// machine has no graphics device. OpenGL would then be a software
+// rasteriser that shades every layer of the whole window for each picture,
+// where the software renderer repaints only the parts that changed (the
+// tile whose picture changed).
+bool prefersSoftwareScene(bool useOpenGLES, bool rendererChosen, bool graphicsDevice);
+// The above for this process (environment, /dev/dri), applied before the
+// first window; true when the software renderer was chosen.
+bool selectSceneGraph(bool useOpenGLES);
+
 // The QML types of the player's window, in start-up's order: the shared
 // enumerations, the media framework and the viewing grid, the timeline's
 // "Corvane.MediaController", "CorvanePlayer" (MainViewModel and the text

@@ -18,6 +18,7 @@
 #include "AudioOutputManager.h"
 #include "Utility/LogoManager.h"
 #include "Utility/PathUtility.h"
+#include "Utility/PrivateDataFiles.h"
 #include "Utility/VersionManager.h"
 #include "WindowsTestEventFilter.h"
 #ifdef CORVANE_WITH_TEST_HOOK
@@ -55,6 +56,8 @@ QString currentLanguageName(const Corvane::LanguageManager& languages)
 
 int main(int argc, char** argv)
 {
+    // Whatever this process writes is its user's alone, from the first file on.
+    Corvane::PrivateDataFiles::RestrictNewFilesToOwner();
     // Before any thread starts: local times then skip the zone file's look-up.
     Corvane::PinLocalTimeZone();
     // Qt derives the data folder from these names, so they come first.
@@ -74,6 +77,7 @@ int main(int argc, char** argv)
     if (dpiPassThrough)
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     Player::selectWindowSurfaceFormat();
+    Player::selectSceneGraph(useOpenGLES);
 
     // A widget application: where the desktop offers no file dialogs of
     // its own (a plain window manager, a kiosk session), the file and

@@ -19,6 +19,7 @@
 #include "Settings/QLocalSettings.h"
 #include "SingleInstance.h"
 #include "Utility/PathUtility.h"
+#include "Utility/PrivateDataFiles.h"
 #include "Utility/VersionManager.h"
 #include "ViewerRegistration.h"
 #include "WindowsTestEventFilter.h"
@@ -199,6 +200,8 @@ std::unique_ptr<Viewer::MultiWindowHandler> startFirstWindow()
 
 int main(int argc, char** argv)
 {
+    // Whatever this process writes is its user's alone, from the first file on.
+    Corvane::PrivateDataFiles::RestrictNewFilesToOwner();
     // Before any thread starts: local times then skip the zone file's look-up.
     Corvane::PinLocalTimeZone();
     CLOG_INFO(Service, "CORVANE VIEWER MAIN STARTS, PID={}", QCoreApplication::applicationPid());

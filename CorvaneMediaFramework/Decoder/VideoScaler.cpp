@@ -119,7 +119,10 @@ std::shared_ptr<VideoOutputFrame> VideoScaler::scale(const AVFrame* picture, con
     const int outFormat = outputPixelFormat(param.format, picture->format);
     int outW = picture->width;
     int outH = picture->height;
-    scaledSize(picture->width, picture->height, param, outW, outH);
+    // A picture converted to another format is written anew anyway: it is
+    // shrunk to the wished size in the same pass, however little it shrinks
+    // (the half-width rule spares a pass only to a picture kept as decoded).
+    scaledSize(picture->width, picture->height, param, outW, outH, outFormat == picture->format);
     return convert(picture, outW, outH, outFormat, param, mayShare);
 }
 

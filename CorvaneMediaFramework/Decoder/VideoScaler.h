@@ -45,7 +45,8 @@ public:
     // The output size for a source size; false when the picture is not to be
     // resized (kept size, invalid wish, or a result wider than half the
     // source: the scene graph shrinks those as it draws).
-    // applyMinimumReduction off gives the size without the half-width rule.
+    // applyMinimumReduction off gives the size without the half-width rule
+    // (scale() applies it only to pictures it keeps in their own format).
     static bool scaledSize(int sourceWidth, int sourceHeight, const VideoOutputParam& param, int& outWidth,
                            int& outHeight, bool applyMinimumReduction = true);
 

@@ -586,8 +586,6 @@ private:
     // Opens the till's text stream next to the video control.
     void openPosControl();
     void closePosControl();
-    // Fails an open lastingly as an unreadable format, without a control.
-    void refuseUnsupportedOpen();
     void disconnectSource();
     void updateSeekable();
     void deliverMailbox();
@@ -596,6 +594,10 @@ private:
     // Starts the surface for `frame` when its format changed; may replace the
     // frame by one of a format the surface accepts. False: nothing to show.
     bool checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSpace);
+    // The surface draws 32-bit RGB pictures only (the software renderer's
+    // picture item): the source is asked to convert as it scales.
+    bool surfaceWantsRgb() const;
+    void askSourceForRgb();
     bool startSurface(const QVideoSurfaceFormat& format);
     void applyViewPort(QVideoSurfaceFormat& format, const QSize& frameSize) const;
     // Builds or removes the dewarper after anything that can switch
@@ -650,8 +652,6 @@ private:
     bool m_isSequence = false;
     QString m_localResourcePassword;
     bool m_isAutoHighProfile = true;
-    // A file the player cannot open yet reads as this status until close.
-    int m_unsupportedStatus = NoMedia;
     int m_surfaceStarts = 0;
     bool m_localRecordingStatus = false;
     QString m_localRecordingPath;

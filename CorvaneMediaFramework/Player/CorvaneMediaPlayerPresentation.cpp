@@ -79,6 +79,24 @@ void CorvaneMediaPlayer::setVideoSurface(QAbstractVideoSurface* surface)
     m_videoSurface = surface;
     setPictureShown(false);
     m_refusedFormat = QVideoFrame::Format_Invalid;
+    if (surfaceWantsRgb())
+        askSourceForRgb();
+}
+
+bool CorvaneMediaPlayer::surfaceWantsRgb() const
+{
+    if (!m_videoSurface)
+        return false;
+    const QList<QVideoFrame::PixelFormat> formats = m_videoSurface->supportedPixelFormats();
+    return !formats.isEmpty() && !formats.contains(QVideoFrame::Format_YUV420P)
+           && !formats.contains(QVideoFrame::Format_NV12) && formats.contains(QVideoFrame::Format_BGRA32);
+}
+
+void CorvaneMediaPlayer::askSourceForRgb()
+{
+    // A zoom target shows its source's pictures as they come.
+    if (m_mediaSource && !m_isRefSource)
+        m_mediaSource->setOutputFormat(static_cast<int>(VideoOutputFormat::BGRA));
 }
 
 void CorvaneMediaPlayer::deliverMailbox()
@@ -190,9 +208,15 @@ bool CorvaneMediaPlayer::checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSp
     if (startSurface(m_surfaceFormat))
         return true;
 
+    // A surface that draws RGB only gets RGB from the source from now on;
+    // a picture decoded before the source heard it is dropped.
+    const QVideoFrame::PixelFormat refused = frame.pixelFormat();
+    if (refused != QVideoFrame::Format_BGRA32 && surfaceWantsRgb()) {
+        askSourceForRgb();
+        return false;
+    }
     // A surface that refuses NV12 or BGRA would stay black: fall back to the
     // planar or ARGB form, and ask the source to decode into it from now on.
-    const QVideoFrame::PixelFormat refused = frame.pixelFormat();
     if (fallbackOf(refused) == QVideoFrame::Format_Invalid) {
         CLOG_WARN(kCorvaneMediaPlayerPresentationTag, "checkSurfaceFormat(), the surface refused format {}", static_cast<int>(refused));
         return false;

@@ -633,6 +633,14 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>openMediaFiles</source>
         <translation>Open media files</translation>
     </message>
+    <message>
+        <source>This file cannot be verified here: no trusted certificate was found beside the player.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file could not be read for verification.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ResourceTreeModel</name>
@@ -662,6 +670,42 @@ The software is provided as is, without warranty of any kind. If you take part i
     </message>
     <message>
         <source>Select a user group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the subnet mask.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the gateway.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the Server URL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>testing…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server URL must not hold a user name or password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server URL must begin with ldap:// or ldaps://.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>failed. The file is damaged, was not made by this program or names no administrator; nothing was changed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

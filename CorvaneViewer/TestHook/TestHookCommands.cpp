@@ -4,6 +4,7 @@
 #include "TestHookFileDialog.h"
 #include "TestHookItemFinder.h"
 #include "TestHookJson.h"
+#include "TestHookSignals.h"
 
 #include <QAbstractItemModel>
 #include <QByteArray>
@@ -563,6 +564,8 @@ QJsonObject TestHookCommands::run(const QJsonObject& command)
     const QString name = command.value(QStringLiteral("cmd")).toString();
     if (name == QLatin1String("windows"))
         return windows();
+    if (name == QLatin1String("unconnectedSignals"))
+        return TestHookSignals::unconnected();
     if (name == QLatin1String("events"))
         return TestHookEvents::since(command.value(QStringLiteral("since")).toInt());
     const Handler handler = handlers.value(name);

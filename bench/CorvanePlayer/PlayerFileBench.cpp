@@ -7,10 +7,13 @@
 //    compiled QML) of an earlier run;
 //  - process CPU over a fixed window once the picture shows, the player in
 //    its 1280x720 window ("filepath=<folder>") against `ffplay -x 1280
-//    -y 720`;
+//    -y 720`, each with the X server's CPU over the same window (the X
+//    server draws what the programs send it, by whichever road);
 //  - four such files in the player's 2x2 grid against one.
 // Both sides must play at the file's rate through the CPU window: the
-// screen is polled every 10 ms and its changes counted as pictures shown.
+// picture's part of the screen (the box around its colours, a tenth in
+// from each side, so that the player's clock and timeline do not count) is
+// polled every 10 ms and its changes counted as pictures shown.
 // The player's overload protection (key frames only while the whole
 // machine is over 70 % busy) is switched off through its test hook once the
 // picture shows: ffplay has none, and on a shared machine it would compare
@@ -18,6 +21,7 @@
 // Rounds turn the order of the sides; medians with spreads and the
 // machine's load are printed. Run by hand (Release): scripts/bench.sh
 // PlayerFileBench. Pin it with `taskset -c ...`: the programs inherit it.
+//   bench_PlayerFileBench [--player-env NAME=VALUE ...]
 
 #include "../CorvaneMediaFramework/BenchRounds.h"
 
@@ -37,6 +41,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -68,144 +73,160 @@ std::uint32_t BigEndian(const unsigned char* p)
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-// The share of the screen (0..1) covered by strongly coloured pixels, read
-// from Xvfb's XWD frame buffer file; -1 when the file cannot be read. The
-// test pattern is mostly saturated colour; both programs' empty windows and
-// the player's panels are grey or black.
+// A part of the screen, in pixels.
+struct Area
+{
+    std::uint32_t x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width == 0 || height == 0; }
+};
+
+// Xvfb's XWD frame buffer file, mapped for reading; valid() false when it
+// cannot be read or is not 32 bits a pixel.
+class ScreenFile
+{
+public:
+    explicit ScreenFile(const std::string& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            return;
+        struct stat info{};
+        if (::fstat(fd, &info) == 0 && info.st_size >= 100) {
+            m_size = std::size_t(info.st_size);
+            void* map = ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED, fd, 0);
+            m_bytes = map == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(map);
+        }
+        ::close(fd);
+        if (!m_bytes)
+            return;
+        // XWD header: 25 big-endian 32-bit fields, then the window name.
+        const std::uint32_t headerSize = BigEndian(m_bytes);
+        m_width = BigEndian(m_bytes + 16);
+        m_height = BigEndian(m_bytes + 20);
+        m_lsbFirst = BigEndian(m_bytes + 28) == 0;
+        const std::uint32_t bitsPerPixel = BigEndian(m_bytes + 44);
+        m_bytesPerLine = BigEndian(m_bytes + 48);
+        const std::uint32_t colours = BigEndian(m_bytes + 76);
+        m_pixels = std::size_t(headerSize) + std::size_t(colours) * 12;
+        m_valid = bitsPerPixel == 32 && m_width > 0 && m_height > 0
+                  && m_pixels + std::size_t(m_bytesPerLine) * m_height <= m_size;
+    }
+    ~ScreenFile()
+    {
+        if (m_bytes)
+            ::munmap(const_cast<unsigned char*>(m_bytes), m_size);
+    }
+    ScreenFile(const ScreenFile&) = delete;
+    ScreenFile& operator=(const ScreenFile&) = delete;
+
+    bool valid() const { return m_valid; }
+    Area whole() const { return {0, 0, m_width, m_height}; }
+    const unsigned char* pixel(std::uint32_t x, std::uint32_t y) const
+    {
+        return m_bytes + m_pixels + std::size_t(y) * m_bytesPerLine + std::size_t(x) * 4;
+    }
+    std::uint32_t rgb(std::uint32_t x, std::uint32_t y) const
+    {
+        std::uint32_t value = 0;
+        std::memcpy(&value, pixel(x, y), 4);
+        return value & 0xFFFFFFu;
+    }
+    // Strongly coloured: the test pattern is mostly saturated colour; both
+    // programs' empty windows and the player's panels are grey or black.
+    bool coloured(std::uint32_t x, std::uint32_t y) const
+    {
+        const unsigned char* p = pixel(x, y);
+        // LSBFirst: B, G, R, x in memory.
+        const int r = m_lsbFirst ? p[2] : p[1];
+        const int g = m_lsbFirst ? p[1] : p[2];
+        const int b = m_lsbFirst ? p[0] : p[3];
+        return std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)) > 96;
+    }
+
+private:
+    const unsigned char* m_bytes = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_pixels = 0;
+    std::uint32_t m_width = 0, m_height = 0, m_bytesPerLine = 0;
+    bool m_lsbFirst = true;
+    bool m_valid = false;
+};
+
+// The share of the screen (0..1) covered by strongly coloured pixels; -1
+// when the frame buffer cannot be read.
 double ColouredShare(const std::string& frameBuffer)
 {
-    const int fd = ::open(frameBuffer.c_str(), O_RDONLY);
-    if (fd < 0)
+    const ScreenFile screen(frameBuffer);
+    if (!screen.valid())
         return -1;
-    struct stat info{};
-    if (::fstat(fd, &info) != 0 || info.st_size < 100) {
-        ::close(fd);
-        return -1;
-    }
-    const std::size_t size = std::size_t(info.st_size);
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED)
-        return -1;
-    const auto* bytes = static_cast<const unsigned char*>(map);
-    // XWD header: 25 big-endian 32-bit fields, then the window name.
-    const std::uint32_t headerSize = BigEndian(bytes);
-    const std::uint32_t width = BigEndian(bytes + 16);
-    const std::uint32_t height = BigEndian(bytes + 20);
-    const std::uint32_t byteOrder = BigEndian(bytes + 28);
-    const std::uint32_t bitsPerPixel = BigEndian(bytes + 44);
-    const std::uint32_t bytesPerLine = BigEndian(bytes + 48);
-    const std::uint32_t colours = BigEndian(bytes + 76);
-    const std::size_t pixels = std::size_t(headerSize) + std::size_t(colours) * 12;
-    double share = -1;
-    if (bitsPerPixel == 32 && width > 0 && height > 0 && pixels + std::size_t(bytesPerLine) * height <= size) {
-        std::size_t coloured = 0;
-        // Every other pixel of every other line is enough to see a picture.
-        for (std::uint32_t y = 0; y < height; y += 2) {
-            const unsigned char* line = bytes + pixels + std::size_t(y) * bytesPerLine;
-            for (std::uint32_t x = 0; x < width; x += 2) {
-                const unsigned char* p = line + x * 4;
-                // LSBFirst (0): B, G, R, x in memory.
-                const int r = byteOrder == 0 ? p[2] : p[1];
-                const int g = byteOrder == 0 ? p[1] : p[2];
-                const int b = byteOrder == 0 ? p[0] : p[3];
-                const int high = std::max(r, std::max(g, b));
-                const int low = std::min(r, std::min(g, b));
-                if (high - low > 96)
-                    ++coloured;
-            }
-        }
-        share = double(coloured) / ((width / 2.0) * (height / 2.0));
-    }
-    ::munmap(map, size);
-    return share;
+    const Area all = screen.whole();
+    std::size_t coloured = 0;
+    // Every other pixel of every other line is enough to see a picture.
+    for (std::uint32_t y = 0; y < all.height; y += 2)
+        for (std::uint32_t x = 0; x < all.width; x += 2)
+            coloured += screen.coloured(x, y) ? 1 : 0;
+    return double(coloured) / ((all.width / 2.0) * (all.height / 2.0));
 }
 
-// One hash per cell of an 8 x 8 grid over the screen, from Xvfb's XWD frame
-// buffer file; empty when the file cannot be read. Two samples apart in time
-// tell which parts of the screen moved in between.
-std::vector<std::uint64_t> CellSignatures(const std::string& frameBuffer)
+// Where the picture is on the screen: the box around the strongly coloured
+// pixels, shrunk by a tenth of its sides all round, so that neither a
+// window's controls beside the picture (a clock, a timeline) nor a tile's
+// corner labels count as pictures shown. Empty when nothing is coloured.
+Area PictureArea(const std::string& frameBuffer)
+{
+    const ScreenFile screen(frameBuffer);
+    if (!screen.valid())
+        return {};
+    const Area all = screen.whole();
+    std::uint32_t left = all.width, top = all.height, right = 0, bottom = 0;
+    for (std::uint32_t y = 0; y < all.height; y += 2)
+        for (std::uint32_t x = 0; x < all.width; x += 2)
+            if (screen.coloured(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right <= left || bottom <= top)
+        return {};
+    const std::uint32_t width = right - left + 1;
+    const std::uint32_t height = bottom - top + 1;
+    return {left + width / 10, top + height / 10, width - width / 5, height - height / 5};
+}
+
+// One hash per cell of an 8 x 8 grid over `area`; empty when the frame
+// buffer cannot be read. Two samples apart in time tell which parts of the
+// picture moved in between.
+std::vector<std::uint64_t> CellSignatures(const std::string& frameBuffer, const Area& area)
 {
     constexpr int kCells = 8;
     std::vector<std::uint64_t> cells;
-    const int fd = ::open(frameBuffer.c_str(), O_RDONLY);
-    if (fd < 0)
+    const ScreenFile screen(frameBuffer);
+    if (!screen.valid() || area.width < kCells || area.height < kCells)
         return cells;
-    struct stat info{};
-    if (::fstat(fd, &info) != 0 || info.st_size < 100) {
-        ::close(fd);
-        return cells;
-    }
-    const std::size_t size = std::size_t(info.st_size);
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED)
-        return cells;
-    const auto* bytes = static_cast<const unsigned char*>(map);
-    const std::uint32_t headerSize = BigEndian(bytes);
-    const std::uint32_t width = BigEndian(bytes + 16);
-    const std::uint32_t height = BigEndian(bytes + 20);
-    const std::uint32_t bitsPerPixel = BigEndian(bytes + 44);
-    const std::uint32_t bytesPerLine = BigEndian(bytes + 48);
-    const std::uint32_t colours = BigEndian(bytes + 76);
-    const std::size_t pixels = std::size_t(headerSize) + std::size_t(colours) * 12;
-    if (bitsPerPixel == 32 && width >= kCells && height >= kCells
-        && pixels + std::size_t(bytesPerLine) * height <= size) {
-        cells.assign(kCells * kCells, 1469598103934665603ULL);
-        for (std::uint32_t y = 0; y < height; y += 3) {
-            const unsigned char* line = bytes + pixels + std::size_t(y) * bytesPerLine;
-            const std::size_t row = std::size_t(y) * kCells / height;
-            for (std::uint32_t x = 0; x < width; x += 3) {
-                std::uint32_t pixel = 0;
-                std::memcpy(&pixel, line + x * 4, 4);
-                std::uint64_t& cell = cells[row * kCells + std::size_t(x) * kCells / width];
-                cell = (cell ^ (pixel & 0xFFFFFFu)) * 1099511628211ULL;
-            }
+    cells.assign(kCells * kCells, 1469598103934665603ULL);
+    for (std::uint32_t dy = 0; dy < area.height; dy += 3) {
+        const std::size_t row = std::size_t(dy) * kCells / area.height;
+        for (std::uint32_t dx = 0; dx < area.width; dx += 3) {
+            std::uint64_t& cell = cells[row * kCells + std::size_t(dx) * kCells / area.width];
+            cell = (cell ^ screen.rgb(area.x + dx, area.y + dy)) * 1099511628211ULL;
         }
     }
-    ::munmap(map, size);
     return cells;
 }
 
-// One hash of every 4th pixel of every 4th line of the screen, from Xvfb's
-// XWD frame buffer file; 0 when the file cannot be read. Cheap enough to
-// take every 10 ms, so that each picture shown changes it.
-std::uint64_t ScreenSignature(const std::string& frameBuffer)
+// One hash of every 4th pixel of every 4th line of `area`; 0 when the frame
+// buffer cannot be read. Cheap enough to take every 10 ms, so that each
+// picture shown changes it.
+std::uint64_t AreaSignature(const std::string& frameBuffer, const Area& area)
 {
-    const int fd = ::open(frameBuffer.c_str(), O_RDONLY);
-    if (fd < 0)
+    const ScreenFile screen(frameBuffer);
+    if (!screen.valid() || area.empty())
         return 0;
-    struct stat info{};
-    if (::fstat(fd, &info) != 0 || info.st_size < 100) {
-        ::close(fd);
-        return 0;
-    }
-    const std::size_t size = std::size_t(info.st_size);
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED)
-        return 0;
-    const auto* bytes = static_cast<const unsigned char*>(map);
-    const std::uint32_t headerSize = BigEndian(bytes);
-    const std::uint32_t width = BigEndian(bytes + 16);
-    const std::uint32_t height = BigEndian(bytes + 20);
-    const std::uint32_t bitsPerPixel = BigEndian(bytes + 44);
-    const std::uint32_t bytesPerLine = BigEndian(bytes + 48);
-    const std::uint32_t colours = BigEndian(bytes + 76);
-    const std::size_t pixels = std::size_t(headerSize) + std::size_t(colours) * 12;
-    std::uint64_t hash = 0;
-    if (bitsPerPixel == 32 && pixels + std::size_t(bytesPerLine) * height <= size) {
-        hash = 1469598103934665603ULL;
-        for (std::uint32_t y = 0; y < height; y += 4) {
-            const unsigned char* line = bytes + pixels + std::size_t(y) * bytesPerLine;
-            for (std::uint32_t x = 0; x < width; x += 4) {
-                std::uint32_t pixel = 0;
-                std::memcpy(&pixel, line + x * 4, 4);
-                hash = (hash ^ (pixel & 0xFFFFFFu)) * 1099511628211ULL;
-            }
-        }
-    }
-    ::munmap(map, size);
+    std::uint64_t hash = 1469598103934665603ULL;
+    for (std::uint32_t dy = 0; dy < area.height; dy += 4)
+        for (std::uint32_t dx = 0; dx < area.width; dx += 4)
+            hash = (hash ^ screen.rgb(area.x + dx, area.y + dy)) * 1099511628211ULL;
     return hash;
 }
 
@@ -233,15 +254,27 @@ double CpuSeconds(int pid)
 struct Run
 {
     double firstPictureMs = -1;
-    double cpuPercent = -1;
+    double cpuPercent = -1;       // the program's own
+    double serverCpuPercent = -1; // the X server's over the same window
     // Over the CPU window, sampled every kSampleMs: the share of samples in
-    // which the screen differed from the one before, and how many of the
-    // screen's 64 cells changed in at least half of them.
+    // which the picture differed from the one before, and how many of the
+    // picture's 64 cells changed in at least half of them.
     double movingShare = 0;
     int movingCells = 0;
-    // Screen changes a second over the window: the pictures shown.
+    // Changes of the picture's part of the screen a second over the window:
+    // the pictures shown (the window's own controls left out).
     double shownFps = 0;
-    bool played() const { return movingShare >= 0.8 && shownFps >= 0.8 * kFileFps; }
+    Area picture;
+    int tiles = 1;
+    // At the file's rate: one file neither slower nor (pictures that are
+    // not the file's) faster, allowing for a picture copied to the screen
+    // while it is polled, which counts twice; the tiles of the grid change
+    // at times of their own, so at least at the file's rate.
+    bool played() const
+    {
+        return movingShare >= 0.8 && shownFps >= 0.8 * kFileFps && (tiles > 1 || shownFps <= 1.25 * kFileFps);
+    }
+    double totalCpuPercent() const { return cpuPercent >= 0 && serverCpuPercent >= 0 ? cpuPercent + serverCpuPercent : -1; }
 };
 
 class Screen
@@ -271,6 +304,8 @@ public:
     }
     std::string frameBuffer() const { return m_dir.file("Xvfb_screen0"); }
     const std::string& display() const { return m_display; }
+    // The X server draws what the programs send it: its CPU counts for them.
+    int serverPid() const { return m_xvfb ? m_xvfb->pid() : -1; }
 
 private:
     CorvaneTest::TempDir m_dir;
@@ -279,11 +314,13 @@ private:
 };
 
 // Starts `argv` on the screen, waits for the picture, then measures CPU.
-// `afterPicture` runs once the picture shows, before the CPU window.
+// `afterPicture` runs once the picture shows, before the CPU window; the
+// picture is that of `tiles` tiles.
 Run Measure(const Screen& screen, std::vector<std::string> argv, const std::string& log,
-            const std::function<bool(int)>& afterPicture = {})
+            const std::function<bool(int)>& afterPicture = {}, int tiles = 1)
 {
     Run run;
+    run.tiles = tiles;
     argv.insert(argv.begin(), "DISPLAY=" + screen.display());
     argv.insert(argv.begin(), "env");
     QElapsedTimer timer;
@@ -297,28 +334,36 @@ Run Measure(const Screen& screen, std::vector<std::string> argv, const std::stri
         QThread::msleep(5);
     }
     if (run.firstPictureMs >= 0 && (!afterPicture || afterPicture(process.pid()))) {
+        // The picture's part of the screen, once it shows (after the
+        // grid's tiles opened, for the four files).
+        // The picture's part of the screen, once it has settled (and the
+        // grid's tiles opened, for the four files).
+        QThread::msleep(500);
+        const Area picture = PictureArea(screen.frameBuffer());
+        run.picture = picture;
         const double before = CpuSeconds(process.pid());
+        const double serverBefore = CpuSeconds(screen.serverPid());
         QElapsedTimer window;
         window.start();
         // The picture must keep moving through the window: a program that
         // stalled after its first picture would look cheap.
-        std::vector<std::uint64_t> last = CellSignatures(screen.frameBuffer());
+        std::vector<std::uint64_t> last = CellSignatures(screen.frameBuffer(), picture);
         std::vector<int> cellChanges(last.size(), 0);
         int samples = 0;
         int changed = 0;
         int shown = 0;
-        std::uint64_t lastScreen = ScreenSignature(screen.frameBuffer());
-        while (window.elapsed() < kCpuWindowMs) {
-            // Pictures shown: the screen polled until the next cell sample.
+        std::uint64_t lastPicture = AreaSignature(screen.frameBuffer(), picture);
+        while (!picture.empty() && window.elapsed() < kCpuWindowMs) {
+            // Pictures shown: the picture polled until the next cell sample.
             const qint64 sampleAt = window.elapsed() + kSampleMs;
             while (window.elapsed() < sampleAt) {
                 QThread::msleep(kPollMs);
-                const std::uint64_t screenNow = ScreenSignature(screen.frameBuffer());
-                if (screenNow != 0 && screenNow != lastScreen)
+                const std::uint64_t now = AreaSignature(screen.frameBuffer(), picture);
+                if (now != 0 && now != lastPicture)
                     ++shown;
-                lastScreen = screenNow != 0 ? screenNow : lastScreen;
+                lastPicture = now != 0 ? now : lastPicture;
             }
-            const std::vector<std::uint64_t> now = CellSignatures(screen.frameBuffer());
+            const std::vector<std::uint64_t> now = CellSignatures(screen.frameBuffer(), picture);
             if (now.size() != last.size() || now.empty())
                 continue;
             ++samples;
@@ -332,12 +377,17 @@ Run Measure(const Screen& screen, std::vector<std::string> argv, const std::stri
             last = now;
         }
         const double after = CpuSeconds(process.pid());
-        run.shownFps = shown / (window.nsecsElapsed() / 1e9);
+        const double serverAfter = CpuSeconds(screen.serverPid());
+        const double seconds = window.nsecsElapsed() / 1e9;
+        run.shownFps = shown / seconds;
         run.movingShare = samples > 0 ? double(changed) / samples : 0;
         for (int count : cellChanges)
             run.movingCells += samples > 0 && 2 * count >= samples ? 1 : 0;
-        if (before >= 0 && after >= 0 && process.running())
-            run.cpuPercent = 100.0 * (after - before) / (window.nsecsElapsed() / 1e9);
+        if (!picture.empty() && before >= 0 && after >= 0 && process.running()) {
+            run.cpuPercent = 100.0 * (after - before) / seconds;
+            if (serverBefore >= 0 && serverAfter >= 0)
+                run.serverCpuPercent = 100.0 * (serverAfter - serverBefore) / seconds;
+        }
     }
     process.stop();
     return run;
@@ -363,10 +413,11 @@ void Report(const char* what, const Run& run, const std::string& log = {})
 {
     if (!log.empty() && KeyFramesOnly(log))
         std::printf("  %-20s the machine was over 70 %% busy: the player decoded key frames only\n", what);
-    std::printf("  %-20s first picture %6.0f ms, CPU %5.1f %%, %4.1f pictures/s shown, picture moved in %3.0f %% "
-                "of samples, %2d of 64 screen cells moving%s\n",
-                what, run.firstPictureMs, run.cpuPercent, run.shownFps, 100.0 * run.movingShare, run.movingCells,
-                run.played() ? "" : " -- did not keep playing at the file's rate, not counted");
+    std::printf("  %-20s first picture %6.0f ms, CPU %5.1f %% + X server %5.1f %%, %4.1f pictures/s shown, picture "
+                "(%ux%u at %u,%u) moved in %3.0f %% of samples, %2d of its 64 cells moving%s\n",
+                what, run.firstPictureMs, run.cpuPercent, run.serverCpuPercent, run.shownFps,
+                run.picture.width, run.picture.height, run.picture.x, run.picture.y, 100.0 * run.movingShare,
+                run.movingCells, run.played() ? "" : " -- did not play at the file's rate, not counted");
     std::fflush(stdout);
 }
 
@@ -375,6 +426,12 @@ void Report(const char* what, const Run& run, const std::string& log = {})
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // --player-env NAME=VALUE (repeatable): the player's environment for a
+    // comparison of its choices (QT_QUICK_BACKEND=opengl: OpenGL drawing).
+    std::vector<std::string> playerEnvironment;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--player-env")
+            playerEnvironment.push_back(argv[++i]);
     for (const char* program : {"Xvfb", "ffmpeg", "ffplay"})
         if (!CorvaneTest::HaveProgram(program)) {
             std::printf("%s is not installed; no figures\n", program);
@@ -409,14 +466,15 @@ int main(int argc, char** argv)
                                              {"args", QJsonArray{false}}});
         return reply.value(QStringLiteral("ok")).toBool();
     };
-    const auto player = [&](const std::string& folder, const std::string& tag, const std::function<bool(int)>& then) {
+    const auto player = [&](const std::string& folder, const std::string& tag, const std::function<bool(int)>& then,
+                            int tiles = 1) {
         std::filesystem::remove_all(dir.file("home-" + tag));
         std::filesystem::create_directories(dir.file("home-" + tag));
-        return Measure(screen,
-                       {"HOME=" + dir.file("home-" + tag), "QT_QPA_PLATFORM=xcb",
-                        "CORVANE_TEST_HOOK=" + dir.file("hook-" + tag + ".sock"), CORVANE_PLAYER_PROGRAM,
-                        "filepath=" + folder},
-                       dir.file("player-" + tag + ".log"), then);
+        std::vector<std::string> command{"HOME=" + dir.file("home-" + tag), "QT_QPA_PLATFORM=xcb",
+                                         "CORVANE_TEST_HOOK=" + dir.file("hook-" + tag + ".sock")};
+        command.insert(command.end(), playerEnvironment.begin(), playerEnvironment.end());
+        command.insert(command.end(), {CORVANE_PLAYER_PROGRAM, "filepath=" + folder});
+        return Measure(screen, command, dir.file("player-" + tag + ".log"), then, tiles);
     };
     // The four files in the 2x2 grid: the grid emptied, the four rows
     // opened with a double click each.
@@ -439,8 +497,12 @@ int main(int argc, char** argv)
         QThread::msleep(3000);
         return tiles;
     };
+    const auto player4 = [&](const std::string& folder, const std::string& tag, const std::function<bool(int)>& then) {
+        return player(folder, tag, then, 4);
+    };
 
-    std::vector<double> playerCpu, ffplayCpu, gridCpu, playerStart, ffplayStart;
+    // CPU: the program's with the X server's, and the program's alone.
+    std::vector<double> playerCpu, ffplayCpu, gridCpu, playerStart, ffplayStart, playerOwn, ffplayOwn, gridOwn;
     for (int round = 0; round < kRounds; ++round) {
         for (int side : BenchRounds::Rotation(3, round)) {
             if (side == 0) {
@@ -448,8 +510,10 @@ int main(int argc, char** argv)
                 Report("player, one file", run, dir.file("player-one.log"));
                 if (run.firstPictureMs >= 0)
                     playerStart.push_back(run.firstPictureMs);
-                if (run.cpuPercent >= 0 && run.played())
-                    playerCpu.push_back(run.cpuPercent);
+                if (run.totalCpuPercent() >= 0 && run.played()) {
+                    playerCpu.push_back(run.totalCpuPercent());
+                    playerOwn.push_back(run.cpuPercent);
+                }
             } else if (side == 1) {
                 // A fresh home as the player gets: neither side finds the
                 // shader and program caches of an earlier run.
@@ -462,13 +526,17 @@ int main(int argc, char** argv)
                 Report("ffplay", run);
                 if (run.firstPictureMs >= 0)
                     ffplayStart.push_back(run.firstPictureMs);
-                if (run.cpuPercent >= 0 && run.played())
-                    ffplayCpu.push_back(run.cpuPercent);
+                if (run.totalCpuPercent() >= 0 && run.played()) {
+                    ffplayCpu.push_back(run.totalCpuPercent());
+                    ffplayOwn.push_back(run.cpuPercent);
+                }
             } else {
-                const Run run = player(four, "four", fourTiles);
+                const Run run = player4(four, "four", fourTiles);
                 Report("player, four files", run, dir.file("player-four.log"));
-                if (run.cpuPercent >= 0 && run.played())
-                    gridCpu.push_back(run.cpuPercent);
+                if (run.totalCpuPercent() >= 0 && run.played()) {
+                    gridCpu.push_back(run.totalCpuPercent());
+                    gridOwn.push_back(run.cpuPercent);
+                }
             }
         }
     }
@@ -483,12 +551,17 @@ int main(int argc, char** argv)
     const auto fs = BenchRounds::SpreadOf(ffplayStart);
     std::printf("load %s, %d rounds, CPU over %d s once the picture shows\n", BenchRounds::LoadAverage().c_str(),
                 kRounds, kCpuWindowMs / 1000);
-    std::printf("CPU %%: player %s, ffplay %s, ratio %.2f (aim <= 1.0)\n", BenchRounds::Text(p, "%.1f").c_str(),
-                BenchRounds::Text(f, "%.1f").c_str(), f.median > 0 ? p.median / f.median : -1.0);
+    std::printf("CPU %% with the X server's: player %s, ffplay %s, ratio %.2f (aim <= 1.0)\n",
+                BenchRounds::Text(p, "%.1f").c_str(), BenchRounds::Text(f, "%.1f").c_str(),
+                f.median > 0 ? p.median / f.median : -1.0);
+    const auto po = BenchRounds::SpreadOf(playerOwn);
+    const auto fo = BenchRounds::SpreadOf(ffplayOwn);
+    std::printf("CPU %% of the programs alone: player %s, ffplay %s, ratio %.2f\n", BenchRounds::Text(po, "%.1f").c_str(),
+                BenchRounds::Text(fo, "%.1f").c_str(), fo.median > 0 ? po.median / fo.median : -1.0);
     std::printf("first picture ms: player %s, ffplay %s, ratio %.2f (aim <= 1.0)\n",
                 BenchRounds::Text(ps, "%.0f").c_str(), BenchRounds::Text(fs, "%.0f").c_str(),
                 fs.median > 0 ? ps.median / fs.median : -1.0);
-    std::printf("CPU %% of four files in the 2x2 grid: %s, ratio to one %.2f (aim <= 4.0)\n",
+    std::printf("CPU %% (with the X server's) of four files in the 2x2 grid: %s, ratio to one %.2f (aim <= 4.0)\n",
                 BenchRounds::Text(g, "%.1f").c_str(), p.median > 0 ? g.median / p.median : -1.0);
     return 0;
 }

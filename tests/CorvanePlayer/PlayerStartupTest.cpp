@@ -90,3 +90,25 @@ TEST(PlayerStartupTest, BuildDateHasSingleBlanks)
     EXPECT_EQ(buildDateText("Oct 17 2023"), QStringLiteral("Oct 17 2023"));
     EXPECT_EQ(buildDateText("Oct  7 2023"), QStringLiteral("Oct 7 2023"));
 }
+
+// The software renderer only where OpenGL would be a software rasteriser
+// and nobody asked for another renderer.
+TEST(PlayerStartupTest, SoftwareSceneOnlyWithoutAGraphicsDeviceOrAChoice)
+{
+    const struct
+    {
+        bool useOpenGLES;
+        bool rendererChosen;
+        bool graphicsDevice;
+        bool software;
+    } cases[] = {
+        {false, false, false, true},
+        {false, false, true, false},
+        {true, false, false, false}, // "UseOpenGLES": OpenGL ES as asked
+        {false, true, false, false}, // QT_QUICK_BACKEND / QMLSCENE_DEVICE
+        {true, true, true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(prefersSoftwareScene(c.useOpenGLES, c.rendererChosen, c.graphicsDevice), c.software)
+            << c.useOpenGLES << c.rendererChosen << c.graphicsDevice;
+}

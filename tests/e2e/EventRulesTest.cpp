@@ -90,6 +90,11 @@ protected:
             .value("ok")
             .toBool();
     }
+    static bool shownIn(const QString& name, const char* window)
+    {
+        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", name}, {"window", window}});
+        return found.value("found").toBool() && found.value("visible").toBool();
+    }
     static QJsonValue getIn(const QString& name, const char* property, const char* window = kSetup)
     {
         return hook().send({{"cmd", "get"}, {"name", name}, {"window", window}, {"property", property}}).value("value");
@@ -150,10 +155,20 @@ protected:
         // its pickers), then the picks, clicked on the rows of each entry's
         // picker as the operator picks them; the panel then holds the
         // selection keys the rule stores.
-        for (const auto& [panel, picks] : {std::pair{"triggerPanel", &triggers}, std::pair{"actionPanel", &actions}})
+        // Each entry from its panel's add button and list, which closes with
+        // the choice.
+        for (const auto& [panel, picks] : {std::pair{"trigger", &triggers}, std::pair{"action", &actions}})
             for (const Pick& pick : *picks) {
-                const QJsonObject reply = call(panel, "addRequested", {QString::fromLatin1(pick.name)}, kEditor);
-                ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+                const QString add = panel == std::string("trigger") ? "addTrigger" : "addAction";
+                const QString menu = add + "Menu";
+                const QString item = QStringLiteral("addItem_%1").arg(QString::fromLatin1(pick.name));
+                ASSERT_TRUE(click(add, kEditor)) << hook().lastError().toStdString();
+                ASSERT_TRUE(HookClient::waitFor([&] { return shownIn(item, kEditor); }, std::chrono::seconds(10)))
+                    << item.toStdString();
+                ASSERT_TRUE(click(item, kEditor)) << hook().lastError().toStdString();
+                EXPECT_TRUE(HookClient::waitFor([&] { return !getIn(menu, "visible", kEditor).toBool(); },
+                                                std::chrono::seconds(5)))
+                    << menu.toStdString() << " stayed open after " << pick.name;
             }
         for (const auto& [panel, picks] : {std::pair{"triggerPanel", &triggers}, std::pair{"actionPanel", &actions}})
             for (const Pick& pick : *picks) {
@@ -290,7 +305,18 @@ TEST_F(EventRules, OfficeScheduleAndMotionRule)
     ASSERT_TRUE(click("scheduleAdd"));
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("scheduleNameField"); }, std::chrono::seconds(10)));
     ASSERT_TRUE(setIn("scheduleNameField", "text", QStringLiteral("Office"), kSetup));
-    ASSERT_TRUE(call("scheduleNameDialog", "accept", {}).value("ok").toBool());
+    // The field lies within its dialog (x is the dialog's left padding),
+    // and Enter is OK.
+    {
+        const double fieldRight =
+            getIn("scheduleNameField", "x").toDouble() + getIn("scheduleNameField", "width").toDouble();
+        EXPECT_LE(fieldRight, getIn("scheduleNameDialog", "width").toDouble()
+                                  - getIn("scheduleNameDialog", "rightPadding").toDouble() + 1);
+    }
+    ASSERT_TRUE(s_scene->viewer().screenshot("schedule-name-dialog", kSetup)) << s_scene->viewer().error();
+    ASSERT_TRUE(hook().key("scheduleNameField", "Return")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return !getIn("scheduleNameDialog", "visible").toBool(); },
+                                    std::chrono::seconds(5)));
     int row = -1;
     ASSERT_TRUE(HookClient::waitFor([&] { return (row = scheduleRow("Office")) > 0; }, std::chrono::seconds(10)));
     ASSERT_TRUE(click(QStringLiteral("scheduleName_%1").arg(row)));

@@ -602,6 +602,20 @@ TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
         EXPECT_FALSE(row.value(4).isEmpty()) << row.join(" | ").toStdString();
     }
     std::printf("audit: %d rows, types %s\n", audit.rowCount, joined(column(audit, 3)).c_str());
+    // The columns fit the page and a description is shown whole, on as
+    // many lines as it takes.
+    const auto rightOf = [&](const QString& name) {
+        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", name}, {"window", setup}});
+        const QJsonObject r = found.value("geometry").toObject();
+        return r.value("x").toDouble() + r.value("width").toDouble();
+    };
+    EXPECT_LE(rightOf(QStringLiteral("auditLogView/tableHeader_4")), rightOf(QStringLiteral("auditLogView/logTable")) + 1);
+    for (int row = 0; row < std::min(audit.rowCount, 5); ++row)
+        EXPECT_FALSE(hook().send({{"cmd", "get"}, {"name", QStringLiteral("auditLogView/logCell_%1_4").arg(row)},
+                                  {"window", setup}, {"property", "truncated"}})
+                         .value("value")
+                         .toBool())
+            << row;
     EXPECT_TRUE(s_viewer->screenshot("audit-log", setup)) << s_viewer->error();
 
     // System log: what the core noted about the service and the devices.

@@ -56,10 +56,14 @@ protected:
     }
     static HookClient& hook() { return s_viewer->hook(); }
 
-    // Recorded from yesterday's start to now, growing with the clock.
+    // Recorded from yesterday's 06:00 to now, growing with the clock.
+    static std::int64_t recordingStart()
+    {
+        return QDateTime(QDate::currentDate().addDays(-1), QTime(6, 0)).toMSecsSinceEpoch();
+    }
     static std::string recordings()
     {
-        const std::int64_t from = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toSecsSinceEpoch();
+        const std::int64_t from = recordingStart() / 1000;
         const std::int64_t to = QDateTime::currentSecsSinceEpoch();
         std::string channels;
         std::string growing;
@@ -394,6 +398,95 @@ TEST_F(PlaybackWall, TheLinkButtonUnlinksAndRelinksAndLinkedTilesStayTogether)
         [] { return all([](int i) { return std::abs(tileGet("player.speed", i).toDouble() - 1) < 0.01; }); },
         std::chrono::seconds(10)))
         << "speeds:" << describe("player.speed");
+}
+
+// The multi-channel timeline: one row per tile, named by its camera; the
+// first day of the recording period drawn where it recorded; a day chosen
+// in the calendar takes every tile of the wall to that day's first
+// recording.
+TEST_F(PlaybackWall, TheMultiChannelTimelineNamesItsRowsAndItsCalendarDayTakesEveryTile)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the first case did not get the wall";
+    ViewerSession& viewer = *s_viewer;
+    // Unlinked first: the multi-channel timeline links the wall.
+    ASSERT_TRUE(hook().click("linkButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return !controllerGet("isLinkedMode").toBool(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(hook().click("multiTimelineModeButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("isMultiTimelineMode").toBool(); },
+                                    std::chrono::seconds(10)));
+    EXPECT_TRUE(controllerGet("isLinkedMode").toBool());
+    EXPECT_FALSE(hook().get("linkButton", "enabled").toBool());
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("multiGraphRow_" + QString::number(kTiles - 1)); },
+                                    std::chrono::seconds(30)))
+        << viewer.logTail(8000);
+    for (int row = 0; row < kTiles; ++row)
+        EXPECT_EQ(hook().get("multiGraphRowName_" + QString::number(row), "text").toString(),
+                  "archive " + QString::number(row + 1));
+
+    // Yesterday, the first day the recorder recorded (from 06:00), from the
+    // calendar.
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    ASSERT_TRUE(hook().click("calendarButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("calendarControlView"); }, std::chrono::seconds(10)));
+    if (yesterday.month() != QDate::currentDate().month())
+        ASSERT_TRUE(hook().click("calendarPrevMonth")) << hook().lastError().toStdString();
+    const QString day = "calendarDay_" + QString::number(yesterday.day());
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().get(day, "inRange").toBool(); }, std::chrono::seconds(10)))
+        << "the calendar does not offer yesterday";
+    ASSERT_TRUE(viewer.screenshot("multi-calendar")) << viewer.error();
+    ASSERT_TRUE(hook().click(day)) << hook().lastError().toStdString();
+    const double first = double(recordingStart());
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return all([&](int i) {
+                const double at = tileGet("player.position", i).toDouble();
+                return at >= first && at < first + 30000;
+            });
+        },
+        std::chrono::seconds(20)))
+        << "positions:" << describe("player.position") << ", yesterday's first recording at " << std::int64_t(first);
+    // The calendar covers the first tiles.
+    ASSERT_TRUE(hook().click("calendarClose")) << hook().lastError().toStdString();
+    std::vector<int> seconds;
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return together(seconds = shownSeconds("multi-yesterday"), 1) && HourDistance(seconds.front(), 0) <= 30; },
+        std::chrono::seconds(10)))
+        << "shown:" << text(seconds);
+
+    // Each row drawn from yesterday's periods: recorded at noon, not at 03:00.
+    ASSERT_TRUE(HookClient::waitFor(
+        [] {
+            return controllerGet("mediaControlModel.visibleStartTime").toDouble()
+                == double(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toMSecsSinceEpoch());
+        },
+        std::chrono::seconds(10)))
+        << std::int64_t(controllerGet("mediaControlModel.visibleStartTime").toDouble());
+    std::this_thread::sleep_for(std::chrono::milliseconds(700)); // the window animates
+    const std::string path = viewer.screenshotPath("multi-rows");
+    ASSERT_TRUE(hook().grab(QString::fromStdString(path)));
+    const QImage image(QString::fromStdString(path));
+    const double scale = image.width() / hook().windowProperty("width").toDouble();
+    for (int row = 0; row < kTiles; ++row) {
+        const QJsonObject g = hook()
+                                  .send({{"cmd", "find"}, {"name", "multiGraphRow_" + QString::number(row)}})
+                                  .value("geometry")
+                                  .toObject();
+        auto colourAt = [&](int hourOfDay) {
+            const double x = g.value("x").toDouble() + (hourOfDay * 3600000.0) / 86400000.0 * g.value("width").toDouble();
+            const double y = g.value("y").toDouble() + g.value("height").toDouble() / 2;
+            return image.pixelColor(int(x * scale), int(y * scale));
+        };
+        const QColor noon = colourAt(12);
+        const QColor night = colourAt(3);
+        EXPECT_TRUE(noon.green() > 150 && noon.red() < 180) << "row " << row << " at noon: " << noon.name().toStdString();
+        EXPECT_TRUE(night.green() < 100) << "row " << row << " at 03:00: " << night.name().toStdString();
+    }
+
+    // Back to one timeline.
+    ASSERT_TRUE(hook().click("multiTimelineModeButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return !controllerGet("isMultiTimelineMode").toBool(); },
+                                    std::chrono::seconds(10)));
 }
 
 // The recorder loses its power while the wall plays, stays away longer than

@@ -181,6 +181,9 @@ TEST_F(UserGroupAccess, PlaybackGroupSeesOnlyItsCameras)
     ASSERT_TRUE(invoke(hook, userEditor, "groupPicker", "activated", {playback2}).value("ok").toBool());
     EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("addUserView/permPlayback", "checked").toBool(); },
                                     std::chrono::seconds(10)));
+    // Every caption fits before its field ("Confirm password" the longest).
+    EXPECT_LE(hook.get("addUserView/userConfirmCaption", "implicitWidth").toDouble(),
+              hook.get("addUserView/userConfirmCaption", "width").toDouble());
     ASSERT_TRUE(viewer.screenshot("user-editor", userEditor)) << viewer.error();
     ASSERT_TRUE(hook.click("userOk", {{"window", userEditor}})) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor(
@@ -239,6 +242,15 @@ TEST_F(UserGroupAccess, PlaybackGroupSeesOnlyItsCameras)
                               "resourceMenuRename"})
         EXPECT_FALSE(hook.shown(QString::fromLatin1(entry))) << entry;
     hook.send({{"cmd", "invoke"}, {"name", "cameraMenu"}, {"method", "close"}, {"args", QJsonArray()}});
+    // Nor in the menu of a tile of his camera.
+    ASSERT_TRUE(panel.dropOnGrid(shown.front().objectName, 0)) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return panel.tiles().size() == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(hook.click("videoItem", {{"button", "right"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("itemMenuNewTab") && hook.get("itemMenu", "opened").toBool(); },
+                                    std::chrono::seconds(10)));
+    ASSERT_TRUE(viewer.screenshot("op1-tile-menu")) << viewer.error();
+    EXPECT_FALSE(hook.shown("itemMenuCameraSetup"));
+    hook.send({{"cmd", "invoke"}, {"name", "itemMenu"}, {"method", "close"}, {"args", QJsonArray()}});
 
     // What a screen would send without its entry is refused all the same:
     // the window service opens no set-up window, and the core resets

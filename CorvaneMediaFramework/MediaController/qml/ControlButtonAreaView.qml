@@ -278,12 +278,7 @@ Item {
             text: "\u2630"
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("CorvaneLinguist", "multiTimeline")
-            onClicked: {
-                var on = !root.mediaControlModel.isMultiTimelineMode
-                root.mediaController.setIsMultiTimelineMode(on)
-                if (on)
-                    root.mediaController.isLinkedMode = true
-            }
+            onClicked: root.mediaController.setIsMultiTimelineMode(!root.mediaControlModel.isMultiTimelineMode)
         }
         ToolButton {
             id: filterButton

@@ -189,7 +189,12 @@ Rectangle {
     // only where the dialog was looking when it closed.
     FileDialog {
         id: folderDialog
+        objectName: "exportFolderDialog"
         selectFolder: true
+        // Room for the folder tree and its list (the built-in dialog would
+        // otherwise open at 300 x 255).
+        width: 760
+        height: 520
         onAccepted: {
             var chosen = folderDialog.fileUrl.toString().length > 0 ? folderDialog.fileUrl : folderDialog.folder
             exportVideoModel.filePath = decodeURIComponent(chosen.toString().replace(/^file:\/\//, ""))
@@ -278,11 +283,14 @@ Rectangle {
         }
         Row {
             spacing: 12
+            // The chosen format stands out: a filled blue mark and bold text.
             RadioButton {
                 id: mkvButton
                 objectName: "exportFormatMkv"
                 text: "MKV"
                 palette.windowText: "#ffffff"
+                palette.text: "#2f80ed"
+                font.bold: checked
                 checked: true
             }
             RadioButton {
@@ -290,6 +298,8 @@ Rectangle {
                 objectName: "exportFormatKvx"
                 text: "KVX"
                 palette.windowText: "#ffffff"
+                palette.text: "#2f80ed"
+                font.bold: checked
             }
             CheckBox {
                 objectName: "exportDigitalSignature"
@@ -326,11 +336,27 @@ Rectangle {
                 enabled: passwordBox.checked && kvxButton.checked
             }
         }
-        ComboBox {
-            id: pathChoice
-            objectName: "exportPathChoice"
-            width: 300
-            model: ["Media file folder", "Choose folder later"]
+        Row {
+            spacing: 12
+            ComboBox {
+                id: pathChoice
+                objectName: "exportPathChoice"
+                width: 300
+                model: ["Media file folder", "Choose folder later"]
+            }
+            // Where the files go.
+            Text {
+                objectName: "exportFolderPath"
+                anchors.verticalCenter: parent.verticalCenter
+                width: root.width - 48 - pathChoice.width - 12
+                elide: Text.ElideMiddle
+                textFormat: Text.PlainText
+                color: "#c0c0c0"
+                text: pathChoice.currentIndex === 0
+                      ? (root.localRecordingPath !== "" ? root.localRecordingPath
+                                                        : qsTranslate("CorvaneLinguist", "No media file folder is set."))
+                      : qsTranslate("CorvaneLinguist", "The folder is chosen after OK.")
+            }
         }
         Flickable {
             objectName: "exportChannelList"

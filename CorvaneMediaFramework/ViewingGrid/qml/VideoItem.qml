@@ -14,7 +14,7 @@ GridItemBase {
     readonly property bool isLocalFile: itemModel.itemType === MediaLayoutItemViewModel.LocalResource
     property bool opened: false
     property var zoomAreas: []
-    readonly property rect contentRect: videoOutput.contentRect
+    readonly property rect contentRect: videoPicture.softwareScene ? videoPicture.contentRect : videoOutput.contentRect
     property bool isAutoHighProfile: true
     // Set while the tile's PTZ or dewarped PTZ control is open: the picture
     // is being steered, so its zoom areas are not drawn.
@@ -42,7 +42,19 @@ GridItemBase {
         enableFisheyeDewarp: videoItem.itemModel.fisheyeDewarpEnable
         fisheyeViewMode: videoItem.itemModel.fisheyeViewMode
         property bool positionsRestored: false
-        onFisheyeViewPositionChanged: videoItem.itemModel.fisheyeViewPosition = fisheyeViewPosition()
+        onFisheyeViewPositionChanged: {
+            videoItem.itemModel.fisheyeViewPosition = fisheyeViewPosition()
+            positionReport.restart()
+        }
+        // Dewarping on: the dewarper draws for the tile's size and takes up
+        // the views kept in the layout.
+        onFisheyeDewarpStatusChanged: {
+            if (!fisheyeDewarpStatus)
+                return
+            videoItem.updateDewarpOutput()
+            if (videoItem.itemModel.fisheyeViewPosition.length > 0)
+                setFisheyeViewPosition(videoItem.itemModel.fisheyeViewPosition)
+        }
         onDewarpSetupResult: {
             if (errorCode !== 0 || positionsRestored)
                 return
@@ -50,6 +62,19 @@ GridItemBase {
             if (videoItem.itemModel.fisheyeViewPosition.length > 0)
                 setFisheyeViewPosition(videoItem.itemModel.fisheyeViewPosition)
         }
+        onTalkErrorResult: videoItem.showMessage(errorCode === 1
+                                                 ? qsTranslate("CorvaneLinguist", "Audio out is already use.")
+                                                 : qsTranslate("CorvaneLinguist", "The microphone device is not available."))
+        // The camera's own set-up menu is open: it takes no PTZ or focus.
+        onDeviceUsingSetupChanged: videoItem.showMessage(qsTranslate("CorvaneLinguist", "System Menu Used"))
+        onImageSaved: videoItem.showMessage(result ? qsTranslate("CorvaneLinguist", "Snapshot saved.")
+                                                   : qsTranslate("CorvaneLinguist", "The snapshot could not be saved."))
+        onMicStatusChanged: tileControls.prepare()
+        onLocalRecordingStatusChanged: tileControls.prepare()
+        onSupportMicChanged: tileControls.prepare()
+        onPermissionMicChanged: tileControls.prepare()
+        onPermissionLocalRecordingChanged: tileControls.prepare()
+        onStreamTypeChanged: tileControls.prepare()
         onOpenResult: if (videoItem.grid) videoItem.grid.onItemOpenResult(videoItem, error)
         onStatusChanged: if (videoItem.grid) videoItem.grid.mediaStatusChanged(videoItem, mediaPlayer.status)
     }
@@ -59,9 +84,9 @@ GridItemBase {
     // picture that covers the tile it would only be shaded again on every
     // frame (software GL draws every layer of every pixel).
     readonly property bool pictureCoversTile: mediaPlayer.pictureShown
-                                              && videoOutput.contentRect.x <= 0.5 && videoOutput.contentRect.y <= 0.5
-                                              && videoOutput.contentRect.width >= videoOutput.width - 0.5
-                                              && videoOutput.contentRect.height >= videoOutput.height - 0.5
+                                              && contentRect.x <= 0.5 && contentRect.y <= 0.5
+                                              && contentRect.width >= videoOutput.width - 0.5
+                                              && contentRect.height >= videoOutput.height - 0.5
     Rectangle {
         objectName: "videoBackground"
         anchors.fill: parent
@@ -69,14 +94,25 @@ GridItemBase {
         visible: !videoItem.pictureCoversTile
     }
 
+    // The picture: VideoOutput on OpenGL, the software renderer's own
+    // image item where the windows draw without OpenGL.
     VideoOutput {
         id: videoOutput
         objectName: "videoOutput"
         anchors.fill: parent
-        source: mediaPlayer
+        source: videoPicture.softwareScene ? null : mediaPlayer
         orientation: videoItem.itemModel.rotation
         fillMode: videoItem.itemModel.itemFillMode === MediaLayoutItemViewModel.Stretch ? VideoOutput.Stretch
                                                                                       : VideoOutput.PreserveAspectFit
+    }
+    VideoPicture {
+        id: videoPicture
+        objectName: "videoPicture"
+        anchors.fill: parent
+        source: softwareScene ? mediaPlayer : null
+        orientation: videoItem.itemModel.rotation
+        fillMode: videoItem.itemModel.itemFillMode === MediaLayoutItemViewModel.Stretch ? VideoPicture.Stretch
+                                                                                      : VideoPicture.PreserveAspectFit
     }
 
     Repeater {
@@ -104,6 +140,71 @@ GridItemBase {
         tileWidth: videoItem.width
         tileHeight: videoItem.height
         isLocalFile: videoItem.isLocalFile
+    }
+
+    // The dewarper follows the tile's size, once the tile has stopped
+    // changing it; moved views reach the layout once they have settled.
+    function updateDewarpOutput() {
+        mediaPlayer.udpateFisheyeDewarpOutputParam(Math.round(videoOutput.width), Math.round(videoOutput.height))
+    }
+    Timer {
+        id: dewarpResize
+        objectName: "dewarpResizeTimer"
+        interval: 200
+        onTriggered: if (mediaPlayer.fisheyeDewarpStatus) videoItem.updateDewarpOutput()
+    }
+    onWidthChanged: if (mediaPlayer.fisheyeDewarpStatus) dewarpResize.restart()
+    onHeightChanged: if (mediaPlayer.fisheyeDewarpStatus) dewarpResize.restart()
+    Timer {
+        id: positionReport
+        interval: 500
+        onTriggered: videoItem.modelPropertyChanged(videoItem)
+    }
+
+    function showMessage(text) {
+        if (grid)
+            grid.showMessage(text)
+    }
+
+    // The tile's own buttons and menu entries: the picture shown saved as a
+    // file, the camera's live stream recorded, talk to the camera.
+    function takeSnapshot() {
+        // The player saves its source's picture (or the dewarped view); the
+        // tile's own grab only when it has no source.
+        if (!videoOutput.grabToImage(function (result) { mediaPlayer.saveSnapshot(result.image) }))
+            showMessage(qsTranslate("CorvaneLinguist", "The snapshot could not be saved."))
+    }
+    function setLocalRecording(on) {
+        // The file is named after the channel; the recording adds the
+        // device's name and the times it covers.
+        mediaPlayer.setLocalRecording(on, mediaPlayer.mediaName !== "" ? mediaPlayer.mediaName : "Recording")
+        tileControls.prepare()
+    }
+    function setTalk(on) {
+        mediaPlayer.deviceTalk(on)
+    }
+
+    TileControlsModel { id: tileControls; tile: videoItem }
+    onFocusedChanged: tileControls.prepare()
+    TileControlButtons {
+        objectName: "tileControls"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 4
+        z: 11
+        model: tileControls
+        visible: videoItem.focused && tileControls.count > 0 && videoItem.width > 160 && videoItem.height > 90
+    }
+
+    // The on-screen moves of a dewarped view, while the tile menu has them
+    // open.
+    Loader {
+        objectName: "fisheyePtzLoader"
+        anchors.fill: parent
+        z: 12
+        active: videoItem.ptzControlActive && mediaPlayer.fisheyeDewarpStatus
+                && videoItem.itemModel.fisheyeViewMode !== MediaLayoutItemViewModel.V_Original
+        sourceComponent: FisheyePtzControls { tile: videoItem }
     }
 
     // Opens what the model names: a camera live (or for playback at a time),
@@ -174,7 +275,7 @@ GridItemBase {
     function createZoomTarget() {
         if (!isEditable || !grid)
             return null
-        var c = videoOutput.contentRect
+        var c = contentRect
         var screen = zoomMapping.initialFrame(Qt.size(c.width, c.height))
         var normalized = zoomMapping.normalize(screen, Qt.size(c.width, c.height), itemModel.rotation)
         fixProfileForZoom()

@@ -332,6 +332,8 @@ FocusScope {
     function addNewDragItems(dragItemListModel) { return GridAdding.addNewDragItems(dragItemListModel) }
     function addNewGroup(groupId) { return GridAdding.addNewGroup(groupId) }
     function addNewLocalFile(fileUrl) { return GridAdding.addNewLocalFiles([fileUrl], false, 0, 0) }
+    // The one focused (and selected) tile, as a click on it makes it.
+    function focusTile(item) { GridFitting.setSingleFocus(item) }
     function addNewLocalFiles(urls, hasBasePos, column, row) { return GridAdding.addNewLocalFiles(urls, hasBasePos === true, column || 0, row || 0) }
     function addNewWebpage(webPageId) { return GridAdding.addNewWebpage(webPageId) }
     function addNewGridItems(viewItems) { return GridAdding.addNewGridItems(viewItems) }
@@ -353,8 +355,14 @@ FocusScope {
     function focusByDirection(pan, tilt) { GridFitting.focusByDirection(pan, tilt) }
     function rotateItem(item, angle) { GridManager.rotateItem(item, angle) }
     function setImageBackground(item, on) { GridManager.setImageBackground(item, on) }
+    function setFisheyeDewarp(item, on) { GridManager.setFisheyeDewarp(item, on) }
+    function setFisheyeViewMode(item, mode) { GridManager.setFisheyeViewMode(item, mode) }
+    function setFisheyePtzControl(item, on) { GridManager.setFisheyePtzControl(item, on) }
     function onItemOpenResult(item, error) { GridManager.onItemOpenResult(item, error) }
-    function openContextMenu(x, y) { layoutMenu.popup(root, x, y) }
+    function openContextMenu(x, y) { layoutMenu.openAt(x, y) }
+    // The layout menu's full screen and video status.
+    function requestFullScreen(on) { showFullscreen(on) }
+    function setVideoStatus(on) { gridModel.videoStatus = on }
     function openItemMenu(items, x, y) { itemMenu.openFor(items, x, y) }
     function setItemsFillMode(items, mode) { GridManager.setItemsFillMode(items, mode) }
     function setItemsProfile(items, profile) { GridManager.setItemsProfile(items, profile) }

@@ -5,6 +5,7 @@
 #include "DeviceTreeItemInfo.h"
 #include "ImageItem.h"
 #include "ShortcutBoxListModel.h"
+#include "ShortcutBoxModel.h"
 #include "TreeMenuModel.h"
 #include "MenuRegistration.h"
 #include "TreeProxyModel.h"
@@ -33,6 +34,7 @@ void registerResourceTreeTypes()
     // The trees' menus (TreeMenus) and what draws them.
     Corvane::Media::RegisterMenuTypes();
     qmlRegisterType<Corvane::Viewer::TreeMenuModel>("Corvane.ViewerMenus", 1, 0, "TreeMenuModel");
+    qmlRegisterType<Corvane::Viewer::ShortcutBoxModel>("Corvane.ViewerMenus", 1, 0, "ShortcutBoxModel");
     qmlRegisterUncreatableType<BaseTreeItemInfo>("Corvane.ResourceTree", 1, 0, "BaseTreeItemInfo",
                                                  QStringLiteral("tree payloads come from the tree models"));
     qmlRegisterUncreatableType<DeviceTreeItemInfo>("Corvane.ResourceTree", 1, 0, "DeviceTreeItemInfo",

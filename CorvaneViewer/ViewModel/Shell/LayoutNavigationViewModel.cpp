@@ -86,6 +86,22 @@ void LayoutNavigationViewModel::closeTab(QString layoutId)
         makeNewTab();
 }
 
+void LayoutNavigationViewModel::retargetTab(QString previousId, QString layoutId, QString name)
+{
+    CLOG_DEBUG(Corvane::LogTag::None, "LayoutNavigationViewModel::retargetTab() {} -> {}", previousId.toStdString(),
+               layoutId.toStdString());
+    for (int row = 0; row < m_tabs->rowCount(); ++row) {
+        LayoutTabModel* tab = m_tabs->at(row);
+        if (!tab || tab->uuid() != previousId)
+            continue;
+        tab->setUuid(layoutId);
+        tab->setText(name);
+        if (m_bridge && m_bridge->DB())
+            m_bridge->DB()->AddLayoutOpenCount(layoutId);
+        return;
+    }
+}
+
 void LayoutNavigationViewModel::closeAll()
 {
     m_tabs->closeAll();

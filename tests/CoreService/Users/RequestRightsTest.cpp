@@ -278,18 +278,21 @@ TEST_P(RequestRightsTest, OnlyWhatTheSessionsRightsAllowIsAnsweredAndDone)
         ASSERT_TRUE(answer) << "no answer";
         if (allowed) {
             EXPECT_NE(answer->errorCode, ErrorCode::PermissionDenied);
-            if (row.device)
+            if (row.device) {
                 EXPECT_EQ(m_device->CallCount(row.device), reachedBefore + 1) << "the device saw no request";
+            }
             continue;
         }
         EXPECT_EQ(answer->errorCode, ErrorCode::PermissionDenied);
         EXPECT_EQ(CorvaneTest::TableView(m_dir), before) << "a refused request changed the database";
-        if (row.device)
+        if (row.device) {
             EXPECT_EQ(m_device->CallCount(row.device), reachedBefore) << "a refused request reached the device";
+        }
     }
     // A refused backup leaves no file behind.
-    if (std::string("OA").find(session.letter) == std::string::npos)
+    if (std::string("OA").find(session.letter) == std::string::npos) {
         EXPECT_TRUE(std::filesystem::is_empty(backups));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, RequestRightsTest, ::testing::Values(Owner, Member, Every, Live, Nobody),

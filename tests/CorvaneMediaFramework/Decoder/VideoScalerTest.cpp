@@ -72,6 +72,35 @@ TEST(VideoScaler, SizeRules)
     }
 }
 
+// A picture converted to another format is written anew anyway, so it is
+// shrunk to the wished size in the same pass, also by less than half.
+TEST(VideoScaler, AConvertedPictureShrinksInTheSamePass)
+{
+    struct Case
+    {
+        VideoOutputParam param;
+        int outW, outH;
+        AVPixelFormat out;
+    };
+    const Case cases[] = {
+        {{false, 1600, 900, 0, VideoOutputFormat::BGRA}, 1600, 900, AV_PIX_FMT_BGRA},
+        {{false, 995, 584, 0, VideoOutputFormat::BGRA}, 1008, 568, AV_PIX_FMT_BGRA},
+        {{false, 1600, 900, 0, VideoOutputFormat::NV12}, 1600, 900, AV_PIX_FMT_NV12},
+        {{false, 1600, 900, 0, VideoOutputFormat::YUV420P}, 1920, 1080, AV_PIX_FMT_YUV420P}, // kept as decoded
+        {{true, 1600, 900, 0, VideoOutputFormat::BGRA}, 1920, 1080, AV_PIX_FMT_BGRA},
+    };
+    VideoScaler scaler;
+    auto picture = makePicture(1920, 1080, AV_PIX_FMT_YUV420P);
+    ASSERT_TRUE(picture);
+    for (const auto& c : cases) {
+        auto out = scaler.scale(picture.get(), c.param);
+        ASSERT_TRUE(out) << c.param.width;
+        EXPECT_EQ(out->width, c.outW) << c.param.width << " " << int(c.param.format);
+        EXPECT_EQ(out->height, c.outH) << c.param.width << " " << int(c.param.format);
+        EXPECT_EQ(out->pixelFormat, c.out);
+    }
+}
+
 TEST(VideoScaler, PixelFormatRules)
 {
     struct Case

@@ -176,6 +176,25 @@ TEST(MediaPlayerPresentation, ARefusedNv12SurfaceFallsBackToPlanarFrames)
     EXPECT_TRUE(rig.spy.isActive());
 }
 
+// A surface that draws 32-bit RGB only (the software renderer's picture):
+// the decoder converts from the file's first picture on, so the surface
+// starts once, on BGRA, and every picture is BGRA of the tile's size.
+TEST(MediaPlayerPresentation, ASurfaceThatDrawsRgbOnlyGetsRgbFromTheFirstPicture)
+{
+    PlayerRig rig;
+    rig.spy.refused = {QVideoFrame::Format_YUV420P, QVideoFrame::Format_NV12, QVideoFrame::Format_ARGB32};
+    rig.player.setVideoSurface(&rig.spy);
+    rig.player.updateOutputParam(1.0, 160, 90);
+    rig.openFile("mp4");
+    ASSERT_TRUE(waitFor([&] { return rig.spy.frames.size() >= 10; }));
+    for (const QVideoFrame& frame : rig.spy.frames) {
+        EXPECT_EQ(frame.pixelFormat(), QVideoFrame::Format_BGRA32);
+        EXPECT_EQ(frame.size(), QSize(160, 90));
+    }
+    ASSERT_EQ(rig.spy.starts.size(), 1u);
+    EXPECT_EQ(rig.spy.starts.front().pixelFormat(), QVideoFrame::Format_BGRA32);
+}
+
 TEST(MediaPlayerPresentation, ANv12FrameOnARefusingSurfaceKeepsItsPixels)
 {
     CorvaneMediaPlayer player;

@@ -339,8 +339,7 @@ Rectangle {
             Label { textFormat: Text.PlainText; text: root.tr("Subnet mask"); visible: !dhcpBox.checked }
             TextField { id: ipMaskField; objectName: "ipMaskField"; visible: !dhcpBox.checked; text: "255.255.255.0" }
             Label { textFormat: Text.PlainText; text: root.tr("Port") }
-            TextField { id: ipPortField; objectName: "ipPortField"; text: "80"
-                validator: IntValidator { bottom: 0; top: 65535 } }
+            TextField { id: ipPortField; objectName: "ipPortField"; text: "80" }
             Label { textFormat: Text.PlainText; text: root.tr("Gateway"); visible: !dhcpBox.checked }
             TextField { id: ipGatewayField; objectName: "ipGatewayField"; visible: !dhcpBox.checked }
             Button {

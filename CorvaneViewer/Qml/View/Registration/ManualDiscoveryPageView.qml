@@ -180,7 +180,7 @@ Rectangle {
                 visible: root.hasPort
                 Layout.preferredWidth: 120
                 text: "80"
-                validator: IntValidator { bottom: 0; top: 65535 }
+                // Checked whole on registering; a validator would drop keystrokes.
             }
 
             Label { textFormat: Text.PlainText; text: root.tr("ID"); color: "white" }

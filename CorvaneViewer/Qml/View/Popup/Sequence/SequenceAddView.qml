@@ -21,7 +21,18 @@ Window {
     property string sequenceId: ""
     readonly property var intervals: [5, 10, 15, 20, 30, 40, 50, 60]
 
+    // Centred over the window the operator works in, not at the screen's
+    // corner.
+    function placeOverActiveWindow() {
+        if (typeof popupService === "undefined" || !popupService)
+            return
+        var at = popupService.centredOverActiveWindow(width, height)
+        x = at.x
+        y = at.y
+    }
+
     function openNew() {
+        placeOverActiveWindow()
         editing = false
         sequenceId = ""
         sequenceAddViewModel.sequenceName = ""
@@ -32,6 +43,7 @@ Window {
     }
 
     function openEdit(name, id) {
+        placeOverActiveWindow()
         editing = true
         sequenceId = id
         sequenceAddViewModel.sequenceName = name

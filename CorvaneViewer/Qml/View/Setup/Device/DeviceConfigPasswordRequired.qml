@@ -34,7 +34,19 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 10
-        CorvaneTextField { id: first; objectName: "configPassword"; echoMode: TextInput.Password; Layout.fillWidth: true }
+        // Each field says what it takes.
+        Label { objectName: "configPasswordCaption"; text: qsTranslate("CorvaneLinguist", "Password") }
+        CorvaneTextField {
+            id: first
+            objectName: "configPassword"
+            echoMode: TextInput.Password
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "configPasswordConfirmCaption"
+            visible: dialog.confirm
+            text: qsTranslate("CorvaneLinguist", "Confirm password")
+        }
         CorvaneTextField {
             id: second
             objectName: "configPasswordConfirm"

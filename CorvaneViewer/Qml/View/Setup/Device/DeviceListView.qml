@@ -159,6 +159,9 @@ Rectangle {
     DeviceListDeviceView {
         id: devicePanel
         anchors { left: treeArea.right; right: parent.right; top: parent.top; bottom: parent.bottom; margins: 12 }
+        // Below the setup window's Home and close buttons (top right, 40 px
+        // high with 8 px around): nothing of the panel lies under them.
+        anchors.topMargin: 56
         viewModel: deviceViewModel
         visible: !page.showChannels
         onOpenWebPage: {
@@ -175,6 +178,9 @@ Rectangle {
     DeviceListChannelView {
         id: channelPanel
         anchors { left: treeArea.right; right: parent.right; top: parent.top; bottom: parent.bottom; margins: 12 }
+        // Below the setup window's Home and close buttons (top right, 40 px
+        // high with 8 px around): nothing of the panel lies under them.
+        anchors.topMargin: 56
         viewModel: channelViewModel
         visible: page.showChannels
         // The fisheye rows follow the local setting that enables fisheye support.

@@ -108,13 +108,21 @@ Rectangle {
         onClicked: addMenu.open()
         Menu {
             id: addMenu
+            objectName: panel.isTrigger ? "addTriggerMenu" : "addActionMenu"
             title: panel.tr(panel.isTrigger ? "Event type" : "Event action")
             Repeater {
                 model: panel.remaining
                 MenuItem {
                     objectName: "addItem_" + modelData
                     text: panel.viewModel ? panel.viewModel.translate(modelData) : modelData
-                    onTriggered: panel.addRequested(modelData)
+                    // The list closes with the choice: adding the entry
+                    // rebuilds the list, and this item with it, before the
+                    // menu would close by itself.
+                    onTriggered: {
+                        var name = modelData
+                        addMenu.close()
+                        panel.addRequested(name)
+                    }
                 }
             }
         }

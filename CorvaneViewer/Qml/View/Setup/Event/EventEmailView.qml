@@ -30,11 +30,23 @@ Rectangle {
         intervalBox.currentIndex = email.deliveryIntervalIndex(email.deliveryInterval)
     }
 
+    // The test mail goes off the GUI thread: "testing…" until its result
+    // replaces it. An address or port that is not one is refused first.
     function sendTest() {
-        testResult.visible = false
-        var code = email.sendTestEmail(serverField.text, portField.text, idField.text, passwordField.text,
-                                       senderField.text, receiverField.text, "Test E-mail",
-                                       "This is a test E-mail from Corvane Viewer.", authBox.checked)
+        var failed = email.checkTest(serverField.text, portField.text)
+        if (failed !== "") {
+            messageDialog.show(tr(failed))
+            return
+        }
+        if (!email.startTestEmail(serverField.text, portField.text, idField.text, passwordField.text,
+                                  senderField.text, receiverField.text, "Test E-mail",
+                                  "This is a test E-mail from Corvane Viewer.", authBox.checked))
+            return
+        testResult.text = tr("testing…")
+        testResult.visible = true
+    }
+
+    function showTestResult(code) {
         testResult.text = testResultText(code)
         testResult.visible = true
     }
@@ -67,6 +79,10 @@ Rectangle {
     }
 
     EventEmailViewModel { id: email }
+    Connections {
+        target: email
+        function onTestEmailFinished(result) { page.showTestResult(result) }
+    }
 
     Component.onCompleted: load()
     onVisibleChanged: load()
@@ -130,7 +146,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Button { objectName: "emailTest"; text: page.tr("Test"); onClicked: page.sendTest() }
+            Button { objectName: "emailTest"; text: page.tr("Test"); enabled: !email.testing; onClicked: page.sendTest() }
             Label { textFormat: Text.PlainText; id: testResult; objectName: "emailTestResult"; visible: false; color: "white"
                     Layout.fillWidth: true; wrapMode: Text.WordWrap }
         }

@@ -170,7 +170,16 @@ Rectangle {
         modal: true
         title: page.tr(adding ? "Add event schedule" : "Edit event schedule")
         standardButtons: Dialog.Ok | Dialog.Cancel
-        TextField { id: nameField; objectName: "scheduleNameField"; width: 260; placeholderText: page.tr("Schedule name") }
+        // The field sizes the dialog (it never runs past the edge), takes
+        // the focus, and Enter is OK.
+        contentItem: TextField {
+            id: nameField
+            objectName: "scheduleNameField"
+            implicitWidth: 300
+            placeholderText: page.tr("Schedule name")
+            onAccepted: nameDialog.accept()
+        }
+        onOpened: nameField.forceActiveFocus()
         onAccepted: page.acceptName()
     }
 

@@ -20,6 +20,7 @@ Rectangle {
     function apply() {
         var failure = ""
         if (urlField.text === "") failure = "Please enter the Server URL."
+        else if (!ldap.isServerUrl(urlField.text)) failure = "Please check the Server URL."
         else if (dnField.text === "") failure = "Please enter the Admin DN."
         else if (passwordField.text === "") failure = "Please enter password."
         else if (baseField.text === "") failure = "Please enter the Search Base."
@@ -242,9 +243,12 @@ Rectangle {
         anchors.centerIn: parent
         property alias text: resultText.text
         property bool offerOk: false
-        standardButtons: offerOk ? (Dialog.Ok | Dialog.Cancel) : Dialog.Cancel
+        // A failure only informs: it offers Close, not a Cancel of nothing.
+        standardButtons: offerOk ? (Dialog.Ok | Dialog.Cancel) : Dialog.Close
         Label { textFormat: Text.PlainText; id: resultText; objectName: "ldapResultText"; wrapMode: Text.Wrap; width: 360 }
         onAccepted: {
+            if (!offerOk)
+                return
             ldap.updateLdapSetting()
             right.visible = true
         }

@@ -128,9 +128,19 @@ TEST_F(EventEmailViewModelTest, ApplyChecksInOrder)
         {"h", false, "", "", "", "", "Please check port."},
         {"h", false, "", "", "465", "", "Please check the sender E-mail address."},
         {"h", true, "a", "b", "465", "s", ""},
+        // An address or port that is none is refused, not repaired.
+        {"300.1.1.1", false, "", "", "465", "s", "Please check address."},
+        {"smtp.example.com:465", false, "", "", "465", "s", "Please check address."},
+        {"[fd00::25]", false, "", "", "465", "s", ""},
+        {"h", false, "", "", "70000", "s", "Please check port."},
+        {"h", false, "", "", "46x5", "s", "Please check port."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(model.checkApply(c.address, c.auth, c.id, c.pwd, c.port, c.sender), QString::fromLatin1(c.message));
+    // "Test" checks the address and the port the same way.
+    EXPECT_EQ(model.checkTest(QStringLiteral("300.1.1.1"), QStringLiteral("465")), QStringLiteral("Please check address."));
+    EXPECT_EQ(model.checkTest(QStringLiteral("10.0.0.25"), QStringLiteral("0")), QStringLiteral("Please check port."));
+    EXPECT_EQ(model.checkTest(QStringLiteral("mail.example.org"), QStringLiteral("465")), QString());
 }
 
 TEST_F(EventEmailViewModelTest, TestMailResults)

@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+#include <QVariant>
+#include <QVariantList>
 
 #include <TestHookFileDialog.h>
 #include <TestSupport.h>
@@ -93,6 +95,7 @@ std::shared_ptr<FullInfoEvent> RecorderAndCamera()
     camera.deviceType = 1;
     camera.firmwareVersion = "2.10.01_20210310";
     camera.connectionInfo.host = "10.1.1.9";
+    camera.capability.configBackupKeyEncrypted = true;
     event->devices["cam"] = camera;
     DeviceStatus cameraStatus;
     cameraStatus.deviceID = "cam";
@@ -143,6 +146,18 @@ TEST(MaintenanceScreen, ListsDevicesAndChannelsAndPaintsOlderFirmware)
     for (int r = 0; r < model->rowCount(); ++r)
         painted += model->data(model->index(r, 0), 259).toBool() ? 1 : 0;
     EXPECT_EQ(painted, 3); // the camera and the two older channels
+    // The columns fit the page: the last one ends within the table, and the
+    // device and channel names get the room.
+    QQuickItem* table = FindQuickItem(window->contentItem(), QStringLiteral("firmwareTable"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(WaitForGui([&] { return table->property("fittedWidths").toList().size() == 12; }, 5000));
+    const QVariantList widths = table->property("fittedWidths").toList();
+    double total = 0;
+    for (const QVariant& width : widths)
+        total += width.toDouble();
+    EXPECT_LE(total, table->width() + 1);
+    EXPECT_GE(widths[3].toDouble(), 200); // Device
+    EXPECT_GE(widths[6].toDouble(), 200); // Channel
     if (canGrab) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("maintenance_firmware")));
     }
@@ -155,6 +170,44 @@ TEST(MaintenanceScreen, ListsDevicesAndChannelsAndPaintsOlderFirmware)
     EXPECT_EQ(model->rowCount(), 2);
     if (canGrab) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("maintenance_backup")));
+    }
+
+    // The camera encrypts its backup: after the folder, the key is asked in
+    // a dialog whose two fields say what they take. (The folder dialog is
+    // the platform's: the folder is handed over as it would hand it.)
+    int cameraRow = -1;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->data(model->index(r, 0)).toString() == QStringLiteral("cam"))
+            cameraRow = r;
+    ASSERT_GE(cameraRow, 0);
+    QQuickItem* backupPage = FindQuickItem(window->contentItem(), QStringLiteral("configBackupPage"));
+    ASSERT_NE(backupPage, nullptr);
+    QQuickItem* check = nullptr;
+    ASSERT_TRUE(WaitForGui(
+        [&] {
+            check = FindQuickItem(backupPage, QStringLiteral("rowCheck_%1").arg(cameraRow));
+            return check && check->isVisible();
+        },
+        5000));
+    ASSERT_TRUE(CorvaneTest::WaitForPolished(window));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      check->mapToScene(QPointF(check->width() / 2, check->height() / 2)).toPoint());
+    ASSERT_TRUE(WaitForGui([&] { return model->data(model->index(cameraRow, 1)).toBool(); }, 5000));
+    QMetaObject::invokeMethod(backupPage, "folderChosen", Q_ARG(QVariant, QDir::tempPath()));
+    QQuickItem* caption = nullptr;
+    ASSERT_TRUE(WaitForGui(
+        [&] {
+            caption = FindQuickItem(window->contentItem(), QStringLiteral("configPasswordConfirmCaption"));
+            return caption && caption->isVisible();
+        },
+        5000));
+    EXPECT_EQ(caption->property("text").toString(), QStringLiteral("Confirm password"));
+    QQuickItem* first = FindQuickItem(window->contentItem(), QStringLiteral("configPasswordCaption"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->property("text").toString(), QStringLiteral("Password"));
+    EXPECT_TRUE(first->isVisible());
+    if (canGrab) {
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("maintenance_backup_key")));
     }
     window->close();
 }
