@@ -35,7 +35,7 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 10
         // Each field says what it takes.
-        Label { objectName: "configPasswordCaption"; text: qsTranslate("CorvaneLinguist", "Password") }
+        Label { textFormat: Text.PlainText; objectName: "configPasswordCaption"; text: qsTranslate("CorvaneLinguist", "Password") }
         CorvaneTextField {
             id: first
             objectName: "configPassword"
@@ -43,6 +43,7 @@ Popup {
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "configPasswordConfirmCaption"
             visible: dialog.confirm
             text: qsTranslate("CorvaneLinguist", "Confirm password")
