@@ -98,7 +98,10 @@ std::map<std::pair<QString, QString>, int>& seen()
 
 void onSignal(QObject* caller, int signalIndex, void**)
 {
-    if (!caller || QThread::currentThread() != QCoreApplication::instance()->thread())
+    // Objects of the program are still destroyed after the application
+    // object, at the end of main.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!caller || !application || QThread::currentThread() != application->thread())
         return;
     const QMetaObject* meta = caller->metaObject();
     if (!isQmlLevel(meta))
