@@ -146,7 +146,6 @@ Rectangle {
                 width: 40
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#c0c0c0"
-                textFormat: Text.PlainText
                 text: qsTranslate("CorvaneLinguist", "From")
             }
             TextField {
@@ -173,7 +172,6 @@ Rectangle {
                 width: 40
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#c0c0c0"
-                textFormat: Text.PlainText
                 text: qsTranslate("CorvaneLinguist", "To")
             }
             TextField {
