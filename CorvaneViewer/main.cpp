@@ -14,6 +14,7 @@
 #include "Player/CorvaneMediaPlayer.h"
 #include "ProcessModel.h"
 #include "QCoreServiceManager.h"
+#include "BridgeSystemLogSink.h"
 #include "QCoreServiceMediaLink.h"
 #include "RestartHelper.h"
 #include "Settings/QLocalSettings.h"
@@ -336,6 +337,10 @@ int main(int argc, char** argv)
     Corvane::Media::AudioInputManager::ensureInstance();
     if (Corvane::Media::AudioInputManager* microphone = Corvane::Media::AudioInputManager::instance())
         microphone->setCoreLink(mediaLink);
+    // The decoders' key-frames-only mode, on and off, goes into the system
+    // log, so that an operator can tell why the video moves in steps.
+    if (decoders)
+        decoders->setSystemLogSink(std::make_shared<Corvane::Viewer::BridgeSystemLogSink>(bridge));
 
     Viewer::writeSharedMemoryStatus(memory, QString::fromLatin1(Viewer::SingleInstance::StatusRunning));
     Viewer::writePidFile();
@@ -360,6 +365,8 @@ int main(int argc, char** argv)
         microphone->setCoreLink(nullptr);
     }
     Corvane::Media::CorvaneMediaPlayer::setCoreLink(nullptr);
+    if (decoders)
+        decoders->setSystemLogSink(nullptr);
     mediaLink.reset();
     bridge->Stop();
     QCoreServiceManager::Release();

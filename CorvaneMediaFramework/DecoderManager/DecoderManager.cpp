@@ -318,8 +318,10 @@ void DecoderManager::writeModeLog(bool iFrame, double cpuAverage)
     entry.deviceUtcTimeMsec = 0;
     entry.type = iFrame ? "SystemEvent.IFrameMode" : "SystemEvent.FullFrameMode";
     entry.isService = true;
+    // The load goes with the entry's data: the core's system log keeps an
+    // added entry's data parameters (and the log view shows "CPU : n%").
     if (iFrame)
-        entry.sourceParameters["CPU"] = QString::number(cpuAverage, 'f', 1).toStdString();
+        entry.dataParameters["CPU"] = QString::number(cpuAverage, 'f', 1).toStdString();
     auto request = std::make_shared<Core::AddLogRequest>();
     request->eventLogs.push_back(std::move(entry));
     m_logSink->AddLog(request);

@@ -5,6 +5,9 @@
 #include "Decoder/VideoOutputParam.h"
 #include "Log.h"
 
+#include <QImage>
+#include <QVideoFrame>
+
 #include <cstring>
 
 namespace Corvane::Media {
@@ -67,6 +70,17 @@ QVideoFrame convertToFallback(QVideoFrame source)
     return out;
 }
 
+// A YUV picture as 32-bit RGB, for a surface that draws nothing else.
+QVideoFrame rgbCopyOf(const QVideoFrame& source)
+{
+    const QImage image = source.image();
+    if (image.isNull())
+        return QVideoFrame();
+    QVideoFrame out(image.convertToFormat(QImage::Format_RGB32));
+    out.setStartTime(source.startTime());
+    return out;
+}
+
 } // namespace
 
 void CorvaneMediaPlayer::setVideoSurface(QAbstractVideoSurface* surface)
@@ -94,7 +108,12 @@ bool CorvaneMediaPlayer::surfaceWantsRgb() const
 
 void CorvaneMediaPlayer::askSourceForRgb()
 {
-    // A zoom target shows its source's pictures as they come.
+    // A zoom target shows its source's pictures as they come. A file edited
+    // for privacy masks keeps its YUV pictures: the tracker follows their
+    // luma plane and the preview paints their planes; each is turned into
+    // RGB for the screen (checkSurfaceFormat).
+    if (m_enableMaskingMode)
+        return;
     if (m_mediaSource && !m_isRefSource)
         m_mediaSource->setOutputFormat(static_cast<int>(VideoOutputFormat::BGRA));
 }
@@ -184,6 +203,8 @@ bool CorvaneMediaPlayer::checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSp
 {
     if (m_refusedFormat != QVideoFrame::Format_Invalid && frame.pixelFormat() == m_refusedFormat)
         frame = convertToFallback(frame);
+    else if (m_enableMaskingMode && frame.pixelFormat() != QVideoFrame::Format_BGRA32 && surfaceWantsRgb())
+        frame = rgbCopyOf(frame);
     if (!frame.isValid())
         return false;
     const auto colorSpace = jpegColorSpace ? QVideoSurfaceFormat::YCbCr_JPEG : QVideoSurfaceFormat::YCbCr_Undefined;

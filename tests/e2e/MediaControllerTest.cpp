@@ -358,64 +358,6 @@ TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayba
     ASSERT_TRUE(viewer.screenshot("back-to-live")) << viewer.error();
 }
 
-// A tab out of sight puts its tiles to sleep; shown again, a tile that was
-// playing back plays on from where it was, not live at the present.
-TEST_F(MediaController, AHiddenTabsTilesSleepAndWakeWhereTheyWere)
-{
-    ViewerSession& viewer = *s_viewer;
-    if (!controllerGet("focusedItemIsCamera").toBool())
-        GTEST_SKIP() << "the first case did not put a camera on the wall";
-    if (controllerGet("focusedIsLive").toBool()) {
-        ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
-        ASSERT_TRUE(HookClient::waitFor([] { return !controllerGet("focusedIsLive").toBool(); },
-                                        std::chrono::seconds(10)));
-    }
-    int seen = -1;
-    ASSERT_TRUE(HookClient::waitFor(
-        [&] {
-            const int want = SecondOfHour(std::int64_t(tileGet("player.position").toDouble()));
-            seen = shownSecond("before-hiding");
-            return seen >= 0 && HourDistance(seen, want) <= 4;
-        },
-        std::chrono::seconds(30)))
-        << "playback shows second " << seen;
-    const QString page = hook().get("layoutTabArea", "currentPage.objectName").toString();
-    ASSERT_TRUE(page.startsWith("layoutTabPage_")) << page.toStdString();
-    const QString hiddenTile = page + "/videoItem";
-    // Set-up, not under test: the hidden grid's tiles sleep after 300 ms
-    // instead of 5 s.
-    ASSERT_TRUE(hook().set(page + "/viewingGrid", "sleepModeDuration", 300)) << hook().lastError().toStdString();
-
-    ASSERT_TRUE(hook().click("layoutTabAdd")) << hook().lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return hook().get("layoutTabArea", "currentPage.objectName").toString() != page; },
-                                    std::chrono::seconds(10)));
-    // Asleep, the hidden tile's playback stands still.
-    double asleepAt = 0;
-    ASSERT_TRUE(HookClient::waitFor(
-        [&] {
-            const double a = hook().get(hiddenTile, "player.position").toDouble();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // two of the clip's pictures
-            asleepAt = hook().get(hiddenTile, "player.position").toDouble();
-            return a > 0 && a == asleepAt;
-        },
-        std::chrono::seconds(30)))
-        << "the hidden tab's tile still plays";
-
-    // Shown again: playback on from where it slept, not the present.
-    ASSERT_TRUE(hook().click("layoutTab_0")) << hook().lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return hook().get("layoutTabArea", "currentPage.objectName").toString() == page; },
-                                    std::chrono::seconds(10)));
-    EXPECT_TRUE(waitForSecond(SecondOfHour(std::int64_t(asleepAt)), 8, "woken", &seen))
-        << "woken, the tile shows second " << seen << ", wanted about " << SecondOfHour(std::int64_t(asleepAt));
-    EXPECT_GT(HourDistance(seen, SecondOfHour(QDateTime::currentMSecsSinceEpoch())), 120)
-        << "the tile came back live";
-    // The media controller under the wall says so too.
-    EXPECT_TRUE(HookClient::waitFor([] { return !controllerGet("focusedIsLive").toBool(); }, std::chrono::seconds(10)))
-        << "stream type " << tileGet("player.streamType").toInt();
-    EXPECT_EQ(hook().get("liveButton", "text").toString(), QStringLiteral("live"));
-    ASSERT_TRUE(viewer.screenshot("woken-tab")) << viewer.error();
-}
-
 TEST_F(MediaController, BookmarksAddedRenamedAndDeletedOnTheTimelineReachTheRecorder)
 {
     ViewerSession& viewer = *s_viewer;
@@ -1102,6 +1044,69 @@ TEST_F(MediaController, ABookmarkIsListedFromTheRecorderAfterARestart)
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
     EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
     ASSERT_TRUE(closeExportDialog());
+}
+
+// A tab out of sight puts its tiles to sleep; shown again, a tile that was
+// playing back plays on from where it was, not live at the present. (Last:
+// it leaves a second tab and the tile in playback.)
+TEST_F(MediaController, AHiddenTabsTilesSleepAndWakeWhereTheyWere)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (!controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not put a camera on the wall";
+    // Live, then playback five minutes back: a picture well away from the
+    // present.
+    if (!controllerGet("focusedIsLive").toBool()) {
+        ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("focusedIsLive").toBool(); },
+                                        std::chrono::seconds(10)));
+    }
+    ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return !controllerGet("focusedIsLive").toBool(); }, std::chrono::seconds(10)));
+    int seen = -1;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            const int want = SecondOfHour(std::int64_t(tileGet("player.position").toDouble()));
+            seen = shownSecond("before-hiding");
+            return seen >= 0 && HourDistance(seen, want) <= 4;
+        },
+        std::chrono::seconds(30)))
+        << "playback shows second " << seen;
+    const QString page = hook().get("layoutTabArea", "currentPage.objectName").toString();
+    ASSERT_TRUE(page.startsWith("layoutTabPage_")) << page.toStdString();
+    const QString hiddenTile = page + "/videoItem";
+    // Set-up, not under test: the hidden grid's tiles sleep after 300 ms
+    // instead of 5 s.
+    ASSERT_TRUE(hook().set(page + "/viewingGrid", "sleepModeDuration", 300)) << hook().lastError().toStdString();
+
+    ASSERT_TRUE(hook().click("layoutTabAdd")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().get("layoutTabArea", "currentPage.objectName").toString() != page; },
+                                    std::chrono::seconds(10)));
+    // Asleep, the hidden tile's playback stands still.
+    double asleepAt = 0;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            const double a = hook().get(hiddenTile, "player.position").toDouble();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // two of the clip's pictures
+            asleepAt = hook().get(hiddenTile, "player.position").toDouble();
+            return a > 0 && a == asleepAt;
+        },
+        std::chrono::seconds(30)))
+        << "the hidden tab's tile still plays";
+
+    // Shown again: playback on from where it slept, not the present.
+    ASSERT_TRUE(hook().click("layoutTab_0")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().get("layoutTabArea", "currentPage.objectName").toString() == page; },
+                                    std::chrono::seconds(10)));
+    EXPECT_TRUE(waitForSecond(SecondOfHour(std::int64_t(asleepAt)), 8, "woken", &seen))
+        << "woken, the tile shows second " << seen << ", wanted about " << SecondOfHour(std::int64_t(asleepAt));
+    EXPECT_GT(HourDistance(seen, SecondOfHour(QDateTime::currentMSecsSinceEpoch())), 120)
+        << "the tile came back live";
+    // The media controller under the wall says so too.
+    EXPECT_TRUE(HookClient::waitFor([] { return !controllerGet("focusedIsLive").toBool(); }, std::chrono::seconds(10)))
+        << "stream type " << tileGet("player.streamType").toInt();
+    EXPECT_EQ(hook().get("liveButton", "text").toString(), QStringLiteral("live"));
+    ASSERT_TRUE(viewer.screenshot("woken-tab")) << viewer.error();
 }
 
 } // namespace

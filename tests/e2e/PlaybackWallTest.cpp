@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -219,6 +220,49 @@ TEST_F(PlaybackWall, ThePlaybackButtonOpensEveryLinkedTileOnceAtOneMoment)
         << "shown:" << text(seconds);
     ASSERT_TRUE(viewer.screenshot("linked-playback")) << viewer.error();
     s_ready = true;
+}
+
+// The decoders' overload protection: a machine loaded above 70 % puts the
+// tiles on key frames only, and an easing load (here: the sequence pause's
+// switch back) on every frame again; both changes are entries of the
+// system log, so that an operator can tell why the video moves in steps.
+TEST_F(PlaybackWall, TheDecodersKeyFrameModeChangesAreWrittenToTheSystemLog)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the first case did not get the wall";
+    auto decoders = [](const char* method, const QJsonArray& args = {}) {
+        return hook()
+            .send({{"cmd", "invoke"}, {"context", "decoderManager"}, {"method", method}, {"args", args}})
+            .value("ok")
+            .toBool();
+    };
+    auto entries = [](const char* type, std::int64_t since) {
+        const std::string sql = std::string("SELECT COUNT(*) || ' ' || IFNULL(MAX(PARAMETERS), '') FROM T_SYSTEM_LOG WHERE TYPE='")
+            + type + "' AND IS_SERVICE=1 AND CREATE_TIME >= " + std::to_string(since);
+        std::string out;
+        RunCommand("sqlite3 '" + s_viewer->folder() + "/public/Documents/CorvaneViewer/log.sqlite' \"" + sql + "\"", &out);
+        return out;
+    };
+    // Set-up, not under test: every frame decoded to begin with.
+    ASSERT_TRUE(decoders("switchFullFrameMode"));
+    const std::int64_t since = QDateTime::currentMSecsSinceEpoch();
+    // Four seconds of the resource monitor's samples at 95 % (the 200 ms
+    // samples come at once here).
+    for (int sample = 0; sample < 20; ++sample)
+        ASSERT_TRUE(decoders("checkCpuUsage", QJsonArray{95.0, 0, 0, 5.0})) << hook().lastError().toStdString();
+    std::string keyFrames;
+    // (The machine's own load may add entries of its own.)
+    EXPECT_TRUE(HookClient::waitFor([&] { return std::atoi((keyFrames = entries("SystemEvent.IFrameMode", since)).c_str()) >= 1; },
+                                    std::chrono::seconds(10)))
+        << "key-frames-only entries: " << keyFrames;
+    // With the load it switched at (the 20 samples' average).
+    EXPECT_NE(keyFrames.find("dataParameters"), std::string::npos) << keyFrames;
+    EXPECT_NE(keyFrames.find("CPU"), std::string::npos) << keyFrames;
+    ASSERT_TRUE(decoders("switchFullFrameMode"));
+    std::string everyFrame;
+    EXPECT_TRUE(HookClient::waitFor([&] { return std::atoi((everyFrame = entries("SystemEvent.FullFrameMode", since)).c_str()) >= 1; },
+                                    std::chrono::seconds(10)))
+        << "every-frame entries: " << everyFrame;
 }
 
 // The control bar's buttons and a click on the timeline, one after the

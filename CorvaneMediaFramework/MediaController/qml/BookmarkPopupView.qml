@@ -142,6 +142,7 @@ Rectangle {
         Row {
             spacing: 8
             Label {
+                textFormat: Text.PlainText
                 width: 40
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#c0c0c0"
@@ -167,6 +168,7 @@ Rectangle {
         Row {
             spacing: 8
             Label {
+                textFormat: Text.PlainText
                 width: 40
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#c0c0c0"

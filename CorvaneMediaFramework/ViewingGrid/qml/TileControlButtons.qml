@@ -23,6 +23,7 @@ Row {
             border.color: "#ff8080"
             opacity: model.enabled ? 1 : 0.5
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: model.glyph
                 color: "white"

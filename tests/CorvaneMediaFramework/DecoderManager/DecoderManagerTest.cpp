@@ -111,7 +111,7 @@ TEST(DecoderManager, SustainedLoadSwitchesToIFrameModeAndRecoveryFollowsTheProce
     manager->checkCpuUsage(95, 0, 0, 30);
     ASSERT_TRUE(manager->isIFrameMode());
     ASSERT_EQ(sink->types(), std::vector<std::string>{"SystemEvent.IFrameMode"});
-    EXPECT_EQ(sink->entries[0].sourceParameters.at("CPU"), "95.0");
+    EXPECT_EQ(sink->entries[0].dataParameters.at("CPU"), "95.0");
     EXPECT_TRUE(sink->entries[0].isService);
     EXPECT_TRUE(sink->entries[0].deviceID.empty());
 
@@ -125,7 +125,7 @@ TEST(DecoderManager, SustainedLoadSwitchesToIFrameModeAndRecoveryFollowsTheProce
         manager->checkCpuUsage(55, 0, 0, 20);
     EXPECT_FALSE(manager->isIFrameMode());
     EXPECT_EQ(sink->types(), (std::vector<std::string>{"SystemEvent.IFrameMode", "SystemEvent.FullFrameMode"}));
-    EXPECT_TRUE(sink->entries[1].sourceParameters.empty());
+    EXPECT_TRUE(sink->entries[1].dataParameters.empty());
 }
 
 TEST(DecoderManager, IFrameModeEndsWhenThePixelTotalFallsOrOnRequest)

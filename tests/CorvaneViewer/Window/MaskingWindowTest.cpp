@@ -239,7 +239,8 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
         EXPECT_EQ(grid->property("itemCount").toInt(), 1);
         ASSERT_TRUE(ShowStill(player));
         ASSERT_TRUE(player->enableMaskingMode());
-        QQuickItem* video = findItem(window, "videoOutput");
+        // The tile's picture (where the tile shows it, whichever item draws it).
+        auto* video = qobject_cast<QQuickItem*>(TileOf(window));
         ASSERT_NE(video, nullptr);
         ASSERT_TRUE(waitFor([&] { return video->property("contentRect").toRectF().width() > 0; }));
 
@@ -393,7 +394,8 @@ TEST(MaskingWindow, AnAutomaticMaskFollowsTheSquareOfAnMjpegExport)
             last = player->position();
             waitFor([] { return false; }, 300);
         }
-        QQuickItem* video = findItem(window, "videoOutput");
+        // The tile's picture (where the tile shows it, whichever item draws it).
+        auto* video = qobject_cast<QQuickItem*>(TileOf(window));
         ASSERT_NE(video, nullptr);
         ASSERT_TRUE(waitFor([&] { return video->property("contentRect").toRectF().width() > 0; }));
 
@@ -586,7 +588,7 @@ TEST(MaskingWindow, MasksAreDroppedOnlyOnceTheUserAgreed)
     ASSERT_TRUE(answer("maskDropCancel"));
     EXPECT_EQ(TileOf(window), tile);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                      PicturePoint(findItem(window, "videoOutput"), 0.9, 0.9)); // too small for a mask
+                      PicturePoint(qobject_cast<QQuickItem*>(TileOf(window)), 0.9, 0.9)); // too small for a mask
     QTest::keyClick(window, Qt::Key_Delete);
     ASSERT_TRUE(asked());
     ASSERT_TRUE(answer("maskDropCancel"));
