@@ -16,9 +16,12 @@ lupdate as marked texts of that context:
 
   QML and JavaScript: tr("...") and x.tr("...") (each screen's
       `function tr(text) { return qsTranslate("CorvaneLinguist", text) }`),
-      x.translate("...") (the view models' translate());
+      x.translate("...") (the view models' translate()), and the column
+      titles of tables (`{ title: "...", width: ... }`, which CorvaneTable
+      looks up);
   C++: Linguist("..."), Tr("..."), linguist("..."), translated("..."),
-      Translated("...") and trText("...").
+      Translated("...") and trText("..."), and translate(QStringLiteral("..."))
+      (the view models' translate()).
 
 A text passed by value (an event type, an error text) is looked up with the
 key it holds: its table marks each key with QT_TRANSLATE_NOOP so that it is
@@ -44,8 +47,11 @@ _STRING = r'"(?:[^"\\\n]|\\.)*"'
 # Where a look-up's text argument begins, by language.
 QML_SHORTHANDS = re.compile(r'(?<![\w$])(?:[A-Za-z_$][\w$]*\s*\.\s*)?(?:tr|translate)\('
                             r'|\bqsTranslate\(\s*"CorvaneLinguist"\s*,')
-CPP_SHORTHANDS = re.compile(r'(?<![\w.>:])(?:(?:Linguist|Tr|linguist|translated|Translated|trText)\('
-                            r'|translate\(\s*"CorvaneLinguist"\s*,)')
+COLUMN_TITLE = re.compile(r'\{\s*title:\s*(%s)\s*,\s*width:' % _STRING)
+CPP_SHORTHANDS = re.compile(r'(?<![\w.>:])(?:Linguist|Tr|linguist|translated|Translated|trText)\('
+                            r'|\btranslate\(\s*"CorvaneLinguist"\s*,'
+                            r'|(?<![\w.>:])translate\(\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1'
+                            r'|QString::fromUtf8)\(')
 
 
 def _argument(code, start):
@@ -128,6 +134,10 @@ def shorthand_texts():
         for match in pattern.finditer(code):
             for literal in _texts_of(_argument(code, match.end())):
                 found.setdefault(literal, os.path.relpath(path, ROOT))
+        if pattern is QML_SHORTHANDS:
+            for match in COLUMN_TITLE.finditer(code):
+                if match.group(1) != '""':
+                    found.setdefault(match.group(1), os.path.relpath(path, ROOT))
     return found
 
 

@@ -1340,7 +1340,7 @@ The software is provided as is, without warranty of any kind. If you take part i
     </message>
     <message>
         <source>System Menu Used</source>
-        <translation>System Menu Used</translation>
+        <translation>The device&apos;s setup menu is in use.</translation>
     </message>
     <message>
         <source>Snapshot saved.</source>
@@ -2589,6 +2589,878 @@ To connect directly, we recommend:
     <message>
         <source>maximumBookmarkExceeded</source>
         <translation>The maximum number of bookmarks has been reached.</translation>
+    </message>
+    <message>
+        <source>newWebpage</source>
+        <translation>New Webpage</translation>
+    </message>
+    <message>
+        <source>modifyWebpage</source>
+        <translation>Modify Webpage</translation>
+    </message>
+    <message>
+        <source>Unrecognized error</source>
+        <translation>Unrecognized error</translation>
+    </message>
+    <message>
+        <source>Moved Permanently</source>
+        <translation>Moved permanently</translation>
+    </message>
+    <message>
+        <source>Invalid request</source>
+        <translation>Invalid request</translation>
+    </message>
+    <message>
+        <source>No response</source>
+        <translation>No response</translation>
+    </message>
+    <message>
+        <source>Authentication failed</source>
+        <translation>Authentication failed</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>Network error</translation>
+    </message>
+    <message>
+        <source>Not support device</source>
+        <translation>The device is not supported.</translation>
+    </message>
+    <message>
+        <source>Account Blocked</source>
+        <translation>Account blocked</translation>
+    </message>
+    <message>
+        <source>Management database Error</source>
+        <translation>Management database error</translation>
+    </message>
+    <message>
+        <source>Strong Password is required</source>
+        <translation>A strong password is required.</translation>
+    </message>
+    <message>
+        <source>User Full</source>
+        <translation>No more users can be added.</translation>
+    </message>
+    <message>
+        <source>Permission Denied</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>InCompatible File</source>
+        <translation>Incompatible file</translation>
+    </message>
+    <message>
+        <source>UpdateFail</source>
+        <translation>Update failed</translation>
+    </message>
+    <message>
+        <source>DDNS Error</source>
+        <translation>DDNS error</translation>
+    </message>
+    <message>
+        <source>Failed to connect to Corvane Cloud</source>
+        <translation>Failed to connect to Corvane Cloud</translation>
+    </message>
+    <message>
+        <source>Failed to get P2P serverinformation from Corvane Cloud.</source>
+        <translation>Failed to get the P2P server information from Corvane Cloud.</translation>
+    </message>
+    <message>
+        <source>Failed to add user to Corvane Cloud</source>
+        <translation>Failed to add user to Corvane Cloud</translation>
+    </message>
+    <message>
+        <source>Failed to add device to Corvane Cloud</source>
+        <translation>Failed to add device to Corvane Cloud</translation>
+    </message>
+    <message>
+        <source>Failed to connect via P2P</source>
+        <translation>Failed to connect via P2P</translation>
+    </message>
+    <message>
+        <source>Backup Service Error</source>
+        <translation>failed. No backup file was written.</translation>
+    </message>
+    <message>
+        <source>Restore Service Error</source>
+        <translation>failed. The file is damaged, was not made by this program or names no administrator; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>Reset Service Error</source>
+        <translation>failed. Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>Device mismatch Error</source>
+        <translation>The device does not match.</translation>
+    </message>
+    <message>
+        <source>Already Registered</source>
+        <translation>Duplicated device</translation>
+    </message>
+    <message>
+        <source>Fwupdate Media Error</source>
+        <translation>Video is not available while the firmware is updated.</translation>
+    </message>
+    <message>
+        <source>Mutual Authentication Error</source>
+        <translation>Mutual authentication failed.</translation>
+    </message>
+    <message>
+        <source>Fwupdate canceled</source>
+        <translation>Firmware update canceled</translation>
+    </message>
+    <message>
+        <source>ID does not exist.</source>
+        <translation>ID does not exist.</translation>
+    </message>
+    <message>
+        <source>Cannot Access Resource</source>
+        <translation>The resource cannot be accessed.</translation>
+    </message>
+    <message>
+        <source>MAC address error</source>
+        <translation>MAC address error</translation>
+    </message>
+    <message>
+        <source>Product number error</source>
+        <translation>Product number error</translation>
+    </message>
+    <message>
+        <source>AlertAlarm</source>
+        <translation>Priority alarm</translation>
+    </message>
+    <message>
+        <source>Face recognition</source>
+        <translation>Face recognition</translation>
+    </message>
+    <message>
+        <source>FaceRecognition</source>
+        <translation>Face recognition</translation>
+    </message>
+    <message>
+        <source>Videoloss.Start</source>
+        <translation>Video loss start</translation>
+    </message>
+    <message>
+        <source>Videoloss.End</source>
+        <translation>Video loss end</translation>
+    </message>
+    <message>
+        <source>Tracking.Start</source>
+        <translation>Auto tracking start</translation>
+    </message>
+    <message>
+        <source>Tracking.End</source>
+        <translation>Auto tracking end</translation>
+    </message>
+    <message>
+        <source>DigitalAutoTracking</source>
+        <translation>Digital auto tracking</translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Passing</source>
+        <translation>Passing</translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Intrusion</source>
+        <translation>Intrusion</translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Entering</source>
+        <translation>Entering</translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Exiting</source>
+        <translation>Exiting</translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Appearing</source>
+        <translation>Appearing</translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Disappearing</source>
+        <translation>Disappearing</translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Loitering</source>
+        <translation>Loitering</translation>
+    </message>
+    <message>
+        <source>AudioAnalytics.Scream</source>
+        <translation>Scream</translation>
+    </message>
+    <message>
+        <source>AudioAnalytics.Gunshot</source>
+        <translation>Gunshot</translation>
+    </message>
+    <message>
+        <source>AudioAnalytics.Explosion</source>
+        <translation>Explosion</translation>
+    </message>
+    <message>
+        <source>AudioAnalytics.GlassBreak</source>
+        <translation>Glass break</translation>
+    </message>
+    <message>
+        <source>ObjectDetection</source>
+        <translation>Object detection</translation>
+    </message>
+    <message>
+        <source>ObjectDetection.Person</source>
+        <translation>Object detection: Person</translation>
+    </message>
+    <message>
+        <source>ObjectDetection.Face</source>
+        <translation>Object detection: Face</translation>
+    </message>
+    <message>
+        <source>ObjectDetection.Vehicle</source>
+        <translation>Object detection: Vehicle</translation>
+    </message>
+    <message>
+        <source>ObjectDetection.LicensePlate</source>
+        <translation>Object detection: License plate</translation>
+    </message>
+    <message>
+        <source>TemperatureDetection</source>
+        <translation>Temperature detection</translation>
+    </message>
+    <message>
+        <source>BodyTemperatureDetection</source>
+        <translation>Body temperature detection</translation>
+    </message>
+    <message>
+        <source>TemperatureChangeDetection</source>
+        <translation>Temperature change detection</translation>
+    </message>
+    <message>
+        <source>BoxTemperatureDetection</source>
+        <translation>Box temperature detection</translation>
+    </message>
+    <message>
+        <source>MaskDetection</source>
+        <translation>Mask detection</translation>
+    </message>
+    <message>
+        <source>ShockDetection</source>
+        <translation>Shock detection</translation>
+    </message>
+    <message>
+        <source>PTZMotion</source>
+        <translation>PTZ motion</translation>
+    </message>
+    <message>
+        <source>Queue</source>
+        <translation>Queue</translation>
+    </message>
+    <message>
+        <source>QueueEvent</source>
+        <translation>Queue event</translation>
+    </message>
+    <message>
+        <source>NetworkDisconnect</source>
+        <translation>Network disconnected</translation>
+    </message>
+    <message>
+        <source>UserInput</source>
+        <translation>User input</translation>
+    </message>
+    <message>
+        <source>EmergencyTrigger</source>
+        <translation>Emergency trigger</translation>
+    </message>
+    <message>
+        <source>InternalHDDWarmup</source>
+        <translation>Internal HDD warm-up</translation>
+    </message>
+    <message>
+        <source>GSensorEvent</source>
+        <translation>G-sensor event</translation>
+    </message>
+    <message>
+        <source>DeviceSystemStatus</source>
+        <translation>System status</translation>
+    </message>
+    <message>
+        <source>DynamicEvent</source>
+        <translation>Other events</translation>
+    </message>
+    <message>
+        <source>Continuous recording</source>
+        <translation>Continuous recording</translation>
+    </message>
+    <message>
+        <source>Manual recording</source>
+        <translation>Manual recording</translation>
+    </message>
+    <message>
+        <source>BookmarkCategory.Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>BookmarkCategory.Smart</source>
+        <translation>Smart search</translation>
+    </message>
+    <message>
+        <source>BookmarkCategory.Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Entering</source>
+        <translation>Entering</translation>
+    </message>
+    <message>
+        <source>Exiting</source>
+        <translation>Exiting</translation>
+    </message>
+    <message>
+        <source>Passing</source>
+        <translation>Crossing</translation>
+    </message>
+    <message>
+        <source>SystemEvent.DualSMPSFail</source>
+        <translation>Dual power system failure</translation>
+    </message>
+    <message>
+        <source>SystemEvent.FanError</source>
+        <translation>Fan error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.CPUFanError</source>
+        <translation>CPU fan error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.FrameFanError</source>
+        <translation>Frame fan error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.LeftFanError</source>
+        <translation>Left fan error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.RightFanError</source>
+        <translation>Right fan error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.HDDFull</source>
+        <translation>Disk full</translation>
+    </message>
+    <message>
+        <source>SystemEvent.SDFull</source>
+        <translation>SD card full</translation>
+    </message>
+    <message>
+        <source>SDFull</source>
+        <translation>SD card full</translation>
+    </message>
+    <message>
+        <source>SystemEvent.NASFull</source>
+        <translation>NAS full</translation>
+    </message>
+    <message>
+        <source>SystemEvent.HDDNone</source>
+        <translation>No disk</translation>
+    </message>
+    <message>
+        <source>SystemEvent.HDDFail</source>
+        <translation>Disk recording error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.SDFail</source>
+        <translation>SD card recording error</translation>
+    </message>
+    <message>
+        <source>SDFail</source>
+        <translation>SD card recording error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.NASFail</source>
+        <translation>NAS recording error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.HDDError</source>
+        <translation>Disk error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.RAIDDegrade</source>
+        <translation>RAID degraded</translation>
+    </message>
+    <message>
+        <source>SystemEvent.RAIDRebuildStart</source>
+        <translation>RAID rebuilding</translation>
+    </message>
+    <message>
+        <source>SystemEvent.RAIDFail</source>
+        <translation>RAID error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.iSCSIDisconnect</source>
+        <translation>iSCSI disconnected</translation>
+    </message>
+    <message>
+        <source>SystemEvent.NASDisconnect</source>
+        <translation>NAS disconnected</translation>
+    </message>
+    <message>
+        <source>SystemEvent.RecordFiltering</source>
+        <translation>Allowed bitrate exceeded</translation>
+    </message>
+    <message>
+        <source>SystemEvent.RecordingError</source>
+        <translation>Recording error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.CpuOverload</source>
+        <translation>CPU overload</translation>
+    </message>
+    <message>
+        <source>SystemEvent.NetTxTrafficOverflow</source>
+        <translation>Retransmission overload</translation>
+    </message>
+    <message>
+        <source>SystemEvent.NetCamTrafficOverFlow</source>
+        <translation>Network traffic overload</translation>
+    </message>
+    <message>
+        <source>SystemEvent.VPUError</source>
+        <translation>VPU error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.MemoryError</source>
+        <translation>Memory error</translation>
+    </message>
+    <message>
+        <source>SystemEvent.LowFps</source>
+        <translation>Low frame rate</translation>
+    </message>
+    <message>
+        <source>LowFps</source>
+        <translation>Low frame rate</translation>
+    </message>
+    <message>
+        <source>SystemEvent.NewFWAvailable</source>
+        <translation>Latest firmware available</translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.DeviceConnected</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.DeviceDisconnectedByService</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.DeviceDisconnectedWithUnauthorized</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.DeviceDisconnectedWithRestriction</source>
+        <translation>Connection finished</translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.FirmwareUpgrade</source>
+        <translation>Firmware upgrade</translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.DeviceAccountDeleted</source>
+        <translation>Delete device account</translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.EmailSendFailed</source>
+        <translation>E-mail send failed</translation>
+    </message>
+    <message>
+        <source>SystemEvent.UpdateSoftware</source>
+        <translation>Upgrade Corvane Viewer</translation>
+    </message>
+    <message>
+        <source>SystemEvent.IFrameMode</source>
+        <translation>CPU usage increased (play I-frames)</translation>
+    </message>
+    <message>
+        <source>SystemEvent.FullFrameMode</source>
+        <translation>CPU usage stabilized (play all frames)</translation>
+    </message>
+    <message>
+        <source>SystemEvent.DevicePasswordExpiry</source>
+        <translation>Device password expired</translation>
+    </message>
+    <message>
+        <source>SystemEvent.DataNotSaved</source>
+        <translation>Data cannot be saved</translation>
+    </message>
+    <message>
+        <source>User Login</source>
+        <translation>User Login</translation>
+    </message>
+    <message>
+        <source>Backup Settings</source>
+        <translation>Backup Settings</translation>
+    </message>
+    <message>
+        <source>Restore Settings</source>
+        <translation>Restore Settings</translation>
+    </message>
+    <message>
+        <source>Initialize Settings</source>
+        <translation>Initialize Settings</translation>
+    </message>
+    <message>
+        <source>Log Settings</source>
+        <translation>Log Settings</translation>
+    </message>
+    <message>
+        <source>User Settings</source>
+        <translation>User Settings</translation>
+    </message>
+    <message>
+        <source>User Group Settings</source>
+        <translation>User Group Settings</translation>
+    </message>
+    <message>
+        <source>Event Rule Settings</source>
+        <translation>Event Rule Settings</translation>
+    </message>
+    <message>
+        <source>Schedule Settings</source>
+        <translation>Schedule Settings</translation>
+    </message>
+    <message>
+        <source>Device Settings</source>
+        <translation>Device Settings</translation>
+    </message>
+    <message>
+        <source>Channel Settings</source>
+        <translation>Channel Settings</translation>
+    </message>
+    <message>
+        <source>Device Status</source>
+        <translation>Device Status</translation>
+    </message>
+    <message>
+        <source>PTZ Control</source>
+        <translation>PTZ Control</translation>
+    </message>
+    <message>
+        <source>Watching Live</source>
+        <translation>Watching Live</translation>
+    </message>
+    <message>
+        <source>Watching Playback</source>
+        <translation>Watching Playback</translation>
+    </message>
+    <message>
+        <source>Exporting Video</source>
+        <translation>Exporting Video</translation>
+    </message>
+    <message>
+        <source>Software upgrade</source>
+        <translation>Software upgrade</translation>
+    </message>
+    <message>
+        <source>Software upgrade tried</source>
+        <translation>Software upgrade tried</translation>
+    </message>
+    <message>
+        <source>normalRecording</source>
+        <translation>Continuous recording</translation>
+    </message>
+    <message>
+        <source>event</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>alarmInput</source>
+        <translation>Alarm input</translation>
+    </message>
+    <message>
+        <source>iva</source>
+        <translation>Video analytics</translation>
+    </message>
+    <message>
+        <source>motionDetection</source>
+        <translation>Motion detection</translation>
+    </message>
+    <message>
+        <source>faceDetection</source>
+        <translation>Face detection</translation>
+    </message>
+    <message>
+        <source>tamperingDetection</source>
+        <translation>Tampering detection</translation>
+    </message>
+    <message>
+        <source>audioDetection</source>
+        <translation>Audio detection</translation>
+    </message>
+    <message>
+        <source>autoTracking</source>
+        <translation>Auto tracking</translation>
+    </message>
+    <message>
+        <source>manualRecording</source>
+        <translation>Manual recording</translation>
+    </message>
+    <message>
+        <source>defocusDetection</source>
+        <translation>Defocus detection</translation>
+    </message>
+    <message>
+        <source>fogDetection</source>
+        <translation>Fog detection</translation>
+    </message>
+    <message>
+        <source>soundClassification</source>
+        <translation>Sound classification</translation>
+    </message>
+    <message>
+        <source>videoLoss</source>
+        <translation>Video loss</translation>
+    </message>
+    <message>
+        <source>objectDetectionVehicle</source>
+        <translation>Vehicle</translation>
+    </message>
+    <message>
+        <source>objectDetectionFace</source>
+        <translation>Face</translation>
+    </message>
+    <message>
+        <source>objectDetectionPerson</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>faceRecognition</source>
+        <translation>Face recognition</translation>
+    </message>
+    <message>
+        <source>objectDetectionLicensePlate</source>
+        <translation>License plate</translation>
+    </message>
+    <message>
+        <source>smartSearchPassing</source>
+        <translation>Crossing</translation>
+    </message>
+    <message>
+        <source>smartSearchEntering</source>
+        <translation>Entering</translation>
+    </message>
+    <message>
+        <source>smartSearchExiting</source>
+        <translation>Exiting</translation>
+    </message>
+    <message>
+        <source>Face mask</source>
+        <translation>Face mask</translation>
+    </message>
+    <message>
+        <source>No face mask</source>
+        <translation>No face mask</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Unlock</translation>
+    </message>
+    <message>
+        <source>InitDevicePassword</source>
+        <translation>Initial password required</translation>
+    </message>
+    <message>
+        <source>IpConflict</source>
+        <translation>IP conflict</translation>
+    </message>
+    <message>
+        <source>Registered</source>
+        <translation>Registered</translation>
+    </message>
+    <message>
+        <source>Please check port.</source>
+        <translation>Please check port.</translation>
+    </message>
+    <message>
+        <source>Please check IP address.</source>
+        <translation>Please check IP address.</translation>
+    </message>
+    <message>
+        <source>Please check the subnet mask.</source>
+        <translation>Please check the subnet mask.</translation>
+    </message>
+    <message>
+        <source>Please check the gateway.</source>
+        <translation>Please check the gateway.</translation>
+    </message>
+    <message>
+        <source>Plain password not confirmed</source>
+        <translation>Plain password not confirmed</translation>
+    </message>
+    <message>
+        <source>IpChanging</source>
+        <translation>Changing IP address</translation>
+    </message>
+    <message>
+        <source>InitDevicePasswordChanging</source>
+        <translation>Setting initial password</translation>
+    </message>
+    <message>
+        <source>Please check product ID.</source>
+        <translation>Please check product ID.</translation>
+    </message>
+    <message>
+        <source>Please check address.</source>
+        <translation>Please check address.</translation>
+    </message>
+    <message>
+        <source>Please check MAC address.</source>
+        <translation>Please check MAC address.</translation>
+    </message>
+    <message>
+        <source>Please check the product number.</source>
+        <translation>Please check the product number.</translation>
+    </message>
+    <message>
+        <source>Recorder disconnected</source>
+        <translation>Recorder disconnected</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Uploading</translation>
+    </message>
+    <message>
+        <source>Upgrading</source>
+        <translation>Upgrading</translation>
+    </message>
+    <message>
+        <source>Enter the rule name.</source>
+        <translation>Enter the rule name.</translation>
+    </message>
+    <message>
+        <source>Add an event trigger.</source>
+        <translation>Add an event trigger.</translation>
+    </message>
+    <message>
+        <source>Please check the sender E-mail address.</source>
+        <translation>Please check the sender E-mail address.</translation>
+    </message>
+    <message>
+        <source>Exist schedule name</source>
+        <translation>Exist schedule name</translation>
+    </message>
+    <message>
+        <source>Used Schedule</source>
+        <translation>Used Schedule</translation>
+    </message>
+    <message>
+        <source>Exist user name</source>
+        <translation>Exist user name</translation>
+    </message>
+    <message>
+        <source>markSelectionStart</source>
+        <translation>Mark selection start</translation>
+    </message>
+    <message>
+        <source>markSelectionEnd</source>
+        <translation>Mark selection end</translation>
+    </message>
+    <message>
+        <source>Not signed</source>
+        <translation>Not signed</translation>
+    </message>
+    <message>
+        <source>Delete %1 account.</source>
+        <translation>Delete %1 account.</translation>
+    </message>
+    <message>
+        <source>Device Password Expiration</source>
+        <translation>Device Password Expiration</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>Layouts</source>
+        <translation>Layouts</translation>
+    </message>
+    <message>
+        <source>Password changed on the device, but it could not be saved: </source>
+        <translation>Password changed on the device, but it could not be saved: </translation>
+    </message>
+    <message>
+        <source>Please select device</source>
+        <translation>Please select device</translation>
+    </message>
+    <message>
+        <source>BestShot</source>
+        <translation>BestShot</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>DN</source>
+        <translation>DN</translation>
+    </message>
+    <message>
+        <source>Event Trigger</source>
+        <translation>Event Trigger</translation>
+    </message>
+    <message>
+        <source>Group Id</source>
+        <translation>Group Id</translation>
+    </message>
+    <message>
+        <source>Group name</source>
+        <translation>Group name</translation>
+    </message>
+    <message>
+        <source>Is Admin</source>
+        <translation>Is Admin</translation>
+    </message>
+    <message>
+        <source>LDAP</source>
+        <translation>LDAP</translation>
+    </message>
+    <message>
+        <source>Log Type</source>
+        <translation>Log Type</translation>
+    </message>
+    <message>
+        <source>Object Properties</source>
+        <translation>Object Properties</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>Pos name</source>
+        <translation>Pos name</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>UserGuid</source>
+        <translation>User GUID</translation>
+    </message>
+    <message>
+        <source>layout</source>
+        <translation>layout</translation>
+    </message>
+    <message>
+        <source>use</source>
+        <translation>use</translation>
     </message>
 </context>
 <context>

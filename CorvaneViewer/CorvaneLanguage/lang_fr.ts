@@ -2584,6 +2584,878 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>maximumBookmarkExceeded</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>newWebpage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>modifyWebpage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unrecognized error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Moved Permanently</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid request</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No response</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Authentication failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not support device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Account Blocked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Management database Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Strong Password is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Permission Denied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>InCompatible File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UpdateFail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DDNS Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to connect to Corvane Cloud</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to get P2P serverinformation from Corvane Cloud.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to add user to Corvane Cloud</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to add device to Corvane Cloud</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to connect via P2P</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup Service Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore Service Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Service Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device mismatch Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Already Registered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fwupdate Media Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mutual Authentication Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fwupdate canceled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID does not exist.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot Access Resource</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MAC address error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Product number error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AlertAlarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face recognition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FaceRecognition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Videoloss.Start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Videoloss.End</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tracking.Start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tracking.End</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DigitalAutoTracking</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Passing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Intrusion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Entering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Exiting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Appearing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Disappearing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VideoAnalytics.Loitering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AudioAnalytics.Scream</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AudioAnalytics.Gunshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AudioAnalytics.Explosion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AudioAnalytics.GlassBreak</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ObjectDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ObjectDetection.Person</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ObjectDetection.Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ObjectDetection.Vehicle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ObjectDetection.LicensePlate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TemperatureDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BodyTemperatureDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TemperatureChangeDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BoxTemperatureDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MaskDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ShockDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PTZMotion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Queue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QueueEvent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NetworkDisconnect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UserInput</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EmergencyTrigger</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>InternalHDDWarmup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GSensorEvent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DeviceSystemStatus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DynamicEvent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continuous recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BookmarkCategory.Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BookmarkCategory.Smart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BookmarkCategory.Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exiting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Passing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.DualSMPSFail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.FanError</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.CPUFanError</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.FrameFanError</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.LeftFanError</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.RightFanError</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.HDDFull</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.SDFull</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SDFull</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.NASFull</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.HDDNone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.HDDFail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.SDFail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SDFail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.NASFail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.HDDError</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.RAIDDegrade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.RAIDRebuildStart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.RAIDFail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.iSCSIDisconnect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.NASDisconnect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.RecordFiltering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.RecordingError</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.CpuOverload</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.NetTxTrafficOverflow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.NetCamTrafficOverFlow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.VPUError</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.MemoryError</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.LowFps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LowFps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.NewFWAvailable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.DeviceConnected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.DeviceDisconnectedByService</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.DeviceDisconnectedWithUnauthorized</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.DeviceDisconnectedWithRestriction</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.FirmwareUpgrade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.DeviceAccountDeleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.CoreService.EmailSendFailed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.UpdateSoftware</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.IFrameMode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.FullFrameMode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.DevicePasswordExpiry</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SystemEvent.DataNotSaved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Initialize Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Group Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event Rule Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Schedule Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PTZ Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Watching Live</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Watching Playback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporting Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software upgrade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software upgrade tried</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>normalRecording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>event</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>alarmInput</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>iva</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>motionDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>faceDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tamperingDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>audioDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>autoTracking</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>manualRecording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>defocusDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>fogDetection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>soundClassification</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>videoLoss</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>objectDetectionVehicle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>objectDetectionFace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>objectDetectionPerson</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>faceRecognition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>objectDetectionLicensePlate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>smartSearchPassing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>smartSearchEntering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>smartSearchExiting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No face mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>InitDevicePassword</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IpConflict</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Registered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check IP address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the subnet mask.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the gateway.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plain password not confirmed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IpChanging</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>InitDevicePasswordChanging</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check product ID.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check MAC address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the product number.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recorder disconnected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upgrading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter the rule name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add an event trigger.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the sender E-mail address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exist schedule name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Used Schedule</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exist user name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>markSelectionStart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>markSelectionEnd</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not signed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete %1 account.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Password Expiration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layouts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password changed on the device, but it could not be saved: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please select device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BestShot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event Trigger</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Group Id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Group name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Is Admin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LDAP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object Properties</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pos name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UserGuid</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>use</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CorvaneMessageDialog</name>
