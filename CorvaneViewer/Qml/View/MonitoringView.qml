@@ -437,6 +437,12 @@ Item {
                     value: monitoringView.localSettings
                     when: mediaControllerLoader.status === Loader.Ready
                 }
+                Binding {
+                    target: mediaControllerLoader.item
+                    property: "passwordChecker"
+                    value: typeof passwordStrengthChecker !== "undefined" ? passwordStrengthChecker : null
+                    when: mediaControllerLoader.status === Loader.Ready
+                }
                 // The window keeps the modes and the height for its next start.
                 Connections {
                     target: mediaControllerLoader.item
