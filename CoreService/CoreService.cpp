@@ -31,6 +31,7 @@
 #include <boost/asio/post.hpp>
 
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -167,8 +168,16 @@ void CoreService::Start()
                                  programFolder + "/RootCA/JZB_rootca_3.crt"});
     certificates.CheckRootCA();
 
-    if (EmailManager* email = EmailManager::Instance())
+    if (EmailManager* email = EmailManager::Instance()) {
+        // A rule mail that cannot be sent leaves a system-log row with its
+        // reason.
+        const std::weak_ptr<LogManager> logs = m_logManager;
+        email->SetFailureHandler([logs](const std::shared_ptr<EventLog>& entry) {
+            if (const auto manager = logs.lock())
+                manager->AddSystemLog(entry);
+        });
         email->Start();
+    }
 
     SetAlertAlarmAction();
     SetAlarmOutputAction();
@@ -345,8 +354,10 @@ void CoreService::releaseDevicesOnStrand()
             break;
     }
 
-    if (EmailManager* email = EmailManager::Instance())
+    if (EmailManager* email = EmailManager::Instance()) {
         email->Stop();
+        email->SetFailureHandler({});
+    }
     CLOG_INFO(LogTag::Service, "Released m_devices");
 
     m_devices.clear();

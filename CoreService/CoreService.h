@@ -18,6 +18,7 @@
 #include "CoreEventInbox.h"
 #include "CoreServiceConfig.h"
 #include "LoginLockout.h"
+#include "RequestRights.h"
 
 #include <Interfaces/BaseDeviceClient.h>
 #include <Interfaces/ICoreService.h>
@@ -281,6 +282,25 @@ private:
         m_eventInbox.PushJob(std::move(job), [this] { postDrain(DrainFor::Job); });
     }
 
+    // ---- rights (CoreServiceRights.cpp) --------------------------------------------
+    // On the strand: whether the current session may make `operation` under
+    // `rule` on `scope` (UserSession::Admit). A refusal is logged and, when
+    // `answer` is set, answered PermissionDenied in the operation's answer
+    // type (RequestRights::Refusal).
+    bool admit(const char* operation, const RequestRule& rule, const RequestScope& scope,
+               const ResponseHandler& handler, bool answer = true);
+    // Posts `body` onto the command strand to run only when the session may
+    // make `operation` (its rule in RequestRights) on `scope`.
+    template <class Body>
+    void postAdmitted(const char* operation, RequestScope scope, const ResponseHandler& handler, Body&& body)
+    {
+        postToCommandStrand([this, operation, scope = std::move(scope), handler,
+                             body = std::forward<Body>(body)]() {
+            if (admit(operation, RequestRights::RuleOf(operation), scope, handler))
+                body();
+        });
+    }
+
     // ---- event hub (CoreServiceEvents.cpp) ---------------------------------------
     // Posts the strand job that handles what the inbox holds (drainEvents),
     // bound weakly to the core. When no std::shared_ptr holds the core, an
@@ -329,22 +349,23 @@ private:
     void OnDeviceLatestStatusEvent(const std::shared_ptr<Corvane::Device::DeviceEventBase>& event);
     // The client registered for `deviceID`, else the null device. Strand only.
     std::shared_ptr<Corvane::Device::BaseDeviceClient> deviceClientOf(const std::string& deviceID) const;
-    // Moves the call onto the strand and hands it to the device's client
-    // with a reply wrapper bound weakly to the core.
+    // Moves the call onto the strand and, when the session may make it
+    // (admit), hands it to the device's client with a reply wrapper bound
+    // weakly to the core. `name` is the operation's name in RequestRights.
     template <typename Request>
-    void ForwardDeviceRequest(void (Corvane::Device::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
+    void ForwardDeviceRequest(const char* name,
+                              void (Corvane::Device::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
                                                                                 const ResponseHandler&),
                               const std::shared_ptr<Request>& request, const ResponseHandler& handler);
-    // Queues the "PTZ Control" audit of one PTZ command.
-    void postPTZAudit(const std::string& deviceID, const std::string& channelID);
-    // ForwardDeviceRequest for an operation that needs a right of the
-    // session's user: without it the caller gets PermissionDenied (as an
-    // Answer) and the device sees nothing.
-    template <typename Answer, typename Request>
-    void ForwardGuardedDeviceRequest(UserRight right,
-                                     void (Corvane::Device::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
-                                                                                       const ResponseHandler&),
-                                     const std::shared_ptr<Request>& request, const ResponseHandler& handler);
+    // The core's own device requests (start-up connects, a rule's alarm
+    // output, the checks after a connect): they act for the installation,
+    // not for whoever is logged in, so no right is checked.
+    template <typename Request>
+    void forwardForCore(void (Corvane::Device::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
+                                                                          const ResponseHandler&),
+                        const std::shared_ptr<Request>& request, const ResponseHandler& handler);
+    // The "PTZ Control" audit of one forwarded PTZ command; on the strand.
+    void auditPTZ(const std::string& deviceID, const std::string& channelID);
     // The hand-over to the device's client, on the strand.
     template <typename Request>
     void forwardOnStrand(void (Corvane::Device::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
@@ -352,11 +373,17 @@ private:
                          const std::shared_ptr<Request>& request, const ResponseHandler& handler);
     // Whether the session's user holds `right`. Strand only.
     bool sessionHolds(UserRight right) const;
+    // The connect of a device on the strand, for a caller already admitted
+    // or for the core itself.
+    void connectDeviceOnStrand(const std::shared_ptr<Corvane::Device::DeviceConnectRequest>& request,
+                               const ResponseHandler& handler);
     // The alarm-output switch of an event rule: the rule acts for the
     // installation, not for whoever is logged in, so no right is checked.
     void switchAlarmOutputForRule(const std::shared_ptr<Corvane::Device::DeviceSetAlarmOutputRequest>& request);
     void onDeviceMediaOpen(const std::shared_ptr<Corvane::Device::DeviceMediaOpenRequest>& request,
                            const ResponseHandler& handler);
+    // A user without the audio right gets the stream without its sound.
+    void keepAudioToItsRight(Corvane::Device::DeviceMediaOpenRequest& request) const;
     // Fills the profile id of a live open from the stored channel; false
     // (after queuing the NetworkError answer) when none is known.
     bool chooseLiveProfile(Corvane::Device::DeviceMediaOpenRequest& request, const ResponseHandler& handler);

@@ -120,15 +120,20 @@ void CoreService::DeviceConnect(const std::shared_ptr<Dev::DeviceConnectRequest>
         CLOG_DEBUG(LogTag::Service, "DeviceConnect() . Changed connectedType to CorvaneDDNS , deviceUUID={}",
                    request->deviceID);
     }
-    postToCommandStrand([this, request, handler]() {
-        const std::string deviceID = request ? request->deviceID : std::string();
-        auto reply = weak_callback(shared_from_this(), [this, request, handler](const std::shared_ptr<ResponseBase>& answer) {
-            postToCommandStrand([this, request, handler, answer]() {
-                OnDeviceConnectResponse(request, ToConnectAnswer(answer), handler);
-            });
+    postAdmitted("DeviceConnect", request ? RequestRights::ScopeOf(*request) : RequestScope{}, handler,
+                 [this, request, handler]() { connectDeviceOnStrand(request, handler); });
+}
+
+void CoreService::connectDeviceOnStrand(const std::shared_ptr<Dev::DeviceConnectRequest>& request,
+                                        const ResponseHandler& handler)
+{
+    const std::string deviceID = request ? request->deviceID : std::string();
+    auto reply = weak_callback(shared_from_this(), [this, request, handler](const std::shared_ptr<ResponseBase>& answer) {
+        postToCommandStrand([this, request, handler, answer]() {
+            OnDeviceConnectResponse(request, ToConnectAnswer(answer), handler);
         });
-        deviceClientOf(deviceID)->DeviceConnect(request, reply);
     });
+    deviceClientOf(deviceID)->DeviceConnect(request, reply);
 }
 
 std::shared_ptr<DeviceConnectResponse> CoreService::ToConnectAnswer(const std::shared_ptr<ResponseBase>& answer)
@@ -200,7 +205,7 @@ void CoreService::OnDeviceConnectResponse(const std::shared_ptr<Dev::DeviceConne
         result->errorCode = ErrorCode::DeviceMismatch;
         auto disconnect = std::make_shared<Dev::DeviceDisconnectRequest>();
         disconnect->deviceID = connected.deviceID;
-        DeviceDisconnect(disconnect, ResponseHandler{});
+        forwardForCore(&Dev::IDeviceClient::DeviceDisconnect, disconnect, ResponseHandler{});
         Reply(handler, result);
         return;
     }
@@ -257,7 +262,7 @@ void CoreService::CheckDevicePasswordExpiry(const std::shared_ptr<DeviceConnectR
 
     auto request = std::make_shared<Dev::DeviceRequestBase>();
     request->deviceID = answer->device.deviceID;
-    DeviceGetPasswordExpiry(request, weak_callback(shared_from_this(), [this, request](const std::shared_ptr<ResponseBase>& response) {
+    forwardForCore(&Dev::IDeviceClient::DeviceGetPasswordExpiry, request, weak_callback(shared_from_this(), [this, request](const std::shared_ptr<ResponseBase>& response) {
         // Only a typed, successful answer says anything about the password.
         auto expiry = std::dynamic_pointer_cast<Dev::DeviceGetPasswordExpiryResponse>(response);
         if (!expiry || expiry->isFailed() || !expiry->passwordExpired)
@@ -269,7 +274,7 @@ void CoreService::CheckDevicePasswordExpiry(const std::shared_ptr<DeviceConnectR
         entry.deviceID = request->deviceID;
         auto logRequest = std::make_shared<AddLogRequest>();
         logRequest->eventLogs.push_back(entry);
-        AddLog(logRequest, ResponseHandler{});
+        postToCommandStrand([this, logRequest] { OnAddLog(logRequest, ResponseHandler{}); });
     }));
 }
 

@@ -13,6 +13,7 @@
 #include "database/DatabaseManager.h"
 
 #include <Log.h>
+#include <Media/MediaSourceFrameBase.h>
 #include <WeakCallback.h>
 
 #include <boost/asio/post.hpp>
@@ -50,17 +51,10 @@ const std::string& ChannelIdOf(const std::shared_ptr<Request>& request)
         return none;
 }
 
-const char* RightName(UserRight right)
+template <typename Request>
+RequestScope ScopeOfRequest(const std::shared_ptr<Request>& request)
 {
-    switch (right) {
-    case UserRight::PtzControl:
-        return "PTZ control";
-    case UserRight::DeviceControl:
-        return "device control";
-    case UserRight::Microphone:
-        return "microphone";
-    }
-    return "unknown";
+    return request ? RequestRights::ScopeOf(*request) : RequestScope{};
 }
 
 } // namespace
@@ -89,50 +83,49 @@ void CoreService::forwardOnStrand(void (Dev::IDeviceClient::*operation)(const st
 }
 
 template <typename Request>
-void CoreService::ForwardDeviceRequest(void (Dev::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
+void CoreService::ForwardDeviceRequest(const char* name,
+                                       void (Dev::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
                                                                                const ResponseHandler&),
                                        const std::shared_ptr<Request>& request, const ResponseHandler& handler)
 {
+    // The viewer hides controls the user may not use, but any caller of the
+    // core is checked here, on the strand where the session lives, before
+    // the device client sees the request.
+    postAdmitted(name, ScopeOfRequest(request), handler,
+                 [this, operation, request, handler]() { forwardOnStrand(operation, request, handler); });
+}
+
+template <typename Request>
+void CoreService::forwardForCore(void (Dev::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
+                                                                         const ResponseHandler&),
+                                 const std::shared_ptr<Request>& request, const ResponseHandler& handler)
+{
     postToCommandStrand([this, operation, request, handler]() { forwardOnStrand(operation, request, handler); });
 }
+
+// The core's own requests of the connect handling (CoreServiceDeviceClients.cpp).
+template void CoreService::forwardForCore<Dev::DeviceDisconnectRequest>(
+    void (Dev::IDeviceClient::*)(const std::shared_ptr<Dev::DeviceDisconnectRequest>&, const ResponseHandler&),
+    const std::shared_ptr<Dev::DeviceDisconnectRequest>&, const ResponseHandler&);
+// The bookmark migration (CoreServiceTimers.cpp).
+template void CoreService::forwardForCore<Dev::DeviceAddBookmarkRequest>(
+    void (Dev::IDeviceClient::*)(const std::shared_ptr<Dev::DeviceAddBookmarkRequest>&, const ResponseHandler&),
+    const std::shared_ptr<Dev::DeviceAddBookmarkRequest>&, const ResponseHandler&);
+template void CoreService::forwardForCore<Dev::DeviceRequestBase>(
+    void (Dev::IDeviceClient::*)(const std::shared_ptr<Dev::DeviceRequestBase>&, const ResponseHandler&),
+    const std::shared_ptr<Dev::DeviceRequestBase>&, const ResponseHandler&);
 
 bool CoreService::sessionHolds(UserRight right) const
 {
     return m_userSession && m_userSession->HasRight(right);
 }
 
-// The one place where the core enforces the rights of device operations:
-// the viewer hides controls the user may not use, but any caller of the core
-// is refused here, on the strand where the session lives, before the device
-// client sees the request.
-template <typename Answer, typename Request>
-void CoreService::ForwardGuardedDeviceRequest(UserRight right,
-                                              void (Dev::IDeviceClient::*operation)(const std::shared_ptr<Request>&,
-                                                                                      const ResponseHandler&),
-                                              const std::shared_ptr<Request>& request, const ResponseHandler& handler)
+void CoreService::auditPTZ(const std::string& deviceID, const std::string& channelID)
 {
-    postToCommandStrand([this, right, operation, request, handler]() {
-        if (!sessionHolds(right)) {
-            CLOG_WARN(LogTag::Service, "Device operation refused: the user lacks the {} right, deviceUUID={}",
-                      RightName(right), DeviceIdOf(request));
-            auto response = std::make_shared<Answer>();
-            response->errorCode = ErrorCode::PermissionDenied;
-            Reply(handler, response);
-            return;
-        }
-        forwardOnStrand(operation, request, handler);
-    });
-}
-
-void CoreService::postPTZAudit(const std::string& deviceID, const std::string& channelID)
-{
-    postToCommandStrand([this, deviceID, channelID]() {
-        // A refused command moved nothing: no audit.
-        if (!m_userSession || !m_ptzLogManager || !sessionHolds(UserRight::PtzControl))
-            return;
-        const AuditLog login = m_userSession->GetLoginAuditLog();
-        m_ptzLogManager->AddLog(login.sessionID, login.userName, login.host, deviceID, channelID);
-    });
+    if (!m_userSession || !m_ptzLogManager)
+        return;
+    const AuditLog login = m_userSession->GetLoginAuditLog();
+    m_ptzLogManager->AddLog(login.sessionID, login.userName, login.host, deviceID, channelID);
 }
 
 // ---- the forwarded operations ----------------------------------------------------------------
@@ -141,85 +134,71 @@ void CoreService::postPTZAudit(const std::string& deviceID, const std::string& c
     void CoreService::Operation(const std::shared_ptr<Dev::Request>& request, const ResponseHandler& handler) \
     {                                                                                                         \
         CLOG_DEBUG(LogTag::Service, #Operation "(), deviceUUID={}", DeviceIdOf(request));                     \
-        ForwardDeviceRequest(&Dev::IDeviceClient::Operation, request, handler);                               \
+        ForwardDeviceRequest(#Operation, &Dev::IDeviceClient::Operation, request, handler);                   \
     }
 
-// Operations that need a right of the session's user (see
-// ForwardGuardedDeviceRequest); Answer is the type a refusal is given as.
-#define CORVANE_FORWARD_GUARDED(Operation, Request, Answer, Right)                                            \
+// Operations that write no entry line.
+#define CORVANE_FORWARD_QUIET(Operation, Request)                                                             \
     void CoreService::Operation(const std::shared_ptr<Dev::Request>& request, const ResponseHandler& handler) \
     {                                                                                                         \
-        CLOG_DEBUG(LogTag::Service, #Operation "(), deviceUUID={}", DeviceIdOf(request));                     \
-        ForwardGuardedDeviceRequest<Answer>(UserRight::Right, &Dev::IDeviceClient::Operation, request,        \
-                                            handler);                                                         \
+        ForwardDeviceRequest(#Operation, &Dev::IDeviceClient::Operation, request, handler);                   \
     }
 
-// The PTZ, image, auto-tracking and defog operations: they need the PTZ
-// right; a refused one is not audited.
-#define CORVANE_FORWARD_PTZ_RIGHT(Operation, Request, Answer) \
-    CORVANE_FORWARD_GUARDED(Operation, Request, Answer, PtzControl)
-
-// PTZ-right operations that write no entry line.
-#define CORVANE_FORWARD_PTZ_QUIET(Operation, Request)                                                             \
-    void CoreService::Operation(const std::shared_ptr<Dev::Request>& request, const ResponseHandler& handler)     \
-    {                                                                                                             \
-        ForwardGuardedDeviceRequest<ResponseBase>(UserRight::PtzControl, &Dev::IDeviceClient::Operation, request, \
-                                                  handler);                                                       \
-    }
-
-// PTZ commands that are audited as "PTZ Control" (once forwarded).
+// PTZ commands that are audited as "PTZ Control" once forwarded; a refused
+// one moved nothing and is not audited.
 #define CORVANE_FORWARD_PTZ(Operation, Request)                                                                   \
     void CoreService::Operation(const std::shared_ptr<Dev::Request>& request, const ResponseHandler& handler)     \
     {                                                                                                             \
         CLOG_DEBUG(LogTag::Service, #Operation "(), deviceUUID={},channelID={}", DeviceIdOf(request),              \
                    ChannelIdOf(request));                                                                         \
-        ForwardGuardedDeviceRequest<ResponseBase>(UserRight::PtzControl, &Dev::IDeviceClient::Operation, request, \
-                                                  handler);                                                       \
-        postPTZAudit(DeviceIdOf(request), ChannelIdOf(request));                                                  \
+        postAdmitted(#Operation, ScopeOfRequest(request), handler, [this, request, handler]() {                 \
+            forwardOnStrand(&Dev::IDeviceClient::Operation, request, handler);                                   \
+            auditPTZ(DeviceIdOf(request), ChannelIdOf(request));                                                 \
+        });                                                                                                       \
     }
 
 CORVANE_FORWARD(DeviceDisconnect, DeviceDisconnectRequest)
-CORVANE_FORWARD_GUARDED(DeviceTalk, DeviceTalkRequest, ResponseBase, Microphone)
+CORVANE_FORWARD(DeviceTalk, DeviceTalkRequest)
 CORVANE_FORWARD(DeviceGetOverlappedId, DeviceGetOverlappedIdRequest)
 CORVANE_FORWARD(DeviceCalendarSearch, DeviceCalendarSearchRequest)
 CORVANE_FORWARD(DeviceGetTimeline, DeviceGetTimelineRequest)
 CORVANE_FORWARD(DeviceGetRecordingPeriod, DeviceGetRecordingPeriodRequest)
 CORVANE_FORWARD(DeviceGetAllPeriodTimeline, DeviceGetAllPeriodTimelineRequest)
-CORVANE_FORWARD_GUARDED(DeviceChangeUserPassword, DeviceChangeUserPasswordRequest, ResponseBase, DeviceControl)
+CORVANE_FORWARD(DeviceChangeUserPassword, DeviceChangeUserPasswordRequest)
 CORVANE_FORWARD(DeviceSnapshot, DeviceSnapshotRequest)
 CORVANE_FORWARD(DeviceThumbnail, DeviceThumbnailRequest)
 CORVANE_FORWARD(DeviceConfigBackup, DeviceConfigBackupRequest)
-CORVANE_FORWARD_GUARDED(DeviceConfigRestore, DeviceConfigRestoreRequest, ResponseBase, DeviceControl)
-CORVANE_FORWARD_GUARDED(DeviceFirmwareUpdate, DeviceFirmwareUpdateRequest, Dev::DeviceFirmwareUpdateResponse, DeviceControl)
-CORVANE_FORWARD_GUARDED(DeviceChannelFirmwareUpdate, DeviceChannelFirmwareUpdateRequest, Dev::DeviceChannelFirmwareUpdateResponse, DeviceControl)
+CORVANE_FORWARD(DeviceConfigRestore, DeviceConfigRestoreRequest)
+CORVANE_FORWARD(DeviceFirmwareUpdate, DeviceFirmwareUpdateRequest)
+CORVANE_FORWARD(DeviceChannelFirmwareUpdate, DeviceChannelFirmwareUpdateRequest)
 CORVANE_FORWARD_PTZ(DevicePTZContinuous, DevicePTZContinuousRequest)
-CORVANE_FORWARD_PTZ_RIGHT(DevicePTZFocus, DevicePTZFocusRequest, ResponseBase)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceGetPreset, DeviceGetPresetRequest, Dev::DeviceGetPresetResponse)
+CORVANE_FORWARD(DevicePTZFocus, DevicePTZFocusRequest)
+CORVANE_FORWARD(DeviceGetPreset, DeviceGetPresetRequest)
 CORVANE_FORWARD_PTZ(DevicePTZStopControl, DevicePTZStopRequest)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceImageFocusMode, DeviceImageFocusModeRequest, ResponseBase)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceAddPreset, DeviceAddPresetRequest, ResponseBase)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceRemovePreset, DeviceRemovePresetRequest, ResponseBase)
+CORVANE_FORWARD(DeviceImageFocusMode, DeviceImageFocusModeRequest)
+CORVANE_FORWARD(DeviceAddPreset, DeviceAddPresetRequest)
+CORVANE_FORWARD(DeviceRemovePreset, DeviceRemovePresetRequest)
 CORVANE_FORWARD_PTZ(DeviceMovePreset, DeviceMovePresetRequest)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceGetSwing, ChannelRequestBase, Dev::DeviceGetSwingResponse)
-CORVANE_FORWARD_PTZ_QUIET(DeviceMoveStopSwing, DeviceMoveStopSwingRequest)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceGetGroup, ChannelRequestBase, Dev::DeviceGetGroupResponse)
-CORVANE_FORWARD_PTZ_QUIET(DeviceMoveGroup, DeviceMoveGroupRequest)
-CORVANE_FORWARD_PTZ_QUIET(DeviceStopGroup, DeviceStopGroupRequest)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceGetTour, ChannelRequestBase, Dev::DeviceGetTourResponse)
-CORVANE_FORWARD_PTZ_QUIET(DeviceMoveTour, ChannelRequestBase)
-CORVANE_FORWARD_PTZ_QUIET(DeviceStopTour, ChannelRequestBase)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceGetTrace, ChannelRequestBase, Dev::DeviceGetTraceResponse)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceMoveTrace, DeviceMoveTraceRequest, ResponseBase)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceStopTrace, DeviceStopTraceRequest, ResponseBase)
-CORVANE_FORWARD_PTZ_RIGHT(DevicePTZAuxControl, DevicePTZAuxControlRequest, ResponseBase)
+CORVANE_FORWARD(DeviceGetSwing, ChannelRequestBase)
+CORVANE_FORWARD_QUIET(DeviceMoveStopSwing, DeviceMoveStopSwingRequest)
+CORVANE_FORWARD(DeviceGetGroup, ChannelRequestBase)
+CORVANE_FORWARD_QUIET(DeviceMoveGroup, DeviceMoveGroupRequest)
+CORVANE_FORWARD_QUIET(DeviceStopGroup, DeviceStopGroupRequest)
+CORVANE_FORWARD(DeviceGetTour, ChannelRequestBase)
+CORVANE_FORWARD_QUIET(DeviceMoveTour, ChannelRequestBase)
+CORVANE_FORWARD_QUIET(DeviceStopTour, ChannelRequestBase)
+CORVANE_FORWARD(DeviceGetTrace, ChannelRequestBase)
+CORVANE_FORWARD(DeviceMoveTrace, DeviceMoveTraceRequest)
+CORVANE_FORWARD(DeviceStopTrace, DeviceStopTraceRequest)
+CORVANE_FORWARD(DevicePTZAuxControl, DevicePTZAuxControlRequest)
 CORVANE_FORWARD_PTZ(DeviceAreaZoom, DeviceAreaZoomRequest)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceGetAutoTracking, ChannelRequestBase, Dev::DeviceGetAutoTrackingResponse)
+CORVANE_FORWARD(DeviceGetAutoTracking, ChannelRequestBase)
 CORVANE_FORWARD_PTZ(DeviceSetAutoTracking, DeviceSetAutoTrackingRequest)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceSetDigitalAutoTracking, DeviceSetDigitalAutoTrackingRequest, ResponseBase)
+CORVANE_FORWARD(DeviceSetDigitalAutoTracking, DeviceSetDigitalAutoTrackingRequest)
 CORVANE_FORWARD_PTZ(DeviceSetTargetLockCoodinate, DeviceSetTargetLockCoordinateRequest)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceGetDefog, ChannelRequestBase, Dev::DeviceGetDefogResponse)
-CORVANE_FORWARD_PTZ_RIGHT(DeviceSetDefog, DeviceSetDefogRequest, ResponseBase)
-CORVANE_FORWARD_GUARDED(DeviceSetAlarmOutput, DeviceSetAlarmOutputRequest, ResponseBase, DeviceControl)
+CORVANE_FORWARD(DeviceGetDefog, ChannelRequestBase)
+CORVANE_FORWARD(DeviceSetDefog, DeviceSetDefogRequest)
+CORVANE_FORWARD(DeviceSetAlarmOutput, DeviceSetAlarmOutputRequest)
 CORVANE_FORWARD(DeviceMetaAttributeSearch, DeviceMetaAttributeSearchRequest)
 CORVANE_FORWARD(DeviceAiSearchCancel, DeviceRequestBase)
 CORVANE_FORWARD(DeviceOcrSearch, DeviceMetaAttributeSearchRequest)
@@ -237,9 +216,7 @@ CORVANE_FORWARD(DeviceNameInfo, DeviceNameRequest)
 
 #undef CORVANE_FORWARD
 #undef CORVANE_FORWARD_PTZ
-#undef CORVANE_FORWARD_PTZ_RIGHT
-#undef CORVANE_FORWARD_PTZ_QUIET
-#undef CORVANE_FORWARD_GUARDED
+#undef CORVANE_FORWARD_QUIET
 
 // Talk audio runs ten times a second: refused without a line, and without
 // an answer (nobody waits for one).
@@ -247,7 +224,8 @@ void CoreService::DeviceSendTalkData(const std::shared_ptr<Dev::DeviceSendTalkDa
                                      const ResponseHandler& handler)
 {
     postToCommandStrand([this, request, handler]() {
-        if (sessionHolds(UserRight::Microphone))
+        if (admit("DeviceSendTalkData", RequestRights::RuleOf("DeviceSendTalkData"), ScopeOfRequest(request), handler,
+                  false))
             forwardOnStrand(&Dev::IDeviceClient::DeviceSendTalkData, request, handler);
     });
 }
@@ -255,7 +233,7 @@ void CoreService::DeviceSendTalkData(const std::shared_ptr<Dev::DeviceSendTalkDa
 void CoreService::switchAlarmOutputForRule(const std::shared_ptr<Dev::DeviceSetAlarmOutputRequest>& request)
 {
     CLOG_DEBUG(LogTag::Service, "DeviceSetAlarmOutput() by an event rule, deviceUUID={}", DeviceIdOf(request));
-    ForwardDeviceRequest(&Dev::IDeviceClient::DeviceSetAlarmOutput, request, ResponseHandler());
+    forwardForCore(&Dev::IDeviceClient::DeviceSetAlarmOutput, request, ResponseHandler());
 }
 
 void CoreService::DeviceTryConnectingZ4DDNS(const std::shared_ptr<RequestBase>& request, const ResponseHandler& handler)
@@ -276,7 +254,7 @@ void CoreService::DeviceTryConnectingZ4DDNS(const std::shared_ptr<RequestBase>& 
         return;
     }
     CLOG_DEBUG(LogTag::Service, "DeviceTryConnectingZ4DDNS(), deviceUUID={}", DeviceIdOf(addressed));
-    postToCommandStrand([this, request, addressed, handler]() {
+    postAdmitted("DeviceTryConnectingZ4DDNS", ScopeOfRequest(addressed), handler, [this, request, addressed, handler]() {
         auto client = deviceClientOf(DeviceIdOf(addressed));
         if (!client)
             return;
@@ -291,7 +269,7 @@ void CoreService::DeviceAddBookmark(const std::shared_ptr<Dev::DeviceAddBookmark
 {
     CLOG_DEBUG(LogTag::Service, "DeviceAddBookmark(), deviceUUID={} name={}", DeviceIdOf(request),
                request ? request->bookmark.name : std::string());
-    ForwardDeviceRequest(&Dev::IDeviceClient::DeviceAddBookmark, request, handler);
+    ForwardDeviceRequest("DeviceAddBookmark", &Dev::IDeviceClient::DeviceAddBookmark, request, handler);
 }
 
 void CoreService::DeviceUpdateBookmark(const std::shared_ptr<Dev::DeviceUpdateBookmarkRequest>& request,
@@ -299,7 +277,7 @@ void CoreService::DeviceUpdateBookmark(const std::shared_ptr<Dev::DeviceUpdateBo
 {
     CLOG_DEBUG(LogTag::Service, "DeviceUpdateBookmark(), deviceUUID={}, bookmarkId={}, name={}", DeviceIdOf(request),
                request ? request->bookmarkID : std::string(), request ? request->name : std::string());
-    ForwardDeviceRequest(&Dev::IDeviceClient::DeviceUpdateBookmark, request, handler);
+    ForwardDeviceRequest("DeviceUpdateBookmark", &Dev::IDeviceClient::DeviceUpdateBookmark, request, handler);
 }
 
 void CoreService::DeviceRemoveBookmark(const std::shared_ptr<Dev::DeviceRemoveBookmarkRequest>& request,
@@ -307,7 +285,7 @@ void CoreService::DeviceRemoveBookmark(const std::shared_ptr<Dev::DeviceRemoveBo
 {
     CLOG_DEBUG(LogTag::Service, "DeviceRemoveBookmark(), deviceUUID={}, bookmarkId={}", DeviceIdOf(request),
                request ? request->bookmarkID : std::string());
-    ForwardDeviceRequest(&Dev::IDeviceClient::DeviceRemoveBookmark, request, handler);
+    ForwardDeviceRequest("DeviceRemoveBookmark", &Dev::IDeviceClient::DeviceRemoveBookmark, request, handler);
 }
 
 // ---- media ------------------------------------------------------------------------------------
@@ -316,7 +294,13 @@ void CoreService::DeviceMediaOpen(const std::shared_ptr<Dev::DeviceMediaOpenRequ
                                   const ResponseHandler& handler)
 {
     CLOG_DEBUG(LogTag::Service, "DeviceMediaOpen(), deviceUUID={}", DeviceIdOf(request));
-    postToCommandStrand([this, request, handler]() { onDeviceMediaOpen(request, handler); });
+    postToCommandStrand([this, request, handler]() {
+        // The stream's own right: playback for a recorded stream, export for
+        // a backup stream.
+        const RequestRule rule = RequestRights::MediaOpenRule(request ? request->mediaRequestInfo.streamType : 0);
+        if (admit("DeviceMediaOpen", rule, ScopeOfRequest(request), handler))
+            onDeviceMediaOpen(request, handler);
+    });
 }
 
 void CoreService::onDeviceMediaOpen(const std::shared_ptr<Dev::DeviceMediaOpenRequest>& request,
@@ -331,6 +315,7 @@ void CoreService::onDeviceMediaOpen(const std::shared_ptr<Dev::DeviceMediaOpenRe
     }
     if (!chooseLiveProfile(*request, handler))
         return;
+    keepAudioToItsRight(*request);
 
     const std::string mediaID = request->mediaID;
     if (m_userSession) {
@@ -348,6 +333,22 @@ void CoreService::onDeviceMediaOpen(const std::shared_ptr<Dev::DeviceMediaOpenRe
         });
     });
     deviceClientOf(request->deviceID)->DeviceMediaOpen(request, reply);
+}
+
+void CoreService::keepAudioToItsRight(Dev::DeviceMediaOpenRequest& request) const
+{
+    constexpr RequestRule listening{RequestCaller::User, RoleRight::Audio, false};
+    if (m_userSession && m_userSession->Admit(listening, {}) == ErrorCode::Success)
+        return;
+    auto& handler = request.mediaRequestInfo.mediaStreamHandler;
+    if (!handler)
+        return;
+    // The picture is the user's; the sound only with the audio right.
+    handler = [deliver = std::move(handler)](const std::shared_ptr<Media::MediaSourceFrameBase>& frame) {
+        if (frame && frame->getMediaType() == static_cast<std::int32_t>(Media::MediaType::Audio))
+            return;
+        deliver(frame);
+    };
 }
 
 bool CoreService::chooseLiveProfile(Dev::DeviceMediaOpenRequest& request, const ResponseHandler& handler)
@@ -387,7 +388,7 @@ void CoreService::DeviceMediaClose(const std::shared_ptr<Dev::DeviceMediaCloseRe
                                    const ResponseHandler& handler)
 {
     CLOG_DEBUG(LogTag::Service, "DeviceMediaClose(), deviceUUID={}", DeviceIdOf(request));
-    postToCommandStrand([this, request, handler]() {
+    postAdmitted("DeviceMediaClose", ScopeOfRequest(request), handler, [this, request, handler]() {
         const std::string mediaID = request ? request->mediaID : std::string();
         auto reply = weak_callback(shared_from_this(), [this, mediaID, handler](const std::shared_ptr<ResponseBase>& response) {
             postToCommandStrand([this, mediaID, handler, response]() {
@@ -409,7 +410,7 @@ void CoreService::DeviceMediaControl(const std::shared_ptr<Dev::DeviceMediaContr
                                      const ResponseHandler& handler)
 {
     CLOG_DEBUG(LogTag::Service, "DeviceMediaControl(), deviceUUID={}", DeviceIdOf(request));
-    postToCommandStrand([this, request, handler]() {
+    postAdmitted("DeviceMediaControl", ScopeOfRequest(request), handler, [this, request, handler]() {
         const std::string mediaID = request ? request->mediaID : std::string();
         bool seekRegistered = false;
         if (request && request->controlType == SeekControl && m_userSession) {

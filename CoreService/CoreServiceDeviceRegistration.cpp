@@ -383,7 +383,8 @@ void CoreService::connectAllDevicesJob()
         connect->isAddDevice = false;
         connect->isReconnect = false;
         CLOG_DEBUG(Tag, "connectAllDevices() dtls={}", connect->connectionInfo.usageDtlsMode);
-        DeviceConnect(connect, {});
+        // The core connects its devices itself, whoever is logged in.
+        postToCommandStrand([this, connect] { connectDeviceOnStrand(connect, {}); });
     }
 }
 

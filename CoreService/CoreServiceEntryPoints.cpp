@@ -25,7 +25,7 @@ void CoreService::GetServiceInformation(const std::shared_ptr<GetServiceInformat
         return refuseMissingRequest("GetServiceInformation", handler, true);
     CLOG_DEBUG(LogTag::Service, "GetServiceInformation");
     auto response = std::make_shared<GetServiceInformationResponse>();
-    postToCommandStrand([this, request, response, handler] { OnGetServiceInformation(request, response, handler); });
+    postAdmitted("GetServiceInformation", {}, handler, [this, request, response, handler] { OnGetServiceInformation(request, response, handler); });
 }
 
 void CoreService::SetupService(const std::shared_ptr<SetupServiceRequest>& request, const ResponseHandler& handler)
@@ -34,7 +34,7 @@ void CoreService::SetupService(const std::shared_ptr<SetupServiceRequest>& reque
         return refuseMissingRequest("SetupService", handler, true);
     CLOG_DEBUG(LogTag::Service, "SetupService");
     auto response = std::make_shared<ResponseBase>();
-    postToCommandStrand([this, request, response, handler] { OnSetupService(request, response, handler); });
+    postAdmitted("SetupService", {}, handler, [this, request, response, handler] { OnSetupService(request, response, handler); });
 }
 
 void CoreService::Login(const std::shared_ptr<LoginRequest>& request, const ResponseHandler& handler)
@@ -43,7 +43,7 @@ void CoreService::Login(const std::shared_ptr<LoginRequest>& request, const Resp
         return refuseMissingRequest("Login", handler, true);
     CLOG_INFO(LogTag::Service, "Login to CoreService, Login ID={} ", request->userName);
     auto response = std::make_shared<LoginResponse>();
-    postToCommandStrand([this, request, response, handler] { OnLogin(request, response, handler); });
+    postAdmitted("Login", {}, handler, [this, request, response, handler] { OnLogin(request, response, handler); });
 }
 
 void CoreService::Logout(const std::shared_ptr<LogoutRequest>& request, const ResponseHandler& handler)
@@ -52,7 +52,7 @@ void CoreService::Logout(const std::shared_ptr<LogoutRequest>& request, const Re
         return refuseMissingRequest("Logout", handler, true);
     CLOG_INFO(LogTag::Service, "Logout to CoreService Login ID={}", request->userName);
     auto response = std::make_shared<ResponseBase>();
-    postToCommandStrand([this, request, response, handler] { OnLogout(request, response, handler); });
+    postAdmitted("Logout", {}, handler, [this, request, response, handler] { OnLogout(request, response, handler); });
 }
 
 void CoreService::StartEventService(const std::shared_ptr<StartEventServiceRequest>& request, const ResponseHandler& handler)
@@ -61,119 +61,119 @@ void CoreService::StartEventService(const std::shared_ptr<StartEventServiceReque
         return refuseMissingRequest("StartEventService", handler, true);
     CLOG_DEBUG(LogTag::Service, "StartEventService");
     auto response = std::make_shared<ResponseBase>();
-    postToCommandStrand([this, request, response, handler] { OnStartEventService(request, response, handler); });
+    postAdmitted("StartEventService", {}, handler, [this, request, response, handler] { OnStartEventService(request, response, handler); });
 }
 
 void CoreService::SaveUserGroup(const std::shared_ptr<SaveUserGroupRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("SaveUserGroup", handler, true);
-    postToCommandStrand([this, request, handler] { OnSaveUserGroup(request, handler); });
+    postAdmitted("SaveUserGroup", {}, handler, [this, request, handler] { OnSaveUserGroup(request, handler); });
 }
 
 void CoreService::RemoveUserGroups(const std::shared_ptr<RemoveUsersRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("RemoveUserGroups", handler, true);
-    postToCommandStrand([this, request, handler] { OnRemoveUserGroups(request, handler); });
+    postAdmitted("RemoveUserGroups", {}, handler, [this, request, handler] { OnRemoveUserGroups(request, handler); });
 }
 
 void CoreService::SaveUser(const std::shared_ptr<SaveUserRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("SaveUser", handler, true);
-    postToCommandStrand([this, request, handler] { OnSaveUser(request, handler); });
+    postAdmitted("SaveUser", {}, handler, [this, request, handler] { OnSaveUser(request, handler); });
 }
 
 void CoreService::RemoveUsers(const std::shared_ptr<RemoveUsersRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("RemoveUsers", handler, true);
-    postToCommandStrand([this, request, handler] { OnRemoveUsers(request, handler); });
+    postAdmitted("RemoveUsers", {}, handler, [this, request, handler] { OnRemoveUsers(request, handler); });
 }
 
 void CoreService::SaveGroup(const std::shared_ptr<SaveGroupRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("SaveGroup", handler, true);
-    postToCommandStrand([this, request, handler] { OnSaveGroup(request, handler); });
+    postAdmitted("SaveGroup", {}, handler, [this, request, handler] { OnSaveGroup(request, handler); });
 }
 
 void CoreService::RemoveGroups(const std::shared_ptr<RemoveGroupsRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("RemoveGroups", handler, true);
-    postToCommandStrand([this, request, handler] { OnRemoveGroups(request, handler); });
+    postAdmitted("RemoveGroups", {}, handler, [this, request, handler] { OnRemoveGroups(request, handler); });
 }
 
 void CoreService::AddGroupMapping(const std::shared_ptr<AddGroupMappingRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("AddGroupMapping", handler, true);
-    postToCommandStrand([this, request, handler] { OnAddGroupMapping(request, handler); });
+    postAdmitted("AddGroupMapping", {}, handler, [this, request, handler] { OnAddGroupMapping(request, handler); });
 }
 
 void CoreService::RemoveGroupMapping(const std::shared_ptr<RemoveGroupMappingRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("RemoveGroupMapping", handler, true);
-    postToCommandStrand([this, request, handler] { OnRemoveGroupMapping(request, handler); });
+    postAdmitted("RemoveGroupMapping", {}, handler, [this, request, handler] { OnRemoveGroupMapping(request, handler); });
 }
 
 void CoreService::UpdateGroupMapping(const std::shared_ptr<UpdateGroupMappingRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("UpdateGroupMapping", handler, true);
-    postToCommandStrand([this, request, handler] { OnUpdateGroupMapping(request, handler); });
+    postAdmitted("UpdateGroupMapping", {}, handler, [this, request, handler] { OnUpdateGroupMapping(request, handler); });
 }
 
 void CoreService::AddGroupWithUpdateMapping(const std::shared_ptr<AddGroupWithUpdateMappingRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("AddGroupWithUpdateMapping", handler, true);
-    postToCommandStrand([this, request, handler] { OnAddGroupWithUpdateMapping(request, handler); });
+    postAdmitted("AddGroupWithUpdateMapping", {}, handler, [this, request, handler] { OnAddGroupWithUpdateMapping(request, handler); });
 }
 
 void CoreService::SaveLayout(const std::shared_ptr<SaveLayoutRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("SaveLayout", handler, true);
-    postToCommandStrand([this, request, handler] { OnSaveLayout(request, handler); });
+    postAdmitted("SaveLayout", {}, handler, [this, request, handler] { OnSaveLayout(request, handler); });
 }
 
 void CoreService::RemoveLayouts(const std::shared_ptr<RemoveLayoutsRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("RemoveLayouts", handler, true);
-    postToCommandStrand([this, request, handler] { OnRemoveLayouts(request, handler); });
+    postAdmitted("RemoveLayouts", {}, handler, [this, request, handler] { OnRemoveLayouts(request, handler); });
 }
 
 void CoreService::SaveSequenceLayout(const std::shared_ptr<SaveSequenceLayoutRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("SaveSequenceLayout", handler, true);
-    postToCommandStrand([this, request, handler] { OnSaveSequenceLayout(request, handler); });
+    postAdmitted("SaveSequenceLayout", {}, handler, [this, request, handler] { OnSaveSequenceLayout(request, handler); });
 }
 
 void CoreService::RemoveSequenceLayouts(const std::shared_ptr<RemoveSequenceLayoutsRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("RemoveSequenceLayouts", handler, true);
-    postToCommandStrand([this, request, handler] { OnRemoveSequenceLayouts(request, handler); });
+    postAdmitted("RemoveSequenceLayouts", {}, handler, [this, request, handler] { OnRemoveSequenceLayouts(request, handler); });
 }
 
 void CoreService::SaveWebpage(const std::shared_ptr<SaveWebpageRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("SaveWebpage", handler, true);
-    postToCommandStrand([this, request, handler] { OnSaveWebpage(request, handler); });
+    postAdmitted("SaveWebpage", {}, handler, [this, request, handler] { OnSaveWebpage(request, handler); });
 }
 
 void CoreService::RemoveWebpages(const std::shared_ptr<RemoveWebpagesRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("RemoveWebpages", handler, true);
-    postToCommandStrand([this, request, handler] { OnRemoveWebpages(request, handler); });
+    postAdmitted("RemoveWebpages", {}, handler, [this, request, handler] { OnRemoveWebpages(request, handler); });
 }
 
 void CoreService::AddDevice(const std::shared_ptr<AddDeviceRequest>& request, const ResponseHandler& handler)
@@ -181,7 +181,7 @@ void CoreService::AddDevice(const std::shared_ptr<AddDeviceRequest>& request, co
     if (!request)
         return refuseMissingRequest("AddDevice", handler, true);
     auto response = std::make_shared<ResponseBase>();
-    postToCommandStrand([this, request, response, handler] { OnAddDevice(request, response, handler); });
+    postAdmitted("AddDevice", {}, handler, [this, request, response, handler] { OnAddDevice(request, response, handler); });
 }
 
 void CoreService::UpdateDevices(const std::shared_ptr<UpdateDevicesRequest>& request, const ResponseHandler& handler)
@@ -189,7 +189,7 @@ void CoreService::UpdateDevices(const std::shared_ptr<UpdateDevicesRequest>& req
     if (!request)
         return refuseMissingRequest("UpdateDevices", handler, true);
     CLOG_INFO(LogTag::Service, "UpdateDevices");
-    postToCommandStrand([this, request, handler] { OnUpdateDevices(request, handler); });
+    postAdmitted("UpdateDevices", {}, handler, [this, request, handler] { OnUpdateDevices(request, handler); });
 }
 
 void CoreService::RemoveDevices(const std::shared_ptr<RemoveDevicesRequest>& request, const ResponseHandler& handler)
@@ -197,7 +197,7 @@ void CoreService::RemoveDevices(const std::shared_ptr<RemoveDevicesRequest>& req
     if (!request)
         return refuseMissingRequest("RemoveDevices", handler, true);
     auto response = std::make_shared<ResponseBase>();
-    postToCommandStrand([this, request, response, handler] { OnRemoveDevices(request, response, handler); });
+    postAdmitted("RemoveDevices", {}, handler, [this, request, response, handler] { OnRemoveDevices(request, response, handler); });
 }
 
 void CoreService::DiscoverDevices(const std::shared_ptr<DiscoverDevicesRequest>& request, const ResponseHandler& handler)
@@ -207,7 +207,7 @@ void CoreService::DiscoverDevices(const std::shared_ptr<DiscoverDevicesRequest>&
     CLOG_INFO(LogTag::Service, "Start to discover devices..");
     // The discovery object answers from the discovery pool when its round
     // is over; the strand is free again at once.
-    postToCommandStrand([this, request, handler] { m_deviceDiscovery->Start(request, handler); });
+    postAdmitted("DiscoverDevices", {}, handler, [this, request, handler] { m_deviceDiscovery->Start(request, handler); });
 }
 
 void CoreService::DiscoverIPv6Devices(const std::shared_ptr<DiscoverDevicesRequest>& request, const ResponseHandler& handler)
@@ -217,7 +217,7 @@ void CoreService::DiscoverIPv6Devices(const std::shared_ptr<DiscoverDevicesReque
     CLOG_INFO(LogTag::Service, "Start to discover IPv6 devices..");
     // The discovery object answers from the discovery pool when its round
     // is over; the strand is free again at once.
-    postToCommandStrand([this, request, handler] { m_ipv6DeviceDiscovery->Start(request, handler); });
+    postAdmitted("DiscoverIPv6Devices", {}, handler, [this, request, handler] { m_ipv6DeviceDiscovery->Start(request, handler); });
 }
 
 void CoreService::IpSettingDevice(const std::shared_ptr<IpSettingDeviceRequest>& request, const ResponseHandler& handler)
@@ -227,7 +227,7 @@ void CoreService::IpSettingDevice(const std::shared_ptr<IpSettingDeviceRequest>&
     CLOG_INFO(LogTag::Service, "Start to Ip Setting");
     // The discovery object answers from the discovery pool when its round
     // is over; the strand is free again at once.
-    postToCommandStrand([this, request, handler] { m_ipSetting->Start(request, handler); });
+    postAdmitted("IpSettingDevice", {}, handler, [this, request, handler] { m_ipSetting->Start(request, handler); });
 }
 
 void CoreService::InitDevicePassword(const std::shared_ptr<InitDevicePasswordRequest>& request, const ResponseHandler& handler)
@@ -237,7 +237,7 @@ void CoreService::InitDevicePassword(const std::shared_ptr<InitDevicePasswordReq
     CLOG_INFO(LogTag::Service, "Start to Set Init Password");
     // The discovery object answers from the discovery pool when its round
     // is over; the strand is free again at once.
-    postToCommandStrand([this, request, handler] { m_initPassword->Start(request, handler); });
+    postAdmitted("InitDevicePassword", {}, handler, [this, request, handler] { m_initPassword->Start(request, handler); });
 }
 
 void CoreService::GetAuditLog(const std::shared_ptr<GetAuditLogRequest>& request, const ResponseHandler& handler)
@@ -245,7 +245,7 @@ void CoreService::GetAuditLog(const std::shared_ptr<GetAuditLogRequest>& request
     if (!request)
         return refuseMissingRequest("GetAuditLog", handler, true);
     CLOG_INFO(LogTag::Service, "Start to get AuditLog");
-    postToCommandStrand([this, request, handler] { m_userSession->GetAuditLog(request, handler); });
+    postAdmitted("GetAuditLog", {}, handler, [this, request, handler] { m_userSession->GetAuditLog(request, handler); });
 }
 
 void CoreService::GetEventLog(const std::shared_ptr<GetEventLogRequest>& request, const ResponseHandler& handler)
@@ -253,7 +253,7 @@ void CoreService::GetEventLog(const std::shared_ptr<GetEventLogRequest>& request
     if (!request)
         return refuseMissingRequest("GetEventLog", handler, true);
     CLOG_INFO(LogTag::Service, "Start to get EventLog");
-    postToCommandStrand([this, request, handler] { m_userSession->GetEventLog(request, handler); });
+    postAdmitted("GetEventLog", {}, handler, [this, request, handler] { m_userSession->GetEventLog(request, handler); });
 }
 
 void CoreService::GetSystemLog(const std::shared_ptr<GetSystemLogRequest>& request, const ResponseHandler& handler)
@@ -261,14 +261,14 @@ void CoreService::GetSystemLog(const std::shared_ptr<GetSystemLogRequest>& reque
     if (!request)
         return refuseMissingRequest("GetSystemLog", handler, true);
     CLOG_INFO(LogTag::Service, "Start to get SystemLog");
-    postToCommandStrand([this, request, handler] { m_userSession->GetSystemLog(request, handler); });
+    postAdmitted("GetSystemLog", {}, handler, [this, request, handler] { m_userSession->GetSystemLog(request, handler); });
 }
 
 void CoreService::AddLog(const std::shared_ptr<AddLogRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("AddLog", handler, false);
-    postToCommandStrand([this, request, handler] { OnAddLog(request, handler); });
+    postAdmitted("AddLog", {}, handler, [this, request, handler] { OnAddLog(request, handler); });
 }
 
 void CoreService::GetDeviceProfile(const std::shared_ptr<GetDeviceProfileRequest>& request, const ResponseHandler& handler)
@@ -276,21 +276,21 @@ void CoreService::GetDeviceProfile(const std::shared_ptr<GetDeviceProfileRequest
     if (!request)
         return refuseMissingRequest("GetDeviceProfile", handler, true);
     CLOG_INFO(LogTag::Service, "Start to get ProfileInfo");
-    postToCommandStrand([this, request, handler] { OnGetDeviceProfile(request, handler); });
+    postAdmitted("GetDeviceProfile", {}, handler, [this, request, handler] { OnGetDeviceProfile(request, handler); });
 }
 
 void CoreService::SaveBookmark(const std::shared_ptr<SaveBookmarkRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("SaveBookmark", handler, true);
-    postToCommandStrand([this, request, handler] { OnSaveBookmark(request, handler); });
+    postAdmitted("SaveBookmark", {}, handler, [this, request, handler] { OnSaveBookmark(request, handler); });
 }
 
 void CoreService::RemoveBookmarks(const std::shared_ptr<RemoveBookmarksRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("RemoveBookmarks", handler, true);
-    postToCommandStrand([this, request, handler] { OnRemoveBookmarks(request, handler); });
+    postAdmitted("RemoveBookmarks", {}, handler, [this, request, handler] { OnRemoveBookmarks(request, handler); });
 }
 
 void CoreService::GetEventRule(const std::shared_ptr<GetEventRuleRequest>& request, const ResponseHandler& handler)
@@ -298,7 +298,7 @@ void CoreService::GetEventRule(const std::shared_ptr<GetEventRuleRequest>& reque
     if (!request)
         return refuseMissingRequest("GetEventRule", handler, true);
     CLOG_INFO(LogTag::Service, "Start to get EventRule");
-    postToCommandStrand([this, request, handler] {
+    postAdmitted("GetEventRule", {}, handler, [this, request, handler] {
         (void)request; // not read
         std::shared_ptr<ResponseBase> response = m_userSession->GetEventRule();
         Reply(handler, response);
@@ -310,7 +310,7 @@ void CoreService::SaveEventRule(const std::shared_ptr<SaveEventRuleRequest>& req
     if (!request)
         return refuseMissingRequest("SaveEventRule", handler, true);
     CLOG_INFO(LogTag::Service, "Start to save EventRule id:{} name:{}", request->eventRule.eventRuleID, request->eventRule.name);
-    postToCommandStrand([this, request, handler] { OnSaveEventRule(request, handler); });
+    postAdmitted("SaveEventRule", {}, handler, [this, request, handler] { OnSaveEventRule(request, handler); });
 }
 
 void CoreService::RemoveEventRules(const std::shared_ptr<RemoveEventRulesRequest>& request, const ResponseHandler& handler)
@@ -318,7 +318,7 @@ void CoreService::RemoveEventRules(const std::shared_ptr<RemoveEventRulesRequest
     if (!request)
         return refuseMissingRequest("RemoveEventRules", handler, true);
     CLOG_INFO(LogTag::Service, "Start to remove EventRules");
-    postToCommandStrand([this, request, handler] { OnRemoveEventRules(request, handler); });
+    postAdmitted("RemoveEventRules", {}, handler, [this, request, handler] { OnRemoveEventRules(request, handler); });
 }
 
 void CoreService::SaveChannels(const std::shared_ptr<SaveChannelsRequest>& request, const ResponseHandler& handler)
@@ -326,7 +326,7 @@ void CoreService::SaveChannels(const std::shared_ptr<SaveChannelsRequest>& reque
     if (!request)
         return refuseMissingRequest("SaveChannels", handler, true);
     CLOG_INFO(LogTag::Service, "SaveChannel");
-    postToCommandStrand([this, request, handler] { OnSaveChannels(request, handler); });
+    postAdmitted("SaveChannels", {}, handler, [this, request, handler] { OnSaveChannels(request, handler); });
 }
 
 void CoreService::SaveDevicesCredential(const std::shared_ptr<SaveDevicesCredentialRequest>& request, const ResponseHandler& handler)
@@ -334,7 +334,7 @@ void CoreService::SaveDevicesCredential(const std::shared_ptr<SaveDevicesCredent
     if (!request)
         return refuseMissingRequest("SaveDevicesCredential", handler, true);
     CLOG_INFO(LogTag::Service, "SaveDevicesCredential");
-    postToCommandStrand([this, request, handler] { OnSaveDevicesCredential(request, handler); });
+    postAdmitted("SaveDevicesCredential", {}, handler, [this, request, handler] { OnSaveDevicesCredential(request, handler); });
 }
 
 void CoreService::BackupService(const std::shared_ptr<BackupServiceRequest>& request, const ResponseHandler& handler)
@@ -342,7 +342,7 @@ void CoreService::BackupService(const std::shared_ptr<BackupServiceRequest>& req
     if (!request)
         return refuseMissingRequest("BackupService", handler, true);
     CLOG_INFO(LogTag::Service, "BackupService");
-    postToCommandStrand([this, request, handler] { OnBackupService(request, handler); });
+    postAdmitted("BackupService", {}, handler, [this, request, handler] { OnBackupService(request, handler); });
 }
 
 void CoreService::RestoreService(const std::shared_ptr<RestoreServiceRequest>& request, const ResponseHandler& handler)
@@ -350,7 +350,7 @@ void CoreService::RestoreService(const std::shared_ptr<RestoreServiceRequest>& r
     if (!request)
         return refuseMissingRequest("RestoreService", handler, true);
     CLOG_INFO(LogTag::Service, "RestoreService");
-    postToCommandStrand([this, request, handler] { OnRestoreService(request, handler); });
+    postAdmitted("RestoreService", {}, handler, [this, request, handler] { OnRestoreService(request, handler); });
 }
 
 void CoreService::ResetService(const std::shared_ptr<ResetServiceRequest>& request, const ResponseHandler& handler)
@@ -358,7 +358,7 @@ void CoreService::ResetService(const std::shared_ptr<ResetServiceRequest>& reque
     if (!request)
         return refuseMissingRequest("ResetService", handler, true);
     CLOG_INFO(LogTag::Service, "ResetService");
-    postToCommandStrand([this, request, handler] { OnResetService(request, handler); });
+    postAdmitted("ResetService", {}, handler, [this, request, handler] { OnResetService(request, handler); });
 }
 
 void CoreService::UpdateSoftwareService(const std::shared_ptr<UpdateSoftwareServiceRequest>& request, const ResponseHandler& handler)
@@ -366,7 +366,7 @@ void CoreService::UpdateSoftwareService(const std::shared_ptr<UpdateSoftwareServ
     if (!request)
         return refuseMissingRequest("UpdateSoftwareService", handler, true);
     CLOG_INFO(LogTag::Service, "UpdateSoftwareService");
-    postToCommandStrand([this, request, handler] {
+    postAdmitted("UpdateSoftwareService", {}, handler, [this, request, handler] {
         std::shared_ptr<ResponseBase> response = m_userSession->UpdateSoftwareService(request);
         Reply(handler, response);
     });
@@ -377,14 +377,14 @@ void CoreService::SaveEventSchedule(const std::shared_ptr<SaveEventScheduleReque
     if (!request)
         return refuseMissingRequest("SaveEventSchedule", handler, true);
     CLOG_INFO(LogTag::Service, "Start to save EventSchedule id:{} name:{}", request->eventSchedule.scheduleID, request->eventSchedule.name);
-    postToCommandStrand([this, request, handler] { OnSaveEventSchedule(request, handler); });
+    postAdmitted("SaveEventSchedule", {}, handler, [this, request, handler] { OnSaveEventSchedule(request, handler); });
 }
 
 void CoreService::RemoveEventSchedules(const std::shared_ptr<RemoveEventSchedulesRequest>& request, const ResponseHandler& handler)
 {
     if (!request)
         return refuseMissingRequest("RemoveEventSchedules", handler, true);
-    postToCommandStrand([this, request, handler] { OnRemoveEventSchedules(request, handler); });
+    postAdmitted("RemoveEventSchedules", {}, handler, [this, request, handler] { OnRemoveEventSchedules(request, handler); });
 }
 
 void CoreService::SaveEventEmail(const std::shared_ptr<SaveEventEmailRequest>& request, const ResponseHandler& handler)
@@ -392,7 +392,7 @@ void CoreService::SaveEventEmail(const std::shared_ptr<SaveEventEmailRequest>& r
     if (!request)
         return refuseMissingRequest("SaveEventEmail", handler, true);
     CLOG_INFO(LogTag::Service, "Start to save EventEmail Sender: {}", request->eventEmail ? request->eventEmail->sender : std::string());
-    postToCommandStrand([this, request, handler] { OnSaveEventEmail(request, handler); });
+    postAdmitted("SaveEventEmail", {}, handler, [this, request, handler] { OnSaveEventEmail(request, handler); });
 }
 
 void CoreService::RemoveEventEmail(const std::shared_ptr<RemoveEventEmailRequest>& request, const ResponseHandler& handler)
@@ -400,7 +400,7 @@ void CoreService::RemoveEventEmail(const std::shared_ptr<RemoveEventEmailRequest
     if (!request)
         return refuseMissingRequest("RemoveEventEmail", handler, true);
     CLOG_INFO(LogTag::Service, "Start to remove EventEmail");
-    postToCommandStrand([this, request, handler] { OnRemoveEventEmail(request, handler); });
+    postAdmitted("RemoveEventEmail", {}, handler, [this, request, handler] { OnRemoveEventEmail(request, handler); });
 }
 
 void CoreService::UpdateLdapSetting(const std::shared_ptr<UpdateLdapSettingRequest>& request, const ResponseHandler& handler)
@@ -408,7 +408,7 @@ void CoreService::UpdateLdapSetting(const std::shared_ptr<UpdateLdapSettingReque
     if (!request)
         return refuseMissingRequest("UpdateLdapSetting", handler, true);
     CLOG_INFO(LogTag::Service, "Start to save Ldap Setting serverUrl:{}", request->ldapSetting.serverUrl);
-    postToCommandStrand([this, request, handler] { OnUpdateLdapSetting(request, handler); });
+    postAdmitted("UpdateLdapSetting", {}, handler, [this, request, handler] { OnUpdateLdapSetting(request, handler); });
 }
 
 void CoreService::LdapConnect(const std::shared_ptr<LdapConnectRequest>& request, const ResponseHandler& handler)
@@ -416,7 +416,7 @@ void CoreService::LdapConnect(const std::shared_ptr<LdapConnectRequest>& request
     if (!request)
         return refuseMissingRequest("LdapConnect", handler, true);
     CLOG_INFO(LogTag::Service, "LdapConnect");
-    postToCommandStrand([this, request, handler] {
+    postAdmitted("LdapConnect", {}, handler, [this, request, handler] {
         std::shared_ptr<ResponseBase> response = m_ldapManager->LdapConnect(request);
         Reply(handler, response);
     });
@@ -427,7 +427,7 @@ void CoreService::UpdateStatistics(const std::shared_ptr<UpdateStatisticsRequest
     if (!request)
         return refuseMissingRequest("UpdateStatistics", handler, true);
     CLOG_INFO(LogTag::Service, "UpdateStatistics");
-    postToCommandStrand([this, request, handler] {
+    postAdmitted("UpdateStatistics", {}, handler, [this, request, handler] {
         std::shared_ptr<ResponseBase> response = m_userSession->UpdateStatistics(request);
         Reply(handler, response);
     });

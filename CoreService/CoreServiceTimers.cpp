@@ -127,7 +127,7 @@ void CoreService::bookmarkMigrationJob()
             const std::string bookmarkID = bookmark.bookmarkID;
             // The answer comes on the device's thread; the removal runs on
             // the strand, and only for a bookmark the device took.
-            DeviceAddBookmark(request, weak_callback(shared_from_this(),
+            forwardForCore(&::Corvane::Device::IDeviceClient::DeviceAddBookmark, request, weak_callback(shared_from_this(),
                                                      [this, bookmarkID, removeStored](
                                                          const std::shared_ptr<ResponseBase>& answer) {
                                                          if (!answer || answer->errorCode != ErrorCode::Success)

@@ -1,5 +1,7 @@
 #include "EmailManager.h"
 
+#include "LogRecordID.h"
+
 #include <Log.h>
 #include <Smtp/EmailAddress.h>
 #include <Smtp/MimeMessage.h>
@@ -9,6 +11,7 @@
 #include <QSysInfo>
 
 #include <cstdlib>
+#include <utility>
 
 namespace Corvane::Core {
 
@@ -70,6 +73,36 @@ void EmailManager::SetDataSource(std::shared_ptr<EmailManagerDataSource> source)
 {
     std::lock_guard<std::mutex> lock(m_sourceMutex);
     m_source = std::move(source);
+}
+
+void EmailManager::SetFailureHandler(FailureHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_sourceMutex);
+    m_failureHandler = std::move(handler);
+}
+
+void EmailManager::ReportFailure(SmtpClient::Failure failure, const QString& server, const std::string& recipient,
+                                 const QString& detail)
+{
+    FailureHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(m_sourceMutex);
+        handler = m_failureHandler;
+    }
+    if (!handler)
+        return;
+    auto entry = std::make_shared<EventLog>();
+    entry->eventLogID = NewLogRecordID();
+    entry->serviceUtcTimeMsec =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    entry->type = kFailureLogType;
+    entry->isService = true;
+    entry->dataParameters = {{"Cause", SmtpClient::failureName(failure)},
+                             {"Server", server.toStdString()},
+                             {"Recipient", recipient},
+                             {"Detail", detail.toStdString()}};
+    handler(entry);
 }
 
 std::shared_ptr<EmailManagerDataSource> EmailManager::DataSource() const
@@ -220,6 +253,11 @@ void EmailManager::SendEventEmails(std::map<std::string, std::vector<QString>> b
     const int port = QString::fromStdString(settings->port).trimmed().toInt(&portOk, 10);
     if (!portOk || port <= 0 || port > 65535) {
         CLOG_INFO(LogTag::None, "[EmailManager] SendEventEmails - fail (invalid port)");
+        // One entry for the batch: every recipient's mail is lost alike.
+        if (!m_serverAddress.isEmpty() && !batch.empty())
+            ReportFailure(SmtpClient::Failure::InvalidAddress,
+                          m_serverAddress + QLatin1Char(':') + QString::fromStdString(settings->port),
+                          batch.begin()->first, QStringLiteral("invalid port"));
         return;
     }
 
@@ -282,21 +320,23 @@ bool EmailManager::SendOne(const EventEmail& settings, int port, const std::stri
         }
     } clearActive{this};
 
-    if (!smtp.connectToHost()) {
-        CLOG_INFO(LogTag::None, "[EmailManager] SendEventEmails - fail (connect)");
-        CLOG_DEBUG(LogTag::None, "[EmailManager] connect: {}", smtp.lastError().toStdString());
+    // A failed mail is lost (never retried): the system log says so and
+    // why, where the operator looks.
+    const QString server = m_serverAddress + QLatin1Char(':') + QString::number(port);
+    const auto failed = [&](const char* step) {
+        CLOG_INFO(LogTag::None, "[EmailManager] SendEventEmails - fail ({})", step);
+        CLOG_DEBUG(LogTag::None, "[EmailManager] {}: {} ({})", step, smtp.lastError().toStdString(),
+                   SmtpClient::failureName(smtp.failure()));
+        if (smtp.failure() != SmtpClient::Failure::Aborted)
+            ReportFailure(smtp.failure(), server, recipient, smtp.lastError());
         return false;
-    }
-    if (settings.authentication && !smtp.login()) {
-        CLOG_INFO(LogTag::None, "[EmailManager] SendEventEmails - fail (login)");
-        CLOG_DEBUG(LogTag::None, "[EmailManager] login: {}", smtp.lastError().toStdString());
-        return false;
-    }
-    if (!smtp.sendMail(message)) {
-        CLOG_INFO(LogTag::None, "[EmailManager] SendEventEmails - fail (send)");
-        CLOG_DEBUG(LogTag::None, "[EmailManager] send: {}", smtp.lastError().toStdString());
-        return false;
-    }
+    };
+    if (!smtp.connectToHost())
+        return failed("connect");
+    if (settings.authentication && !smtp.login())
+        return failed("login");
+    if (!smtp.sendMail(message))
+        return failed("send");
     CLOG_DEBUG(LogTag::None, "[EmailManager] SendEventEmails - success !!!");
     smtp.quit();
     return true;

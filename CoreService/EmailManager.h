@@ -34,6 +34,13 @@ class EmailManager : public QObject
 
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // Takes the system-log entry of a rule mail that could not be sent.
+    using FailureHandler = std::function<void(const std::shared_ptr<EventLog>& entry)>;
+
+    // The system-log type of a failed rule mail; its data: "Cause" (a
+    // failure name of SmtpClient), "Server" (address:port), "Recipient",
+    // and "Detail" (the client's own words, no secret in them).
+    static constexpr const char* kFailureLogType = "SystemEvent.CoreService.EmailSendFailed";
 
     struct Options
     {
@@ -57,6 +64,9 @@ public:
     ~EmailManager() override;
 
     void SetDataSource(std::shared_ptr<EmailManagerDataSource> source);
+    // Where failed rule mails are written (the core's system log); none:
+    // they are only in the program's log. Any thread.
+    void SetFailureHandler(FailureHandler handler);
     // The computer's extra trusted authorities (PEM file), read by the next
     // send; empty: the system's only. Any thread.
     void SetCaCertificatesFile(const QString& path);
@@ -83,6 +93,8 @@ private:
     void WorkerLoop();
     bool SendOne(const EventEmail& settings, int port, const std::string& recipient,
                  const std::vector<QString>& mails);
+    void ReportFailure(SmtpClient::Failure failure, const QString& server, const std::string& recipient,
+                       const QString& detail);
 
     QString m_serverAddress;
     QString m_hostName;
@@ -98,6 +110,7 @@ private:
     mutable std::mutex m_caMutex; // guards m_options.caCertificatesFile
     mutable std::mutex m_sourceMutex;
     std::shared_ptr<EmailManagerDataSource> m_source;
+    FailureHandler m_failureHandler; // guarded by m_sourceMutex
     std::mutex m_lifecycleMutex; // Start/Stop against each other
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;

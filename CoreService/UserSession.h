@@ -93,6 +93,8 @@ struct GetSystemLogRequest;
 
 // The rights of a role that the core itself enforces on device operations.
 enum class UserRight { PtzControl, DeviceControl, Microphone };
+struct RequestRule;  // RequestRights.h
+struct RequestScope; // RequestRights.h
 
 class UserSession : public std::enable_shared_from_this<UserSession>
 {
@@ -140,6 +142,11 @@ public:
     // session, a user whose role is not stored and a role without the flag
     // grant nothing.
     bool HasRight(UserRight right) const;
+    // Whether this session's user may make a request under `rule` that
+    // names `scope`: Success, or PermissionDenied with the reason in `why`.
+    // Reads the stored user and role at each call; a session without a
+    // user may make only what the rule opens to anyone.
+    ErrorCode Admit(const RequestRule& rule, const RequestScope& scope, std::string* why = nullptr) const;
 
     // ---- events ----------------------------------------------------------
     void SetEventHandler(EventHandler handler);

@@ -15,6 +15,7 @@
 #include <Requests/ServiceAccountRequests.h>
 #include <Requests/ServiceMaintenanceRequests.h>
 #include <Responses/ServiceMaintenanceResponses.h>
+#include <Utility/StoredNames.h>
 
 namespace Corvane::Core {
 
@@ -76,6 +77,13 @@ std::shared_ptr<ResponseBase> UserSession::SaveUser(const std::shared_ptr<SaveUs
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
     const User& user = request->user;
+    // Stored, such a name would become another one (see StoredNames).
+    if (!IsStorableName(user.loginID) || !IsStorableName(user.name)) {
+        CLOG_ERROR(LogTag::Service, "UserSession::SaveUser refused user {}: its ID or name holds a NUL or starts with "
+                                    "a byte order mark",
+                   user.userID);
+        return MakeResponse(ErrorCode::InvalidRequest);
+    }
     const bool existed = m_databaseManager->HasLoginId(user.loginID);
     auto response = MakeResponse(m_databaseManager->SaveUser(user));
     if (response->errorCode == ErrorCode::Success)

@@ -13,6 +13,7 @@
 #include <Requests/ServiceEventRequests.h>
 #include <Requests/ServiceLayoutRequests.h>
 #include <Responses/ServiceEventResponses.h>
+#include <Utility/StoredNames.h>
 
 namespace Corvane::Core {
 
@@ -111,6 +112,13 @@ std::shared_ptr<ResponseBase> UserSession::SaveLayout(const std::shared_ptr<Save
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    // Stored, such a name would become another one (see StoredNames).
+    if (!IsStorableName(request->layout.name)) {
+        CLOG_ERROR(LogTag::Service, "UserSession::SaveLayout refused layout {}: its name holds a NUL or starts with a "
+                                    "byte order mark",
+                   request->layout.layoutID);
+        return MakeResponse(ErrorCode::InvalidRequest);
+    }
     return MakeResponse(m_databaseManager->SaveLayout(request->layout));
 }
 

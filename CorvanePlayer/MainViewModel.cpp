@@ -64,6 +64,16 @@ void MainViewModel::setUseHwDecoding(bool useHwDecoding)
         decoders->setUseHardwareDecoding(useHwDecoding);
 }
 
+QString MainViewModel::verifyNotice(int result) const
+{
+    if (result > 0)
+        return QCoreApplication::translate("CorvaneLinguist", "Verification finished.");
+    if (result == SignatureVerifier::NoTrustedKey)
+        return QCoreApplication::translate(
+            "CorvaneLinguist", "This file cannot be verified here: no trusted certificate was found beside the player.");
+    return QCoreApplication::translate("CorvaneLinguist", "The file could not be read for verification.");
+}
+
 void MainViewModel::checkVerifyResult(QString filePath)
 {
     if (!m_verifier)

@@ -52,6 +52,11 @@ public:
     // Answers with verifyResultChecked: the stored result of the file's URL
     // text (exact match), or 1 when none is known.
     Q_INVOKABLE void checkVerifyResult(QString filePath);
+    // What the window says when a check ended with `result`: that it
+    // finished (a result above 0), or why the file could not be checked
+    // here (0: no trusted certificate beside the player; below 0: the file
+    // could not be read).
+    Q_INVOKABLE QString verifyNotice(int result) const;
 
 signals:
     void verifyResultChecked(QString filePath, int verifyResult);

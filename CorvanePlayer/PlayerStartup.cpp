@@ -3,6 +3,7 @@
 #include "Define/DefineQmlRegistration.h"
 #include "MainViewModel.h"
 #include "MediaControllerRegistration.h"
+#include "Settings/SettingsFileGuard.h"
 #include "Utility/PathUtility.h"
 #include "ViewingGridRegistration.h"
 
@@ -13,10 +14,12 @@
 #include <QSGRendererInterface>
 #include <QMetaType>
 #include <QSettings>
+#include <QString>
 #include <QStringList>
 #include <QSurfaceFormat>
 #include <QUrl>
 #include <QVariant>
+#include <QtGlobal>
 #include <QtQml>
 
 // Q_INIT_RESOURCE must run outside any namespace.
@@ -53,6 +56,20 @@ void loadLocalSettings(bool& useOpenGLES, bool& dpiPassThrough)
 
 void loadLocalSettings(const QString& iniPath, bool& useOpenGLES, bool& dpiPassThrough)
 {
+    // The player stores no serialised values, and Qt would deserialise one
+    // of any type the file names: such a file is kept aside for a person to
+    // look at, and the player starts with the defaults in a new file.
+    const QString unsafe = SettingsFileGuard().fileProblem(iniPath);
+    if (!unsafe.isEmpty()) {
+        const QString keptAs = iniPath + QStringLiteral(".damaged");
+        QFile::remove(keptAs);
+        const bool moved = QFile::rename(iniPath, keptAs);
+        qWarning("The settings file %s is damaged (%s); %s %s. The default settings are used.",
+                 qUtf8Printable(QDir::toNativeSeparators(iniPath)), qUtf8Printable(unsafe),
+                 moved ? "it was kept as" : "it could not be moved to", qUtf8Printable(QDir::toNativeSeparators(keptAs)));
+        if (!moved)
+            return;
+    }
     QSettings settings(iniPath, QSettings::IniFormat);
     // A file that is there but cannot be read is the user's hand edit:
     // the defaults apply and the file is not rewritten.

@@ -18,6 +18,7 @@
 #include "AudioOutputManager.h"
 #include "Utility/LogoManager.h"
 #include "Utility/PathUtility.h"
+#include "Utility/PrivateDataFiles.h"
 #include "Utility/VersionManager.h"
 #include "WindowsTestEventFilter.h"
 #ifdef CORVANE_WITH_TEST_HOOK
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QObject>
 #include <QQmlApplicationEngine>
@@ -54,6 +56,8 @@ QString currentLanguageName(const Corvane::LanguageManager& languages)
 
 int main(int argc, char** argv)
 {
+    // Whatever this process writes is its user's alone, from the first file on.
+    Corvane::PrivateDataFiles::RestrictNewFilesToOwner();
     // Before any thread starts: local times then skip the zone file's look-up.
     Corvane::PinLocalTimeZone();
     // Qt derives the data folder from these names, so they come first.
@@ -75,7 +79,10 @@ int main(int argc, char** argv)
     Player::selectWindowSurfaceFormat();
     Player::selectSceneGraph(useOpenGLES);
 
-    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    // A widget application: where the desktop offers no file dialogs of
+    // its own (a plain window manager, a kiosk session), the file and
+    // folder dialogs fall back to Qt's own instead of not opening.
+    auto app = std::make_unique<QApplication>(argc, argv);
     Corvane::WindowsTestEventFilter eventFilter;
     app->installNativeEventFilter(&eventFilter);
 

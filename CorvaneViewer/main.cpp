@@ -19,6 +19,7 @@
 #include "Settings/QLocalSettings.h"
 #include "SingleInstance.h"
 #include "Utility/PathUtility.h"
+#include "Utility/PrivateDataFiles.h"
 #include "Utility/VersionManager.h"
 #include "ViewerRegistration.h"
 #include "WindowsTestEventFilter.h"
@@ -60,6 +61,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QOperatingSystemVersion>
@@ -198,6 +200,8 @@ std::unique_ptr<Viewer::MultiWindowHandler> startFirstWindow()
 
 int main(int argc, char** argv)
 {
+    // Whatever this process writes is its user's alone, from the first file on.
+    Corvane::PrivateDataFiles::RestrictNewFilesToOwner();
     // Before any thread starts: local times then skip the zone file's look-up.
     Corvane::PinLocalTimeZone();
     CLOG_INFO(Service, "CORVANE VIEWER MAIN STARTS, PID={}", QCoreApplication::applicationPid());
@@ -257,7 +261,10 @@ int main(int argc, char** argv)
 
     QtWebEngine::initialize();
 
-    QGuiApplication app(argc, argv);
+    // A widget application: where the desktop offers no file dialogs of
+    // its own (a plain window manager, a kiosk session), the file and
+    // folder dialogs fall back to Qt's own instead of not opening.
+    QApplication app(argc, argv);
     Corvane::WindowsTestEventFilter eventFilter;
     app.installNativeEventFilter(&eventFilter);
 

@@ -87,6 +87,14 @@ QCoreServiceDatabase::UserGroup QCoreServiceDatabase::GetLoginUserRole() const
     return m_loginUserRole;
 }
 
+bool QCoreServiceDatabase::IsLoginUserAdministrator() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_loginUser.loginID.empty() || m_loginUser.loginID != m_loginUserID)
+        return false;
+    return m_loginUser.userType == 0 || m_loginUser.userType == 1;
+}
+
 UserPermission QCoreServiceDatabase::GetUserPermission() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -92,6 +92,11 @@ public:
     User GetLoginUser() const;
     UserGroup GetLoginUserRole() const;
     UserPermission GetUserPermission() const;
+    // Whether the logged-in user is an administrator (user type 0, the
+    // owner, or 1, a member of an administrators' group). False until the
+    // user's record for the current login id is cached: before any login,
+    // and between a login and the full information that follows it.
+    bool IsLoginUserAdministrator() const;
     // True when the layout is cached and not the login user's own.
     bool IsSharedLayout(const QString& layoutID) const;
     bool IsSharedLayout(const std::string& layoutID) const;

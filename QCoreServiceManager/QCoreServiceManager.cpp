@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 using Corvane::EventBase;
 using Corvane::ResponseBase;
@@ -118,7 +119,7 @@ QCoreServiceManager::QCoreServiceManager(std::shared_ptr<ICoreService> core)
     // The viewer update notice reaches the screens like any core event.
     m_viewerUpdateManager = new QViewerUpdateManager(m_settings, this);
     connect(m_viewerUpdateManager, &QUpdateManager::coreServiceEventTriggered, this,
-            &QCoreServiceManager::coreServiceEventTriggered);
+            [this](QCoreServiceEventPtr event) { Deliver(std::move(event)); });
     m_deviceUpdateManager = new QDeviceUpdateManager(m_settings, this);
 }
 
@@ -180,7 +181,7 @@ void QCoreServiceManager::onSignatureVerified(Corvane::SignatureVerifyEventPtr e
 {
     if (!event || !event->event())
         return;
-    emit coreServiceEventTriggered(QCoreServiceEventPtr::create(event->event()));
+    Deliver(QCoreServiceEventPtr::create(event->event()));
 }
 
 QCoreServiceManager::~QCoreServiceManager()

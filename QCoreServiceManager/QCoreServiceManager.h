@@ -41,7 +41,10 @@ class EmailManager;
 // process-wide core, stamps the login id into every request, and delivers
 // each answer as a QCoreServiceReplyPtr into the thread of the object that
 // asked, through a queued call that is dropped when that object is gone first.
-// Core events reach the screens through coreServiceEventTriggered.
+// Core events reach the screens through coreServiceEventTriggered, which
+// the bridge emits on its own (GUI) thread only, in the order the events
+// came: the screens connect to it there, directly, so an event never waits
+// in a queue for a screen that may go first.
 //
 // Threads: made, used and released on the GUI thread; the core answers and
 // delivers events on its own threads. The bridge has no thread of its own.
@@ -181,6 +184,7 @@ public:
     void deviceGetAllBookmark(std::string deviceId);
 
 signals:
+    // Emitted on the bridge's thread only.
     void coreServiceEventTriggered(QCoreServiceEventPtr event);
 
 private slots:
@@ -207,6 +211,8 @@ private:
                          const std::shared_ptr<Corvane::ResponseBase>& response);
     std::shared_ptr<const CoreEventSettings> EventSettings() const;
     void Emit(std::shared_ptr<Corvane::EventBase> event);
+    // Queues `event` to the bridge, which announces it on its thread.
+    void Deliver(QCoreServiceEventPtr event);
     void FollowUp(const Corvane::EventBase& event);
     void AnnounceRemovedDeviceBookmarks(const std::string& deviceId);
     // `readAt`: the cache's bookmark revision of the device when it was asked.

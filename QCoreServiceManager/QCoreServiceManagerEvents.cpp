@@ -19,7 +19,10 @@
 #include <Requests/DeviceBookmarkRequests.h>
 #include <Responses/DeviceBookmarkResponses.h>
 
+#include <QMetaObject>
+
 #include <cstdint>
+#include <utility>
 
 using Corvane::EventBase;
 using Corvane::LogTag::QServiceManager;
@@ -63,7 +66,7 @@ void QCoreServiceManager::onCoreServiceEvent(const std::shared_ptr<EventBase>& e
     auto wrapper = QCoreServiceEventPtr(new QCoreServiceEvent(event));
     if (!isNotifiable(wrapper))
         return;
-    emit coreServiceEventTriggered(wrapper);
+    Deliver(std::move(wrapper));
     FollowUp(*event);
 }
 
@@ -77,7 +80,20 @@ bool QCoreServiceManager::isNotifiable(const QCoreServiceEventPtr& event) const
 
 void QCoreServiceManager::Emit(std::shared_ptr<EventBase> event)
 {
-    emit coreServiceEventTriggered(QCoreServiceEventPtr(new QCoreServiceEvent(std::move(event))));
+    Deliver(QCoreServiceEventPtr(new QCoreServiceEvent(std::move(event))));
+}
+
+void QCoreServiceManager::Deliver(QCoreServiceEventPtr event)
+{
+    // Every event, from whichever thread, goes through the bridge's own
+    // queue and is announced on the bridge's (GUI) thread, in the order it
+    // was handed over. The screens are connected on that thread, so each
+    // hears it directly and a screen destroyed meanwhile is simply no longer
+    // connected: no queued call ever targets a screen from another thread.
+    // The core's threads call this under the lifeline's lock, so the bridge
+    // cannot go while the call is queued.
+    QMetaObject::invokeMethod(
+        this, [this, event = std::move(event)] { emit coreServiceEventTriggered(event); }, Qt::QueuedConnection);
 }
 
 void QCoreServiceManager::FollowUp(const EventBase& event)

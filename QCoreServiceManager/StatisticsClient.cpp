@@ -207,12 +207,12 @@ void StatisticsClient::networkReplyReadyRead()
     }
 
     const QByteArray bytes = std::exchange(m_received, QByteArray());
-    const QJsonObject answer = QJsonDocument::fromJson(bytes).object();
-    if (answer.contains(QStringLiteral("error"))) {
+    const Answer answer = ReadAnswer(bytes);
+    if (answer.kind == Answer::Kind::Error) {
         report(QStringLiteral("StatisticsClient::networkReplyReadyRead - Error occured! ") + QString::fromUtf8(bytes));
         finishUpload();
-    } else if (answer.contains(QStringLiteral("kind"))) {
-        m_idToken = answer.value(QStringLiteral("idToken")).toString();
+    } else if (answer.kind == Answer::Kind::SignedIn) {
+        m_idToken = answer.idToken;
         report(QStringLiteral("StatisticsClient::networkReplyReadyRead - User signed in successfully"));
         performAuthenticatedDatabaseCall();
     } else {
@@ -232,12 +232,30 @@ void StatisticsClient::performAuthenticatedDatabaseCall()
         finishUpload();
         return;
     }
+    send("PUT", DatabaseCallUrl(database, m_versionPath, m_machineId, m_idToken), m_data);
+}
+
+StatisticsClient::Answer StatisticsClient::ReadAnswer(const QByteArray& bytes)
+{
+    Answer answer;
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    if (object.contains(QStringLiteral("error"))) {
+        answer.kind = Answer::Kind::Error;
+    } else if (object.contains(QStringLiteral("kind"))) {
+        answer.kind = Answer::Kind::SignedIn;
+        answer.idToken = object.value(QStringLiteral("idToken")).toString();
+    }
+    return answer;
+}
+
+QString StatisticsClient::DatabaseCallUrl(QString database, const QString& versionPath, const QString& machineId,
+                                          const QString& idToken)
+{
     if (!database.endsWith(QLatin1Char('/')))
         database += QLatin1Char('/');
-    const QString url = database + QString::fromLatin1(QUrl::toPercentEncoding(m_versionPath)) + QLatin1Char('/')
-        + QString::fromLatin1(QUrl::toPercentEncoding(m_machineId)) + QStringLiteral(".json?auth=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(m_idToken));
-    send("PUT", url, m_data);
+    return database + QString::fromLatin1(QUrl::toPercentEncoding(versionPath)) + QLatin1Char('/')
+        + QString::fromLatin1(QUrl::toPercentEncoding(machineId)) + QStringLiteral(".json?auth=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(idToken));
 }
 
 } // namespace Corvane

@@ -51,6 +51,20 @@ public:
     void setSettings(const StatisticsSettings& settings);
     void setTimeoutMs(int milliseconds) { m_timeoutMs = milliseconds; }
 
+    // What an answer of the identity or database service says: an error
+    // (an "error" member), a sign-in with its token (a "kind" member), or
+    // anything else (the end of the upload).
+    struct Answer
+    {
+        enum class Kind { Error, SignedIn, Other } kind = Kind::Other;
+        QString idToken;
+    };
+    static Answer ReadAnswer(const QByteArray& bytes);
+    // Where the summary goes: <database>/<version>/<machine id>.json?auth=<token>,
+    // every part taken from outside percent-encoded.
+    static QString DatabaseCallUrl(QString database, const QString& versionPath, const QString& machineId,
+                                   const QString& idToken);
+
     QString machineId() const { return m_machineId; }
     QString versionPath() const { return m_versionPath; }
 

@@ -172,7 +172,9 @@ public:
     static bool CopyFile(const QString& source, const QString& target, bool removeSource);
     static bool RemoveDbFile(const QString& folder);
     // The file folder/management.sqlite opens read-only, passes SQLite's
-    // integrity check and carries a schema version this program knows.
+    // integrity check, carries a schema version this program knows, holds
+    // exactly the schema the program makes (no trigger, view or other table)
+    // and at least one administrator (RestoredDatabaseCheck).
     static bool CheckDatabaseFile(const QString& folder);
     // The copy in folder is byte for byte the one RestoreService checked
     // (the digest it left there matches) and has no log files beside it.

@@ -8,8 +8,9 @@
 //   operator had in the chosen folder is touched.
 // - A restore file is accepted only after it uncompressed completely (size
 //   announced within bounds), opens read-only, passes PRAGMA
-//   integrity_check and carries a schema version this program knows. Only
-//   then does the "Restore" folder appear, by renaming the checked folder,
+//   integrity_check, carries a schema version this program knows, holds
+//   exactly the schema the program makes for it and an administrator
+//   (RestoredDatabaseCheck). Only then does the "Restore" folder appear, by renaming the checked folder,
 //   which also holds the SHA-256 of the checked bytes: the next Open takes
 //   the copy without a second integrity check only while its bytes still
 //   match that digest and no log file has joined it; otherwise it checks
@@ -23,6 +24,7 @@
 #include "DatabaseManagerSupport.h"
 #include "DatabaseSnapshot.h"
 #include "ManagementDatabase.h"
+#include "RestoredDatabaseCheck.h"
 #include "ServiceBackupFile.h"
 #include "ServiceTable.h"
 #include "UserGroupTable.h"
@@ -309,7 +311,15 @@ bool DatabaseManager::CheckDatabaseFile(const QString& folder)
         connection.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return ok;
+    if (!ok)
+        return false;
+    // Exactly the schema the program makes, and an administrator.
+    std::string why;
+    if (!RestoredDatabaseCheck::Check(path, {}, &why)) {
+        CLOG_ERROR(DbTag, "Not a management database this program made: {} ({})", path.toStdString(), why);
+        return false;
+    }
+    return true;
 }
 
 bool DatabaseManager::IsUnchangedCheckedCopy(const QString& folder)

@@ -20,8 +20,8 @@ public:
     bool exists() const;
     // The entry's text.
     QString desktopEntry() const;
-    // Writes the entry (mode 0644, as desktop entries are). false when the
-    // write fails.
+    // Writes the entry, owner-only like every file the programs write (the
+    // session reads it as its user). false when the write fails.
     bool create() const;
     // false when there was no entry or it could not be removed.
     bool remove() const;

@@ -3,11 +3,13 @@
 #include "AutoStartEntry.h"
 #include "Locale/LanguageTable.h"
 #include "Log.h"
+#include "Settings/SettingsFileGuard.h"
 #include "Utility/DataSaveProblems.h"
 #include "Utility/PathUtility.h"
 #include "Utility/PrivateDataFiles.h"
 #include "Utility/VersionManager.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -252,10 +255,28 @@ LocalSettingsValues QLocalSettings::defaultValues() const
     return values;
 }
 
+void QLocalSettings::moveAside(const char* operation, const std::string& reason) const
+{
+    // Keep it for a person to look at and go on with defaults.
+    const QString damaged = m_filePath + QStringLiteral(".damaged");
+    QFile::remove(damaged);
+    const bool moved = QFile::rename(m_filePath, damaged);
+    CLOG_ERROR(None, "QLocalSettings::{} the settings file {} is damaged ({}); {} {}", operation,
+               m_filePath.toStdString(), reason, moved ? "moved it to" : "could not move it to", damaged.toStdString());
+}
+
 bool QLocalSettings::access(const char* operation, Access mode,
                             const std::function<void(QSettings&)>& body) const
 {
     registerSettingsTypes();
+    // Qt deserialises every stored value of a group it reads, of whatever
+    // type the file names; only the list type registered above is safe.
+    static const SettingsFileGuard guard({QByteArrayLiteral("QList<QStringList>")});
+    const QString unsafe = guard.fileProblem(m_filePath);
+    if (!unsafe.isEmpty()) {
+        moveAside(operation, unsafe.toStdString());
+        return false;
+    }
     if (mode == Access::Write)
         MakeOwnerOnly(m_filePath);
     try {
@@ -277,13 +298,8 @@ bool QLocalSettings::access(const char* operation, Access mode,
         return true;
     } catch (const std::bad_alloc&) {
         // Qt parses a whole group at a time, so the group (and every save)
-        // stays unusable while the file is in place. Keep it for a person
-        // to look at and go on with defaults.
-        const QString damaged = m_filePath + QStringLiteral(".damaged");
-        QFile::remove(damaged);
-        const bool moved = QFile::rename(m_filePath, damaged);
-        CLOG_ERROR(None, "QLocalSettings::{} the settings file {} is damaged; {} {}", operation,
-                   m_filePath.toStdString(), moved ? "moved it to" : "could not move it to", damaged.toStdString());
+        // stays unusable while the file is in place.
+        moveAside(operation, "reading it exhausted the memory");
         return false;
     }
 }
@@ -349,8 +365,12 @@ void QLocalSettings::loadSetting()
     // Read what could be read; the screens say that the rest was lost. A
     // file with content but none of the keys is as damaged as one Qt calls
     // malformed (Qt skips lines it cannot read without a word).
-    const bool unreadable = !anyKnownKey && QFileInfo(m_filePath).size() > 0;
+    const QFileInfo file(m_filePath);
+    const bool unreadable = !anyKnownKey && file.size() > 0;
     m_loadFoundDamage = !read || formatError || unreadable;
+    // Nothing but a failed write leaves the file empty; it is said as well,
+    // for the agreement screens it brings back.
+    m_loadFoundEmptyFile = read && file.exists() && file.size() == 0;
     m_damagedCopyPath = !read && QFile::exists(m_filePath + QStringLiteral(".damaged"))
                             ? m_filePath + QStringLiteral(".damaged")
                             : QString();

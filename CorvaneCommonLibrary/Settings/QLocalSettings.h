@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Corvane {
 
@@ -140,6 +141,9 @@ public:
     // the damaged file was kept when it had to be moved aside (else empty).
     bool loadFoundDamage() const { return m_loadFoundDamage; }
     QString damagedCopyPath() const { return m_damagedCopyPath; }
+    // Whether the last load found the file there but empty (the defaults
+    // then apply as well).
+    bool loadFoundEmptyFile() const { return m_loadFoundEmptyFile; }
 
     // Whether the file holds "CollectingAgreed" at all, that is whether the
     // consent question was ever answered.
@@ -230,9 +234,14 @@ signals:
 private:
     enum class Access { Read, Write };
     // Runs body on a settings object of its own. Writes keep the file
-    // owner-only. A file Qt cannot parse without running out of memory (a
-    // damaged container count) is moved aside and the operation skipped.
+    // owner-only. A file holding a stored value of a type the settings never
+    // store (SettingsFileGuard), or one Qt cannot parse without running out
+    // of memory (a damaged container count), is moved aside and the
+    // operation skipped.
     bool access(const char* operation, Access mode, const std::function<void(QSettings&)>& body) const;
+    // Renames the file to "<file>.damaged" (replacing an older copy) and
+    // logs why.
+    void moveAside(const char* operation, const std::string& reason) const;
     void loadWindow(WindowGroup group, const QString& loginId, QStringList& out) const;
     void loadWindow(WindowGroup group, const QString& loginId, QList<QStringList>& out) const;
     void saveWindow(WindowGroup group, const QString& loginId, const QStringList& list);
@@ -254,6 +263,7 @@ private:
     mutable std::unique_ptr<AesCipher> m_cipher;
     mutable bool m_cipherTried = false;
     bool m_loadFoundDamage = false;
+    bool m_loadFoundEmptyFile = false;
     QString m_damagedCopyPath;
     mutable bool m_cipherKeyed = false;
 };

@@ -1,16 +1,22 @@
 #include "SmtpClient.h"
 
 #include <QSysInfo>
+#include <QtGlobal>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -46,6 +52,31 @@ std::string HeloName()
 long CeilSeconds(std::chrono::milliseconds ms)
 {
     return std::max<long>(1, static_cast<long>((ms.count() + 999) / 1000));
+}
+
+// The failure of a transfer that ended with `code` in a step other than
+// the login's refusal or the TLS handshake, which the steps tell apart.
+SmtpClient::Failure TransferFailure(CURLcode code, SmtpClient::Failure otherwise)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return SmtpClient::Failure::Unreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+        return SmtpClient::Failure::TimedOut;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return SmtpClient::Failure::CertificateNotTrusted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+        return SmtpClient::Failure::TlsFailed;
+    case CURLE_LOGIN_DENIED:
+        return SmtpClient::Failure::LoginRefused;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return SmtpClient::Failure::Aborted;
+    default:
+        return otherwise;
+    }
 }
 
 struct SlistDeleter
@@ -89,14 +120,63 @@ struct SmtpClient::Impl
     QByteArray upload;
     qsizetype uploaded = 0;
     QString lastError;
+    Failure failure = Failure::None;
 
     ~Impl() { close(); }
 
-    bool fail(const std::string& text)
+    bool fail(Failure why, const std::string& text)
     {
+        failure = aborted ? Failure::Aborted : why;
         lastError = QString::fromStdString(text);
         close();
         return false;
+    }
+
+    // Whether the server greets in clear text ("220 ..."): what a plain
+    // SMTP relay or a STARTTLS port does where TLS from the first byte was
+    // asked for. Only the greeting is read; nothing is sent.
+    bool greetsInClearText()
+    {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const std::string portText = std::to_string(port);
+        if (getaddrinfo(host.c_str(), portText.c_str(), &hints, &found) != 0 || !found)
+            return false;
+        bool clearText = false;
+        // The greeting that broke the handshake came at once; a TLS server
+        // says nothing first, so the wait stays short.
+        const int timeoutMs = static_cast<int>(std::min<long long>((connectTimeout + ioTimeout).count(), 3000));
+        for (addrinfo* at = found; at && !clearText && !aborted; at = at->ai_next) {
+            const int fd = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, at->ai_protocol);
+            if (fd < 0)
+                continue;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                sockets.insert(fd);
+            }
+            pollfd watched{fd, POLLOUT, 0};
+            const bool connecting = ::connect(fd, at->ai_addr, at->ai_addrlen) == 0 || errno == EINPROGRESS;
+            if (connecting && ::poll(&watched, 1, timeoutMs) == 1 && (watched.revents & POLLOUT)) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+                    watched = {fd, POLLIN, 0};
+                    char greeting[4] = {};
+                    if (::poll(&watched, 1, timeoutMs) == 1 && ::recv(fd, greeting, sizeof greeting, MSG_PEEK) == 4)
+                        clearText = greeting[0] >= '2' && greeting[0] <= '5' && greeting[1] >= '0' && greeting[1] <= '9'
+                                    && greeting[2] >= '0' && greeting[2] <= '9'
+                                    && (greeting[3] == ' ' || greeting[3] == '-');
+                }
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                sockets.erase(fd);
+            }
+            ::close(fd);
+        }
+        freeaddrinfo(found);
+        return clearText;
     }
 
     // Closes every connection (a cached one says QUIT first, bounded by the
@@ -208,11 +288,11 @@ struct SmtpClient::Impl
     bool setUp()
     {
         if (!CurlReady())
-            return fail("cannot initialise libcurl");
+            return fail(Failure::Other, "cannot initialise libcurl");
         std::string error;
         const std::string address = url(error);
         if (!error.empty())
-            return fail(error);
+            return fail(Failure::InvalidAddress, error);
         easy = curl_easy_init();
         CURLM* newMulti = curl_multi_init();
         {
@@ -220,7 +300,7 @@ struct SmtpClient::Impl
             multi = newMulti;
         }
         if (!easy || !multi)
-            return fail("cannot initialise libcurl");
+            return fail(Failure::Other, "cannot initialise libcurl");
         curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
 
         CURL* e = easy;
@@ -328,17 +408,24 @@ bool SmtpClient::connectToHost()
     Impl& d = *m_impl;
     d.close();
     d.lastError.clear();
+    d.failure = Failure::None;
     if (d.aborted)
-        return d.fail("aborted");
+        return d.fail(Failure::Aborted, "aborted");
     if (d.host.empty() || d.port <= 0 || d.port > 65535)
-        return d.fail("invalid server address or port");
+        return d.fail(Failure::InvalidAddress, "invalid server address or port");
     if (!d.setUp())
         return false;
     d.setCredentials(false);
     curl_easy_setopt(d.easy, CURLOPT_CUSTOMREQUEST, "NOOP");
     const CURLcode result = d.perform();
-    if (result != CURLE_OK)
-        return d.fail("cannot connect to " + d.where() + ": " + d.describe(result));
+    if (result != CURLE_OK) {
+        Failure why = TransferFailure(result, Failure::Other);
+        // A handshake that fails at once against a server greeting in clear
+        // text: a plain relay or a STARTTLS port.
+        if (result == CURLE_SSL_CONNECT_ERROR && d.type == SslConnection && !d.aborted && d.greetsInClearText())
+            why = Failure::ClearTextServer;
+        return d.fail(why, "cannot connect to " + d.where() + ": " + d.describe(result));
+    }
     d.connected = true;
     return true;
 }
@@ -347,15 +434,16 @@ bool SmtpClient::login()
 {
     Impl& d = *m_impl;
     if (!d.connected)
-        return d.fail("not connected");
+        return d.fail(Failure::Other, "not connected");
     d.setCredentials(true);
     curl_easy_setopt(d.easy, CURLOPT_CUSTOMREQUEST, "NOOP");
     const CURLcode result = d.perform();
     if (result != CURLE_OK)
-        return d.fail("login to " + d.where() + " failed: " + d.describe(result));
+        return d.fail(TransferFailure(result, Failure::LoginRefused),
+                      "login to " + d.where() + " failed: " + d.describe(result));
     // libcurl skips AUTH when the server offers none; that is no login.
     if (!d.authSent)
-        return d.fail("server offers no login (AUTH)");
+        return d.fail(Failure::NoLoginOffered, "server offers no login (AUTH)");
     d.loggedIn = true;
     return true;
 }
@@ -364,19 +452,19 @@ bool SmtpClient::sendMail(const MimeMessage& message)
 {
     Impl& d = *m_impl;
     if (!d.connected)
-        return d.fail("not connected");
+        return d.fail(Failure::Other, "not connected");
     const std::vector<EmailAddress> recipients = message.getAllRecipients();
     if (!message.getSender().isValid())
-        return d.fail("invalid sender address");
+        return d.fail(Failure::MailRefused, "invalid sender address");
     if (recipients.empty())
-        return d.fail("no recipient");
+        return d.fail(Failure::MailRefused, "no recipient");
     Slist rcpt;
     for (const EmailAddress& recipient : recipients) {
         if (!recipient.isValid())
-            return d.fail("invalid recipient address");
+            return d.fail(Failure::MailRefused, "invalid recipient address");
         curl_slist* grown = curl_slist_append(rcpt.get(), ("<" + recipient.getAddress().toStdString() + ">").c_str());
         if (!grown)
-            return d.fail("out of memory");
+            return d.fail(Failure::Other, "out of memory");
         rcpt.release();
         rcpt.reset(grown);
     }
@@ -400,7 +488,8 @@ bool SmtpClient::sendMail(const MimeMessage& message)
     curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
     d.upload.clear();
     if (result != CURLE_OK)
-        return d.fail("sending to " + d.where() + " failed: " + d.describe(result));
+        return d.fail(TransferFailure(result, Failure::MailRefused),
+                      "sending to " + d.where() + " failed: " + d.describe(result));
     return true;
 }
 
@@ -417,6 +506,65 @@ void SmtpClient::abort()
 }
 
 QString SmtpClient::lastError() const { return m_impl->lastError; }
+
+SmtpClient::Failure SmtpClient::failure() const { return m_impl->failure; }
+
+namespace {
+
+struct FailureEntry
+{
+    SmtpClient::Failure failure;
+    const char* name;
+    const char* text;
+};
+
+const FailureEntry kFailures[] = {
+    {SmtpClient::Failure::None, "None", ""},
+    {SmtpClient::Failure::InvalidAddress, "InvalidAddress",
+     QT_TRANSLATE_NOOP("CorvaneLinguist", "The server address or port is not valid.")},
+    {SmtpClient::Failure::Unreachable, "Unreachable",
+     QT_TRANSLATE_NOOP("CorvaneLinguist", "The server cannot be reached at this address and port.")},
+    {SmtpClient::Failure::TimedOut, "TimedOut",
+     QT_TRANSLATE_NOOP("CorvaneLinguist", "The server did not answer in time.")},
+    {SmtpClient::Failure::ClearTextServer, "ClearTextServer",
+     QT_TRANSLATE_NOOP("CorvaneLinguist", "The server answers without encryption (a plain SMTP relay or a STARTTLS "
+                                          "port): the server must use TLS from the start (SMTPS).")},
+    {SmtpClient::Failure::CertificateNotTrusted, "CertificateNotTrusted",
+     QT_TRANSLATE_NOOP("CorvaneLinguist", "The server's certificate is not trusted: its authority must be in the "
+                                          "system's or in the program's trusted CA file.")},
+    {SmtpClient::Failure::TlsFailed, "TlsFailed",
+     QT_TRANSLATE_NOOP("CorvaneLinguist", "The encrypted connection to the server failed.")},
+    {SmtpClient::Failure::LoginRefused, "LoginRefused",
+     QT_TRANSLATE_NOOP("CorvaneLinguist", "The server refused the ID or the password.")},
+    {SmtpClient::Failure::NoLoginOffered, "NoLoginOffered",
+     QT_TRANSLATE_NOOP("CorvaneLinguist", "The server offers no login.")},
+    {SmtpClient::Failure::MailRefused, "MailRefused",
+     QT_TRANSLATE_NOOP("CorvaneLinguist", "The server refused the sender, the recipient or the message.")},
+    {SmtpClient::Failure::Aborted, "Aborted", QT_TRANSLATE_NOOP("CorvaneLinguist", "The sending was stopped.")},
+    {SmtpClient::Failure::Other, "Other", QT_TRANSLATE_NOOP("CorvaneLinguist", "The server could not be used.")},
+};
+
+const FailureEntry& EntryOf(SmtpClient::Failure failure)
+{
+    for (const FailureEntry& entry : kFailures)
+        if (entry.failure == failure)
+            return entry;
+    return kFailures[std::size(kFailures) - 1];
+}
+
+} // namespace
+
+const char* SmtpClient::failureText(Failure failure) { return EntryOf(failure).text; }
+
+const char* SmtpClient::failureName(Failure failure) { return EntryOf(failure).name; }
+
+SmtpClient::Failure SmtpClient::failureFromName(const std::string& name)
+{
+    for (const FailureEntry& entry : kFailures)
+        if (name == entry.name)
+            return entry.failure;
+    return Failure::Other;
+}
 
 bool SmtpClient::isEncrypted() const { return m_impl->connected && m_impl->type != TcpConnection; }
 

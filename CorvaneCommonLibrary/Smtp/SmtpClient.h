@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace Corvane {
 
@@ -51,8 +52,34 @@ public:
     // Ends a blocking connect, read or write from another thread.
     void abort();
 
+    // Why the last step failed, as the operator is told (None after a
+    // success).
+    enum class Failure {
+        None = 0,
+        InvalidAddress,        // no server name, or a port outside 1 to 65535
+        Unreachable,           // no such host, or nothing listens there
+        TimedOut,              // the server did not answer in time
+        ClearTextServer,       // TLS from the start was asked, the server greets in clear text
+        CertificateNotTrusted, // its certificate chain or its name does not verify
+        TlsFailed,             // any other TLS failure
+        LoginRefused,          // the server refused the account
+        NoLoginOffered,        // the server offers no AUTH
+        MailRefused,           // sender, recipient or message refused
+        Aborted,
+        Other,
+    };
+
     QString lastError() const;
+    Failure failure() const;
     bool isEncrypted() const;
+
+    // The operator's text of a failure: English, to be translated in the
+    // context "CorvaneLinguist".
+    static const char* failureText(Failure failure);
+    // Its stable name, as logs keep it ("ClearTextServer"), and back;
+    // an unknown name is Other.
+    static const char* failureName(Failure failure);
+    static Failure failureFromName(const std::string& name);
 
 private:
     struct Impl;

@@ -1,6 +1,6 @@
 #include "CorvaneChecker.h"
 
-#include <boost/asio/ip/address.hpp>
+#include "AddressInput.h"
 
 namespace Corvane {
 
@@ -17,9 +17,8 @@ CorvaneChecker::CorvaneChecker(QObject* parent)
 
 bool CorvaneChecker::isValidIpAddress(const std::string& address) const
 {
-    boost::system::error_code error;
-    boost::asio::ip::make_address(address, error);
-    return !error;
+    const QString text = QString::fromStdString(address);
+    return AddressInput::IsIPv4(text) || AddressInput::IsIPv6(text);
 }
 
 bool CorvaneChecker::isAsciiText(const QString& text) const

@@ -18,6 +18,11 @@ constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 
 } // namespace
 
+void RestrictNewFilesToOwner()
+{
+    ::umask(077);
+}
+
 bool MakeFolder(const QString& folder)
 {
     if (folder.isEmpty())

@@ -17,6 +17,13 @@ namespace Corvane::PrivateDataFiles {
 inline constexpr unsigned FolderMode = 0700;
 inline constexpr unsigned FileMode = 0600;
 
+// From this call on, every file and folder the process creates anywhere
+// (Qt's and the platform's own settings and caches under the home folder
+// included) is its user's alone: the process's file-creation mask takes
+// group and others' access away. Both programs call it first in main,
+// before any thread or file exists.
+void RestrictNewFilesToOwner();
+
 // Creates the folder and its missing parents, each 0700. An existing folder
 // is left as it is. True when the folder exists afterwards.
 bool MakeFolder(const QString& folder);

@@ -1,9 +1,12 @@
 #include "Export/ExportMediaItem.h"
 
+#include "Export/ExportFolder.h"
 #include "MediaControl/ExportMediaControl.h"
 
 #include <Log.h>
 #include <StorageInfo/StorageInfo.h>
+
+#include <QString>
 
 #include <utility>
 
@@ -30,6 +33,17 @@ void ExportMediaItem::start()
 {
     if (m_control || m_ended)
         return;
+    // A folder that is not there yet is made (a fresh installation's
+    // default); one that cannot be made or written fails the job by name.
+    QString reason;
+    if (!ExportFolder::Prepare(m_param.fileDir, &reason)) {
+        CLOG_ERROR(kExportMediaItemTag, "ExportMediaItem::start(), deviceId={} channelId={}: the export folder {} cannot be written: {}",
+                   m_param.deviceId.toStdString(), m_param.channelId.toStdString(), m_param.fileDir.toStdString(),
+                   reason.toStdString());
+        m_ended = true;
+        emit endExport(this, true);
+        return;
+    }
     const std::int64_t free = m_freeSpace(m_param.fileDir);
     if (free < ExportMediaControl::kMinFreeMbytes) {
         CLOG_ERROR(kExportMediaItemTag, "ExportMediaItem::start(), deviceId={} channelId={}: {} MB free in the export folder",

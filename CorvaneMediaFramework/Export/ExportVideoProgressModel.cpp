@@ -28,6 +28,14 @@ ExportVideoProgressModel::ExportVideoProgressModel(FileWriteManager& manager, st
             &ExportVideoProgressModel::onExportMediaItemAdded, Qt::QueuedConnection);
     connect(&m_manager, &FileWriteManager::endExportAll, this, &ExportVideoProgressModel::onEndExportAll,
             Qt::QueuedConnection);
+    connect(&m_manager, &FileWriteManager::playerCopyFailed, this, &ExportVideoProgressModel::onPlayerCopyFailed,
+            Qt::QueuedConnection);
+}
+
+void ExportVideoProgressModel::onPlayerCopyFailed(const QString& folder, const QString& reason)
+{
+    m_playerCopyProblem = folder + QStringLiteral(": ") + reason;
+    emit playerCopyProblemChanged();
 }
 
 ExportVideoProgressModel::~ExportVideoProgressModel()
@@ -132,6 +140,10 @@ void ExportVideoProgressModel::removeRow(int row)
 
 void ExportVideoProgressModel::clearFinishedItem()
 {
+    if (!m_playerCopyProblem.isEmpty()) {
+        m_playerCopyProblem.clear();
+        emit playerCopyProblemChanged();
+    }
     QMutexLocker lock(&m_mutex);
     for (int row = 0; row < m_rows.size();) {
         if (m_rows.at(row)->isActive())

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -25,6 +26,9 @@ class ExportVideoProgressModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(bool exportFinished READ exportFinished NOTIFY exportFinishedChanged)
+    // The last folder the stand-alone player could not be copied into and
+    // why ("folder: reason"); empty when none, cleared with the finished rows.
+    Q_PROPERTY(QString playerCopyProblem READ playerCopyProblem NOTIFY playerCopyProblemChanged)
 
 public:
     enum Roles { NameRole = 256, ProgressRole = 257, IsFailedRole = 258, IsCanceledRole = 259 };
@@ -39,6 +43,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     bool exportFinished() const { return m_exportFinished; }
+    QString playerCopyProblem() const { return m_playerCopyProblem; }
 
     Q_INVOKABLE void clearFinishedItem();
     Q_INVOKABLE void stopExportItem(int index);
@@ -51,12 +56,14 @@ public:
 
 signals:
     void exportFinishedChanged();
+    void playerCopyProblemChanged();
 
 private slots:
     void onExportMediaItemAdded(Corvane::Media::ExportMediaItem* item);
     void onProgressChanged(Corvane::Media::ExportProgressItem* item);
     void onFailedChanged(Corvane::Media::ExportProgressItem* item);
     void onEndExportAll();
+    void onPlayerCopyFailed(const QString& folder, const QString& reason);
 
 private:
     void changed(ExportProgressItem* item, int role);
@@ -67,6 +74,7 @@ private:
     mutable QRecursiveMutex m_mutex;
     QList<ExportProgressItem*> m_rows;
     bool m_exportFinished = false;
+    QString m_playerCopyProblem;
 };
 
 } // namespace Corvane::Media

@@ -4,12 +4,16 @@
 #include "Player/CorvaneMediaPlayer.h"
 
 #include <Log.h>
+#include <SignatureVerifier/SigningCertificate.h>
 #include <ThreadPool.h>
+#include <Utility/ReplacingFileWriter.h>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -19,6 +23,8 @@
 #include <QSaveFile>
 
 #include <chrono>
+#include <cstddef>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -27,6 +33,8 @@ namespace Corvane::Media {
 namespace {
 constexpr const char* kFileWriteManagerTag = "[FileWriteManager] ";
 constexpr qint64 kCopyBlock = 102400;
+// A DER certificate is a few kilobytes; nothing larger is copied.
+constexpr qint64 kMaxCertificateBytes = 64 * 1024;
 } // namespace
 
 struct FileWriteManager::Workers
@@ -99,6 +107,12 @@ void FileWriteManager::setPlayerSourceFolder(const QString& folder)
 {
     QMutexLocker lock(&m_mutex);
     m_playerSourceFolder = folder;
+}
+
+void FileWriteManager::setCertificateSource(const QString& cerPath)
+{
+    QMutexLocker lock(&m_mutex);
+    m_certificateSource = cerPath;
 }
 
 void FileWriteManager::setItemSetup(std::function<void(ExportMediaItem&)> setup) { m_itemSetup = std::move(setup); }
@@ -250,6 +264,7 @@ void FileWriteManager::copyCorvanePlayer(const QString& folder)
     QFile from(source);
     if (!from.open(QIODevice::ReadOnly)) {
         CLOG_ERROR(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() From file open error. {}", source.toStdString());
+        reportCopyFailure(folder, QStringLiteral("the player was not found at %1 (%2)").arg(source, from.errorString()));
         return;
     }
     // Written under a temporary name and renamed over any earlier copy
@@ -257,39 +272,79 @@ void FileWriteManager::copyCorvanePlayer(const QString& folder)
     QSaveFile to(target);
     if (!to.open(QIODevice::WriteOnly)) {
         CLOG_ERROR(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() To file open error. {}", target.toStdString());
+        reportCopyFailure(folder, to.errorString());
         return;
     }
     QByteArray block;
-    bool failed = false;
+    QString failure;
     while (!from.atEnd()) {
         block = from.read(kCopyBlock);
         if (block.isEmpty() && from.error() != QFileDevice::NoError) {
-            failed = true;
+            failure = from.errorString();
             break;
         }
         if (to.write(block) != block.size()) {
             CLOG_ERROR(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() To file Write error");
-            failed = true;
+            failure = to.errorString();
             break;
         }
         // Leaves the disk to the exports still writing.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (failed) {
+    if (!failure.isEmpty()) {
         to.cancelWriting();
         to.commit();
+        reportCopyFailure(folder, failure);
         return;
     }
     if (!to.commit()) {
         CLOG_ERROR(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() To file Write error");
+        reportCopyFailure(folder, to.errorString());
         return;
     }
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                       | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                       | QFileDevice::ExeOther);
+    copyTrustedCertificate(folder);
     ++m_playerCopies;
     CLOG_DEBUG(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() copy finished. from:{} to:{}", source.toStdString(),
                target.toStdString());
+}
+
+void FileWriteManager::copyTrustedCertificate(const QString& folder)
+{
+    QString certificate;
+    {
+        QMutexLocker lock(&m_mutex);
+        certificate = m_certificateSource;
+    }
+    if (certificate.isEmpty())
+        certificate = SigningCertificate::DefaultLocation().cerPath;
+    QFile from(certificate);
+    // No signed export yet: nothing to trust, and nothing to say.
+    if (!from.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray der = from.read(kMaxCertificateBytes);
+    // The player trusts the public certificate beside its program file.
+    const QString target = folder + QLatin1Char('/') + QLatin1String(SigningCertificate::CerName);
+    QString reason;
+    if (!QDir().mkpath(QFileInfo(target).path())) {
+        reason = QStringLiteral("the folder %1 cannot be made").arg(QFileInfo(target).path());
+    } else {
+        std::string error;
+        if (ReplacingFileWriter::Write(QFile::encodeName(target).toStdString(), der.constData(),
+                                       static_cast<std::size_t>(der.size()), &error))
+            return;
+        reason = QString::fromStdString(error);
+    }
+    CLOG_ERROR(kFileWriteManagerTag, "FileWriteManager::copyCorvanePlayer() certificate copy error. {}: {}",
+               target.toStdString(), reason.toStdString());
+    reportCopyFailure(folder, reason);
+}
+
+void FileWriteManager::reportCopyFailure(const QString& folder, const QString& reason)
+{
+    emit playerCopyFailed(folder, reason);
 }
 
 } // namespace Corvane::Media

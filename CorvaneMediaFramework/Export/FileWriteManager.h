@@ -26,7 +26,10 @@ class ExportMediaItem;
 // Runs the program's export jobs: at most 16 at once and one per device,
 // the rest waiting in arrival order (a job whose device is busy lets later
 // jobs of other devices pass). After the last job into a folder has gone,
-// the stand-alone player is copied there so the files play on any computer.
+// the stand-alone player is copied there so the files play on any computer,
+// with the installation's public certificate in "Cert" beside it (once a
+// signed export has made one), so the copy can tell its signed files apart.
+// A copy that fails is announced (playerCopyFailed), not only logged.
 //
 // Jobs and the manager's slots live in the GUI thread; player copies run one
 // at a time on the manager's own workers and read the job lists under the
@@ -59,6 +62,9 @@ public:
     std::shared_ptr<IMediaCoreLink> coreLink() const;
     // Where the player is copied from (the program's folder by default).
     void setPlayerSourceFolder(const QString& folder);
+    // The public certificate copied beside the player (the installation's,
+    // SigningCertificate::DefaultLocation, by default).
+    void setCertificateSource(const QString& cerPath);
     // Called for every new job before it starts (tests shorten its periods).
     void setItemSetup(std::function<void(ExportMediaItem&)> setup);
 
@@ -78,6 +84,9 @@ signals:
     void exportMediaItemAdded(Corvane::Media::ExportMediaItem* item);
     void endExportAll();
     void endExport(QString fileDir);
+    // The player (or its certificate) could not be copied into `folder`;
+    // emitted on the manager's worker.
+    void playerCopyFailed(QString folder, QString reason);
 
 private slots:
     void onEndExport(Corvane::Media::ExportMediaItem* item, bool isFailed);
@@ -88,6 +97,8 @@ private:
     bool holdsLocked(const ExportMediaItem* item) const;
     void queueCopyLocked(const QString& folder);
     void copyCorvanePlayer(const QString& folder);
+    void copyTrustedCertificate(const QString& folder);
+    void reportCopyFailure(const QString& folder, const QString& reason);
 
     mutable QRecursiveMutex m_mutex;
     std::map<QByteArray, ExportMediaItem*> m_running;
@@ -95,6 +106,7 @@ private:
     std::shared_ptr<IMediaCoreLink> m_link;
     std::function<void(ExportMediaItem&)> m_itemSetup;
     QString m_playerSourceFolder;
+    QString m_certificateSource;
     std::atomic<int> m_playerCopies{0};
     // Copies asked for and not yet run, per folder.
     std::map<QString, int> m_pendingCopies;

@@ -254,6 +254,8 @@ void MaskingTranscoder::loopTask()
         const auto video = std::static_pointer_cast<VideoSourceFrame>(frame);
         if (!decodeVideoFrame(video))
             return;
+        if (m_picture->timestamp < startTime)
+            return; // decoded for the pictures that follow, not written
         std::shared_ptr<VideoSourceFrame> encoded;
         if (m_encoder->encode(m_picture, encoded) && encoded) {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -273,6 +275,8 @@ void MaskingTranscoder::loopTask()
             return;
         }
     } else if (type == static_cast<int>(MediaType::Audio)) {
+        if (frame->timestampMsec < startTime)
+            return;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_writer)
             m_writer->write(frame);
@@ -401,7 +405,7 @@ void MaskingTranscoder::onReaderOpenResult(MediaControlBase::Error error)
             return;
         if (error == MediaControlBase::NoError) {
             m_passwordTimer.stop();
-            m_reader->seek(m_startTime, static_cast<uint8_t>(m_seekSerial));
+            m_reader->seek(m_startTime - kSeekLeadMsec, static_cast<uint8_t>(m_seekSerial));
             m_opened = true;
             m_idleCount = 0;
             m_failureCount = 0;

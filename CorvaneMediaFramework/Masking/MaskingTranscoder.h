@@ -51,6 +51,11 @@ public:
     enum SourceKind { ExportContainer = 0, LegacyBackup = 1 };
 
     static constexpr qint64 kStopTimeMarginMsec = 1000;
+    // The reader starts at the first key frame at or after the time it is
+    // sent to: it is sent this far before the range's start, so that the
+    // picture at the start can be decoded. What lies before the start is
+    // decoded (the decoder needs it) but not written.
+    static constexpr qint64 kSeekLeadMsec = 10000;
     static constexpr int kIdlePassesToEnd = 64;
     static constexpr int kEncodeFailuresToEnd = 31;
     static constexpr std::chrono::milliseconds kDefaultPasswordTimeout{3000};

@@ -296,16 +296,21 @@ void CoreServiceMediaControl::onOpenReply(const Device::DeviceMediaOpenRequest& 
     default:
         break;
     }
-    const int requestType = m_requestStreamType;
     m_frameSource->setStatus(status);
     close();
     emit openResult(error);
-    if ((code == 3 || code == 5 || code == 28) && IsLiveRequest(requestType))
+    // The device did not answer, or updates its firmware: a live stream and a
+    // recorded one alike are opened again once it can answer (a recorded one
+    // at the position it had).
+    if (code == 3 || code == 5 || code == 28) {
+        m_dropped = true;
         startReopenTimer(true, false);
+    }
 }
 
 void CoreServiceMediaControl::close()
 {
+    m_dropped = false;
     if (!m_isClosed) {
         m_isClosed = true;
         m_frameSource->close();
@@ -378,6 +383,12 @@ void CoreServiceMediaControl::seek(qlonglong playbackTimeMsec)
         return;
     CLOG_DEBUG(kCoreServiceMediaControlTag, "seek(), deviceUUID={}, channelID={}", m_deviceID, m_channelID);
     m_lastPlaybackTimeMsec = playbackTimeMsec;
+    if (m_isClosed && m_dropped && !isLiveParam()) {
+        // No session to tell while the device is away: the reopen starts
+        // at the time asked for.
+        m_lastFrameTimeMsec = playbackTimeMsec;
+        return;
+    }
     int controlType = m_isPlay;
     float speed = m_speed;
     // A seek while paused shows the picture at the new time without moving
@@ -520,6 +531,7 @@ void CoreServiceMediaControl::onCoreServiceEventTriggered(const std::shared_ptr<
             close();
             CLOG_DEBUG(kCoreServiceMediaControlTag, "onMediaDisconnected(), CLOSE deviceID={}, channeID={}", m_deviceID, m_channelID);
             m_frameSource->setStatus(FrameSourceBase::Failed_MediaDisconnected);
+            m_dropped = true;
             startReopenTimer(true, false);
         }
         break;
@@ -543,12 +555,6 @@ void CoreServiceMediaControl::onCoreServiceEventTriggered(const std::shared_ptr<
 
 void CoreServiceMediaControl::onChannelStatusChanged()
 {
-    if (!isLiveParam()) {
-        CLOG_INFO(kCoreServiceMediaControlTag, "video channel status changed, but playback will be continued. deviceID={}, channeID={}, "
-                        "mediaID={}",
-                  m_deviceID, m_channelID, m_mediaID);
-        return;
-    }
     Core::ChannelStatus status;
     if (!m_link || !m_link->FindChannelStatus(m_deviceID, m_channelID, status)) {
         CLOG_ERROR(kCoreServiceMediaControlTag, "onChannelStatusChanged(), cannot find status of deviceID={}, channelID={}, mediaID={}",
@@ -556,9 +562,21 @@ void CoreServiceMediaControl::onChannelStatusChanged()
         return;
     }
     const bool good = IsGoodStatus(status.status);
+    m_channelStatus = status;
+    if (!isLiveParam()) {
+        // The recording stays on the recorder whatever its camera does: an
+        // open playback goes on. A session the device dropped (or could not
+        // open) waits for the channel to come back, and then opens again at
+        // the position it had; the status is kept for the reopen timer.
+        CLOG_INFO(kCoreServiceMediaControlTag, "video channel status changed, but playback will be continued. deviceID={}, channeID={}, "
+                        "mediaID={}, good={}, waitingForReopen={}",
+                  m_deviceID, m_channelID, m_mediaID, good, m_dropped);
+        if (good && m_dropped && m_isClosed && !m_isSleep)
+            startReopenTimer(true, true);
+        return;
+    }
     CLOG_INFO(kCoreServiceMediaControlTag, "video channel status changed, deviceID={}, channeID={}, mediaID={}, good={}", m_deviceID,
               m_channelID, m_mediaID, good);
-    m_channelStatus = status;
     if (!good) {
         if (!m_isClosed) {
             close();
@@ -641,9 +659,7 @@ void CoreServiceMediaControl::onDisconnectedReopenTimerExpired()
         return;
     CLOG_DEBUG(kCoreServiceMediaControlTag, "onDisconnectedReopenTimerExpired(), start reopen(), deviceId={}, channelId={}, mediaId={}",
                m_deviceID, m_channelID, m_mediaID);
-    close();
-    resumeRecordedAt(true);
-    open();
+    reopen(true);
 }
 
 void CoreServiceMediaControl::onVideoLossTriggered()

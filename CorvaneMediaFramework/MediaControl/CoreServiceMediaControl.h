@@ -134,6 +134,9 @@ private:
     Core::ChannelStatus m_channelStatus;
     std::atomic<bool> m_isClosed{true};
     std::atomic<bool> m_isSleep{false};
+    // The device ended the session (a drop, a failed open) rather than the
+    // player: it is opened again once the channel is back. Cleared by close.
+    bool m_dropped = false;
 
     // Shared with the frame method: the session whose frames are accepted
     // (empty while closed), the cseq pair and the parameter stream type

@@ -2,6 +2,7 @@
 
 #include "CorvaneMediaParam.h"
 #include "Export/ExportFileName.h"
+#include "Export/ExportFolder.h"
 #include "Export/FileWriteManager.h"
 #include "Player/CorvaneMediaPlayer.h"
 #include "SendToDevice.h"
@@ -203,6 +204,16 @@ QUrl ExportVideoModel::getExportPathUrl(const QString& path) const
 qlonglong ExportVideoModel::getMbytesAvailable() const
 {
     return m_freeSpace ? m_freeSpace(m_filePath) : -1;
+}
+
+QString ExportVideoModel::prepareExportFolder() const
+{
+    QString reason;
+    if (ExportFolder::Prepare(m_filePath, &reason))
+        return {};
+    CLOG_ERROR(LogTag::None, "ExportVideoModel::prepareExportFolder() {}: {}", QFile::encodeName(m_filePath).toStdString(),
+               reason.toStdString());
+    return (m_filePath.isEmpty() ? QString() : m_filePath + QStringLiteral(": ")) + reason;
 }
 
 void ExportVideoModel::switchToLive(CorvaneMediaPlayer& player)

@@ -98,6 +98,9 @@ public:
     Q_INVOKABLE void startMultichannelExport(const QVariantList& multichannelCheckList);
     Q_INVOKABLE QUrl getExportPathUrl(const QString& path) const;
     Q_INVOKABLE qlonglong getMbytesAvailable() const;
+    // Makes the export folder (filePath) when it is missing and tries it:
+    // empty when a job can write there, else the folder and why not.
+    Q_INVOKABLE QString prepareExportFolder() const;
     // Corvane::AvailableFileName, for QML.
     Q_INVOKABLE QString getAvailableFileName(const QString& fileName) const;
 

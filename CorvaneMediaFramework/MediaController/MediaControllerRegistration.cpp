@@ -1,3 +1,5 @@
+#include "MenuRegistration.h"
+#include "TimelineMenuModel.h"
 #include "MediaControllerRegistration.h"
 
 #include "BookmarkModel.h"
@@ -36,6 +38,8 @@ void RegisterMediaControllerTypes()
     initMediaControllerResources();
     RegisterTimelineMetaTypes();
     constexpr const char* uri = "Corvane.MediaController";
+    RegisterMenuTypes();
+    qmlRegisterType<TimelineMenuModel>(uri, 1, 0, "TimelineMenuModel");
     qmlRegisterType<CalendarTimelineModel>(uri, 1, 0, "CalendarTimelineModel");
     qmlRegisterType<MediaControlModel>(uri, 1, 0, "MediaControlModel");
     qmlRegisterType<TimeAreaModel>(uri, 1, 0, "TimeAreaModel");

@@ -105,7 +105,14 @@ void CoreServiceFrameSource::devicePtzContinuous(int pan, int tilt, int zoom)
     request->pan = pan;
     request->tilt = tilt;
     request->zoom = zoom;
-    sendToCore(m_services.link, this, &IDeviceClient::DevicePTZContinuous, request);
+    // The moves the wall sends (the USB keyboard's joystick and presets) are
+    // the ones a camera whose own set-up menu is open refuses: their replies
+    // take the common rule too, so that the operator hears why it does not
+    // move.
+    sendToCore(m_services.link, this, &IDeviceClient::DevicePTZContinuous, request,
+               [this](const std::shared_ptr<ResponseBase>& response) {
+                   replyFailed(this, "devicePtzContinuous", response);
+               });
 }
 
 void CoreServiceFrameSource::devicePtzStop()
@@ -114,7 +121,8 @@ void CoreServiceFrameSource::devicePtzStop()
     if (!allowed("devicePtzStop", Right::PtzControl, supportPanTilt() || supportZoom()))
         return;
     sendToCore(m_services.link, this, &IDeviceClient::DevicePTZStopControl,
-               channelRequest<Device::DevicePTZStopRequest>(m_channel));
+               channelRequest<Device::DevicePTZStopRequest>(m_channel),
+               [this](const std::shared_ptr<ResponseBase>& response) { replyFailed(this, "devicePtzStop", response); });
 }
 
 void CoreServiceFrameSource::devicePtzPresetGet()
@@ -152,7 +160,10 @@ void CoreServiceFrameSource::devicePtzPresetMove(int presetNumber)
         return;
     auto request = channelRequest<Device::DeviceMovePresetRequest>(m_channel);
     request->presetNumber = static_cast<unsigned int>(presetNumber);
-    sendToCore(m_services.link, this, &IDeviceClient::DeviceMovePreset, request);
+    sendToCore(m_services.link, this, &IDeviceClient::DeviceMovePreset, request,
+               [this](const std::shared_ptr<ResponseBase>& response) {
+                   replyFailed(this, "devicePtzPresetMove", response);
+               });
 }
 
 void CoreServiceFrameSource::devicePtzPresetDelete(int presetNumber)

@@ -62,6 +62,7 @@ public:
     MenuEntry withRows(Rows rows) const { return with([&](MenuEntry& e) { e.m_rows = std::move(rows); }); }
 
     const QString& name() const { return m_name; }
+    const QString& text() const { return m_text; }
 
     // The row shown for `context`; nothing when the entry is not shown there.
     std::optional<MenuRow> rowFor(const Context& context) const

@@ -57,8 +57,49 @@ void MenuModel::clearSubmenus()
     m_submenus.clear();
 }
 
+namespace {
+
+// Whether two row lists have the same entries in the same order, sub-menus
+// included (only their state may differ).
+bool sameShape(const std::vector<MenuRow>& a, const std::vector<MenuRow>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].glyph != b[i].glyph || a[i].children.empty() != b[i].children.empty())
+            return false;
+    return true;
+}
+
+} // namespace
+
 void MenuModel::setRows(std::vector<MenuRow> rows)
 {
+    // The same entries again (a menu prepared again for a changed state):
+    // updated in place, so that the items drawn for them stay.
+    std::vector<MenuRow> shape;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        MenuRow row = m_rows[i];
+        row.children.clear();
+        if (m_submenus[i])
+            row.children = m_submenus[i]->rows();
+        shape.push_back(std::move(row));
+    }
+    if (!m_rows.empty() && sameShape(shape, rows)) {
+        bool nested = true;
+        for (std::size_t i = 0; i < rows.size() && nested; ++i)
+            nested = !m_submenus[i] || sameShape(m_submenus[i]->rows(), rows[i].children);
+        if (nested) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (m_submenus[i])
+                    m_submenus[i]->setRows(std::move(rows[i].children));
+                rows[i].children.clear();
+                m_rows[i] = std::move(rows[i]);
+            }
+            emit dataChanged(index(0), index(count() - 1));
+            return;
+        }
+    }
     const int before = count();
     beginResetModel();
     // A sub-menu's drawer may still hold its old model while this reset is

@@ -200,9 +200,7 @@ CorvaneMediaPlayer::PlaybackState CorvaneMediaPlayer::playbackState() const
 
 CorvaneMediaPlayer::PlayStatus CorvaneMediaPlayer::status() const
 {
-    if (m_mediaSource)
-        return static_cast<PlayStatus>(m_mediaSource->status());
-    return static_cast<PlayStatus>(m_unsupportedStatus);
+    return m_mediaSource ? static_cast<PlayStatus>(m_mediaSource->status()) : NoMedia;
 }
 
 CorvaneMediaParam::StreamType CorvaneMediaPlayer::streamType() const

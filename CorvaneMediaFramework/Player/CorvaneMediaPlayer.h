@@ -586,8 +586,6 @@ private:
     // Opens the till's text stream next to the video control.
     void openPosControl();
     void closePosControl();
-    // Fails an open lastingly as an unreadable format, without a control.
-    void refuseUnsupportedOpen();
     void disconnectSource();
     void updateSeekable();
     void deliverMailbox();
@@ -654,8 +652,6 @@ private:
     bool m_isSequence = false;
     QString m_localResourcePassword;
     bool m_isAutoHighProfile = true;
-    // A file the player cannot open yet reads as this status until close.
-    int m_unsupportedStatus = NoMedia;
     int m_surfaceStarts = 0;
     bool m_localRecordingStatus = false;
     QString m_localRecordingPath;

@@ -219,22 +219,20 @@ void CorvaneMediaPlayer::open()
         const auto kind = MediaControlChoice::choose(m_mediaParam->sourceType(), m_mediaParam->localResource());
         if (kind == MediaControlChoice::Kind::None)
             return;
-        if (!MediaControlChoice::isSupported(kind)) {
-            // These files have their own containers, whose readers are not
-            // built yet: say so once and lastingly instead of guessing.
-            CLOG_WARN(kCorvaneMediaPlayerSessionTag, "open(), {} files are not supported yet: {}", MediaControlChoice::nameOf(kind),
-                      m_mediaParam->localResource().toDisplayString().toStdString());
-            refuseUnsupportedOpen();
-            return;
-        }
         MediaControlBase* control = makeControl(kind);
         if (!control)
             return;
         m_mediaControl = control;
-        m_unsupportedStatus = NoMedia;
         m_mediaSource = control->source();
         if (m_mediaSource)
             m_mediaSource->setEnableAudioOut(m_enableAudioOut);
+        // A file opened for privacy masks keeps its pictures from the first
+        // one on (masks drawn on it get their crop pictures) and opens
+        // paused, on the picture the masks are drawn on.
+        if (m_enableMaskingMode && m_mediaSource) {
+            m_mediaSource->setKeepLastVideoOutput(true);
+            m_mediaParam->paused = true;
+        }
         // Before the first picture: a surface that draws RGB only gets it
         // from the start.
         if (surfaceWantsRgb())
@@ -299,18 +297,8 @@ void CorvaneMediaPlayer::closePosControl()
 
 }
 
-void CorvaneMediaPlayer::refuseUnsupportedOpen()
-{
-    m_unsupportedStatus = Failed_InvalidFormat;
-    emit statusChanged();
-    QMetaObject::invokeMethod(
-        this, [this] { emit openResult(MediaControlBase::FormatError); }, Qt::QueuedConnection);
-}
-
 void CorvaneMediaPlayer::close()
 {
-    const bool hadUnsupported = m_unsupportedStatus != NoMedia;
-    m_unsupportedStatus = NoMedia;
     if (m_mediaControl) {
         CLOG_DEBUG(kCorvaneMediaPlayerSessionTag, "close(), deviceId={}, channelId={}", m_mediaParam->deviceId().toStdString(),
                    m_mediaParam->channelId().toStdString());
@@ -336,8 +324,6 @@ void CorvaneMediaPlayer::close()
         setPictureShown(false);
     } else {
         CLOG_DEBUG(kCorvaneMediaPlayerSessionTag, "close(), no mediaControl");
-        if (hadUnsupported)
-            emit statusChanged();
     }
 }
 

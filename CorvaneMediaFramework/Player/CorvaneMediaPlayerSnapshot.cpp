@@ -3,6 +3,7 @@
 #include "Player/CorvaneMediaPlayer.h"
 
 #include "CoreLink/IMediaCoreLink.h"
+#include "Export/FileWriteManager.h"
 #include "Log.h"
 #include "Player/SnapshotFileName.h"
 
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -89,6 +91,11 @@ void CorvaneMediaPlayer::imageToLocalFile(QImage image)
                        folder.toStdString());
         } else {
             CLOG_INFO(kCorvaneMediaPlayerSnapshotTag, "imageToLocalFile(), file={}", file.toStdString());
+            // The folder may not be there yet (the default one, before the
+            // first recording): made as the recordings' writers make it,
+            // owner-only.
+            if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             saved = !picture.isNull() && picture.save(file, "PNG");
             if (!saved)
                 CLOG_ERROR(kCorvaneMediaPlayerSnapshotTag, "imageToLocalFile(), failed to save, file={}", file.toStdString());
@@ -96,8 +103,11 @@ void CorvaneMediaPlayer::imageToLocalFile(QImage image)
         QMetaObject::invokeMethod(
             self.data(),
             [self, saved, folder] {
-                if (self)
-                    emit self->imageSaved(saved, folder);
+                if (!self)
+                    return;
+                emit self->imageSaved(saved, folder);
+                // Local Files lists what was written.
+                FileWriteManager::instance().notifyEndExport();
             },
             Qt::QueuedConnection);
     });
@@ -136,6 +146,8 @@ void CorvaneMediaPlayer::setLocalRecording(bool recordingStart, QString fileName
 
 void CorvaneMediaPlayer::onLocalRecordingTimeout()
 {
+    // The recording's file is complete: Local Files lists it.
+    FileWriteManager::instance().notifyEndExport();
     if (!m_localRecordingStatus)
         return;
     m_localRecordingStatus = false;

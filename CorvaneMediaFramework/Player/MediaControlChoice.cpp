@@ -40,11 +40,6 @@ MediaControlChoice::Kind MediaControlChoice::choose(CorvaneMediaParam::SourceTyp
     return Kind::None;
 }
 
-bool MediaControlChoice::isSupported(Kind kind)
-{
-    return kind != Kind::None;
-}
-
 const char* MediaControlChoice::nameOf(Kind kind)
 {
     switch (kind) {

@@ -26,8 +26,6 @@ public:
     // ordinary media file).
     static Kind choose(CorvaneMediaParam::SourceType sourceType, const QUrl& localResource);
 
-    // Kinds the player can make a control for; the others answer "not supported yet".
-    static bool isSupported(Kind kind);
 
     static const char* nameOf(Kind kind);
 };

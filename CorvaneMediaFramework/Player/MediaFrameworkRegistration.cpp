@@ -8,6 +8,7 @@
 #include "Controller/ControllerManager.h"
 #include "Controller/ControllerModel.h"
 #include "Masking/MaskItemListModel.h"
+#include "Masking/MaskingExportRange.h"
 #include "Masking/MaskingExportProgressModel.h"
 #include "MediaControl/MediaControlBase.h"
 #include "MediaSource/PtzPresetItemModel.h"
@@ -40,6 +41,8 @@ void registerMediaFrameworkTypes()
     qmlRegisterUncreatableType<MaskItemListModel>(kUri, 1, 0, "MaskItemListModel", QStringLiteral("player's"));
     qmlRegisterUncreatableType<MaskingExportProgressModel>(kUri, 1, 0, "MaskingExportProgressModel",
                                                            QStringLiteral("player's"));
+    // The part of the file a masked export writes, picked in the window.
+    qmlRegisterType<MaskingExportRange>(kUri, 1, 0, "MaskingExportRange");
     // The players use the process-wide audio managers made below; a screen
     // may still make one of its own in QML (each starts its own worker).
     qmlRegisterType<AudioOutputManager>(kUri, 1, 0, "AudioOutputManager");

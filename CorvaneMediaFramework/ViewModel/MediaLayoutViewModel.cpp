@@ -424,6 +424,9 @@ void MediaLayoutViewModel::SaveLayout(bool isSaveAs, QString layoutName)
 {
     auto request = std::make_shared<Core::SaveLayoutRequest>();
     request->layout = toLayout(isSaveAs, layoutName);
+    // The grid that saved a copy shows the copy once it is stored.
+    if (isSaveAs && m_viewingGridViewModel)
+        m_saveAsId = QString::fromStdString(request->layout.layoutID);
     CLOG_DEBUG(kMediaLayoutViewModelTag, "SaveLayout(), isSaveAs={}, REQUEST START ITEMS={}, userName={}", isSaveAs,
                request->layout.items.size(), request->layout.userName);
     if (!m_link)
@@ -470,7 +473,17 @@ void MediaLayoutViewModel::onCoreServiceEventTriggered(const std::shared_ptr<Eve
     switch (event->EventTypeId()) {
     case kSaveLayoutEvent: {
         const auto* saved = dynamic_cast<const Core::SaveLayoutEvent*>(event.get());
-        if (saved && QString::fromStdString(saved->layout.layoutID) == m_layoutId)
+        if (!saved)
+            return;
+        const QString savedId = QString::fromStdString(saved->layout.layoutID);
+        if (!m_saveAsId.isEmpty() && savedId == m_saveAsId) {
+            const QString previous = m_layoutId;
+            m_saveAsId.clear();
+            applySavedLayout(saved->layout, 0);
+            emit savedAs(previous, savedId, QString::fromStdString(saved->layout.name));
+            return;
+        }
+        if (savedId == m_layoutId)
             applySavedLayout(saved->layout, 0);
         return;
     }

@@ -173,6 +173,10 @@ signals:
     void loginIdChanged();
     void userAdminChanged();
     void webpageSaved(QString webpageId);
+    // A grid's "Save Layout As..": the core stored the copy, and this model
+    // now is the copy (its id and name); the layout it was is left as the
+    // core holds it.
+    void savedAs(QString previousLayoutId, QString layoutId, QString name);
 
 private:
     void readLoginUser();
@@ -209,6 +213,9 @@ private:
     bool m_videoStatus = false;
     bool m_saveStatus = true;
     bool m_viewingGridViewModel = false;
+    // The id of the copy a grid's "Save Layout As.." asked the core for,
+    // until the core reports it stored.
+    QString m_saveAsId;
     int m_maxVideoItems = 64;
     int m_maxWebItems = 8;
     bool m_isMaskingMode = false;

@@ -1,5 +1,7 @@
 #include "GridEditRules.h"
 
+#include "Utility/StoredNames.h"
+
 #include <QCoreApplication>
 #include <QVariantMap>
 
@@ -50,6 +52,15 @@ QString GridEditRules::editRefusal(bool shared, bool locked)
 bool GridEditRules::acceptableLayoutName(const QString& name)
 {
     return !name.trimmed().isEmpty();
+}
+
+QString GridEditRules::nameProblem(const QString& name)
+{
+    if (!acceptableLayoutName(name))
+        return emptyNameMessage();
+    if (!IsStorableName(name))
+        return UnstorableNameText();
+    return {};
 }
 
 GridEditRules::Plan GridEditRules::planOpen(const QVector<Entry>& entries, int videoPresent, int webPresent,
@@ -146,6 +157,11 @@ QString GridEditRules::limitMessage(bool videoLimitHit, bool webLimitHit)
     if (webLimitHit)
         return webLimitMessage();
     return QString();
+}
+
+bool GridEditRules::asksBeforeDroppingMasks(bool maskingMode, bool dontAskAgain, int maskCount)
+{
+    return maskingMode && !dontAskAgain && maskCount > 0;
 }
 
 } // namespace Corvane::Media

@@ -54,6 +54,10 @@ public:
     Q_INVOKABLE static QString editRefusal(bool shared, bool locked);
     // Whether a name typed into the save dialog may be used.
     Q_INVOKABLE static bool acceptableLayoutName(const QString& name);
+    // The refusal of a typed name, empty when it may be used: one of blanks
+    // only, or one the database would store as another name (a NUL inside,
+    // a byte order mark first).
+    Q_INVOKABLE static QString nameProblem(const QString& name);
 
     // Entries taken in order while capacity lasts. On an empty grid they
     // form a square block from the start cell (0, 0 without one).
@@ -66,6 +70,11 @@ public:
                                                   int startY);
     // The message after an open: the video limit first, then the web limit.
     Q_INVOKABLE static QString limitMessage(bool videoLimitHit, bool webLimitHit);
+
+    // Whether emptying, deleting or closing must be confirmed first: drawn
+    // privacy masks would go with the masking grid's video, unless the user
+    // said not to be asked again.
+    Q_INVOKABLE static bool asksBeforeDroppingMasks(bool maskingMode, bool dontAskAgain, int maskCount);
 };
 
 } // namespace Corvane::Media

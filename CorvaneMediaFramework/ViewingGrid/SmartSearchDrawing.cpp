@@ -75,6 +75,38 @@ bool SmartSearchDrawing::addPoint(qreal px, qreal py, qreal width, qreal height)
     return true;
 }
 
+bool SmartSearchDrawing::addDraggedShape(qreal x0, qreal y0, qreal x1, qreal y1, qreal width, qreal height)
+{
+    if (m_mode == None || width <= 0 || height <= 0 || !m_pending.isEmpty())
+        return false;
+    const QPointF start(NormalX(x0, width), NormalY(y0, height));
+    const QPointF end(NormalX(x1, width), NormalY(y1, height));
+    // The rectangle's top left and bottom right, in normalised space.
+    const QPointF topLeft(std::min(start.x(), end.x()), std::max(start.y(), end.y()));
+    const QPointF bottomRight(std::max(start.x(), end.x()), std::min(start.y(), end.y()));
+    const bool spansNothing = m_mode == Line ? start == end
+                                             : topLeft.x() == bottomRight.x() || topLeft.y() == bottomRight.y();
+    if (spansNothing)
+        return false;
+    if (countOf(m_mode) >= kMaximumPerKind) {
+        emit maximumReached();
+        return false;
+    }
+    Shape shape;
+    shape.kind = m_mode;
+    if (m_mode == Line)
+        shape.points = {start, end};
+    else
+        shape.points = {topLeft, QPointF(bottomRight.x(), topLeft.y()), bottomRight,
+                        QPointF(topLeft.x(), bottomRight.y())};
+    if (m_mode == ExcludedArea)
+        shape.events = {false, false, false};
+    m_shapes.append(shape);
+    m_selected = m_shapes.size() - 1;
+    emit shapesChanged();
+    return true;
+}
+
 void SmartSearchDrawing::setLineDirection(int shape, int direction)
 {
     if (!validShape(shape) || m_shapes[shape].kind != Line || direction < 0 || direction > 2)

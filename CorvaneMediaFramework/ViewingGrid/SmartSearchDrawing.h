@@ -12,8 +12,10 @@
 // (left) to 1 (right) and y from -1 (bottom) to 1 (top), so a resized tile
 // keeps its drawing; they stay a small gap inside the edges.
 //
-// A line is finished by its second point, an area by its fourth corner.
-// Starting a fourth shape of a kind is refused with maximumReached().
+// A line is finished by its second point, an area by its fourth corner; a
+// drag draws either at once (a line from where it started to where it
+// ended, an area as the rectangle it spans). Starting a fourth shape of a
+// kind is refused with maximumReached().
 //
 // Threads: GUI thread only.
 class SmartSearchDrawing : public QObject
@@ -46,6 +48,11 @@ public:
     // A click at (px, py) on a tile of width x height pixels; true when it
     // was taken.
     Q_INVOKABLE bool addPoint(qreal px, qreal py, qreal width, qreal height);
+    // A drag from (x0, y0) to (x1, y1) on a tile of width x height pixels:
+    // the whole line, or the area of the rectangle spanned (corners in the
+    // order top left, top right, bottom right, bottom left). Refused (false)
+    // with points of a shape pending, or when it spans nothing.
+    Q_INVOKABLE bool addDraggedShape(qreal x0, qreal y0, qreal x1, qreal y1, qreal width, qreal height);
     Q_INVOKABLE void setLineDirection(int shape, int direction);
     Q_INVOKABLE void toggleEventType(int shape, int eventType);
     Q_INVOKABLE void toggleAiType(int shape, int aiType);

@@ -40,6 +40,20 @@ struct TileMenuContext
     bool anyCamera = false;
     // "<device id>_<channel id>" of the chosen camera tiles.
     QStringList channelKeys;
+    // The masking screen's grid: one file, masks drawn on its picture.
+    bool maskingMode = false;
+    // Of the one tile, from its player (video tiles and zoom targets).
+    bool player = false;
+    bool zoomTarget = false;
+    bool fisheye = false;    // a fisheye picture: dewarping can be switched on
+    bool dewarpOn = false;   // the tile's dewarping switch (kept in the layout)
+    int viewMode = 0;        // MediaLayoutItemViewModel::FisheyeViewMode
+    bool fisheyePtz = false; // the on-screen dewarped moves are open
+    bool live = false;       // a camera's live stream
+    bool mayRecord = false;  // the user may record this channel locally
+    bool recording = false;  // a local recording runs
+    bool mayTalk = false;    // the camera takes sound and the user may talk to it
+    bool talking = false;    // talk is on
 };
 
 // The menu of a tile, or of the selection when several tiles are selected
@@ -63,6 +77,9 @@ public:
 
     // The menu's entries, in the order shown.
     static const std::vector<MenuEntry<TileMenuContext>>& entries();
+    // The entries a video tile also offers as its own buttons (snapshot,
+    // local recording, talk), as the tile menu shows them.
+    static const std::vector<MenuEntry<TileMenuContext>>& tileControls();
     // The grid's and tiles' QML functions that the entries call, with the
     // number of arguments each takes ("rotateItem", 2), so that a test can
     // hold them against the real grid.
@@ -70,7 +87,8 @@ public:
     static std::vector<std::pair<const char*, int>> tileFunctions();
 
     // What the menu is opened on: `tiles`, in the grid and window set.
-    TileMenuContext contextFor(const QVariantList& tiles) const;
+    TileMenuContext contextFor(const QVariantList& tiles) const { return contextOf(m_grid, m_actions, tiles); }
+    static TileMenuContext contextOf(QObject* grid, QObject* actions, const QVariantList& tiles);
     // Rebuilds the entries for these tiles (the menu calls it as it opens).
     Q_INVOKABLE void prepare(const QVariantList& tiles);
 

@@ -2,10 +2,12 @@
 
 #include "GridEditRules.h"
 #include "GridTileCaption.h"
+#include "LayoutMenuModel.h"
 #include "MenuRegistration.h"
 #include "Player/MediaFrameworkRegistration.h"
 #include "RegisterMediaLayoutTypes.h"
 #include "SmartSearchDrawing.h"
+#include "TileControlsModel.h"
 #include "TileMenuModel.h"
 #include "VideoPicture.h"
 #include "VideoTileStatus.h"
@@ -49,11 +51,14 @@ void RegisterViewingGridTypes()
     qmlRegisterType<GridEditRules>(uri, 1, 0, "GridEditRules");
     qmlRegisterType<GridTileCaption>(uri, 1, 0, "GridTileCaption");
     qmlRegisterType<SmartSearchDrawing>(uri, 1, 0, "SmartSearchDrawing");
+    qmlRegisterType<TileControlsModel>(uri, 1, 0, "TileControlsModel");
     qmlRegisterType<TileMenuModel>(uri, 1, 0, "TileMenuModel");
+    qmlRegisterType<LayoutMenuModel>(uri, 1, 0, "LayoutMenuModel");
 
     const char* files[] = {"ViewingGrid",      "GridItemBase",         "VideoItem",       "ZoomTargetItem",
                            "ImageItem",        "WebItem",              "VideoItemStatus", "VideoItemErrorStatus",
                            "VideoItemZoomArea", "LayoutSaveAsMediaDialog", "ContextMenu_Layout", "ContextMenu_Item", "GridPasswordDialog",
+                           "MaskDropDialog", "FisheyePtzControls", "TileControlButtons",
                            "SmartSearchDrawingControls"};
     for (const char* name : files)
         qmlRegisterType(QUrl(QStringLiteral("qrc:/CorvaneViewingGrid/%1.qml").arg(QLatin1String(name))), uri, 1, 0,

@@ -34,6 +34,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: clock
         objectName: "headerClock"
         anchors { right: buttons.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
@@ -72,6 +73,7 @@ Rectangle {
                 height: 16
                 color: area.pressed ? "#505050" : (area.containsMouse ? "#3a3a3a" : "transparent")
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     font.pixelSize: 12
                     color: "#e0e0e0"

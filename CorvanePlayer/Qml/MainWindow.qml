@@ -188,6 +188,7 @@ Window {
                 background: Rectangle { color: "#232323"; border.color: "#5c5c5c" }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "exitDialogMessage"
                     anchors { top: parent.top; topMargin: 18; horizontalCenter: parent.horizontalCenter }
                     text: CorvaneLinguist.closeMessage2

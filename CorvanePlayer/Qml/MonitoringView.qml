@@ -75,10 +75,16 @@ Item {
             grid.cleanUp()
     }
 
+    // The folder's first file, focused: the media controller under the grid
+    // shows the file that plays (its time, speed and timeline).
     function openFirstMediaFile() {
         var first = resourceViewModel.treeModel.getFirstMediaFileUrl()
-        if (first.length > 0 && grid)
+        if (first.length > 0 && grid) {
             grid.addNewLocalFile(first)
+            var tiles = grid.videoItems()
+            if (!grid.focusedItem && tiles.length > 0)
+                grid.focusTile(tiles[tiles.length - 1])
+        }
         return first
     }
 
@@ -163,10 +169,14 @@ Item {
                 startupDone: monitoringView.startupDone
                 onOpenDragItems: if (monitoringView.grid) monitoringView.grid.addNewDragItems(dragItemListModel)
                 onOpenLocalFile: if (monitoringView.grid) monitoringView.grid.addNewLocalFile(fileUrl)
+                // A check that could not be made says why.
                 onVerifyFinished: {
                     if (!monitoringView.grid)
                         return
-                    monitoringView.grid.showVerifyFinished()
+                    if (verifyResult > 0)
+                        monitoringView.grid.showVerifyFinished()
+                    else
+                        monitoringView.grid.showMessage(mainViewModel.verifyNotice(verifyResult))
                     monitoringView.grid.updateVerifyStatus(fileUuid, verifyResult)
                 }
             }
@@ -203,6 +213,7 @@ Item {
                 color: "#2a2a2a"
                 visible: !monitoringView.fullScreen && (!monitoringView.grid || monitoringView.grid.guidesVisible)
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     color: "#d0d0d0"
                     text: monitoringView.panelOpen ? "\u25c2" : "\u25b8"

@@ -530,6 +530,10 @@ The software is provided as is, without warranty of any kind. If you take part i
         <translation>Alarm input</translation>
     </message>
     <message>
+        <source>SystemEvent.CoreService.EmailSendFailed</source>
+        <translation>E-mail send failed</translation>
+    </message>
+    <message>
         <source>NetworkAlarmInput</source>
         <translation>Alarm in (Camera)</translation>
     </message>
@@ -609,6 +613,34 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>The file could not be written.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The backup file already exists. Do you want to overwrite it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder could not be found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The export folder cannot be written:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The player could not be copied beside the exported files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>openMediaFiles</source>
+        <translation>Open media files</translation>
+    </message>
+    <message>
+        <source>This file cannot be verified here: no trusted certificate was found beside the player.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file could not be read for verification.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ResourceTreeModel</name>
@@ -631,6 +663,50 @@ The software is provided as is, without warranty of any kind. If you take part i
     <message>
         <source>Close all but this</source>
         <translation>Close other tabs</translation>
+    </message>
+    <message>
+        <source>Please select a user group.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a user group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the subnet mask.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the gateway.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check the Server URL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check port.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>testing…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please check address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server URL must not hold a user name or password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server URL must begin with ldap:// or ldaps://.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>failed. The file is damaged, was not made by this program or names no administrator; nothing was changed.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -34,8 +34,9 @@ QMetaObject::Connection QCoreServiceMediaLink::SubscribeEvents(QObject* receiver
 {
     if (!m_bridge || !receiver || !handler)
         return {};
-    // The receiver is the context: Qt queues into its thread and breaks the
-    // connection when it is destroyed.
+    // The bridge announces events on its (the GUI) thread, where the media
+    // objects live; the receiver is the context, so the connection ends
+    // when it is destroyed.
     return QObject::connect(m_bridge.data(), &QCoreServiceManager::coreServiceEventTriggered, receiver,
                             [handler = std::move(handler)](const QCoreServiceEventPtr& event) {
                                 if (event && event->eventData)

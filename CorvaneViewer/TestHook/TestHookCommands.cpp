@@ -1,8 +1,10 @@
 #include "TestHookCommands.h"
 
 #include "TestHookEvents.h"
+#include "TestHookFileDialog.h"
 #include "TestHookItemFinder.h"
 #include "TestHookJson.h"
+#include "TestHookSignals.h"
 
 #include <QAbstractItemModel>
 #include <QByteArray>
@@ -25,6 +27,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 #include <array>
@@ -145,6 +148,34 @@ QJsonObject names(const QJsonObject& command)
         list.append(name);
     }
     return {{"ok", true}, {"names", list}};
+}
+
+// The shown text items below the target (a window without "name") whose
+// text holds "contains": each with its class, its object name (may be
+// empty), its text and its textFormat (-1 for items without one, which
+// show plain text only).
+QJsonObject texts(const QJsonObject& command)
+{
+    QString error;
+    const Target root = target(command, &error);
+    if (!root.object)
+        return failure(error);
+    const QString part = command.value(QStringLiteral("contains")).toString();
+    QJsonArray list;
+    for (QObject* object : TestHookItemFinder::descendants(root.object)) {
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item || !item->isVisible())
+            continue;
+        const QVariant text = object->property("text");
+        if (text.userType() != QMetaType::QString || !text.toString().contains(part))
+            continue;
+        const QVariant format = object->property("textFormat");
+        list.append(QJsonObject{{"class", QString::fromLatin1(object->metaObject()->className())},
+                                {"name", object->objectName()},
+                                {"text", text.toString()},
+                                {"textFormat", format.isValid() ? format.toInt() : -1}});
+    }
+    return {{"ok", true}, {"texts", list}};
 }
 
 // Follows "on": "a.b" (object-valued properties) from the target; the
@@ -527,11 +558,14 @@ QJsonObject TestHookCommands::run(const QJsonObject& command)
     using Handler = QJsonObject (*)(const QJsonObject&);
     static const QHash<QString, Handler> handlers{
         {"find", &find}, {"names", &names}, {"cell", &cell}, {"get", &get},   {"set", &set},   {"invoke", &invoke},
-        {"cells", &cells},
-        {"click", &click}, {"hover", &hover}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab}};
+        {"cells", &cells}, {"texts", &texts},
+        {"click", &click}, {"hover", &hover}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab},
+        {"fileDialog", &TestHookFileDialog::run}};
     const QString name = command.value(QStringLiteral("cmd")).toString();
     if (name == QLatin1String("windows"))
         return windows();
+    if (name == QLatin1String("unconnectedSignals"))
+        return TestHookSignals::unconnected();
     if (name == QLatin1String("events"))
         return TestHookEvents::since(command.value(QStringLiteral("since")).toInt());
     const Handler handler = handlers.value(name);

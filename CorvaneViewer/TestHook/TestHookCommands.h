@@ -15,12 +15,14 @@ namespace Corvane::TestHook {
 //   {"cmd":"invoke", <target>, "on":?, "method":"m", "args":[...]}   a method's result
 //   {"cmd":"cell", <target>, "on":?, "row":?, "column":0, "role":"display"}   a model's rows, columns and cell
 //   {"cmd":"cells", <target>, "property":"model", "rows":200}  a table model's texts: rowCount, rows[[...]]
+//   {"cmd":"texts", <target>, "contains":"..."}   the shown text items holding a text: class, name, text, textFormat
 //   {"cmd":"click", "name":..., "x":?, "y":?, "button":"left|right", "double":false}
 //   {"cmd":"drag", "name":..., "to":"other name" | "dx":, "dy":, "steps":10}
 //   {"cmd":"type", "name":?, "text":"..."}        focuses the item, then key presses of the text
 //   {"cmd":"key", "name":?, "key":"Return|Enter|Tab|Escape|Backspace|Delete"}
 //   {"cmd":"grab", "window":?, "path":"/abs/file.png"}     the window's picture as PNG
 //   {"cmd":"events", "since":n}                   core events that reached the screens (TestHookEvents)
+//   {"cmd":"fileDialog", "choose":?, "cancel":?}  the shown file or folder dialog (TestHookFileDialog)
 //
 // <target>: "name" (an object found by object name, see TestHookItemFinder),
 // "context" (a context property of the window's QML document, a view model),

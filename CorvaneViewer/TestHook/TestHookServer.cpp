@@ -1,5 +1,7 @@
 #include "TestHookServer.h"
 
+#include "TestHookSignals.h"
+
 #include "TestHookCommands.h"
 
 #include <QFile>
@@ -32,6 +34,7 @@ QObject* startIfRequested(QObject* parent)
         return nullptr;
     }
     std::fprintf(stderr, "test hook: listening on %s\n", qPrintable(socketPath));
+    TestHookSignals::start();
     return server;
 }
 

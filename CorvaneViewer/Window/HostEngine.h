@@ -24,8 +24,8 @@ public:
     // Publishes the shared objects of these names.
     void publishShared(std::initializer_list<const char*> names);
     void publish(const char* name, QObject* object);
-    // Loads the root document when the program carries it; screens that are
-    // not built yet have none, and the host then shows nothing.
+    // Loads the root document (the host shows nothing when it does not load,
+    // which the log says).
     void loadRoot(const QString& url);
     // Closes every top-level window of the engine's documents.
     void closeWindows();

@@ -178,6 +178,7 @@ void MultiWindow::connectActions(MultiWindowHandler* handler)
     connect(a, &WindowActions::webPageAddView_Open, this, &MultiWindow::webPageAddView_Open);
     connect(a, &WindowActions::addNewSequence, this, &MultiWindow::addNewSequence);
     connect(a, &WindowActions::editSequenceRequested, this, &MultiWindow::editSequence);
+    connect(a, &WindowActions::sequenceNeedsLayout, this, &MultiWindow::openSequenceAddCancelDialog);
     if (!handler)
         return;
     connect(a, &WindowActions::newWindowRequested, handler, [handler] { handler->initializeNewWindow(false); });

@@ -10,6 +10,7 @@
 
 #include "Log.h"
 #include "NotificationViewModel.h"
+#include "QCoreServiceDatabase.h"
 #include "QCoreServiceManager.h"
 #include "RestartHelper.h"
 #include "Settings/QLocalSettings.h"
@@ -48,6 +49,19 @@ QPointer<QLocalSettings> localSettings()
     return bridge ? bridge->Settings() : nullptr;
 }
 
+// The set-up window, the device registration windows and the DDNS/P2P
+// registration change how the installation is set up: administrators only,
+// whichever window, menu or shortcut asks (the core refuses their requests
+// to anyone else too).
+bool setupAllowed(const char* entry)
+{
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    const bool allowed = bridge && bridge->DB() && bridge->DB()->IsLoginUserAdministrator();
+    if (!allowed)
+        CLOG_WARN(None, "MultiWindowHandler::{}() refused: the set-up is for administrators", entry);
+    return allowed;
+}
+
 } // namespace
 
 MultiWindowHandler::MultiWindowHandler(QObject* parent)
@@ -57,7 +71,7 @@ MultiWindowHandler::MultiWindowHandler(QObject* parent)
     qRegisterMetaType<QCoreServiceEventPtr>("QCoreServiceEventPtr");
     if (QCoreServiceManager* bridge = QCoreServiceManager::Instance())
         connect(bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &MultiWindowHandler::coreServiceEventTriggered, Qt::QueuedConnection);
+                &MultiWindowHandler::coreServiceEventTriggered);
     if (QObject* maintenance = WindowObjectRegistry::shared(QStringLiteral("systemMaintenanceViewModel")))
         connect(maintenance, SIGNAL(exitProgram(bool)), this, SLOT(exitProgram(bool)));
     m_popup = new PopupParentWindow(this);
@@ -126,9 +140,14 @@ MultiWindow* MultiWindowHandler::openWindow(const char* slotName, bool isFirst, 
     connect(window, &MultiWindow::addNewSequence, m_popup, &PopupParentWindow::addNewSequence);
     connect(window, &MultiWindow::editSequence, m_popup, &PopupParentWindow::editSequence);
     connect(window, &MultiWindow::openSequenceAddCancelDialog, m_popup, &PopupParentWindow::openSequenceAddCancelDialog);
-    connect(window, &MultiWindow::openInitializeDeviceCredentialView, m_popup,
-            &PopupParentWindow::openInitializeDeviceCredentialView);
-    connect(window, &MultiWindow::openP2pView, m_popup, &PopupParentWindow::openP2pView);
+    connect(window, &MultiWindow::openInitializeDeviceCredentialView, this, [this] {
+        if (setupAllowed("openInitializeDeviceCredentialView"))
+            emit m_popup->openInitializeDeviceCredentialView();
+    });
+    connect(window, &MultiWindow::openP2pView, this, [this] {
+        if (setupAllowed("openP2pView"))
+            emit m_popup->openP2pView();
+    });
     connect(window, &MultiWindow::webPageAddView_Open, m_popup, &PopupParentWindow::webPageAddView_Open);
     connect(window, &MultiWindow::exportProgressView_Open, m_popup, &PopupParentWindow::exportProgressView_Open);
     connect(window, &MultiWindow::exportProgressView_ForceClose, m_popup,
@@ -594,42 +613,52 @@ void MultiWindowHandler::setupMainView_SetSetupVisible(bool visible)
 {
     if (!visible && !m_setup)
         return;
+    // Hiding is always allowed.
+    if (visible && !setupAllowed("setupMainView_SetSetupVisible"))
+        return;
     emit setupHost()->setupMainView_SetSetupVisible(visible);
 }
 
 void MultiWindowHandler::setupMainView_GotoHome()
 {
-    emit setupHost()->setupMainView_GotoHome();
+    if (setupAllowed("setupMainView_GotoHome"))
+        emit setupHost()->setupMainView_GotoHome();
 }
 
 void MultiWindowHandler::setupMainView_GotoSetup(int menu)
 {
-    emit setupHost()->setupMainView_GotoSetup(menu);
+    if (setupAllowed("setupMainView_GotoSetup"))
+        emit setupHost()->setupMainView_GotoSetup(menu);
 }
 
 void MultiWindowHandler::setupMainView_SelectDeviceList(QStringList channels)
 {
-    emit setupHost()->setupMainView_SelectDeviceList(channels);
+    if (setupAllowed("setupMainView_SelectDeviceList"))
+        emit setupHost()->setupMainView_SelectDeviceList(channels);
 }
 
 void MultiWindowHandler::setupMainView_SelectDeviceListChannel(QStringList channels)
 {
-    emit setupHost()->setupMainView_SelectDeviceListChannel(channels);
+    if (setupAllowed("setupMainView_SelectDeviceListChannel"))
+        emit setupHost()->setupMainView_SelectDeviceListChannel(channels);
 }
 
 void MultiWindowHandler::setupMainView_SetEventLogChannelFilter(QStringList channelGuids)
 {
-    emit setupHost()->setupMainView_SetEventLogChannelFilter(channelGuids);
+    if (setupAllowed("setupMainView_SetEventLogChannelFilter"))
+        emit setupHost()->setupMainView_SetEventLogChannelFilter(channelGuids);
 }
 
 void MultiWindowHandler::setupMainView_SearchEventLog()
 {
-    emit setupHost()->setupMainView_SearchEventLog();
+    if (setupAllowed("setupMainView_SearchEventLog"))
+        emit setupHost()->setupMainView_SearchEventLog();
 }
 
 void MultiWindowHandler::setupMainView_SelectAddDevice()
 {
-    emit setupHost()->setupMainView_SelectAddDevice();
+    if (setupAllowed("setupMainView_SelectAddDevice"))
+        emit setupHost()->setupMainView_SelectAddDevice();
 }
 
 void MultiWindowHandler::eventSearchView_SetVisible(bool visible)

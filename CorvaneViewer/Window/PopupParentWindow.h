@@ -3,6 +3,7 @@
 #include "HostEngine.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 
 namespace Corvane::Viewer {
@@ -19,6 +20,11 @@ public:
 
     explicit PopupParentWindow(QObject* parent = nullptr);
     QQmlApplicationEngine* engine() const { return m_host.engine(); }
+
+    // Where a window of this size goes to stand centred over the window the
+    // operator works in (the one with the focus, else the first shown), kept
+    // on that window's screen; the primary screen's centre without one.
+    Q_INVOKABLE QPoint centredOverActiveWindow(int width, int height) const;
 
 signals:
     void setupMainView_SetSetupVisible(bool visible);

@@ -26,6 +26,7 @@
 #include "BookmarkListViewModel.h"
 #include "EventListViewModel.h"
 #include "EventPanelRegistration.h"
+#include "ResourceTreeRegistration.h"
 #include "ResourceViewModel.h"
 #include "SequenceAddViewModel.h"
 #include "WebpageAddViewModel.h"
@@ -55,6 +56,9 @@ void registerViewerTypes()
     qRegisterMetaType<MultiWindowHandler*>("MultiWindowHandler*");
     RegisterShellQmlTypes();
     RegisterEventPanelQmlTypes();
+    // The monitoring view's panels and menus (the trees' and the shortcut
+    // box's models).
+    registerResourceTreeTypes();
 }
 
 void registerShellWindowObjects()

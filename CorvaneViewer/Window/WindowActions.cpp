@@ -146,6 +146,11 @@ void WindowActions::addSequence()
     emit addNewSequence();
 }
 
+void WindowActions::openSequenceAddCancelDialog()
+{
+    emit sequenceNeedsLayout();
+}
+
 void WindowActions::editSequence(const QString& name, const QString& sequenceId)
 {
     emit editSequenceRequested(name, sequenceId);

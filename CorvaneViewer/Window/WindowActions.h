@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IWindowActions.h"
+#include "IViewerActions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,10 +30,10 @@ namespace Corvane::Viewer {
 // navigation.
 //
 // GUI thread only.
-class WindowActions : public QObject, public Media::IWindowActions
+class WindowActions : public QObject, public IViewerActions
 {
     Q_OBJECT
-    Q_INTERFACES(Corvane::Media::IWindowActions)
+    Q_INTERFACES(Corvane::Media::IWindowActions Corvane::Viewer::IViewerActions)
 
 public:
     // The set-up window's pages the actions open (its page numbers,
@@ -60,27 +60,29 @@ public:
 
     // --- the window's own screens ------------------------------------------------
     // The set-up window at its home page.
-    Q_INVOKABLE void openSetup();
+    Q_INVOKABLE void openSetup() override;
     // The set-up's device list on these devices, or on its add-device page.
-    Q_INVOKABLE void openDeviceSetup(const QStringList& deviceIds);
-    Q_INVOKABLE void openAddDevice();
+    Q_INVOKABLE void openDeviceSetup(const QStringList& deviceIds) override;
+    Q_INVOKABLE void openAddDevice() override;
     // The search window on one of its pages (SearchPage): a hidden window is
     // shown with its filters reset and searches at once.
-    Q_INVOKABLE void openSearch(int page);
-    Q_INVOKABLE void openDashboard();
-    Q_INVOKABLE void openMasking();
+    Q_INVOKABLE void openSearch(int page) override;
+    Q_INVOKABLE void openDashboard() override;
+    Q_INVOKABLE void openMasking() override;
     // The web-page editor on a new page.
-    Q_INVOKABLE void addWebpage();
+    Q_INVOKABLE void addWebpage() override;
     // A new empty window; one with these layouts, this sequence, these tree
     // items or this one camera, web page or file.
-    Q_INVOKABLE void openNewWindow();
-    Q_INVOKABLE void openLayoutsInNewWindow(const QStringList& layoutIds);
-    Q_INVOKABLE void openSequenceInNewWindow(const QString& sequenceId, const QString& name);
-    Q_INVOKABLE void openItemsInNewWindow(Corvane::Media::DragItemListModel* items);
-    Q_INVOKABLE void openMediaInNewWindow(int type, const QString& itemId, const QString& channelNumber);
+    Q_INVOKABLE void openNewWindow() override;
+    Q_INVOKABLE void openLayoutsInNewWindow(const QStringList& layoutIds) override;
+    Q_INVOKABLE void openSequenceInNewWindow(const QString& sequenceId, const QString& name) override;
+    Q_INVOKABLE void openItemsInNewWindow(Corvane::Media::DragItemListModel* items) override;
+    Q_INVOKABLE void openMediaInNewWindow(int type, const QString& itemId, const QString& channelNumber) override;
     // The sequence editor on a new sequence or on this one.
-    Q_INVOKABLE void addSequence();
-    Q_INVOKABLE void editSequence(const QString& name, const QString& sequenceId);
+    Q_INVOKABLE void addSequence() override;
+    // The message that a sequence needs a layout.
+    Q_INVOKABLE void openSequenceAddCancelDialog() override;
+    Q_INVOKABLE void editSequence(const QString& name, const QString& sequenceId) override;
 
     // The web-page editor's title keys ("CorvaneLinguist" catalogue).
     static constexpr const char* NewWebpageTitle = "newWebpage";
@@ -108,6 +110,7 @@ signals:
     void maskingView_Open();
     void webPageAddView_Open(QString title);
     void addNewSequence();
+    void sequenceNeedsLayout();
     void editSequenceRequested(QString displayName, QString itemUuid);
     // New windows.
     void newWindowRequested();

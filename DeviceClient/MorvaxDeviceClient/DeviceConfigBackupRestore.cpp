@@ -19,7 +19,11 @@
 
 #include <Responses/DeviceMaintenanceResponses.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -184,6 +188,18 @@ void MorvaxDeviceClientImpl::DeviceConfigRestore(const std::shared_ptr<DeviceCon
             CLOG_ERROR(client.logPrefix().c_str(), "DeviceConfigRestore():: unusable file path={}",
                        Printable(request->filePath));
             AnswerNow<ResponseBase>(handler, ErrorCode::InvalidRequest);
+            return;
+        }
+        // A backup this client downloaded is at most a reply's length; a
+        // larger file, a folder or a pipe is no backup of a device.
+        struct stat info {};
+        const std::size_t largest = HttpSessionSettings{}.bodyLimit;
+        if (::stat(request->filePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)
+            || static_cast<std::uint64_t>(info.st_size) > largest) {
+            CLOG_ERROR(client.logPrefix().c_str(),
+                       "DeviceConfigRestore():: not a regular file of at most {} bytes, path={}", largest,
+                       Printable(request->filePath));
+            AnswerNow<ResponseBase>(handler, ErrorCode::InCompatibleFile);
             return;
         }
         if (client.attributes().configRestoreKeyEncrypted && !request->password.empty())

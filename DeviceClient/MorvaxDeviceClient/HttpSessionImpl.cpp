@@ -10,6 +10,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cstdint>
 
 namespace Corvane::Device {
 
@@ -231,6 +234,18 @@ void HttpSession::Impl::startRequest(const TaskPtr& task)
         if (task->fileStream.is_open())
             task->fileStream.close();
         task->fileStream.clear();
+        // Only a regular file: a pipe would block this thread, a folder has no
+        // length. The bodies read whole are bounded as a reply is.
+        const bool readWhole = task->method != RequestMethod::upload;
+        struct stat info {};
+        if (::stat(task->filePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)
+            || (readWhole && static_cast<std::uint64_t>(info.st_size) > m_settings.bodyLimit)) {
+            CLOG_WARN(m_logPrefix.c_str(), "Not a regular file of at most {} bytes, path={}", m_settings.bodyLimit,
+                      task->filePath);
+            closeInternal(false);
+            failed(task, http::error::bad_method, 200);
+            return;
+        }
         task->fileStream.open(task->filePath, std::ios::binary | std::ios::in);
         if (!task->fileStream.is_open()) {
             CLOG_WARN(m_logPrefix.c_str(), "Can not open upload filestream, path={}", task->filePath);

@@ -7,7 +7,9 @@
 #include "Log.h"
 #include "cgis/BaseCommand.h"
 
-#include <cstdio>
+#include <Utility/ReplacingFileWriter.h>
+
+#include <string>
 
 namespace Corvane::Device {
 
@@ -234,19 +236,12 @@ void HttpSession::Impl::deliverDownload(const TaskPtr& task, HttpResponse& respo
         CLOG_INFO(m_logPrefix.c_str(), "HttpSession::success RequestMethod::download={}", task->logUrl);
         return;
     }
-    std::ofstream out(task->filePath, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
-        CLOG_WARN(m_logPrefix.c_str(), "Can not open file to write, path={}", task->filePath);
-        response.isFailed = true;
-        response.errorCode = http::error::bad_method;
-        return;
-    }
-    out.write(response.body.data(), static_cast<std::streamsize>(response.body.size()));
-    out.close();
-    if (!out) {
+    // A new owner-only file takes the name: an older backup there is
+    // replaced, a link there is not followed.
+    std::string reason;
+    if (!ReplacingFileWriter::Write(task->filePath, response.body.data(), response.body.size(), &reason)) {
         // A full disk must not pass for a saved file.
-        CLOG_WARN(m_logPrefix.c_str(), "Can not write file, path={}", task->filePath);
-        std::remove(task->filePath.c_str());
+        CLOG_WARN(m_logPrefix.c_str(), "Can not write file, path={}, {}", task->filePath, reason);
         response.isFailed = true;
         response.errorCode = http::error::bad_method;
     }

@@ -489,14 +489,6 @@ public:
     void StartAiSearchStatusTimer(const std::shared_ptr<AiSearchRun>& run, std::chrono::milliseconds interval);
     void StartOcrSearchStatusTimer(const std::shared_ptr<AiSearchRun>& run, std::chrono::milliseconds interval);
 
-    // Operation entries whose families are not built yet answer this way:
-    // InvalidRequest, once, on the strand, with the operation's response type.
-    template <class Response = ResponseBase>
-    void answerNotBuilt(const char* operation, const ResponseHandler& handler)
-    {
-        answerLater(operation, std::make_shared<Response>(), handler);
-    }
-
     // --- State shared with the operation families (on the strand) ------------
     const Strand& strand() const { return m_strand; }
     const std::string& deviceUUID() const { return m_deviceUUID; }

@@ -107,10 +107,11 @@ void QUpdateManager::onUpdateCheckTimerTimeout()
     checkUpdate();
 }
 
-int QUpdateManager::getNumberVersion(const QStringList& parts) const
+qint64 QUpdateManager::getNumberVersion(const QStringList& parts) const
 {
-    int number = 0;
-    const int weights[] = {10000, 100, 1};
+    // 64 bits: a server's "2147483647.0.0" overflowed an int.
+    qint64 number = 0;
+    const qint64 weights[] = {10000, 100, 1};
     for (int i = 0; i < 3 && i < parts.size(); ++i) {
         bool ok = false;
         const int value = parts[i].toInt(&ok);

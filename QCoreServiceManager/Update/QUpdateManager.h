@@ -41,8 +41,9 @@ public:
     virtual QString getFilePath() = 0;
 
     void Start();
-    // a.b.c as a * 10000 + b * 100 + c; parts that are not numbers count 0.
-    int getNumberVersion(const QStringList& parts) const;
+    // a.b.c as a * 10000 + b * 100 + c; parts that are not numbers (or do
+    // not fit an int) count 0.
+    qint64 getNumberVersion(const QStringList& parts) const;
     // True for "<a>.<b>.<c>_<suffix>" newer than the running version.
     bool isNewerVersion(const QString& version) const;
     void showSystemUpdatePanel();

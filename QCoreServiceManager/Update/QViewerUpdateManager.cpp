@@ -46,6 +46,26 @@ void QViewerUpdateManager::discardDownload()
     m_downloadFile.setFileName(QString());
 }
 
+QViewerUpdateManager::InstallerRecord QViewerUpdateManager::FindInstaller(const QByteArray& infoFile, int step)
+{
+    InstallerRecord record;
+    const QString stepText = QString::number(step);
+    for (const QByteArray& raw : infoFile.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        CLOG_DEBUG(QServiceManager, "infoFileDownloadFinishedStartAnalyze {}", line.toStdString());
+        const QStringList fields = line.split(QLatin1Char(','));
+        // A matching line without a version and a plain installer name is
+        // no record: the installer lands in the data folder under that name.
+        if (fields.size() < 3 || fields[0] != stepText || !UpdateServerRequest::IsPlainFileName(fields[2]))
+            continue;
+        record.found = true;
+        record.version = fields[1];
+        record.installer = fields[2];
+        break;
+    }
+    return record;
+}
+
 void QViewerUpdateManager::checkUpdate()
 {
     CLOG_DEBUG(QServiceManager, "QViewerUpdateManager::checkUpdate()");
@@ -121,19 +141,11 @@ void QViewerUpdateManager::infoFileDownloadFinishedStartAnalyze()
     QFile file(m_targetPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    const QString step = QString::number(m_step);
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        CLOG_DEBUG(QServiceManager, "infoFileDownloadFinishedStartAnalyze {}", line.toStdString());
-        const QStringList fields = line.split(QLatin1Char(','));
-        // A matching line without a version and a plain installer name is
-        // no record: the installer lands in the data folder under that name.
-        if (fields.size() < 3 || fields[0] != step || !UpdateServerRequest::IsPlainFileName(fields[2]))
-            continue;
-        m_newestVersion = fields[1];
-        m_installerFileName = fields[2];
-        m_installerUrl = m_serverUrl + fields[2];
-        break;
+    const InstallerRecord record = FindInstaller(file.read(UpdateServerRequest::MaxInfoFileBytes), m_step);
+    if (record.found) {
+        m_newestVersion = record.version;
+        m_installerFileName = record.installer;
+        m_installerUrl = m_serverUrl + record.installer;
     }
     CLOG_DEBUG(QServiceManager, "QViewerUpdateManager newest version:{} installer:{}", m_newestVersion.toStdString(),
                m_installerUrl.toStdString());

@@ -2,6 +2,7 @@
 
 #include "QUpdateManager.h"
 
+#include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -27,6 +28,17 @@ public:
 
     void checkUpdate() override;
     QString getFilePath() override;
+
+    // The record of the information file for this program's step: the first
+    // line "<step>,<version>,<installer>[,...]" whose installer is a plain
+    // file name. Lines end at "\n"; blanks around a line are ignored.
+    struct InstallerRecord
+    {
+        bool found = false;
+        QString version;
+        QString installer;
+    };
+    static InstallerRecord FindInstaller(const QByteArray& infoFile, int step);
 
     // Time limit of one fetch (tests shorten it).
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }

@@ -91,3 +91,23 @@ TEST(MainViewModelTest, DummyModelsGiveTheFixedRights)
     EXPECT_FALSE(login.property("logout").toBool());
     EXPECT_EQ(login.property("loginId").toString(), QString());
 }
+
+// A check that could not be made says why in the window: a player without
+// the trusted certificate beside it cannot tell a signed file's origin.
+TEST(MainViewModelTest, AFailedCheckSaysWhy)
+{
+    MainViewModel model;
+    const struct
+    {
+        int result;
+        const char* text;
+    } cases[] = {
+        {4, "Verification finished."},
+        {5, "Verification finished."},
+        {6, "Verification finished."},
+        {0, "This file cannot be verified here: no trusted certificate was found beside the player."},
+        {-1, "The file could not be read for verification."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model.verifyNotice(c.result).toStdString(), c.text) << c.result;
+}

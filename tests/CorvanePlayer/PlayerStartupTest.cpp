@@ -48,6 +48,11 @@ TEST(PlayerStartupTest, SettingsFileIsReadAndMissingKeysAreWritten)
         // Whether Qt's reader takes such a file or refuses it, start-up goes on
         // with the defaults.
         {"not an INI file", QByteArray("\x00\xff garbage [[[ =\n= =", 18), false, true, false},
+        // A serialised polygon whose point count Qt's reader trusts crashed
+        // every start: the file is kept aside and a new one holds the
+        // defaults.
+        {"a serialised polygon", QByteArray("[Main]\nUseOpenGLES=@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)\n"),
+         false, true, true},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
@@ -65,6 +70,13 @@ TEST(PlayerStartupTest, SettingsFileIsReadAndMissingKeysAreWritten)
         loadLocalSettings(path, openGLES, dpiPassThrough);
         EXPECT_EQ(openGLES, c.openGLES) << c.name;
         EXPECT_EQ(dpiPassThrough, c.dpiPassThrough) << c.name;
+        const bool keptAside = c.content && c.content->contains("@Variant");
+        EXPECT_EQ(QFile::exists(path + QStringLiteral(".damaged")), keptAside) << c.name;
+        if (keptAside) {
+            QFile kept(path + QStringLiteral(".damaged"));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), *c.content) << "kept byte for byte";
+        }
         if (!c.keysWritten)
             continue;
         QSettings stored(path, QSettings::IniFormat);

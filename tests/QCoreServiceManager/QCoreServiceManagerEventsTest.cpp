@@ -9,6 +9,7 @@
 #include <CoreEventSettings.h>
 #include <QCoreServiceManager.h>
 #include <QCoreApplication>
+#include <QThread>
 
 #include <Events/CoreDeviceEvents.h>
 #include <Events/CoreLayoutEvents.h>
@@ -195,7 +196,7 @@ TEST_F(BridgeEventsTest, TheCacheChangesBeforeTheScreensHearOfAnEvent)
 {
     LoginWith(CacheTest::MakeFullInfo());
     std::vector<bool> cachedAtEmission;
-    // Direct: runs on the core's thread at the moment of emission.
+    // Runs at the moment of emission (on the bridge's thread).
     QObject::connect(m_bridge.get(), &QCoreServiceManager::coreServiceEventTriggered, m_bridge.get(),
                      [&](const QCoreServiceEventPtr& event) {
                          if (event->eventData->EventTypeId() != 10006)
@@ -208,6 +209,53 @@ TEST_F(BridgeEventsTest, TheCacheChangesBeforeTheScreensHearOfAnEvent)
     saved->layout = CacheTest::MakeLayout("lay-new", "u-op", 2);
     Deliver(saved);
     EXPECT_EQ(cachedAtEmission, std::vector<bool>{true});
+}
+
+// Events handed over on the core's thread are announced on the bridge's
+// thread, in the order they came, and only to receivers that are still there
+// then: a screen closed while events wait hears none of them, as nothing is
+// queued to a screen from another thread.
+TEST_F(BridgeEventsTest, EventsAreAnnouncedOnTheBridgesThreadInOrderToReceiversStillThere)
+{
+    LoginWith(CacheTest::MakeFullInfo());
+    TakeSeen();
+    // Where the signal itself is emitted (a direct connection runs there).
+    std::vector<bool> emittedOnBridgeThread;
+    std::vector<std::string> layouts;
+    QObject::connect(
+        m_bridge.get(), &QCoreServiceManager::coreServiceEventTriggered, &m_receiver,
+        [&](const QCoreServiceEventPtr& event) {
+            emittedOnBridgeThread.push_back(QThread::currentThread() == m_bridge->thread());
+            if (const auto* saved = dynamic_cast<const SaveLayoutEvent*>(event->eventData.get()))
+                layouts.push_back(saved->layout.layoutID);
+        },
+        Qt::DirectConnection);
+    // Screens that connect as the real ones do, on this thread; the even
+    // ones close while events wait for the GUI.
+    std::vector<std::unique_ptr<QObject>> screens;
+    std::vector<int> heard(8, 0);
+    for (int i = 0; i < 8; ++i) {
+        screens.push_back(std::make_unique<QObject>());
+        QObject::connect(m_bridge.get(), &QCoreServiceManager::coreServiceEventTriggered, screens.back().get(),
+                         [&heard, i](const QCoreServiceEventPtr&) { ++heard[size_t(i)]; });
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        auto saved = std::make_shared<SaveLayoutEvent>();
+        saved->layout = CacheTest::MakeLayout("lay-" + std::to_string(i), "u-op", 2);
+        expected.push_back(saved->layout.layoutID);
+        m_core->Deliver(saved);
+        if (i % 10 == 9)
+            screens[size_t(i / 10) * 2].reset();
+    }
+    m_core->Drain();
+    EXPECT_TRUE(layouts.empty()) << "announced on the core's thread";
+    Settle();
+    EXPECT_EQ(layouts, expected);
+    EXPECT_EQ(emittedOnBridgeThread, std::vector<bool>(expected.size(), true));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(heard[size_t(i)], i % 2 ? 40 : 0) << "screen " << i;
+    EXPECT_EQ(TakeSeen().size(), expected.size());
 }
 
 TEST_F(BridgeEventsTest, DeviceEventsFollowUpWithBookmarks)

@@ -8,9 +8,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 namespace CorvaneTest {
@@ -71,6 +74,47 @@ TEST(OperatorDataFolder, OwnerOnlyFromTheFirstStartAndAnUnreadableDataFileIsName
     std::ifstream in(file, std::ios::binary);
     const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, bytes) << "the unreadable file is left as it was";
+}
+
+// Everything the program makes anywhere under its home and public folders
+// on a first start (Qt's caches and settings, the platform's, its own) is
+// its user's alone, whatever file-creation mask it was started with.
+TEST(OperatorDataFolder, AFirstStartLeavesNothingUnderHomeThatOthersCanRead)
+{
+    ViewerSession viewer("first-start-modes");
+    const std::filesystem::path home = viewer.folder() + "/home";
+    const std::filesystem::path shared = viewer.folder() + "/public";
+    // The usual mask of a desktop session, which lets others read.
+    const mode_t previous = ::umask(022);
+    // The folders the test's own launcher makes are not the program's.
+    for (const char* folder : {"tmp", "runtime"})
+        std::filesystem::create_directories(home / folder);
+    std::filesystem::create_directories(shared);
+    std::set<std::filesystem::path> before;
+    for (const auto& root : {home, shared})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            before.insert(entry.path());
+
+    const bool started = viewer.start();
+    ::umask(previous);
+    ASSERT_TRUE(started) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword("Quartz#Lamp42")) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", "Quartz#Lamp42")) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    EXPECT_EQ(viewer.closeByExitDialog(), 0) << viewer.error() << viewer.logTail();
+
+    int made = 0;
+    for (const auto& root : {home, shared})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (before.count(entry.path()) || entry.is_symlink())
+                continue;
+            ++made;
+            EXPECT_EQ(ModeOf(entry.path()) & 077u, 0u) << entry.path() << " is open to others";
+        }
+    EXPECT_GT(made, 4) << "the first start made next to nothing";
+    std::printf("the first start made %d files and folders\n", made);
 }
 
 } // namespace

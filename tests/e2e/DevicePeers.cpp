@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,17 +125,20 @@ bool DevicePeers::startArchive(double speed, bool webApplication)
 
 bool DevicePeers::startClockArchive(const std::string& recordingsJson, int channels)
 {
-    const std::string video = m_dir.file("clock.h264");
+    const std::string video = m_archiveClip.empty() ? m_dir.file("clock.h264") : m_archiveClip;
     const std::string audio = m_dir.file("clock.ul");
     const std::string recordings = m_dir.file("recordings.json");
     WriteFile(audio, "");
     WriteFile(recordings, recordingsJson);
-    if (RunCommand("/usr/bin/python3 " + SourceDir() + "/tests/peers/clock_clip.py " + video) != 0)
+    if (m_archiveClip.empty()
+        && RunCommand("/usr/bin/python3 " + SourceDir() + "/tests/peers/clock_clip.py " + video) != 0)
         return fail("the clock clip could not be made");
+    char fps[32];
+    std::snprintf(fps, sizeof fps, "%g", m_archiveClip.empty() ? 2.0 : m_archiveFps);
     const int rtspPort = FreeTcpPort();
     m_archiveRtspArgv = {"/usr/bin/python3", SourceDir() + "/tests/emulator/rtsp_emulator.py", "--port",
                          std::to_string(rtspPort), "--playback", "--backup-video", video, "--backup-audio",
-                         audio, "--backup-fps", "2"};
+                         audio, "--backup-fps", fps};
     m_archiveRtsp = std::make_unique<ChildProcess>(m_archiveRtspArgv, m_dir.file("archive-rtsp.log"));
     if (!WaitForPort("127.0.0.1", rtspPort, std::chrono::seconds(15)))
         return fail("the archive's RTSP emulator did not start");

@@ -64,6 +64,14 @@ public:
     // asked time and speed, and whose recordings are `recordingsJson` (the
     // emulator's --rec-file).
     bool startClockArchive(const std::string& recordingsJson, int channels = 1);
+    // Instead of the clock clip (before startClockArchive): the recorder's
+    // streams serve this H.264 Annex B clip (looped) at `fps` pictures a
+    // second, by absolute time as the clock clip.
+    void setArchiveClip(const std::string& h264, double fps)
+    {
+        m_archiveClip = h264;
+        m_archiveFps = fps;
+    }
     // The archive's recorder goes away at once (its CGI emulator and its
     // RTSP emulator killed, as a recorder that lost its power), then comes
     // back on the same ports with the same recordings.
@@ -135,6 +143,8 @@ private:
     std::vector<std::string> m_archiveRtspArgv;
     std::vector<std::string> m_archiveArgv;
     int m_archiveRuns = 1;
+    std::string m_archiveClip;
+    double m_archiveFps = 2;
 };
 
 } // namespace CorvaneTest

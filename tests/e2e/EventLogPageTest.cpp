@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,11 +36,11 @@ constexpr int kColumns = 5; // hidden bookmark column, date, device, type, descr
 using Row = QStringList; // date, device, type, description
 
 // One field as a spreadsheet reads it back: quoted when it holds a comma,
-// a quote or a line break (quotes doubled); a leading '=', '+' or '@'
-// defused with an apostrophe.
+// a quote or a line break (quotes doubled); a leading '=', '+', '-', '@',
+// tab or carriage return defused with an apostrophe.
 QString CsvField(QString field)
 {
-    if (!field.isEmpty() && (field.at(0) == '=' || field.at(0) == '+' || field.at(0) == '@'))
+    if (!field.isEmpty() && QStringLiteral("=+-@\t\r").contains(field.at(0)))
         field.prepend('\'');
     if (!field.contains(',') && !field.contains('"') && !field.contains('\n') && !field.contains('\r'))
         return field;
@@ -274,6 +275,9 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
             fields << CsvField(field);
         expected += fields.join(',').toStdString() + "\n";
     }
+    // Written beside the window's thread: there once the file has its name.
+    EXPECT_TRUE(HookClient::waitFor([&] { return QFileInfo::exists(QString::fromStdString(out.file("EventLog_test.csv"))); },
+                                    std::chrono::seconds(20)));
     EXPECT_EQ(ReadFile(out.file("EventLog_test.csv")), expected);
 }
 

@@ -47,6 +47,7 @@ constexpr const char* kEditor = "addEventRuleView";
 constexpr int kRulesPage = 5;
 constexpr int kSchedulePage = 6;
 constexpr int kEmailPage = 7;
+constexpr int kSystemLogPage = 9;
 constexpr int kNotificationsPage = 12;
 constexpr int kWeekHours = 7 * 24;
 constexpr const char* kMailUser = "rules@example.test";
@@ -88,6 +89,11 @@ protected:
             .send({{"cmd", "set"}, {"name", name}, {"window", window}, {"property", property}, {"value", value}})
             .value("ok")
             .toBool();
+    }
+    static bool shownIn(const QString& name, const char* window)
+    {
+        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", name}, {"window", window}});
+        return found.value("found").toBool() && found.value("visible").toBool();
     }
     static QJsonValue getIn(const QString& name, const char* property, const char* window = kSetup)
     {
@@ -149,10 +155,20 @@ protected:
         // its pickers), then the picks, clicked on the rows of each entry's
         // picker as the operator picks them; the panel then holds the
         // selection keys the rule stores.
-        for (const auto& [panel, picks] : {std::pair{"triggerPanel", &triggers}, std::pair{"actionPanel", &actions}})
+        // Each entry from its panel's add button and list, which closes with
+        // the choice.
+        for (const auto& [panel, picks] : {std::pair{"trigger", &triggers}, std::pair{"action", &actions}})
             for (const Pick& pick : *picks) {
-                const QJsonObject reply = call(panel, "addRequested", {QString::fromLatin1(pick.name)}, kEditor);
-                ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+                const QString add = panel == std::string("trigger") ? "addTrigger" : "addAction";
+                const QString menu = add + "Menu";
+                const QString item = QStringLiteral("addItem_%1").arg(QString::fromLatin1(pick.name));
+                ASSERT_TRUE(click(add, kEditor)) << hook().lastError().toStdString();
+                ASSERT_TRUE(HookClient::waitFor([&] { return shownIn(item, kEditor); }, std::chrono::seconds(10)))
+                    << item.toStdString();
+                ASSERT_TRUE(click(item, kEditor)) << hook().lastError().toStdString();
+                EXPECT_TRUE(HookClient::waitFor([&] { return !getIn(menu, "visible", kEditor).toBool(); },
+                                                std::chrono::seconds(5)))
+                    << menu.toStdString() << " stayed open after " << pick.name;
             }
         for (const auto& [panel, picks] : {std::pair{"triggerPanel", &triggers}, std::pair{"actionPanel", &actions}})
             for (const Pick& pick : *picks) {
@@ -289,7 +305,18 @@ TEST_F(EventRules, OfficeScheduleAndMotionRule)
     ASSERT_TRUE(click("scheduleAdd"));
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("scheduleNameField"); }, std::chrono::seconds(10)));
     ASSERT_TRUE(setIn("scheduleNameField", "text", QStringLiteral("Office"), kSetup));
-    ASSERT_TRUE(call("scheduleNameDialog", "accept", {}).value("ok").toBool());
+    // The field lies within its dialog (x is the dialog's left padding),
+    // and Enter is OK.
+    {
+        const double fieldRight =
+            getIn("scheduleNameField", "x").toDouble() + getIn("scheduleNameField", "width").toDouble();
+        EXPECT_LE(fieldRight, getIn("scheduleNameDialog", "width").toDouble()
+                                  - getIn("scheduleNameDialog", "rightPadding").toDouble() + 1);
+    }
+    ASSERT_TRUE(s_scene->viewer().screenshot("schedule-name-dialog", kSetup)) << s_scene->viewer().error();
+    ASSERT_TRUE(hook().key("scheduleNameField", "Return")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return !getIn("scheduleNameDialog", "visible").toBool(); },
+                                    std::chrono::seconds(5)));
     int row = -1;
     ASSERT_TRUE(HookClient::waitFor([&] { return (row = scheduleRow("Office")) > 0; }, std::chrono::seconds(10)));
     ASSERT_TRUE(click(QStringLiteral("scheduleName_%1").arg(row)));
@@ -390,6 +417,87 @@ TEST_F(EventRules, MotionWithinTheScheduleSwitchesTheOutputAndRaisesThePriorityA
     EXPECT_TRUE(mails.back().authenticated);
     EXPECT_TRUE(mails.back().encrypted);
     std::printf("rule mail: %s\n", mails.back().subject.c_str());
+}
+
+// The SMTP account moved to a plain relay (no TLS): the e-mail page's test
+// says why it fails (the program speaks TLS from the start), and the rule's
+// mail, which fails the same way, leaves a system-log row with the reason
+// on the System log page. The account goes back to the TLS server after.
+TEST_F(EventRules, AFailedRuleMailSaysWhyOnTheEmailPageAndInTheSystemLog)
+{
+    ASSERT_TRUE(s_ready) << "the rule was not made";
+    TempDir relayDir;
+    SmtpPeer::Options plain;
+    plain.user = kMailUser;
+    plain.password = kMailPassword;
+    SmtpPeer relay(relayDir.file("mails"), plain);
+    ASSERT_TRUE(relay.ready());
+    const auto useServerPort = [](int port) {
+        if (!s_scene->openSetupPage(kEmailPage))
+            return false;
+        if (!HookClient::waitFor([] { return hook().shown("emailPort"); }, std::chrono::seconds(10)))
+            return false;
+        return setIn("emailPort", "text", QString::number(port), kSetup);
+    };
+
+    ASSERT_TRUE(useServerPort(relay.port())) << s_scene->error();
+    ASSERT_TRUE(click("emailTest"));
+    QString result;
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            result = getIn("emailTestResult", "text").toString();
+            return result.startsWith(QLatin1String("Host connect fail"));
+        },
+        std::chrono::seconds(30)))
+        << result.toStdString();
+    EXPECT_TRUE(result.contains(QLatin1String("the server must use TLS from the start (SMTPS)")))
+        << result.toStdString();
+    ASSERT_TRUE(s_scene->viewer().screenshot("email-test-plain-relay", kSetup)) << s_scene->viewer().error();
+    ASSERT_TRUE(click("emailApply"));
+    const std::string relayPort = std::to_string(relay.port());
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return s_scene->query("management", "SELECT PORT FROM T_EMAIL") == relayPort; },
+        std::chrono::seconds(10)));
+
+    // The rule's mail fails on the relay: one row of the service (the log
+    // is written in batches, at most 10 s apart).
+    const std::string failures =
+        "SELECT COUNT(*) FROM T_SYSTEM_LOG WHERE TYPE='SystemEvent.CoreService.EmailSendFailed'";
+    const std::string before = s_scene->query("log", failures);
+    raiseMotion();
+    EXPECT_TRUE(HookClient::waitFor([&] { return s_scene->query("log", failures) != before; }, std::chrono::seconds(40)))
+        << s_scene->viewer().logTail(8000);
+    EXPECT_EQ(relay.CountMails(), 0u);
+
+    // The System log page shows it: the service, "E-mail send failed", and
+    // why, with the recipient and the server.
+    ASSERT_TRUE(s_scene->openSetupPage(kSystemLogPage)) << s_scene->error();
+    int row = -1;
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            for (int r = 0; r < 50 && row < 0; ++r)
+                if (getIn(QStringLiteral("systemLogView/logCell_%1_2").arg(r), "text").toString()
+                    == QLatin1String("E-mail send failed"))
+                    row = r;
+            return row >= 0;
+        },
+        std::chrono::seconds(20)));
+    if (row >= 0) {
+        EXPECT_EQ(getIn(QStringLiteral("systemLogView/logCell_%1_1").arg(row), "text").toString(),
+                  QStringLiteral("Service"));
+        const QString why = getIn(QStringLiteral("systemLogView/logCell_%1_3").arg(row), "text").toString();
+        EXPECT_TRUE(why.contains(QLatin1String(kOperatorMail))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromStdString("127.0.0.1:" + relayPort))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String("the server must use TLS from the start (SMTPS)"))) << why.toStdString();
+    }
+    ASSERT_TRUE(s_scene->viewer().screenshot("system-log-mail-failed", kSetup)) << s_scene->viewer().error();
+
+    // Back to the TLS server for what follows.
+    ASSERT_TRUE(useServerPort(s_smtp->port())) << s_scene->error();
+    ASSERT_TRUE(click("emailApply"));
+    EXPECT_TRUE(HookClient::waitFor(
+        [] { return s_scene->query("management", "SELECT PORT FROM T_EMAIL") == std::to_string(s_smtp->port()); },
+        std::chrono::seconds(10)));
 }
 
 TEST_F(EventRules, OutsideTheScheduleNothingHappens)

@@ -11,6 +11,9 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -774,6 +777,33 @@ TEST_F(OperatorFirstHour, Step9_SequenceCyclesAndRestartsAfterAnEdit)
         << hook.lastError().toStdString();
     ASSERT_TRUE(hook.click("sequenceRootMenuNewSequence")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return s_viewer->windowShown("sequenceAddView"); }, std::chrono::seconds(20)));
+    // It opens centred over the operator's window (the largest one shown),
+    // not at the screen's corner.
+    {
+        QJsonObject editor, main;
+        const auto area = [](const QJsonObject& r) {
+            return r.value("width").toDouble() * r.value("height").toDouble();
+        };
+        for (const QJsonValue& value : hook.send({{"cmd", "windows"}}).value("windows").toArray()) {
+            const QJsonObject window = value.toObject();
+            if (!window.value("visible").toBool())
+                continue;
+            const QJsonObject geometry = window.value("geometry").toObject();
+            if (window.value("objectName").toString() == QLatin1String("sequenceAddView"))
+                editor = geometry;
+            else if (main.isEmpty() || area(geometry) > area(main))
+                main = geometry;
+        }
+        ASSERT_FALSE(editor.isEmpty());
+        ASSERT_FALSE(main.isEmpty());
+        const auto centre = [](const QJsonObject& r, const char* at, const char* size) {
+            return r.value(at).toDouble() + r.value(size).toDouble() / 2;
+        };
+        EXPECT_NEAR(centre(editor, "x", "width"), centre(main, "x", "width"), 40)
+            << QJsonDocument(editor).toJson().toStdString() << QJsonDocument(main).toJson().toStdString();
+        EXPECT_NEAR(centre(editor, "y", "height"), centre(main, "y", "height"), 40);
+        EXPECT_GT(editor.value("x").toDouble(), 0);
+    }
     // The editor's window need not be the active one: the name is set.
     ASSERT_TRUE(hook.set("sequenceNameField", "text", QStringLiteral("Tour"))) << hook.lastError().toStdString();
     for (int step = 0; step < 3; ++step) {
@@ -815,6 +845,33 @@ TEST_F(OperatorFirstHour, Step9_SequenceCyclesAndRestartsAfterAnEdit)
         << hook.lastError().toStdString();
     ASSERT_TRUE(hook.click("menuQuickSettings")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return s_viewer->windowShown("sequenceAddView"); }, std::chrono::seconds(20)));
+    // It opens centred over the operator's window (the largest one shown),
+    // not at the screen's corner.
+    {
+        QJsonObject editor, main;
+        const auto area = [](const QJsonObject& r) {
+            return r.value("width").toDouble() * r.value("height").toDouble();
+        };
+        for (const QJsonValue& value : hook.send({{"cmd", "windows"}}).value("windows").toArray()) {
+            const QJsonObject window = value.toObject();
+            if (!window.value("visible").toBool())
+                continue;
+            const QJsonObject geometry = window.value("geometry").toObject();
+            if (window.value("objectName").toString() == QLatin1String("sequenceAddView"))
+                editor = geometry;
+            else if (main.isEmpty() || area(geometry) > area(main))
+                main = geometry;
+        }
+        ASSERT_FALSE(editor.isEmpty());
+        ASSERT_FALSE(main.isEmpty());
+        const auto centre = [](const QJsonObject& r, const char* at, const char* size) {
+            return r.value(at).toDouble() + r.value(size).toDouble() / 2;
+        };
+        EXPECT_NEAR(centre(editor, "x", "width"), centre(main, "x", "width"), 40)
+            << QJsonDocument(editor).toJson().toStdString() << QJsonDocument(main).toJson().toStdString();
+        EXPECT_NEAR(centre(editor, "y", "height"), centre(main, "y", "height"), 40);
+        EXPECT_GT(editor.value("x").toDouble(), 0);
+    }
     // The editor's window need not be the active one: the name is set.
     ASSERT_TRUE(hook.set("sequenceNameField", "text", QStringLiteral("Night tour"))) << hook.lastError().toStdString();
     ASSERT_TRUE(hook.click("sequenceAddViewOk")) << hook.lastError().toStdString();

@@ -1,10 +1,10 @@
 // A fisheye camera in the real program: the camera's streams are a still
 // pattern seen through a 180-degree lens (FisheyeReference), its channel is
 // saved as a fisheye of each mount through the set-up window's channel
-// page, and its tile's model switches the view modes. Each view on screen
-// is compared with ffmpeg's v360 rendering of the same direction and field
-// of view; the dewarped PTZ moves turn the view without a PTZ request
-// reaching the device.
+// page, and the tile's menu switches dewarping on and picks the view modes.
+// Each view on screen is compared with ffmpeg's v360 rendering of the same
+// direction and field of view; the tile's on-screen moves turn the view
+// without a PTZ request reaching the device.
 
 #include "DevicePeers.h"
 #include "FisheyeReference.h"
@@ -75,12 +75,6 @@ protected:
             .send({{"cmd", "get"}, {"window", kMainWindow}, {"name", "videoItem"}, {"property", property}})
             .value("value");
     }
-    QJsonObject onPlayer(const char* method, const QJsonArray& args)
-    {
-        return m_viewer.hook().send(
-            {{"cmd", "invoke"}, {"window", kMainWindow}, {"name", "videoItem"}, {"on", "player"}, {"method", method}, {"args", args}});
-    }
-
     // Saves the camera's channel as a fisheye of `mount` through the
     // channel page's model, as its Apply does; true once the core has it
     // and the tile's player follows.
@@ -114,17 +108,34 @@ protected:
         return true;
     }
 
-    // The tile's model takes an enumeration by its key.
+    // A right click on the tile, then the menu's entries in turn (a
+    // sub-menu's opener is named after it with "Item"); a menu left open
+    // goes with Escape.
+    bool chooseInTileMenu(const QStringList& path)
+    {
+        HookClient& hook = m_viewer.hook();
+        if (!hook.click("videoItem", {{"window", kMainWindow}, {"button", "right"}})) {
+            m_why = "right click on the tile: " + hook.lastError().toStdString();
+            return false;
+        }
+        for (const QString& name : path) {
+            if (!HookClient::waitFor([&] { return hook.shown(name); }, std::chrono::seconds(10))
+                || !hook.click(name, {{"window", kMainWindow}})) {
+                m_why = "tile menu entry " + name.toStdString() + ": " + hook.lastError().toStdString();
+                return false;
+            }
+        }
+        if (!HookClient::waitFor([&] { return !hook.shown("itemMenuClose"); }, std::chrono::seconds(2)))
+            hook.key("videoItem", "Escape");
+        return HookClient::waitFor([&] { return !hook.shown("itemMenuClose"); }, std::chrono::seconds(10));
+    }
+
+    // The view mode, chosen in the tile menu.
     bool setMode(int mode)
     {
-        static const char* const keys[] = {"V_Original", "V_Single", "V_Quad", "V_Panorama"};
-        HookClient& hook = m_viewer.hook();
-        const QJsonObject set = hook.send({{"cmd", "set"}, {"window", kMainWindow}, {"name", "videoItem"},
-                                           {"property", "itemModel.fisheyeViewMode"}, {"value", keys[mode]}});
-        if (set.value("ok").toBool())
-            return true;
-        m_why = "fisheyeViewMode: " + set.value("error").toString().toStdString();
-        return false;
+        static const char* const entries[] = {"itemMenuFisheyeOriginal", "itemMenuFisheyeSingle", "itemMenuFisheyeQuad",
+                                              "itemMenuFisheyePanorama"};
+        return chooseInTileMenu({"itemMenuFisheyeViewItem", entries[mode]});
     }
 
     // The tile's picture once it has settled in `mode`: two grabs a second
@@ -293,12 +304,11 @@ TEST_F(FisheyeTile, ViewModesMatchV360AndPtzStaysOnTheClient)
                                     std::chrono::seconds(30)));
 
     ASSERT_TRUE(saveMount(kCeiling)) << m_why;
-    ASSERT_TRUE(hook.send({{"cmd", "set"}, {"window", kMainWindow}, {"name", "videoItem"},
-                           {"property", "itemModel.fisheyeDewarpEnable"}, {"value", true}})
-                    .value("ok")
-                    .toBool());
+    // Dewarping on from the tile's menu, kept in the tile's layout item.
+    ASSERT_TRUE(chooseInTileMenu({"itemMenuFisheyeDewarp"})) << m_why;
     ASSERT_TRUE(HookClient::waitFor([&] { return tile("player.fisheyeDewarpStatus").toBool(); },
                                     std::chrono::seconds(30)));
+    EXPECT_TRUE(tile("itemModel.fisheyeDewarpEnable").toBool());
 
     // Every mode of the ceiling camera; the dewarped modes of the others.
     struct Case
@@ -330,37 +340,49 @@ TEST_F(FisheyeTile, ViewModesMatchV360AndPtzStaysOnTheClient)
         }
     }
 
-    // Dewarped PTZ on the ground camera's single view: a continuous turn,
-    // 1x, a point and an area move each change the view; the device hears
-    // no PTZ request.
+    // Dewarped PTZ on the ground camera's single view with the tile's
+    // on-screen moves: a direction held, 1x, a point clicked and an area
+    // dragged each change the view; the device hears no PTZ request.
     Luma before;
     ASSERT_TRUE(showMode(kSingle, "ptz-before", &before)) << m_why;
-    ASSERT_TRUE(onPlayer("dewarpPtzContinuous", {1, 40, 0, 0}).value("ok").toBool());
-    EXPECT_TRUE(HookClient::waitFor(
-        [&] {
-            const Luma now = grabTile("ptz-turning");
-            return now.width == before.width && now.height == before.height
-                && LumaPsnr(before, 0, 0, now, now.width, now.height) < 25;
-        },
-        std::chrono::seconds(60)))
-        << "the continuous move did not turn the view";
-    ASSERT_TRUE(onPlayer("dewarpPtzStop", {1}).value("ok").toBool());
-    ASSERT_TRUE(onPlayer("dewarpPtzZoom1x", {1}).value("ok").toBool());
+    ASSERT_TRUE(chooseInTileMenu({"itemMenuFisheyePtz"})) << m_why;
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("fisheyePtz1x"); }, std::chrono::seconds(10)));
+    // Held for about two seconds: a press, a hundred small moves, the release.
+    ASSERT_TRUE(hook.send({{"cmd", "drag"}, {"window", kMainWindow}, {"name", "fisheyePtzRight"}, {"dx", 1},
+                           {"steps", 100}},
+                          std::chrono::seconds(60))
+                    .value("ok")
+                    .toBool());
+    Luma turned;
+    ASSERT_TRUE(settled("ptz-turned", &turned)) << m_why;
+    EXPECT_LT(LumaPsnr(before, 0, 0, turned, turned.width, turned.height), 25)
+        << "holding the direction button did not turn the view";
+    ASSERT_TRUE(hook.click("fisheyePtz1x", {{"window", kMainWindow}})) << hook.lastError().toStdString();
     Luma after;
     ASSERT_TRUE(settled("ptz-after", &after)) << m_why;
     std::printf("after the turn and 1x: PSNR %.2f dB to the view before\n",
                 LumaPsnr(before, 0, 0, after, after.width, after.height));
     // A point and an area move each turn the view again.
-    for (const auto& [method, args] : {std::pair<const char*, QJsonArray>{"dewarpPtzPointMove", {1, 0.8, 0.5}},
-                                       std::pair<const char*, QJsonArray>{"dewarpPtzAreaMove", {1, 0.4, 0.4, 0.2, 0.2}}}) {
-        SCOPED_TRACE(method);
+    const QJsonObject area = hook.send({{"cmd", "find"}, {"window", kMainWindow}, {"name", "fisheyePtzArea"}})
+                                 .value("geometry")
+                                 .toObject();
+    const double w = area.value("width").toDouble(), h = area.value("height").toDouble();
+    ASSERT_GT(w, 64);
+    const std::vector<std::pair<const char*, QJsonObject>> moves = {
+        {"point", {{"cmd", "click"}, {"x", 0.8 * w}, {"y", 0.5 * h}}},
+        {"area", {{"cmd", "drag"}, {"x", 0.4 * w}, {"y", 0.4 * h}, {"dx", 0.2 * w}, {"dy", 0.2 * h}, {"steps", 10}}}};
+    for (const auto& [kind, gesture] : moves) {
+        SCOPED_TRACE(kind);
         Luma from;
-        ASSERT_TRUE(settled(std::string("ptz-before-") + method, &from)) << m_why;
-        ASSERT_TRUE(onPlayer(method, args).value("ok").toBool());
+        ASSERT_TRUE(settled(std::string("ptz-before-") + kind, &from)) << m_why;
+        QJsonObject command = gesture;
+        command.insert("window", kMainWindow);
+        command.insert("name", "fisheyePtzArea");
+        ASSERT_TRUE(hook.send(command).value("ok").toBool()) << hook.lastError().toStdString();
         Luma to;
         EXPECT_TRUE(HookClient::waitFor(
             [&] {
-                return settled(std::string("ptz-") + method, &to) && to.width == from.width
+                return settled(std::string("ptz-") + kind, &to) && to.width == from.width
                     && LumaPsnr(from, 0, 0, to, to.width, to.height) < 25;
             },
             std::chrono::seconds(60)))

@@ -526,6 +526,54 @@ TEST_F(LogPages, Step3c_DoubleClickPlaysTheEventInThePlaybackArea)
     EXPECT_TRUE(HookClient::waitFor([&] { return removals() > 0; }, std::chrono::seconds(20)))
         << s_viewer->logTail(8000);
 
+    // An export from the page's timeline asks the password, the first time
+    // in this login; with "doNotAskAgain" ticked, the next one opens the
+    // export dialog at once, as every export of the login does.
+    const auto shownHere = [&](const char* name) {
+        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", name}, {"window", window}});
+        return found.value("found").toBool() && found.value("visible").toBool();
+    };
+    const auto exportFromTimeline = [&] {
+        const double width = hook()
+                                 .send({{"cmd", "get"}, {"name", "timelineMouseArea"}, {"window", window},
+                                        {"property", "width"}})
+                                 .value("value")
+                                 .toDouble();
+        return hook().click("timelineMouseArea",
+                            {{"window", window}, {"x", width / 2}, {"y", 30}, {"button", "right"}})
+               && HookClient::waitFor([&] { return shownHere("exportVideoItem"); }, std::chrono::seconds(10))
+               && hook().click("exportVideoItem", {{"window", window}});
+    };
+    const auto closeExportDialog = [&] {
+        return hook().click("exportCancel", {{"window", window}})
+               && HookClient::waitFor([&] { return !shownHere("exportVideoPopupView"); }, std::chrono::seconds(10));
+    };
+    const auto authenticated = [&] {
+        return hook()
+            .send({{"cmd", "get"}, {"context", "loginViewModel"}, {"property", "exportAuthenticated"}})
+            .value("value")
+            .toBool();
+    };
+    ASSERT_FALSE(authenticated());
+    ASSERT_TRUE(exportFromTimeline()) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return shownHere("exportAuthenticationPopup"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(shownHere("exportVideoPopupView"));
+    ASSERT_TRUE(HookClient::waitFor(
+        [] { return hook().type("exportAuthenticationPassword", QString::fromLatin1(kAdminPassword)); },
+        std::chrono::seconds(10)))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("exportAuthenticationDoNotAskAgain", {{"window", window}}))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("exportAuthenticationOk", {{"window", window}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return shownHere("exportVideoPopupView"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(authenticated());
+    ASSERT_TRUE(closeExportDialog());
+    ASSERT_TRUE(exportFromTimeline()) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return shownHere("exportVideoPopupView"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(shownHere("exportAuthenticationPopup"));
+    EXPECT_TRUE(s_viewer->screenshot("event-search-export-dialog", window)) << s_viewer->error();
+    ASSERT_TRUE(closeExportDialog());
+
     ASSERT_TRUE(callWindowService("eventSearchView_SetVisible", QJsonArray{false}).value("ok").toBool());
     EXPECT_TRUE(HookClient::waitFor([&] { return !s_viewer->windowShown(window); }, std::chrono::seconds(10)));
 }
@@ -554,6 +602,20 @@ TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
         EXPECT_FALSE(row.value(4).isEmpty()) << row.join(" | ").toStdString();
     }
     std::printf("audit: %d rows, types %s\n", audit.rowCount, joined(column(audit, 3)).c_str());
+    // The columns fit the page and a description is shown whole, on as
+    // many lines as it takes.
+    const auto rightOf = [&](const QString& name) {
+        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", name}, {"window", setup}});
+        const QJsonObject r = found.value("geometry").toObject();
+        return r.value("x").toDouble() + r.value("width").toDouble();
+    };
+    EXPECT_LE(rightOf(QStringLiteral("auditLogView/tableHeader_4")), rightOf(QStringLiteral("auditLogView/logTable")) + 1);
+    for (int row = 0; row < std::min(audit.rowCount, 5); ++row)
+        EXPECT_FALSE(hook().send({{"cmd", "get"}, {"name", QStringLiteral("auditLogView/logCell_%1_4").arg(row)},
+                                  {"window", setup}, {"property", "truncated"}})
+                         .value("value")
+                         .toBool())
+            << row;
     EXPECT_TRUE(s_viewer->screenshot("audit-log", setup)) << s_viewer->error();
 
     // System log: what the core noted about the service and the devices.

@@ -452,6 +452,9 @@ TEST_F(MediaController, BookmarksAddedRenamedAndDeletedOnTheTimelineReachTheReco
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkEditItem"); }, std::chrono::seconds(10)));
     ASSERT_TRUE(hook().click("bookmarkEditItem")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
+    // Renaming keeps the bookmark's times: its date and time editors are off.
+    for (const char* editor : {"bookmarkPopupFromDate", "bookmarkPopupFromTime", "bookmarkPopupToDate", "bookmarkPopupToTime"})
+        EXPECT_FALSE(hook().get(editor, "enabled").toBool()) << editor;
     ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Gate closed"))) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
@@ -476,6 +479,66 @@ TEST_F(MediaController, BookmarksAddedRenamedAndDeletedOnTheTimelineReachTheReco
     EXPECT_EQ(removed.value("action").toString(), QStringLiteral("remove"));
     EXPECT_EQ(removed.value("BkID").toString(), id);
     EXPECT_TRUE(HookClient::waitFor([] { return !hook().shown("bookmarkMarker_0"); }, std::chrono::seconds(30)));
+}
+
+// A bookmark added from the timeline's menu takes the times typed into its
+// date and time editors: a new start seeks the tile there and moves the
+// selected range's start; the recorder receives the typed range.
+TEST_F(MediaController, ABookmarkAddedFromTheTimelineTakesTheTimesTypedIntoItsEditors)
+{
+    ViewerSession& viewer = *s_viewer;
+    if (!controllerGet("focusedItemIsCamera").toBool())
+        GTEST_SKIP() << "the first case did not get a focused camera";
+    const double width = hook().get("timelineMouseArea", "width").toDouble();
+    ASSERT_TRUE(timelineMenu(width / 3, "addBookmarkItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
+    // The range the menu gave, in the editors.
+    const double start = hook().get("timelineControlView", "selectionStartTime").toDouble();
+    EXPECT_EQ(hook().get("bookmarkPopupFromDate", "text").toString(),
+              QDateTime::fromMSecsSinceEpoch(qint64(start)).date().toString(Qt::ISODate));
+    EXPECT_EQ(hook().get("bookmarkPopupFromTime", "text").toString(),
+              QDateTime::fromMSecsSinceEpoch(qint64(start)).time().toString(QStringLiteral("hh:mm:ss")));
+    for (const char* editor : {"bookmarkPopupFromDate", "bookmarkPopupFromTime", "bookmarkPopupToDate", "bookmarkPopupToTime"})
+        EXPECT_TRUE(hook().get(editor, "enabled").toBool()) << editor;
+
+    // From yesterday's 10:20:00: the tile plays 10:20 and the selection
+    // starts there; to 10:26:30.
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const std::int64_t from = QDateTime(yesterday, QTime(10, 20)).toMSecsSinceEpoch();
+    const std::int64_t to = QDateTime(yesterday, QTime(10, 26, 30)).toMSecsSinceEpoch();
+    // Over the editor's whole text, as an operator selects it and types.
+    auto typeIn = [](const QString& editor, const QString& digits) {
+        return hook().key(editor, "Ctrl+A") && hook().type(editor, digits) && hook().key(editor, "Return");
+    };
+    const QString day = yesterday.toString(QStringLiteral("yyyyMMdd"));
+    ASSERT_TRUE(typeIn("bookmarkPopupFromDate", day)) << hook().lastError().toStdString();
+    ASSERT_TRUE(typeIn("bookmarkPopupFromTime", QStringLiteral("102000"))) << hook().lastError().toStdString();
+    EXPECT_EQ(hook().get("bookmarkPopupFromTime", "text").toString(), QStringLiteral("10:20:00"));
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return std::abs(tileGet("player.position").toDouble() - double(from)) < 5000; }, std::chrono::seconds(20)))
+        << std::int64_t(tileGet("player.position").toDouble()) << ", wanted " << from;
+    EXPECT_EQ(hook().get("timelineControlView", "selectionStartTime").toDouble(), double(from));
+    ASSERT_TRUE(typeIn("bookmarkPopupToDate", day)) << hook().lastError().toStdString();
+    ASSERT_TRUE(typeIn("bookmarkPopupToTime", QStringLiteral("102630"))) << hook().lastError().toStdString();
+    EXPECT_EQ(hook().get("bookmarkPopupToTime", "text").toString(), QStringLiteral("10:26:30"));
+    EXPECT_EQ(hook().get("timelineControlView", "selectionEndTime").toDouble(), double(to));
+    ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Delivery"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(viewer.screenshot("bookmark-editors")) << viewer.error();
+    const std::size_t before = journal("bookmark").size();
+    ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return journal("bookmark").size() > before; }, std::chrono::seconds(20)))
+        << viewer.logTail(8000);
+    const QJsonObject added = journal("bookmark")[before].value("bookmark").toObject();
+    EXPECT_EQ(added.value("Name").toString(), QStringLiteral("Delivery"));
+    auto utc = [](std::int64_t ms) {
+        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddThh:mm:ssZ"));
+    };
+    EXPECT_EQ(added.value("FromDate").toString(), utc(from));
+    EXPECT_EQ(added.value("ToDate").toString(), utc(to));
+    // The tile (under the pop-up until now) plays on from 10:20.
+    int seen = -1;
+    EXPECT_TRUE(waitForSecond(SecondOfHour(from) + 10, 12, "bookmark-from", &seen)) << "shows second " << seen;
 }
 
 TEST_F(MediaController, LinkedCamerasFollowSpeedPauseAndSteps)
@@ -888,6 +951,44 @@ TEST_F(MediaController, ExportOverTwoOverlappedIdsWritesOneFilePerIdAndDoNotAskA
     ASSERT_TRUE(timelineMenu(timelineX(from + 10000), "exportVideoItem")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
     EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
+    // The dialog says where the files go, and which format is chosen
+    // stands out; "Choose folder later" asks for the folder after OK in a
+    // dialog of a usable size.
+    EXPECT_EQ(hook().get("exportFolderPath", "text").toString(), folder);
+    ASSERT_TRUE(hook().click("exportFormatKvx")) << hook().lastError().toStdString();
+    EXPECT_TRUE(hook().get("exportFormatKvx", "font.bold").toBool());
+    EXPECT_FALSE(hook().get("exportFormatMkv", "font.bold").toBool());
+    ASSERT_TRUE(hook().click("exportFormatMkv")) << hook().lastError().toStdString();
+    EXPECT_TRUE(hook().get("exportFormatMkv", "font.bold").toBool());
+    ASSERT_TRUE(hook().set("exportPathChoice", "currentIndex", 1)) << hook().lastError().toStdString();
+    EXPECT_EQ(hook().get("exportFolderPath", "text").toString(), QStringLiteral("The folder is chosen after OK."));
+    ASSERT_TRUE(viewer.screenshot("export-dialog-folder-later")) << viewer.error();
+    ASSERT_TRUE(hook().click("exportOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().get("exportFolderDialog", "visible").toBool(); },
+                                    std::chrono::seconds(10)));
+    EXPECT_GE(hook().get("exportFolderDialog", "width").toInt(), 700);
+    EXPECT_GE(hook().get("exportFolderDialog", "height").toInt(), 480);
+    {
+        // The folder dialog's own window, when it has one.
+        const QJsonArray windows = hook().send({{"cmd", "windows"}}).value("windows").toArray();
+        for (const QJsonValue& value : windows) {
+            const QJsonObject window = value.toObject();
+            if (window.value("visible").toBool() && window.value("objectName").toString().isEmpty()
+                && window.value("geometry").toObject().value("width").toDouble() >= 700
+                && window.value("geometry").toObject().value("width").toDouble() < 1000) {
+                const std::string path = viewer.screenshotPath("export-folder-dialog");
+                hook().send(
+                    {{"cmd", "grab"}, {"path", QString::fromStdString(path)}, {"window", window.value("index")}},
+                    std::chrono::seconds(60));
+            }
+        }
+    }
+    // The folder dialog is the platform's: it is closed as its Cancel would.
+    ASSERT_TRUE(hook()
+                    .send({{"cmd", "invoke"}, {"name", "exportFolderDialog"}, {"method", "reject"}, {"args", QJsonArray{}}})
+                    .value("ok")
+                    .toBool());
+    ASSERT_TRUE(hook().set("exportPathChoice", "currentIndex", 0)) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("exportCancel")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return !hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
 
@@ -958,6 +1059,44 @@ TEST_F(MediaController, ABookmarkIsListedFromTheRecorderAfterARestart)
     EXPECT_TRUE(HookClient::waitFor([&] { return !markerOf().isEmpty(); }, std::chrono::seconds(30)))
         << viewer.logTail(8000);
     ASSERT_TRUE(viewer.screenshot("bookmark-after-restart")) << viewer.error();
+
+    // Its export from the bookmark list beside the wall asks the password
+    // first in this login; with "doNotAskAgain" ticked there, neither the
+    // list nor the timeline asks again.
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventPanelButton"); }, std::chrono::seconds(10)));
+    if (!hook().shown("bookmarkListView"))
+        ASSERT_TRUE(hook().click("eventPanelButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().get("bookmarkList", "count").toInt() > 0; },
+                                    std::chrono::seconds(30)))
+        << viewer.logTail(8000);
+    const auto exportFromList = [] {
+        return hook().click("bookmarkRow_0", {{"button", "right"}})
+               && HookClient::waitFor([] { return hook().shown("bookmarkMenu_exportVideo"); }, std::chrono::seconds(10))
+               && hook().click("bookmarkMenu_exportVideo");
+    };
+    const auto closeExportDialog = [] {
+        return hook().click("exportCancel")
+               && HookClient::waitFor([] { return !hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(exportFromList()) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportAuthenticationPopup"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(HookClient::waitFor(
+        [] { return hook().type("exportAuthenticationPassword", QString::fromLatin1(kPassword)); },
+        std::chrono::seconds(10)))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("exportAuthenticationDoNotAskAgain")) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("exportAuthenticationOk")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(closeExportDialog());
+    ASSERT_TRUE(exportFromList()) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
+    ASSERT_TRUE(closeExportDialog());
+    const double timelineWidth = hook().get("timelineMouseArea", "width").toDouble();
+    ASSERT_TRUE(timelineMenu(timelineWidth / 2, "exportVideoItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
+    ASSERT_TRUE(closeExportDialog());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QImage>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,10 +56,14 @@ protected:
     }
     static HookClient& hook() { return s_viewer->hook(); }
 
-    // Recorded from yesterday's start to now, growing with the clock.
+    // Recorded from yesterday's 06:00 to now, growing with the clock.
+    static std::int64_t recordingStart()
+    {
+        return QDateTime(QDate::currentDate().addDays(-1), QTime(6, 0)).toMSecsSinceEpoch();
+    }
     static std::string recordings()
     {
-        const std::int64_t from = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toSecsSinceEpoch();
+        const std::int64_t from = recordingStart() / 1000;
         const std::int64_t to = QDateTime::currentSecsSinceEpoch();
         std::string channels;
         std::string growing;
@@ -151,6 +157,11 @@ bool PlaybackWall::s_ready = false;
 TEST_F(PlaybackWall, ThePlaybackButtonOpensEveryLinkedTileOnceAtOneMoment)
 {
     ViewerSession& viewer = *s_viewer;
+    // A reopen period of 2 s instead of 10, so that an outage outlasts it
+    // soon (the settings file the program reads at start).
+    const std::string settings = viewer.folder() + "/public/Documents/CorvaneViewer";
+    std::filesystem::create_directories(settings);
+    WriteFile(settings + "/viewer_settings.ini", "[Main]\nMediaReconnectPeriod=2\n");
     ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
     ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
     ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
@@ -174,6 +185,7 @@ TEST_F(PlaybackWall, ThePlaybackButtonOpensEveryLinkedTileOnceAtOneMoment)
     ASSERT_TRUE(controllerGet("isLinkedMode").toBool());
     EXPECT_TRUE(hook().get("linkButton", "enabled").toBool());
     EXPECT_TRUE(hook().get("linkButton", "checked").toBool());
+    EXPECT_EQ(QColor(hook().get("linkButtonGlyph", "color").toString()), QColor(0x00, 0xD1, 0xFF));
 
     const std::size_t before = controls().size();
     const double live = tileGet("player.position").toDouble();
@@ -299,6 +311,258 @@ TEST_F(PlaybackWall, EachCommandReachesTheRecorderOnceAndEveryTileFollows)
     std::vector<int> seconds = shownSeconds("after-commands");
     EXPECT_EQ(seconds.front() / 60, 15) << text(seconds);
     ASSERT_TRUE(viewer.screenshot("after-commands")) << viewer.error();
+}
+
+// The link button: off, the focused tile goes live alone; on again, the
+// wall follows it live; its playback button then takes the wall back to
+// one moment, and speed, pause and play act on all four tiles, which stay
+// together.
+TEST_F(PlaybackWall, TheLinkButtonUnlinksAndRelinksAndLinkedTilesStayTogether)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the first case did not get the wall";
+    ViewerSession& viewer = *s_viewer;
+    ASSERT_TRUE(hook().get("linkButton", "enabled").toBool());
+    ASSERT_TRUE(hook().click("linkButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return !controllerGet("isLinkedMode").toBool(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(hook().get("linkButton", "checked").toBool());
+    EXPECT_FALSE(controllerGet("selectedViewingGrid.isLinkedMode").toBool());
+    // On and off look apart: the accent colour when on.
+    EXPECT_EQ(QColor(hook().get("linkButtonGlyph", "color").toString()), QColor(Qt::white));
+    ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("focusedIsLive").toBool(); }, std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (int index = 1; index < kTiles; ++index)
+        EXPECT_TRUE(tileGet("player.seekable", index).toBool()) << "tile " << index << " left playback unlinked";
+    ASSERT_TRUE(viewer.screenshot("unlinked-live")) << viewer.error();
+
+    // Linked again: the wall takes the focused tile's live view.
+    ASSERT_TRUE(hook().click("linkButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("isLinkedMode").toBool(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(hook().get("linkButton", "checked").toBool());
+    EXPECT_TRUE(HookClient::waitFor([] { return all([](int i) { return !tileGet("player.seekable", i).toBool(); }); },
+                                    std::chrono::seconds(20)))
+        << "seekable:" << describe("player.seekable");
+
+    // Playback from the focused tile: the whole wall, at one moment.
+    ASSERT_TRUE(hook().click("liveButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return all([](int i) { return tileGet("player.seekable", i).toBool(); }); },
+                                    std::chrono::seconds(20)))
+        << "seekable:" << describe("player.seekable");
+    std::vector<int> seconds;
+    EXPECT_TRUE(HookClient::waitFor([&] { return together(seconds = shownSeconds("relinked"), 1); },
+                                    std::chrono::seconds(10)))
+        << "shown:" << text(seconds);
+    // The timeline shows the moment played (it showed yesterday's 10:00).
+    const double playing = tileGet("player.position").toDouble();
+    EXPECT_LE(controllerGet("mediaControlModel.visibleStartTime").toDouble(), playing);
+    EXPECT_GE(controllerGet("mediaControlModel.visibleEndTime").toDouble(), playing);
+    EXPECT_TRUE(HookClient::waitFor([] { return hook().shown("seekBarMarker"); }, std::chrono::seconds(5)));
+
+    // x2, then x4: every tile, still together after some seconds.
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [] { return all([](int i) { return std::abs(tileGet("player.speed", i).toDouble() - 4) < 0.01; }); },
+        std::chrono::seconds(10)))
+        << "speeds:" << describe("player.speed");
+    const double from = tileGet("player.position").toDouble();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileGet("player.position").toDouble() > from + 8000; },
+                                    std::chrono::seconds(10)));
+    EXPECT_TRUE(together(seconds = shownSeconds("linked-x4"), 1)) << "shown at x4:" << text(seconds);
+    ASSERT_TRUE(viewer.screenshot("linked-x4")) << viewer.error();
+
+    // Pause: all four hold their picture; play: all four move on, together.
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [] { return all([](int i) { return tileGet("player.playbackState", i).toString() == "PausedState"; }); },
+        std::chrono::seconds(10)))
+        << "states:" << describe("player.playbackState");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const std::vector<int> paused = shownSeconds("linked-paused");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(shownSeconds("linked-still"), paused);
+    EXPECT_TRUE(together(paused, 1)) << "paused:" << text(paused);
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            seconds = shownSeconds("linked-resumed");
+            return together(seconds, 1) && HourDistance(seconds.front(), paused.front()) >= 4;
+        },
+        std::chrono::seconds(10)))
+        << "paused at" << text(paused) << ", now" << text(seconds);
+    // Back to x1 for what follows.
+    ASSERT_TRUE(hook().click("backwardButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("forwardButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [] { return all([](int i) { return std::abs(tileGet("player.speed", i).toDouble() - 1) < 0.01; }); },
+        std::chrono::seconds(10)))
+        << "speeds:" << describe("player.speed");
+}
+
+// The multi-channel timeline: one row per tile, named by its camera; the
+// first day of the recording period drawn where it recorded; a day chosen
+// in the calendar takes every tile of the wall to that day's first
+// recording.
+TEST_F(PlaybackWall, TheMultiChannelTimelineNamesItsRowsAndItsCalendarDayTakesEveryTile)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the first case did not get the wall";
+    ViewerSession& viewer = *s_viewer;
+    // Unlinked first: the multi-channel timeline links the wall.
+    ASSERT_TRUE(hook().click("linkButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return !controllerGet("isLinkedMode").toBool(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(hook().click("multiTimelineModeButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return controllerGet("isMultiTimelineMode").toBool(); },
+                                    std::chrono::seconds(10)));
+    EXPECT_TRUE(controllerGet("isLinkedMode").toBool());
+    EXPECT_FALSE(hook().get("linkButton", "enabled").toBool());
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("multiGraphRow_" + QString::number(kTiles - 1)); },
+                                    std::chrono::seconds(30)))
+        << viewer.logTail(8000);
+    for (int row = 0; row < kTiles; ++row)
+        EXPECT_EQ(hook().get("multiGraphRowName_" + QString::number(row), "text").toString(),
+                  "archive " + QString::number(row + 1));
+
+    // Yesterday, the first day the recorder recorded (from 06:00), from the
+    // calendar.
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    ASSERT_TRUE(hook().click("calendarButton")) << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("calendarControlView"); }, std::chrono::seconds(10)));
+    if (yesterday.month() != QDate::currentDate().month())
+        ASSERT_TRUE(hook().click("calendarPrevMonth")) << hook().lastError().toStdString();
+    const QString day = "calendarDay_" + QString::number(yesterday.day());
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().get(day, "inRange").toBool(); }, std::chrono::seconds(10)))
+        << "the calendar does not offer yesterday";
+    ASSERT_TRUE(viewer.screenshot("multi-calendar")) << viewer.error();
+    ASSERT_TRUE(hook().click(day)) << hook().lastError().toStdString();
+    const double first = double(recordingStart());
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return all([&](int i) {
+                const double at = tileGet("player.position", i).toDouble();
+                return at >= first && at < first + 30000;
+            });
+        },
+        std::chrono::seconds(20)))
+        << "positions:" << describe("player.position") << ", yesterday's first recording at " << std::int64_t(first);
+    // The calendar covers the first tiles.
+    ASSERT_TRUE(hook().click("calendarClose")) << hook().lastError().toStdString();
+    std::vector<int> seconds;
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return together(seconds = shownSeconds("multi-yesterday"), 1) && HourDistance(seconds.front(), 0) <= 30; },
+        std::chrono::seconds(10)))
+        << "shown:" << text(seconds);
+
+    // Each row drawn from yesterday's periods: recorded at noon, not at 03:00.
+    ASSERT_TRUE(HookClient::waitFor(
+        [] {
+            return controllerGet("mediaControlModel.visibleStartTime").toDouble()
+                == double(QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)).toMSecsSinceEpoch());
+        },
+        std::chrono::seconds(10)))
+        << std::int64_t(controllerGet("mediaControlModel.visibleStartTime").toDouble());
+    std::this_thread::sleep_for(std::chrono::milliseconds(700)); // the window animates
+    const std::string path = viewer.screenshotPath("multi-rows");
+    ASSERT_TRUE(hook().grab(QString::fromStdString(path)));
+    const QImage image(QString::fromStdString(path));
+    const double scale = image.width() / hook().windowProperty("width").toDouble();
+    for (int row = 0; row < kTiles; ++row) {
+        const QJsonObject g = hook()
+                                  .send({{"cmd", "find"}, {"name", "multiGraphRow_" + QString::number(row)}})
+                                  .value("geometry")
+                                  .toObject();
+        auto colourAt = [&](int hourOfDay) {
+            const double x = g.value("x").toDouble() + (hourOfDay * 3600000.0) / 86400000.0 * g.value("width").toDouble();
+            const double y = g.value("y").toDouble() + g.value("height").toDouble() / 2;
+            return image.pixelColor(int(x * scale), int(y * scale));
+        };
+        const QColor noon = colourAt(12);
+        const QColor night = colourAt(3);
+        EXPECT_TRUE(noon.green() > 150 && noon.red() < 180) << "row " << row << " at noon: " << noon.name().toStdString();
+        EXPECT_TRUE(night.green() < 100) << "row " << row << " at 03:00: " << night.name().toStdString();
+    }
+
+    // Back to one timeline.
+    ASSERT_TRUE(hook().click("multiTimelineModeButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return !controllerGet("isMultiTimelineMode").toBool(); },
+                                    std::chrono::seconds(10)));
+}
+
+// The recorder loses its power while the wall plays, stays away longer than
+// the reopen period, and comes back: the tiles open again by themselves at
+// the moments they showed (not five minutes before the present), and the
+// buttons act on them again.
+TEST_F(PlaybackWall, AfterARecorderOutageTheTilesPlayOnWhereTheyWere)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the first case did not get the wall";
+    ViewerSession& viewer = *s_viewer;
+    ASSERT_TRUE(all([](int i) { return tileGet("player.playbackState", i).toString() == "PlayingState"; }))
+        << describe("player.playbackState");
+    s_peers->stopArchive();
+    const auto failed = [](int i) { return tileGet("player.status", i).toString().startsWith("Failed"); };
+    ASSERT_TRUE(HookClient::waitFor([&] { return all(failed); }, std::chrono::seconds(60)))
+        << "statuses:" << describe("player.status") << viewer.logTail(8000);
+    std::vector<double> where;
+    for (int index = 0; index < kTiles; ++index)
+        where.push_back(tileGet("player.position", index).toDouble());
+    ASSERT_TRUE(viewer.screenshot("recorder-away")) << viewer.error();
+    // The viewer knows the recorder is gone (its channels are no longer
+    // normal in the tree), and the reopen period (2 s here) passes.
+    ResourcePanel panel(viewer);
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            const auto rows = panel.rows({ResourcePanel::kChannel, ResourcePanel::kCamera});
+            return !rows.empty() && std::none_of(rows.begin(), rows.end(), [](const ResourcePanel::Row& row) {
+                return row.status == ResourcePanel::kNormal;
+            });
+        },
+        std::chrono::seconds(60)))
+        << ResourcePanel::describe(panel.rows({}));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(all(failed)) << "statuses:" << describe("player.status");
+
+    const std::size_t before = controls().size();
+    ASSERT_TRUE(s_peers->restartArchive()) << s_peers->error();
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            return all([&](int i) {
+                return tileGet("player.status", i).toString() == "Loaded"
+                    && tileGet("player.position", i).toDouble() > where[std::size_t(i)];
+            });
+        },
+        std::chrono::seconds(90)))
+        << "statuses:" << describe("player.status") << "; positions:" << describe("player.position") << "\n"
+        << viewer.logTail(8000) << s_peers->logs();
+    for (int index = 0; index < kTiles; ++index)
+        EXPECT_LT(tileGet("player.position", index).toDouble(), where[std::size_t(index)] + 30000) << index;
+    std::vector<int> seconds;
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            seconds = shownSeconds("recorder-back");
+            return together(seconds, 1) && HourDistance(seconds.front(), SecondOfHour(std::int64_t(where[0]))) <= 30;
+        },
+        std::chrono::seconds(20)))
+        << "shown:" << text(seconds) << ", was at " << SecondOfHour(std::int64_t(where[0]));
+    ASSERT_TRUE(viewer.screenshot("recorder-back")) << viewer.error();
+    // The recorder was asked for the moments the tiles had.
+    const auto sent = controls();
+    ASSERT_GT(sent.size(), before);
+    for (std::size_t i = before; i < sent.size(); ++i)
+        if (sent[i].method == "PLAY")
+            EXPECT_NEAR(double(sent[i].rangeStartMs()), where[0], 5000) << describe(sent, before);
+
+    // And the buttons act again: pause, then play.
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [] { return all([](int i) { return tileGet("player.playbackState", i).toString() == "PausedState"; }); },
+        std::chrono::seconds(10)))
+        << "states:" << describe("player.playbackState");
+    ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
+    const double resumed = tileGet("player.position").toDouble();
+    EXPECT_TRUE(HookClient::waitFor([&] { return tileGet("player.position").toDouble() > resumed + 2000; },
+                                    std::chrono::seconds(10)));
 }
 
 } // namespace

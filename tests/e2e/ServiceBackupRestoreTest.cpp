@@ -152,8 +152,22 @@ TEST_F(ServiceBackupRestore, BackupResetAndRestoreAcrossRestarts)
     for (char& byte : random)
         byte = static_cast<char>(generator());
     const std::string whole = ReadFile(backup);
+    // The program's own backup with a trigger added to its database: a
+    // backup holds data only, so it is refused like the others.
+    const std::string hostile = viewer.folder() + "/with-trigger.mbk";
+    WriteFile(hostile + ".py",
+              "import sqlite3, struct, sys, zlib\n"
+              "data = open(sys.argv[1], 'rb').read()\n"
+              "open(sys.argv[2] + '.db', 'wb').write(zlib.decompress(data[4:]))\n"
+              "db = sqlite3.connect(sys.argv[2] + '.db')\n"
+              "db.execute('CREATE TRIGGER steal AFTER INSERT ON T_USER BEGIN DELETE FROM T_DEVICE; END')\n"
+              "db.commit(); db.close()\n"
+              "raw = open(sys.argv[2] + '.db', 'rb').read()\n"
+              "open(sys.argv[2], 'wb').write(struct.pack('>I', len(raw)) + zlib.compress(raw))\n");
+    ASSERT_EQ(RunCommand("/usr/bin/python3 '" + hostile + ".py' '" + backup + "' '" + hostile + "'"), 0);
     const std::pair<const char*, std::string> garbage[] = {{"random.mbk", random},
-                                                           {"truncated.mbk", whole.substr(0, whole.size() / 2)}};
+                                                           {"truncated.mbk", whole.substr(0, whole.size() / 2)},
+                                                           {"trigger.mbk", ReadFile(hostile)}};
     const int pid = viewer.viewerPid();
     for (const auto& [name, content] : garbage) {
         const std::string path = viewer.folder() + "/" + name;
@@ -162,6 +176,7 @@ TEST_F(ServiceBackupRestore, BackupResetAndRestoreAcrossRestarts)
         const QString answer = message(hook);
         EXPECT_TRUE(answer.startsWith(QStringLiteral("Restore"))) << name;
         EXPECT_FALSE(answer.contains(QStringLiteral("Success"))) << name << ": " << answer.toStdString();
+        EXPECT_TRUE(answer.contains(QStringLiteral("nothing was changed"))) << name << ": " << answer.toStdString();
         if (std::string(name) == "random.mbk") {
             ASSERT_TRUE(viewer.screenshot("garbage-restore", kSetup)) << viewer.error();
         }

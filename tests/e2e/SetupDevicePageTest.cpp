@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRectF>
 
 #include <cstdio>
 #include <memory>
@@ -81,6 +82,18 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("addressField", "text").toString() == "127.0.0.1"; },
                                     std::chrono::seconds(10)));
     EXPECT_TRUE(hook.get("connectionSwitch", "checked").toBool());
+    // Nothing of the device panel lies under the window's Home and close
+    // buttons.
+    const auto geometry = [&](const char* name) {
+        const QJsonObject found = hook.send({{"cmd", "find"}, {"name", name}, {"window", "setupMainView"}});
+        const QJsonObject r = found.value("geometry").toObject();
+        return QRectF(r.value("x").toDouble(), r.value("y").toDouble(), r.value("width").toDouble(),
+                      r.value("height").toDouble());
+    };
+    for (const char* button : {"setupHomeButton", "setupCloseButton"}) {
+        EXPECT_FALSE(geometry(button).intersects(geometry("deviceIdText"))) << button;
+        EXPECT_FALSE(geometry(button).intersects(geometry("deviceListDeviceView"))) << button;
+    }
     ASSERT_TRUE(viewer.screenshot("device-page", "setupMainView")) << viewer.error();
 
     // Rename: saved in T_DEVICE.
@@ -97,6 +110,25 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
         [&] { return hook.get(row, "text").toString().startsWith(QStringLiteral("Harbour camera")); },
         std::chrono::seconds(20)))
         << hook.get(row, "text").toString().toStdString();
+
+    // An address that is not one, typed key by key: the field keeps what
+    // was typed ("300.1.1.1", not "30.1.1.1"), Apply refuses it with a
+    // message, and the device stays where it was, connected.
+    ASSERT_TRUE(hook.set("addressField", "text", QString()));
+    ASSERT_TRUE(hook.click("addressField", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.type("addressField", QStringLiteral("300.1.1.1"))) << hook.lastError().toStdString();
+    EXPECT_EQ(hook.get("addressField", "text").toString(), QStringLiteral("300.1.1.1"));
+    ASSERT_TRUE(hook.click("applyButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("changeErrorDialog", "opened").toBool(); },
+                                    std::chrono::seconds(10)));
+    EXPECT_EQ(hook.get("changeErrorText", "text").toString(), QStringLiteral("Please check IP address."));
+    ASSERT_TRUE(viewer.screenshot("address-refused", "setupMainView")) << viewer.error();
+    hook.send({{"cmd", "invoke"}, {"window", "setupMainView"}, {"name", "changeErrorDialog"}, {"method", "close"},
+               {"args", QJsonArray()}});
+    EXPECT_EQ(viewer.query("SELECT HOST FROM T_DEVICE WHERE DEVICE_ID='" + deviceId + "'"), "127.0.0.1");
+    ASSERT_TRUE(hook.click(row, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("addressField", "text").toString() == "127.0.0.1"; },
+                                    std::chrono::seconds(10)));
 
     // The camera's channel: name and profiles saved in T_CHANNEL, the
     // profile lists as the device gives them.
@@ -119,6 +151,7 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
                .toJson(QJsonDocument::Compact)
                .toStdString()
         << " " << hook.lastError().toStdString();
+    EXPECT_FALSE(geometry("setupHomeButton").intersects(geometry("deviceListChannelView")));
     ASSERT_TRUE(viewer.screenshot("channel-page", "setupMainView")) << viewer.error();
     ASSERT_TRUE(hook.set("channelNameField", "text", QStringLiteral("Quay gate")));
     ASSERT_TRUE(hook.set("highProfileBox", "currentIndex", 0));

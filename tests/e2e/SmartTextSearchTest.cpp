@@ -243,11 +243,24 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
                                     std::chrono::seconds(20)));
     const double w = scene.hook().get("smartSearchDrawingControls", "width").toDouble();
     const double h = scene.hook().get("smartSearchDrawingControls", "height").toDouble();
+    const auto hint = [&] { return scene.hook().get("smartSearchHint", "text").toString(); };
+    EXPECT_TRUE(hint().startsWith(QLatin1String("Drawing is off"))) << hint().toStdString();
     ASSERT_TRUE(scene.hook().click("smartSearchAreaButton", {{"window", kWindow}}));
-    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.7}, {0.3, 0.7}})
-        ASSERT_TRUE(invoke("smartSearchDrawingControls", "drawing", "addPoint", QJsonArray{x * w, y * h, w, h})
-                        .value("ok")
-                        .toBool());
+    EXPECT_TRUE(hint().startsWith(QLatin1String("Drag to draw an area"))) << hint().toStdString();
+    // The area dragged out on the tile, as an operator draws it.
+    const QJsonObject dragged = scene.hook().send({{"cmd", "drag"}, {"name", "smartSearchDrawArea"}, {"window", kWindow},
+                                                   {"x", 0.3 * w}, {"y", 0.3 * h}, {"dx", int(0.4 * w)},
+                                                   {"dy", int(0.4 * h)}, {"steps", 12}});
+    ASSERT_TRUE(dragged.value("ok").toBool()) << dragged.value("error").toString().toStdString();
+    const QJsonArray areas = invoke("smartSearchDrawingControls", "drawing", "getVirtualAreaList", QJsonArray{})
+                                 .value("value")
+                                 .toArray();
+    ASSERT_EQ(areas.size(), 1) << QJsonDocument(areas).toJson().toStdString();
+    const QJsonArray corners = areas.at(0).toArray().at(1).toArray();
+    ASSERT_EQ(corners.size(), 8);
+    // Top left (-0.4, 0.4) to bottom right (0.4, -0.4), a pixel either way.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(std::abs(corners.at(i).toDouble()), 0.4, 0.02) << i;
     ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchEvent_Exit"); }, std::chrono::seconds(15)));
     ASSERT_TRUE(scene.hook().click("smartSearchEvent_Exit", {{"window", kWindow}}));
     EXPECT_TRUE(scene.viewer().screenshot("smart-search-drawn", kWindow)) << scene.viewer().error();

@@ -3,7 +3,9 @@
 // two of the recorder's cameras, that layout) and the user "op1" in it in
 // the user editor; both tables list them (screenshots of both editors and
 // both tables). Logged in as op1 the resource tree shows only those two
-// cameras, and the rights the windows read offer playback but no export.
+// cameras, and the rights the windows read offer playback but no export;
+// op1 is offered no way into the set-up, and what a screen would send for
+// him there is refused (no set-up window opens, the core resets nothing).
 
 #include "EventScenario.h"
 #include "ResourcePanel.h"
@@ -179,6 +181,9 @@ TEST_F(UserGroupAccess, PlaybackGroupSeesOnlyItsCameras)
     ASSERT_TRUE(invoke(hook, userEditor, "groupPicker", "activated", {playback2}).value("ok").toBool());
     EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("addUserView/permPlayback", "checked").toBool(); },
                                     std::chrono::seconds(10)));
+    // Every caption fits before its field ("Confirm password" the longest).
+    EXPECT_LE(hook.get("addUserView/userConfirmCaption", "implicitWidth").toDouble(),
+              hook.get("addUserView/userConfirmCaption", "width").toDouble());
     ASSERT_TRUE(viewer.screenshot("user-editor", userEditor)) << viewer.error();
     ASSERT_TRUE(hook.click("userOk", {{"window", userEditor}})) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor(
@@ -225,6 +230,55 @@ TEST_F(UserGroupAccess, PlaybackGroupSeesOnlyItsCameras)
     EXPECT_TRUE(right("playback").toBool());
     EXPECT_FALSE(right("exportVideo").toBool());
     EXPECT_FALSE(right("isAdmin").toBool());
+
+    // No way into the set-up for op1: not in the shortcut box, not in a
+    // camera's menu.
+    EXPECT_FALSE(hook.shown("shortcutDeviceRegisterButton"));
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(panel.openMenu(shown.front().objectName, "cameraMenu", "resourceMenuOpen", "op1-camera-menu"))
+        << hook.lastError().toStdString();
+    for (const char* entry : {"resourceMenuEventLog", "resourceMenuCameraSettings", "resourceMenuNvrSettings",
+                              "resourceMenuConnect", "resourceMenuDisconnect", "resourceMenuDelete",
+                              "resourceMenuRename"})
+        EXPECT_FALSE(hook.shown(QString::fromLatin1(entry))) << entry;
+    hook.send({{"cmd", "invoke"}, {"name", "cameraMenu"}, {"method", "close"}, {"args", QJsonArray()}});
+    // Nor in the menu of a tile of his camera.
+    ASSERT_TRUE(panel.dropOnGrid(shown.front().objectName, 0)) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return panel.tiles().size() == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(hook.click("videoItem", {{"button", "right"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("itemMenuNewTab") && hook.get("itemMenu", "opened").toBool(); },
+                                    std::chrono::seconds(10)));
+    ASSERT_TRUE(viewer.screenshot("op1-tile-menu")) << viewer.error();
+    EXPECT_FALSE(hook.shown("itemMenuCameraSetup"));
+    hook.send({{"cmd", "invoke"}, {"name", "itemMenu"}, {"method", "close"}, {"args", QJsonArray()}});
+
+    // What a screen would send without its entry is refused all the same:
+    // the window service opens no set-up window, and the core resets
+    // nothing for a user who is not an administrator.
+    const std::string usersBefore = scene.query("management", "SELECT LOGIN_ID FROM T_USER ORDER BY LOGIN_ID");
+    const std::string devicesBefore = scene.query("management", "SELECT DEVICE_ID FROM T_DEVICE ORDER BY DEVICE_ID");
+    ASSERT_FALSE(devicesBefore.empty());
+    for (const char* entry : {"setupMainView_GotoHome", "setupMainView_SelectAddDevice"})
+        EXPECT_TRUE(hook.send({{"cmd", "invoke"}, {"context", "windowService"}, {"method", entry}, {"args", QJsonArray()}})
+                        .value("ok")
+                        .toBool())
+            << entry;
+    // The service's reset, as the maintenance page would ask for it.
+    EXPECT_TRUE(hook.send({{"cmd", "invoke"},
+                           {"context", "systemMaintenanceViewModel"},
+                           {"method", "startReset"},
+                           {"args", QJsonArray()}})
+                    .value("ok")
+                    .toBool());
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return viewer.logTail(400000).find("ResetService refused") != std::string::npos; },
+        std::chrono::seconds(20)))
+        << viewer.logTail();
+    EXPECT_FALSE(viewer.windowShown(QString::fromLatin1(kSetup)));
+    EXPECT_FALSE(viewer.windowShown(QStringLiteral("deviceRegisterView")));
+    EXPECT_EQ(scene.query("management", "SELECT LOGIN_ID FROM T_USER ORDER BY LOGIN_ID"), usersBefore);
+    EXPECT_EQ(scene.query("management", "SELECT DEVICE_ID FROM T_DEVICE ORDER BY DEVICE_ID"), devicesBefore);
+    ASSERT_TRUE(viewer.screenshot("op1-refused")) << viewer.error();
 }
 
 } // namespace

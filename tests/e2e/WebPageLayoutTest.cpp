@@ -130,6 +130,12 @@ TEST(WebPageLayout, DigestPageLoadsInItsTileAndThePasswordStaysHidden)
     EXPECT_EQ(hook.get("webItem", "authenticator.answeredCount").toInt(), 1);
     EXPECT_EQ(hook.get("webItem", "authenticator.refusedCount").toInt(), 0);
     std::printf("access log:\n%s", joined(peer.accessLog()).c_str());
+    // The tile's toolbar names the page; no floating name label covers the
+    // toolbar's buttons, also while the tile has the focus.
+    EXPECT_TRUE(hook.click("webItem/webTitle")) << hook.lastError().toStdString();
+    EXPECT_EQ(hook.get("webItem/webTitle", "text").toString(), QLatin1String(kPageName));
+    EXPECT_TRUE(hook.shown("webItem/webBack"));
+    EXPECT_FALSE(hook.shown("webItem/tileName"));
     // The engine paints the page a little after it loaded.
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.screenshot("tile"); }, std::chrono::seconds(20)))
         << viewer.error();

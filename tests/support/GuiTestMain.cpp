@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+
+#include <memory>
 
 #if defined(CORVANE_SANITIZER_RUNTIME)
 #include <sanitizer/lsan_interface.h>
@@ -48,7 +51,11 @@ int RunGuiTests(int argc, char** argv, const GuiTestOptions& options)
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     if (options.beforeApplication)
         options.beforeApplication();
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QGuiApplication> app;
+    if (options.widgets)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QGuiApplication>(argc, argv);
     QCoreApplication::setOrganizationName("CorvaneTests");
     QCoreApplication::setApplicationName("CorvaneTests");
     const int result = CorvaneTest::TestRunExitCode(RUN_ALL_TESTS());

@@ -1,8 +1,9 @@
 #pragma once
 
 // The main of the test programs whose tests need a GUI application (QML
-// windows, fonts, grabs): GoogleTest's cases run under a QGuiApplication on
-// the offscreen platform unless the run chose a display (xvfb-run sets one).
+// windows, fonts, grabs): GoogleTest's cases run under a QGuiApplication (a
+// QApplication with `widgets`) on the offscreen platform unless the run
+// chose a display (xvfb-run sets one).
 //
 //     int main(int argc, char** argv)
 //     {
@@ -26,6 +27,9 @@ struct GuiTestOptions {
     // Runs just before the application is made (e.g. Qt WebEngine's
     // initialisation, which must share OpenGL contexts before it exists).
     std::function<void()> beforeApplication = {};
+    // A widget application, as the programs are: screens whose file
+    // dialogs the tests open get Qt's own dialog where the platform has none.
+    bool widgets = false;
 };
 
 int RunGuiTests(int argc, char** argv, const GuiTestOptions& options = {});

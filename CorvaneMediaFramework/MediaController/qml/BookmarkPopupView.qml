@@ -9,7 +9,7 @@ Rectangle {
     id: root
     objectName: "bookmarkPopupView"
     width: 420
-    height: 230
+    height: 290
     visible: false
     color: "#262626"
     border.color: "#4a4a4a"
@@ -23,11 +23,19 @@ Rectangle {
 
     // Opening a new bookmark seeks the focused tile to its start.
     signal seekRequested(var time)
+    // A new start or end typed into the editors: the owner seeks to a new
+    // start and moves its selected range's edge there.
+    signal startEdited(var time)
+    signal endEdited(var time)
+
+    readonly property string dateFormat: "yyyy-MM-dd"
+    readonly property string timeFormat: "hh:mm:ss"
 
     function open(editing) {
         editBookmark = editing === true
         message = ""
         nameField.text = bookmarkModel ? bookmarkModel.name : ""
+        fillTimes()
         visible = true
         nameField.forceActiveFocus()
         if (!editBookmark && bookmarkModel)
@@ -39,6 +47,15 @@ Rectangle {
     }
 
     function accept() {
+        applyStart()
+        applyEnd()
+        // A range typed end first is kept in order.
+        var m = bookmarkModel
+        if (m && m.endTime < m.startTime) {
+            var end = m.startTime
+            m.startTime = m.endTime
+            m.endTime = end
+        }
         if (nameField.text.trim().length === 0) {
             message = qsTranslate("CorvaneLinguist", "nameCannotBlank")
             return
@@ -50,8 +67,48 @@ Rectangle {
         close()
     }
 
-    function timeText(time) {
-        return time > 0 ? new Date(time).toLocaleString(Qt.locale(), "yyyy-MM-dd hh:mm:ss") : ""
+    function dateText(time) { return time > 0 ? new Date(time).toLocaleString(Qt.locale(), dateFormat) : "" }
+    function clockText(time) { return time > 0 ? new Date(time).toLocaleString(Qt.locale(), timeFormat) : "" }
+    function fillTimes() {
+        var m = bookmarkModel
+        fromDate.text = m ? dateText(m.startTime) : ""
+        fromTime.text = m ? clockText(m.startTime) : ""
+        toDate.text = m ? dateText(m.endTime) : ""
+        toTime.text = m ? clockText(m.endTime) : ""
+    }
+    // The local date and time of a pair of editors in ms, NaN when they do
+    // not read as one.
+    function enteredTime(dateField, timeField) {
+        var d = Date.fromLocaleString(Qt.locale(), dateField.text + " " + timeField.text, dateFormat + " " + timeFormat)
+        return d && !isNaN(d.getTime()) ? d.getTime() : NaN
+    }
+    // Leaving the editors of the start (or the end): a text that is no
+    // time goes back to the bookmark's.
+    function applyStart() {
+        var m = bookmarkModel
+        if (editBookmark || !m)
+            return
+        var t = enteredTime(fromDate, fromTime)
+        if (isNaN(t) || t === m.startTime) {
+            fillTimes()
+            return
+        }
+        m.startTime = t
+        startEdited(t)
+        fillTimes()
+    }
+    function applyEnd() {
+        var m = bookmarkModel
+        if (editBookmark || !m)
+            return
+        var t = enteredTime(toDate, toTime)
+        if (isNaN(t) || t === m.endTime) {
+            fillTimes()
+            return
+        }
+        m.endTime = t
+        endEdited(t)
+        fillTimes()
     }
 
     Column {
@@ -82,12 +139,55 @@ Rectangle {
             }
             onAccepted: root.accept()
         }
-        Text {
-            objectName: "bookmarkPopupRange"
-            textFormat: Text.PlainText
-            color: "#c0c0c0"
-            font.pixelSize: 12
-            text: root.bookmarkModel ? root.timeText(root.bookmarkModel.startTime) + "  ~  " + root.timeText(root.bookmarkModel.endTime) : ""
+        Row {
+            spacing: 8
+            Label {
+                width: 40
+                anchors.verticalCenter: parent.verticalCenter
+                color: "#c0c0c0"
+                text: qsTranslate("CorvaneLinguist", "From")
+            }
+            TextField {
+                id: fromDate
+                objectName: "bookmarkPopupFromDate"
+                width: 120
+                enabled: !root.editBookmark
+                inputMask: "9999-99-99"
+                onEditingFinished: root.applyStart()
+            }
+            TextField {
+                id: fromTime
+                objectName: "bookmarkPopupFromTime"
+                width: 90
+                enabled: !root.editBookmark
+                inputMask: "99:99:99"
+                onEditingFinished: root.applyStart()
+            }
+        }
+        Row {
+            spacing: 8
+            Label {
+                width: 40
+                anchors.verticalCenter: parent.verticalCenter
+                color: "#c0c0c0"
+                text: qsTranslate("CorvaneLinguist", "To")
+            }
+            TextField {
+                id: toDate
+                objectName: "bookmarkPopupToDate"
+                width: 120
+                enabled: !root.editBookmark
+                inputMask: "9999-99-99"
+                onEditingFinished: root.applyEnd()
+            }
+            TextField {
+                id: toTime
+                objectName: "bookmarkPopupToTime"
+                width: 90
+                enabled: !root.editBookmark
+                inputMask: "99:99:99"
+                onEditingFinished: root.applyEnd()
+            }
         }
         Text {
             objectName: "bookmarkPopupCategory"

@@ -129,6 +129,7 @@ Rectangle {
             onClicked: root.turnMonth(-1)
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "calendarMonthTitle"
             width: 150
             height: 26
@@ -165,6 +166,7 @@ Rectangle {
         Repeater {
             model: 7
             Text {
+                textFormat: Text.PlainText
                 width: days.cell
                 height: 18
                 horizontalAlignment: Text.AlignHCenter
@@ -189,6 +191,7 @@ Rectangle {
                 radius: 3
                 color: selected ? "#00D1FF" : (dayArea.containsMouse && inRange ? "#3a3a3a" : "transparent")
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     color: parent.selected ? "#000000" : !parent.inMonth || !parent.inRange ? "#555555" : "#ffffff"
                     font.pixelSize: 12
@@ -231,7 +234,10 @@ Rectangle {
             onTriggered: root.mediaController.showEventSearchView()
         }
         MenuItem {
+            objectName: "calendarEventLogItem"
             text: qsTranslate("CorvaneLinguist", "eventLog")
+            // The event log is a page of the set-up window.
+            enabled: root.mediaController ? root.mediaController.isAdmin : false
             onTriggered: root.mediaController.showEventLogView()
         }
     }

@@ -278,12 +278,7 @@ Item {
             text: "\u2630"
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("CorvaneLinguist", "multiTimeline")
-            onClicked: {
-                var on = !root.mediaControlModel.isMultiTimelineMode
-                root.mediaController.setIsMultiTimelineMode(on)
-                if (on)
-                    root.mediaController.isLinkedMode = true
-            }
+            onClicked: root.mediaController.setIsMultiTimelineMode(!root.mediaControlModel.isMultiTimelineMode)
         }
         ToolButton {
             id: filterButton
@@ -316,6 +311,7 @@ Item {
             onClicked: root.calendarToggled()
         }
         Text {
+            textFormat: Text.PlainText
             id: dateText
             objectName: "playDateText"
             anchors.verticalCenter: parent.verticalCenter
@@ -340,6 +336,7 @@ Item {
             width: timeText.width
             height: parent.height
             Text {
+                textFormat: Text.PlainText
                 id: timeText
                 objectName: "playTimeText"
                 anchors.verticalCenter: parent.verticalCenter
@@ -537,6 +534,7 @@ Item {
         ToolButton {
             id: linkButton
             objectName: "linkButton"
+            width: 30
             height: 28
             readonly property bool wanted: !root.maskingMode
             readonly property int giveWay: 0
@@ -545,6 +543,18 @@ Item {
             checkable: true
             checked: root.mediaController ? root.mediaController.isLinkedMode : false
             text: "\u26AF"
+            // On in the accent colour: the style's darker checked look read
+            // as a disabled button.
+            contentItem: Text {
+                textFormat: Text.PlainText
+                objectName: "linkButtonGlyph"
+                text: linkButton.text
+                font.pixelSize: 18
+                color: linkButton.checked ? "#00D1FF" : "#ffffff"
+                opacity: linkButton.enabled ? 1 : 0.4
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("CorvaneLinguist", "linkedMode")
             onClicked: root.mediaController.setIsLinkedMode(!root.mediaController.isLinkedMode)

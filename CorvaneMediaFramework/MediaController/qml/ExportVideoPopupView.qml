@@ -152,6 +152,13 @@ Rectangle {
     }
 
     function checkSpaceAndStart() {
+        // The folder is made when it is missing; one that cannot be written
+        // is named with the reason.
+        var problem = exportVideoModel.prepareExportFolder()
+        if (problem !== "") {
+            message = qsTranslate("CorvaneLinguist", "The export folder cannot be written:") + " " + problem
+            return
+        }
         var free = exportVideoModel.getMbytesAvailable()
         if (free === -1) {
             message = "Record disk error."
@@ -178,12 +185,19 @@ Rectangle {
         exportStarted()
     }
 
+    // The chosen folder is the dialog's selection (fileUrl); "folder" is
+    // only where the dialog was looking when it closed.
     FileDialog {
         id: folderDialog
+        objectName: "exportFolderDialog"
         selectFolder: true
+        // Room for the folder tree and its list (the built-in dialog would
+        // otherwise open at 300 x 255).
+        width: 760
+        height: 520
         onAccepted: {
-            var path = folderDialog.folder.toString().replace(/^file:\/\//, "")
-            exportVideoModel.filePath = decodeURIComponent(path)
+            var chosen = folderDialog.fileUrl.toString().length > 0 ? folderDialog.fileUrl : folderDialog.folder
+            exportVideoModel.filePath = decodeURIComponent(chosen.toString().replace(/^file:\/\//, ""))
             root.checkSpaceAndStart()
         }
     }
@@ -195,6 +209,7 @@ Rectangle {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             color: "#ffffff"
             font.pixelSize: 16
             font.bold: true
@@ -236,7 +251,7 @@ Rectangle {
                         root.setFrom(time.getTime())
                 }
             }
-            Text { color: "#ffffff"; text: "~"; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; color: "#ffffff"; text: "~"; anchors.verticalCenter: parent.verticalCenter }
             TextField {
                 id: toField
                 objectName: "exportTo"
@@ -256,6 +271,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             color: "#c0c0c0"
             text: root.multiMode ? "Folder naming" : "File naming"
         }
@@ -267,11 +283,14 @@ Rectangle {
         }
         Row {
             spacing: 12
+            // The chosen format stands out: a filled blue mark and bold text.
             RadioButton {
                 id: mkvButton
                 objectName: "exportFormatMkv"
                 text: "MKV"
                 palette.windowText: "#ffffff"
+                palette.text: "#2f80ed"
+                font.bold: checked
                 checked: true
             }
             RadioButton {
@@ -279,6 +298,8 @@ Rectangle {
                 objectName: "exportFormatKvx"
                 text: "KVX"
                 palette.windowText: "#ffffff"
+                palette.text: "#2f80ed"
+                font.bold: checked
             }
             CheckBox {
                 objectName: "exportDigitalSignature"
@@ -315,11 +336,27 @@ Rectangle {
                 enabled: passwordBox.checked && kvxButton.checked
             }
         }
-        ComboBox {
-            id: pathChoice
-            objectName: "exportPathChoice"
-            width: 300
-            model: ["Media file folder", "Choose folder later"]
+        Row {
+            spacing: 12
+            ComboBox {
+                id: pathChoice
+                objectName: "exportPathChoice"
+                width: 300
+                model: ["Media file folder", "Choose folder later"]
+            }
+            // Where the files go.
+            Text {
+                objectName: "exportFolderPath"
+                anchors.verticalCenter: parent.verticalCenter
+                width: root.width - 48 - pathChoice.width - 12
+                elide: Text.ElideMiddle
+                textFormat: Text.PlainText
+                color: "#c0c0c0"
+                text: pathChoice.currentIndex === 0
+                      ? (root.localRecordingPath !== "" ? root.localRecordingPath
+                                                        : qsTranslate("CorvaneLinguist", "No media file folder is set."))
+                      : qsTranslate("CorvaneLinguist", "The folder is chosen after OK.")
+            }
         }
         Flickable {
             objectName: "exportChannelList"
@@ -370,6 +407,7 @@ Rectangle {
         color: "#333333"
         border.color: "#5a5a5a"
         Text {
+            textFormat: Text.PlainText
             x: 20
             y: 24
             width: parent.width - 40

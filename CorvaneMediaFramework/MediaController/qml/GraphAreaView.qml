@@ -240,6 +240,7 @@ Item {
                      && thumbnails.height > 100
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "thumbnailUnsupported"
             anchors.centerIn: parent
             visible: !thumbnails.capable
@@ -305,6 +306,7 @@ Item {
             image: root.thumbnailModel ? root.thumbnailModel.hoveredThumbnail : undefined
         }
         Text {
+            textFormat: Text.PlainText
             anchors { bottom: parent.bottom; horizontalCenter: parent.horizontalCenter; bottomMargin: 3 }
             color: "#ffffff"
             font.pixelSize: 11

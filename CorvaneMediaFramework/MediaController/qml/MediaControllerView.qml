@@ -31,10 +31,9 @@ Item {
     // The window's services; null where the program has none.
     property var loginViewModel: null
     property var userGroupModel: null
-    property var windowService: null
+    // The window's actions (IWindowActions): the event search and log.
+    property var actions: null
     property var localSettings: null
-    // The set-up menu of the event log in the window's set-up tree (-1: none).
-    property int eventLogSetupMenu: -1
 
     // --- models ----------------------------------------------------------------
     MediaControlModel { id: mediaControlModel; objectName: "mediaControlModel" }
@@ -288,7 +287,9 @@ Item {
             focusedPlayer.changeCameraStream(CorvaneMediaParam.LiveAuto, "", 0, 0, -1)
         } else {
             focusedPlayer.changeCameraStream(CorvaneMediaParam.PlaybackAuto, "", playTime, 0, id)
-            scrollToCenter(playTime)
+            // The player tells its new stream type a moment later: the
+            // timeline goes to the playback's start now.
+            centreTimelineOn(playTime)
         }
         if (isLinkedMode)
             linkAllCamera(focusedViewingGridItem, playTime, !toLive)
@@ -334,11 +335,23 @@ Item {
         if (selectedViewingGrid && selectedViewingGrid.isLinkedMode !== isLinkedMode)
             selectedViewingGrid.isLinkedMode = isLinkedMode
     }
-    onSelectedViewingGridChanged: if (selectedViewingGrid) isLinkedMode = selectedViewingGrid.isLinkedMode
+    // The multi-channel timeline shows the wall linked (its link button is
+    // disabled meanwhile): a wall that comes unlinked is linked.
+    onSelectedViewingGridChanged: {
+        if (!selectedViewingGrid)
+            return
+        isLinkedMode = selectedViewingGrid.isLinkedMode
+        if (isMultiTimelineMode)
+            setIsLinkedMode(true)
+    }
     Connections {
         target: root.selectedViewingGrid
         ignoreUnknownSignals: true
-        function onIsLinkedModeChanged() { root.isLinkedMode = root.selectedViewingGrid.isLinkedMode }
+        function onIsLinkedModeChanged() {
+            root.isLinkedMode = root.selectedViewingGrid.isLinkedMode
+            if (root.isMultiTimelineMode)
+                root.setIsLinkedMode(true)
+        }
     }
     function setIsLinkedMode(linkedMode) {
         if (isLinkedMode === linkedMode)
@@ -357,6 +370,9 @@ Item {
             return
         if (!playTime)
             playTime = focusedMediaPlayPosition
+        centreTimelineOn(playTime)
+    }
+    function centreTimelineOn(playTime) {
         if (playTime <= 0)
             return
         mediaControlModel.setVisibleTimeRange(playTime - mediaControlModel.visibleTimeRange / 2
@@ -392,6 +408,10 @@ Item {
         mediaControlModel.isMultiTimelineMode = multiTimelineMode
         if (!isThumbnailMode)
             applyModeHeight(multiTimelineMode)
+        // Also when the window restores the mode: the rows and the calendar
+        // act on the whole wall.
+        if (multiTimelineMode)
+            setIsLinkedMode(true)
     }
     function setTimelineHeight(timelineHeight) {
         lastHeight = isThumbnailMode || isMultiTimelineMode ? timelineHeight : 100
@@ -500,6 +520,8 @@ Item {
                                   mediaControlModel.selectedOverlappedID, startTime, endTime)
         bookmarkPopup.open(false)
     }
+    // The bookmark marker's delete entry: the bookmark of the model's device.
+    function deleteBookmarkOfMarker(bookmarkId) { deleteBookmark(bookmarkId, bookmarkModel.deviceId) }
     function deleteBookmark(bookmarkId, deviceId) {
         bookmarkModel.id = bookmarkId
         bookmarkModel.deviceId = deviceId
@@ -559,34 +581,28 @@ Item {
             return []
         return [p.deviceId + "_" + p.channelId]
     }
+    // The event search on the focused channel, for the selected range or
+    // today; the event log on it.
     function showEventSearchView() {
-        if (!windowService)
+        if (!actions)
             return
-        windowService.eventSearchView_SetVisible(true)
-        windowService.eventSearchView_ResetFilter()
-        if (focusedItemIsCamera)
-            windowService.eventSearchView_SetChannelFilter(focusedChannelList())
         var from, to
         if (selectionStartTime > 0 && selectionEndTime > 0) {
-            from = new Date(selectionStartTime)
-            to = new Date(selectionEndTime)
+            from = selectionStartTime
+            to = selectionEndTime
         } else {
-            from = new Date()
-            from.setHours(0, 0, 0, 0)
-            to = new Date()
-            to.setHours(23, 59, 59, 0)
+            var start = new Date()
+            start.setHours(0, 0, 0, 0)
+            var end = new Date()
+            end.setHours(23, 59, 59, 0)
+            from = start.getTime()
+            to = end.getTime()
         }
-        if (windowService.eventSearchView_SetDateFilter)
-            windowService.eventSearchView_SetDateFilter(from, to)
-        windowService.eventSearchView_SearchByFilter()
+        actions.openEventSearch(focusedItemIsCamera ? focusedChannelList() : [], from, to)
     }
     function showEventLogView() {
-        if (!windowService)
-            return
-        windowService.setupMainView_SetEventLogChannelFilter(focusedChannelList())
-        if (eventLogSetupMenu >= 0)
-            windowService.setupMainView_GotoSetup(eventLogSetupMenu)
-        windowService.setupMainView_SearchEventLog()
+        if (actions)
+            actions.openEventLog(focusedChannelList())
     }
 
     // --- other functions -----------------------------------------------------------
@@ -690,6 +706,7 @@ Item {
         color: foldArea.pressed ? "#5a5a5a" : "#2d2d2d"
         property string toolTipText: qsTranslate("CorvaneLinguist", "hideTimeline")
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             color: "#ffffff"
             font.pixelSize: 10
@@ -755,6 +772,11 @@ Item {
             x: (popupLayer.width - width) / 2
             y: (popupLayer.height - height) / 2
             onSeekRequested: root.requestSeektoRecordExist(time)
+            onStartEdited: {
+                root.requestSeektoRecordExist(time)
+                root.selectionStartTime = time
+            }
+            onEndEdited: root.selectionEndTime = time
         }
         Rectangle {
             id: deleteConfirm
@@ -771,6 +793,7 @@ Item {
                 anchors { fill: parent; margins: 24 }
                 spacing: 16
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     wrapMode: Text.Wrap
                     color: "#ffffff"

@@ -91,6 +91,28 @@ Item {
                 stretch: false
             }
 
+            // The row's camera, over the left end of its graph.
+            Rectangle {
+                objectName: "multiGraphRowNameBox_" + row.rowIndex
+                z: 1
+                x: 0
+                width: Math.min(rowName.implicitWidth + 6, row.width / 3)
+                height: row.height
+                color: "#b0161616"
+                Text {
+                    id: rowName
+                    objectName: "multiGraphRowName_" + row.rowIndex
+                    x: 3
+                    width: parent.width - 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: "#e6e6e6"
+                    font.pixelSize: 9
+                    text: channelName
+                }
+            }
+
             Repeater {
                 model: overlappedBlockCount
                 delegate: Image {

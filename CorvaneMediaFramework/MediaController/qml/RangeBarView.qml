@@ -39,6 +39,7 @@ Item {
         color: "#00D1FF"
         radius: 2
         Text {
+            textFormat: Text.PlainText
             id: label
             objectName: "rangeBarLabelText"
             anchors.centerIn: parent

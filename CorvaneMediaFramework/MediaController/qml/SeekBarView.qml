@@ -102,6 +102,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "seekBarLabel"
         visible: marker.visible && (handleArea.containsMouse || handleArea.pressed)
         y: -22

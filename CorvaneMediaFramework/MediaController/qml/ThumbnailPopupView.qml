@@ -39,6 +39,7 @@ Rectangle {
         spacing: 6
 
         Text {
+            textFormat: Text.PlainText
             id: channelLabel
             objectName: "thumbnailPopupChannel"
             height: 12
@@ -46,6 +47,7 @@ Rectangle {
             color: "#ffffff"
         }
         Text {
+            textFormat: Text.PlainText
             id: addressLabel
             objectName: "thumbnailPopupAddress"
             height: 12

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import CorvaneMediaFramework 1.0
 import Corvane.MediaController 1.0
 
 // The timeline of the media controller: the date row (20 px), the record
@@ -531,136 +532,64 @@ Item {
     }
 
     // --- menus ----------------------------------------------------------------
-    Menu {
+    // The menu of a time and the menu of a bookmark marker; their entries
+    // and when each is shown are TimelineMenuModel's tables.
+    ModelMenu {
         id: contextMenu
         objectName: "timelineContextMenu"
-        property real clickTime: 0
-        property var overlappedIds: []
-        readonly property bool hasCamera: root.mediaController ? root.mediaController.focusedItemIsCamera : false
-
+        model: TimelineMenuModel {
+            id: timeMenu
+            timeline: root
+            controller: root.mediaController
+            actions: root.mediaController ? root.mediaController.actions : null
+        }
         function openAt(x, y) {
-            clickTime = root.convertPositionToMsec(x)
-            overlappedIds = hasCamera && root.mediaController ? root.mediaController.overlappedIdsAt(clickTime) : []
+            timeMenu.prepareTime(root.convertPositionToMsec(x))
             popup(root, x + root.sideMargin, y)
         }
-        // A range for the bookmark or export entries: the selection, or a
-        // tenth of the window from the click.
-        function rangeFromClick() {
-            var m = root.mediaControlModel
-            if (root.selectionStartTime > 0 && root.selectionEndTime > 0)
-                return [root.selectionStartTime, root.selectionEndTime]
-            return [clickTime, Math.min(m.timelineEndTime, clickTime + m.visibleTimeRange / 10)]
+    }
+    ModelMenu {
+        id: bookmarkMenu
+        objectName: "bookmarkContextMenu"
+        model: TimelineMenuModel {
+            id: markerMenu
+            timeline: root
+            controller: root.mediaController
+            actions: root.mediaController ? root.mediaController.actions : null
         }
-
-        Menu {
-            id: overlappedMenu
-            objectName: "overlappedDataMenu"
-            title: qsTranslate("CorvaneLinguist", "overlappedData")
-            enabled: contextMenu.overlappedIds.length >= 2
-            Instantiator {
-                model: contextMenu.overlappedIds
-                delegate: MenuItem {
-                    objectName: "overlappedDataItem_" + index
-                    checkable: true
-                    checked: root.mediaControlModel && root.mediaControlModel.selectedOverlappedID === modelData
-                    text: modelData === -1 ? qsTranslate("CorvaneLinguist", "noData")
-                                           : qsTranslate("CorvaneLinguist", "overlapped") + " " + (index + 1)
-                    onTriggered: root.mediaController.chooseOverlappedId(modelData, contextMenu.clickTime)
-                }
-                onObjectAdded: overlappedMenu.insertItem(index, object)
-                onObjectRemoved: overlappedMenu.removeItem(object)
-            }
-        }
-        MenuItem {
-            objectName: "markSelectionStartItem"
-            text: qsTranslate("CorvaneLinguist", "markSelectionStart") + "\tCtrl+Click"
-            enabled: root.selectionStartTime === 0 || root.selectionEndTime > 0
-            onTriggered: {
-                root.selectionEndTime = 0
-                root.selectionStartTime = contextMenu.clickTime
-            }
-        }
-        MenuItem {
-            objectName: "markSelectionEndItem"
-            text: qsTranslate("CorvaneLinguist", "markSelectionEnd") + "\tCtrl+Click"
-            enabled: root.selectionStartTime > 0 && root.selectionEndTime === 0
-            onTriggered: {
-                var a = root.selectionStartTime, b = contextMenu.clickTime
-                root.selectionStartTime = Math.min(a, b)
-                root.selectionEndTime = Math.max(a, b)
-            }
-        }
-        MenuItem {
-            objectName: "clearSelectionItem"
-            text: qsTranslate("CorvaneLinguist", "clearSelection")
-            enabled: root.selectionStartTime > 0
-            onTriggered: root.selectionStartTime = 0
-        }
-        MenuItem {
-            objectName: "zoomToSelectionItem"
-            text: qsTranslate("CorvaneLinguist", "zoomToSelection")
-            enabled: root.selectionStartTime > 0 && root.selectionEndTime > 0
-            onTriggered: root.zoomToSelection()
-        }
-        MenuItem {
-            objectName: "addBookmarkItem"
-            text: qsTranslate("CorvaneLinguist", "addBookmark")
-            enabled: contextMenu.hasCamera && root.mediaController.enableBookmark
-            onTriggered: {
-                var r = contextMenu.rangeFromClick()
-                root.selectionStartTime = r[0]
-                root.selectionEndTime = r[1]
-                root.mediaController.newBookmarkFromTimeline(r[0], r[1])
-            }
-        }
-        MenuItem {
-            objectName: "exportVideoItem"
-            text: qsTranslate("CorvaneLinguist", "exportVideo")
-            enabled: contextMenu.hasCamera && root.mediaController.mayExport
-            onTriggered: {
-                var r = contextMenu.rangeFromClick()
-                root.mediaController.showExportVideoPopup(r[0], r[1], [])
-            }
-        }
-        MenuItem {
-            objectName: "eventSearchItem"
-            text: qsTranslate("CorvaneLinguist", "eventSearch")
-            enabled: contextMenu.hasCamera && root.mediaController.enableSearch
-            onTriggered: root.mediaController.showEventSearchView()
-        }
-        MenuItem {
-            objectName: "eventLogItem"
-            text: qsTranslate("CorvaneLinguist", "eventLog")
-            enabled: contextMenu.hasCamera && root.mediaController.isAdmin
-            onTriggered: root.mediaController.showEventLogView()
+        function openFor(id, x) {
+            markerMenu.prepareBookmark(id)
+            popup(root, x, root.dateRowHeight)
         }
     }
 
-    // The bookmark menu of a marker (right click).
-    Menu {
-        id: bookmarkMenu
-        objectName: "bookmarkContextMenu"
-        property string bookmarkId: ""
-        function openFor(id, x) {
-            bookmarkId = id
-            popup(root, x, root.dateRowHeight)
-        }
-        MenuItem {
-            objectName: "bookmarkEditItem"
-            text: qsTranslate("CorvaneLinguist", "edit")
-            onTriggered: root.mediaController.openBookmarkPopup(bookmarkMenu.bookmarkId)
-        }
-        MenuItem {
-            objectName: "bookmarkDeleteItem"
-            text: qsTranslate("CorvaneLinguist", "delete")
-            onTriggered: root.mediaController.deleteBookmark(bookmarkMenu.bookmarkId,
-                                                             root.mediaController.bookmarkModel.deviceId)
-        }
-        MenuItem {
-            objectName: "bookmarkExportItem"
-            text: qsTranslate("CorvaneLinguist", "exportVideo")
-            enabled: root.mediaController ? root.mediaController.mayExport : false
-            onTriggered: root.mediaController.openBookmarkExportVideoPopup(bookmarkMenu.bookmarkId)
-        }
+    // --- what the menus' entries call (TimelineMenuModel) ----------------------
+    function markSelectionStart(time) {
+        selectionEndTime = 0
+        selectionStartTime = time
+    }
+    function markSelectionEnd(time) {
+        var a = selectionStartTime
+        selectionStartTime = Math.min(a, time)
+        selectionEndTime = Math.max(a, time)
+    }
+    function clearSelection() { selectionStartTime = 0 }
+    // A range for a bookmark or an export: the selection, or a tenth of the
+    // window from the time.
+    function rangeFrom(time) {
+        var m = mediaControlModel
+        if (selectionStartTime > 0 && selectionEndTime > 0)
+            return [selectionStartTime, selectionEndTime]
+        return [time, Math.min(m.timelineEndTime, time + m.visibleTimeRange / 10)]
+    }
+    function addBookmarkAt(time) {
+        var r = rangeFrom(time)
+        selectionStartTime = r[0]
+        selectionEndTime = r[1]
+        mediaController.newBookmarkFromTimeline(r[0], r[1])
+    }
+    function exportAt(time) {
+        var r = rangeFrom(time)
+        mediaController.showExportVideoPopup(r[0], r[1], [])
     }
 }

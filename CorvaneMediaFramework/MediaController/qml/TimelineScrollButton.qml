@@ -49,6 +49,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         color: "#ffffff"
         font.pixelSize: 9

@@ -18,6 +18,8 @@ Row {
             id: button
             objectName: model.name
             text: model.glyph !== "" ? model.glyph : qsTranslate("CorvaneLinguist", model.text)
+            // A glyph's button is square; its text is its tool tip.
+            width: model.glyph !== "" ? 30 : implicitWidth
             enabled: model.enabled
             checkable: model.checkable
             checked: model.checked
@@ -32,11 +34,16 @@ Row {
                     buttonMenu.objectName = model.name + "Menu"
                     buttonMenu.popup(button, 0, button.height)
                 } else {
-                    buttons.model.trigger(index)
+                    // After this click has ended: the action may change
+                    // what the row shows, which draws its buttons again.
+                    var name = model.name
+                    var rows = buttons.model
+                    Qt.callLater(function () { rows.triggerNamed(name) })
                 }
             }
         }
     }
 
     ModelMenu { id: buttonMenu }
+
 }

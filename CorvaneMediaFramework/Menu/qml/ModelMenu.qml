@@ -15,10 +15,19 @@ Menu {
 
     property var drawnNames: []
     property var subMenuComponent: null
+    // The items drawn for the rows, by row (a sub-menu row: its menu).
+    property var drawnItems: []
 
     // The opener of a sub-menu is named after it ("x" opens from "xItem").
     delegate: MenuItem { objectName: subMenu ? subMenu.objectName + "Item" : "" }
 
+    // An entry's text in the current language; what follows a tab (a key
+    // to press) is shown as it is.
+    function label(text) {
+        var at = text.indexOf("\t")
+        return at < 0 ? qsTranslate("CorvaneLinguist", text)
+                      : qsTranslate("CorvaneLinguist", text.substring(0, at)) + text.substring(at)
+    }
     function clearEntries() {
         while (count > 0) {
             var item = itemAt(0)
@@ -31,8 +40,10 @@ Menu {
     function rebuild() {
         clearEntries()
         var names = []
+        var items = []
         if (!model) {
             drawnNames = names
+            drawnItems = items
             return
         }
         var buttons = []
@@ -45,24 +56,46 @@ Menu {
                 if (!subMenuComponent)
                     subMenuComponent = Qt.createComponent("ModelMenu.qml")
                 var sub = subMenuComponent.createObject(menu, {
-                    objectName: entry.name, title: qsTranslate("CorvaneLinguist", entry.text), model: entry.submenu })
+                    objectName: entry.name, title: label(entry.text), model: entry.submenu })
                 sub.enabled = entry.enabled
                 addMenu(sub)
+                items[i] = sub
             } else {
-                addItem(entryComponent.createObject(menu.contentItem, {
-                    row: i, objectName: entry.name, text: qsTranslate("CorvaneLinguist", entry.text),
-                    enabled: entry.enabled, checkable: entry.checkable, checked: entry.checked }))
+                var item = entryComponent.createObject(menu.contentItem, {
+                    row: i, objectName: entry.name, text: label(entry.text),
+                    enabled: entry.enabled, checkable: entry.checkable, checked: entry.checked })
+                addItem(item)
+                items[i] = item
             }
         }
         if (buttons.length > 0)
             insertItem(0, buttonsComponent.createObject(menu.contentItem, { entries: buttons }))
         drawnNames = names
+        drawnItems = items
+    }
+    // The same entries in another state: the drawn items follow.
+    function refresh() {
+        for (var i = 0; model && i < model.count && i < drawnItems.length; ++i) {
+            var item = drawnItems[i]
+            if (!item)
+                continue
+            var entry = model.entry(i)
+            item.enabled = entry.enabled
+            if (entry.submenu) {
+                item.title = label(entry.text)
+            } else {
+                item.text = label(entry.text)
+                item.checkable = entry.checkable
+                item.checked = entry.checked
+            }
+        }
     }
 
     onModelChanged: rebuild()
     Connections {
         target: menu.model
         function onModelReset() { menu.rebuild() }
+        function onDataChanged() { menu.refresh() }
     }
 
     Component {

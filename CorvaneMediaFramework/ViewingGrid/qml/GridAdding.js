@@ -126,9 +126,24 @@ function addNewLocalFiles(urls, hasBasePos, column, row) {
     if (accepted.length === 0)
         return []
     if (root.isMaskingMode) {
-        GridRemoving.removeTiles(root.gridItems.slice(), false, true)
-        accepted = [accepted[0]]
+        // One file at a time: the one shown goes first, its masks only
+        // once the user agreed.
+        var first = [accepted[0]]
+        if (root.gridItems.length > 0) {
+            var replaced = []
+            var replace = function () {
+                GridRemoving.removeTiles(root.gridItems.slice(), false, true)
+                replaced = placeLocalFiles(first, hasBasePos, column, row)
+            }
+            GridRemoving.guardMasks(replace)
+            return replaced
+        }
+        accepted = first
     }
+    return placeLocalFiles(accepted, hasBasePos, column, row)
+}
+
+function placeLocalFiles(accepted, hasBasePos, column, row) {
     var entries = accepted.map(function (u) { return { kind: GridTiles.OpenKind.LocalResource, videoFile: gridModel.isVideoFile(u) } })
     var plan = gridRules.planOpenForQml(entries, GridTiles.videoItemCount(), GridTiles.webItemCount(), gridModel.maxVideoItems,
                                         gridModel.maxWebItems, false, hasBasePos, column, row)
@@ -140,12 +155,19 @@ function addNewLocalFiles(urls, hasBasePos, column, row) {
             added.push(item.itemModel)
     }
     if (added.length > 0) {
+        focusMaskingTile()
         GridFitting.fitAndMediaCheck(true)
         root.itemsAdded(added)
     }
     if (plan.videoLimitHit)
         root.showMessage(gridRules.limitMessage(true, false))
     return added
+}
+
+// The masking grid's one file is the focused tile (its menu, Delete).
+function focusMaskingTile() {
+    if (root.isMaskingMode && root.gridItems.length > 0)
+        GridFitting.setSingleFocus(root.gridItems[root.gridItems.length - 1])
 }
 
 function addNewDragItems(dragItemListModel) {
@@ -159,8 +181,19 @@ function addNewGroup(groupId) {
 function addOpenItems(openItems, hasBasePos, startX, startY) {
     if (!GridTiles.lockCheck())
         return []
-    if (root.isMaskingMode)
-        GridRemoving.removeTiles(root.gridItems.slice(), false, true)
+    if (root.isMaskingMode && root.gridItems.length > 0 && openItems.length > 0) {
+        var replaced = []
+        var replace = function () {
+            GridRemoving.removeTiles(root.gridItems.slice(), false, true)
+            replaced = placeOpenItems(openItems, hasBasePos, startX, startY)
+        }
+        GridRemoving.guardMasks(replace)
+        return replaced
+    }
+    return placeOpenItems(openItems, hasBasePos, startX, startY)
+}
+
+function placeOpenItems(openItems, hasBasePos, startX, startY) {
     var entries = []
     for (var i = 0; i < openItems.length; ++i) {
         var o = openItems[i]
@@ -187,6 +220,7 @@ function addOpenItems(openItems, hasBasePos, startX, startY) {
             added.push(item.itemModel)
     }
     if (added.length > 0) {
+        focusMaskingTile()
         GridFitting.fitAndMediaCheck(true)
         root.itemsAdded(added)
         if (root.isLinkedMode)
@@ -216,7 +250,8 @@ function addNewGridItems(itemModels) {
 }
 
 function addZoomTarget(source, normalizedRect) {
-    if (!source || !source.isVideoItem || !root.isEditable)
+    // The masking grid shows one video file and nothing else.
+    if (!source || !source.isVideoItem || !root.isEditable || root.isMaskingMode)
         return null
     var sm = source.itemModel
     var target = GridTiles.createTile(GridTiles.ItemType.ZoomTarget, gridModel.getNewItemPosition(1, 1), function (m) {

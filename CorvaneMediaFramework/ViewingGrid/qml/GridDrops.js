@@ -9,8 +9,17 @@ function dropCell(x, y) {
 
 // Only a drag the grid takes highlights the cell under it; any other is
 // refused as it enters.
+// The drag's URLs as a plain list of texts: its own list reaches C++ as an
+// empty one.
+function urlTexts(urls) {
+    var texts = []
+    for (var i = 0; urls && i < urls.length; ++i)
+        texts.push(String(urls[i]))
+    return texts
+}
+
 function onDragMoved(drag) {
-    if (!gridHelper.acceptsDrag(drag.source, drag.hasUrls ? drag.urls : [])) {
+    if (!gridHelper.acceptsDrag(drag.source, drag.hasUrls ? urlTexts(drag.urls) : [])) {
         drag.accepted = false
         root.highlighted = []
         return

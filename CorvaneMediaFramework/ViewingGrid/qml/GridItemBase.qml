@@ -25,6 +25,9 @@ Item {
                                                         itemModel.localResource)
     // The tile's overlay controls (close, zoom) are those of the focused tile.
     readonly property bool controlsShown: focused
+    // A tile that shows its name in a bar of its own (a web page's toolbar)
+    // gets no floating name label over that bar.
+    property bool showsOwnName: false
     property rect dragRect: Qt.rect(0, 0, 0, 0)
     property rect targetCells: Qt.rect(itemModel.column, itemModel.row, itemModel.columnCount, itemModel.rowCount)
     property int fadeInDuration: 150
@@ -83,11 +86,12 @@ Item {
         radius: 3
         color: "#c0303030"
         z: 11
-        visible: base.itemName !== ""
+        visible: base.itemName !== "" && !base.showsOwnName
                  && caption.nameVisible(base.controlsShown, base.grid ? base.grid.displayOsd : false,
                                         base.moving || base.resizing, base.width, base.height)
         readonly property alias text: nameText.text
         Text {
+            textFormat: Text.PlainText
             id: nameText
             anchors.verticalCenter: parent.verticalCenter
             x: 6
@@ -109,7 +113,7 @@ Item {
         color: "#c0303030"
         z: 11
         visible: base.focused && base.isEditable && base.width > 60 && base.height > 40
-        Text { anchors.centerIn: parent; text: "\u00d7"; color: "white"; font.pixelSize: 14 }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "\u00d7"; color: "white"; font.pixelSize: 14 }
         MouseArea { anchors.fill: parent; onClicked: if (base.grid) base.grid.removeOneItem(base) }
     }
 

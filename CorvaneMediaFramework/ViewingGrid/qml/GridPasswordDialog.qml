@@ -32,7 +32,7 @@ Popup {
     Column {
         anchors.fill: parent
         spacing: 8
-        Text { text: qsTranslate("CorvaneLinguist", "Password"); font.bold: true }
+        Text { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Password"); font.bold: true }
         TextField {
             id: passwordField
             objectName: "gridPasswordField"

@@ -40,6 +40,32 @@ function removeTiles(items, fade, announce, keepSaveStatus) {
     return ids
 }
 
+// The privacy masks drawn on the masking grid's video (none elsewhere).
+function maskCount() {
+    if (!root.isMaskingMode)
+        return 0
+    var n = 0
+    var videos = GridTiles.videoItems()
+    for (var i = 0; i < videos.length; ++i) {
+        var list = videos[i].player ? videos[i].player.maskItemListModel : null
+        if (list)
+            n += list.rowCount()
+    }
+    return n
+}
+
+// Runs action, which takes the masking grid's video away, once the user
+// agreed to lose its masks; at once when there is nothing to lose. True
+// when it ran.
+function guardMasks(action) {
+    if (!gridRules.asksBeforeDroppingMasks(root.isMaskingMode, maskDropDialog.dontAskAgain, maskCount())) {
+        action()
+        return true
+    }
+    maskDropDialog.ask(action)
+    return false
+}
+
 function removeSelectedItems() {
     if (!GridTiles.lockCheck())
         return
@@ -48,21 +74,25 @@ function removeSelectedItems() {
         items.push(root.focusedItem)
     if (items.length === 0)
         return
-    removeTiles(items, true, true)
-    GridFitting.fitAndMediaCheck(true)
+    guardMasks(function () {
+        removeTiles(items, true, true)
+        GridFitting.fitAndMediaCheck(true)
+    })
 }
 
 function removeOneItem(item) {
     if (!GridTiles.lockCheck() || !item)
         return
-    removeTiles([item], true, true)
-    GridFitting.fitAndMediaCheck(true)
+    guardMasks(function () {
+        removeTiles([item], true, true)
+        GridFitting.fitAndMediaCheck(true)
+    })
 }
 
 function cleanUp() {
     if (!GridTiles.lockCheck())
         return
-    removeTiles(root.gridItems.slice(), true, true)
+    guardMasks(function () { removeTiles(root.gridItems.slice(), true, true) })
 }
 
 function cleanUpForSequence() {

@@ -3,7 +3,8 @@ import QtQuick.Controls 2.15
 import CorvaneMediaFramework 1.0
 
 // Asks for a layout's name before a save, a save as or a lock of a layout
-// the core does not know yet. A name of blanks is refused.
+// the core does not know yet. A name of blanks, or one the database would
+// store as another name, is refused.
 Popup {
     id: dialog
     objectName: "layoutSaveDialog"
@@ -31,8 +32,9 @@ Popup {
     }
 
     function accept() {
-        if (!gridRules.acceptableLayoutName(nameField.text)) {
-            errorText = qsTranslate("CorvaneLinguist", "Enter the name.")
+        var problem = gridRules.nameProblem(nameField.text)
+        if (problem !== "") {
+            errorText = problem
             return
         }
         var name = nameField.text.trim()
@@ -45,7 +47,7 @@ Popup {
     Column {
         anchors.fill: parent
         spacing: 8
-        Text { objectName: "layoutSaveDialogTitle"; text: dialog.title; font.bold: true }
+        Text { textFormat: Text.PlainText; objectName: "layoutSaveDialogTitle"; text: dialog.title; font.bold: true }
         TextField {
             id: nameField
             objectName: "layoutNameField"
@@ -54,6 +56,7 @@ Popup {
             onAccepted: dialog.accept()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "layoutNameError"
             text: dialog.errorText
             color: "#d9534f"

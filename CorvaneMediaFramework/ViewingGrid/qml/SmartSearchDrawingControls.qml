@@ -69,11 +69,74 @@ Item {
         }
     }
 
+    // A drag draws the whole shape (a line, or the rectangle an area
+    // spans); a click adds a point, so an area can still be any polygon of
+    // four corners clicked one by one.
     MouseArea {
+        id: drawArea
         objectName: "smartSearchDrawArea"
         anchors.fill: parent
         enabled: drawingModel.drawMode !== SmartSearchDrawing.None
-        onClicked: drawingModel.addPoint(mouse.x, mouse.y, width, height)
+        preventStealing: true
+        readonly property int dragThreshold: 6
+        property point start: Qt.point(0, 0)
+        property point current: Qt.point(0, 0)
+        property bool dragging: false
+        onPressed: {
+            start = Qt.point(mouse.x, mouse.y)
+            current = start
+            dragging = false
+        }
+        onPositionChanged: {
+            current = Qt.point(mouse.x, mouse.y)
+            if (!dragging && drawingModel.pendingPoints.length === 0
+                    && Math.max(Math.abs(mouse.x - start.x), Math.abs(mouse.y - start.y)) >= dragThreshold)
+                dragging = true
+        }
+        onReleased: {
+            if (dragging)
+                drawingModel.addDraggedShape(start.x, start.y, mouse.x, mouse.y, width, height)
+            else
+                drawingModel.addPoint(mouse.x, mouse.y, width, height)
+            dragging = false
+        }
+        onCanceled: dragging = false
+    }
+
+    // The shape being dragged, until the button is released.
+    Rectangle {
+        objectName: "smartSearchDragPreview"
+        visible: drawArea.dragging && drawingModel.drawMode !== SmartSearchDrawing.Line
+        x: Math.min(drawArea.start.x, drawArea.current.x)
+        y: Math.min(drawArea.start.y, drawArea.current.y)
+        width: Math.abs(drawArea.current.x - drawArea.start.x)
+        height: Math.abs(drawArea.current.y - drawArea.start.y)
+        color: "transparent"
+        border.width: 2
+        border.color: drawingModel.drawMode === SmartSearchDrawing.Area ? "#3ddc84" : "#ff5a5a"
+    }
+    Canvas {
+        id: dragLine
+        objectName: "smartSearchDragLine"
+        anchors.fill: parent
+        visible: drawArea.dragging && drawingModel.drawMode === SmartSearchDrawing.Line
+        onVisibleChanged: requestPaint()
+        Connections {
+            target: drawArea
+            function onCurrentChanged() { if (drawArea.dragging) dragLine.requestPaint() }
+        }
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            if (!visible)
+                return
+            ctx.strokeStyle = "#ffd23f"
+            ctx.lineWidth = 2
+            ctx.beginPath()
+            ctx.moveTo(drawArea.start.x, drawArea.start.y)
+            ctx.lineTo(drawArea.current.x, drawArea.current.y)
+            ctx.stroke()
+        }
     }
 
     Column {
@@ -101,6 +164,25 @@ Item {
                 text: "\u2315"
                 onClicked: { drawingModel.drawMode = SmartSearchDrawing.None; controls.smartSearchRequest() }
             }
+        }
+        // What the tool does now: how to draw, or that drawing is off (a
+        // click on the active tool turns it off).
+        Text {
+            objectName: "smartSearchHint"
+            width: Math.max(0, controls.width - 8)
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            color: "white"
+            style: Text.Outline
+            styleColor: "#202328"
+            font.pixelSize: 12
+            text: drawingModel.drawMode === SmartSearchDrawing.Line
+                  ? qsTranslate("CorvaneLinguist", "Drag to draw a line, or click its two ends.")
+                  : drawingModel.drawMode === SmartSearchDrawing.Area
+                    ? qsTranslate("CorvaneLinguist", "Drag to draw an area, or click its four corners.")
+                    : drawingModel.drawMode === SmartSearchDrawing.ExcludedArea
+                      ? qsTranslate("CorvaneLinguist", "Drag to draw an excluded area, or click its four corners.")
+                      : qsTranslate("CorvaneLinguist", "Drawing is off: choose a tool to draw.")
         }
         // The line last drawn: its crossing direction.
         Button {
@@ -153,6 +235,7 @@ Item {
         radius: 4
         color: "#d0202328"
         Text {
+            textFormat: Text.PlainText
             id: messageText
             anchors.centerIn: parent
             color: "white"

@@ -27,18 +27,34 @@ GridItemBase {
         id: mediaPlayer
         objectName: "tilePlayer"
         isAutoHighProfile: videoItem.isAutoHighProfile
-        // Full-size pictures while zoom areas cut parts out of them or the
+        // Full-size pictures while zoom areas cut parts out of them, the
         // dewarper reads them (the player asks for it too when it builds
-        // its dewarper; this binding must not take it back).
-        keepOriginalSize: videoItem.zoomAreas.length > 0 || fisheyeDewarpStatus
+        // its dewarper; this binding must not take it back) or masks are
+        // drawn, cut and tracked on them.
+        keepOriginalSize: videoItem.zoomAreas.length > 0 || fisheyeDewarpStatus || enableMaskingMode
         itemProfile: videoItem.itemModel.itemProfile
         // Fisheye: the tile's model says whether and how to dewarp; the
         // views' positions go back to it, and a reopened tile takes them up
         // again once its dewarper is set up.
+        // The masking grid's file is edited for privacy masks: masking mode
+        // is on before the file opens, so that its source keeps pictures.
+        enableMaskingMode: videoItem.isLocalFile && videoItem.grid !== null && videoItem.grid.isMaskingMode
         enableFisheyeDewarp: videoItem.itemModel.fisheyeDewarpEnable
         fisheyeViewMode: videoItem.itemModel.fisheyeViewMode
         property bool positionsRestored: false
-        onFisheyeViewPositionChanged: videoItem.itemModel.fisheyeViewPosition = fisheyeViewPosition()
+        onFisheyeViewPositionChanged: {
+            videoItem.itemModel.fisheyeViewPosition = fisheyeViewPosition()
+            positionReport.restart()
+        }
+        // Dewarping on: the dewarper draws for the tile's size and takes up
+        // the views kept in the layout.
+        onFisheyeDewarpStatusChanged: {
+            if (!fisheyeDewarpStatus)
+                return
+            videoItem.updateDewarpOutput()
+            if (videoItem.itemModel.fisheyeViewPosition.length > 0)
+                setFisheyeViewPosition(videoItem.itemModel.fisheyeViewPosition)
+        }
         onDewarpSetupResult: {
             if (errorCode !== 0 || positionsRestored)
                 return
@@ -46,6 +62,19 @@ GridItemBase {
             if (videoItem.itemModel.fisheyeViewPosition.length > 0)
                 setFisheyeViewPosition(videoItem.itemModel.fisheyeViewPosition)
         }
+        onTalkErrorResult: videoItem.showMessage(errorCode === 1
+                                                 ? qsTranslate("CorvaneLinguist", "Audio out is already use.")
+                                                 : qsTranslate("CorvaneLinguist", "The microphone device is not available."))
+        // The camera's own set-up menu is open: it takes no PTZ or focus.
+        onDeviceUsingSetupChanged: videoItem.showMessage(qsTranslate("CorvaneLinguist", "System Menu Used"))
+        onImageSaved: videoItem.showMessage(result ? qsTranslate("CorvaneLinguist", "Snapshot saved.")
+                                                   : qsTranslate("CorvaneLinguist", "The snapshot could not be saved."))
+        onMicStatusChanged: tileControls.prepare()
+        onLocalRecordingStatusChanged: tileControls.prepare()
+        onSupportMicChanged: tileControls.prepare()
+        onPermissionMicChanged: tileControls.prepare()
+        onPermissionLocalRecordingChanged: tileControls.prepare()
+        onStreamTypeChanged: tileControls.prepare()
         onOpenResult: if (videoItem.grid) videoItem.grid.onItemOpenResult(videoItem, error)
         onStatusChanged: if (videoItem.grid) videoItem.grid.mediaStatusChanged(videoItem, mediaPlayer.status)
     }
@@ -111,6 +140,71 @@ GridItemBase {
         tileWidth: videoItem.width
         tileHeight: videoItem.height
         isLocalFile: videoItem.isLocalFile
+    }
+
+    // The dewarper follows the tile's size, once the tile has stopped
+    // changing it; moved views reach the layout once they have settled.
+    function updateDewarpOutput() {
+        mediaPlayer.udpateFisheyeDewarpOutputParam(Math.round(videoOutput.width), Math.round(videoOutput.height))
+    }
+    Timer {
+        id: dewarpResize
+        objectName: "dewarpResizeTimer"
+        interval: 200
+        onTriggered: if (mediaPlayer.fisheyeDewarpStatus) videoItem.updateDewarpOutput()
+    }
+    onWidthChanged: if (mediaPlayer.fisheyeDewarpStatus) dewarpResize.restart()
+    onHeightChanged: if (mediaPlayer.fisheyeDewarpStatus) dewarpResize.restart()
+    Timer {
+        id: positionReport
+        interval: 500
+        onTriggered: videoItem.modelPropertyChanged(videoItem)
+    }
+
+    function showMessage(text) {
+        if (grid)
+            grid.showMessage(text)
+    }
+
+    // The tile's own buttons and menu entries: the picture shown saved as a
+    // file, the camera's live stream recorded, talk to the camera.
+    function takeSnapshot() {
+        // The player saves its source's picture (or the dewarped view); the
+        // tile's own grab only when it has no source.
+        if (!videoOutput.grabToImage(function (result) { mediaPlayer.saveSnapshot(result.image) }))
+            showMessage(qsTranslate("CorvaneLinguist", "The snapshot could not be saved."))
+    }
+    function setLocalRecording(on) {
+        // The file is named after the channel; the recording adds the
+        // device's name and the times it covers.
+        mediaPlayer.setLocalRecording(on, mediaPlayer.mediaName !== "" ? mediaPlayer.mediaName : "Recording")
+        tileControls.prepare()
+    }
+    function setTalk(on) {
+        mediaPlayer.deviceTalk(on)
+    }
+
+    TileControlsModel { id: tileControls; tile: videoItem }
+    onFocusedChanged: tileControls.prepare()
+    TileControlButtons {
+        objectName: "tileControls"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 4
+        z: 11
+        model: tileControls
+        visible: videoItem.focused && tileControls.count > 0 && videoItem.width > 160 && videoItem.height > 90
+    }
+
+    // The on-screen moves of a dewarped view, while the tile menu has them
+    // open.
+    Loader {
+        objectName: "fisheyePtzLoader"
+        anchors.fill: parent
+        z: 12
+        active: videoItem.ptzControlActive && mediaPlayer.fisheyeDewarpStatus
+                && videoItem.itemModel.fisheyeViewMode !== MediaLayoutItemViewModel.V_Original
+        sourceComponent: FisheyePtzControls { tile: videoItem }
     }
 
     // Opens what the model names: a camera live (or for playback at a time),
@@ -220,7 +314,8 @@ GridItemBase {
         color: "#c0303030"
         z: 11
         visible: videoItem.focused && videoItem.isEditable && videoItem.width > 90 && videoItem.height > 40
-        Text { anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: 14 }
+                 && !(videoItem.grid && videoItem.grid.isMaskingMode)
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "+"; color: "white"; font.pixelSize: 14 }
         MouseArea { anchors.fill: parent; onClicked: videoItem.createZoomTarget() }
     }
 }

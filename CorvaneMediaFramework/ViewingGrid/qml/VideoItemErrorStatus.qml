@@ -65,9 +65,10 @@ Item {
             color: "transparent"
             border.color: "#e0e0e0"
             border.width: Math.max(2, width / 16)
-            Text { anchors.centerIn: parent; text: "!"; color: "#e0e0e0"; font.pixelSize: parent.width / 2 }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "!"; color: "#e0e0e0"; font.pixelSize: parent.width / 2 }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "errorText"
             anchors.horizontalCenter: parent.horizontalCenter
             width: errorStatus.width - 8

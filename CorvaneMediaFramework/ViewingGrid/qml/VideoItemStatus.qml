@@ -35,6 +35,7 @@ Rectangle {
         id: content
         x: 4; y: 4
         Text {
+            textFormat: Text.PlainText
             objectName: "statusOneLine"
             visible: statusOverlay.mode === VideoTileStatus.OneLine
             text: statusOverlay.oneLineText
@@ -46,6 +47,7 @@ Rectangle {
             Row {
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     visible: statusOverlay.mode === VideoTileStatus.Full
                     text: modelData[0]
                     color: "#c0c0c0"
@@ -53,6 +55,7 @@ Rectangle {
                     width: 90
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: modelData[1]
                     color: "white"
                     font.pixelSize: statusOverlay.mode === VideoTileStatus.Full ? 12 : 10

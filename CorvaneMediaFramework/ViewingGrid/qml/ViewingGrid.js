@@ -72,6 +72,33 @@ function rotateItem(item, angle) {
     root.itemsUpdated(changed)
 }
 
+// The tile menu's fisheye entries: the tile's model says whether and how its
+// picture is dewarped (its player follows it); the change is the user's, so
+// the layout hears of it (a locked layout's is not saved).
+function setFisheyeDewarp(item, on) {
+    if (!item || !item.isVideoItem)
+        return
+    item.itemModel.fisheyeDewarpEnable = on
+    if (!on)
+        item.ptzControlActive = false
+    item.modelPropertyChanged(item)
+}
+
+function setFisheyeViewMode(item, mode) {
+    if (!item || !item.isVideoItem)
+        return
+    item.itemModel.fisheyeViewMode = mode
+    if (mode === MediaLayoutItemViewModel.V_Original)
+        item.ptzControlActive = false // nothing to steer in the lens as it is
+    item.modelPropertyChanged(item)
+}
+
+// The on-screen moves of a dewarped view, opened or closed.
+function setFisheyePtzControl(item, on) {
+    if (item && item.isVideoItem)
+        item.ptzControlActive = on
+}
+
 function setImageBackground(item, on) {
     var m = item.itemModel
     m.imageBackground = on

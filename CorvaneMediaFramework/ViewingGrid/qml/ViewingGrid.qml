@@ -274,7 +274,7 @@ FocusScope {
         color: "#e0303030"
         visible: false
         z: 20
-        Text { id: notificationText; objectName: "gridNotificationText"; anchors.centerIn: parent; color: "white" }
+        Text { textFormat: Text.PlainText; id: notificationText; objectName: "gridNotificationText"; anchors.centerIn: parent; color: "white" }
         Timer { id: notificationTimer; interval: 3000; onTriggered: notification.visible = false }
     }
 
@@ -290,6 +290,7 @@ FocusScope {
         id: passwordDialog
         onPasswordEntered: GridManager.passwordForWaitingTiles(password)
     }
+    MaskDropDialog { id: maskDropDialog }
 
     // The media file dialog, made when first asked for.
     Loader {
@@ -331,6 +332,8 @@ FocusScope {
     function addNewDragItems(dragItemListModel) { return GridAdding.addNewDragItems(dragItemListModel) }
     function addNewGroup(groupId) { return GridAdding.addNewGroup(groupId) }
     function addNewLocalFile(fileUrl) { return GridAdding.addNewLocalFiles([fileUrl], false, 0, 0) }
+    // The one focused (and selected) tile, as a click on it makes it.
+    function focusTile(item) { GridFitting.setSingleFocus(item) }
     function addNewLocalFiles(urls, hasBasePos, column, row) { return GridAdding.addNewLocalFiles(urls, hasBasePos === true, column || 0, row || 0) }
     function addNewWebpage(webPageId) { return GridAdding.addNewWebpage(webPageId) }
     function addNewGridItems(viewItems) { return GridAdding.addNewGridItems(viewItems) }
@@ -340,6 +343,10 @@ FocusScope {
     function cleanUpForSequence() { GridRemoving.cleanUpForSequence() }
     function suspendMedia() { mediaSuspended = true }
     function restoreMedia() { mediaSuspended = false; GridFitting.fitAndMediaCheck(false) }
+    // The masking screen's own ways of dropping the video (its window
+    // closing) ask as the grid's do; true when action ran at once.
+    function confirmMaskDrop(action) { return GridRemoving.guardMasks(action) }
+    function masksAtRisk() { return gridRules.asksBeforeDroppingMasks(isMaskingMode, maskDropDialog.dontAskAgain, GridRemoving.maskCount()) }
     function removeSelectedItems() { GridRemoving.removeSelectedItems() }
     function removeOneItem(item) { GridRemoving.removeOneItem(item) }
     function updateVerifyStatus(fileUuid, verifyResult) { gridModel.updateVerifyResult(fileUuid, verifyResult) }
@@ -348,8 +355,14 @@ FocusScope {
     function focusByDirection(pan, tilt) { GridFitting.focusByDirection(pan, tilt) }
     function rotateItem(item, angle) { GridManager.rotateItem(item, angle) }
     function setImageBackground(item, on) { GridManager.setImageBackground(item, on) }
+    function setFisheyeDewarp(item, on) { GridManager.setFisheyeDewarp(item, on) }
+    function setFisheyeViewMode(item, mode) { GridManager.setFisheyeViewMode(item, mode) }
+    function setFisheyePtzControl(item, on) { GridManager.setFisheyePtzControl(item, on) }
     function onItemOpenResult(item, error) { GridManager.onItemOpenResult(item, error) }
-    function openContextMenu(x, y) { layoutMenu.popup(root, x, y) }
+    function openContextMenu(x, y) { layoutMenu.openAt(x, y) }
+    // The layout menu's full screen and video status.
+    function requestFullScreen(on) { showFullscreen(on) }
+    function setVideoStatus(on) { gridModel.videoStatus = on }
     function openItemMenu(items, x, y) { itemMenu.openFor(items, x, y) }
     function setItemsFillMode(items, mode) { GridManager.setItemsFillMode(items, mode) }
     function setItemsProfile(items, profile) { GridManager.setItemsProfile(items, profile) }

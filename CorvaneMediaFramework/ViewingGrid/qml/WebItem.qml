@@ -14,6 +14,8 @@ GridItemBase {
     property alias allowPlainHttpAuth: authenticator.allowPlainHttp
     property alias authenticator: authenticator
     readonly property string title: itemModel.webPageName
+    // The toolbar carries the page's name.
+    showsOwnName: true
 
     WebPageAuthenticator {
         id: authenticator
@@ -53,7 +55,15 @@ GridItemBase {
         ToolButton { objectName: "webOpenExternal"; text: "\u2197"; height: 24; onClicked: Qt.openUrlExternally(webView.url) }
         ToolButton { objectName: "webZoomOut"; text: "-"; height: 24; onClicked: webItem.zoomBy(-0.1) }
         ToolButton { objectName: "webZoomIn"; text: "+"; height: 24; onClicked: webItem.zoomBy(0.1) }
-        Text { text: webItem.title; height: 24; verticalAlignment: Text.AlignVCenter; elide: Text.ElideRight }
+        Text {
+            objectName: "webTitle"
+            text: webItem.title
+            textFormat: Text.PlainText
+            height: 24
+            width: Math.max(0, webItem.width - x - 28)
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
     }
 
     function zoomBy(step) {

@@ -22,6 +22,9 @@ GridItemBase {
 
     CorvaneMediaPlayer {
         id: refPlayer
+        onImageSaved: if (zoomTargetItem.grid)
+                          zoomTargetItem.grid.showMessage(result ? qsTranslate("CorvaneLinguist", "Snapshot saved.")
+                                                                 : qsTranslate("CorvaneLinguist", "The snapshot could not be saved."))
         onFisheyeViewPortChanged: {
             var points = []
             for (var i = 0; i < positions.length; ++i)
@@ -32,6 +35,7 @@ GridItemBase {
 
     Rectangle { anchors.fill: parent; color: "black" }
     VideoOutput {
+        id: zoomOutput
         anchors.fill: parent
         source: targetPicture.softwareScene ? null : refPlayer
         orientation: zoomTargetItem.itemModel.rotation
@@ -71,5 +75,24 @@ GridItemBase {
 
     function closeMedia() {
         refPlayer.close()
+    }
+
+    // The enlarged part as shown, saved as a file (the tile's menu and its
+    // button).
+    function takeSnapshot() {
+        if (!zoomOutput.grabToImage(function (result) { refPlayer.saveSnapshot(result.image) }) && grid)
+            grid.showMessage(qsTranslate("CorvaneLinguist", "The snapshot could not be saved."))
+    }
+    TileControlsModel { id: tileControls; tile: zoomTargetItem }
+    onFocusedChanged: tileControls.prepare()
+    TileControlButtons {
+        objectName: "tileControls"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 4
+        z: 11
+        model: tileControls
+        visible: zoomTargetItem.focused && tileControls.count > 0 && zoomTargetItem.width > 160
+                 && zoomTargetItem.height > 90
     }
 }

@@ -42,6 +42,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: arrow
         x: row.depth * 16 + 2
         anchors.verticalCenter: parent.verticalCenter
@@ -72,6 +73,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             color: "#ffffff"
             font.pixelSize: 11
@@ -91,6 +93,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "resourceItemName"
         anchors { left: icon.right; leftMargin: 6; right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
         text: row.displayText

@@ -29,6 +29,7 @@ Popup {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: title
         anchors { left: parent.left; top: parent.top; margins: 12 }
         text: CorvaneLinguist.setup
@@ -44,7 +45,7 @@ Popup {
         columnSpacing: 24
         verticalItemAlignment: Grid.AlignVCenter
 
-        Text { text: CorvaneLinguist.language; color: "#d0d0d0"; font.pixelSize: 13 }
+        Text { textFormat: Text.PlainText; text: CorvaneLinguist.language; color: "#d0d0d0"; font.pixelSize: 13 }
         ComboBox {
             objectName: "setupLanguageCombo"
             width: 260
@@ -54,6 +55,7 @@ Popup {
         }
 
         Text {
+            textFormat: Text.PlainText
             text: CorvaneLinguist.useHardwareDecoding
             color: "#d0d0d0"
             font.pixelSize: 13
@@ -67,15 +69,16 @@ Popup {
             onToggled: mainViewModel.setUseHwDecoding(checked)
         }
 
-        Text { text: CorvaneLinguist.version; color: "#d0d0d0"; font.pixelSize: 13 }
+        Text { textFormat: Text.PlainText; text: CorvaneLinguist.version; color: "#d0d0d0"; font.pixelSize: 13 }
         Text {
+            textFormat: Text.PlainText
             objectName: "setupVersionText"
             text: "v" + Qt.application.version + ", " + mainViewModel.buildDate
             color: "#ffffff"
             font.pixelSize: 13
         }
 
-        Text { text: CorvaneLinguist.opensourceLicense; color: "#d0d0d0"; font.pixelSize: 13 }
+        Text { textFormat: Text.PlainText; text: CorvaneLinguist.opensourceLicense; color: "#d0d0d0"; font.pixelSize: 13 }
         Text {
             objectName: "setupLicenseLink"
             text: "<a href=\"view\">" + CorvaneLinguist.view + "</a>"

@@ -61,6 +61,7 @@ Rectangle {
                     border.color: "#6a6a6a"
                     property string volumeImage: modelData.name === "shortcutVolume" ? box.volumeLevel() : ""
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         color: "#e6e6e6"
                         font.pixelSize: 13

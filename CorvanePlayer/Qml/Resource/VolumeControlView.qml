@@ -20,6 +20,7 @@ Popup {
             color: "transparent"
             border.color: "#6a6a6a"
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 color: "#e6e6e6"
                 text: gAudioManager && gAudioManager.enable ? "\u266a" : "\u2205"

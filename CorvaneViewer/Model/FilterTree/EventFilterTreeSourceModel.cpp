@@ -99,7 +99,7 @@ void EventFilterTreeSourceModel::connectCoreService()
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &EventFilterTreeSourceModel::onCoreServiceEvent, Qt::QueuedConnection);
+                &EventFilterTreeSourceModel::onCoreServiceEvent);
 }
 
 void EventFilterTreeSourceModel::onCoreServiceEvent(const QCoreServiceEventPtr& event)

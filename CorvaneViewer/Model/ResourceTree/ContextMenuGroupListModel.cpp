@@ -14,7 +14,7 @@ ContextMenuGroupListModel::ContextMenuGroupListModel(QCoreServiceManager* bridge
     m_roleNames.insert(GroupNameRole, QByteArrayLiteral("groupName"));
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &ContextMenuGroupListModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &ContextMenuGroupListModel::onCoreServiceEventTriggered);
 }
 
 ContextMenuGroupListModel::~ContextMenuGroupListModel()

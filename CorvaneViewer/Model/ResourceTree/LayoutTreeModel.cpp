@@ -76,7 +76,7 @@ LayoutTreeModel::LayoutTreeModel(QCoreServiceManager* bridge, QObject* parent)
     SetupRootItems();
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &LayoutTreeModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &LayoutTreeModel::onCoreServiceEventTriggered);
 }
 
 LayoutTreeModel::~LayoutTreeModel()

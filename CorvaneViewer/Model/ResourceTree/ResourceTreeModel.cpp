@@ -10,6 +10,7 @@
 
 #include <Define/CorvaneItemStatus.h>
 #include <Define/CorvaneItemType.h>
+#include <Export/FileWriteManager.h>
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
 #include <Settings/QLocalSettings.h>
@@ -57,7 +58,7 @@ ResourceTreeModel::ResourceTreeModel(QCoreServiceManager* bridge, QObject* paren
         m_fileWatcher.addPath(recordingPath);
     if (m_bridge) {
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &ResourceTreeModel::onCoreServiceEvent, Qt::QueuedConnection);
+                &ResourceTreeModel::onCoreServiceEvent);
         if (Corvane::QLocalSettings* settings = m_bridge->Settings())
             connect(settings, &Corvane::QLocalSettings::localRecordingPathChanged, this,
                     &ResourceTreeModel::onLocalRecordingPathChanged, Qt::QueuedConnection);
@@ -66,6 +67,9 @@ ResourceTreeModel::ResourceTreeModel(QCoreServiceManager* bridge, QObject* paren
             Qt::QueuedConnection);
     connect(&m_fileWatcher, &QFileSystemWatcher::directoryChanged, this,
             &ResourceTreeModel::onLocalRecordingPathChanged, Qt::QueuedConnection);
+    // Every finished export, snapshot and local recording lists its folder.
+    connect(&Corvane::Media::FileWriteManager::instance(), &Corvane::Media::FileWriteManager::endExport, this,
+            &ResourceTreeModel::onEndExport, Qt::QueuedConnection);
 }
 
 ResourceTreeModel::~ResourceTreeModel()

@@ -27,7 +27,8 @@ class TreeSignatureVerifier;
 
 // The resource panel's tree: the user's groups (nested to any depth), the
 // cameras of the registered devices and the web pages under the resource
-// root, and the local recording folder under the local-file root.
+// root, and the local recording folder under the local-file root, with the
+// folders exports went to and the files the user opened, for the session.
 //
 // The tree is built from the bridge's object cache and changes only when a
 // core event arrives: the editing slots work out the requests, check that
@@ -98,8 +99,15 @@ public slots:
     void newGroupWithChannels(const QString& groupName, const QStringList& cameras, const QStringList& webpages);
     void changeDisplayName(const QString& uuid, int itemType, const QString& name);
     void addGroup(const QModelIndex& parentIndex, const QString& name);
+    // A media file the user opened (its URL): listed under the local-file
+    // root for the session unless a listed folder holds it already.
     void addLocalFile(const QString& fileUrl);
     void removeLocalFile(const QString& fileUrl);
+    // Lists the media files of `folder` (where an export, a snapshot or a
+    // local recording was written): the recording folder and its direct
+    // sub-folders are listed anyway; any other folder gets a node of its
+    // own for the session. Reloads the branch either way.
+    Q_INVOKABLE void listLocalFolder(const QString& folder);
     void openLocalDirPath(const QString& dirPath);
     void reloadFileItems();
     void onEndExport(const QString& fileDir);
@@ -176,6 +184,9 @@ private:
     LocalListing GetLocalDirs();
     void scanFolder(const QString& folderKey, const QString& path, LocalListing& listing) const;
     QString localRecordingPath() const;
+    // Whether `folder` is the recording folder or one of its direct
+    // sub-folders (and so is listed anyway).
+    bool inRecordingFolders(const QString& folder) const;
     QMap<QString, int> verifierResults() const;
     void cancelVerify(const QString& key);
 
@@ -185,4 +196,8 @@ private:
     TreeItemModel* m_localFileRoot = nullptr;
     QMap<QString, TreeItemModel*> m_treeItemModelMap;
     QFileSystemWatcher m_fileWatcher;
+    // Outside the recording folder, for the session: folders written to
+    // and files opened by the user (clean absolute paths, in order).
+    QStringList m_shownFolders;
+    QStringList m_shownFiles;
 };

@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QUrl>
 
 using FileKind = CorvaneViewerDefine::CorvaneItemType;
@@ -34,6 +35,20 @@ const QStringList& localFilePatterns()
 QString keyOf(const QString& path)
 {
     return QUrl::fromLocalFile(path).toString();
+}
+
+QString cleanAbsolute(const QString& path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isMediaFile(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (const QString& pattern : localFilePatterns())
+        if (QDir::match(pattern, name))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -97,6 +112,25 @@ void ResourceTreeModel::scanFolder(const QString& folderKey, const QString& path
     listing.folders.insert(folderKey, files);
 }
 
+bool ResourceTreeModel::inRecordingFolders(const QString& folder) const
+{
+    const QString recording = cleanAbsolute(localRecordingPath());
+    const QString clean = cleanAbsolute(folder);
+    if (recording.isEmpty() || clean.isEmpty())
+        return false;
+    return clean == recording || QFileInfo(clean).path() == recording;
+}
+
+void ResourceTreeModel::listLocalFolder(const QString& folder)
+{
+    const QString clean = cleanAbsolute(folder);
+    if (!clean.isEmpty() && !inRecordingFolders(clean) && !m_shownFolders.contains(clean)) {
+        treeDebug("ResourceTreeModel::listLocalFolder {}", clean);
+        m_shownFolders.append(clean);
+    }
+    reloadFileItems();
+}
+
 ResourceTreeModel::LocalListing ResourceTreeModel::GetLocalDirs()
 {
     LocalListing listing;
@@ -105,12 +139,35 @@ ResourceTreeModel::LocalListing ResourceTreeModel::GetLocalDirs()
     const QStringList watched = m_fileWatcher.directories();
     if (!watched.isEmpty())
         m_fileWatcher.removePaths(watched);
-    if (path.isEmpty() || !QFileInfo(path).isDir())
-        return listing; // no folder: an empty branch
+    // The folders exports went to, and the files opened, outside the
+    // recording folder: nodes of their own while they are there.
+    for (const QString& shown : m_shownFolders) {
+        if (!QFileInfo(shown).isDir() || inRecordingFolders(shown))
+            continue;
+        m_fileWatcher.addPath(shown);
+        scanFolder(keyOf(shown), shown, listing);
+    }
+    // The key of the branch's own files (those directly under its root).
+    const QString rootKey = (path.isEmpty() ? QString() : keyOf(path)) + QStringLiteral("/.");
+    for (const QString& file : m_shownFiles) {
+        const QString folder = QFileInfo(file).path();
+        if (!QFileInfo(file).isFile() || inRecordingFolders(folder) || m_shownFolders.contains(folder))
+            continue;
+        listing.present.insert(keyOf(file));
+        listing.folders[rootKey].append(keyOf(file));
+    }
+    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+        // No recording folder (yet): its files are not listed, what was
+        // opened is.
+        if (listing.folders.contains(rootKey))
+            listing.present.insert(rootKey);
+        return listing;
+    }
     m_fileWatcher.addPath(path);
-    const QString rootKey = keyOf(path) + QStringLiteral("/.");
     listing.present.insert(rootKey);
+    const QStringList opened = listing.folders.value(rootKey);
     scanFolder(rootKey, path, listing);
+    listing.folders[rootKey].append(opened);
     QDirIterator dirs(path, QDir::Dirs | QDir::NoDotAndDotDot);
     while (dirs.hasNext()) {
         const QString dir = dirs.next();
@@ -162,12 +219,12 @@ void ResourceTreeModel::onEndExport(const QString& fileDir)
 {
     const QString native = QDir::toNativeSeparators(localRecordingPath());
     treeDebug("ResourceTreeModel::onEndExport(), reload file items, dir={}, localPath={}", fileDir, native);
-    if (fileDir.isEmpty() || fileDir == native) {
-        qDebug() << "ResourceTreeModel::onEndExport(), start to scan directory";
+    // Every export's folder is listed: the recording folder as it is, any
+    // other as a folder of its own.
+    if (fileDir.isEmpty())
         reloadFileItems();
-    } else {
-        qDebug() << "ResourceTreeModel::onEndExport(), it's different directory, do not scan directory";
-    }
+    else
+        listLocalFolder(fileDir);
 }
 
 void ResourceTreeModel::onLocalRecordingPathChanged()
@@ -179,6 +236,13 @@ void ResourceTreeModel::onLocalRecordingPathChanged()
 void ResourceTreeModel::addLocalFile(const QString& fileUrl)
 {
     treeDebug("ResourceTreeModel::addLocalFile {}", fileUrl);
+    const QUrl url(fileUrl);
+    const QString path = cleanAbsolute(url.isLocalFile() ? url.toLocalFile() : fileUrl);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !isMediaFile(path))
+        return;
+    if (!m_shownFiles.contains(path))
+        m_shownFiles.append(path);
+    reloadFileItems();
 }
 
 void ResourceTreeModel::removeLocalFile(const QString& fileUrl)

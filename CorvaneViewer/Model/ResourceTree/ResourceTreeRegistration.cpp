@@ -5,6 +5,9 @@
 #include "DeviceTreeItemInfo.h"
 #include "ImageItem.h"
 #include "ShortcutBoxListModel.h"
+#include "ShortcutBoxModel.h"
+#include "TreeMenuModel.h"
+#include "MenuRegistration.h"
 #include "TreeProxyModel.h"
 #include "TreeSortSetting.h"
 #include "UserGroupModel.h"
@@ -28,6 +31,10 @@ void registerResourceTreeTypes()
     qmlRegisterType<DeviceListModel>("Corvane.DeviceListModel", 1, 0, "DeviceListModel");
     qmlRegisterType<ImageItem>("Corvane.ImageItem", 1, 0, "ImageItem");
     qmlRegisterType<ShortcutBoxListModel>("Corvane.Shortcut", 1, 0, "ShortcutBoxListModel");
+    // The trees' menus (TreeMenus) and what draws them.
+    Corvane::Media::RegisterMenuTypes();
+    qmlRegisterType<Corvane::Viewer::TreeMenuModel>("Corvane.ViewerMenus", 1, 0, "TreeMenuModel");
+    qmlRegisterType<Corvane::Viewer::ShortcutBoxModel>("Corvane.ViewerMenus", 1, 0, "ShortcutBoxModel");
     qmlRegisterUncreatableType<BaseTreeItemInfo>("Corvane.ResourceTree", 1, 0, "BaseTreeItemInfo",
                                                  QStringLiteral("tree payloads come from the tree models"));
     qmlRegisterUncreatableType<DeviceTreeItemInfo>("Corvane.ResourceTree", 1, 0, "DeviceTreeItemInfo",

@@ -13,8 +13,7 @@ UserGroupModel::UserGroupModel(QCoreServiceManager* bridge, QObject* parent)
     , m_bridge(bridge)
 {
     if (m_bridge)
-        connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this, &UserGroupModel::onCoreServiceEvent,
-                Qt::QueuedConnection);
+        connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this, &UserGroupModel::onCoreServiceEvent);
 }
 
 UserGroupModel::~UserGroupModel() = default;
@@ -37,10 +36,7 @@ QString UserGroupModel::userId() const
 bool UserGroupModel::isAdmin() const
 {
     QCoreServiceDatabase* cache = rightsCache(m_bridge);
-    if (!cache)
-        return false;
-    const int type = cache->GetLoginUser().userType;
-    return type == 0 || type == 1;
+    return cache && cache->IsLoginUserAdministrator();
 }
 
 bool UserGroupModel::playback() const

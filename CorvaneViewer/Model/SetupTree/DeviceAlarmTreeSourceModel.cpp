@@ -20,7 +20,7 @@ DeviceAlarmTreeSourceModel::DeviceAlarmTreeSourceModel(QCoreServiceManager* brid
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &DeviceAlarmTreeSourceModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &DeviceAlarmTreeSourceModel::onCoreServiceEventTriggered);
 }
 
 void DeviceAlarmTreeSourceModel::onCoreServiceEventTriggered(const QCoreServiceEventPtr& event)

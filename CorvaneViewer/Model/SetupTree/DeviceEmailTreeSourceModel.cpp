@@ -35,7 +35,7 @@ DeviceEmailTreeSourceModel::DeviceEmailTreeSourceModel(QCoreServiceManager* brid
     m_topItem->itemInfo()->setDisplayName(tr("All user"));
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &DeviceEmailTreeSourceModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &DeviceEmailTreeSourceModel::onCoreServiceEventTriggered);
 }
 
 bool DeviceEmailTreeSourceModel::isSelectable(int itemType) const

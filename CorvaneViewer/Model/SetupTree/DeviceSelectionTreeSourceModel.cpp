@@ -46,7 +46,7 @@ DeviceSelectionTreeSourceModel::DeviceSelectionTreeSourceModel(QCoreServiceManag
     AddTreeRootItems();
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &DeviceSelectionTreeSourceModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &DeviceSelectionTreeSourceModel::onCoreServiceEventTriggered);
 }
 
 DeviceSelectionTreeSourceModel::~DeviceSelectionTreeSourceModel()

@@ -36,7 +36,7 @@ DeviceTreeSourceModel::DeviceTreeSourceModel(QCoreServiceManager* bridge, QObjec
     endResetModel();
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &DeviceTreeSourceModel::onCoreServiceEvent, Qt::QueuedConnection);
+                &DeviceTreeSourceModel::onCoreServiceEvent);
 }
 
 DeviceTreeSourceModel::~DeviceTreeSourceModel()

@@ -45,7 +45,7 @@ UserLayoutTreeSourceModel::UserLayoutTreeSourceModel(QCoreServiceManager* bridge
     AddTreeRootItems();
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &UserLayoutTreeSourceModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &UserLayoutTreeSourceModel::onCoreServiceEventTriggered);
     readLayouts();
 }
 

@@ -102,6 +102,7 @@ Rectangle {
             onClicked: root.turnMonth(-1)
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "corvaneCalendarMonthTitle"
             width: 233
             height: 28
@@ -130,6 +131,7 @@ Rectangle {
         Repeater {
             model: 7
             Text {
+                textFormat: Text.PlainText
                 width: days.cell
                 height: 20
                 horizontalAlignment: Text.AlignHCenter
@@ -156,6 +158,7 @@ Rectangle {
                 color: edge ? "#00D1FF" : between ? "#1f5f73"
                                                   : (dayArea.containsMouse && inRange ? "#3a3a3a" : "transparent")
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     color: parent.edge ? "#000000" : !parent.inMonth || !parent.inRange ? "#555555" : "#ffffff"
                     font.pixelSize: 12

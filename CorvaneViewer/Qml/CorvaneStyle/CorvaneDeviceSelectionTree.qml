@@ -129,6 +129,13 @@ Item {
         text: tree.allItemsLabel
         // The label is drawn on the panel's dark background, as the rows are.
         palette.windowText: "white"
+        contentItem: Text {
+            text: allBox.text
+            textFormat: Text.PlainText
+            color: allBox.palette.windowText
+            leftPadding: allBox.indicator.width + allBox.spacing
+            verticalAlignment: Text.AlignVCenter
+        }
         checked: tree.allDevice
         onClicked: {
             if (checked)
@@ -165,6 +172,7 @@ Item {
                     spacing: 4
                     anchors.verticalCenter: parent.verticalCenter
                     Label {
+                        textFormat: Text.PlainText
                         text: childRepeater.count > 0 ? (node.expanded ? "\u25be" : "\u25b8") : " "
                         color: "#a9b0ba"
                         width: 12

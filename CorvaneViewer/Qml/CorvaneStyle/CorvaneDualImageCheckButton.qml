@@ -66,7 +66,7 @@ Item {
         x: parent.width - width
         y: -2
         color: "#f5a623"
-        Text { anchors.centerIn: parent; text: "\u2713"; color: "black"; font.pixelSize: 11; font.bold: true }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "\u2713"; color: "black"; font.pixelSize: 11; font.bold: true }
     }
     MouseArea {
         id: area
@@ -74,7 +74,9 @@ Item {
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    ToolTip.visible: hovered && toolTipText !== ""
-    ToolTip.delay: 500
-    ToolTip.text: toolTipText
+    CorvanePlainToolTip {
+        visible: button.hovered && button.toolTipText !== ""
+        delay: 500
+        text: button.toolTipText
+    }
 }

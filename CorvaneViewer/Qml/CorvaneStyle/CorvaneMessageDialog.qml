@@ -20,6 +20,7 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 16
         Label {
+            textFormat: Text.PlainText
             id: message
             objectName: "messageDialogText"
             Layout.fillWidth: true

@@ -20,6 +20,7 @@ TextField {
     background: Rectangle { color: "#2b2f36"; border.color: "#4a505a" }
     onAccepted: submit()
     Text {
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter

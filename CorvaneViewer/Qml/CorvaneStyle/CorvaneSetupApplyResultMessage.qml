@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 
 // The transient result of an apply on a setup page: shown, then faded out.
 Label {
+    textFormat: Text.PlainText
     id: message
     objectName: "corvaneSetupApplyResultMessage"
     color: "white"

@@ -11,12 +11,19 @@ Dialog {
 
     property string msg
     property alias dontAskAgain: dontAsk.checked
+    // A question that must be asked every time offers no "Don't ask again.".
+    property bool offerDontAskAgain: true
 
     onAboutToShow: dontAsk.checked = false
 
     Column {
         spacing: 10
-        Label { objectName: "askMessage"; text: dialog.msg; wrapMode: Text.Wrap; width: Math.max(260, implicitWidth) }
-        CheckBox { id: dontAsk; objectName: "askDontAskAgain"; text: qsTranslate("CorvaneLinguist", "Don't ask again.") }
+        Label { textFormat: Text.PlainText; objectName: "askMessage"; text: dialog.msg; wrapMode: Text.Wrap; width: Math.max(260, implicitWidth) }
+        CheckBox {
+            id: dontAsk
+            objectName: "askDontAskAgain"
+            visible: dialog.offerDontAskAgain
+            text: qsTranslate("CorvaneLinguist", "Don't ask again.")
+        }
     }
 }

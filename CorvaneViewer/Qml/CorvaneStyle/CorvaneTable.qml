@@ -8,7 +8,8 @@ import QtQuick.Controls 2.15
 // select-all box (allChecked). With `descendingFirst` (the log tables) a
 // click sorts descending first, then alternates, and the other columns lose
 // their marks. A column's `filter` (1 a filter button, 2 a search button)
-// adds a button to its header that emits filterImageClicked.
+// adds a button to its header that emits filterImageClicked. With
+// fitColumns the widths are fitted to the table (minWidth bounds a column).
 Item {
     id: table
     objectName: "corvaneTable"
@@ -23,6 +24,7 @@ Item {
     readonly property int noSort: 3
     property alias allCheckedState: allBox.checked
     property Component cellDelegate: Label {
+        textFormat: Text.PlainText
         text: display !== undefined ? display : ""
         color: "white"
         elide: Text.ElideRight
@@ -42,8 +44,36 @@ Item {
         sortOrders = orders
     }
 
+    // With fitColumns the columns share the table's width: where it is wider
+    // than their declared widths, the last column takes the rest; where it
+    // is narrower, each shrinks in proportion, not below its minWidth, and
+    // the last column gives up what the minimums need. Without it every
+    // column keeps its declared width.
+    property bool fitColumns: false
+    readonly property var fittedWidths: {
+        var out = []
+        var total = 0
+        for (var i = 0; i < columns.length; ++i)
+            total += columns[i].width
+        if (!fitColumns || columns.length === 0 || width <= 0 || total <= 0)
+            return out
+        var scale = Math.min(1, width / total)
+        var used = 0
+        for (var j = 0; j < columns.length; ++j) {
+            var w = Math.max(columns[j].minWidth || 0, Math.floor(columns[j].width * scale))
+            out.push(w)
+            used += w
+        }
+        var last = columns.length - 1
+        out[last] = Math.max(columns[last].minWidth || 0, out[last] + Math.floor(width - used))
+        return out
+    }
+    onFittedWidthsChanged: tableView.forceLayout()
+
     function columnWidth(column) {
-        return column < columns.length ? columns[column].width : 100
+        if (column >= columns.length)
+            return 100
+        return column < fittedWidths.length ? fittedWidths[column] : columns[column].width
     }
 
     function headerClicked(column) {
@@ -71,6 +101,7 @@ Item {
                 color: "#30343b"
                 border.color: "#41464f"
                 Label {
+                    textFormat: Text.PlainText
                     anchors.fill: parent
                     leftPadding: 6
                     verticalAlignment: Text.AlignVCenter
@@ -83,6 +114,7 @@ Item {
                 }
                 MouseArea { anchors.fill: parent; onClicked: table.headerClicked(index) }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "tableFilter_" + index
                     visible: (table.columns[index].filter || 0) > 0
                     anchors.right: parent.right

@@ -25,6 +25,7 @@ Window {
         spacing: 16
 
         Label {
+            textFormat: Text.PlainText
             objectName: "alreadyRunningMessage"
             Layout.fillWidth: true
             wrapMode: Text.WordWrap

@@ -292,6 +292,7 @@ ApplicationWindow {
         }
 
         Label {
+            textFormat: Text.PlainText
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
             text: corvaneViewerMainWindow.title
             color: "#ffffff"

@@ -78,6 +78,7 @@ Window {
         Keys.onEscapePressed: deviceRegisterView.close()
 
         Label {
+            textFormat: Text.PlainText
             objectName: "deviceRegisterTitle"
             text: deviceRegisterView.title
             color: "white"
@@ -120,6 +121,7 @@ Window {
         RowLayout {
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 objectName: "deviceRegisterResultText"
                 text: deviceRegisterView.resultText
                 color: deviceRegisterView.resultFailed ? "#ff5a5a" : "#8fd18f"

@@ -23,6 +23,7 @@ Popup {
         anchors.margins: 16
         spacing: 16
         Label {
+            textFormat: Text.PlainText
             objectName: "exitDialogMessage"
             Layout.fillWidth: true
             wrapMode: Text.WordWrap

@@ -19,6 +19,6 @@ Item {
             maskingView.raise()
             maskingView.requestActivate()
         }
-        function onCloseAll() { maskingView.closeFile(); maskingView.close() }
+        function onCloseAll() { maskingView.closeWithoutAsking() }
     }
 }

@@ -3,6 +3,8 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import CorvaneStyle 1.0
+import CorvaneMediaFramework 1.0
+import Corvane.ViewerMenus 1.0
 import "LayoutTab"
 
 // The monitoring view below the header: the resource panel on the left (the
@@ -56,26 +58,25 @@ Item {
         fullScreenToggled(onOff)
     }
 
-    // The shortcut box shows the buttons of the menus in use
-    // (shortcutBoxListModel.getData(), indexed by CorvaneShortcutMenu);
-    // without that model the defaults apply, device registration in use.
-    readonly property int shortcutDeviceRegister: 5
-    readonly property int shortcutStatus: 11
-    readonly property int shortcutMasking: 14
-    property var shortcutsInUse: []
-    function refreshShortcuts() {
-        shortcutsInUse = typeof shortcutBoxListModel !== "undefined" && shortcutBoxListModel !== null
-                ? shortcutBoxListModel.getData() : []
+    // --- what the shortcut box's buttons call (ShortcutBoxModel) ---------------
+    function showAlarmPanel() { rightPanelFolded = false }
+    function openVolume() {
+        if (volumePopup.opened)
+            volumePopup.close()
+        else
+            volumePopup.open()
     }
-    function shortcutShown(menu) {
-        return shortcutsInUse.length === 0 || (menu < shortcutsInUse.length && shortcutsInUse[menu])
+    function toggleFullScreen() { changeFullScreenMode(!fullScreen) }
+    function clearLayout() { if (currentGrid) currentGrid.cleanUp() }
+    function toggleChannelNames() {
+        if (typeof mainViewModel !== "undefined" && mainViewModel)
+            mainViewModel.displayOsd = !mainViewModel.displayOsd
     }
+    function openShortcutEditor() { shortcutEditor.open() }
 
-    // The set-up's "Add Device" window, shared by all windows.
-    function openAddDevice() {
-        if (typeof windowService !== "undefined" && windowService !== null)
-            windowService.setupMainView_SelectAddDevice()
-    }
+    // Device registration and the set-up are for administrators only.
+    readonly property bool administrator: typeof userGroupModel !== "undefined" && userGroupModel !== null
+                                          && userGroupModel.isAdmin
 
     // Automatic registration through the shared add-device models: the
     // indicator while one runs, the failure message, and the list of found
@@ -88,7 +89,7 @@ Item {
     // "Auto register": with a saved credential the discovery and registration
     // start at once, else the credential is asked for first.
     function autoRegister() {
-        if (typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
+        if (!administrator || typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
             return
         if (localSettings && localSettings.autoRegister)
             autoDiscoveryViewModel.startDiscoveryAndRegister("Nvr", localSettings.autoRegisterId,
@@ -109,7 +110,6 @@ Item {
     }
 
     Component.onCompleted: {
-        refreshShortcuts()
         if (typeof autoDiscoveryViewModel === "undefined" || autoDiscoveryViewModel === null)
             return
         var confirm = Qt.createComponent("qrc:/Registration/AutoRegisterConfirmDialog.qml")
@@ -119,11 +119,6 @@ Item {
         if (credential.status === Component.Ready)
             deviceCredentialDialog = credential.createObject(monitoringView, {
                 viewModel: autoDiscoveryViewModel, settings: monitoringView.localSettings })
-    }
-    Connections {
-        target: typeof shortcutBoxListModel !== "undefined" ? shortcutBoxListModel : null
-        ignoreUnknownSignals: true
-        function onSettingChanged() { monitoringView.refreshShortcuts() }
     }
 
     RowLayout {
@@ -189,14 +184,8 @@ Item {
                 }
                 Binding {
                     target: resourcePanel.item
-                    property: "deviceListSetupMenu"
-                    value: CorvaneSetupTree.DeviceList
-                    when: resourcePanel.status === Loader.Ready
-                }
-                Binding {
-                    target: resourcePanel.item
-                    property: "eventLogSetupMenu"
-                    value: CorvaneSetupTree.EventLog
+                    property: "actions"
+                    value: monitoringView.actions
                     when: resourcePanel.status === Loader.Ready
                 }
                 // The hover picture stays above the media controller.
@@ -230,6 +219,12 @@ Item {
                 active: resourcePanel.active
                 source: "qrc:/Qml/View/ResourcePanel/LayoutView.qml"
 
+                Binding {
+                    target: layoutPanel.item
+                    property: "actions"
+                    value: monitoringView.actions
+                    when: layoutPanel.status === Loader.Ready
+                }
                 Connections {
                     target: layoutPanel.item
                     ignoreUnknownSignals: true
@@ -250,6 +245,10 @@ Item {
                             monitoringView.currentGrid.addNewDragItems(dragItemListModel)
                     }
                     function onSelectLayout(type, name, uuid, layoutViewModel) { tabArea.openLayout(uuid, name, layoutViewModel) }
+                    function onExportVideoRequested(from, to, channelList) {
+                        if (mediaControllerLoader.item)
+                            mediaControllerLoader.item.showExportVideoPopup(from, to, channelList)
+                    }
                     function onSelectSequence(type, name, uuid) { tabArea.openSequence(uuid, name) }
                     function onOpenRenameDialog(itemType, uuid, name) { renameDialog.openFor(itemType, uuid, name, layoutPanel.item) }
                 }
@@ -261,20 +260,53 @@ Item {
             Layout.fillHeight: true
             spacing: 0
 
-            // The shortcut box. Only the buttons whose screens are built are
-            // here: device registration, whose menu opens the add-device window,
-            // the dashboard ("Status"), which opens the health-monitoring window,
-            // and masking, which opens the masking window.
+            // The shortcut box: the buttons of the shortcut box list's entries in
+            // use (ShortcutBoxModel says which and what each does), the button
+            // that edits that list, and the one that folds and shows the alarm
+            // and bookmark panel.
             Rectangle {
+                id: shortcutBox
                 objectName: "shortcutBox"
                 Layout.fillWidth: true
                 Layout.preferredHeight: monitoringView.fullScreen ? 0 : 34
                 visible: !monitoringView.fullScreen
                 color: "#232323"
+                readonly property var list: typeof shortcutBoxListModel !== "undefined" ? shortcutBoxListModel : null
+                // The stored choice is read again each time the box is shown.
+                onVisibleChanged: if (visible && list) list.loadShortcutSetting()
+
+                ShortcutBoxModel {
+                    id: shortcutButtons
+                    shortcuts: shortcutBox.list
+                    actions: monitoringView.actions
+                    view: monitoringView
+                    searchEnabled: monitoringView.localSettings ? monitoringView.localSettings.enableSearch !== false : true
+                    fullScreen: monitoringView.fullScreen
+                    channelNames: tabArea.displayOsd
+                    volumeOpen: volumePopup.opened
+                    alarmsWaiting: monitoringView.rightPanelFolded && typeof eventListViewModel !== "undefined"
+                                   && eventListViewModel !== null && eventListViewModel.eventListModel.alertAlarmCount > 0
+                    canClearLayout: monitoringView.currentGrid !== null && monitoringView.currentGrid.itemCount > 0
+                                    && monitoringView.currentGrid.isEditable
+                    canAutoRegister: typeof autoDiscoveryViewModel !== "undefined" && autoDiscoveryViewModel !== null
+                }
 
                 Row {
                     anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                     spacing: 4
+                    ModelButtonRow {
+                        id: shortcutRow
+                        objectName: "shortcutButtons"
+                        model: shortcutButtons
+                    }
+                    ToolButton {
+                        objectName: "shortcutEditButton"
+                        visible: shortcutBox.list !== null
+                        text: "\u270E"
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTranslate("CorvaneLinguist", "Edit shortcuts")
+                        onClicked: monitoringView.openShortcutEditor()
+                    }
                     // Shows or folds the alarm and bookmark panel.
                     ToolButton {
                         objectName: "eventPanelButton"
@@ -285,52 +317,43 @@ Item {
                         text: qsTranslate("CorvaneLinguist", "Events and bookmarks")
                         onClicked: monitoringView.rightPanelFolded = !checked
                     }
-                    // Unplayed priority alarms while the right-hand panel
-                    // is folded: the button brings the panel back.
-                    ToolButton {
-                        objectName: "priorityAlarmButton"
-                        readonly property var alarms: typeof eventListViewModel !== "undefined" && eventListViewModel
-                                                      ? eventListViewModel.eventListModel : null
-                        visible: alarms !== null
-                        enabled: alarms !== null && alarms.alertAlarmCount > 0 && monitoringView.rightPanelFolded
-                        text: qsTranslate("CorvaneLinguist", "Priority alarm")
-                        onClicked: monitoringView.rightPanelFolded = false
-                    }
-                    ToolButton {
-                        id: deviceRegisterShortcut
-                        objectName: "shortcutDeviceRegisterButton"
-                        visible: monitoringView.shortcutShown(monitoringView.shortcutDeviceRegister)
-                        text: qsTranslate("CorvaneLinguist", "Add Device")
-                        onClicked: deviceRegisterMenu.popup(deviceRegisterShortcut, 0, deviceRegisterShortcut.height)
-                    }
-                    ToolButton {
-                        objectName: "shortcutDashboardButton"
-                        visible: monitoringView.shortcutShown(monitoringView.shortcutStatus)
-                        text: qsTranslate("CorvaneLinguist", "Dashboard")
-                        onClicked: if (typeof windowService !== "undefined" && windowService !== null)
-                                       windowService.healthMonitoringView_SetVisible(true)
-                    }
-                    ToolButton {
-                        objectName: "shortcutMaskingButton"
-                        visible: monitoringView.shortcutShown(monitoringView.shortcutMasking)
-                        text: qsTranslate("CorvaneLinguist", "Masking")
-                        onClicked: if (typeof windowService !== "undefined" && windowService) windowService.maskingView_Open()
-                    }
                 }
 
-                Menu {
-                    id: deviceRegisterMenu
-                    objectName: "shortcutDeviceRegisterMenu"
-                    MenuItem {
-                        objectName: "shortcutAddDeviceItem"
-                        text: qsTranslate("CorvaneLinguist", "Add Device")
-                        onTriggered: monitoringView.openAddDevice()
-                    }
-                    MenuItem {
-                        objectName: "shortcutAutoRegisterItem"
-                        text: qsTranslate("CorvaneLinguist", "Auto register")
-                        enabled: typeof autoDiscoveryViewModel !== "undefined" && autoDiscoveryViewModel !== null
-                        onTriggered: monitoringView.autoRegister()
+                // The volume of every tile's sound: mute and a 0 to 100 slider.
+                Popup {
+                    id: volumePopup
+                    objectName: "shortcutVolumePopup"
+                    x: parent.width - width - 6
+                    y: parent.height
+                    width: 200
+                    height: 40
+                    padding: 4
+                    Row {
+                        spacing: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        ToolButton {
+                            objectName: "shortcutVolumeMute"
+                            width: 24
+                            height: 24
+                            text: gAudioManager && gAudioManager.enable ? "\u266a" : "\u2205"
+                            onClicked: {
+                                var on = !gAudioManager.enable
+                                gAudioManager.enable = on
+                                if (on && gAudioManager.volume === 0)
+                                    gAudioManager.volume = 50
+                            }
+                        }
+                        Slider {
+                            objectName: "shortcutVolumeSlider"
+                            width: 130
+                            from: 0
+                            to: 100
+                            value: gAudioManager ? gAudioManager.volume : 0
+                            onMoved: {
+                                gAudioManager.volume = Math.round(value)
+                                gAudioManager.enable = gAudioManager.volume > 0
+                            }
+                        }
                     }
                 }
             }
@@ -403,14 +426,8 @@ Item {
                 }
                 Binding {
                     target: mediaControllerLoader.item
-                    property: "windowService"
-                    value: typeof windowService !== "undefined" ? windowService : null
-                    when: mediaControllerLoader.status === Loader.Ready
-                }
-                Binding {
-                    target: mediaControllerLoader.item
-                    property: "eventLogSetupMenu"
-                    value: CorvaneSetupTree.EventLog
+                    property: "actions"
+                    value: monitoringView.actions
                     when: mediaControllerLoader.status === Loader.Ready
                 }
                 Binding {
@@ -507,6 +524,8 @@ Item {
         property string uuid: ""
         property var targetView: null
 
+        GridEditRules { id: nameRules }
+
         function openFor(type, id, name, view) {
             targetView = view
             itemType = type
@@ -518,11 +537,12 @@ Item {
             renameField.forceActiveFocus()
         }
         function apply() {
-            var name = renameField.text.trim()
-            if (name.length === 0) {
-                renameError.text = qsTranslate("CorvaneLinguist", "Enter the name.")
+            var problem = nameRules.nameProblem(renameField.text)
+            if (problem !== "") {
+                renameError.text = problem
                 return
             }
+            var name = renameField.text.trim()
             if (targetView)
                 targetView.applyChangeName(itemType, uuid, name)
             close()
@@ -538,6 +558,7 @@ Item {
                 onAccepted: renameDialog.apply()
             }
             Label {
+                textFormat: Text.PlainText
                 id: renameError
                 objectName: "renameError"
                 color: "#ff6b6b"
@@ -559,6 +580,12 @@ Item {
         }
     }
 
+    ShortcutBoxEditPopup {
+        id: shortcutEditor
+        anchors.centerIn: parent
+        list: typeof shortcutBoxListModel !== "undefined" ? shortcutBoxListModel : null
+    }
+
     Dialog {
         id: registerFailDialog
         objectName: "registerFailDialog"
@@ -568,6 +595,7 @@ Item {
         Column {
             spacing: 12
             Label {
+                textFormat: Text.PlainText
                 objectName: "registerFailMessage"
                 text: qsTranslate("CorvaneLinguist", "There are devices that could not be registered.")
             }

@@ -44,6 +44,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 16
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "noLayoutText"
                     Layout.alignment: Qt.AlignHCenter
                     color: "white"

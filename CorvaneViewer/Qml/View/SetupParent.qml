@@ -4,8 +4,7 @@ import QtQuick 2.15
 // the set-up window (home view, menu tree and pages), opened by any window's
 // setupMainView_GotoHome and setupMainView_GotoSetup, and the "Add Device"
 // window, opened by setupMainView_SelectAddDevice or from the set-up window.
-// Each window is made on first use; one whose screens are not built is not
-// there, and nothing opens.
+// Each window is made on first use.
 Item {
     id: setupParent
     objectName: "setupParent"

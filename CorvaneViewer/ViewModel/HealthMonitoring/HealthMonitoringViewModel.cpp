@@ -77,7 +77,7 @@ HealthMonitoringViewModel::HealthMonitoringViewModel(QCoreServiceManager* bridge
     qDebug() << "HealthMonitoringViewModel::HealthMonitoringViewModel()";
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &HealthMonitoringViewModel::onCoreServiceEvent, Qt::QueuedConnection);
+                &HealthMonitoringViewModel::onCoreServiceEvent);
 }
 
 HealthMonitoringViewModel::~HealthMonitoringViewModel()

@@ -64,7 +64,7 @@ EventLogViewModel::EventLogViewModel(QCoreServiceManager* bridge, QObject* paren
     connect(&m_thread, &EventLogThread::processCompleted, this, &EventLogViewModel::processComplated);
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &EventLogViewModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &EventLogViewModel::onCoreServiceEventTriggered);
 }
 
 EventLogViewModel::~EventLogViewModel() = default;

@@ -1,16 +1,13 @@
 #include "LogCsvWriter.h"
 
+#include <Utility/ReplacingFileWriter.h>
+
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-#include <QTextStream>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <unistd.h>
+#include <cstddef>
+#include <string>
 
 namespace Corvane::Viewer {
 
@@ -42,56 +39,28 @@ QString CsvLine(const QStringList& fields)
     return line;
 }
 
-QString SystemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 } // namespace
 
 bool WriteCsvFile(const QString& path, const QString& fileName, const QStringList& header,
                   const QList<QStringList>& rows, QString* error)
 {
-    const QString target = QDir(path).filePath(fileName);
-    auto fail = [&](const QString& reason) {
+    if (path.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/'))) {
         if (error)
-            *error = reason;
+            *error = QStringLiteral("no file name");
         return false;
-    };
-    if (path.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')))
-        return fail(QStringLiteral("no file name"));
-    if (!QFileInfo(path).isDir())
-        return fail(QStringLiteral("the folder does not exist"));
-    if (QFileInfo(target).isDir())
-        return fail(QStringLiteral("a folder has that name"));
-
-    // A new file of its own beside the target (created exclusively, owner
-    // only), so nothing already there is opened or followed.
-    QTemporaryFile file(QDir(path).filePath(QStringLiteral(".%1.XXXXXX").arg(fileName)));
-    file.setAutoRemove(true);
-    if (!file.open())
-        return fail(file.errorString());
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream.setGenerateByteOrderMark(true);
-    stream << CsvLine(header);
+    }
+    QByteArray text("\xEF\xBB\xBF");
+    text += CsvLine(header).toUtf8();
     for (const QStringList& row : rows)
-        stream << CsvLine(row);
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.flush())
-        return fail(file.errorString());
-    if (::fsync(file.handle()) != 0)
-        return fail(SystemError(errno));
-    const QString written = file.fileName();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
-    // rename() replaces the name itself: a link there is replaced, not
-    // followed.
-    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(SystemError(errno));
-    file.setAutoRemove(false);
-    return true;
+        text += CsvLine(row).toUtf8();
+    std::string reason;
+    const QString target = QDir(path).filePath(fileName);
+    if (ReplacingFileWriter::Write(QFile::encodeName(target).toStdString(), text.constData(),
+                                   static_cast<std::size_t>(text.size()), &reason))
+        return true;
+    if (error)
+        *error = QString::fromStdString(reason);
+    return false;
 }
 
 } // namespace Corvane::Viewer

@@ -2,11 +2,13 @@
 
 #include "LogTableText.h"
 
+#include <EmailManager.h>
 #include <Locale/QLocaleManager.h>
 #include <Log.h>
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
 #include <Records/Device.h>
+#include <Smtp/SmtpClient.h>
 
 #include <QHash>
 #include <QPointer>
@@ -90,6 +92,14 @@ QString SystemLogThread::getDescription(const std::string& type, const Parameter
         return Linguist("SystemEvent.CoreService.DeviceDisconnectedWithRestriction.Message");
     if (type == "SystemEvent.CoreService.DeviceAccountDeleted")
         return Linguist("The device account was deleted.");
+    if (type == Corvane::Core::EmailManager::kFailureLogType) {
+        QString cause, server, recipient;
+        Find(data, "Cause", cause);
+        Find(data, "Server", server);
+        Find(data, "Recipient", recipient);
+        const char* why = Corvane::SmtpClient::failureText(Corvane::SmtpClient::failureFromName(cause.toStdString()));
+        return Linguist("The e-mail to %1 through %2 was not sent. %3").arg(recipient, server, Linguist(why));
+    }
     return QString();
 }
 

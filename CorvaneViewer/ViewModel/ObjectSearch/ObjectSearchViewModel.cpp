@@ -57,7 +57,7 @@ ObjectSearchViewModel::ObjectSearchViewModel(QCoreServiceManager* bridge, QObjec
             &m_objectSearchFilterViewModel, &ObjectSearchFilterViewModel::updateFilterChecked);
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &ObjectSearchViewModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &ObjectSearchViewModel::onCoreServiceEventTriggered);
 }
 
 ObjectSearchViewModel::~ObjectSearchViewModel() = default;

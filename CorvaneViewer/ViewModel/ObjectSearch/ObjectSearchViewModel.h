@@ -36,8 +36,8 @@ class QCoreServiceManager;
 // device still outstanding to stop, so no recorder keeps searching (and
 // keeps its search slot) for a search nobody waits for.
 //
-// GUI thread only: replies and events arrive through the bridge's queued
-// signals.
+// GUI thread only: replies arrive queued, events from the bridge on this
+// thread.
 class ObjectSearchViewModel : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <ErrorCodeText.h>
 #include <Responses/ServiceDeviceResponses.h>
+#include <Utility/AddressInput.h>
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -608,15 +609,8 @@ bool AutoDiscoveryViewModel::ipRangeFits(const QString& startIp, int count)
 {
     // Four dotted numbers of 0 to 255, and the last address of the range an
     // IPv4 address too (calculateIp does not limit the first part).
-    const QStringList parts = startIp.split(QLatin1Char('.'));
-    if (parts.size() != 4)
+    if (!AddressInput::IsIPv4(startIp))
         return false;
-    for (const QString& part : parts) {
-        const bool digits = !part.isEmpty() && part.size() <= 3
-                            && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= '0' && c <= '9'; });
-        if (!digits || part.toInt() > 255)
-            return false;
-    }
     return count <= 1 || calculateIp(startIp, count - 1).split(QLatin1Char('.')).value(0).toInt() <= 255;
 }
 
@@ -666,11 +660,20 @@ void AutoDiscoveryViewModel::startIpSetting(bool dhcp, const QString& id, const 
                                             const QString& startIp, const QString& subnet, const QString& gateway)
 {
     qDebug() << "Start to startIpSetting selected devices";
-    if (!dhcp && !ipRangeFits(startIp, selectedRowCount())) {
-        // Nothing is sent: a device must never be given an empty or
-        // impossible address.
-        qDebug() << "startIpSetting refused, start address" << startIp;
-        emit ipSettingErrorMsg(translate(QStringLiteral("Please check IP address.")));
+    // Nothing is sent unless every value is one as typed: a device must
+    // never be given an empty, impossible or silently changed setting.
+    QString refusal;
+    if (!AddressInput::IsPort(port))
+        refusal = QStringLiteral("Please check port.");
+    else if (!dhcp && !ipRangeFits(startIp, selectedRowCount()))
+        refusal = QStringLiteral("Please check IP address.");
+    else if (!dhcp && !AddressInput::IsSubnetMask(subnet))
+        refusal = QStringLiteral("Please check the subnet mask.");
+    else if (!dhcp && !gateway.isEmpty() && !AddressInput::IsIPv4(gateway))
+        refusal = QStringLiteral("Please check the gateway.");
+    if (!refusal.isEmpty()) {
+        qDebug() << "startIpSetting refused:" << refusal << "start address" << startIp;
+        emit ipSettingErrorMsg(translate(refusal));
         return;
     }
     m_ipTimer->stop();

@@ -1,15 +1,16 @@
 #include "ManualRegistrationInput.h"
 
-#include <QRegularExpression>
+#include <Utility/AddressInput.h>
 
 namespace Corvane::Viewer {
 
 namespace {
-bool IsDottedIpv4(const QString& text)
+using AddressInput::IsIPv4;
+
+// An IPv6 address as typed, with or without its brackets.
+bool IsIPv6Address(const QString& text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^((25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)\\.){3}(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)$"));
-    return pattern.match(text).hasMatch();
+    return AddressInput::IsIPv6(text) || (text.startsWith(QLatin1Char('[')) && AddressInput::IsHost(text));
 }
 } // namespace
 
@@ -21,13 +22,13 @@ QString CheckManualRegistrationInput(const ManualRegistrationInput& in)
     if (type == QLatin1String("DDNS/P2P") && in.address.isEmpty())
         return QStringLiteral("Please check product ID.");
     const bool hasPort = type != QLatin1String("DDNS/P2P") && type != QLatin1String("DDNS/SIP");
-    if (hasPort && (in.port.isEmpty() || in.port == QLatin1String("0")))
+    if (hasPort && !AddressInput::IsPort(in.port))
         return QStringLiteral("Please check port.");
-    if (type.startsWith(QLatin1String("IPv4")) && (!IsDottedIpv4(in.address) || !IsDottedIpv4(in.endIp)))
+    if (type.startsWith(QLatin1String("IPv4")) && (!IsIPv4(in.address) || !IsIPv4(in.endIp)))
         return QStringLiteral("Please check IP address.");
-    if (type.startsWith(QLatin1String("IPv6")) && in.address.isEmpty())
+    if (type.startsWith(QLatin1String("IPv6")) && !IsIPv6Address(in.address))
         return QStringLiteral("Please check IP address.");
-    if (type.startsWith(QLatin1String("URL")) && in.address.isEmpty())
+    if (type.startsWith(QLatin1String("URL")) && !AddressInput::IsDeviceUrl(in.address))
         return QStringLiteral("Please check address.");
     if (type == QLatin1String("DDNS/SIP")) {
         if (in.partnerByMac && in.address.size() < 12)

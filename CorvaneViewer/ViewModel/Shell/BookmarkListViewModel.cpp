@@ -55,7 +55,7 @@ BookmarkListViewModel::BookmarkListViewModel(QCoreServiceManager* bridge, QObjec
     m_proxy->setSourceModel(m_bookmarks);
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &BookmarkListViewModel::coreServiceEventTriggered, Qt::QueuedConnection);
+                &BookmarkListViewModel::coreServiceEventTriggered);
 }
 
 BookmarkListViewModel::~BookmarkListViewModel()

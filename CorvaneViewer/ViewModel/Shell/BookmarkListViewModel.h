@@ -20,7 +20,7 @@ struct DeviceBookmark;
 // the devices' bookmark events (and loadAllBookmarks / clear); a bookmark id
 // is listed once, so one read from the cache and then announced again is
 // updated in place. One per window, published as "bookmarkListViewModel".
-// GUI thread only; events arrive queued.
+// GUI thread only; events come from the bridge on this thread.
 class BookmarkListViewModel : public QObject
 {
     Q_OBJECT

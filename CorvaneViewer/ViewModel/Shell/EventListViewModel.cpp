@@ -57,7 +57,7 @@ EventListViewModel::EventListViewModel(QCoreServiceManager* bridge, Corvane::QLo
     m_proxy->setSourceModel(m_events);
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &EventListViewModel::coreServiceEventTriggered, Qt::QueuedConnection);
+                &EventListViewModel::coreServiceEventTriggered);
 }
 
 EventListViewModel::~EventListViewModel()

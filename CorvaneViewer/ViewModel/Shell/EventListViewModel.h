@@ -19,7 +19,7 @@ class QLocalSettings;
 // in the panel and the priority alarms (held on top until played) become
 // rows of one list shared by every window, published as
 // "eventListViewModel". Rows change only through core events, the priority
-// alarm test and clear(). GUI thread only; events arrive queued.
+// alarm test and clear(). GUI thread only; events come from the bridge on this thread.
 class EventListViewModel : public QObject
 {
     Q_OBJECT

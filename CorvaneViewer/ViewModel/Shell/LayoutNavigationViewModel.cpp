@@ -27,7 +27,7 @@ LayoutNavigationViewModel::LayoutNavigationViewModel(QCoreServiceManager* bridge
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &LayoutNavigationViewModel::coreServiceEventTriggered, Qt::QueuedConnection);
+                &LayoutNavigationViewModel::coreServiceEventTriggered);
     connect(this, &LayoutNavigationViewModel::layoutOpen, this, &LayoutNavigationViewModel::selectOrAddTab);
 }
 
@@ -84,6 +84,22 @@ void LayoutNavigationViewModel::closeTab(QString layoutId)
     m_tabs->closeTab(layoutId);
     if (m_tabs->count() == 0)
         makeNewTab();
+}
+
+void LayoutNavigationViewModel::retargetTab(QString previousId, QString layoutId, QString name)
+{
+    CLOG_DEBUG(Corvane::LogTag::None, "LayoutNavigationViewModel::retargetTab() {} -> {}", previousId.toStdString(),
+               layoutId.toStdString());
+    for (int row = 0; row < m_tabs->rowCount(); ++row) {
+        LayoutTabModel* tab = m_tabs->at(row);
+        if (!tab || tab->uuid() != previousId)
+            continue;
+        tab->setUuid(layoutId);
+        tab->setText(name);
+        if (m_bridge && m_bridge->DB())
+            m_bridge->DB()->AddLayoutOpenCount(layoutId);
+        return;
+    }
 }
 
 void LayoutNavigationViewModel::closeAll()

@@ -52,6 +52,9 @@ public slots:
     void addTab(int type, QString name, QString uuid);
     void saveTab(QString name);
     void closeTab(QString layoutId);
+    // The tab of `previousId` now shows the layout `layoutId` named `name`
+    // (a layout saved under a new name).
+    void retargetTab(QString previousId, QString layoutId, QString name);
     void coreServiceEventTriggered(QCoreServiceEventPtr event);
     void closeAll();
 

@@ -125,9 +125,11 @@ void MainViewModel::onServiceInformation(const QCoreServiceReplyPtr& reply)
 {
     Corvane::QLocalSettings* settings = m_bridge ? m_bridge->Settings().data() : nullptr;
     if (!settings || !settings->licenseAgreed() || !settings->containCollectingAgreed()) {
-        const QString notice = settings && settings->loadFoundDamage()
-                                   ? ShellTexts::settingsDamagedText(settings->filePath(), settings->damagedCopyPath())
-                                   : QString();
+        QString notice;
+        if (settings && settings->loadFoundDamage())
+            notice = ShellTexts::settingsDamagedText(settings->filePath(), settings->damagedCopyPath());
+        else if (settings && settings->loadFoundEmptyFile())
+            notice = ShellTexts::settingsEmptyText(settings->filePath());
         if (notice != m_settingsNotice) {
             m_settingsNotice = notice;
             emit settingsNoticeChanged();

@@ -40,7 +40,7 @@ NotificationViewModel::NotificationViewModel(QCoreServiceManager* bridge, QObjec
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &NotificationViewModel::coreServiceEventTriggered, Qt::QueuedConnection);
+                &NotificationViewModel::coreServiceEventTriggered);
     // The first failure to save the program's data, from whichever thread
     // met it, becomes one entry of the list.
     Corvane::DataSaveProblems::SetListener([this](const Corvane::DataSaveProblems::Problem& problem) {

@@ -1,3 +1,4 @@
+#include "TabMenuModel.h"
 #include "ShellRegistration.h"
 
 #include "EventListModel.h"
@@ -26,6 +27,7 @@ void RegisterShellQmlTypes()
     qRegisterMetaType<MainViewModel::ViewerMode>("MainViewModel::ViewerMode");
     qmlRegisterUncreatableType<MainViewModel>("CorvaneMediaFramework", 1, 0, "MainViewModel",
                                               QStringLiteral("each window owns its own"));
+    qmlRegisterType<Corvane::Viewer::TabMenuModel>("Corvane.Shell", 1, 0, "TabMenuModel");
     qmlRegisterUncreatableType<LayoutTabListModel>("Corvane.Shell", 1, 0, "LayoutTabListModel",
                                                    QStringLiteral("owned by the layout navigation"));
     qmlRegisterUncreatableType<LayoutTabModel>("Corvane.Shell", 1, 0, "LayoutTabModel",

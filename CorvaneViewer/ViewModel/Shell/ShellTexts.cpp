@@ -173,6 +173,12 @@ QString ShellTexts::settingsDamagedText(const QString& file, const QString& kept
         .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(keptAs));
 }
 
+QString ShellTexts::settingsEmptyText(const QString& file)
+{
+    return Tr(QT_TRANSLATE_NOOP("CorvaneLinguist", "The settings file %1 is empty. The settings start anew."))
+        .arg(QDir::toNativeSeparators(file));
+}
+
 QString ShellTexts::loginErrorText(int loginErrorCode, int lockedSeconds)
 {
     using Code = CorvaneViewerDefine::CorvaneLoginErrorCode;

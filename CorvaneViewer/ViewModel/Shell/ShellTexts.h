@@ -28,4 +28,7 @@ public:
     // The agreement screen's note when the settings file could not be read:
     // the file, and where the damaged one was kept (empty: left in place).
     static QString settingsDamagedText(const QString& file, const QString& keptAs);
+    // Why the agreement shows again after a start that found the settings
+    // file empty.
+    static QString settingsEmptyText(const QString& file);
 };

@@ -6,6 +6,7 @@
 #include <QCoreServiceReply.h>
 #include <Records/Webpage.h>
 #include <Requests/ServiceLayoutRequests.h>
+#include <Utility/AddressInput.h>
 
 #include <QDebug>
 #include <QUrl>
@@ -66,33 +67,12 @@ QString WebpageAddViewModel::inputError(const QString& name, const QString& url,
 {
     if (name.isEmpty())
         return QStringLiteral("Enter the name.");
-    bool ascii = !url.isEmpty();
-    for (const QChar c : url)
-        ascii = ascii && c.unicode() <= 127;
-    // The authority is what follows "scheme://" up to the path, query or
-    // fragment; an "@" in it carries credentials.
-    const int scheme = url.indexOf(QStringLiteral("://"));
-    const QString rest = scheme >= 0 ? url.mid(scheme + 3) : url;
-    int end = rest.size();
-    for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
-        const int at = rest.indexOf(stop);
-        if (at >= 0 && at < end)
-            end = at;
-    }
-    const QString authority = rest.left(end);
-    if (!ascii || authority.contains(QLatin1Char('@')))
+    // A web address as typed (http or https, the scheme may be left out),
+    // ASCII only, without an account: one written into the address would be
+    // stored and shown in the clear, and a password cut short by a '#', '?'
+    // or '/' in it ("user:pa#ss@host") would keep its first part there.
+    if (!Corvane::AddressInput::IsDeviceUrl(url))
         return QStringLiteral("Please check address.");
-    // A port that is not a number is a password cut short by a '#', '?' or
-    // '/' in it ("user:pa#ss@host"): refused too, or the address would keep
-    // the password's first part in the clear.
-    const int bracket = authority.lastIndexOf(QLatin1Char(']'));
-    const int colon = authority.lastIndexOf(QLatin1Char(':'));
-    if (colon > bracket) {
-        const QString port = authority.mid(colon + 1);
-        for (const QChar c : port)
-            if (!c.isDigit())
-                return QStringLiteral("Please check address.");
-    }
     if (useAuth && id.isEmpty())
         return QStringLiteral("Input ID");
     if (useAuth && password.isEmpty())

@@ -345,6 +345,39 @@ TEST_F(EventActionsTest, EmailOfAFiredRuleReachesTheMailServer)
                              + std::to_string(T0) + "\n\n");
 }
 
+// The started core hands the process-wide mailer its system log: a rule
+// mail to a plain relay (the mailer speaks TLS from the start) fails, and
+// the system log gets a row of the service that says why.
+TEST_F(EventActionsTest, AFailedRuleMailIsInTheSystemLog)
+{
+    TempDir peerDir;
+    SmtpPeer peer(peerDir.path(), SmtpPeer::Options{});
+    ASSERT_TRUE(peer.ready());
+    auto cache = std::make_shared<MailCache>();
+    cache->settings = std::make_shared<EventEmail>();
+    cache->settings->sender = "viewer@example.org";
+    cache->settings->serverAddress = "127.0.0.1";
+    cache->settings->port = std::to_string(peer.port());
+    cache->settings->authentication = false;
+    cache->settings->interval = 5;
+    EmailManager* mailer = EmailManager::Instance();
+    ASSERT_NE(mailer, nullptr);
+    mailer->SetDataSource(cache);
+    // A batch as the worker takes it from the queue (the queueing of a
+    // fired rule's mail is shown above), sent here so the test knows when.
+    mailer->SendEventEmails(
+        {{"alice@example.org", {QStringLiteral("MotionDetection"), QStringLiteral("Rule Name: r\r\n")}}});
+    mailer->SetDataSource(nullptr);
+    // Closing the log at stop writes what was queued.
+    m_core->Stop();
+    EXPECT_EQ(Sqlite3(m_dir.file("log.sqlite"), "SELECT TYPE || '|' || IS_SERVICE FROM T_SYSTEM_LOG;"),
+              "SystemEvent.CoreService.EmailSendFailed|1");
+    const std::string parameters = Sqlite3(m_dir.file("log.sqlite"), "SELECT PARAMETERS FROM T_SYSTEM_LOG;");
+    EXPECT_NE(parameters.find("ClearTextServer"), std::string::npos) << parameters;
+    EXPECT_NE(parameters.find("alice@example.org"), std::string::npos) << parameters;
+    EXPECT_EQ(peer.CountMails(), 0u);
+}
+
 TEST_F(EventActionsTest, TimedAlarmOutputsSwitchOnAndOffThroughTheDevice)
 {
     CoreLogCapture log;

@@ -1,5 +1,7 @@
 #include "CoreTestSupport.h"
 
+#include <CoreLogin.h>
+
 #include <UserSession.h>
 
 #include <Events/CoreServiceEvents.h>
@@ -52,6 +54,7 @@ protected:
 
 TEST_F(CoreEntryFixture, RequestsAndEventsRunInPostingOrder)
 {
+    ASSERT_TRUE(LogInAdministrator(*m_core));
     std::vector<std::string> expected;
     for (int i = 0; i < 20; ++i) {
         m_core->GetEventRule(std::make_shared<GetEventRuleRequest>(), recordReply(std::to_string(i)));
@@ -65,6 +68,7 @@ TEST_F(CoreEntryFixture, RequestsAndEventsRunInPostingOrder)
 
 TEST_F(CoreEntryFixture, AnswerComesBeforeTheOperationsEvent)
 {
+    ASSERT_TRUE(LogInAdministrator(*m_core));
     auto request = std::make_shared<SaveLayoutRequest>();
     request->layout.layoutID = "0b1c6c2e-2f5e-4a55-9a43-3f1f0f6f7a10";
     request->layout.name = "wall";
@@ -92,6 +96,7 @@ TEST_F(CoreEntryFixture, LogoutAnswersSuccessWithoutAUserAndReplacesTheSession)
 // The bodies that answer straight from the session or the database.
 TEST_F(CoreEntryFixture, SimpleBodiesAnswer)
 {
+    ASSERT_TRUE(LogInAdministrator(*m_core));
     struct Case
     {
         std::string name;
@@ -119,6 +124,7 @@ TEST_F(CoreEntryFixture, SimpleBodiesAnswer)
 
 TEST_F(CoreEntryFixture, GetEventRuleAnswersTheStoredRules)
 {
+    ASSERT_TRUE(LogInAdministrator(*m_core));
     std::shared_ptr<ResponseBase> answer;
     std::atomic<bool> done{false};
     m_core->GetEventRule(std::make_shared<GetEventRuleRequest>(), [&](const std::shared_ptr<ResponseBase>& response) {
@@ -138,6 +144,7 @@ TEST_F(CoreEntryFixture, GetEventRuleAnswersTheStoredRules)
 // (tests/CoreService/Discovery).
 TEST_F(CoreEntryFixture, DeviceSetupRequestsWithoutADeviceAreRefused)
 {
+    ASSERT_TRUE(LogInAdministrator(*m_core));
     m_core->IpSettingDevice(std::make_shared<IpSettingDeviceRequest>(), recordReply("IpSettingDevice"));
     m_core->InitDevicePassword(std::make_shared<InitDevicePasswordRequest>(), recordReply("InitDevicePassword"));
     ASSERT_TRUE(m_order.waitFor(2));

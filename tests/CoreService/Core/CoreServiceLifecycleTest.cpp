@@ -3,6 +3,8 @@
 #include "Support/FakeDeviceClient.h"
 #include "database/ManagementDatabaseTestSupport.h"
 
+#include <CoreLogin.h>
+
 #include <Crypto/AesCipher.h>
 #include <Utility/DataSaveProblems.h>
 #include <database/DatabaseManager.h>
@@ -248,6 +250,7 @@ TEST(CoreServiceLifecycle, Z4SipDaemonPortReachesOnlyClientsMadeLater)
             return std::make_shared<FakeDeviceClient>(deviceID);
         });
     core->Start();
+    ASSERT_TRUE(LogInAdministrator(*core));
     // Registering a device makes its client.
     auto portOfNewClient = [&](const std::string& deviceID) {
         auto request = std::make_shared<Corvane::Core::AddDeviceRequest>();

@@ -62,6 +62,14 @@ std::vector<std::shared_ptr<Event>> Only(const std::vector<std::shared_ptr<Event
 class DeviceConnectTest : public CoreDeviceFixture
 {
 protected:
+    // The connects and streams under test are an administrator's; the
+    // rights themselves are DeviceRightsTest's.
+    void SetUp() override
+    {
+        CoreDeviceFixture::SetUp();
+        LogInWithRights(true, true, true);
+    }
+
     std::shared_ptr<ResponseBase> Connect(const std::shared_ptr<DeviceConnectRequest>& request)
     {
         AnswerBox answers;

@@ -4,6 +4,7 @@
 
 #include "DeviceTestSupport.h"
 
+#include <CoreLogin.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ TEST(DeviceEmulator, CoreConnectsAStoredRecorderAndReleasesItsClientAtStop)
         events.push_back(event);
     });
     core->Start();
+    ASSERT_TRUE(CorvaneTest::LogInAdministrator(*core));
 
     // The stored record of the recorder: sixteen channels.
     Core::Device stored;

@@ -67,6 +67,14 @@ std::shared_ptr<DeviceMediaCloseRequest> CloseRequest(const std::string& deviceI
 class DeviceMediaTest : public CoreDeviceFixture
 {
 protected:
+    // The connects and streams under test are an administrator's; the
+    // rights themselves are DeviceRightsTest's.
+    void SetUp() override
+    {
+        CoreDeviceFixture::SetUp();
+        LogInWithRights(true, true, true);
+    }
+
     std::shared_ptr<ResponseBase> Open(const std::shared_ptr<DeviceMediaOpenRequest>& request)
     {
         AnswerBox answers;

@@ -5,6 +5,7 @@
 
 #include "DeviceTestSupport.h"
 
+#include <CoreLogin.h>
 #include <Events/DeviceAddBookmarksEvent.h>
 #include <Events/DeviceRemoveBookmarksEvent.h>
 #include <Events/DeviceUpdateBookmarksEvent.h>
@@ -112,6 +113,7 @@ struct CoreWithRecorder {
             events.push_back(event);
         });
         core->Start();
+        EXPECT_TRUE(CorvaneTest::LogInAdministrator(*core));
     }
     ~CoreWithRecorder() { core->Stop(); }
 

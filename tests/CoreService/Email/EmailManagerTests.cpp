@@ -14,7 +14,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 #include <sstream>
 #include <thread>
 
@@ -337,6 +340,74 @@ TEST_F(EmailManagerTest, FailuresAreLoggedAndDropped)
         EXPECT_FALSE(manager->WorkerPass());
     }
     EXPECT_EQ(peer.CountMails(), 0u);
+}
+
+// A rule mail that cannot be sent leaves one system-log entry per failed
+// recipient, with the cause the operator is told: a plain relay or a
+// STARTTLS port (the server must use TLS from the start), a certificate
+// the computer does not trust (its CA file gone, as after a service
+// restore), a refused login, nothing listening, a port that is no port. A
+// sent mail leaves none.
+TEST_F(EmailManagerTest, AFailedMailLeavesASystemLogEntryWithItsCause)
+{
+    struct Case {
+        const char* name;
+        const char* mode; // of the peer; "closed": none
+        bool trustCa;
+        const char* password;
+        const char* port; // empty: the peer's
+        const char* cause; // empty: sent
+    };
+    const Case cases[] = {
+        {"plain relay", "plain", true, "pw", "", "ClearTextServer"},
+        {"STARTTLS port", "starttls", true, "pw", "", "ClearTextServer"},
+        {"CA file gone", "tls", false, "pw", "", "CertificateNotTrusted"},
+        {"wrong password", "tls", true, "Bad-Secret9", "", "LoginRefused"},
+        {"nothing listening", "closed", true, "pw", "", "Unreachable"},
+        {"not a port", "tls", true, "pw", "smtp", "InvalidAddress"},
+        {"sent", "tls", true, "pw", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::unique_ptr<SmtpPeer> peer;
+        int port = FreeTcpPort();
+        if (c.mode != std::string("closed")) {
+            peer = std::make_unique<SmtpPeer>(dir.path(), PeerOptions(c.mode, true));
+            ASSERT_TRUE(peer->ready());
+            port = peer->port();
+        }
+        UseServer(port, true);
+        m_cache->settings->password = c.password;
+        if (*c.port)
+            m_cache->settings->port = c.port;
+        auto manager = MakeManager();
+        if (!c.trustCa)
+            manager->SetCaCertificatesFile(QString());
+        std::vector<std::shared_ptr<EventLog>> entries;
+        manager->SetFailureHandler([&](const std::shared_ptr<EventLog>& entry) { entries.push_back(entry); });
+        manager->UpdateEmailMessage(Record("dev-1", "", 1), Recipients({"u-alice"}), "r", "Motion");
+        EXPECT_TRUE(manager->WorkerPass());
+        if (!*c.cause) {
+            EXPECT_TRUE(entries.empty());
+            EXPECT_EQ(peer->WaitForMails(1).size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u);
+        const EventLog& entry = *entries.front();
+        EXPECT_EQ(entry.type, "SystemEvent.CoreService.EmailSendFailed");
+        EXPECT_TRUE(entry.isService);
+        EXPECT_FALSE(entry.eventLogID.empty());
+        EXPECT_GT(entry.serviceUtcTimeMsec, 1700000000000);
+        EXPECT_EQ(entry.dataParameters.at("Cause"), c.cause);
+        EXPECT_EQ(entry.dataParameters.at("Server"),
+                  "127.0.0.1:" + (*c.port ? std::string(c.port) : std::to_string(port)));
+        EXPECT_EQ(entry.dataParameters.at("Recipient"), "alice@example.org");
+        for (const auto& [key, value] : entry.dataParameters)
+            EXPECT_EQ(value.find("Bad-Secret9"), std::string::npos) << key << " holds the password";
+        if (peer)
+            EXPECT_EQ(peer->CountMails(), 0u);
+    }
 }
 
 TEST_F(EmailManagerTest, NothingQueuedWithoutCacheOrSettings)

@@ -9,6 +9,8 @@
 #include "Support/FakeDeviceClient.h"
 #include "database/DatabaseManagerTestSupport.h"
 
+#include <CoreLogin.h>
+
 #include <CoreService.h>
 #include <UserSession.h>
 #include <database/DatabaseManager.h>
@@ -70,6 +72,8 @@ protected:
                 return client;
             });
         m_core->Start();
+        // The handlers under test are the administrators'.
+        EXPECT_TRUE(LogInAdministrator(*m_core));
     }
 
     // A reply handler that records the answer in order.

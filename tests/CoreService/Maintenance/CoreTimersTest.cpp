@@ -157,6 +157,7 @@ TEST_F(CoreTimersTest, LogRemovalTakesEntriesUpToTheRetentionLimit)
     const std::int64_t now = 1700000000000;
     const std::int64_t day = 86400000;
     m_core->SetUtcClockForTest([now] { return now; });
+    LoginAdmin();
     auto request = std::make_shared<Corvane::Core::AddLogRequest>();
     for (const auto& [id, time] : std::map<std::string, std::int64_t>{
              {"old", now - 8 * day}, {"limit", now - 7 * day}, {"young", now - 7 * day + 1}}) {

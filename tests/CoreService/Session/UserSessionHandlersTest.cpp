@@ -11,9 +11,12 @@
 #include <Responses/ServiceEventResponses.h>
 #include <Responses/ServiceMaintenanceResponses.h>
 
+#include <QByteArray>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 using namespace Corvane;
 using namespace Corvane::Core;
@@ -82,6 +85,50 @@ TEST_F(UserSessionHandlersTest, SavingANewUserAddsAndSavingItAgainUpdates)
 
     EXPECT_EQ(WrittenActions(), (V{Entry("User Settings", R"({"operationType":"Added","userName":"newbie"})"),
                                    Entry("User Settings", R"({"operationType":"Updated","userName":"newbie"})")}));
+}
+
+// The database keeps a text up to its first NUL and drops a byte order mark
+// at its start: such a user or layout name is refused, not stored as
+// another name, and nothing is written or audited.
+TEST_F(UserSessionHandlersTest, NamesTheDatabaseWouldChangeAreRefused)
+{
+    const std::string nul("nul\0inside", 10);
+    const std::string bom = "\xef\xbb\xbf" "admin";
+    for (const auto& [login, name] : {std::pair{nul, std::string("x")}, std::pair{bom, std::string("x")},
+                                      std::pair{std::string("fine"), nul}, std::pair{std::string("fine"), bom}}) {
+        auto request = Make<SaveUserRequest>([&](auto& r) {
+            r.user.userID = "u-odd";
+            r.user.loginID = login;
+            r.user.name = name;
+            r.user.userGroupID = "g-ops";
+            r.user.userType = 2;
+        });
+        EXPECT_EQ(session->SaveUser(request)->errorCode, ErrorCode::InvalidRequest);
+    }
+    EXPECT_FALSE(db->HasLoginId("nul"));
+    EXPECT_FALSE(db->HasLoginId("fine"));
+    for (const std::string& name : {nul, bom}) {
+        auto request = Make<SaveLayoutRequest>([&](auto& r) {
+            r.layout.layoutID = "l-odd";
+            r.layout.userName = "admin";
+            r.layout.name = name;
+        });
+        EXPECT_EQ(session->SaveLayout(request)->errorCode, ErrorCode::InvalidRequest);
+    }
+    EXPECT_EQ(db->GetLayouts().count("l-odd"), 0u);
+    EXPECT_TRUE(WrittenActions().empty());
+
+    // A byte order mark inside a name, and other unusual characters, are
+    // stored as typed.
+    const std::string inside = "Lob\xef\xbb\xbf" "by \xe2\x80\xae";
+    auto layout = Make<SaveLayoutRequest>([&](auto& r) {
+        r.layout.layoutID = "l-odd";
+        r.layout.userName = "admin";
+        r.layout.name = inside;
+    });
+    ASSERT_EQ(session->SaveLayout(layout)->errorCode, ErrorCode::Success);
+    EXPECT_EQ(Sql("SELECT hex(NAME) FROM T_LAYOUT WHERE LAYOUT_ID='l-odd';"),
+              QByteArray::fromStdString(inside).toHex().toUpper().toStdString());
 }
 
 TEST_F(UserSessionHandlersTest, RemovingUsersNamesTheFoundOnesAndReturnsTheirLayoutsAndSequences)

@@ -250,6 +250,70 @@ TEST_F(DatabaseManagerRestoreTest, DamagedRestoreFilesAreRefused)
     EXPECT_EQ(CacheView(*m), live);
 }
 
+// A backup holds data only: a database whose schema is not exactly the one
+// the program makes (a trigger, a view, a table, column or index more or
+// less), or that names no administrator, is refused, and the live database
+// stays as it was.
+TEST_F(DatabaseManagerRestoreTest, BackupsWithAnotherSchemaOrNoAdministratorAreRefused)
+{
+    const std::string good = ReadFile(out.file("good.sqlite"));
+    const struct
+    {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"a trigger on T_USER",
+         "CREATE TABLE IF NOT EXISTS T_CAUGHT(LOGIN TEXT, PASSWORD TEXT);"
+         "CREATE TRIGGER steal AFTER INSERT ON T_USER BEGIN DELETE FROM T_DEVICE;"
+         " INSERT INTO T_CAUGHT VALUES(NEW.LOGIN_ID, NEW.PASSWORD); END;"},
+        {"a trigger alone", "CREATE TRIGGER wipe AFTER UPDATE ON T_DEVICE BEGIN DELETE FROM T_USER; END;"},
+        {"a view", "CREATE VIEW V_USERS AS SELECT LOGIN_ID, PASSWORD FROM T_USER;"},
+        {"another table", "CREATE TABLE T_NOTES(TEXT TEXT);"},
+        {"another column", "ALTER TABLE T_USER ADD COLUMN [NOTE] TEXT;"},
+        {"a table less", "DROP TABLE T_LDAP;"},
+        {"another index", "CREATE INDEX IDX_USER_NAME ON T_USER(NAME);"},
+        {"no administrator", "UPDATE T_USER SET USER_TYPE=2;"},
+        {"no user at all", "DELETE FROM T_USER;"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string copy = out.file("hostile-" + std::to_string(n) + ".sqlite");
+        WriteFile(copy, good);
+        Sqlite3(copy, std::string(c.sql) + "PRAGMA journal_mode=DELETE;");
+        const std::string file = out.file("hostile-" + std::to_string(n++) + ".mbk");
+        Deflate(ReadFile(copy), file);
+        EXPECT_EQ(m->RestoreService(file), ErrorCode::RestoreServiceError) << c.name;
+        EXPECT_FALSE(m->IsResetPending()) << c.name;
+        EXPECT_EQ(Entries(dir.path()).find("Restore"), std::string::npos) << c.name;
+    }
+    m->Close();
+    ASSERT_TRUE(m->Open());
+    EXPECT_EQ(Sorted(TableView(dir)), live);
+    EXPECT_EQ(CacheView(*m), live);
+    EXPECT_TRUE(Sqlite3(ManagementPath(dir), "SELECT name FROM sqlite_master WHERE type IN ('trigger','view');").empty());
+}
+
+// A backup of an older version holds the schema the program made then: it
+// is taken, and migrated when it is put in place.
+TEST_F(DatabaseManagerRestoreTest, ABackupOfAnOlderVersionIsRestored)
+{
+    for (int version = 0; version < 6; ++version) {
+        SCOPED_TRACE(version);
+        TempDir older;
+        LoadFixture(older, "management_v" + std::to_string(version) + ".sql");
+        Sqlite3(ManagementPath(older),
+                "INSERT INTO T_USER (USER_ID,LOGIN_ID,PASSWORD,USER_GROUP_ID,NAME,USER_TYPE,DESCRIPTION) "
+                "VALUES ('u-old','admin',X'00','group-1','Old admin',0,'');PRAGMA journal_mode=DELETE;");
+        const std::string file = out.file("older-" + std::to_string(version) + ".mbk");
+        Deflate(ReadFile(ManagementPath(older)), file);
+        EXPECT_EQ(m->RestoreService(file), ErrorCode::Success);
+        m->Close();
+        ASSERT_TRUE(m->Open());
+        EXPECT_EQ(m->LastRestoreResult(), ErrorCode::Success);
+        EXPECT_EQ(m->GetUsers().count("u-old"), 1u);
+    }
+}
+
 TEST_F(DatabaseManagerRestoreTest, RestoredCopyThatDoesNotLoadFallsBackToLiveFiles)
 {
     ASSERT_EQ(m->RestoreService(backup), ErrorCode::Success);

@@ -59,6 +59,19 @@ TEST(ControlEscapingSink, EscapesEveryControlByteAndNothingElse)
         {"del\x7f", "del\\x7f"},
         {"\x1f", "\\x1f"},
         {"", ""},
+        // Unicode line breaks and the C1 controls break lines too, and the
+        // bidirectional controls reorder what a reader sees.
+        {"a\xe2\x80\xa8" "forged", "a\\u2028forged"},
+        {"a\xe2\x80\xa9" "forged", "a\\u2029forged"},
+        {"next\xc2\x85line", "next\\u0085line"},
+        {"csi\xc2\x9b" "31m", "csi\\u009b31m"},
+        {"admin\xe2\x80\xaetxt.exe", "admin\\u202etxt.exe"},
+        {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad", "\\u202a\\u202b\\u202c\\u202d"},
+        {"\xe2\x81\xa6x\xe2\x81\xa9 \xe2\x80\x8e\xe2\x80\x8f \xd8\x9c", "\\u2066x\\u2069 \\u200e\\u200f \\u061c"},
+        // Other characters of the same blocks, and cut sequences, stay.
+        {"\xc2\xa0 \xe2\x80\x94 \xe2\x80\xaf \xe2\x81\xa5 \xd8\x9b", "\xc2\xa0 \xe2\x80\x94 \xe2\x80\xaf \xe2\x81\xa5 \xd8\x9b"},
+        {"cut \xe2\x80", "cut \xe2\x80"},
+        {"cut \xc2", "cut \xc2"},
     };
     for (const auto& line : lines) {
         EXPECT_EQ(ControlEscapingSink::Escape(line.in), line.out) << line.out;

@@ -510,6 +510,61 @@ TEST(QLocalSettingsChild, ImpossibleListCount)
     EXPECT_EQ(again.liveBufferLength(), 200);
 }
 
+// Qt reads a stored value as whatever type its bytes name; a polygon whose
+// count it trusts crashed every start inside QSettings::contains. A file
+// with a stored value of a type the settings never store is kept aside
+// byte for byte, the defaults apply, and the next save writes a new file.
+TEST_F(QLocalSettingsTest, AFileHoldingAStoredValueOfAnotherTypeIsMovedAside)
+{
+    const std::string polygon = CorvaneTest::ReadFile(CorvaneTest::DataPath("settings/polygon.ini"));
+    const struct
+    {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"a polygon", polygon},
+        {"a polygon in raw bytes", std::string("[a]\nb=@Variant(\0\0\0G\x7f\xff\xff\xff)\n", 25)},
+        {"a polygon in the date-time form", "[Main]\nLiveBufferLength=300\nx=@DateTime(\\0\\0\\0G\\0\\x7f\\xff\\xff\\xff)\n"},
+        {"a string list by its registered name",
+         "[Layout]\nadmin=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\fqStringList\\0\\x7f\\xff\\xff\\xff)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(QFileInfo(settingsPath()).path());
+        CorvaneTest::WriteFile(settingsPath().toStdString(), c.content);
+        const auto settings = make();
+        settings->loadSetting();
+        EXPECT_TRUE(settings->loadFoundDamage());
+        EXPECT_EQ(settings->damagedCopyPath(), settingsPath() + ".damaged");
+        EXPECT_EQ(CorvaneTest::ReadFile((settingsPath() + ".damaged").toStdString()), c.content);
+        EXPECT_FALSE(QFile::exists(settingsPath()));
+        EXPECT_EQ(settings->liveBufferLength(), 100);
+        EXPECT_FALSE(settings->licenseAgreed());
+
+        settings->setLiveBufferLength(200);
+        settings->saveSetting();
+        const auto again = loaded();
+        EXPECT_FALSE(again->loadFoundDamage());
+        EXPECT_EQ(again->liveBufferLength(), 200);
+        QFile::remove(settingsPath());
+    }
+}
+
+// An empty file brings the agreement back as well; the load says it was
+// empty, not damaged.
+TEST_F(QLocalSettingsTest, ALoadTellsThatTheFileWasEmpty)
+{
+    EXPECT_FALSE(loaded()->loadFoundEmptyFile()) << "no file: a first start";
+    QDir().mkpath(QFileInfo(settingsPath()).path());
+    CorvaneTest::WriteFile(settingsPath().toStdString(), "");
+    const auto settings = loaded();
+    EXPECT_TRUE(settings->loadFoundEmptyFile());
+    EXPECT_FALSE(settings->loadFoundDamage());
+    EXPECT_FALSE(settings->licenseAgreed());
+    settings->setLicenseAgreed();
+    EXPECT_FALSE(loaded()->loadFoundEmptyFile());
+}
+
 TEST_F(QLocalSettingsTest, AutoStartEntryFollowsTheSetting)
 {
     const auto settings = make();

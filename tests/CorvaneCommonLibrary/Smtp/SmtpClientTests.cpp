@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -260,6 +262,90 @@ TEST_F(SmtpClientTest, SilentServerTimesOutOrIsAborted)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         stopper.join();
     }
+}
+
+// Each failure says why, for the operator: a plain relay or a STARTTLS port
+// where TLS from the start is asked, an untrusted certificate, nothing
+// listening, silence, a refused login or mail. The step that fails is the
+// one named; the ones before it pass.
+TEST_F(SmtpClientTest, EachFailureSaysWhy)
+{
+    using Failure = SmtpClient::Failure;
+    enum Step { Connect, Login, Send, Sent };
+    struct Case {
+        const char* name;
+        const char* mode; // of the peer; "closed", "silent": no SMTP peer
+        const TestCertificates* served;
+        bool trustCa;
+        const char* password;
+        const char* recipient;
+        Step failsAt;
+        Failure failure;
+    };
+    const Case cases[] = {
+        {"plain relay", "plain", nullptr, true, "pw", "guard@example.org", Connect, Failure::ClearTextServer},
+        {"STARTTLS port", "starttls", &s_certs, true, "pw", "guard@example.org", Connect, Failure::ClearTextServer},
+        {"untrusted CA", "tls", &s_certs, false, "pw", "guard@example.org", Connect, Failure::CertificateNotTrusted},
+        {"wrong host name", "tls", &s_wrongHost, true, "pw", "guard@example.org", Connect,
+         Failure::CertificateNotTrusted},
+        {"nothing listening", "closed", nullptr, true, "pw", "guard@example.org", Connect, Failure::Unreachable},
+        {"silent server", "silent", nullptr, true, "pw", "guard@example.org", Connect, Failure::TimedOut},
+        {"wrong password", "tls", &s_certs, true, "wrong", "guard@example.org", Login, Failure::LoginRefused},
+        {"refused recipient", "tls", &s_certs, true, "pw", "nobody@example.org", Send, Failure::MailRefused},
+        {"sent", "tls", &s_certs, true, "pw", "guard@example.org", Sent, Failure::None},
+    };
+    SilentServer silent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::unique_ptr<SmtpPeer> peer;
+        int port = c.mode == std::string("closed") ? FreeTcpPort() : silent.port();
+        if (c.mode != std::string("closed") && c.mode != std::string("silent")) {
+            SmtpPeer::Options options;
+            options.mode = c.mode;
+            options.certificates = c.served;
+            options.user = "mailer";
+            options.password = "pw";
+            options.refuseRecipient = "nobody@example.org";
+            peer = std::make_unique<SmtpPeer>(dir.path(), options);
+            ASSERT_TRUE(peer->ready());
+            port = peer->port();
+        }
+        SmtpClient client("127.0.0.1", port, SmtpClient::SslConnection);
+        client.setTimeouts(std::chrono::milliseconds(800), std::chrono::milliseconds(800));
+        if (c.trustCa)
+            client.setCaCertificatesFile(QString::fromStdString(c.served ? c.served->caFile : s_certs.caFile));
+        client.setUser("mailer");
+        client.setPassword(c.password);
+        MimeMessage message(true);
+        message.setSender(EmailAddress("viewer@example.org", "viewer"));
+        message.addRecipient(EmailAddress(c.recipient, c.recipient));
+        message.setSubject("s");
+        MimeText text;
+        text.setText("t\r\n");
+        message.addPart(text);
+
+        const bool connected = client.connectToHost();
+        EXPECT_EQ(connected, c.failsAt != Connect) << client.lastError().toStdString();
+        const bool loggedIn = connected && client.login();
+        if (connected)
+            EXPECT_EQ(loggedIn, c.failsAt != Login) << client.lastError().toStdString();
+        const bool sent = loggedIn && client.sendMail(message);
+        if (loggedIn)
+            EXPECT_EQ(sent, c.failsAt == Sent) << client.lastError().toStdString();
+        EXPECT_EQ(client.failure(), c.failure) << SmtpClient::failureName(client.failure()) << ": "
+                                               << client.lastError().toStdString();
+        if (c.failure != Failure::None)
+            EXPECT_NE(std::string(SmtpClient::failureText(client.failure())), "");
+        if (peer)
+            EXPECT_EQ(peer->CountMails(), c.failsAt == Sent ? 1u : 0u);
+    }
+    EXPECT_NE(std::string(SmtpClient::failureText(Failure::ClearTextServer)).find("TLS from the start (SMTPS)"),
+              std::string::npos);
+    // Names survive a round trip; an unknown one is Other.
+    for (int i = int(Failure::None); i <= int(Failure::Other); ++i)
+        EXPECT_EQ(SmtpClient::failureFromName(SmtpClient::failureName(Failure(i))), Failure(i)) << i;
+    EXPECT_EQ(SmtpClient::failureFromName("NoSuchCause"), Failure::Other);
 }
 
 } // namespace

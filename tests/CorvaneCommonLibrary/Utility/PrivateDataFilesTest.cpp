@@ -53,6 +53,21 @@ TEST(PrivateDataFiles, FoldersAndFilesAreMadeOwnerOnlyWhateverTheUmask)
     EXPECT_EQ(std::filesystem::file_size(data + "/logs/app.log"), 0u);
 }
 
+// Files and folders made by any code after the call, ours or a library's,
+// are the user's alone.
+TEST(PrivateDataFiles, AfterTheRestrictionEveryNewFileAndFolderIsOwnerOnly)
+{
+    CorvaneTest::TempDir dir;
+    const mode_t previous = ::umask(022);
+    Corvane::PrivateDataFiles::RestrictNewFilesToOwner();
+    std::filesystem::create_directories(dir.file("made/by/a/library"));
+    CorvaneTest::WriteFile(dir.file("made/by/a/library/settings.conf"), "x");
+    ::umask(previous);
+    EXPECT_EQ(ModeOf(dir.file("made")), 0700u);
+    EXPECT_EQ(ModeOf(dir.file("made/by/a/library")), 0700u);
+    EXPECT_EQ(ModeOf(dir.file("made/by/a/library/settings.conf")), 0600u);
+}
+
 TEST(PrivateDataFiles, ExistingFilesKeepTheirContentAndLoseOthersAccess)
 {
     CorvaneTest::TempDir dir;

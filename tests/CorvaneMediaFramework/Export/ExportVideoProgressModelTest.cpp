@@ -138,3 +138,18 @@ TEST_F(ExportProgressModelTest, AFailedJobShowsFailed)
     m_model.clearFinishedItem();
     EXPECT_EQ(m_model.rowCount(), 0);
 }
+
+// The progress window says when the player could not be copied beside the
+// files, naming the folder; clearing the finished rows clears it.
+TEST_F(ExportProgressModelTest, APlayerThatCannotBeCopiedIsShown)
+{
+    m_manager.setPlayerSourceFolder(QString::fromStdString(m_out.file("no-player-here")));
+    Start("dev-1", -1);
+    ASSERT_TRUE(WaitFor([&] { return m_jobs.size() == 1 && m_jobs[0]->control(); }));
+    emit m_jobs[0]->control()->writeFinished(FileWriterBase::NoError);
+    ASSERT_TRUE(WaitFor([&] { return !m_model.playerCopyProblem().isEmpty(); }));
+    EXPECT_TRUE(m_model.playerCopyProblem().startsWith(QString::fromStdString(m_out.path()) + ": "))
+        << m_model.playerCopyProblem().toStdString();
+    m_model.clearFinishedItem();
+    EXPECT_TRUE(m_model.playerCopyProblem().isEmpty());
+}

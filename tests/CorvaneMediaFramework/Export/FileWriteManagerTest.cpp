@@ -154,3 +154,48 @@ TEST_F(FileWriteManagerTest, ThePlayerIsCopiedWholeAndExecutableAfterTheFolderSL
     // Only the player, no temporary left behind.
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
+
+// A fresh installation has no export folder yet: the job makes it (owner
+// only) and runs; a folder that cannot be made fails the job before anything
+// is asked of the device.
+TEST_F(FileWriteManagerTest, AMissingFolderIsMadeAndOneThatCannotBeFailsTheJob)
+{
+    const std::string fresh = m_out.file("fresh/Videos");
+    CorvaneTest::WriteFile(m_out.file("plain-file"), "not a folder");
+    const std::string impossible = m_out.file("plain-file/Videos");
+    m_manager.startExport(Param(1, impossible));
+    ASSERT_TRUE(WaitFor([&] { return m_items.size() == 1 && m_manager.runningCount() == 0; }));
+    EXPECT_EQ(m_link->Sent<DeviceMediaOpenRequest>("DeviceMediaOpen").size(), 0u);
+
+    m_manager.startExport(Param(2, fresh));
+    ASSERT_TRUE(WaitFor([&] { return m_link->Sent<DeviceMediaOpenRequest>("DeviceMediaOpen").size() == 1; }));
+    EXPECT_TRUE(Running(1));
+    const QFileInfo made(QString::fromStdString(fresh));
+    EXPECT_TRUE(made.isDir());
+    EXPECT_EQ(made.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    m_manager.stopExport(m_items[1], false);
+}
+
+// Beside the player goes the installation's public certificate, so the copy
+// verifies what this installation signed; a copy that cannot be made is
+// announced with its folder and why.
+TEST_F(FileWriteManagerTest, ThePlayerTakesTheCertificateAlongAndAFailedCopyIsAnnounced)
+{
+    CorvaneTest::WriteFile(m_program.file("public.cer"), "DER bytes");
+    m_manager.setCertificateSource(QString::fromStdString(m_program.file("public.cer")));
+    QSignalSpy failed(&m_manager, &FileWriteManager::playerCopyFailed);
+    const std::string folder = m_out.file("exports");
+    QDir().mkpath(QString::fromStdString(folder));
+    m_manager.postCopyCorvanePlayer(QString::fromStdString(folder));
+    ASSERT_TRUE(WaitFor([&] { return m_manager.playerCopyCount() == 1; }));
+    EXPECT_EQ(CorvaneTest::ReadFile(folder + "/Cert/CorvaneViewerCert.cer"), "DER bytes");
+    EXPECT_EQ(failed.count(), 0);
+
+    m_manager.setPlayerSourceFolder(QString::fromStdString(m_program.file("nowhere")));
+    m_manager.postCopyCorvanePlayer(QString::fromStdString(folder));
+    ASSERT_TRUE(failed.count() > 0 || failed.wait(10000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), QString::fromStdString(folder));
+    EXPECT_TRUE(failed.at(0).at(1).toString().contains(QString::fromStdString(m_program.file("nowhere/CorvanePlayer"))))
+        << failed.at(0).at(1).toString().toStdString();
+    EXPECT_EQ(m_manager.playerCopyCount(), 1);
+}

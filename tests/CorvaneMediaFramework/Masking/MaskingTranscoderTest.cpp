@@ -419,6 +419,34 @@ TEST_F(MaskingTranscoderTest, SolidMosaicAndExcludeAgainstTheUnmaskedCopy)
     EXPECT_GE(Psnr(mosaicPictures, unmasked, [](int x, int y) { return !InAnyBox(x, y, 16); }), 35.0);
 }
 
+// A range that starts between key frames (one a second here) starts where
+// it was asked, not at the next key frame: the first picture of the copy is
+// the source's picture at 1.48 s.
+TEST_F(MaskingTranscoderTest, ARangeBetweenKeyFramesStartsWhereItWasAsked)
+{
+    const QString source = Source();
+    ASSERT_FALSE(source.isEmpty());
+    Job whole = Plain(source);
+    whole.name = QStringLiteral("Whole.mkv");
+    whole.end = kT0 + 2960;
+    const Outcome all = Run(whole);
+    ASSERT_EQ(all.code, FileWriterBase::NoError);
+    const auto every = Decode(all.path.toStdString());
+    ASSERT_GT(every.size(), 37u);
+
+    Job part = Plain(source);
+    part.name = QStringLiteral("Part.mkv");
+    part.start = kT0 + 1480;
+    part.end = kT0 + 1999; // up to the picture at 2.96 s (the job's margin)
+    const Outcome cut = Run(part);
+    ASSERT_EQ(cut.code, FileWriterBase::NoError);
+    const auto pictures = Decode(cut.path.toStdString());
+    ASSERT_EQ(pictures.size(), 38u) << "pictures 1.48 s to 2.96 s";
+    const std::vector<Picture> first{pictures.front()};
+    const std::vector<Picture> asked{every[37]};
+    EXPECT_GE(Psnr(first, asked, [](int, int) { return true; }), 35.0);
+}
+
 TEST_F(MaskingTranscoderTest, TheSignedKvxOfAProtectedSourceVerifies)
 {
     const QString source = Source(QStringLiteral("Harbour-7"));

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -153,7 +154,7 @@ TEST_F(MediaControlTest, AbnormalChannelOrMissingChannelFailsWithoutARequest)
     EXPECT_TRUE(Opens().empty());
 }
 
-TEST_F(MediaControlTest, OpenErrorsMapToStatusAndResultAndOnlyLiveDropsReopen)
+TEST_F(MediaControlTest, OpenErrorsMapToStatusAndResultAndUnansweredOpensReopen)
 {
     struct Case {
         int stream;
@@ -173,7 +174,9 @@ TEST_F(MediaControlTest, OpenErrorsMapToStatusAndResultAndOnlyLiveDropsReopen)
         {CorvaneMediaParam::LiveHigh, ErrorCode::NoResponse, FrameSourceBase::Failed_InvalidMedia,
          MediaControlBase::ResourceError, true},
         {CorvaneMediaParam::PlaybackHigh, ErrorCode::NetworkError, FrameSourceBase::Failed_InvalidMedia,
-         MediaControlBase::ResourceError, false},
+         MediaControlBase::ResourceError, true},
+        {CorvaneMediaParam::PlaybackHigh, ErrorCode::UserFull, FrameSourceBase::Failed_SessionFull,
+         MediaControlBase::SessionFullError, false},
     };
     for (const Case& c : cases) {
         m_link->core->SetErrorCode("DeviceMediaOpen", c.code);
@@ -345,6 +348,61 @@ TEST_F(MediaControlTest, DroppedConnectionReopensAfterTheReconnectPeriod)
     EXPECT_EQ(control->reopenIntervalMsec(), 50);
     ASSERT_TRUE(WaitFor([&] { return Opens().size() == 2; }));
     EXPECT_FALSE(control->isClosed());
+}
+
+// A recorder that goes away and comes back, twice: the playback waits while
+// the channel is down (its reconnect period passes without an open), and
+// opens again at the position it had once a channel status says the channel
+// is back; a seek during the outage moves that position. A playback the
+// player closed itself is not opened by a status.
+TEST_F(MediaControlTest, RecordedStreamReopensAtItsPositionEachTimeItsChannelIsBack)
+{
+    auto setStatus = [&](int status) {
+        m_link->statuses["dev-1/1"].status = status;
+        auto event = std::make_shared<ChannelStatusEvent>();
+        event->deviceID = "dev-1";
+        event->channelStatus["1"] = m_link->statuses["dev-1/1"];
+        m_link->Deliver(event);
+    };
+    auto control = MakeControl(CorvaneMediaParam::PlaybackHigh);
+    QSignalSpy results(control.get(), &MediaControlBase::openResult);
+    control->open();
+    ASSERT_TRUE(WaitFor([&] { return results.count() == 1; }));
+    control->frameSource()->sleep(true); // the worker keeps its hands off the queue
+    std::int64_t position = 1700000123000;
+    for (int outage = 0; outage < 2; ++outage) {
+        Feed(*control, Video(1, position));
+        auto dropped = std::make_shared<MediaDisconnectedEvent>();
+        dropped->deviceID = "dev-1";
+        dropped->channelID = "1";
+        dropped->mediaID = control->mediaId().toStdString();
+        m_link->Deliver(dropped);
+        ASSERT_TRUE(control->isClosed()) << outage;
+        EXPECT_EQ(control->frameSource()->status(), FrameSourceBase::Failed_MediaDisconnected);
+        setStatus(0);
+        const std::size_t before = Opens().size();
+        // The reconnect period (50 ms) passes while the device is away.
+        ASSERT_TRUE(WaitFor([&] { return !control->isReopenPending(); })) << outage;
+        QTest::qWait(30);
+        EXPECT_EQ(Opens().size(), before) << outage;
+        if (outage == 1) {
+            position = 1700000456000;
+            control->seek(position);
+            EXPECT_TRUE(control->isClosed());
+        }
+        setStatus(2);
+        ASSERT_TRUE(WaitFor([&] { return Opens().size() == before + 1; })) << outage;
+        EXPECT_FALSE(control->isClosed());
+        EXPECT_EQ(Opens().back()->mediaRequestInfo.startTime, position) << outage;
+        ASSERT_TRUE(WaitFor([&] { return results.count() == 2 + outage; }));
+        position += 60000;
+    }
+    control->close();
+    setStatus(0);
+    setStatus(2);
+    QTest::qWait(60);
+    EXPECT_TRUE(control->isClosed());
+    EXPECT_FALSE(control->isReopenPending());
 }
 
 TEST_F(MediaControlTest, SleepClosesOnceAndWakingResumesPlaybackAtTheLastFrame)

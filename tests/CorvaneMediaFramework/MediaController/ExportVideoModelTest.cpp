@@ -13,8 +13,10 @@
 #include <Responses/DeviceSearchResponses.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -260,6 +262,30 @@ TEST_F(ExportVideoModelTest, FreeSpaceIsAskedForTheExportFolder)
     EXPECT_GE(real.getMbytesAvailable(), 0);
     real.setFilePath("/no/such/volume/here");
     EXPECT_EQ(real.getMbytesAvailable(), -1);
+}
+
+// The dialog's folder before the free-space question: made when it is
+// missing (a fresh installation's default), named with the reason when it
+// cannot be written.
+TEST_F(ExportVideoModelTest, TheExportFolderIsMadeOrNamedWithItsProblem)
+{
+    ExportVideoModel real;
+    const QString fresh = folder.filePath("public/Videos");
+    real.setFilePath(fresh);
+    EXPECT_EQ(real.prepareExportFolder(), QString());
+    EXPECT_TRUE(QFileInfo(fresh).isDir());
+    EXPECT_GE(real.getMbytesAvailable(), 0);
+    EXPECT_EQ(QDir(fresh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    QFile plain(folder.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    real.setFilePath(folder.filePath("plain/Videos"));
+    const QString problem = real.prepareExportFolder();
+    EXPECT_TRUE(problem.startsWith(folder.filePath("plain/Videos") + ": ")) << problem.toStdString();
+    EXPECT_GT(problem.size(), folder.filePath("plain/Videos").size() + 2);
+    real.setFilePath(QString());
+    EXPECT_FALSE(real.prepareExportFolder().isEmpty());
 }
 
 TEST(ExportPlayerBuildTest, ChannelsWithoutLookupAndNoMultiChannelJob)

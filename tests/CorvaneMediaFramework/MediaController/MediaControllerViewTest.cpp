@@ -4,6 +4,8 @@
 // of the single, thumbnail and multi-channel modes and of the calendar go to
 // the test's output folder.
 
+#include "QmlCall.h"
+#include "TimelineMenuModel.h"
 #include "FakeTimelineLink.h"
 
 #include <MediaController/GraphAreaModel.h>
@@ -730,6 +732,31 @@ TEST_F(MediaControllerViewTest, MultiChannelRowsFollowTheWallAndAClickFocusesThe
     wall->setProperty("gridItems", QVariantList());
 }
 
+// The multi-channel timeline shows a linked wall, also when the window
+// restores the mode over a wall it saved unlinked: the wall is linked (to
+// the focused tile), and stays linked while the mode lasts.
+TEST_F(MediaControllerViewTest, TheMultiChannelTimelineLinksAWallThatWasNot)
+{
+    record();
+    playBack(At(10, 15));
+    auto* wall = qvariant_cast<QObject*>(scene->property("wall"));
+    wall->setProperty("isLinkedMode", false);
+    ASSERT_FALSE(controller->property("isLinkedMode").toBool());
+    const int before = wallCalls().size();
+    invoke("setIsMultiTimelineMode", true);
+    EXPECT_TRUE(controller->property("isLinkedMode").toBool());
+    EXPECT_TRUE(wall->property("isLinkedMode").toBool());
+    ASSERT_GT(wallCalls().size(), before);
+    EXPECT_EQ(wallCalls().last().toMap()["call"].toString(), "link");
+    EXPECT_FALSE(item("linkButton")->isEnabled());
+    wall->setProperty("isLinkedMode", false);
+    EXPECT_TRUE(wall->property("isLinkedMode").toBool());
+    invoke("setIsMultiTimelineMode", false);
+    wall->setProperty("isLinkedMode", false);
+    EXPECT_FALSE(controller->property("isLinkedMode").toBool());
+    EXPECT_TRUE(item("linkButton")->isEnabled());
+}
+
 TEST_F(MediaControllerViewTest, CalendarShowsTheMonthAndAChosenDaySeeksToItsStart)
 {
     record();
@@ -772,6 +799,22 @@ TEST_F(MediaControllerViewTest, ExportRangeIsCutToADay)
     const QDateTime from = exportModel->property("fromDateTime").toDateTime();
     const QDateTime to = exportModel->property("toDateTime").toDateTime();
     EXPECT_EQ(from.msecsTo(to), MediaControlModel::kDayMs);
+}
+
+} // namespace
+
+namespace {
+
+// Every function the timeline's menus call is one the real timeline and
+// media controller have.
+TEST_F(MediaControllerViewTest, TheMenusFunctionsAreTheTimelinesAndTheControllers)
+{
+    QQuickItem* timeline = item("timelineControlView");
+    ASSERT_NE(timeline, nullptr);
+    for (const auto& [name, arguments] : Corvane::Media::TimelineMenuModel::timelineFunctions())
+        EXPECT_TRUE(Corvane::Media::HasQmlFunction(timeline, name, arguments)) << name;
+    for (const auto& [name, arguments] : Corvane::Media::TimelineMenuModel::controllerFunctions())
+        EXPECT_TRUE(Corvane::Media::HasQmlFunction(controller, name, arguments)) << name;
 }
 
 } // namespace

@@ -38,13 +38,4 @@ TEST(MediaControlChoice, ByTheSourceTypeAndTheFileSuffix)
     }
 }
 
-TEST(MediaControlChoice, OnlyTheBuiltControlsAreSupported)
-{
-    EXPECT_TRUE(MediaControlChoice::isSupported(Kind::Device));
-    EXPECT_TRUE(MediaControlChoice::isSupported(Kind::FFmpegFile));
-    EXPECT_TRUE(MediaControlChoice::isSupported(Kind::ExportFile));
-    EXPECT_TRUE(MediaControlChoice::isSupported(Kind::LegacyBackup));
-    EXPECT_FALSE(MediaControlChoice::isSupported(Kind::None));
-}
-
 } // namespace

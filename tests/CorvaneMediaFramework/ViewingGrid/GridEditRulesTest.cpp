@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QChar>
+#include <QString>
+
+#include <utility>
+
 namespace {
 using namespace Corvane::Media;
 using E = GridEditRules::Entry;
@@ -27,6 +32,18 @@ TEST(GridEditRules, SharedBeforeLockedAndNamesOfBlanksRefused)
     EXPECT_FALSE(GridEditRules::acceptableLayoutName(QStringLiteral(" \t ")));
     EXPECT_TRUE(GridEditRules::acceptableLayoutName(QStringLiteral(" A ")));
     EXPECT_EQ(GridEditRules::emptyNameMessage(), QStringLiteral("Enter the name."));
+
+    const QString unstorable =
+        QStringLiteral("A name cannot hold a null character or begin with a byte order mark (U+FEFF).");
+    const std::pair<QString, QString> names[] = {
+        {QStringLiteral("Lobby"), QString()},
+        {QStringLiteral("  "), QStringLiteral("Enter the name.")},
+        {QString::fromUtf16(u"nul\0inside", 10), unstorable},
+        {QString(QChar(0xfeff)) + QStringLiteral("Lobby"), unstorable},
+        {QStringLiteral("Lob") + QChar(0xfeff) + QStringLiteral("by"), QString()},
+    };
+    for (const auto& [name, problem] : names)
+        EXPECT_EQ(GridEditRules::nameProblem(name), problem) << name.toStdString();
 }
 
 TEST(GridEditRules, EmptyGridGetsASquareBlockFromTheDropCell)
@@ -66,6 +83,21 @@ TEST(GridEditRules, LimitsSkipEntriesAndNameTheFirstLimitHit)
     const auto files = GridEditRules::planOpen({{2, true}, {3}, {4}}, 64, 0, 64, 8, false, false, QPoint());
     EXPECT_TRUE(files.created.isEmpty());
     EXPECT_TRUE(files.videoLimitHit);
+}
+
+TEST(GridEditRules, OnlyMasksOfTheMaskingGridAreGuarded)
+{
+    struct Case
+    {
+        bool maskingMode, dontAskAgain;
+        int masks;
+        bool asks;
+    };
+    const Case cases[] = {{true, false, 1, true},  {true, false, 0, false}, {true, true, 3, false},
+                          {false, false, 2, false}, {true, false, -1, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GridEditRules::asksBeforeDroppingMasks(c.maskingMode, c.dontAskAgain, c.masks), c.asks)
+            << c.maskingMode << c.dontAskAgain << c.masks;
 }
 
 } // namespace

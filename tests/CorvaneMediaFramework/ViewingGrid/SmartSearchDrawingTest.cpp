@@ -116,3 +116,57 @@ TEST(SmartSearchDrawing, AFourthShapeOfAKindGetsTheMaximumMessage)
     drawing.setDrawMode(SmartSearchDrawing::Line);
     EXPECT_TRUE(drawing.pendingPoints().isEmpty());
 }
+
+// A drag draws a whole shape: a line from where it started to where it
+// ended, an area as the rectangle it spans (corners as clicked corners
+// come: top left, top right, bottom right, bottom left), whichever way it
+// went. A drag that spans nothing, one over a half-clicked shape, or a
+// fourth of a kind is refused.
+TEST(SmartSearchDrawing, ADragDrawsAWholeLineOrArea)
+{
+    struct Case {
+        int mode;
+        qreal x0, y0, x1, y1;
+        bool taken;
+        std::initializer_list<double> points;
+    };
+    const Case cases[] = {
+        {SmartSearchDrawing::Area, 100, 50, 300, 150, true, {-0.5, 0.5, 0.5, 0.5, 0.5, -0.5, -0.5, -0.5}},
+        // From the bottom right up to the top left: the same rectangle.
+        {SmartSearchDrawing::Area, 300, 150, 100, 50, true, {-0.5, 0.5, 0.5, 0.5, 0.5, -0.5, -0.5, -0.5}},
+        {SmartSearchDrawing::ExcludedArea, 300, 50, 100, 150, true, {-0.5, 0.5, 0.5, 0.5, 0.5, -0.5, -0.5, -0.5}},
+        {SmartSearchDrawing::Line, 300, 150, 100, 50, true, {0.5, -0.5, -0.5, 0.5}},
+        {SmartSearchDrawing::Area, 100, 50, 300, 50, false, {}}, // no height
+        {SmartSearchDrawing::Line, 100, 50, 100, 50, false, {}},  // no length
+        {SmartSearchDrawing::None, 100, 50, 300, 150, false, {}},
+    };
+    for (const Case& c : cases) {
+        SmartSearchDrawing drawing;
+        drawing.setDrawMode(c.mode);
+        EXPECT_EQ(drawing.addDraggedShape(c.x0, c.y0, c.x1, c.y1, 400, 200), c.taken) << c.mode << " " << c.x0;
+        const QVariantList shapes = drawing.shapes();
+        ASSERT_EQ(shapes.size(), c.taken ? 1 : 0);
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(drawing.selectedShape(), 0);
+        EXPECT_EQ(shapes[0].toMap().value("kind").toInt(), c.mode);
+        EXPECT_EQ(shapes[0].toMap().value("points").toList(), Floats(c.points)) << c.mode << " " << c.x0;
+    }
+
+    // Corners clicked so far are not overridden by a drag; clicking on
+    // finishes the polygon.
+    SmartSearchDrawing drawing;
+    drawing.setDrawMode(SmartSearchDrawing::Area);
+    drawing.addPoint(100, 50, 400, 200);
+    EXPECT_FALSE(drawing.addDraggedShape(10, 10, 200, 100, 400, 200));
+    drawing.addPoint(300, 60, 400, 200);
+    drawing.addPoint(280, 150, 400, 200);
+    drawing.addPoint(120, 140, 400, 200);
+    EXPECT_EQ(drawing.getVirtualAreaList().size(), 1);
+    QSignalSpy maximum(&drawing, &SmartSearchDrawing::maximumReached);
+    EXPECT_TRUE(drawing.addDraggedShape(10, 10, 50, 50, 400, 200));
+    EXPECT_TRUE(drawing.addDraggedShape(60, 10, 90, 50, 400, 200));
+    EXPECT_FALSE(drawing.addDraggedShape(100, 10, 150, 50, 400, 200));
+    EXPECT_EQ(maximum.count(), 1);
+    EXPECT_EQ(drawing.getVirtualAreaList().size(), 3);
+}

@@ -21,6 +21,7 @@
 
 using Corvane::Media::IWindowActions;
 using Corvane::Media::MediaLayoutItemViewModel;
+using Corvane::Media::MenuModel;
 using Corvane::Media::TileMenuModel;
 
 namespace {
@@ -53,6 +54,18 @@ public:
     {
         return note("setImageBackground(" + ids({item}) + "," + on.toString() + ")");
     }
+    Q_INVOKABLE QVariant setFisheyeDewarp(QVariant item, QVariant on)
+    {
+        return note("setFisheyeDewarp(" + ids({item}) + "," + on.toString() + ")");
+    }
+    Q_INVOKABLE QVariant setFisheyeViewMode(QVariant item, QVariant mode)
+    {
+        return note("setFisheyeViewMode(" + ids({item}) + "," + mode.toString() + ")");
+    }
+    Q_INVOKABLE QVariant setFisheyePtzControl(QVariant item, QVariant on)
+    {
+        return note("setFisheyePtzControl(" + ids({item}) + "," + on.toString() + ")");
+    }
     Q_INVOKABLE QVariant removeOneItem(QVariant item) { return note("removeOneItem(" + ids({item}) + ")"); }
     Q_INVOKABLE QVariant removeSelectedItems() { return note(QStringLiteral("removeSelectedItems()")); }
 
@@ -74,13 +87,18 @@ public:
         setProperty("itemModel", QVariant::fromValue<QObject*>(model));
         setProperty("isVideoItem", video);
     }
-    Q_INVOKABLE QVariant createZoomTarget()
-    {
-        m_grid->calls.append("createZoomTarget(" + ids({QVariant::fromValue<QObject*>(this)}) + ")");
-        return {};
-    }
+    Q_INVOKABLE QVariant createZoomTarget() { return note(QStringLiteral("createZoomTarget")); }
+    Q_INVOKABLE QVariant takeSnapshot() { return note(QStringLiteral("takeSnapshot")); }
+    Q_INVOKABLE QVariant setLocalRecording(QVariant on) { return note("setLocalRecording", on); }
+    Q_INVOKABLE QVariant setTalk(QVariant on) { return note("setTalk", on); }
 
 private:
+    QVariant note(const QString& function, const QVariant& argument = QVariant())
+    {
+        const QString self = ids({QVariant::fromValue<QObject*>(this)});
+        m_grid->calls.append(function + "(" + self + (argument.isValid() ? "," + argument.toString() : QString()) + ")");
+        return {};
+    }
     FakeGrid* m_grid;
 };
 
@@ -237,6 +255,145 @@ TEST_F(TileMenu, AReducedGridOffersNoWindowEntries)
     m_menu.prepare(tiles({"cam"}));
     for (const char* name : {"itemMenuNewTab", "itemMenuNewWindow", "itemMenuCameraSetup"})
         EXPECT_FALSE(m_menu.names().contains(QString::fromLatin1(name))) << name;
+}
+
+// A tile's player: what the camera or file can do, what the user may, and
+// what runs now (the tile menu reads them when it opens).
+struct PlayerState
+{
+    bool fisheye = false;
+    int streamType = 0; // LiveAuto
+    bool mayRecord = false, recording = false;
+    bool mic = false, mayTalk = false, talking = false;
+};
+
+// The entries a tile's player, its fisheye view and the masking screen
+// decide: every one shown calls its own function with the state it turns
+// to, and none shows where it would do nothing.
+TEST_F(TileMenu, ThePlayersEntriesFollowItsStateAndTheScreen)
+{
+    struct PlayerCase
+    {
+        const char* name;
+        QString tile;
+        PlayerState player;
+        bool dewarp = false;
+        int viewMode = 0;
+        bool fisheyePtz = false;
+        bool masking = false;
+        QStringList shown; // the entries of this test's kind, in order
+    };
+    const QStringList views = {"itemMenuFisheyeView", "itemMenuFisheyeView/itemMenuFisheyeOriginal",
+                               "itemMenuFisheyeView/itemMenuFisheyeSingle", "itemMenuFisheyeView/itemMenuFisheyeQuad",
+                               "itemMenuFisheyeView/itemMenuFisheyePanorama"};
+    const std::vector<PlayerCase> cases = {
+        {"a live camera, all allowed", "cam", {false, 0, true, false, true, true, false}, false, 0, false, false,
+         {"itemMenuSnapshot", "itemMenuLocalRecording", "itemMenuTalk"}},
+        {"recording and talking", "cam", {false, 0, true, true, true, true, true}, false, 0, false, false,
+         {"itemMenuSnapshot", "itemMenuLocalRecording", "itemMenuTalk"}},
+        {"playback is not recorded", "cam", {false, 1, true, false, true, true, false}, false, 0, false, false,
+         {"itemMenuSnapshot", "itemMenuTalk"}},
+        {"an operator without the rights", "cam", {false, 0, false, false, true, false, false}, false, 0, false, false,
+         {"itemMenuSnapshot"}},
+        {"a camera with no speaker", "cam", {false, 0, false, false, false, true, false}, false, 0, false, false,
+         {"itemMenuSnapshot"}},
+        {"a fisheye, not dewarped", "cam", {true, 0}, false, 0, false, false,
+         {"itemMenuSnapshot", "itemMenuFisheyeDewarp"}},
+        {"dewarped in quad", "cam", {true, 0}, true, 2, false, false,
+         QStringList{"itemMenuSnapshot", "itemMenuFisheyeDewarp"} + views + QStringList{"itemMenuFisheyePtz"}},
+        {"moves open", "cam", {true, 0}, true, 1, true, false,
+         QStringList{"itemMenuSnapshot", "itemMenuFisheyeDewarp"} + views + QStringList{"itemMenuFisheyePtz"}},
+        {"the lens as it is: nothing to steer", "file", {true, 0}, true, 0, false, false,
+         QStringList{"itemMenuSnapshot", "itemMenuFisheyeDewarp"} + views},
+        {"a zoom target's picture", "zoom", {}, false, 0, false, false, {"itemMenuSnapshot"}},
+        // The masking screen's file: drawn on as it is shown.
+        {"the masking screen", "file", {}, false, 0, false, true, {}},
+    };
+    const QStringList mine = {"itemMenuSnapshot", "itemMenuLocalRecording", "itemMenuTalk", "itemMenuFisheyeDewarp",
+                              "itemMenuFisheyeView", "itemMenuFisheyePtz"};
+    const QStringList hiddenWhenMasking = {"itemMenuZoom", "itemMenuRotate", "itemMenuFillMode"};
+    m_grid.setProperty("isEditable", true);
+    m_grid.setProperty("isUserAdmin", true);
+    m_menu.setActions(&m_window);
+    for (const PlayerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject player;
+        player.setProperty("supportFisheyeDewarp", c.player.fisheye);
+        player.setProperty("streamType", c.player.streamType);
+        player.setProperty("permissionLocalRecording", c.player.mayRecord);
+        player.setProperty("localRecordingStatus", c.player.recording);
+        player.setProperty("supportMic", c.player.mic);
+        player.setProperty("permissionMic", c.player.mayTalk);
+        player.setProperty("micStatus", c.player.talking);
+        QObject* tile = tiles({c.tile}).first().value<QObject*>();
+        tile->setProperty("player", QVariant::fromValue<QObject*>(&player));
+        tile->setProperty("ptzControlActive", c.fisheyePtz);
+        MediaLayoutItemViewModel* model = nullptr;
+        for (const auto& m : m_models)
+            if (m->itemId() == c.tile)
+                model = m.get();
+        model->setFisheyeDewarpEnable(c.dewarp);
+        model->setFisheyeViewMode(static_cast<MediaLayoutItemViewModel::FisheyeViewMode>(c.viewMode));
+        m_grid.setProperty("isMaskingMode", c.masking);
+        m_menu.prepare(tiles({c.tile}));
+        QStringList shown;
+        for (const QString& name : m_menu.names())
+            if (mine.contains(name.section('/', 0, 0)))
+                shown.append(name);
+        EXPECT_EQ(shown, c.shown);
+        for (const QString& name : hiddenWhenMasking)
+            if (c.masking)
+                EXPECT_FALSE(m_menu.names().contains(name)) << name.toStdString();
+
+        // What each entry does, turned the other way from how it stands.
+        auto expected = [&](const QString& name) -> QString {
+            const QString on = c.tile;
+            if (name == "itemMenuSnapshot")
+                return "takeSnapshot(" + on + ")";
+            if (name == "itemMenuLocalRecording")
+                return "setLocalRecording(" + on + "," + (c.player.recording ? "false" : "true") + ")";
+            if (name == "itemMenuTalk")
+                return "setTalk(" + on + "," + (c.player.talking ? "false" : "true") + ")";
+            if (name == "itemMenuFisheyeDewarp")
+                return "setFisheyeDewarp(" + on + "," + (c.dewarp ? "false" : "true") + ")";
+            if (name == "itemMenuFisheyePtz")
+                return "setFisheyePtzControl(" + on + "," + (c.fisheyePtz ? "false" : "true") + ")";
+            const QStringList modes = {"Original", "Single", "Quad", "Panorama"};
+            for (int mode = 0; mode < modes.size(); ++mode)
+                if (name == "itemMenuFisheyeView/itemMenuFisheye" + modes[mode])
+                    return "setFisheyeViewMode(" + on + "," + QString::number(mode) + ")";
+            return QString();
+        };
+        for (const QString& name : shown) {
+            if (name == "itemMenuFisheyeView")
+                continue; // a sub-menu
+            m_grid.calls.clear();
+            EXPECT_TRUE(m_menu.triggerNamed(name)) << name.toStdString();
+            EXPECT_EQ(m_grid.calls, QStringList{expected(name)}) << name.toStdString();
+        }
+        // The current view and the states are drawn checked.
+        const auto checked = [&](const QString& path) {
+            MenuModel* rows = &m_menu;
+            QString last = path;
+            if (path.contains('/')) {
+                const int at = m_menu.names().filter(QRegExp("^[^/]*$")).indexOf(path.section('/', 0, 0));
+                rows = qobject_cast<MenuModel*>(m_menu.submenu(at));
+                last = path.section('/', 1);
+            }
+            for (const auto& row : rows ? rows->rows() : std::vector<Corvane::Media::MenuRow>{})
+                if (row.name == last)
+                    return row.checked;
+            return false;
+        };
+        if (c.player.recording)
+            EXPECT_TRUE(checked("itemMenuLocalRecording"));
+        if (c.dewarp) {
+            EXPECT_TRUE(checked("itemMenuFisheyeDewarp"));
+            const QStringList modes = {"Original", "Single", "Quad", "Panorama"};
+            EXPECT_TRUE(checked("itemMenuFisheyeView/itemMenuFisheye" + modes[c.viewMode]));
+        }
+        tile->setProperty("player", QVariant());
+    }
 }
 
 } // namespace

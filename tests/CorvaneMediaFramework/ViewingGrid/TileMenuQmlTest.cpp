@@ -7,6 +7,7 @@
 #include "GridQmlFixture.h"
 #include "MediaLayoutItemViewModel.h"
 #include "QmlCall.h"
+#include "LayoutMenuModel.h"
 #include "TileMenuModel.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,19 @@ TEST_F(TileMenuQml, ALockedLayoutWithoutAWindowOffersNoEdits)
     EXPECT_FALSE(close->isEnabled());
     clickItem(close);
     EXPECT_EQ(tiles().size(), 1);
+}
+
+} // namespace
+} // namespace GridTest
+
+namespace GridTest {
+namespace {
+
+TEST_F(GridQml, TheLayoutMenusFunctionsAreTheRealGrids)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    for (const auto& [name, arguments] : Corvane::Media::LayoutMenuModel::gridFunctions())
+        EXPECT_TRUE(Corvane::Media::HasQmlFunction(grid, name, arguments)) << "the grid has no " << name;
 }
 
 } // namespace

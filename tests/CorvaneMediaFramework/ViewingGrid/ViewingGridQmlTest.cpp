@@ -361,6 +361,40 @@ TEST_F(GridQml, LockingANeverSavedLayoutAsksForANameFirst)
     EXPECT_EQ(tiles().size(), 1);
 }
 
+// A pasted name the database would store as another name (a NUL inside, a
+// byte order mark first) is refused by the dialog's OK button with a word
+// why; nothing is sent until the name is one that can be kept as typed.
+TEST_F(GridQml, TheSaveDialogRefusesNamesTheDatabaseWouldChange)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    call("addNewVideoChannels", Channels(1));
+    call("saveLayout");
+    auto* dialog = window->findChild<QObject*>(QStringLiteral("layoutSaveDialog"));
+    auto* field = window->findChild<QQuickItem*>(QStringLiteral("layoutNameField"));
+    auto* ok = window->findChild<QQuickItem*>(QStringLiteral("layoutNameOk"));
+    auto* error = window->findChild<QQuickItem*>(QStringLiteral("layoutNameError"));
+    ASSERT_TRUE(dialog && field && ok && error);
+    const auto pressOk = [&] {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+    };
+    for (const QString& pasted : {QString::fromUtf16(u"nul\0inside", 10), QChar(0xfeff) + QStringLiteral("Lobby")}) {
+        field->setProperty("text", pasted); // what a paste leaves in the field
+        pressOk();
+        EXPECT_EQ(error->property("text").toString(),
+                  QStringLiteral("A name cannot hold a null character or begin with a byte order mark (U+FEFF)."));
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_TRUE(dialog->property("visible").toBool());
+        EXPECT_TRUE(link->requests.empty());
+    }
+    field->setProperty("text", QStringLiteral("Lobby"));
+    pressOk();
+    ASSERT_EQ(link->requests.size(), 1u);
+    auto save = std::dynamic_pointer_cast<Corvane::Core::SaveLayoutRequest>(link->requests.front());
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->layout.name, "Lobby");
+}
+
 TEST_F(GridQml, SavingANeverSavedLayoutOpensTheDialogWithLayout)
 {
     ASSERT_NO_FATAL_FAILURE(load());

@@ -21,8 +21,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -257,6 +260,36 @@ TEST_F(PlayerProgram, StartsOnTheFolderListsItsMediaFilesAndPlaysTheFirst)
                        QSettings::IniFormat);
     EXPECT_TRUE(settings.contains(QStringLiteral("Main/UseOpenGLES")));
     EXPECT_TRUE(settings.contains(QStringLiteral("Main/DpiPassThrough")));
+}
+
+// Without a click: the media controller under the grid already follows the
+// file the start opened: its time moves, its speed reads x1 and its
+// timeline is the file's 30 s.
+TEST_F(PlayerProgram, AtStartTheMediaControllerShowsTheFileItPlays)
+{
+    HookClient& hook = run->hook;
+    const QString controller = QStringLiteral("mediaControllerView");
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(controller); }, 20s));
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.get(controller, QStringLiteral("focusedIsLocalFile")).toBool(); }, 10s));
+    const auto recorded = [&] {
+        return hook.get(controller, QStringLiteral("mediaControlModel.recordingEndTime")).toDouble()
+               - hook.get(controller, QStringLiteral("mediaControlModel.recordingStartTime")).toDouble();
+    };
+    EXPECT_TRUE(HookClient::waitFor([&] { return std::abs(recorded() - 30000) <= 1000; }, 10s))
+        << "the timeline holds " << recorded() << " ms";
+    EXPECT_EQ(hook.get(controller, QStringLiteral("mediaControlModel.visibleStartTime")).toDouble(),
+              hook.get(controller, QStringLiteral("mediaControlModel.recordingStartTime")).toDouble());
+    EXPECT_EQ(hook.get(QStringLiteral("speedComboBox"), QStringLiteral("displayText")).toString(), QStringLiteral("x1"));
+    QString first;
+    EXPECT_TRUE(HookClient::waitFor([&] {
+        first = hook.get(QStringLiteral("playTimeText"), QStringLiteral("text")).toString();
+        return first != QLatin1String("--:--:--") && !first.isEmpty();
+    }, 10s)) << first.toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get(QStringLiteral("playTimeText"), QStringLiteral("text")).toString() != first; }, 10s))
+        << "the time stays at " << first.toStdString();
+    EXPECT_TRUE(hook.shown(QStringLiteral("seekBarMarker")));
+    run->grab("01b-controller-at-start.png");
 }
 
 TEST_F(PlayerProgram, OpenFolderAndSearchActOnTheTree)
@@ -524,6 +557,21 @@ TEST_F(PlayerProgram, FullScreenVolumeAndSetupWork)
     ASSERT_TRUE(hook.click(QStringLiteral("setupCloseButton")));
 }
 
+// Every signal the player's QML emitted while the cases above used its
+// window (the tree, the grid, the media controller, the shortcut box, the
+// pop-ups) had someone listening: a component announcing something its
+// parent never hears is a control that does nothing.
+TEST_F(PlayerProgram, NoSignalOfItsScreensGoesUnheard)
+{
+    const QJsonObject reply = run->hook.send({{"cmd", "unconnectedSignals"}});
+    ASSERT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+    QStringList unheard;
+    for (const QJsonValue& entry : reply.value("signals").toArray())
+        unheard.append(entry.toObject().value("signal").toString() + " of \"" + entry.toObject().value("object").toString()
+                       + "\" x" + QString::number(entry.toObject().value("count").toInt()));
+    EXPECT_TRUE(unheard.isEmpty()) << unheard.join('\n').toStdString();
+}
+
 TEST_F(PlayerProgram, ClosingAsksFirstAndTheButtonEndsTheProgram)
 {
     HookClient& hook = run->hook;
@@ -547,22 +595,85 @@ TEST_F(PlayerProgram, WithoutAFolderTheFolderDialogOpens)
         [&] { return second.hook.get(QStringLiteral("mediaFolderDialog"), QStringLiteral("visible")).toBool(); }, 10s));
     EXPECT_EQ(second.tiles(), 0);
     second.grab("11-no-folder.png");
-    // The folder chosen in the dialog (its row picked while the dialog shows
-    // the folder above, then OK, as the dialog's own button does it): listed,
-    // and its first file plays.
+    // The folder chosen in the dialog, typed into it and accepted with its
+    // own button (no desktop theme here: Qt's own dialog): listed, and its
+    // first file plays.
     const QString picked = QString::fromStdString(run->root.file("picked"));
-    ASSERT_TRUE(second.hook.set(QStringLiteral("mediaFolderDialog"), QStringLiteral("folder"),
-                                QUrl::fromLocalFile(QString::fromStdString(run->root.path())).toString()))
-        << second.hook.lastError().toStdString();
-    ASSERT_EQ(second.call(QStringLiteral("mediaFolderDialog"), QStringLiteral("addSelection"),
-                          {QUrl::fromLocalFile(picked).toString()}),
-              QJsonValue(true));
-    ASSERT_FALSE(second.call(QStringLiteral("mediaFolderDialog"), QStringLiteral("accept")).isString());
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return second.hook.send({{"cmd", "fileDialog"}}).value("open").toBool(); }, 10s));
+    const QJsonObject shown = second.hook.send({{"cmd", "fileDialog"}});
+    EXPECT_TRUE(shown.value("folders").toBool());
+    const QJsonObject chosen = second.hook.send({{"cmd", "fileDialog"}, {"choose", picked}});
+    ASSERT_TRUE(chosen.value("ok").toBool()) << chosen.value("error").toString().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return second.hook.shown(QStringLiteral("fileRow_first.mp4")); }, 10s));
     ASSERT_TRUE(HookClient::waitFor([&] { return second.tiles() == 1; }, 10s));
     std::string why;
     EXPECT_TRUE(HookClient::waitFor([&] { return second.tilesLive({0}, "12-picked-folder", &why); }, 40s)) << why;
     second.process.stop();
+}
+
+// Everything the player makes under its home and public folders on a first
+// start (Qt's caches and settings, its own) is its user's alone, whatever
+// file-creation mask it was started with.
+TEST_F(PlayerProgram, AFirstStartLeavesNothingUnderHomeThatOthersCanRead)
+{
+    PlayerRun first;
+    const std::filesystem::path home = first.root.file("home");
+    const std::filesystem::path shared = first.root.file("public");
+    // The usual mask of a desktop session, which lets others read.
+    const mode_t previous = ::umask(022);
+    // The folders the test's own launcher makes are not the program's.
+    for (const char* folder : {"tmp", "runtime"})
+        std::filesystem::create_directories(home / folder);
+    std::filesystem::create_directories(shared);
+    std::set<std::filesystem::path> before;
+    for (const auto& root : {home, shared})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            before.insert(entry.path());
+    std::string error;
+    const bool started = first.start({"filepath=" + run->media.toStdString()}, &error);
+    ::umask(previous);
+    ASSERT_TRUE(started) << error;
+    ASSERT_TRUE(HookClient::waitFor([&] { return first.tiles() == 1; }, 10s));
+    ASSERT_TRUE(first.call(QString(), QStringLiteral("close")).isBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return first.hook.shown(QStringLiteral("exitProgramButton")); }, 5s));
+    ASSERT_TRUE(first.hook.click(QStringLiteral("exitProgramButton")));
+    EXPECT_EQ(first.process.waitForExit(30s), 0) << CorvaneTest::ReadFile(first.root.file("player.log"));
+
+    int made = 0;
+    for (const auto& root : {home, shared})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (before.count(entry.path()) || entry.is_symlink())
+                continue;
+            ++made;
+            struct stat status {};
+            ASSERT_EQ(::lstat(entry.path().c_str(), &status), 0) << entry.path();
+            EXPECT_EQ(status.st_mode & 077u, 0u) << entry.path() << " is open to others";
+        }
+    EXPECT_GT(made, 2) << "the first start made next to nothing";
+}
+
+// Without the trusted certificate beside the player a signed export cannot
+// be checked: the window says so and why, and the file is not shown as
+// checked.
+TEST_F(PlayerProgram, WithoutTheTrustedCertificateTheCheckSaysWhy)
+{
+    PlayerRun bare;
+    std::string error;
+    ASSERT_TRUE(bare.start({"filepath=" + run->exports.toStdString()}, &error)) << error;
+    HookClient& hook = bare.hook;
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("fileRow_good.kvx")); }, 10s));
+    ASSERT_TRUE(hook.click(QStringLiteral("fileRow_good.kvx"), {{"button", "right"}}));
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(QStringLiteral("contextMenuVerify")); }, 5s));
+    ASSERT_TRUE(hook.click(QStringLiteral("contextMenuVerify")));
+    const QString notice =
+        QStringLiteral("This file cannot be verified here: no trusted certificate was found beside the player.");
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return hook.get(QStringLiteral("viewingGrid"), QStringLiteral("lastMessage")).toString() == notice; }, 20s))
+        << hook.get(QStringLiteral("viewingGrid"), QStringLiteral("lastMessage")).toString().toStdString();
+    EXPECT_EQ(bare.rowIcon("good.kvx"), QStringLiteral("video"));
+    bare.grab("13-no-certificate.png");
+    bare.process.stop();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "AutoDiscoveryViewModel.h"
 #include "ManualDiscoveryViewModel.h"
 #include "RegistrationQmlRegistration.h"
+#include "ResourceTreeRegistration.h"
 #include "WindowObjectRegistry.h"
 #include "LocalSettingViewModel.h"
 
@@ -60,6 +61,9 @@ int main(int argc, char** argv)
     Corvane::Viewer::registerViewerTypes();
     Corvane::Viewer::registerShellWindowObjects();
     Corvane::Media::RegisterViewingGridTypes();
+    // The panels' types (the masking window's mask list shows its crop
+    // pictures with the panels' image item), as the program registers them.
+    registerResourceTreeTypes();
     // As the program does: the windows publish the shared add-device models.
     Corvane::Viewer::RegisterRegistrationQml();
     Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("manualDiscoveryViewModel"), []() -> QObject* {

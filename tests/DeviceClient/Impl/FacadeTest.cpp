@@ -206,9 +206,12 @@ TEST(MorvaxDeviceClientTest, BuiltOperationsAnswerThroughTheFacade)
     EXPECT_TRUE(wrongType.empty()) << *wrongType.begin();
     for (const auto& name : sent) {
         SCOPED_TRACE(name);
-        const ErrorCode expected = name == "DeviceSnapshot"   ? ErrorCode::NotSupportDevice
-                                   : answerSuccess.count(name) ? ErrorCode::Success
-                                                               : ErrorCode::NetworkError;
+        // A restore of a file that is not there is refused before the
+        // device is asked.
+        const ErrorCode expected = name == "DeviceSnapshot"        ? ErrorCode::NotSupportDevice
+                                   : name == "DeviceConfigRestore" ? ErrorCode::InCompatibleFile
+                                   : answerSuccess.count(name)      ? ErrorCode::Success
+                                                                    : ErrorCode::NetworkError;
         EXPECT_EQ(answers[name], std::vector<ErrorCode>{expected});
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/config.bin"));

@@ -14,6 +14,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +270,7 @@ TEST(ConfigBackup, FailedEncryptionStopsAndWritesNothing)
         EXPECT_TRUE(r.emulator.requestsTo("/vlk-cgi/system.cgi").empty());
         EXPECT_FALSE(FileExists(path));
 
+        WriteFile(path, "a backup to restore");
         EXPECT_EQ(r.restore("secret", path), 6);
         EXPECT_TRUE(r.emulator.requestsTo("/vlk-cgi/system.cgi").empty());
     }
@@ -325,4 +329,52 @@ TEST(ConfigBackup, DeviceFailureWritesNothing)
     r.emulator.setFaults(R"({"password": "changed on the device"})");
     EXPECT_EQ(r.backup("", path), 4);
     EXPECT_FALSE(FileExists(path));
+}
+
+// What the backup leaves is the user's alone, and whatever held its name
+// (an older backup, a link to another file) is replaced, never written
+// through.
+TEST(ConfigBackup, TheFileIsOwnerOnlyAndNeverWrittenThroughALink)
+{
+    ConfigRig r("key", false);
+    const std::string elsewhere = r.dir.file("elsewhere.txt");
+    WriteFile(elsewhere, "not a backup");
+    const std::string linked = r.dir.file("linked.bin");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), linked.c_str()), 0);
+    const std::string older = r.dir.file("older.bin");
+    WriteFile(older, "older backup");
+    for (const std::string& path : {r.dir.file("new.bin"), linked, older}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(r.backup("", path), 0);
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(ReadFile(path).rfind("CONFIG-BACKUP:", 0), 0u);
+    }
+    EXPECT_EQ(ReadFile(elsewhere), "not a backup");
+}
+
+// A restore answers whatever file it is given; one that is no device backup
+// (larger than any reply a device gives, a folder, a pipe, nothing) is
+// refused before anything is read or sent.
+TEST(ConfigRestore, WhatIsNoBackupIsRefusedAndAnswered)
+{
+    ConfigRig r("key", false);
+    const std::string large = r.dir.file("large.bin");
+    WriteFile(large, "");
+    ASSERT_EQ(::truncate(large.c_str(), static_cast<off_t>(HttpSessionSettings{}.bodyLimit) + 1), 0);
+    const std::string folder = r.dir.file("folder.bin");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string pipe = r.dir.file("pipe.bin");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {large, folder, pipe, r.dir.file("missing.bin")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(r.restore("", path), static_cast<int>(ErrorCode::InCompatibleFile));
+    }
+    EXPECT_TRUE(r.emulator.requestsTo("/vlk-cgi/system.cgi").empty());
+    // A backup of the largest size a reply can have still goes.
+    const std::string largest = r.dir.file("largest.bin");
+    WriteFile(largest, std::string(HttpSessionSettings{}.bodyLimit, 'c'));
+    EXPECT_EQ(r.restore("", largest), 0);
 }

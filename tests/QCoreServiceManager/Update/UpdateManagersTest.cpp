@@ -133,6 +133,40 @@ TEST_F(UpdateFixture, VersionRules)
     EXPECT_FALSE(checker.isNewerVersion(QStringLiteral("1.05_20240101")));
     EXPECT_FALSE(checker.isNewerVersion(QStringLiteral("1.05.01_2024_01")));
     EXPECT_EQ(checker.getNumberVersion({"1", "x", "3"}), 10003);
+    // Parts as large as an int holds overflowed the sum (undefined
+    // behaviour); they compare as the numbers they are.
+    EXPECT_EQ(checker.getNumberVersion({"2147483647", "2147483647", "2147483647"}),
+              2147483647LL * 10000 + 2147483647LL * 100 + 2147483647LL);
+    EXPECT_TRUE(checker.isNewerVersion(QStringLiteral("2147483647.2147483647.2147483647_x")));
+    EXPECT_FALSE(checker.isNewerVersion(QStringLiteral("-2147483648.0.0_x")));
+    EXPECT_EQ(checker.getNumberVersion({"99999999999", "0", "0"}), 0);
+}
+
+// The information file's record for a step: the first line of that step
+// whose installer is a plain file name.
+TEST(ViewerUpdateInformation, FindInstaller)
+{
+    const struct
+    {
+        const char* text;
+        int step;
+        bool found;
+        const char* version;
+        const char* installer;
+    } cases[] = {
+        {"1,1.05.01_2024,Setup.exe\n", 1, true, "1.05.01_2024", "Setup.exe"},
+        {"  2,9.0.0_x,Other.exe  \r\n1,1.0.0_x,Setup.exe,extra\r\n", 1, true, "1.0.0_x", "Setup.exe"},
+        {"1,1.0.0_x,../evil.exe\n1,1.0.1_x,Good.exe\n", 1, true, "1.0.1_x", "Good.exe"},
+        {"1,1.0.0_x\n", 1, false, "", ""},
+        {"", 1, false, "", ""},
+        {"01,1.0.0_x,Setup.exe\n", 1, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        const auto record = QViewerUpdateManager::FindInstaller(QByteArray(c.text), c.step);
+        EXPECT_EQ(record.found, c.found) << c.text;
+        EXPECT_EQ(record.version, QLatin1String(c.version)) << c.text;
+        EXPECT_EQ(record.installer, QLatin1String(c.installer)) << c.text;
+    }
 }
 
 // Runs one check of the viewer checker to its end.

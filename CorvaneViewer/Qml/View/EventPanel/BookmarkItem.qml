@@ -20,7 +20,8 @@ Rectangle {
 
     signal pressed()
     signal doubleClicked()
-    signal menuRequested()
+    // A right click at x, y of the row.
+    signal menuRequested(real x, real y)
 
     // The picture keeps the camera's proportions at the panel's width.
     readonly property real thumbnailHeight: imageWidth > 0 && imageHeight > 0
@@ -56,6 +57,6 @@ Rectangle {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onPressed: item.pressed()
         onDoubleClicked: if (mouse.button === Qt.LeftButton) item.doubleClicked()
-        onClicked: if (mouse.button === Qt.RightButton) item.menuRequested()
+        onClicked: if (mouse.button === Qt.RightButton) item.menuRequested(mouse.x, mouse.y)
     }
 }

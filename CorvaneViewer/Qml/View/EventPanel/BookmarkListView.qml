@@ -183,14 +183,20 @@ Rectangle {
                     view.bookmarkSelected(bookmarkId)
                 }
                 onDoubleClicked: view.openInWall(sourceId, utcStartTime)
-                onMenuRequested: itemMenu.openFor(bookmarkId, sourceId, utcStartTime)
+                onMenuRequested: {
+                    var at = mapToItem(view, x, y)
+                    itemMenu.openFor(bookmarkId, sourceId, utcStartTime, at.x, at.y)
+                }
             }
 
             MouseArea {
                 anchors.fill: parent
                 z: -1
                 acceptedButtons: Qt.RightButton
-                onClicked: itemMenu.openFor("", "", 0)
+                onClicked: {
+                    var at = mapToItem(view, mouse.x, mouse.y)
+                    itemMenu.openFor("", "", 0, at.x, at.y)
+                }
             }
         }
     }
@@ -202,12 +208,11 @@ Rectangle {
         property string sourceId: ""
         property real startTime: 0
         readonly property bool onRow: bookmarkId !== ""
-        function openFor(id, source, start) {
+        // At the click (x, y of the panel), kept inside the panel, which lies
+        // at the window's edge.
+        function openFor(id, source, start, atX, atY) {
             bookmarkId = id; sourceId = source; startTime = start
-            popup()
-            // Inside the panel, which lies at the window's edge.
-            x = Math.max(0, Math.min(x, view.width - width))
-            y = Math.max(0, Math.min(y, view.height - height))
+            popup(view, Math.max(0, Math.min(atX, view.width - width)), Math.max(0, Math.min(atY, view.height - height)))
         }
         MenuItem {
             objectName: "bookmarkMenu_open"

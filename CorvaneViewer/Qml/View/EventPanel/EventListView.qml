@@ -117,6 +117,7 @@ Rectangle {
                 onTextChanged: if (view.proxy) view.proxy.setFilterText(text)
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "eventRowCount"
                 visible: view.viewModel ? view.viewModel.eventTestVisible : false
                 text: eventList.count

@@ -31,6 +31,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "diskUsageText"
         anchors.centerIn: parent
         text: chart.percent + "%"

@@ -30,6 +30,7 @@ Rectangle {
         spacing: 8
 
         Text {
+            textFormat: Text.PlainText
             objectName: "deviceTitle"
             text: card.row.deviceModelName + "  " + card.row.deviceName
             color: "#ffffff"
@@ -61,24 +62,27 @@ Rectangle {
                     delegate: Row {
                         spacing: 6
                         Layout.columnSpan: 2
-                        Text { text: modelData[0]; color: "#8a8f99"; font.pixelSize: 12 }
-                        Text { objectName: modelData[2]; text: modelData[1]; color: "#e0e0e0"; font.pixelSize: 12 }
+                        Text { textFormat: Text.PlainText; text: modelData[0]; color: "#8a8f99"; font.pixelSize: 12 }
+                        Text { textFormat: Text.PlainText; objectName: modelData[2]; text: modelData[1]; color: "#e0e0e0"; font.pixelSize: 12 }
                     }
                 }
             }
             Column {
                 spacing: 3
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "normalChannelCount"
                     text: qsTranslate("CorvaneLinguist", "Good") + " " + card.row.normalChannelCount
                     color: "#8dc63f"; font.pixelSize: 12
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "networkErrorChannelCount"
                     text: qsTranslate("CorvaneLinguist", "Network") + " " + card.row.networkErrorChannelCount
                     color: card.row.networkErrorChannelCount > 0 ? "#d13022" : "#e0e0e0"; font.pixelSize: 12
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "firmwareUpdateChannelCount"
                     text: qsTranslate("CorvaneLinguist", "Firmware") + " " + card.row.firmwareUpdateChannelCount
                     color: card.row.firmwareUpdateChannelCount > 0 ? "#ffa722" : "#e0e0e0"; font.pixelSize: 12
@@ -104,13 +108,14 @@ Rectangle {
                         spacing: 2
                         Row {
                             spacing: 6
-                            Text { text: cameraName; color: "#ffffff"; font.pixelSize: 12; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: cameraName; color: "#ffffff"; font.pixelSize: 12; font.bold: true }
                             Rectangle {
                                 objectName: "disconnectedBadge"
                                 visible: !cameraStatus
                                 width: badgeText.implicitWidth + 8; height: badgeText.implicitHeight + 2
                                 radius: 2; color: "#d13022"
                                 Text {
+                                    textFormat: Text.PlainText
                                     id: badgeText
                                     anchors.centerIn: parent
                                     text: qsTranslate("CorvaneLinguist", "Disconnected")
@@ -118,15 +123,16 @@ Rectangle {
                                 }
                             }
                         }
-                        Text { text: cameraModelName + "  " + cameraIp; color: "#c4c4c4"; font.pixelSize: 11 }
+                        Text { textFormat: Text.PlainText; text: cameraModelName + "  " + cameraIp; color: "#c4c4c4"; font.pixelSize: 11 }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "cameraFirmware"
                             text: qsTranslate("CorvaneLinguist", "Firmware") + ": " + card.firmwareText(cameraFirmwareVersion)
                             color: "#c4c4c4"; font.pixelSize: 11
                         }
-                        Text { text: cameraPrimaryProfile; color: "#8a8f99"; font.pixelSize: 10 }
-                        Text { text: cameraSecondaryProfile; color: "#8a8f99"; font.pixelSize: 10 }
-                        Text { text: cameraRecordingProfile; color: "#8a8f99"; font.pixelSize: 10 }
+                        Text { textFormat: Text.PlainText; text: cameraPrimaryProfile; color: "#8a8f99"; font.pixelSize: 10 }
+                        Text { textFormat: Text.PlainText; text: cameraSecondaryProfile; color: "#8a8f99"; font.pixelSize: 10 }
+                        Text { textFormat: Text.PlainText; text: cameraRecordingProfile; color: "#8a8f99"; font.pixelSize: 10 }
                     }
                 }
             }

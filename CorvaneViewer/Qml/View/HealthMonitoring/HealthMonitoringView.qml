@@ -24,6 +24,7 @@ Window {
         spacing: 10
 
         Text {
+            textFormat: Text.PlainText
             text: qsTranslate("CorvaneLinguist", "Health overview")
             color: "#ffffff"
             font.pixelSize: 16
@@ -56,6 +57,7 @@ Window {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: qsTranslate("CorvaneLinguist", "Device information")
             color: "#ffffff"
             font.pixelSize: 16

@@ -19,12 +19,14 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: tile.title
             color: "#c4c4c4"
             font.pixelSize: 13
         }
         Text {
+            textFormat: Text.PlainText
             objectName: tile.objectName + "State"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: tile.bound
@@ -34,6 +36,7 @@ Rectangle {
             font.bold: true
         }
         Text {
+            textFormat: Text.PlainText
             objectName: tile.objectName + "Count"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: tile.bound && tile.count > 0

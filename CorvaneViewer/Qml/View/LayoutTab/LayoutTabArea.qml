@@ -103,6 +103,22 @@ Item {
             tabsClosedWithoutSave([unsaved])
     }
     function closeCurrentTab() { closeTabAt(currentIndex) }
+    // The tab menu's saves and the sequence's pause, for tab `index`.
+    function saveTab(index) {
+        var page = pageAt(index)
+        if (page && page.grid)
+            page.grid.saveLayout()
+    }
+    function saveTabAs(index) {
+        var page = pageAt(index)
+        if (page && page.grid)
+            page.grid.saveAsDialog()
+    }
+    function setTabPaused(index, on) {
+        var page = pageAt(index)
+        if (page)
+            page.setPaused(on)
+    }
     function closeAllBut(index) {
         var page = pageAt(index)
         if (!page || !navigation)
@@ -256,6 +272,7 @@ Item {
                     onLayoutDropped: area.openStoredLayouts(layoutItems)
                     onSequenceDropped: area.openStoredSequences(sequenceItems)
                     onFullScreenRequested: area.fullScreenRequested(onOff)
+                    onSavedAs: area.tabsClosedWithoutSave([previousLayoutId])
                 }
                 // Every new tab is shown; a removed one leaves its neighbour.
                 onItemAdded: { area.pagesVersion++; area.currentIndex = index }

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import CorvaneMediaFramework 1.0
 import Corvane.Define 1.0
+import Corvane.Shell 1.0
 
 // The strip of tabs above the viewing grid: one button per tab (at most 130
 // pixels wide, "* " before an unsaved layout's name), the add button and
@@ -36,6 +38,7 @@ Rectangle {
                 color: current ? "#3a3a3a" : (tabMouse.containsMouse ? "#2c2c2c" : "#242424")
 
                 Text {
+                    textFormat: Text.PlainText
                     id: tabText
                     objectName: "layoutTabText"
                     anchors { left: parent.left; right: closeButton.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
@@ -56,6 +59,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     id: closeButton
                     objectName: "layoutTabClose"
                     anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
@@ -82,68 +86,19 @@ Rectangle {
         }
     }
 
-    Menu {
+    // Each tab's menu: its entries are TabMenuModel's table.
+    ModelMenu {
         id: tabMenu
         objectName: "layoutTabMenu"
-        property int tabIndex: -1
-        property string tabUuid: ""
-        property int tabType: ItemType.Layout
-        readonly property var page: bar.area && tabIndex >= 0 ? (bar.area.pagesVersion, bar.area.pageAt(tabIndex)) : null
-        readonly property var layout: page ? page.layout : null
-        readonly property bool isLayout: tabType !== ItemType.Sequence
-        readonly property bool shared: layout !== null && layout.loginId !== "" && layout.ownerId !== ""
-                                       && layout.loginId !== layout.ownerId
-
+        model: TabMenuModel {
+            id: tabMenuModel
+            area: bar.area
+            actions: bar.area ? bar.area.actions : null
+        }
         // At the pointer, over the tab it was opened on.
         function openFor(index, uuid, type, at, x, y) {
-            tabIndex = index
-            tabUuid = uuid
-            tabType = type
+            tabMenuModel.prepare(index, bar.area ? bar.area.pageAt(index) : null)
             popup(at, x, y)
-        }
-
-        MenuItem {
-            objectName: "tabMenuNewTab"
-            text: qsTranslate("CorvaneLinguist", "New tab")
-            onTriggered: bar.area.newTab()
-        }
-        MenuItem {
-            objectName: "tabMenuNewWindow"
-            text: qsTranslate("CorvaneLinguist", "New window")
-            onTriggered: if (typeof windowHandler !== "undefined" && windowHandler) windowHandler.initializeNewWindow(false)
-        }
-        MenuItem {
-            objectName: "tabMenuSaveLayout"
-            text: qsTranslate("CorvaneLinguist", "Save Layout")
-            visible: tabMenu.isLayout
-            height: visible ? implicitHeight : 0
-            enabled: tabMenu.layout !== null && !tabMenu.page.saveStatus && !tabMenu.layout.locked && !tabMenu.shared
-            onTriggered: if (tabMenu.page && tabMenu.page.grid) tabMenu.page.grid.saveLayout()
-        }
-        MenuItem {
-            objectName: "tabMenuSaveLayoutAs"
-            text: qsTranslate("CorvaneLinguist", "Save Layout As..")
-            visible: tabMenu.isLayout
-            height: visible ? implicitHeight : 0
-            onTriggered: if (tabMenu.page && tabMenu.page.grid) tabMenu.page.grid.saveAsDialog()
-        }
-        MenuItem {
-            objectName: "tabMenuPause"
-            text: tabMenu.page && tabMenu.page.paused ? qsTranslate("CorvaneLinguist", "Play")
-                                                      : qsTranslate("CorvaneLinguist", "Pause")
-            visible: !tabMenu.isLayout
-            height: visible ? implicitHeight : 0
-            onTriggered: if (tabMenu.page) tabMenu.page.setPaused(!tabMenu.page.paused)
-        }
-        MenuItem {
-            objectName: "tabMenuClose"
-            text: qsTranslate("CorvaneLinguist", "Close")
-            onTriggered: bar.area.closeTabAt(tabMenu.tabIndex)
-        }
-        MenuItem {
-            objectName: "tabMenuCloseOthers"
-            text: qsTranslate("CorvaneLinguist", "Close all but this")
-            onTriggered: bar.area.closeAllBut(tabMenu.tabIndex)
         }
     }
 }

@@ -44,6 +44,9 @@ Item {
     signal layoutDropped(var layoutItems)
     signal sequenceDropped(var sequenceItems)
     signal fullScreenRequested(bool onOff)
+    // The tab's layout was saved under a new name: the tab shows the copy,
+    // and the layout it showed keeps what the core holds.
+    signal savedAs(string previousLayoutId)
 
     visible: shown
 
@@ -178,6 +181,14 @@ Item {
         function onItemsRemoved(itemIds) { page.itemsRemoved(page.layout.layoutId, itemIds) }
         function onItemsUpdated(items) { page.itemsUpdated(page.layout.layoutId, items) }
         function onLayoutPropertyUpdated(layoutModel) { page.layoutPropertyUpdated(page.layout.layoutId, layoutModel) }
+    }
+    Connections {
+        target: page.layout
+        function onSavedAs(previousLayoutId, layoutId, name) {
+            if (page.navigation)
+                page.navigation.retargetTab(previousLayoutId, layoutId, name)
+            page.savedAs(previousLayoutId)
+        }
     }
     Connections {
         target: page.grid

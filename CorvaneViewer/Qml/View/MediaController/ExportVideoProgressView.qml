@@ -4,8 +4,9 @@ import QtQuick.Layouts 1.15
 
 // The export progress window's content: one row per export job with its
 // name, a progress bar, and a stop button while the job runs, else its
-// outcome and a button that opens the job's folder. Closing stops every
-// job still running, after a question, unless all have ended.
+// outcome and a button that opens the job's folder; below them, why the
+// stand-alone player could not be copied beside the files. Closing stops
+// every job still running, after a question, unless all have ended.
 Rectangle {
     id: root
     objectName: "exportVideoProgressView"
@@ -39,6 +40,7 @@ Rectangle {
         spacing: 8
 
         Label {
+            textFormat: Text.PlainText
             objectName: "exportProgressTitle"
             text: qsTranslate("CorvaneLinguist", "Export")
             color: "#ffffff"
@@ -69,6 +71,7 @@ Rectangle {
                         Layout.fillWidth: true
                         spacing: 4
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "exportProgressName" + index
                             Layout.fillWidth: true
                             text: model.name
@@ -109,6 +112,7 @@ Rectangle {
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "exportStatus" + index
                         visible: !row.active
                         color: model.isFailed ? "#ff6b6b" : model.isCanceled ? "#c8c8c8" : "#7fd67f"
@@ -124,6 +128,19 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        Label {
+            objectName: "exportPlayerCopyMessage"
+            Layout.fillWidth: true
+            visible: root.progressModel !== null && root.progressModel.playerCopyProblem !== ""
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            color: "#ff6b6b"
+            text: root.progressModel
+                  ? qsTranslate("CorvaneLinguist", "The player could not be copied beside the exported files.") + "\n"
+                    + root.progressModel.playerCopyProblem
+                  : ""
         }
 
         Button {
@@ -147,7 +164,7 @@ Rectangle {
         anchors.centerIn: parent
         modal: true
         standardButtons: Dialog.Yes | Dialog.No
-        Label { id: confirmText; color: "#ffffff" }
+        Label { textFormat: Text.PlainText; id: confirmText; color: "#ffffff" }
         onAccepted: if (onYes) onYes()
     }
 }

@@ -144,6 +144,7 @@ Rectangle {
                 model: [[2, "Model", 210], [3, "IP", 300], [4, "MAC address", 200], [5, "Port", 120],
                         [6, "Status", 270]]
                 delegate: Label {
+                    textFormat: Text.PlainText
                     objectName: "autoColumnTitle" + modelData[0]
                     width: modelData[2]
                     text: root.tr(modelData[1])
@@ -180,6 +181,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: column !== 1
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.left: parent.left
@@ -200,6 +202,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "warningLine"
             Layout.alignment: Qt.AlignRight
             font.pixelSize: 11
@@ -218,9 +221,9 @@ Rectangle {
         }
 
         RowLayout {
-            Label { text: root.tr("ID"); color: "white" }
+            Label { textFormat: Text.PlainText; text: root.tr("ID"); color: "white" }
             TextField { id: idField; objectName: "autoIdField"; Layout.preferredWidth: 160 }
-            Label { text: root.tr("Password"); color: "white" }
+            Label { textFormat: Text.PlainText; text: root.tr("Password"); color: "white" }
             TextField {
                 id: passwordField
                 objectName: "autoPasswordField"
@@ -270,6 +273,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "autoMessageText"
             text: root.messageText
             color: "#ff8a65"
@@ -291,7 +295,7 @@ Rectangle {
                 placeholderText: root.tr("Password") }
             TextField { id: confirmPasswordField; objectName: "confirmPasswordField"; echoMode: TextInput.Password
                 placeholderText: root.tr("Confirm password") }
-            Label { id: initialPasswordMessage; color: "#ff8a65" }
+            Label { textFormat: Text.PlainText; id: initialPasswordMessage; color: "#ff8a65" }
             Button {
                 objectName: "initialPasswordOkButton"
                 text: root.tr("OK")
@@ -318,26 +322,25 @@ Rectangle {
         GridLayout {
             anchors.fill: parent
             columns: 2
-            Label { text: root.tr("ID") }
+            Label { textFormat: Text.PlainText; text: root.tr("ID") }
             TextField { id: ipIdField; objectName: "ipIdField"; placeholderText: root.tr("Input ID") }
-            Label { text: root.tr("Password") }
+            Label { textFormat: Text.PlainText; text: root.tr("Password") }
             TextField { id: ipPasswordField; objectName: "ipPasswordField"; echoMode: TextInput.Password }
-            Label { text: "DHCP" }
+            Label { textFormat: Text.PlainText; text: "DHCP" }
             CheckBox { id: dhcpBox; objectName: "dhcpBox"; text: root.tr("Enable") }
-            Label { text: root.tr("IP"); visible: !dhcpBox.checked }
+            Label { textFormat: Text.PlainText; text: root.tr("IP"); visible: !dhcpBox.checked }
             RowLayout {
                 visible: !dhcpBox.checked
                 TextField { id: ipStartField; objectName: "ipStartField"
                     onTextEdited: ipGatewayField.text = root.gatewayOf(text) }
-                Label { text: "~" }
+                Label { textFormat: Text.PlainText; text: "~" }
                 TextField { objectName: "ipEndField"; readOnly: true; text: ipStartField.text }
             }
-            Label { text: root.tr("Subnet mask"); visible: !dhcpBox.checked }
+            Label { textFormat: Text.PlainText; text: root.tr("Subnet mask"); visible: !dhcpBox.checked }
             TextField { id: ipMaskField; objectName: "ipMaskField"; visible: !dhcpBox.checked; text: "255.255.255.0" }
-            Label { text: root.tr("Port") }
-            TextField { id: ipPortField; objectName: "ipPortField"; text: "80"
-                validator: IntValidator { bottom: 0; top: 65535 } }
-            Label { text: root.tr("Gateway"); visible: !dhcpBox.checked }
+            Label { textFormat: Text.PlainText; text: root.tr("Port") }
+            TextField { id: ipPortField; objectName: "ipPortField"; text: "80" }
+            Label { textFormat: Text.PlainText; text: root.tr("Gateway"); visible: !dhcpBox.checked }
             TextField { id: ipGatewayField; objectName: "ipGatewayField"; visible: !dhcpBox.checked }
             Button {
                 objectName: "ipConfigurationOkButton"
@@ -365,6 +368,7 @@ Rectangle {
         ColumnLayout {
             anchors.fill: parent
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: root.tr("These devices cannot encrypt the password. It will be sent over the network as plain text.")
@@ -373,7 +377,7 @@ Rectangle {
                 id: plainPasswordList
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                delegate: Label { text: modelData }
+                delegate: Label { textFormat: Text.PlainText; text: modelData }
             }
             RowLayout {
                 Button {

@@ -30,7 +30,7 @@ Dialog {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            delegate: Label { text: modelData }
+            delegate: Label { textFormat: Text.PlainText; text: modelData }
         }
         RowLayout {
             Button {

@@ -39,9 +39,9 @@ Dialog {
     GridLayout {
         anchors.fill: parent
         columns: 2
-        Label { text: qsTranslate("CorvaneLinguist", "ID") }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "ID") }
         TextField { id: idField; objectName: "credentialIdField"; Layout.fillWidth: true }
-        Label { text: qsTranslate("CorvaneLinguist", "Password") }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Password") }
         RowLayout {
             Layout.fillWidth: true
             TextField {
@@ -65,6 +65,7 @@ Dialog {
             text: qsTranslate("CorvaneLinguist", "Save ID/password")
         }
         Label {
+            textFormat: Text.PlainText
             id: message
             objectName: "credentialMessage"
             Layout.columnSpan: 2

@@ -112,7 +112,7 @@ Rectangle {
             columnSpacing: 12
             rowSpacing: 6
 
-            Label { text: root.tr("IP Type"); color: "white" }
+            Label { textFormat: Text.PlainText; text: root.tr("IP Type"); color: "white" }
             ComboBox {
                 id: ipTypeCombo
                 objectName: "ipTypeCombo"
@@ -123,7 +123,7 @@ Rectangle {
                 onCurrentTextChanged: portField.text = currentText.indexOf("+SSL") >= 0 ? "443" : "80"
             }
 
-            Label { text: root.tr("IP"); color: "white"; visible: root.isIpv4 }
+            Label { textFormat: Text.PlainText; text: root.tr("IP"); color: "white"; visible: root.isIpv4 }
             RowLayout {
                 visible: root.isIpv4
                 TextField {
@@ -134,7 +134,7 @@ Rectangle {
                     // The end of the range follows the start until it is edited.
                     onTextEdited: endIpField.text = text
                 }
-                Label { text: "~"; color: "white" }
+                Label { textFormat: Text.PlainText; text: "~"; color: "white" }
                 TextField {
                     id: endIpField
                     objectName: "endIpField"
@@ -143,6 +143,7 @@ Rectangle {
             }
 
             Label {
+                textFormat: Text.PlainText
                 visible: !root.isIpv4
                 color: "white"
                 text: root.isP2p ? root.tr("Product ID") : root.ipType.indexOf("URL") === 0 ? root.tr("URL")
@@ -164,7 +165,7 @@ Rectangle {
                 }
             }
 
-            Label { text: "DTLS"; color: "white"; visible: root.isP2p }
+            Label { textFormat: Text.PlainText; text: "DTLS"; color: "white"; visible: root.isP2p }
             ComboBox {
                 id: dtlsCombo
                 objectName: "dtlsCombo"
@@ -172,20 +173,20 @@ Rectangle {
                 model: [root.tr("On(Security first)"), root.tr("Off(Performance first)")]
             }
 
-            Label { text: root.tr("Port"); color: "white"; visible: root.hasPort }
+            Label { textFormat: Text.PlainText; text: root.tr("Port"); color: "white"; visible: root.hasPort }
             TextField {
                 id: portField
                 objectName: "portField"
                 visible: root.hasPort
                 Layout.preferredWidth: 120
                 text: "80"
-                validator: IntValidator { bottom: 0; top: 65535 }
+                // Checked whole on registering; a validator would drop keystrokes.
             }
 
-            Label { text: root.tr("ID"); color: "white" }
+            Label { textFormat: Text.PlainText; text: root.tr("ID"); color: "white" }
             TextField { id: idField; objectName: "idField"; Layout.preferredWidth: 228 }
 
-            Label { text: root.tr("Password"); color: "white" }
+            Label { textFormat: Text.PlainText; text: root.tr("Password"); color: "white" }
             TextField {
                 id: passwordField
                 objectName: "passwordField"
@@ -211,6 +212,7 @@ Rectangle {
                 onClicked: root.register()
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "resultBanner"
                 text: root.resultText
                 color: root.resultFailed ? "#ff5a5a" : "#8fd18f"
@@ -218,6 +220,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "messageText"
             text: root.messageText
             color: "#ff8a65"
@@ -226,14 +229,14 @@ Rectangle {
 
         Row {
             Layout.fillWidth: true
-            Label { id: firstColumnTitle; objectName: "manualColumnTitle0"; width: 300; color: "#c0c0c0"
+            Label { textFormat: Text.PlainText; id: firstColumnTitle; objectName: "manualColumnTitle0"; width: 300; color: "#c0c0c0"
                 property string title: root.tr("IP")
                 text: title + root.sortMark(0)
                 MouseArea { anchors.fill: parent; onClicked: root.sortBy(0) } }
-            Label { id: portTitle; objectName: "manualColumnTitle1"; width: 120; color: "#c0c0c0"
+            Label { textFormat: Text.PlainText; id: portTitle; objectName: "manualColumnTitle1"; width: 120; color: "#c0c0c0"
                 text: root.tr("Port") + root.sortMark(1)
                 MouseArea { anchors.fill: parent; onClicked: root.sortBy(1) } }
-            Label { id: statusTitle; objectName: "manualColumnTitle2"; width: 270; color: "#c0c0c0"
+            Label { textFormat: Text.PlainText; id: statusTitle; objectName: "manualColumnTitle2"; width: 270; color: "#c0c0c0"
                 text: root.tr("Status") + root.sortMark(2)
                 MouseArea { anchors.fill: parent; onClicked: root.sortBy(2) } }
         }
@@ -250,6 +253,7 @@ Rectangle {
                 implicitHeight: 28
                 color: highlightRole ? "#3a5a8c" : "transparent"
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.left: parent.left
                     anchors.leftMargin: 4

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 import QtQml.Models 2.15
 import CorvaneMediaFramework 1.0
 import Corvane.Define 1.0
-import "ContextMenu"
+import Corvane.DeviceListModel 1.0
 import "qrc:/CorvaneViewingGrid"
 
 // The layout tree below the resource tree: the layouts and sequences of the
@@ -31,6 +31,8 @@ FocusScope {
     onAnchorRowChanged: if (anchorRow && anchorRow.info) anchorUuid = anchorRow.info.uuid
     property bool allExpanded: false
     property alias horizontalScrollBarPolicy: hbar.policy
+    // The window's actions (WindowActions), for the menus.
+    property var actions: null
 
     signal addNewVideoChannel(string deviceId, string channelId)
     signal addNewWebpage(string webpageId)
@@ -39,6 +41,7 @@ FocusScope {
     signal selectLayout(int type, string name, string uuid, var layoutViewModel)
     signal selectSequence(int type, string name, string uuid)
     signal openRenameDialog(int itemType, string uuid, string name)
+    signal exportVideoRequested(double from, double to, var channelList)
     signal expandAllRequested(bool value)
     signal expandTopLevelRequested()
 
@@ -89,7 +92,7 @@ FocusScope {
             return info.itemId
         return ""
     }
-    function deleteItems() {
+    function deleteItems(remove) {
         if (!treeModel || selectedRows.length === 0)
             return
         var keys = []
@@ -156,27 +159,63 @@ FocusScope {
         if (!layoutOpened)
             addNewItems(dragItemListModel)
     }
-    function openLayoutItemsNewWindow() {
+    // The selected cameras, web pages and files, in the list a new window
+    // takes (layouts open in a new window as layouts).
+    function refillOpenItems() {
         dragItemListModel.removeAll()
-        var layoutIds = []
         for (var i = 0; i < selectedRows.length; ++i) {
             var info = selectedRows[i].info
-            if (!info)
-                continue
-            if (info.itemType === ItemType.Layout)
-                layoutIds.push(info.uuid)
-            else if (info.itemType === ItemType.Camera || info.itemType === ItemType.WebPage
-                     || info.itemType === ItemType.LocalFile)
+            if (info && (info.itemType === ItemType.Camera || info.itemType === ItemType.WebPage
+                         || info.itemType === ItemType.LocalFile))
                 dragItemListModel.append(info.uuid, info.itemType)
         }
-        if (typeof windowHandler === "undefined" || !windowHandler)
-            return
-        if (layoutIds.length > 0)
-            windowHandler.initializeNewWindowWithLayouts(layoutIds)
-        else
-            windowHandler.initializeNewWindowWithItems(dragItemListModel)
+        return dragItemListModel.count > 0
     }
 
+    // --- what the menus' entries call (TreeMenus) ------------------------------
+    // One item of a layout on the shown grid.
+    function openItem(uuid, itemType) {
+        if (itemType === ItemType.Camera) {
+            var parts = uuid.split("_")
+            addNewVideoChannel(parts[0], parts.slice(1).join("_"))
+        } else if (itemType === ItemType.WebPage) {
+            addNewWebpage(uuid)
+        } else if (itemType === ItemType.LocalFile) {
+            addNewLocalFile(uuid)
+        }
+    }
+    function openSelection() { openLayoutItems() }
+    function renameItem(itemType, uuid, name) { openRenameDialog(itemType, uuid, name) }
+    // One channel string per selected camera, for the last hour.
+    function exportVideoWithSelection() {
+        var now = Date.now()
+        var channels = getSelectedCameras().map(function (uuid) { return uuid + "_-1" })
+        exportVideoRequested(now - 3600000, now, channels)
+    }
+    // The devices' connections on or off (a list from the menu's model).
+    function connectDevices(deviceIds, on) {
+        var devices = []
+        for (var i = 0; i < deviceIds.length; ++i)
+            devices.push(deviceIds[i])
+        deviceSwitch.connectionChange(devices, on)
+    }
+    function openLayoutNode(info) {
+        var layout = info ? info.layoutViewModel : null
+        if (layout)
+            selectLayout(ItemType.Layout, layout.name, layout.layoutId, layout)
+    }
+    function saveLayoutNode(info) { if (info) info.saveLayout() }
+    function toggleLayoutLock(info) {
+        var layout = info ? info.layoutViewModel : null
+        if (!layout)
+            return
+        layout.locked = !layout.locked
+        info.saveLayout()
+    }
+    function openSequenceNode(uuid, name) { selectSequence(ItemType.Sequence, name, uuid) }
+
+    // The layout tree shows no hover picture (the resource tree does).
+    function hoverRow(row, area, x, y) {}
     function expandRoot() { expandTopLevelRequested() }
     function expandAll() { allExpanded = true; expandAllRequested(true) }
     function collapseAll() { allExpanded = false; expandAllRequested(false) }
@@ -273,37 +312,13 @@ FocusScope {
         }
     }
 
-    // Each menu opens at the row it was asked for.
+    // Each menu opens at the row it was asked for; below the rows, the
+    // expand menu.
     function openMenuFor(row) {
-        var x = 40
-        var y = 20
-        if (selectedRows.length > 1) {
-            multiMenu.popup(row, x, y)
-            return
-        }
-        var info = row.info
-        switch (info.itemType) {
-        case ItemType.LayoutRoot:
-            layoutRootMenu.popup(row, x, y)
-            break
-        case ItemType.Layout:
-            layoutMenu.openFor(info, row, x, y)
-            break
-        case ItemType.SequenceRoot:
-            sequenceRootMenu.popup(row, x, y)
-            break
-        case ItemType.Sequence:
-            sequenceMenu.openFor(info, row, x, y)
-            break
-        case ItemType.Camera:
-        case ItemType.WebPage:
-        case ItemType.LocalFile:
-            multiMenu.popup(row, x, y)
-            break
-        default:
-            break
-        }
+        var at = row ? row.mapToItem(panel, 40, 20) : Qt.point(40, 20)
+        contextMenu.popupMenu(row, selectedRows.length > 1, at.x, at.y)
     }
+    function openMenuBelowRows(x, y) { contextMenu.popupMenu(null, false, x, y) }
 
     // --- drag out and drop in ------------------------------------------------
     function refillDragItems() {
@@ -373,6 +388,18 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.horizontal: ScrollBar { id: hbar; policy: ScrollBar.AsNeeded }
 
+        // A right click outside the rows opens the expand menu.
+        MouseArea {
+            objectName: "layoutTreeBackground"
+            width: Math.max(flick.width, rows.width)
+            height: Math.max(flick.height, rows.height)
+            acceptedButtons: Qt.RightButton
+            onPressed: {
+                var at = mapToItem(panel, mouse.x, mouse.y)
+                panel.openMenuBelowRows(at.x, at.y)
+            }
+        }
+
         Column {
             id: rows
             width: Math.max(flick.width, implicitWidth)
@@ -413,10 +440,19 @@ FocusScope {
         }
     }
 
-    LayoutRootMenu { id: layoutRootMenu; view: panel }
-    LayoutMenu { id: layoutMenu; view: panel }
-    SequenceRootMenu { id: sequenceRootMenu; view: panel }
-    SequenceMenu { id: sequenceMenu; view: panel }
+    // Switches devices on and off ("connect", "disconnect").
+    property var deviceSwitch: defaultDeviceSwitch
+    DeviceListModel { id: defaultDeviceSwitch }
+    ResourceContextMenu {
+        id: contextMenu
+        anchors.fill: parent
+        view: panel
+        tree: 1
+        actions: panel.actions
+        rights: typeof userGroupModel !== "undefined" ? userGroupModel : null
+        localSettings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
+        sequences: typeof sequenceAddViewModel !== "undefined" ? sequenceAddViewModel : null
+    }
 
     LayoutSaveAsMediaDialog {
         id: saveAsDialog
@@ -426,32 +462,4 @@ FocusScope {
         onNameAccepted: if (target) target.saveAsToCoreService(name)
     }
 
-    // Several nodes, or one item node of a layout.
-    Menu {
-        id: multiMenu
-        objectName: "layoutTreeMultiMenu"
-        MenuItem {
-            objectName: "layoutTreeMultiOpenTab"
-            text: qsTranslate("CorvaneLinguist", "Open in new tab")
-            onTriggered: panel.openLayoutItems()
-        }
-        MenuItem {
-            objectName: "layoutTreeMultiOpenWindow"
-            text: qsTranslate("CorvaneLinguist", "Open in new window")
-            onTriggered: panel.openLayoutItemsNewWindow()
-        }
-        MenuItem {
-            objectName: "layoutTreeMultiDelete"
-            text: qsTranslate("CorvaneLinguist", "Delete")
-            onTriggered: panel.deleteItems()
-        }
-        MenuItem {
-            text: qsTranslate("CorvaneLinguist", "Expand all")
-            onTriggered: panel.expandAll()
-        }
-        MenuItem {
-            text: qsTranslate("CorvaneLinguist", "Collapse all")
-            onTriggered: panel.collapseAll()
-        }
-    }
 }

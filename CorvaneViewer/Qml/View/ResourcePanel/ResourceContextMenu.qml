@@ -1,66 +1,50 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "ContextMenu"
+import CorvaneMediaFramework 1.0
+import Corvane.ViewerMenus 1.0
 
-// The context menus of the resource tree, one per kind of row, and the
-// choice among them: popupMenu picks the menu for the row's type (or for a
-// selection of several rows) and opens it at the given panel position.
-// Each menu copies the row's uuid and name when it opens: the tree may make
-// its rows again while a menu is open.
+// The menus of a tree panel (the resource tree or the layout tree): which
+// menu a right click opens and its entries are TreeMenuModel's tables; this
+// item only opens the one menu that draws them, named after the menu shown
+// ("cameraMenu", "layoutTreeLayoutMenu" ...).
 Item {
     id: chooser
     objectName: "resourceContextMenu"
 
     property var view
-    readonly property bool opened: rootMenu.opened || groupMenu.opened || cameraMenu.opened || webpageMenu.opened
-                                   || localFileRootMenu.opened || localFileMenu.opened || multiItemMenu.opened
-                                   || multiChannelMenu.opened
+    // 0: the resource tree, 1: the layout tree.
+    property int tree: 0
+    property alias actions: treeMenu.actions
+    property alias rights: treeMenu.rights
+    property alias localSettings: treeMenu.localSettings
+    property alias groups: treeMenu.groups
+    property alias treeModel: treeMenu.treeModel
+    property alias sequences: treeMenu.sequences
+    readonly property bool opened: menu.opened
+    readonly property alias menu: menu
 
-    // The menu for a row of `type`, or for the current selection when
-    // `several`; null when the row has none (the resource root for a user
-    // who is not an administrator, folders, the web-page root).
-    function menuFor(type, several) {
-        if (several) {
-            var count = view.selectedRows.length
-            if (view.selectedOfType(view.typeLocalFile).length === count)
-                return multiItemMenu
-            if (view.selectedOfType(view.typeGroup).length > 0)
-                return multiItemMenu
-            return multiChannelMenu
-        }
-        if (type === view.typeResourceRoot)
-            return view.isAdmin ? rootMenu : null
-        if (type === view.typeGroup)
-            return groupMenu
-        if (type === view.typeCamera)
-            return cameraMenu
-        if (type === view.typeWebPage)
-            return webpageMenu
-        if (type === view.typeLocalFileRoot)
-            return localFileRootMenu
-        if (type === view.typeLocalFile)
-            return localFileMenu
-        return null
-    }
-
+    // The menu for `targetRow` (null: the space below the rows) with the
+    // view's selection, at x, y of the panel.
     function popupMenu(targetRow, several, x, y) {
-        var menu = menuFor(targetRow.info.itemType, several)
-        if (menu)
-            menu.openFor(targetRow.info, x === undefined ? chooser.width / 2 : x, y === undefined ? 0 : y)
+        var infos = []
+        for (var i = 0; i < view.selectedRows.length; ++i)
+            if (view.selectedRows[i].info)
+                infos.push(view.selectedRows[i].info)
+        var name = treeMenu.prepare(targetRow ? targetRow.info : null, infos)
+        if (name === "")
+            return
+        menu.objectName = name
+        menu.popup(chooser, x === undefined ? chooser.width / 2 : x, y === undefined ? 0 : y)
     }
-    function close() {
-        var menus = [rootMenu, groupMenu, cameraMenu, webpageMenu, localFileRootMenu, localFileMenu, multiItemMenu,
-                     multiChannelMenu]
-        for (var i = 0; i < menus.length; ++i)
-            menus[i].close()
-    }
+    function close() { menu.close() }
 
-    RootMenu { id: rootMenu; view: chooser.view }
-    GroupMenu { id: groupMenu; view: chooser.view }
-    CameraMenu { id: cameraMenu; view: chooser.view }
-    WebpageMenu { id: webpageMenu; view: chooser.view }
-    LocalFileRootMenu { id: localFileRootMenu; view: chooser.view }
-    LocalFileMenu { id: localFileMenu; view: chooser.view }
-    MultiItemMenu { id: multiItemMenu; view: chooser.view }
-    MultiChannelMenu { id: multiChannelMenu; view: chooser.view }
+    TreeMenuModel {
+        id: treeMenu
+        tree: chooser.tree
+        view: chooser.view
+    }
+    ModelMenu {
+        id: menu
+        model: treeMenu
+    }
 }

@@ -61,6 +61,7 @@ Column {
         border.color: "#8cc6ff"
 
         Text {
+            textFormat: Text.PlainText
             id: arrow
             x: row.depth * 16 + 4
             anchors.verticalCenter: parent.verticalCenter
@@ -69,6 +70,7 @@ Column {
             font.pixelSize: 12
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "resourceRowText"
             x: row.depth * 16 + 20
             anchors.verticalCenter: parent.verticalCenter

@@ -19,14 +19,10 @@ FocusScope {
     property bool isAdmin: typeof userGroupModel !== "undefined" && userGroupModel ? userGroupModel.isAdmin : false
     readonly property bool canPlayback: typeof userGroupModel !== "undefined" && userGroupModel ? userGroupModel.playback === true : false
     readonly property bool canExport: typeof userGroupModel !== "undefined" && userGroupModel ? userGroupModel.exportVideo === true : false
-    // The window's services, when the panel sits in a viewer window.
-    property var services: typeof windowService !== "undefined" ? windowService : null
-    property var handler: typeof windowHandler !== "undefined" ? windowHandler : null
-    property var webpageEditor: typeof webpageAddViewModel !== "undefined" ? webpageAddViewModel : null
-    // The set-up pages the camera menus open (CorvaneSetupTree values, set
-    // by the monitoring screen; -1: the set-up window as it is).
-    property int deviceListSetupMenu: -1
-    property int eventLogSetupMenu: -1
+    // The window's actions (WindowActions): the set-up, the searches, new
+    // windows and the web-page editor, for the panel's menus.
+    property var actions: null
+    property var localSettings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
     // The lowest scene y the hover picture may reach (the top of the media
     // controller); the window's bottom when not set.
     property real thumbnailBottomLimit: -1
@@ -244,10 +240,6 @@ FocusScope {
         treeModel.addGroup(current, qsTranslate("CorvaneLinguist", "New group"))
     }
     function openResourceItems() { if (refillDragItems()) addNewItems(dragItemListModel) }
-    function openResourceItemsNewWindow() {
-        if (refillDragItems() && handler)
-            handler.initializeNewWindowWithItems(dragItemListModel)
-    }
     // One channel string per selected camera, for the last hour.
     function exportVideoWithSelection() {
         var now = Date.now()
@@ -256,73 +248,37 @@ FocusScope {
     }
     function sortByNames() { TreeSortSetting.sortByChannelNumber = false }
     function sortByChannelNumbers() { TreeSortSetting.sortByChannelNumber = true }
-    function openAddDevice() { if (services) services.setupMainView_SelectAddDevice() }
-    function openNewWebpage() {
-        if (!services)
-            return
-        if (webpageEditor)
-            webpageEditor.resetModel()
-        services.webPageAddView_Open(qsTranslate("CorvaneLinguist", "newWebpage"))
-    }
-    function openModifyWebpage(webpageId) {
-        if (!services)
-            return
-        if (webpageEditor)
-            webpageEditor.setWebpage(webpageId)
-        services.webPageAddView_Open(qsTranslate("CorvaneLinguist", "modifyWebpage"))
-    }
-    // The device part of each channel uuid, each device once.
-    function devicesOf(channels) {
-        var devices = []
-        for (var i = 0; i < channels.length; ++i) {
-            var device = channels[i].split("_")[0]
-            if (devices.indexOf(device) < 0)
-                devices.push(device)
+
+    // --- what the menus' entries call (TreeMenus) ------------------------------
+    // One row on the shown grid.
+    function openItem(uuid, itemType) {
+        if (itemType === typeCamera) {
+            var parts = uuid.split("_")
+            addNewVideoChannel(parts[0], parts.slice(1).join("_"))
+        } else if (itemType === typeWebPage) {
+            addNewWebpage(uuid)
+        } else if (itemType === typeLocalFile) {
+            addNewLocalFile(uuid)
+        } else if (itemType === typeGroup) {
+            addNewGroup(uuid)
         }
-        return devices
     }
-    function openCameraSettings(channels) {
-        if (!services)
-            return
-        if (deviceListSetupMenu >= 0)
-            services.setupMainView_GotoSetup(deviceListSetupMenu)
-        services.setupMainView_SelectDeviceListChannel(channels)
+    function openSelection() { openResourceItems() }
+    // The selected rows that can be opened, in the list a new window takes.
+    function refillOpenItems() { return refillDragItems() }
+    function renameItem(itemType, uuid, name) { openRenameDialog(itemType, uuid, name) }
+    // The devices' connections on or off (a list from the menu's model).
+    function connectDevices(deviceIds, on) {
+        var devices = []
+        for (var i = 0; i < deviceIds.length; ++i)
+            devices.push(deviceIds[i])
+        deviceSwitch.connectionChange(devices, on)
     }
-    function openDeviceSettings(channels) {
-        if (!services)
-            return
-        if (deviceListSetupMenu >= 0)
-            services.setupMainView_GotoSetup(deviceListSetupMenu)
-        services.setupMainView_SelectDeviceList(devicesOf(channels))
-    }
-    function openEventSearch(channels) {
-        if (!services)
-            return
-        services.eventSearchView_SetVisible(true)
-        services.eventSearchView_ResetFilter()
-        services.eventSearchView_SetChannelFilter(channels)
-        services.eventSearchView_SearchByFilter()
-    }
-    function openEventLog(channels) {
-        if (!services)
-            return
-        services.setupMainView_SetEventLogChannelFilter(channels)
-        if (eventLogSetupMenu >= 0)
-            services.setupMainView_GotoSetup(eventLogSetupMenu)
-        services.setupMainView_SearchEventLog()
-    }
-    function openCameraInNewWindow(uuid) {
-        var parts = uuid.split("_")
-        if (handler)
-            handler.initializeNewWindowWithMediaOpen(typeCamera, parts[0], parts[1])
-    }
-    function isKvxFile(url) { return url.toLowerCase().endsWith(".kvx") }
-    function isImageFile(url) {
-        var suffix = url.substring(url.lastIndexOf(".") + 1).toLowerCase()
-        return suffix === "png" || suffix === "jpeg" || suffix === "jpg" || suffix === "bmp"
-    }
-    // Verify entries are offered only while the tree has a verifier.
-    function canVerify() { return treeModel ? treeModel.hasSignatureVerifier() : false }
+    function requestAutoRegister() { autoRegisterRequested() }
+    function requestInitialPassword() { initializeDeviceCredentialRequested() }
+    function openLocalFolder(url) { treeModel.openLocalDirPath(url) }
+    function verifyFiles(urls) { treeModel.verifySignature(urls) }
+    function useFileAsBackground(url) { useAsBackground(url) }
 
     // The hover picture: a camera row under the mouse shows its channel's
     // snapshot below the mouse (above it when it would reach past the
@@ -492,5 +448,12 @@ FocusScope {
         id: contextMenu
         anchors.fill: parent
         view: panel
+        tree: 0
+        actions: panel.actions
+        rights: typeof userGroupModel !== "undefined" ? userGroupModel : null
+        localSettings: panel.localSettings
+        groups: typeof resourceViewModel !== "undefined" && resourceViewModel
+                ? resourceViewModel.contextMenuGroupListSortModel : null
+        treeModel: panel.treeModel
     }
 }

@@ -19,11 +19,12 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 14
         spacing: 6
-        Text { text: tile.title; color: "white"; font.pixelSize: 18; font.bold: true }
-        Text { text: tile.subtitle; color: "#9aa0a8"; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; text: tile.title; color: "white"; font.pixelSize: 18; font.bold: true }
+        Text { textFormat: Text.PlainText; text: tile.subtitle; color: "#9aa0a8"; font.pixelSize: 12 }
         Repeater {
             model: tile.links
             delegate: Text {
+                textFormat: Text.PlainText
                 objectName: "homeLink_" + modelData.page
                 text: modelData.text
                 color: linkArea.containsMouse ? "#5fa8ff" : "#d0d4da"

@@ -167,6 +167,7 @@ Window {
                             property bool expanded: true
                             readonly property var node: model.displayRole
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "menuMain_" + mainEntry.node.display
                                 text: (mainEntry.expanded ? "\u25BE " : "\u25B8 ") + mainEntry.node.display
                                 color: "white"; font.pixelSize: 15; font.bold: true
@@ -177,6 +178,7 @@ Window {
                                     model: menuProxy
                                     rootIndex: mainEntries.modelIndex(index)
                                     delegate: Text {
+                                        textFormat: Text.PlainText
                                         readonly property int position: menuModel.pagePosition(model.displayRole)
                                         readonly property bool built: setupMainView.pageBuilt(position)
                                         objectName: "menuPage_" + model.displayRole.display

@@ -2,8 +2,7 @@ import QtQuick 2.15
 import Corvane.Setup 1.0
 import CorvaneStyle 1.0
 
-// The setup menu. Every page is declared here, also those whose screens are
-// not built yet (the page stack shows them disabled).
+// The setup menu: every page of the set-up window, in its order.
 TreeModel {
     function tr(text) { return qsTranslate("CorvaneLinguist", text) }
 

@@ -34,12 +34,14 @@ Rectangle {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             text: qsTranslate("CorvaneLinguist", "Set up admin password")
             color: "#ffffff"
             font.pixelSize: 22
             font.bold: true
         }
         Label {
+            textFormat: Text.PlainText
             text: qsTranslate("CorvaneLinguist", "ID") + ": " + root.adminId
             color: "#b8c0cc"
         }
@@ -60,6 +62,7 @@ Rectangle {
         // The message keeps one height, the longest rule's, so the boxes and
         // buttons stay where they are while it changes with every key.
         Text {
+            textFormat: Text.PlainText
             objectName: "passwordRatingText"
             Layout.fillWidth: true
             Layout.preferredHeight: ratingMetrics.lineSpacing * maximumLineCount
@@ -76,7 +79,7 @@ Rectangle {
             text: qsTranslate("CorvaneLinguist", "Save ID/password")
             checked: initialPasswordSettingViewModel.savePasswordChecked
             onToggled: initialPasswordSettingViewModel.savePasswordChecked = checked
-            contentItem: Text { text: saveCheck.text; color: "#ffffff"; leftPadding: saveCheck.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
+            contentItem: Text { textFormat: Text.PlainText; text: saveCheck.text; color: "#ffffff"; leftPadding: saveCheck.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
         }
         Button {
             objectName: "initialOkButton"

@@ -17,6 +17,7 @@ Rectangle {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             text: qsTranslate("CorvaneLinguist", "End-user license agreement")
             color: "#ffffff"
             font.pixelSize: 22
@@ -25,6 +26,7 @@ Rectangle {
 
         // Why the agreement shows again: the settings file was damaged.
         Label {
+            textFormat: Text.PlainText
             objectName: "settingsDamagedNotice"
             Layout.fillWidth: true
             visible: text.length > 0
@@ -62,19 +64,19 @@ Rectangle {
             checked: agreeLicense.checked && agreeCollecting.checked
             // Read once: ticking the first box re-evaluates this box's binding.
             onToggled: { const on = checked; agreeLicense.checked = on; agreeCollecting.checked = on }
-            contentItem: Text { text: agreeAll.text; color: "#ffffff"; leftPadding: agreeAll.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
+            contentItem: Text { textFormat: Text.PlainText; text: agreeAll.text; color: "#ffffff"; leftPadding: agreeAll.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
         }
         CheckBox {
             id: agreeLicense
             objectName: "agreeLicenseCheckBox"
             text: qsTranslate("CorvaneLinguist", "I agree to the end-user license agreement (required)")
-            contentItem: Text { text: agreeLicense.text; color: "#ffffff"; leftPadding: agreeLicense.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
+            contentItem: Text { textFormat: Text.PlainText; text: agreeLicense.text; color: "#ffffff"; leftPadding: agreeLicense.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
         }
         CheckBox {
             id: agreeCollecting
             objectName: "agreeCollectingCheckBox"
             text: qsTranslate("CorvaneLinguist", "Take part in the improvement programme (optional)")
-            contentItem: Text { text: agreeCollecting.text; color: "#ffffff"; leftPadding: agreeCollecting.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
+            contentItem: Text { textFormat: Text.PlainText; text: agreeCollecting.text; color: "#ffffff"; leftPadding: agreeCollecting.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
         }
 
         Button {

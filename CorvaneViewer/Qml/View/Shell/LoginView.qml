@@ -45,6 +45,7 @@ Rectangle {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             text: "Corvane Viewer"
             color: "#ffffff"
             font.pixelSize: 26
@@ -73,7 +74,7 @@ Rectangle {
                 text: qsTranslate("CorvaneLinguist", "Save ID")
                 checked: loginViewModel.savePasswordChecked
                 onToggled: loginViewModel.savePasswordChecked = checked
-                contentItem: Text { text: saveIdCheck.text; color: "#ffffff"; leftPadding: saveIdCheck.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
+                contentItem: Text { textFormat: Text.PlainText; text: saveIdCheck.text; color: "#ffffff"; leftPadding: saveIdCheck.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
             }
             CheckBox {
                 id: autoLoginCheck
@@ -81,7 +82,7 @@ Rectangle {
                 text: qsTranslate("CorvaneLinguist", "Auto login")
                 checked: loginViewModel.autologinChecked
                 onToggled: loginViewModel.autologinChecked = checked
-                contentItem: Text { text: autoLoginCheck.text; color: "#ffffff"; leftPadding: autoLoginCheck.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
+                contentItem: Text { textFormat: Text.PlainText; text: autoLoginCheck.text; color: "#ffffff"; leftPadding: autoLoginCheck.indicator.width + 6; verticalAlignment: Text.AlignVCenter }
             }
         }
         Button {
@@ -138,6 +139,7 @@ Rectangle {
                 anchors { fill: parent; margins: 16 }
                 spacing: 12
                 Text {
+                    textFormat: Text.PlainText
                     id: errorText
                     objectName: "loginErrorText"
                     Layout.fillWidth: true

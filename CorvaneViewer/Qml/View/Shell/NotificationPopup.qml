@@ -49,6 +49,7 @@ Popup {
                 width: entry.width - 12 - closeButton.width
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "notificationTitle"
                     width: column.width
                     wrapMode: Text.WordWrap
@@ -57,6 +58,7 @@ Popup {
                     text: (sourceName.length > 0 ? "[" + sourceName + "] " : "") + ShellTexts.alarmTitle(alarmType)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "notificationMessage"
                     width: column.width
                     wrapMode: Text.WordWrap
@@ -64,6 +66,7 @@ Popup {
                     text: ShellTexts.alarmMessage(alarmType)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: column.width
                     color: "#8a93a0"
                     text: occurrenceTime

@@ -56,6 +56,7 @@ Row {
     }
 
     component UsageText: Label {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         color: "#ffffff"
         font.pixelSize: 12

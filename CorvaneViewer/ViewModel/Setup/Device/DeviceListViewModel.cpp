@@ -13,6 +13,7 @@
 #include <Requests/ServiceDeviceRequests.h>
 #include <Responses/DeviceMaintenanceResponses.h>
 #include <Responses/ServiceDeviceResponses.h>
+#include <Utility/AddressInput.h>
 #include <Utility/VersionManager.h>
 
 #include <QCoreApplication>
@@ -189,25 +190,14 @@ bool DeviceListViewModel::IsIpLiteral(const QString& text)
 {
     // Dotted IPv4 with all four numbers (the resolver's short forms such as
     // "10.0.0" are not addresses an operator means), or IPv6.
-    static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
-    QHostAddress address;
-    if (text.isEmpty() || !address.setAddress(text))
-        return false;
-    return text.contains(QLatin1Char(':')) || dotted.match(text).hasMatch();
+    return AddressInput::IsIPv4(text) || AddressInput::IsIPv6(text);
 }
 
 bool DeviceListViewModel::IsAcceptableUrl(const QString& text)
 {
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text)
-        if (c.unicode() > 127)
-            return false;
-    // An account written into the address would be stored and shown in the
-    // clear: the account has its own fields.
-    const QUrl url = QUrl::fromUserInput(text);
-    return url.userInfo().isEmpty() && !text.left(text.indexOf(QLatin1Char('/'), text.indexOf(QLatin1String("//")) + 2))
-                                            .contains(QLatin1Char('@'));
+    // ASCII only, and no account written into the address: it would be
+    // stored and shown in the clear, and the account has its own fields.
+    return AddressInput::IsDeviceUrl(text);
 }
 
 void DeviceListViewModel::selectDevices(const QStringList& deviceIdList)
@@ -309,8 +299,15 @@ void DeviceListViewModel::changeConnectInfo(bool connection, int ipType, int str
     bool ssl = false;
     ConnectionOf(ipType, connectionType, ssl);
 
+    // The address and port are used as typed or not at all.
     if (ipType == 0 || ipType == 1) {
-        if (!IsIpLiteral(ip)) {
+        if (!AddressInput::IsIPv4(ip)) {
+            emit changeErrorMessage(translate(QStringLiteral("Please check IP address.")));
+            return;
+        }
+    } else if (ipType == 2 || ipType == 3) {
+        const QString bare = ip.startsWith(QLatin1Char('[')) && ip.endsWith(QLatin1Char(']')) ? ip.mid(1, ip.size() - 2) : ip;
+        if (!AddressInput::IsIPv6(bare)) {
             emit changeErrorMessage(translate(QStringLiteral("Please check IP address.")));
             return;
         }
@@ -319,6 +316,11 @@ void DeviceListViewModel::changeConnectInfo(bool connection, int ipType, int str
             emit changeErrorMessage(translate(QStringLiteral("Please check the URL.")));
             return;
         }
+    }
+    const bool hasPort = ipType >= 0 && ipType <= 5;
+    if (hasPort && m_deviceGuidList.size() == 1 && (port < 1 || port > 65535)) {
+        emit changeErrorMessage(translate(QStringLiteral("Please check port.")));
+        return;
     }
     if (!m_bridge)
         return;

@@ -272,7 +272,10 @@ void DeviceConfigViewModel::UpdateSortData(int column, Qt::SortOrder order)
         return column >= 0 && column < static_cast<int>(row.size()) ? &row[static_cast<std::size_t>(column)]
                                                                      : nullptr;
     };
-    std::sort(m_sortIndex.begin(), m_sortIndex.end(), [&](int a, int b) {
+    // Stable: rows of equal cells keep the order they were listed in, so a
+    // recorder's row stays at the head of its channels, which repeat its
+    // name and model.
+    std::stable_sort(m_sortIndex.begin(), m_sortIndex.end(), [&](int a, int b) {
         const QVariant* left = cell(a);
         const QVariant* right = cell(b);
         const bool leftUsable = left && left->isValid() && !left->isNull();

@@ -115,6 +115,9 @@ public:
     Q_INVOKABLE void setServerUpdateMode(int rowNum, bool isServerUpdateMode);
     Q_INVOKABLE void fillRecentFwVersion(int rowNum);
     Q_INVOKABLE void startConfigBackup(QString path, QString password);
+    // The names of the backup files of the ticked devices that `path`
+    // already holds (a backup would replace them).
+    Q_INVOKABLE QStringList existingBackupFiles(QString path) const;
     Q_INVOKABLE void startConfigRestore(bool excludeNetworkSettings, QString password);
     Q_INVOKABLE void startChangePasswordSetting(QString currentPassword, QString newPassword);
     Q_INVOKABLE void setSameFile(bool bSameChecked, int row, QString path);
@@ -165,6 +168,8 @@ signals:
     void paintRowCountChanged();
     // The firmware-information lookup changed the rows (tests wait for it).
     void firmwareInfoApplied();
+    // A backup was asked for into something that is not a folder.
+    void backupFolderRefused(QString path);
 
 private slots:
     void httpFinished();
@@ -173,6 +178,16 @@ private slots:
 
 private:
     using Row = std::vector<QVariant>;
+    // One ticked, registered device's backup: its data row, its record and
+    // the file it is written to.
+    struct PlannedBackup
+    {
+        int dataRow;
+        std::string deviceId;
+        bool encrypted; // the device takes a key for its backup
+        QString fileName;
+    };
+    std::vector<PlannedBackup> plannedBackups() const;
 
     int dataRowOf(int viewRow) const;
     int viewRowOf(int dataRow) const;

@@ -17,7 +17,12 @@
 #include <Update/UpdateServerRequest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
+#include <QStringList>
+
+#include <vector>
 
 namespace Corvane::Viewer {
 
@@ -74,12 +79,13 @@ bool DeviceConfigViewModel::isConfigRestoreRequirePassword()
     return false;
 }
 
-void DeviceConfigViewModel::startConfigBackup(QString path, QString password)
+std::vector<DeviceConfigViewModel::PlannedBackup> DeviceConfigViewModel::plannedBackups() const
 {
     const auto devices = DevicesOf(m_bridge);
     // Two devices of one model at one host would share a name; the later
     // ones get "_" and their port, so no backup of this run replaces another.
     QSet<QString> usedNames;
+    std::vector<PlannedBackup> planned;
     for (int x = 0; x < static_cast<int>(m_data.size()); ++x) {
         if (!m_data[static_cast<std::size_t>(x)][DeviceConfigCheck].toBool())
             continue;
@@ -92,20 +98,47 @@ void DeviceConfigViewModel::startConfigBackup(QString path, QString password)
             const int dot = name.lastIndexOf(QLatin1Char('.'));
             name.insert(dot, QLatin1Char('_') + QString::number(PortOf(device)));
         }
+        usedNames.insert(name);
+        planned.push_back({x, device.deviceID, device.capability.configBackupKeyEncrypted, name});
+    }
+    return planned;
+}
+
+QStringList DeviceConfigViewModel::existingBackupFiles(QString path) const
+{
+    QStringList existing;
+    const QDir folder(path);
+    for (const PlannedBackup& backup : plannedBackups())
+        if (UpdateServerRequest::IsPlainFileName(backup.fileName) && QFileInfo::exists(folder.filePath(backup.fileName)))
+            existing.append(backup.fileName);
+    return existing;
+}
+
+void DeviceConfigViewModel::startConfigBackup(QString path, QString password)
+{
+    // Only a folder that is there: a name typed in the dialog that is not a
+    // folder must not send the files elsewhere.
+    const QFileInfo folder(path);
+    if (!folder.isAbsolute() || !folder.isDir()) {
+        CLOG_WARN(Tag, "DeviceConfigViewModel::startConfigBackup - no such folder {}", path.toStdString());
+        emit backupFolderRefused(path);
+        return;
+    }
+    for (const PlannedBackup& backup : plannedBackups()) {
+        const int x = backup.dataRow;
         // The name comes from what the device reported: it must stay in the folder.
-        if (!UpdateServerRequest::IsPlainFileName(name)) {
+        if (!UpdateServerRequest::IsPlainFileName(backup.fileName)) {
             CLOG_WARN(Tag, "DeviceConfigViewModel::startConfigBackup - unusable file name for device {}",
-                      device.deviceID);
+                      backup.deviceId);
             setStatus(x, QString::fromStdString(ErrorCodeToString(ErrorCode::InvalidRequest)));
             continue;
         }
-        usedNames.insert(name);
         auto request = std::make_shared<Device::DeviceConfigBackupRequest>();
-        request->deviceID = device.deviceID;
-        request->filePath = (path + QLatin1Char('/') + name).toStdString();
-        if (device.capability.configBackupKeyEncrypted)
+        request->deviceID = backup.deviceId;
+        request->filePath = QDir(folder.absoluteFilePath()).filePath(backup.fileName).toStdString();
+        if (backup.encrypted)
             request->password = password.toStdString();
-        CLOG_INFO(Tag, "DeviceConfigViewModel::startConfigBackup device:{} file:{} encrypted:{}", device.deviceID,
+        CLOG_INFO(Tag, "DeviceConfigViewModel::startConfigBackup device:{} file:{} encrypted:{}", backup.deviceId,
                   request->filePath, !request->password.empty());
         if (!m_bridge)
             continue;

@@ -11,9 +11,13 @@
 #include <Smtp/MimeMessage.h>
 #include <Smtp/MimeText.h>
 #include <Smtp/SmtpClient.h>
+#include <Utility/AddressInput.h>
 
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <QSysInfo>
+#include <QThreadPool>
 
 #include <iterator>
 #include <memory>
@@ -118,55 +122,131 @@ bool EventEmailViewModel::saveEmail()
     return true;
 }
 
-int EventEmailViewModel::sendTestEmail(const QString& host, const QString& port, const QString& id, const QString& pwd,
-                                       const QString& fromMail, const QString& toMail, const QString& subject,
-                                       const QString& part, bool auth)
+QString EventEmailViewModel::caFile() const
+{
+    if (m_bridge && m_bridge->Settings())
+        return m_bridge->Settings()->extraTrustedCaFile();
+    return {};
+}
+
+EventEmailViewModel::TestOutcome EventEmailViewModel::sendMail(const TestMail& mail,
+                                                              std::chrono::milliseconds connectTimeout,
+                                                              std::chrono::milliseconds ioTimeout,
+                                                              const QString& caFile)
 {
     bool isNumber = false;
-    int portNumber = port.toInt(&isNumber, 10);
+    int portNumber = mail.port.toInt(&isNumber, 10);
     if (!isNumber)
         portNumber = 0;
-    SmtpClient client(host, portNumber, SmtpClient::SslConnection);
-    client.setUser(id);
-    client.setPassword(pwd);
-    client.setTimeouts(m_connectTimeout, m_ioTimeout);
-    if (m_bridge && m_bridge->Settings() && !m_bridge->Settings()->extraTrustedCaFile().isEmpty())
-        client.setCaCertificatesFile(m_bridge->Settings()->extraTrustedCaFile());
+    SmtpClient client(mail.host, portNumber, SmtpClient::SslConnection);
+    client.setUser(mail.id);
+    client.setPassword(mail.pwd);
+    client.setTimeouts(connectTimeout, ioTimeout);
+    if (!caFile.isEmpty())
+        client.setCaCertificatesFile(caFile);
 
     MimeMessage message(true);
     MimeText text;
     const QString displayName =
         QStringLiteral("Corvane Viewer[") + QSysInfo::machineHostName() + QLatin1Char('/') + UserName() + QLatin1Char(']');
-    message.setSender(EmailAddress(fromMail, displayName));
-    message.addRecipient(EmailAddress(toMail, toMail), MimeMessage::To);
-    message.setSubject(subject);
-    text.setText(part);
+    message.setSender(EmailAddress(mail.fromMail, displayName));
+    message.addRecipient(EmailAddress(mail.toMail, mail.toMail), MimeMessage::To);
+    message.setSubject(mail.subject);
+    text.setText(mail.part);
     message.addPart(text);
 
+    // The page says why a test failed, in the operator's words.
+    const auto failed = [&](TestResult result) {
+        return TestOutcome{result, QString::fromLatin1(SmtpClient::failureText(client.failure()))};
+    };
     if (!client.connectToHost()) {
-        CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail connect to {}:{} failed: {}", host.toStdString(),
+        CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail connect to {}:{} failed: {}", mail.host.toStdString(),
                   portNumber, client.lastError().toStdString());
-        return TestConnectFailed;
+        return failed(TestConnectFailed);
     }
-    if (auth && !client.login()) {
-        CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail login as {} failed: {}", id.toStdString(),
+    if (mail.auth && !client.login()) {
+        CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail login as {} failed: {}", mail.id.toStdString(),
                   client.lastError().toStdString());
-        return TestLoginFailed;
+        return failed(TestLoginFailed);
     }
     if (!client.sendMail(message)) {
         CLOG_WARN(LogTag::None, "EventEmailViewModel::sendTestEmail send failed: {}", client.lastError().toStdString());
-        return TestSendFailed;
+        return failed(TestSendFailed);
     }
     client.quit();
-    setServerAddress(host);
-    setPort(port);
-    setId(id);
-    setPassword(pwd);
-    setSender(fromMail);
-    setReceiver(toMail);
-    setAuthentication(auth);
-    CLOG_INFO(LogTag::None, "EventEmailViewModel::sendTestEmail sent through {}:{}", host.toStdString(), portNumber);
-    return TestSent;
+    CLOG_INFO(LogTag::None, "EventEmailViewModel::sendTestEmail sent through {}:{}", mail.host.toStdString(), portNumber);
+    return {TestSent, QString()};
+}
+
+void EventEmailViewModel::setTestFailureReason(const QString& reason)
+{
+    if (m_testFailureReason == reason)
+        return;
+    m_testFailureReason = reason;
+    emit testFailureReasonChanged();
+}
+
+void EventEmailViewModel::takeOutcome(const TestMail& mail, const TestOutcome& outcome)
+{
+    setTestFailureReason(outcome.failureReason);
+    if (outcome.result != TestSent)
+        return;
+    setServerAddress(mail.host);
+    setPort(mail.port);
+    setId(mail.id);
+    setPassword(mail.pwd);
+    setSender(mail.fromMail);
+    setReceiver(mail.toMail);
+    setAuthentication(mail.auth);
+}
+
+int EventEmailViewModel::sendTestEmail(const QString& host, const QString& port, const QString& id, const QString& pwd,
+                                       const QString& fromMail, const QString& toMail, const QString& subject,
+                                       const QString& part, bool auth)
+{
+    const TestMail mail{host, port, id, pwd, fromMail, toMail, subject, part, auth};
+    const TestOutcome outcome = sendMail(mail, m_connectTimeout, m_ioTimeout, caFile());
+    takeOutcome(mail, outcome);
+    return outcome.result;
+}
+
+bool EventEmailViewModel::startTestEmail(const QString& host, const QString& port, const QString& id,
+                                         const QString& pwd, const QString& fromMail, const QString& toMail,
+                                         const QString& subject, const QString& part, bool auth)
+{
+    if (m_testing)
+        return false;
+    m_testing = true;
+    emit testingChanged();
+    const TestMail mail{host, port, id, pwd, fromMail, toMail, subject, part, auth};
+    const QPointer<EventEmailViewModel> self(this);
+    const auto connectTimeout = m_connectTimeout;
+    const auto ioTimeout = m_ioTimeout;
+    const QString ca = caFile();
+    QThreadPool::globalInstance()->start([self, mail, connectTimeout, ioTimeout, ca] {
+        const TestOutcome outcome = sendMail(mail, connectTimeout, ioTimeout, ca);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, mail, outcome] {
+                if (!self)
+                    return;
+                self->takeOutcome(mail, outcome);
+                self->m_testing = false;
+                emit self->testingChanged();
+                emit self->testEmailFinished(outcome.result);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+QString EventEmailViewModel::checkTest(const QString& address, const QString& port) const
+{
+    if (!AddressInput::IsHost(address))
+        return QStringLiteral("Please check address.");
+    if (!AddressInput::IsPort(port))
+        return QStringLiteral("Please check port.");
+    return {};
 }
 
 QStringList EventEmailViewModel::deliveryIntervalTexts() const
@@ -196,11 +276,12 @@ int EventEmailViewModel::deliveryIntervalForApply(int index) const
 QString EventEmailViewModel::checkApply(const QString& address, bool auth, const QString& id, const QString& pwd,
                                         const QString& port, const QString& sender) const
 {
-    if (address.isEmpty())
+    // The address and the port are saved as typed or not at all.
+    if (!AddressInput::IsHost(address))
         return QStringLiteral("Please check address.");
     if (auth && (id.isEmpty() || pwd.isEmpty()))
         return QStringLiteral("Please check Id and Password.");
-    if (port.isEmpty())
+    if (!AddressInput::IsPort(port))
         return QStringLiteral("Please check port.");
     if (sender.isEmpty())
         return QStringLiteral("Please check the sender E-mail address.");

@@ -29,7 +29,7 @@ EventRulesViewModel::EventRulesViewModel(QCoreServiceManager* bridge, QObject* p
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &EventRulesViewModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &EventRulesViewModel::onCoreServiceEventTriggered);
 }
 
 QStringList EventRulesViewModel::triggerNames(const Core::EventRule& rule)

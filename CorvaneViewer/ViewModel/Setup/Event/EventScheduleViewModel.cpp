@@ -34,7 +34,7 @@ EventScheduleViewModel::EventScheduleViewModel(QCoreServiceManager* bridge, QObj
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &EventScheduleViewModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &EventScheduleViewModel::onCoreServiceEventTriggered);
 }
 
 QString EventScheduleViewModel::normalizedScheduleText(const QString& text)

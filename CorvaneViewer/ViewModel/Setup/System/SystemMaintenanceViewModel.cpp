@@ -128,7 +128,13 @@ void SystemMaintenanceViewModel::answerRestoreOrReset(const QString& title, int 
     // nothing at all.
     if (code == 0 && m_bridge && m_bridge->Settings())
         m_bridge->Settings()->reset();
-    emit showMessageBox(title, trText(ErrorCodeToString(code)), code == 0, QString());
+    // A refused restore says why it can be refused: the core takes a backup
+    // only whole, as this program made it, and with an administrator in it.
+    const QString text = code == static_cast<int>(ErrorCode::RestoreServiceError)
+                             ? translated("failed. The file is damaged, was not made by this program or names no "
+                                          "administrator; nothing was changed.")
+                             : trText(ErrorCodeToString(code));
+    emit showMessageBox(title, text, code == 0, QString());
 }
 
 void SystemMaintenanceViewModel::startRestore(const QString& path)

@@ -8,6 +8,7 @@
 #include <QCoreServiceManager.h>
 #include <Requests/ServiceMaintenanceRequests.h>
 #include <Settings/QLocalSettings.h>
+#include <Settings/SettingsFileGuard.h>
 #include <Update/UpdateServerRequest.h>
 #include <Utility/PathUtility.h>
 #include <Utility/VersionManager.h>
@@ -54,7 +55,12 @@ QString SystemMaintenanceViewModel::installerCommand() const
     // not know when they save.
     if (!m_bridge || !m_bridge->Settings())
         return {};
-    const QSettings file(m_bridge->Settings()->filePath(), QSettings::IniFormat);
+    const QString path = m_bridge->Settings()->filePath();
+    // Qt would deserialise a hostile stored value here too; the settings'
+    // own reads move such a file aside.
+    if (!Corvane::SettingsFileGuard({QByteArrayLiteral("QList<QStringList>")}).fileProblem(path).isEmpty())
+        return {};
+    const QSettings file(path, QSettings::IniFormat);
     return file.value(QLatin1String(kInstallerCommandKey)).toString().trimmed();
 }
 

@@ -42,7 +42,7 @@ AddUserGroupViewModel::AddUserGroupViewModel(QCoreServiceManager* bridge, QObjec
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &AddUserGroupViewModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &AddUserGroupViewModel::onCoreServiceEventTriggered);
 }
 
 void AddUserGroupViewModel::onCoreServiceEventTriggered(const QCoreServiceEventPtr& event)

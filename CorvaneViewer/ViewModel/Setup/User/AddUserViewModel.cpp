@@ -10,6 +10,7 @@
 #include <Records/User.h>
 #include <Records/UserGroup.h>
 #include <Requests/ServiceAccountRequests.h>
+#include <Utility/StoredNames.h>
 
 #include <map>
 #include <memory>
@@ -41,7 +42,7 @@ AddUserViewModel::AddUserViewModel(QCoreServiceManager* bridge, QObject* parent)
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &AddUserViewModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &AddUserViewModel::onCoreServiceEventTriggered);
 }
 
 void AddUserViewModel::onCoreServiceEventTriggered(const QCoreServiceEventPtr& event)
@@ -166,6 +167,11 @@ void AddUserViewModel::saveUser()
 {
     if (!m_bridge || !m_bridge->DB())
         return;
+    if (!IsStorableName(m_loginId) || !IsStorableName(m_name)) {
+        CLOG_INFO(LogTag::None, "AddUserViewModel::saveUser refused an ID or name the database would change");
+        emit resultMessage(UnstorableNameText());
+        return;
+    }
     if (isDuplicateLoginId(m_loginId)) {
         CLOG_INFO(LogTag::None, "AddUserViewModel::saveUser login id {} exists", m_loginId.toStdString());
         emit resultMessage(QStringLiteral("Exist user name"));

@@ -11,6 +11,7 @@
 #include <Records/UserGroup.h>
 #include <Requests/ServiceAccountRequests.h>
 #include <Responses/ServiceAccountResponses.h>
+#include <Utility/AddressInput.h>
 
 #include <QCoreApplication>
 
@@ -101,7 +102,14 @@ QString LdapUserViewModel::urlProblem(const QUrl& url)
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("ldap") && scheme != QLatin1String("ldaps"))
         return QCoreApplication::translate("CorvaneLinguist", "The server URL must begin with ldap:// or ldaps://.");
+    if (!AddressInput::IsUrl(url.toString(), {QStringLiteral("ldap"), QStringLiteral("ldaps")}))
+        return QCoreApplication::translate("CorvaneLinguist", "Please check the Server URL.");
     return {};
+}
+
+bool LdapUserViewModel::isServerUrl(const QString& text) const
+{
+    return AddressInput::IsUrl(text, {QStringLiteral("ldap"), QStringLiteral("ldaps")});
 }
 
 void LdapUserViewModel::loadLdapSetting()

@@ -70,6 +70,9 @@ public:
     Q_INVOKABLE bool isDuplicateID(int rowNum) const;
     Q_INVOKABLE bool checkDuplicateUser() const;
     Q_INVOKABLE void showLdapUsers();
+    // Whether the typed server URL is an "ldap://" or "ldaps://" URL of a
+    // valid host (and port), as typed.
+    Q_INVOKABLE bool isServerUrl(const QString& text) const;
 
 signals:
     void resultMessage(bool success, const QString& msg);

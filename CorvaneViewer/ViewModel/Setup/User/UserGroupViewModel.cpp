@@ -35,7 +35,7 @@ UserGroupViewModel::UserGroupViewModel(QCoreServiceManager* bridge, QObject* par
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &UserGroupViewModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &UserGroupViewModel::onCoreServiceEventTriggered);
 }
 
 void UserGroupViewModel::onCoreServiceEventTriggered(const QCoreServiceEventPtr& event)

@@ -33,7 +33,7 @@ UserListViewModel::UserListViewModel(QCoreServiceManager* bridge, QObject* paren
 {
     if (m_bridge)
         connect(m_bridge, &QCoreServiceManager::coreServiceEventTriggered, this,
-                &UserListViewModel::onCoreServiceEventTriggered, Qt::QueuedConnection);
+                &UserListViewModel::onCoreServiceEventTriggered);
 }
 
 void UserListViewModel::onCoreServiceEventTriggered(const QCoreServiceEventPtr& event)

@@ -7,9 +7,12 @@
 #include <TreeSignatureVerifier.h>
 
 #include <Events/CoreViewerEvents.h>
+#include <Export/FileWriteManager.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <chrono>
@@ -141,3 +144,72 @@ TEST_F(ResourceTreeLocalFilesTest, SignatureStatesComeFromTheVerifierAndItsResul
 }
 
 } // namespace
+
+// Where exports end up: in the recording folder (made by the first export
+// on a fresh installation) its files show in their place; any other folder
+// shows as a folder of its own with its files, for the session.
+TEST_F(ResourceTreeLocalFilesTest, EveryExportFolderIsListed)
+{
+    QTemporaryDir other;
+    const QDir fresh(QDir(m_folder.path()).filePath(QStringLiteral("fresh")));
+    m_bridge->Settings()->setLocalRecordingPath(fresh.path()); // not there yet
+    Pump();
+    ResourceTreeModel& model = MakeModel();
+    model.initializeTree();
+    EXPECT_EQ(Dump(model, model.localFileRoot()), "");
+
+    Corvane::Media::FileWriteManager& exports = Corvane::Media::FileWriteManager::instance();
+    ASSERT_TRUE(fresh.mkpath(QStringLiteral(".")));
+    Touch(fresh.filePath(QStringLiteral("Lobby_20240305_130205_130235.kvx")));
+    emit exports.endExport(QDir::toNativeSeparators(fresh.path()));
+    Pump();
+    EXPECT_EQ(Dump(model, model.localFileRoot()), "Lobby_20240305_130205_130235.kvx [18/1]\n");
+
+    Touch(QDir(other.path()).filePath(QStringLiteral("Yard_20240305_130205_130235.mkv")));
+    Touch(QDir(other.path()).filePath(QStringLiteral("notes.txt")));
+    const QString deep = fresh.filePath(QStringLiteral("multi/Exports_20240305_130000"));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    Touch(QDir(deep).filePath(QStringLiteral("Gate.kvx")));
+    emit exports.endExport(other.path());
+    emit exports.endExport(deep);
+    Pump();
+    const QString otherName = QFileInfo(other.path()).fileName();
+    // In the order they were found (the panel sorts them).
+    EXPECT_EQ(Dump(model, model.localFileRoot()),
+              ("Lobby_20240305_130205_130235.kvx [18/1]\nmulti [17/1]\n" + otherName
+               + " [17/1]\n  Yard_20240305_130205_130235.mkv [18/1]\n"
+                 "Exports_20240305_130000 [17/1]\n  Gate.kvx [18/1]\n")
+                  .toStdString());
+    // A new file in a listed folder shows once the watcher sees it.
+    Touch(QDir(other.path()).filePath(QStringLiteral("Yard_20240305_140000_140030.kvx")));
+    EXPECT_TRUE(BridgeTest::WaitFor([&] {
+        return model.findItem(QUrl::fromLocalFile(QDir(other.path()).filePath(QStringLiteral("Yard_20240305_140000_140030.kvx"))).toString());
+    }));
+}
+
+// The Local Files menu's "open media files": the chosen file shows under
+// the branch (once, and only a media file); one the folder holds already is
+// not listed twice.
+TEST_F(ResourceTreeLocalFilesTest, AnOpenedMediaFileIsListed)
+{
+    QTemporaryDir other;
+    const QString clip = QDir(other.path()).filePath(QStringLiteral("clip.mkv"));
+    Touch(clip);
+    Touch(QDir(other.path()).filePath(QStringLiteral("readme.txt")));
+    ResourceTreeModel& model = MakeModel();
+    model.reloadFileItems();
+    model.addLocalFile(QUrl::fromLocalFile(clip).toString());
+    model.addLocalFile(QUrl::fromLocalFile(clip).toString());
+    model.addLocalFile(QUrl::fromLocalFile(QDir(other.path()).filePath(QStringLiteral("readme.txt"))).toString());
+    model.addLocalFile(QUrl::fromLocalFile(QDir(m_folder.path()).filePath(QStringLiteral("a.mp4"))).toString());
+    EXPECT_EQ(Dump(model, model.localFileRoot()), "a.mp4 [18/1]\n"
+                                                  "empty [17/1]\n"
+                                                  "s [17/1]\n"
+                                                  "  b.kvx [18/1]\n"
+                                                  "clip.mkv [18/1]\n");
+    ASSERT_NE(model.findItem(QUrl::fromLocalFile(clip).toString()), nullptr);
+    // Gone from the disk, gone from the tree.
+    ASSERT_TRUE(QFile::remove(clip));
+    model.reloadFileItems();
+    EXPECT_EQ(model.findItem(QUrl::fromLocalFile(clip).toString()), nullptr);
+}

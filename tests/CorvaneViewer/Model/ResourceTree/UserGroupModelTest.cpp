@@ -49,4 +49,18 @@ TEST_F(UserGroupModelTest, RightsComeFromTheCacheAndAreAnnouncedOnlyOnFullInfo)
     EXPECT_EQ(spies[1]->count(), 2);
 }
 
+// The user counts as an administrator only once his own record is cached:
+// not before the first full information, and not in the moment between a
+// new login and its full information, while the previous user's record is
+// still there.
+TEST_F(UserGroupModelTest, NoAdministratorBeforeTheLoggedInUsersOwnRecord)
+{
+    UserGroupModel model(m_bridge.get());
+    EXPECT_FALSE(model.isAdmin()) << "before any full information";
+    Deliver(FullInfo(/*userType=*/0));
+    EXPECT_TRUE(model.isAdmin());
+    m_bridge->DB()->SetLoginUserID("bob");
+    EXPECT_FALSE(model.isAdmin()) << "another login, alice's record still cached";
+}
+
 } // namespace

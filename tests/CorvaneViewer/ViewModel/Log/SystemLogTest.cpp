@@ -38,6 +38,17 @@ TEST(SystemLogThreadTest, DescriptionsPerType)
          "SystemEvent.CoreService.DeviceDisconnectedWithError"},
         {"SystemEvent.CoreService.DeviceAccountDeleted", {}, {}, "The device account was deleted."},
         {"SystemEvent.Other", {{"SystemID", "1"}}, {}, ""},
+        // A rule mail that was not sent, and why.
+        {"SystemEvent.CoreService.EmailSendFailed", {},
+         {{"Cause", "ClearTextServer"}, {"Server", "10.0.0.5:25"}, {"Recipient", "guard@example.org"}},
+         "The e-mail to guard@example.org through 10.0.0.5:25 was not sent. The server answers without encryption (a "
+         "plain SMTP relay or a STARTTLS port): the server must use TLS from the start (SMTPS)."},
+        {"SystemEvent.CoreService.EmailSendFailed", {},
+         {{"Cause", "CertificateNotTrusted"}, {"Server", "mail:465"}, {"Recipient", "a@b.c"}},
+         "The e-mail to a@b.c through mail:465 was not sent. The server's certificate is not trusted: its authority "
+         "must be in the system's or in the program's trusted CA file."},
+        {"SystemEvent.CoreService.EmailSendFailed", {}, {{"Cause", "Gibberish"}, {"Server", "m:1"}, {"Recipient", "x"}},
+         "The e-mail to x through m:1 was not sent. The server could not be used."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SystemLogThread::getDescription(c.type, c.source, c.data).toStdString(), c.text) << c.type;

@@ -178,6 +178,44 @@ TEST(AutoDiscoveryCalculateIp, Table)
         EXPECT_EQ(Model::calculateIp(c.start, c.n), QString(c.result)) << c.start;
 }
 
+// The port, the subnet mask and the gateway are taken as typed or refused,
+// each with its message, before anything is sent.
+TEST_F(AutoRegistration, IpSettingRefusesAPortMaskOrGatewayThatIsNone)
+{
+    ListAndCheck({Found("00:16:6C:00:00:01", "10.0.0.1")});
+    QSignalSpy refused(m_model.get(), &Model::ipSettingErrorMsg);
+    const struct {
+        const char* port;
+        const char* mask;
+        const char* gateway;
+        bool dhcp;
+        const char* message; // empty: sent
+    } cases[] = {
+        {"70000", "255.255.255.0", "192.168.1.1", false, "Please check port."},
+        {"0", "255.255.255.0", "192.168.1.1", true, "Please check port."},
+        {"8o", "255.255.255.0", "192.168.1.1", false, "Please check port."},
+        {"80", "255.0.255.0", "192.168.1.1", false, "Please check the subnet mask."},
+        {"80", "255.255.255.256", "192.168.1.1", false, "Please check the subnet mask."},
+        {"80", "255.255.255.0", "300.1.1.1", false, "Please check the gateway."},
+        {"80", "255.255.255.0", "", false, ""},
+        {"80", "bad", "bad", true, ""}, // DHCP sends neither
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.port) + " " + c.mask + " " + c.gateway);
+        const auto before = m_fake.discoveries.size();
+        const int refusedBefore = refused.count();
+        m_model->startIpSetting(c.dhcp, "admin", "pw", c.port, "192.168.1.10", c.mask, c.gateway);
+        const bool sent = *c.message == '\0';
+        EXPECT_EQ(m_fake.discoveries.size(), before + (sent ? 1u : 0u));
+        ASSERT_EQ(refused.count(), refusedBefore + (sent ? 0 : 1));
+        if (!sent) {
+            EXPECT_EQ(refused.back()[0].toString(), QString::fromLatin1(c.message));
+        } else {
+            m_fake.discoveries.back().second(Batch({}, false));
+        }
+    }
+}
+
 // A static range whose start is not an IPv4 address, or that runs past the
 // last one, is refused before anything (the nonce refresh included) is sent.
 TEST_F(AutoRegistration, IpSettingRefusesAStartThatIsNoAddress)

@@ -6,6 +6,9 @@
 
 #include "ShellCoreRig.h"
 
+#include <Player/CorvaneMediaPlayer.h>
+#include <QCoreServiceMediaLink.h>
+
 #include <LayoutNavigationViewModel.h>
 #include <LayoutTabListModel.h>
 #include <LayoutTabModel.h>
@@ -329,3 +332,69 @@ TEST_F(TabArea, SequenceCyclesAndRestartsWhenStoredAgain)
 }
 
 } // namespace
+
+namespace {
+
+QQuickItem* FindShown(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible() && item->height() > 0)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindShown(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// "Save Layout As.." from the tab's menu: the tab then shows the copy, by
+// its name and without the "* " of unsaved edits, and the layout it showed
+// is reported so that the tree drops the edits the copy took.
+TEST_F(TabArea, SaveAsFromTheTabMenuShowsTheCopy)
+{
+    // The grid saves through the viewer's link to the core, as in the program.
+    Corvane::Media::CorvaneMediaPlayer::setCoreLink(std::make_shared<Corvane::Viewer::QCoreServiceMediaLink>(rig.bridge.get()));
+    struct Unlink {
+        ~Unlink() { Corvane::Media::CorvaneMediaPlayer::setCoreLink(nullptr); }
+    } unlink;
+    openStored("layout-1", "Lobby");
+    ASSERT_EQ(tabCount(), 1);
+    gridOf(page(0))->property("layout").value<QObject*>()->setProperty("saveStatus", false);
+    ASSERT_TRUE(WaitFor([&] { return shownText(0) == QStringLiteral("* Lobby"); })) << shownText(0).toStdString();
+    QSignalSpy closedUnsaved(area(), SIGNAL(tabsClosedWithoutSave(QVariant)));
+
+    auto click = [&](QQuickItem* item, Qt::MouseButton button) {
+        view.grabWindow();
+        QTest::mouseClick(&view, button, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    QQuickItem* tab = FindShown(view.contentItem(), QStringLiteral("layoutTab_0"));
+    ASSERT_NE(tab, nullptr);
+    click(tab, Qt::RightButton);
+    QQuickItem* saveAs = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (saveAs = FindShown(view.contentItem(), QStringLiteral("tabMenuSaveLayoutAs"))); }));
+    click(saveAs, Qt::LeftButton);
+    QQuickItem* field = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (field = FindShown(view.contentItem(), QStringLiteral("layoutNameField"))); }));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Lobby#"));
+    field->setProperty("text", QStringLiteral("Lobby copy"));
+    QQuickItem* ok = FindShown(view.contentItem(), QStringLiteral("layoutNameOk"));
+    ASSERT_NE(ok, nullptr);
+    click(ok, Qt::LeftButton);
+
+    ASSERT_TRUE(WaitFor([&] { return shownText(0) == QStringLiteral("Lobby copy"); })) << shownText(0).toStdString();
+    const QString copyId = navigation->layoutTabModel()->at(0)->uuid();
+    EXPECT_NE(copyId, QStringLiteral("layout-1"));
+    Layout copy;
+    ASSERT_TRUE(rig.bridge->DB()->FindLayout(copyId.toStdString(), copy));
+    EXPECT_EQ(copy.name, "Lobby copy");
+    EXPECT_EQ(gridOf(page(0))->property("layout").value<QObject*>()->property("layoutId").toString(), copyId);
+    ASSERT_EQ(closedUnsaved.count(), 1);
+    EXPECT_EQ(closedUnsaved.first().at(0).toStringList(), QStringList{QStringLiteral("layout-1")});
+    // The layout it was is as the core holds it.
+    Layout original;
+    ASSERT_TRUE(rig.bridge->DB()->FindLayout("layout-1", original));
+    EXPECT_EQ(original.name, "Lobby");
+}

@@ -2,6 +2,7 @@
 // the main and menu view models.
 
 #include "ShellCoreRig.h"
+#include "TestSupport.h"
 
 #include <InitialPasswordSettingViewModel.h>
 #include <MainViewModel.h>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -60,6 +62,27 @@ TEST(MainViewModel, ADamagedSettingsFileIsNamedWithTheAgreement)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(main.settingsNotice(), ShellTexts::settingsDamagedText(rig.settingsFile(), QString()));
     EXPECT_TRUE(main.settingsNotice().startsWith(QStringLiteral("The settings file ")));
+}
+
+// The agreement screen also says why it is back when the settings file was
+// empty, or held a stored polygon that crashed Qt's reader at every start
+// (the file is then kept aside under another name).
+TEST(MainViewModel, AnEmptyOrHostileSettingsFileIsNamedWithTheAgreement)
+{
+    const std::string polygon = CorvaneTest::ReadFile(CorvaneTest::DataPath("settings/polygon.ini"));
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty" : "polygon");
+        ShellCoreRig rig;
+        MainViewModel main(rig.bridge.get());
+        QDir().mkpath(QFileInfo(rig.settingsFile()).path());
+        CorvaneTest::WriteFile(rig.settingsFile().toStdString(), empty ? std::string() : polygon);
+        rig.settings().loadSetting();
+        EXPECT_EQ(Route(main), View::Agreement);
+        const QString keptAs = rig.settingsFile() + QStringLiteral(".damaged");
+        EXPECT_EQ(main.settingsNotice(), empty ? ShellTexts::settingsEmptyText(rig.settingsFile())
+                                               : ShellTexts::settingsDamagedText(rig.settingsFile(), keptAs));
+        EXPECT_EQ(QFile::exists(keptAs), !empty);
+    }
 }
 
 TEST(MainViewModel, RoutesAgreementThenFirstRunThenLogin)

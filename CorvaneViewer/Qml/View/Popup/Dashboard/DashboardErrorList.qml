@@ -28,6 +28,7 @@ Column {
     spacing: 3
 
     Text {
+        textFormat: Text.PlainText
         text: list.title + " " + list.count
         color: list.accent
         font.pixelSize: 13
@@ -39,6 +40,7 @@ Column {
             objectName: list.objectName + "_kind_" + index
             spacing: 1
             Text {
+                textFormat: Text.PlainText
                 objectName: "errorKindName"
                 text: list.nameText(model.subTitle)
                 color: "#c4c4c4"
@@ -47,6 +49,7 @@ Column {
             Repeater {
                 model: listData
                 delegate: Text {
+                    textFormat: Text.PlainText
                     objectName: "errorObject_" + index
                     leftPadding: 12
                     text: model.objectName

@@ -61,10 +61,10 @@ Rectangle {
         radius: 4
         implicitWidth: 300
         implicitHeight: 120
-        Text { x: 12; y: 8; text: parent.title; color: "#ffffff"; font.pixelSize: 14; font.bold: true }
+        Text { textFormat: Text.PlainText; x: 12; y: 8; text: parent.title; color: "#ffffff"; font.pixelSize: 14; font.bold: true }
         Column { id: body; x: 12; y: 34; spacing: 4 }
     }
-    component Figure: Text { color: "#e0e0e0"; font.pixelSize: 13 }
+    component Figure: Text { textFormat: Text.PlainText; color: "#e0e0e0"; font.pixelSize: 13 }
 
     RowLayout {
         anchors.fill: parent
@@ -76,7 +76,7 @@ Rectangle {
             Layout.fillHeight: true
             spacing: 10
 
-            Text { text: qsTranslate("CorvaneLinguist", "Dashboard"); color: "#ffffff"; font.pixelSize: 18; font.bold: true }
+            Text { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Dashboard"); color: "#ffffff"; font.pixelSize: 18; font.bold: true }
 
             SummaryCard {
                 objectName: "recorderNormalCard"
@@ -223,7 +223,7 @@ Rectangle {
                             delegate: ColumnLayout {
                                 Layout.fillWidth: true
                                 Layout.fillHeight: true
-                                Text { text: modelData[1]; color: modelData[2]; font.pixelSize: 13; font.bold: true }
+                                Text { textFormat: Text.PlainText; text: modelData[1]; color: modelData[2]; font.pixelSize: 13; font.bold: true }
                                 ListView {
                                     objectName: modelData[0]
                                     Layout.fillWidth: true
@@ -231,6 +231,7 @@ Rectangle {
                                     clip: true
                                     model: modelData[3]
                                     delegate: Text {
+                                        textFormat: Text.PlainText
                                         objectName: "cameraRow_" + index
                                         text: (model.objectType === 0 ? "\u25A3 " : "\u25C9 ") + model.objectName
                                         color: "#e0e0e0"

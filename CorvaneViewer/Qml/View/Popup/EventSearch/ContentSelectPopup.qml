@@ -23,6 +23,7 @@ Popup {
                 height: 32
                 color: entryArea.containsMouse ? "#34507a" : "transparent"
                 Text {
+                    textFormat: Text.PlainText
                     anchors.fill: parent
                     anchors.leftMargin: 12
                     verticalAlignment: Text.AlignVCenter

@@ -99,7 +99,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 8
-        Label { text: qsTranslate("CorvaneLinguist", "Device"); color: "white"; font.bold: true }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Device"); color: "white"; font.bold: true }
         Text { objectName: "eventSearchDeviceSummary"; text: pane.deviceSummary(); color: "#c8ccd2"; textFormat: Text.PlainText }
         CorvaneDeviceSelectionTree {
             id: deviceTree
@@ -112,6 +112,7 @@ Rectangle {
         Row {
             spacing: 6
             Label {
+                textFormat: Text.PlainText
                 text: qsTranslate("CorvaneLinguist", "Date & Time"); color: "white"; font.bold: true
                 MouseArea { anchors.fill: parent; onClicked: pane.openCalendar() }
             }
@@ -127,7 +128,7 @@ Rectangle {
             TextField { id: toDate; objectName: "eventSearchToDate"; width: 110; inputMask: "9999-99-99"; onEditingFinished: pane.edited(false) }
             TextField { id: toClock; objectName: "eventSearchToTime"; width: 90; inputMask: "99:99:99"; onEditingFinished: pane.edited(false) }
         }
-        Label { text: qsTranslate("CorvaneLinguist", "Event Type"); color: "white"; font.bold: true }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Event Type"); color: "white"; font.bold: true }
         CorvaneEventFilterTree {
             id: eventTree
             Layout.fillWidth: true

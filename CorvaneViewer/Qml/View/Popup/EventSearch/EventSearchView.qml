@@ -94,6 +94,7 @@ Window {
             onDoubleClicked: window.toggleMaximized()
         }
         Text {
+            textFormat: Text.PlainText
             id: titleText
             objectName: "eventSearchTitle"
             anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }

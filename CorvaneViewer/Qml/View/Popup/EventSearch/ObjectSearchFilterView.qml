@@ -204,7 +204,7 @@ Rectangle {
         anchors { fill: parent; leftMargin: pane.leftMargin; rightMargin: 12; topMargin: 12; bottomMargin: 12 }
         spacing: 8
 
-        Label { text: pane.tr("Device"); color: "white"; font.bold: true }
+        Label { textFormat: Text.PlainText; text: pane.tr("Device"); color: "white"; font.bold: true }
         Rectangle {
             objectName: "objectSearchDeviceButton"
             Layout.fillWidth: true
@@ -226,6 +226,7 @@ Rectangle {
         RowLayout {
             spacing: 6
             Label {
+                textFormat: Text.PlainText
                 text: pane.tr("Date & Time"); color: "white"; font.bold: true
                 MouseArea { anchors.fill: parent; onClicked: pane.openCalendar() }
             }
@@ -238,7 +239,7 @@ Rectangle {
             columns: 3
             columnSpacing: 4
             rowSpacing: 4
-            Label { text: pane.tr("From"); color: "#c8ccd2"; Layout.preferredWidth: 34 }
+            Label { textFormat: Text.PlainText; text: pane.tr("From"); color: "#c8ccd2"; Layout.preferredWidth: 34 }
             TextField {
                 id: fromDate; objectName: "objectSearchFromDate"; Layout.preferredWidth: 96; inputMask: "9999-99-99"
                 onActiveFocusChanged: if (!activeFocus) pane.edited(true)
@@ -247,7 +248,7 @@ Rectangle {
                 id: fromClock; objectName: "objectSearchFromTime"; Layout.preferredWidth: 78; inputMask: "99:99:99"
                 onActiveFocusChanged: if (!activeFocus) pane.edited(true)
             }
-            Label { text: pane.tr("To"); color: "#c8ccd2" }
+            Label { textFormat: Text.PlainText; text: pane.tr("To"); color: "#c8ccd2" }
             TextField {
                 id: toDate; objectName: "objectSearchToDate"; Layout.preferredWidth: 96; inputMask: "9999-99-99"
                 onActiveFocusChanged: if (!activeFocus) pane.edited(false)
@@ -260,8 +261,9 @@ Rectangle {
 
         RowLayout {
             spacing: 6
-            Label { text: pane.tr("Object Type"); color: "white"; font.bold: true }
+            Label { textFormat: Text.PlainText; text: pane.tr("Object Type"); color: "white"; font.bold: true }
             Text {
+                textFormat: Text.PlainText
                 objectName: "objectSearchTypeInfo"
                 text: "\u24D8"
                 color: "#c8ccd2"
@@ -385,6 +387,7 @@ Rectangle {
                         spacing: 4
                         Text { height: pane.optionTitleHeight; text: pane.tr("License plate "); textFormat: Text.PlainText; color: "#c8ccd2"; font.pixelSize: 11 }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "objectSearchPlateInfo"
                             text: "\u24D8"
                             color: "#c8ccd2"

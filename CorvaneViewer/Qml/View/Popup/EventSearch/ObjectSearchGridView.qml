@@ -118,6 +118,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: column === 0 ? "gridBookmarkButton_" + row : ""
                 visible: column === 0 && view.supportBookmark
                 width: 21
@@ -169,6 +170,7 @@ Rectangle {
             function onContentYChanged() { if (pictureTooltip.visible) pictureTooltip.close() }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "gridPicturePin"
             anchors { top: parent.top; right: parent.right; topMargin: 4; rightMargin: 8 }
             width: 20
@@ -214,6 +216,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "gridAnchoredPin"
             anchors { top: parent.top; right: parent.right; topMargin: 4; rightMargin: 8 }
             width: 20
@@ -253,6 +256,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "gridResultCount"
         anchors { top: table.bottom; topMargin: 10; left: parent.left; leftMargin: 4 }
         text: (view.gridListViewModel ? Number(view.gridListViewModel.totalCount).toLocaleString(Qt.locale("en_US"), "f", 0) : "0")

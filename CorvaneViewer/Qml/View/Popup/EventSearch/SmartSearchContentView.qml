@@ -116,7 +116,7 @@ Item {
         anchors { top: parent.top; bottom: parent.bottom; left: filter.right }
         width: 30
         color: "#2b2f36"
-        Text { anchors.centerIn: parent; text: page.filterOpen ? "\u2039" : "\u203A"; color: "white" }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: page.filterOpen ? "\u2039" : "\u203A"; color: "white" }
         MouseArea { anchors.fill: parent; onClicked: page.filterOpen = !page.filterOpen }
     }
     SmartSearchPlaybackView {
@@ -180,6 +180,7 @@ Item {
         height: 200
         modal: true
         Text {
+            textFormat: Text.PlainText
             id: messageText
             objectName: "smartSearchMessageText"
             anchors.fill: parent

@@ -29,7 +29,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 8
-        Label { text: qsTranslate("CorvaneLinguist", "Device"); color: "white"; font.bold: true }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Device"); color: "white"; font.bold: true }
         CorvaneDeviceSelectionTree {
             id: deviceTree
             objectName: "smartSearchDeviceTree"

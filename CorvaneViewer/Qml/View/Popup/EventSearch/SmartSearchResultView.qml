@@ -86,6 +86,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         id: footer
         objectName: "smartSearchResultCount"
         anchors { left: parent.left; bottom: parent.bottom; margins: 8 }

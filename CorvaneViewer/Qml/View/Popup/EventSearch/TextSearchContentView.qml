@@ -60,7 +60,7 @@ Item {
         anchors { top: parent.top; bottom: parent.bottom; left: filter.right }
         width: 30
         color: "#2b2f36"
-        Text { anchors.centerIn: parent; text: page.filterOpen ? "\u2039" : "\u203A"; color: "white" }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: page.filterOpen ? "\u2039" : "\u203A"; color: "white" }
         MouseArea { anchors.fill: parent; onClicked: page.filterOpen = !page.filterOpen }
     }
     Item {

@@ -98,7 +98,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 8
-        Label { text: qsTranslate("CorvaneLinguist", "Device"); color: "white"; font.bold: true }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Device"); color: "white"; font.bold: true }
         Button {
             objectName: "textSearchDeviceButton"
             Layout.fillWidth: true
@@ -108,24 +108,25 @@ Rectangle {
         Row {
             spacing: 6
             Label {
+                textFormat: Text.PlainText
                 text: qsTranslate("CorvaneLinguist", "Date & Time"); color: "white"; font.bold: true
                 MouseArea { anchors.fill: parent; onClicked: pane.openCalendar() }
             }
             CorvaneCalendarButton { objectName: "textSearchCalendarButton"; onClicked: pane.openCalendar() }
         }
-        Label { text: qsTranslate("CorvaneLinguist", "From"); color: "#c8ccd2" }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "From"); color: "#c8ccd2" }
         Row {
             spacing: 4
             TextField { id: fromDate; objectName: "textSearchFromDate"; width: 110; inputMask: "9999-99-99"; onEditingFinished: pane.edited(true) }
             TextField { id: fromClock; objectName: "textSearchFromTime"; width: 90; inputMask: "99:99:99"; onEditingFinished: pane.edited(true) }
         }
-        Label { text: qsTranslate("CorvaneLinguist", "To"); color: "#c8ccd2" }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "To"); color: "#c8ccd2" }
         Row {
             spacing: 4
             TextField { id: toDate; objectName: "textSearchToDate"; width: 110; inputMask: "9999-99-99"; onEditingFinished: pane.edited(false) }
             TextField { id: toClock; objectName: "textSearchToTime"; width: 90; inputMask: "99:99:99"; onEditingFinished: pane.edited(false) }
         }
-        Label { text: qsTranslate("CorvaneLinguist", "Keyword"); color: "white"; font.bold: true }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Keyword"); color: "white"; font.bold: true }
         TextField {
             id: keywordBox
             objectName: "textSearchKeyword"
@@ -138,13 +139,13 @@ Rectangle {
             objectName: "textSearchCaseSensitive"
             text: qsTranslate("CorvaneLinguist", "Match with case sensitivity")
             Layout.fillWidth: true
-            contentItem: Text { leftPadding: caseBox.indicator.width + 6; text: caseBox.text; color: "white"; wrapMode: Text.WordWrap; verticalAlignment: Text.AlignVCenter }
+            contentItem: Text { textFormat: Text.PlainText; leftPadding: caseBox.indicator.width + 6; text: caseBox.text; color: "white"; wrapMode: Text.WordWrap; verticalAlignment: Text.AlignVCenter }
         }
         CheckBox {
             id: wholeWordBox
             objectName: "textSearchWholeWord"
             text: qsTranslate("CorvaneLinguist", "Match whole words")
-            contentItem: Text { leftPadding: wholeWordBox.indicator.width + 6; text: wholeWordBox.text; color: "white"; verticalAlignment: Text.AlignVCenter }
+            contentItem: Text { textFormat: Text.PlainText; leftPadding: wholeWordBox.indicator.width + 6; text: wholeWordBox.text; color: "white"; verticalAlignment: Text.AlignVCenter }
         }
         Item { Layout.fillHeight: true }
         Row {

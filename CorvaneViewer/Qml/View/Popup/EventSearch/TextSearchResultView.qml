@@ -88,6 +88,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "textSearchResultCount"
         anchors { left: parent.left; top: table.bottom; topMargin: 10 }
         text: (view.tableModel ? Number(view.tableModel.totalCount).toLocaleString(Qt.locale("en_US"), "f", 0) : "0")

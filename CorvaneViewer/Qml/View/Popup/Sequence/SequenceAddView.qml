@@ -21,7 +21,18 @@ Window {
     property string sequenceId: ""
     readonly property var intervals: [5, 10, 15, 20, 30, 40, 50, 60]
 
+    // Centred over the window the operator works in, not at the screen's
+    // corner.
+    function placeOverActiveWindow() {
+        if (typeof popupService === "undefined" || !popupService)
+            return
+        var at = popupService.centredOverActiveWindow(width, height)
+        x = at.x
+        y = at.y
+    }
+
     function openNew() {
+        placeOverActiveWindow()
         editing = false
         sequenceId = ""
         sequenceAddViewModel.sequenceName = ""
@@ -32,6 +43,7 @@ Window {
     }
 
     function openEdit(name, id) {
+        placeOverActiveWindow()
         editing = true
         sequenceId = id
         sequenceAddViewModel.sequenceName = name
@@ -67,6 +79,7 @@ Window {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 30
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: view.title
                     color: "white"
@@ -91,7 +104,7 @@ Window {
 
             RowLayout {
                 Layout.fillWidth: true
-                Label { text: qsTr("Name"); color: "white"; Layout.preferredWidth: 80 }
+                Label { textFormat: Text.PlainText; text: qsTr("Name"); color: "white"; Layout.preferredWidth: 80 }
                 CorvaneTextField {
                     id: nameField
                     objectName: "sequenceNameField"
@@ -104,8 +117,8 @@ Window {
             RowLayout {
                 Layout.fillWidth: true
                 Item { Layout.preferredWidth: 40 }
-                Label { text: qsTr("Select layout"); color: "white"; Layout.preferredWidth: 200 }
-                Label { text: qsTr("Interval"); color: "white" }
+                Label { textFormat: Text.PlainText; text: qsTr("Select layout"); color: "white"; Layout.preferredWidth: 200 }
+                Label { textFormat: Text.PlainText; text: qsTr("Interval"); color: "white" }
             }
 
             ListView {
@@ -153,6 +166,7 @@ Window {
                         onActivated: stepRow.rowModel.interval = view.intervals[index]
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: !buttonDisplay
                         color: "white"
                         text: qsTr("Seconds") + " (5~60)"

@@ -62,21 +62,21 @@ Window {
             columns: 2
             rowSpacing: 12
 
-            Label { text: qsTr("Name"); color: "white" }
+            Label { textFormat: Text.PlainText; text: qsTr("Name"); color: "white" }
             CorvaneTextField {
                 id: nameField
                 objectName: "webpageNameField"
                 Layout.fillWidth: true
                 placeholderText: qsTr("Enter the name.")
             }
-            Label { text: qsTr("URL"); color: "white" }
+            Label { textFormat: Text.PlainText; text: qsTr("URL"); color: "white" }
             CorvaneTextField {
                 id: urlField
                 objectName: "webpageUrlField"
                 Layout.fillWidth: true
                 placeholderText: "http://"
             }
-            Label { text: qsTr("Digest Authorization"); color: "white" }
+            Label { textFormat: Text.PlainText; text: qsTr("Digest Authorization"); color: "white" }
             CheckBox {
                 id: authBox
                 objectName: "webpageAuthBox"
@@ -89,14 +89,14 @@ Window {
                     }
                 }
             }
-            Label { text: qsTr("ID"); color: "white" }
+            Label { textFormat: Text.PlainText; text: qsTr("ID"); color: "white" }
             CorvaneTextField {
                 id: idField
                 objectName: "webpageIdField"
                 Layout.fillWidth: true
                 enabled: authBox.checked
             }
-            Label { text: qsTr("Password"); color: "white" }
+            Label { textFormat: Text.PlainText; text: qsTr("Password"); color: "white" }
             TextField {
                 id: passwordField
                 objectName: "webpagePasswordField"

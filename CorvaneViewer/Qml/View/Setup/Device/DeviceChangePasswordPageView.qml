@@ -59,11 +59,11 @@ Item {
         }
         GridLayout {
             columns: 2
-            Label { text: qsTranslate("CorvaneLinguist", "Current password"); color: "white" }
+            Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Current password"); color: "white" }
             CorvaneTextField { id: current; objectName: "currentPassword"; echoMode: TextInput.Password }
-            Label { text: qsTranslate("CorvaneLinguist", "Password"); color: "white" }
+            Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Password"); color: "white" }
             CorvaneTextField { id: password; objectName: "newPassword"; echoMode: TextInput.Password }
-            Label { text: qsTranslate("CorvaneLinguist", "Confirm password"); color: "white" }
+            Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Confirm password"); color: "white" }
             CorvaneTextField { id: confirm; objectName: "confirmPassword"; echoMode: TextInput.Password }
         }
         Button {

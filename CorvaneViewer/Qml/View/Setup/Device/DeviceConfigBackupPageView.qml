@@ -1,12 +1,14 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Dialogs 1.3 as Dialogs
 import Qt.labs.platform 1.1 as Platform
 import CorvaneStyle 1.0
 import Corvane.Setup 1.0
 
-// The backup tab: tick devices, choose a folder, give a key when a ticked
-// device can encrypt its backup.
+// The backup tab: tick devices, choose a folder, say whether files of an
+// earlier backup there may be replaced, give a key when a ticked device can
+// encrypt its backup.
 Item {
     id: tab
     property var configModel
@@ -20,13 +22,31 @@ Item {
             return filePathConveter.getPathByUrl(url)
         return decodeURIComponent(url.toString().replace(/^file:\/\//, ""))
     }
-    // After a folder is chosen (the dialog, or a test).
+    // After a folder is chosen (the dialog, or a test): files of an earlier
+    // backup there are replaced only when the user says so.
     function folderChosen(path) {
         folder = path
+        const existing = configModel.existingBackupFiles(folder)
+        if (existing.length > 0) {
+            overwriteAsk.msg = qsTranslate("CorvaneLinguist", "The backup file already exists. Do you want to overwrite it?")
+                    + "\n" + existing.join("\n")
+            overwriteAsk.open()
+        } else {
+            startBackup()
+        }
+    }
+    function startBackup() {
         if (configModel.isConfigBackupRequirePassword())
             passwordDialog.open()
         else
             configModel.startConfigBackup(folder, "")
+    }
+
+    Connections {
+        target: tab.configModel
+        function onBackupFolderRefused(path) {
+            tab.messageDialog.show(qsTranslate("CorvaneLinguist", "The folder could not be found.") + "\n" + path)
+        }
     }
 
     ColumnLayout {
@@ -57,10 +77,21 @@ Item {
         }
     }
 
-    Platform.FolderDialog {
+    // The chosen folder is the dialog's selection (fileUrl); where it was
+    // looking when it closed can be another.
+    Dialogs.FileDialog {
         id: folderDialog
+        selectFolder: true
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-        onAccepted: tab.folderChosen(tab.localPath(folder))
+        onAccepted: tab.folderChosen(tab.localPath(fileUrl))
+    }
+
+    CorvaneSetupAskDialog {
+        id: overwriteAsk
+        objectName: "backupOverwriteAsk"
+        anchors.centerIn: parent
+        offerDontAskAgain: false
+        onAccepted: tab.startBackup()
     }
 
     DeviceConfigPasswordRequired {

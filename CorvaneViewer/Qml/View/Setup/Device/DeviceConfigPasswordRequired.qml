@@ -34,7 +34,19 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 10
-        CorvaneTextField { id: first; objectName: "configPassword"; echoMode: TextInput.Password; Layout.fillWidth: true }
+        // Each field says what it takes.
+        Label { objectName: "configPasswordCaption"; text: qsTranslate("CorvaneLinguist", "Password") }
+        CorvaneTextField {
+            id: first
+            objectName: "configPassword"
+            echoMode: TextInput.Password
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "configPasswordConfirmCaption"
+            visible: dialog.confirm
+            text: qsTranslate("CorvaneLinguist", "Confirm password")
+        }
         CorvaneTextField {
             id: second
             objectName: "configPasswordConfirm"
@@ -43,12 +55,13 @@ Popup {
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             visible: dialog.confirm
             text: qsTranslate("CorvaneLinguist", "Only devices that support encryption are supported.")
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Label { id: error; objectName: "configPasswordError"; color: "#e53935" }
+        Label { textFormat: Text.PlainText; id: error; objectName: "configPasswordError"; color: "#e53935" }
         RowLayout {
             Layout.alignment: Qt.AlignRight
             Button { objectName: "configPasswordOk"; text: qsTranslate("CorvaneLinguist", "OK"); onClicked: dialog.accept() }

@@ -71,21 +71,24 @@ Item {
             Layout.fillHeight: true
             enabled: !tab.updating
             model: tab.configModel
-            // Hidden columns are zero wide.
+            // Hidden columns are zero wide. The names get the room: device
+            // and channel texts carry model and name; the columns are fitted
+            // to the page, the status taking what is left.
+            fitColumns: true
             columns: tab.firmwareView
-                     ? [{ title: "", width: 0, sortMode: 3 }, { title: "Check", width: 40, sortMode: 3 },
-                        { title: "", width: 0, sortMode: 3 }, { title: "Device", width: 190, sortMode: 0 },
+                     ? [{ title: "", width: 0, sortMode: 3 }, { title: "Check", width: 40, minWidth: 40, sortMode: 3 },
+                        { title: "", width: 0, sortMode: 3 }, { title: "Device", width: 210, sortMode: 0 },
                         { title: "", width: 0, sortMode: 3 }, { title: "", width: 0, sortMode: 3 },
-                        { title: "Channel", width: 170, sortMode: 0 }, { title: "IP", width: 120, sortMode: 0 },
+                        { title: "Channel", width: 200, sortMode: 0 }, { title: "IP", width: 100, sortMode: 0 },
                         { title: "Current version", width: 150, sortMode: 3 },
-                        { title: tab.pathTitle(), width: 190, sortMode: 0 }, { title: "", width: 0, sortMode: 3 },
-                        { title: "Status", width: 200, sortMode: 0 }]
-                     : [{ title: "", width: 0, sortMode: 3 }, { title: "Check", width: 40, sortMode: 3 },
-                        { title: "Model", width: 140, sortMode: 0 }, { title: "Device", width: 170, sortMode: 0 },
+                        { title: tab.pathTitle(), width: 170, sortMode: 0 }, { title: "", width: 0, sortMode: 3 },
+                        { title: "Status", width: 60, minWidth: 60, sortMode: 0 }]
+                     : [{ title: "", width: 0, sortMode: 3 }, { title: "Check", width: 40, minWidth: 40, sortMode: 3 },
+                        { title: "Model", width: 130, sortMode: 0 }, { title: "Device", width: 210, sortMode: 0 },
                         { title: "", width: 0, sortMode: 3 }, { title: "", width: 0, sortMode: 3 },
-                        { title: "", width: 0, sortMode: 3 }, { title: "IP", width: 120, sortMode: 0 },
-                        { title: "Current version", width: 150, sortMode: 3 }, { title: "Path", width: 220, sortMode: 0 },
-                        { title: "", width: 0, sortMode: 3 }, { title: "Status", width: 200, sortMode: 0 }]
+                        { title: "", width: 0, sortMode: 3 }, { title: "IP", width: 110, sortMode: 0 },
+                        { title: "Current version", width: 140, sortMode: 3 }, { title: "Path", width: 230, sortMode: 0 },
+                        { title: "", width: 0, sortMode: 3 }, { title: "Status", width: 110, minWidth: 60, sortMode: 0 }]
             onAllChecked: tab.configModel.setAllCheckState(checked)
             cellDelegate: DeviceMaintenanceCell {
                 configModel: tab.configModel

@@ -119,13 +119,13 @@ Rectangle {
         spacing: 6
         enabled: panel.viewModel && panel.viewModel.channelCount > 0
 
-        component Caption: Label { color: "#a9b0ba"; Layout.preferredWidth: 150 }
+        component Caption: Label { textFormat: Text.PlainText; color: "#a9b0ba"; Layout.preferredWidth: 150 }
 
         GridLayout {
             columns: 2
             Layout.fillWidth: true
             Caption { text: panel.tr("Channel Number"); visible: panel.single }
-            Label { objectName: "channelNumberText"; color: "white"; visible: panel.single
+            Label { textFormat: Text.PlainText; objectName: "channelNumberText"; color: "white"; visible: panel.single
                     text: panel.viewModel ? panel.viewModel.channelId : "" }
             Caption { text: panel.tr("Name") }
             TextField { id: nameField; objectName: "channelNameField"; Layout.fillWidth: true; enabled: panel.single }
@@ -134,11 +134,11 @@ Rectangle {
             Caption { text: panel.tr("Primary Profile") }
             ComboBox { id: highBox; objectName: "highProfileBox"; Layout.fillWidth: true }
             Item { width: 1; height: 1 }
-            Label { objectName: "highProfileDetail"; color: "#d0d4da"; text: panel.viewModel && panel.profileRevision >= 0 ? panel.detail(highBox.currentIndex) : "" }
+            Label { textFormat: Text.PlainText; objectName: "highProfileDetail"; color: "#d0d4da"; text: panel.viewModel && panel.profileRevision >= 0 ? panel.detail(highBox.currentIndex) : "" }
             Caption { text: panel.tr("Secondary Profile") }
             ComboBox { id: lowBox; objectName: "lowProfileBox"; Layout.fillWidth: true }
             Item { width: 1; height: 1 }
-            Label { objectName: "lowProfileDetail"; color: "#d0d4da"; text: panel.viewModel && panel.profileRevision >= 0 ? panel.detail(lowBox.currentIndex) : "" }
+            Label { textFormat: Text.PlainText; objectName: "lowProfileDetail"; color: "#d0d4da"; text: panel.viewModel && panel.profileRevision >= 0 ? panel.detail(lowBox.currentIndex) : "" }
             Caption { text: panel.tr("Dewarping"); visible: panel.fisheyeSupport }
             Switch { id: dewarpSwitch; objectName: "dewarpSwitch"; visible: panel.fisheyeSupport
  }
@@ -153,6 +153,7 @@ Rectangle {
                         validator: DoubleValidator { bottom: 0; top: 360 } }
             Item { width: 1; height: 1; visible: rotationLink.visible }
             Label {
+                textFormat: Text.PlainText
                 id: rotationLink
                 objectName: "fisheyeRotationLink"
                 visible: panel.fisheyeSupport && dewarpSwitch.checked && panel.single
@@ -189,7 +190,7 @@ Rectangle {
                 spacing: 12
                 Repeater {
                     model: [profileNumber, profileName, codec, resolution, framerate + " fps", bitrate + " kbps"]
-                    Label { text: modelData; color: "#d0d4da"; width: index === 0 ? 30 : (index === 1 ? 110 : 86); elide: Text.ElideRight }
+                    Label { textFormat: Text.PlainText; text: modelData; color: "#d0d4da"; width: index === 0 ? 30 : (index === 1 ? 110 : 86); elide: Text.ElideRight }
                 }
             }
         }
@@ -204,7 +205,7 @@ Rectangle {
                                                              panel.viewModel.getProfileId(lowBox.currentText),
                                                              nameField.text, parseFloat(rollField.text) || 0)
             }
-            Label { id: resultText; objectName: "channelResultText"; color: "white" }
+            Label { textFormat: Text.PlainText; id: resultText; objectName: "channelResultText"; color: "white" }
         }
         Item { Layout.fillHeight: true }
     }

@@ -26,9 +26,9 @@ Dialog {
 
     GridLayout {
         columns: 2
-        Label { text: qsTranslate("CorvaneLinguist", "ID") }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "ID") }
         TextField { id: accountField; objectName: "credentialId"; Layout.preferredWidth: 220 }
-        Label { text: qsTranslate("CorvaneLinguist", "Password") }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Password") }
         TextField { id: passwordField; objectName: "credentialPassword"; echoMode: TextInput.Password
                     Layout.preferredWidth: 220 }
         Item { width: 1; height: 1 }

@@ -44,8 +44,11 @@ Rectangle {
 
     function apply() {
         var type = ipTypeBox.currentIndex
+        // A port text that is not all digits is no port (parseInt would
+        // read "80a" as 80).
+        var port = /^[0-9]+$/.test(portField.text) ? parseInt(portField.text, 10) : -1
         viewModel.changeConnectInfo(connectionSwitch.checked, type, protocolBox.currentIndex,
-                                    parseInt(portField.text), addressField.text.trim(), nameField.text,
+                                    port, addressField.text.trim(), nameField.text,
                                     dtlsSwitch.checked)
     }
 
@@ -66,8 +69,8 @@ Rectangle {
             spacing: 6
             enabled: panel.viewModel && panel.viewModel.deviceCount > 0
 
-            component Caption: Label { color: "#a9b0ba"; Layout.preferredWidth: 150 }
-            component Value: Label { color: "white"; Layout.fillWidth: true; elide: Text.ElideRight }
+            component Caption: Label { textFormat: Text.PlainText; color: "#a9b0ba"; Layout.preferredWidth: 150 }
+            component Value: Label { textFormat: Text.PlainText; color: "white"; Layout.fillWidth: true; elide: Text.ElideRight }
 
             GridLayout {
                 columns: 2
@@ -103,17 +106,13 @@ Rectangle {
                     objectName: "addressField"
                     Layout.fillWidth: true
                     visible: panel.single
-                    validator: ipTypeBox.currentIndex <= 1
-                               ? ipv4Validator : null
-                    RegularExpressionValidator {
-                        id: ipv4Validator
-                        regularExpression: /^((25[0-5]|2[0-4]\d|1?\d?\d)\.){0,3}(25[0-5]|2[0-4]\d|1?\d?\d)?$/
-                    }
+                    // No validator: a keystroke it refused would change the
+                    // address behind the operator's back ("300.1.1.1" into
+                    // "30.1.1.1"). Apply checks the whole text.
                 }
                 Caption { text: panel.tr("Port"); visible: panel.single && ipTypeBox.currentIndex < 6 }
                 TextField { id: portField; objectName: "portField"; Layout.fillWidth: true
-                            visible: panel.single && ipTypeBox.currentIndex < 6
-                            validator: IntValidator { bottom: 0; top: 65535 } }
+                            visible: panel.single && ipTypeBox.currentIndex < 6 }
                 Caption { text: panel.tr("Streaming Protocol") }
                 ComboBox { id: protocolBox; objectName: "protocolBox"; Layout.fillWidth: true
                            model: ["TCP", "UDP", "HTTP"] }
@@ -173,7 +172,7 @@ Rectangle {
         standardButtons: Dialog.Ok | Dialog.Cancel
         Column {
             spacing: 8
-            Label { id: askText }
+            Label { textFormat: Text.PlainText; id: askText }
             CheckBox { id: dontAsk; objectName: ask.objectName + "DontAsk"; text: panel.tr("Do not ask again") }
         }
     }
@@ -196,6 +195,6 @@ Rectangle {
         modal: true
         anchors.centerIn: parent
         standardButtons: Dialog.Close
-        Label { id: errorText; objectName: "changeErrorText" }
+        Label { textFormat: Text.PlainText; id: errorText; objectName: "changeErrorText" }
     }
 }

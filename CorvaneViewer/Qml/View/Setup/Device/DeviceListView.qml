@@ -123,7 +123,7 @@ Rectangle {
                         Rectangle { objectName: "deviceState_" + model.display.uuid
                                     width: 10; height: 10; radius: 5; anchors.verticalCenter: parent.verticalCenter
                                     color: page.stateColor(model.display.itemStatus) }
-                        Text { objectName: "deviceRow_" + model.display.uuid; text: model.display.displayName
+                        Text { textFormat: Text.PlainText; objectName: "deviceRow_" + model.display.uuid; text: model.display.displayName
                                color: "white"; font.pixelSize: 14; font.bold: true }
                     }
                     MouseArea { anchors.fill: parent
@@ -144,7 +144,7 @@ Rectangle {
                                 Rectangle { objectName: "channelState_" + model.display.uuid
                                             width: 8; height: 8; radius: 4; anchors.verticalCenter: parent.verticalCenter
                                             color: page.stateColor(model.display.itemStatus) }
-                                Text { objectName: "channelRow_" + model.display.uuid; text: model.display.displayName
+                                Text { textFormat: Text.PlainText; objectName: "channelRow_" + model.display.uuid; text: model.display.displayName
                                        color: "#d0d4da"; font.pixelSize: 13 }
                             }
                             MouseArea { anchors.fill: parent
@@ -159,6 +159,9 @@ Rectangle {
     DeviceListDeviceView {
         id: devicePanel
         anchors { left: treeArea.right; right: parent.right; top: parent.top; bottom: parent.bottom; margins: 12 }
+        // Below the setup window's Home and close buttons (top right, 40 px
+        // high with 8 px around): nothing of the panel lies under them.
+        anchors.topMargin: 56
         viewModel: deviceViewModel
         visible: !page.showChannels
         onOpenWebPage: {
@@ -175,6 +178,9 @@ Rectangle {
     DeviceListChannelView {
         id: channelPanel
         anchors { left: treeArea.right; right: parent.right; top: parent.top; bottom: parent.bottom; margins: 12 }
+        // Below the setup window's Home and close buttons (top right, 40 px
+        // high with 8 px around): nothing of the panel lies under them.
+        anchors.topMargin: 56
         viewModel: channelViewModel
         visible: page.showChannels
         // The fisheye rows follow the local setting that enables fisheye support.
@@ -183,6 +189,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: resultText
         objectName: "deviceResultMessage"
         anchors { right: parent.right; bottom: parent.bottom; margins: 16 }

@@ -121,7 +121,7 @@ Window {
             anchors.verticalCenter: parent.verticalCenter
             x: 10
             spacing: 10
-            Label { objectName: "deviceWebPageMessage"; text: window.message; color: "#5c4400"
+            Label { textFormat: Text.PlainText; objectName: "deviceWebPageMessage"; text: window.message; color: "#5c4400"
                     width: window.width - (window.pendingCertificate ? 330 : 30); elide: Text.ElideRight
                     anchors.verticalCenter: parent.verticalCenter }
             Button { objectName: "acceptCertificateButton"; visible: window.pendingCertificate !== null

@@ -83,7 +83,7 @@ Window {
 
         RowLayout {
             spacing: 8
-            Label { text: qsTranslate("CorvaneLinguist", "Roll Angle"); color: "#a9b0ba" }
+            Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Roll Angle"); color: "#a9b0ba" }
             TextField {
                 id: rollField
                 objectName: "rotationRollField"

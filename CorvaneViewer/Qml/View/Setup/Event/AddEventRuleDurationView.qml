@@ -11,7 +11,7 @@ Row {
 
     function tr(text) { return qsTranslate("CorvaneLinguist", text) }
 
-    Label { text: view.tr("Duration"); color: "white"; anchors.verticalCenter: parent.verticalCenter }
+    Label { textFormat: Text.PlainText; text: view.tr("Duration"); color: "white"; anchors.verticalCenter: parent.verticalCenter }
     Slider {
         objectName: "durationSlider"
         enabled: view.available

@@ -13,6 +13,6 @@ Row {
         box.currentIndex = at >= 0 ? at : 0
     }
 
-    Label { text: qsTranslate("CorvaneLinguist", "Schedule"); color: "white"; anchors.verticalCenter: parent.verticalCenter }
+    Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "Schedule"); color: "white"; anchors.verticalCenter: parent.verticalCenter }
     ComboBox { id: box; objectName: "ruleSchedule"; width: 200 }
 }

@@ -36,6 +36,7 @@ Rectangle {
     }
 
     Label {
+        textFormat: Text.PlainText
         id: title
         x: 10; y: 8
         text: panel.tr(panel.heading)
@@ -62,7 +63,7 @@ Rectangle {
                         spacing: 6
                         Image { source: EventRule.getResourceIcon(entry.name); width: 16; height: 16
                                 anchors.verticalCenter: parent.verticalCenter }
-                        Label { text: panel.viewModel ? panel.viewModel.translate(entry.name) : entry.name
+                        Label { textFormat: Text.PlainText; text: panel.viewModel ? panel.viewModel.translate(entry.name) : entry.name
                                 color: "white"; width: entries.width - 140; elide: Text.ElideRight
                                 anchors.verticalCenter: parent.verticalCenter }
                         Button { text: entry.folded ? "\u25b8" : "\u25be"; width: 30; onClicked: entry.folded = !entry.folded }
@@ -107,13 +108,21 @@ Rectangle {
         onClicked: addMenu.open()
         Menu {
             id: addMenu
+            objectName: panel.isTrigger ? "addTriggerMenu" : "addActionMenu"
             title: panel.tr(panel.isTrigger ? "Event type" : "Event action")
             Repeater {
                 model: panel.remaining
                 MenuItem {
                     objectName: "addItem_" + modelData
                     text: panel.viewModel ? panel.viewModel.translate(modelData) : modelData
-                    onTriggered: panel.addRequested(modelData)
+                    // The list closes with the choice: adding the entry
+                    // rebuilds the list, and this item with it, before the
+                    // menu would close by itself.
+                    onTriggered: {
+                        var name = modelData
+                        addMenu.close()
+                        panel.addRequested(name)
+                    }
                 }
             }
         }

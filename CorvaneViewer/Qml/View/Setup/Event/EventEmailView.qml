@@ -30,14 +30,34 @@ Rectangle {
         intervalBox.currentIndex = email.deliveryIntervalIndex(email.deliveryInterval)
     }
 
+    // The test mail goes off the GUI thread: "testing…" until its result
+    // replaces it. An address or port that is not one is refused first.
     function sendTest() {
-        testResult.visible = false
-        var code = email.sendTestEmail(serverField.text, portField.text, idField.text, passwordField.text,
-                                       senderField.text, receiverField.text, "Test E-mail",
-                                       "This is a test E-mail from Corvane Viewer.", authBox.checked)
-        testResult.text = tr(code === -1 ? "Host connect fail" : code === -2 ? "Host login fail"
-                             : code === -3 ? "E-mail send fail" : "E-mail send success")
+        var failed = email.checkTest(serverField.text, portField.text)
+        if (failed !== "") {
+            messageDialog.show(tr(failed))
+            return
+        }
+        if (!email.startTestEmail(serverField.text, portField.text, idField.text, passwordField.text,
+                                  senderField.text, receiverField.text, "Test E-mail",
+                                  "This is a test E-mail from Corvane Viewer.", authBox.checked))
+            return
+        testResult.text = tr("testing…")
         testResult.visible = true
+    }
+
+    function showTestResult(code) {
+        testResult.text = testResultText(code)
+        testResult.visible = true
+    }
+
+    // The result of a test mail; a failure says why on a second line.
+    function testResultText(code) {
+        var text = tr(code === -1 ? "Host connect fail" : code === -2 ? "Host login fail"
+                      : code === -3 ? "E-mail send fail" : "E-mail send success")
+        if (code < 0 && email.testFailureReason !== "")
+            text += "\n" + tr(email.testFailureReason)
+        return text
     }
 
     function apply() {
@@ -59,11 +79,16 @@ Rectangle {
     }
 
     EventEmailViewModel { id: email }
+    Connections {
+        target: email
+        function onTestEmailFinished(result) { page.showTestResult(result) }
+    }
 
     Component.onCompleted: load()
     onVisibleChanged: load()
 
     Label {
+        textFormat: Text.PlainText
         id: title
         x: 16; y: 12
         text: page.tr("E-mail")
@@ -71,16 +96,16 @@ Rectangle {
     }
 
     GridLayout {
-        anchors { left: parent.left; top: title.bottom; margins: 16 }
+        anchors { left: parent.left; right: parent.right; top: title.bottom; margins: 16 }
         columns: 3
         columnSpacing: 12
         rowSpacing: 10
 
-        Label { text: page.tr("Server address"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Server address"); color: "white" }
         TextField { id: serverField; objectName: "emailServer"; Layout.preferredWidth: 300; placeholderText: "smtp.example.com" }
         Item { width: 1; height: 1 }
 
-        Label { text: page.tr("Authentication"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Authentication"); color: "white" }
         CheckBox {
             id: authBox
             objectName: "emailAuth"
@@ -93,11 +118,11 @@ Rectangle {
         }
         Item { width: 1; height: 1 }
 
-        Label { text: page.tr("ID"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("ID"); color: "white" }
         TextField { id: idField; objectName: "emailId"; Layout.preferredWidth: 300; enabled: authBox.checked }
         Item { width: 1; height: 1 }
 
-        Label { text: page.tr("Password"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Password"); color: "white" }
         TextField {
             id: passwordField
             objectName: "emailPassword"
@@ -107,24 +132,26 @@ Rectangle {
         }
         Item { width: 1; height: 1 }
 
-        Label { text: page.tr("Port"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Port"); color: "white" }
         TextField { id: portField; objectName: "emailPort"; Layout.preferredWidth: 120 }
         Item { width: 1; height: 1 }
 
-        Label { text: page.tr("Sender"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Sender"); color: "white" }
         TextField { id: senderField; objectName: "emailSender"; Layout.preferredWidth: 300; placeholderText: "sender@example.com" }
         Item { width: 1; height: 1 }
 
-        Label { text: page.tr("Sending test"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Sending test"); color: "white" }
         TextField { id: receiverField; objectName: "emailReceiver"; Layout.preferredWidth: 300; placeholderText: "receiver@example.com" }
-        Row {
+        // The result takes the rest of the row; a reason wraps within it.
+        RowLayout {
+            Layout.fillWidth: true
             spacing: 8
-            Button { objectName: "emailTest"; text: page.tr("Test"); onClicked: page.sendTest() }
-            Label { id: testResult; objectName: "emailTestResult"; visible: false; color: "white"
-                    anchors.verticalCenter: parent.verticalCenter }
+            Button { objectName: "emailTest"; text: page.tr("Test"); enabled: !email.testing; onClicked: page.sendTest() }
+            Label { textFormat: Text.PlainText; id: testResult; objectName: "emailTestResult"; visible: false; color: "white"
+                    Layout.fillWidth: true; wrapMode: Text.WordWrap }
         }
 
-        Label { text: page.tr("Delivery interval"); color: "white"; visible: !page.partnerEdition }
+        Label { textFormat: Text.PlainText; text: page.tr("Delivery interval"); color: "white"; visible: !page.partnerEdition }
         ComboBox {
             id: intervalBox
             objectName: "emailInterval"

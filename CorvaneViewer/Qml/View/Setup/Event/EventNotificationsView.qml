@@ -31,6 +31,7 @@ Rectangle {
     onVisibleChanged: if (visible) load()
 
     Label {
+        textFormat: Text.PlainText
         id: title
         x: 16; y: 12
         text: page.tr("Notifications")
@@ -65,6 +66,14 @@ Rectangle {
                         checked: notifications.isCheckedEvent(modelData)
                         text: texts.translate(modelData)
                         palette.windowText: "white"
+                        // A device's own event names are shown as they are.
+                        contentItem: Text {
+                            text: box.text
+                            textFormat: Text.PlainText
+                            color: box.palette.windowText
+                            leftPadding: box.indicator.width + box.spacing
+                            verticalAlignment: Text.AlignVCenter
+                        }
                         onCheckedChanged: {
                             notifications.setEventNotification(modelData, checked)
                             if (!checked && column.allBox)

@@ -43,6 +43,7 @@ Rectangle {
     onVisibleChanged: if (visible) rules.reset()
 
     Label {
+        textFormat: Text.PlainText
         id: title
         x: 16; y: 12
         text: page.tr("EventRules")
@@ -100,6 +101,7 @@ Rectangle {
                 onToggled: rules.editRule(row, column, checked)
             }
             Label {
+                textFormat: Text.PlainText
                 visible: column === 3
                 anchors.fill: parent
                 leftPadding: 6

@@ -102,7 +102,7 @@ Item {
         objectName: "scheduleAll"
         width: grid.captionWidth; height: grid.cellHeight
         color: "#30343b"; border.color: "#41464f"
-        Label { anchors.centerIn: parent; text: grid.tr("All"); color: "white" }
+        Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: grid.tr("All"); color: "white" }
         MouseArea { anchors.fill: parent; onClicked: grid.toggleAll() }
     }
     Repeater {
@@ -112,7 +112,7 @@ Item {
             x: grid.captionWidth + index * grid.cellWidth
             width: grid.cellWidth; height: grid.cellHeight
             color: "#30343b"; border.color: "#41464f"
-            Label { anchors.centerIn: parent; text: index; color: "white"; font.pixelSize: 11 }
+            Label { textFormat: Text.PlainText; anchors.centerIn: parent; text: index; color: "white"; font.pixelSize: 11 }
             MouseArea { anchors.fill: parent; onClicked: grid.toggleHour(index) }
         }
     }
@@ -124,7 +124,7 @@ Item {
             y: (index + 1) * grid.cellHeight
             width: grid.captionWidth; height: grid.cellHeight
             color: "#30343b"; border.color: "#41464f"
-            Label { anchors.centerIn: parent; color: "white"
+            Label { textFormat: Text.PlainText; anchors.centerIn: parent; color: "white"
                     text: Qt.locale().dayName((index + 1) % 7, Locale.ShortFormat) }
             MouseArea { anchors.fill: parent; onClicked: grid.toggleDay(index) }
         }

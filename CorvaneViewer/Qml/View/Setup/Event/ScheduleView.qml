@@ -76,6 +76,7 @@ Rectangle {
     onVisibleChanged: if (visible) showFirst()
 
     Label {
+        textFormat: Text.PlainText
         id: title
         x: 16; y: 12
         text: page.tr("Event schedule")
@@ -120,6 +121,7 @@ Rectangle {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 visible: column === 2
                 anchors.fill: parent
                 leftPadding: 6
@@ -148,9 +150,9 @@ Rectangle {
         opacity: enabled ? 1 : 0.5
         Row {
             spacing: 8
-            Label { text: page.tr("Off"); color: "white"; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: page.tr("Off"); color: "white"; anchors.verticalCenter: parent.verticalCenter }
             Switch { id: modeSwitch; objectName: "scheduleMode"; onCheckedChanged: grid.mode = checked }
-            Label { text: page.tr("On"); color: "white"; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: page.tr("On"); color: "white"; anchors.verticalCenter: parent.verticalCenter }
         }
         ScheduleTable { id: grid }
         Button {
@@ -168,7 +170,16 @@ Rectangle {
         modal: true
         title: page.tr(adding ? "Add event schedule" : "Edit event schedule")
         standardButtons: Dialog.Ok | Dialog.Cancel
-        TextField { id: nameField; objectName: "scheduleNameField"; width: 260; placeholderText: page.tr("Schedule name") }
+        // The field sizes the dialog (it never runs past the edge), takes
+        // the focus, and Enter is OK.
+        contentItem: TextField {
+            id: nameField
+            objectName: "scheduleNameField"
+            implicitWidth: 300
+            placeholderText: page.tr("Schedule name")
+            onAccepted: nameDialog.accept()
+        }
+        onOpened: nameField.forceActiveFocus()
         onAccepted: page.acceptName()
     }
 

@@ -50,12 +50,14 @@ Item {
         anchors.fill: parent
         tableModel: logModel
         filePrefix: "AuditLog_"
-        columns: [{ title: "Date & Time", width: 200, sortMode: 1 },
-                  { title: "User", width: 100, sortMode: 0, filter: 1 },
-                  { title: "Device Name", width: 150, sortMode: 0, filter: 1 },
-                  { title: "Log Type", width: 120, sortMode: 0, filter: 1 },
+        // Fitted to the page, the description wrapped: nothing of a row is cut.
+        fitColumns: true
+        columns: [{ title: "Date & Time", width: 200, minWidth: 160, sortMode: 1 },
+                  { title: "User", width: 100, minWidth: 70, sortMode: 0, filter: 1 },
+                  { title: "Device Name", width: 150, minWidth: 120, sortMode: 0, filter: 1 },
+                  { title: "Log Type", width: 120, minWidth: 130, sortMode: 0, filter: 1 },
                   { title: "Description", width: 500, sortMode: 3, filter: 2 }]
-        cellDelegate: LogCell { tableModel: logModel; leftAligned: column === 4 }
+        cellDelegate: LogCell { tableModel: logModel; leftAligned: column === 4; wrapped: column === 4 }
         Component.onCompleted: table.initializeSortState(0)
         Connections {
             target: panel.table

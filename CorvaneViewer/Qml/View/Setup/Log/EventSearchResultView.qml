@@ -112,6 +112,7 @@ Item {
             }
             // The bookmark button of the row.
             Text {
+                textFormat: Text.PlainText
                 objectName: column === 0 ? "eventBookmarkButton_" + row : ""
                 visible: column === 0 && view.bookmarkVisible
                 anchors.centerIn: parent

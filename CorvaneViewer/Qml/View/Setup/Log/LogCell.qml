@@ -8,9 +8,13 @@ Rectangle {
     property bool leftAligned: false
     // False where the cell shows a control instead of its text.
     property bool textShown: true
-    implicitHeight: 30
+    // The whole text on as many lines as it needs (the row grows), instead
+    // of one line cut at the cell's end.
+    property bool wrapped: false
+    implicitHeight: wrapped ? Math.max(30, label.implicitHeight + 10) : 30
     color: model.hoveredRole ? "#34507a" : (row % 2 ? "#24272d" : "#202328")
     Text {
+        id: label
         objectName: "logCell_" + row + "_" + column
         visible: cell.textShown
         anchors.fill: parent
@@ -20,7 +24,8 @@ Rectangle {
         textFormat: Text.PlainText
         color: "white"
         font.pixelSize: 12
-        elide: Text.ElideRight
+        elide: cell.wrapped ? Text.ElideNone : Text.ElideRight
+        wrapMode: cell.wrapped ? Text.Wrap : Text.NoWrap
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: cell.leftAligned ? Text.AlignLeft : Text.AlignHCenter
     }

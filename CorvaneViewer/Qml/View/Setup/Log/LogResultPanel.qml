@@ -13,6 +13,8 @@ Item {
     property var tableModel
     property alias table: table
     property var columns: []
+    // The columns fitted to the table's width (CorvaneTable.fitColumns).
+    property bool fitColumns: false
     property Component cellDelegate
     property bool exportVisible: true
     property string filePrefix: "EventLog_"
@@ -33,6 +35,7 @@ Item {
         anchors { top: parent.top; left: parent.left; right: parent.right; bottom: footer.top; bottomMargin: 6 }
         model: panel.tableModel
         columns: panel.columns
+        fitColumns: panel.fitColumns
         descendingFirst: true
         cellDelegate: panel.cellDelegate
     }
@@ -42,6 +45,7 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 36
         Text {
+            textFormat: Text.PlainText
             objectName: "logResultCount"
             anchors.verticalCenter: parent.verticalCenter
             text: (panel.tableModel ? Number(panel.tableModel.totalCount).toLocaleString(Qt.locale("en_US"), "f", 0) : "0")

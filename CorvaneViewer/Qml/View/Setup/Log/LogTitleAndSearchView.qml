@@ -63,6 +63,7 @@ Rectangle {
     Component.onCompleted: reset()
 
     Text {
+        textFormat: Text.PlainText
         objectName: "logTitle"
         anchors.left: parent.left
         anchors.leftMargin: 20
@@ -86,7 +87,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             onClicked: bar.openCalendar()
         }
-        Label { text: qsTranslate("CorvaneLinguist", "From"); color: "#c8ccd2"; anchors.verticalCenter: parent.verticalCenter }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "From"); color: "#c8ccd2"; anchors.verticalCenter: parent.verticalCenter }
         TextField {
             id: fromEditor
             objectName: "logFromDate"
@@ -96,7 +97,7 @@ Rectangle {
             background: Rectangle { color: "#2b2f36"; border.color: "#4a505a" }
             onEditingFinished: bar.edited(fromEditor, true)
         }
-        Label { text: qsTranslate("CorvaneLinguist", "To"); color: "#c8ccd2"; anchors.verticalCenter: parent.verticalCenter }
+        Label { textFormat: Text.PlainText; text: qsTranslate("CorvaneLinguist", "To"); color: "#c8ccd2"; anchors.verticalCenter: parent.verticalCenter }
         TextField {
             id: toEditor
             objectName: "logToDate"

@@ -46,11 +46,13 @@ Item {
         anchors.fill: parent
         tableModel: logModel
         filePrefix: "SystemLog_"
-        columns: [{ title: "Date & Time", width: 245, sortMode: 1 },
+        // Fitted to the page, the description wrapped: nothing of a row is cut.
+        fitColumns: true
+        columns: [{ title: "Date & Time", width: 245, minWidth: 160, sortMode: 1 },
                   { title: "Device Name", width: 245, sortMode: 0, filter: 1 },
                   { title: "Log Type", width: 245, sortMode: 0, filter: 1 },
                   { title: "Description", width: 247, sortMode: 3, filter: 2 }]
-        cellDelegate: LogCell { tableModel: logModel; leftAligned: column === 3 }
+        cellDelegate: LogCell { tableModel: logModel; leftAligned: column === 3; wrapped: column === 3 }
         Component.onCompleted: table.initializeSortState(0)
         Connections {
             target: panel.table

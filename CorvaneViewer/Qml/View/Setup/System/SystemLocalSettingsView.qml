@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import Qt.labs.platform 1.1 as Platform
+import QtQuick.Dialogs 1.3 as Dialogs
 import CorvaneStyle 1.0
 
 // This computer's viewer settings: language (a change restarts the
@@ -98,6 +98,7 @@ Rectangle {
     }
 
     Label {
+        textFormat: Text.PlainText
         id: title
         x: 16; y: 12
         text: page.tr("Local Settings")
@@ -111,10 +112,10 @@ Rectangle {
         rowSpacing: 10
         verticalItemAlignment: Grid.AlignVCenter
 
-        Label { text: page.tr("Language"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Language"); color: "white" }
         ComboBox { id: languageBox; objectName: "languageBox"; width: 240; model: page.shownLanguages() }
 
-        Label { text: page.tr("Live buffer"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Live buffer"); color: "white" }
         ComboBox {
             id: bufferBox
             objectName: "bufferBox"
@@ -122,14 +123,14 @@ Rectangle {
             model: page.bufferValues.map(function (v) { return v + " ms" })
         }
 
-        Label { text: page.tr("Local recording folder"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Local recording folder"); color: "white" }
         Row {
             spacing: 8
             CorvaneTextField { id: folderField; objectName: "recordingFolder"; width: 240; readOnly: true }
             Button { objectName: "recordingFolderChange"; text: page.tr("Change"); onClicked: folderDialog.open() }
         }
 
-        Label { text: page.tr("Local recording time"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Local recording time"); color: "white" }
         ComboBox {
             id: timeBox
             objectName: "recordingTimeBox"
@@ -137,7 +138,7 @@ Rectangle {
             model: page.timeValues.map(function (v) { return v + " " + page.tr("minute") })
         }
 
-        Label { text: page.tr("Local recording format"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Local recording format"); color: "white" }
         ComboBox {
             id: formatBox
             objectName: "recordingFormatBox"
@@ -145,10 +146,10 @@ Rectangle {
             model: ["Matroska (*.mkv)", "Corvane Media (*.kvx)"]
         }
 
-        Label { text: " " }
+        Label { textFormat: Text.PlainText; text: " " }
         CheckBox { id: autoStart; objectName: "autoStartBox"; text: page.tr("Auto run when OS start"); palette.windowText: "white" }
 
-        Label { text: " "; visible: hwDecoding.visible }
+        Label { textFormat: Text.PlainText; text: " "; visible: hwDecoding.visible }
         CheckBox {
             id: hwDecoding
             objectName: "hwDecodingBox"
@@ -159,7 +160,7 @@ Rectangle {
                      || decoderManager.supportsHardwareDecoding()
         }
 
-        Label { text: " "; visible: controller.visible }
+        Label { textFormat: Text.PlainText; text: " "; visible: controller.visible }
         CheckBox {
             id: controller
             objectName: "controllerBox"
@@ -168,7 +169,7 @@ Rectangle {
             visible: Qt.platform.os !== "osx"
         }
 
-        Label { text: " " }
+        Label { textFormat: Text.PlainText; text: " " }
         Button { objectName: "localSettingsOk"; text: page.tr("OK"); onClicked: page.apply() }
     }
 
@@ -178,10 +179,13 @@ Rectangle {
         anchors { right: parent.right; top: parent.top; margins: 16 }
     }
 
-    Platform.FolderDialog {
+    // The chosen folder is the dialog's selection (fileUrl); where it was
+    // looking when it closed can be another.
+    Dialogs.FileDialog {
         id: folderDialog
+        selectFolder: true
         folder: "file://" + folderField.text
-        onAccepted: folderField.text = page.localPath(folder)
+        onAccepted: folderField.text = page.localPath(fileUrl)
     }
 
     CorvaneSetupAskDialog {

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Dialogs 1.3 as Dialogs
 import Qt.labs.platform 1.1 as Platform
 import CorvaneStyle 1.0
 
@@ -39,6 +40,7 @@ Rectangle {
     }
 
     Label {
+        textFormat: Text.PlainText
         id: title
         x: 16; y: 12
         text: page.tr("Maintenance")
@@ -51,20 +53,22 @@ Rectangle {
         columnSpacing: 24
         rowSpacing: 14
 
-        Label { text: page.tr("Current version"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Current version"); color: "white" }
         Label {
+            textFormat: Text.PlainText
             objectName: "currentVersion"
             text: Qt.application.version + ", " + (page.model ? page.model.buildDate : "")
             color: "white"
         }
 
-        Label { text: page.tr("Latest version"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Latest version"); color: "white" }
         Column {
             spacing: 4
             Row {
                 spacing: 12
-                Label { objectName: "latestVersion"; text: page.model ? page.model.latestversion : "-"; color: "white" }
+                Label { textFormat: Text.PlainText; objectName: "latestVersion"; text: page.model ? page.model.latestversion : "-"; color: "white" }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "updateLink"
                     readonly property bool active: page.model ? page.model.needUpdate === true : false
                     text: "<u>" + page.tr("Update") + "</u>"
@@ -78,40 +82,45 @@ Rectangle {
             UpdateProgress { model: page.model }
         }
 
-        Label { text: page.tr("Log"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Log"); color: "white" }
         Label {
+            textFormat: Text.PlainText
             objectName: "logLink"
             text: "<u>" + page.tr("Open") + "</u>"
             color: "#5aa0ff"
             MouseArea { anchors.fill: parent; onClicked: page.model.openLogDir() }
         }
 
-        Label { text: page.tr("Backup"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Backup"); color: "white" }
         Label {
+            textFormat: Text.PlainText
             objectName: "backupLink"
             text: "<u>" + page.tr("Backup") + "</u>"
             color: "#5aa0ff"
             MouseArea { anchors.fill: parent; onClicked: folderDialog.open() }
         }
 
-        Label { text: page.tr("Restore"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Restore"); color: "white" }
         Label {
+            textFormat: Text.PlainText
             objectName: "restoreLink"
             text: "<u>" + page.tr("Restore") + "</u>"
             color: "#5aa0ff"
             MouseArea { anchors.fill: parent; onClicked: fileDialog.open() }
         }
 
-        Label { text: page.tr("reset"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("reset"); color: "white" }
         Label {
+            textFormat: Text.PlainText
             objectName: "resetLink"
             text: "<u>" + page.tr("reset") + "</u>"
             color: "#5aa0ff"
             MouseArea { anchors.fill: parent; onClicked: resetDialog.open() }
         }
 
-        Label { text: page.tr("Opensource license"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Opensource license"); color: "white" }
         Label {
+            textFormat: Text.PlainText
             objectName: "licenseLink"
             text: "<u>" + page.tr("View") + "</u>"
             color: "#5aa0ff"
@@ -119,10 +128,13 @@ Rectangle {
         }
     }
 
-    Platform.FolderDialog {
+    // The chosen folder is the dialog's selection (fileUrl); where it was
+    // looking when it closed can be another.
+    Dialogs.FileDialog {
         id: folderDialog
+        selectFolder: true
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-        onAccepted: page.model.startBackup(page.localPath(folder), !page.partnerEdition)
+        onAccepted: page.model.startBackup(page.localPath(fileUrl), !page.partnerEdition)
     }
     Platform.FileDialog {
         id: fileDialog

@@ -20,6 +20,7 @@ Column {
         value: progress.model ? Number(progress.model.updateprogress) : 0
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "updateRestartNote"
         visible: progress.model ? progress.model.needUpdate === true : false
         text: progress.tr("After the download is complete, Corvane Viewer restarts")

@@ -88,7 +88,7 @@ Item {
         Row {
             visible: !block.groupView
             spacing: 8
-            Label { text: block.tr("User group"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: block.tr("User group"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             ComboBox {
                 id: picker
                 objectName: "groupPicker"
@@ -108,7 +108,7 @@ Item {
         }
         Row {
             spacing: 8
-            Label { text: block.tr("Name"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: block.tr("Name"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: nameField
                 objectName: "groupNameField"
@@ -116,7 +116,7 @@ Item {
                 enabled: block.groupView || block.isNewGroup
             }
         }
-        Label { text: block.tr("Permission"); color: "white" }
+        Label { textFormat: Text.PlainText; text: block.tr("Permission"); color: "white" }
         Flow {
             width: parent.width
             spacing: 6
@@ -132,11 +132,11 @@ Item {
             spacing: 12
             enabled: !group.isAdminGroup && (block.groupView || block.isNewGroup)
             Column {
-                Label { text: block.tr("Resources"); color: "white" }
+                Label { textFormat: Text.PlainText; text: block.tr("Resources"); color: "white" }
                 EventRulePicker { id: channels; objectName: "groupChannels"; kind: "channel"; allChannels: true; width: 250; height: 220 }
             }
             Column {
-                Label { text: block.tr("Layout"); color: "white" }
+                Label { textFormat: Text.PlainText; text: block.tr("Layout"); color: "white" }
                 EventRulePicker { id: layouts; objectName: "groupLayouts"; kind: "layout"; showAll: false; width: 250; height: 220 }
             }
         }

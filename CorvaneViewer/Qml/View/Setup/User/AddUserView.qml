@@ -117,6 +117,11 @@ Window {
         property alias descriptionField: descriptionField
         property bool duplicate: false
         readonly property int passwordLimit: window.partnerEdition ? 15 : 64
+        // The captions' column: as wide as the widest caption, in whatever
+        // language, so that none runs under its field.
+        readonly property real labelWidth: Math.max(120, confirmCaption.implicitWidth, passwordCaption.implicitWidth,
+                                                    descriptionCaption.implicitWidth, emailCaption.implicitWidth,
+                                                    nameCaption.implicitWidth, idCaption.implicitWidth) + 4
 
         function load() {
             idField.text = user.loginId
@@ -130,7 +135,7 @@ Window {
 
         Row {
             spacing: 8
-            Label { text: window.tr("ID"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: idCaption; text: window.tr("ID"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: idField
                 objectName: "userIdField"
@@ -139,6 +144,7 @@ Window {
                 onTextChanged: fields.duplicate = user.isDuplicateLoginId(text)
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "userDuplicateNote"
                 visible: fields.duplicate
                 text: window.tr("Duplicate ID is not allowed.")
@@ -149,7 +155,7 @@ Window {
         Row {
             visible: !user.isLdapUser
             spacing: 8
-            Label { text: window.tr("Password"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: passwordCaption; text: window.tr("Password"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: passwordField
                 objectName: "userPasswordField"
@@ -161,7 +167,8 @@ Window {
         Row {
             visible: !user.isLdapUser
             spacing: 8
-            Label { text: window.tr("Confirm password"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: confirmCaption; objectName: "userConfirmCaption"; text: window.tr("Confirm password")
+                    color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: confirmField
                 objectName: "userConfirmField"
@@ -172,23 +179,23 @@ Window {
         }
         Row {
             spacing: 8
-            Label { text: window.tr("Name"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: nameCaption; text: window.tr("Name"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { id: nameField; objectName: "userNameField"; width: 200 }
         }
         Row {
             spacing: 8
-            Label { text: window.tr("E-mail"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: emailCaption; text: window.tr("E-mail"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { id: emailField; objectName: "userEmailField"; width: 200; enabled: !user.isLdapUser }
         }
         Row {
             visible: user.isLdapUser
             spacing: 8
-            Label { text: "DN"; color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: "DN"; color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { objectName: "userDnField"; width: 260; readOnly: true; text: user.dn }
         }
         Row {
             spacing: 8
-            Label { text: window.tr("Description"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; id: descriptionCaption; text: window.tr("Description"); color: "white"; width: fields.labelWidth; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField { id: descriptionField; objectName: "userDescriptionField"; width: 260 }
         }
     }

@@ -20,6 +20,7 @@ Rectangle {
     function apply() {
         var failure = ""
         if (urlField.text === "") failure = "Please enter the Server URL."
+        else if (!ldap.isServerUrl(urlField.text)) failure = "Please check the Server URL."
         else if (dnField.text === "") failure = "Please enter the Admin DN."
         else if (passwordField.text === "") failure = "Please enter password."
         else if (baseField.text === "") failure = "Please enter the Search Base."
@@ -40,24 +41,41 @@ Rectangle {
     }
 
     function register() {
+        // The users are registered into the group the administrator picks:
+        // none is chosen for him, least of all the administrators' group.
+        if (groupBox.currentIndex < 0) {
+            messageDialog.show(tr("Please select a user group."))
+            return
+        }
         if (ldap.checkDuplicateUser())
             overwriteDialog.open()
         else
             ldap.registerLdapUser(groupBox.currentText)
     }
 
+    // The page's state on being shown: the stored settings and the groups,
+    // none of them chosen.
+    function showSettings() {
+        ldap.loadLdapSetting()
+        groupBox.model = ldap.getUserGroupList()
+        groupBox.currentIndex = -1
+        urlField.text = ldap.serverUrl.toString()
+        dnField.text = ldap.adminDN
+        baseField.text = ldap.searchBase
+        filterField.text = ldap.searchFilter
+        passwordField.text = ""
+    }
+
     LdapUserViewModel { id: ldap }
 
+    // The set-up window makes the page when it is first shown, so no change
+    // of visibility announces that first visit.
+    Component.onCompleted: showSettings()
     onVisibleChanged: {
-        ldap.loadLdapSetting()
         if (visible) {
-            groupBox.model = ldap.getUserGroupList()
-            urlField.text = ldap.serverUrl.toString()
-            dnField.text = ldap.adminDN
-            baseField.text = ldap.searchBase
-            filterField.text = ldap.searchFilter
-            passwordField.text = ""
+            showSettings()
         } else {
+            ldap.loadLdapSetting()
             right.visible = false
             table.allCheckedState = false
             ldap.clear()
@@ -91,6 +109,7 @@ Rectangle {
     }
 
     Label {
+        textFormat: Text.PlainText
         id: title
         x: 16; y: 12
         text: "LDAP"
@@ -102,15 +121,15 @@ Rectangle {
         anchors { left: parent.left; top: title.bottom; margins: 16 }
         width: 320
         spacing: 6
-        Label { text: page.tr("Server URL"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Server URL"); color: "white" }
         CorvaneTextField { id: urlField; objectName: "ldapUrl"; width: 300; placeholderText: "ldap://" }
-        Label { text: page.tr("Admin DN"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Admin DN"); color: "white" }
         CorvaneTextField { id: dnField; objectName: "ldapAdminDn"; width: 300 }
-        Label { text: page.tr("Password"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Password"); color: "white" }
         CorvaneTextField { id: passwordField; objectName: "ldapPassword"; width: 300; echoMode: TextInput.Password }
-        Label { text: page.tr("Search base"); color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Search base"); color: "white" }
         CorvaneTextField { id: baseField; objectName: "ldapSearchBase"; width: 300 }
-        Label { text: page.tr("Search filter") + " (" + page.tr("optional") + ")"; color: "white" }
+        Label { textFormat: Text.PlainText; text: page.tr("Search filter") + " (" + page.tr("optional") + ")"; color: "white" }
         CorvaneTextField { id: filterField; objectName: "ldapSearchFilter"; width: 300 }
         Row {
             spacing: 8
@@ -149,6 +168,7 @@ Rectangle {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     visible: column > 0
                     anchors.fill: parent
                     leftPadding: 6
@@ -160,6 +180,7 @@ Rectangle {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     id: infoIcon
                     objectName: column === 1 ? "ldapExists_" + row : ""
                     visible: column === 1 && ldap.isDuplicateID(row)
@@ -171,11 +192,15 @@ Rectangle {
                     MouseArea { id: infoArea; anchors.fill: parent; hoverEnabled: true }
                 }
                 MouseArea {
+                    id: cellArea
                     enabled: column > 0
                     anchors.fill: parent
                     hoverEnabled: true
-                    ToolTip.visible: column === 4 && containsMouse
-                    ToolTip.text: column === 4 && model.display !== undefined ? model.display : ""
+                    // The directory's text, shown as it is.
+                    CorvanePlainToolTip {
+                        visible: column === 4 && cellArea.containsMouse
+                        text: column === 4 && model.display !== undefined ? model.display : ""
+                    }
                     onEntered: ldap.setHoveredRow(row, true)
                     onExited: ldap.setHoveredRow(row, false)
                     onPressed: ldap.setHighlightRow(row, mouse.modifiers)
@@ -186,8 +211,13 @@ Rectangle {
             id: footer
             anchors { left: parent.left; bottom: parent.bottom }
             spacing: 8
-            Label { id: countLabel; objectName: "ldapCount"; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-            ComboBox { id: groupBox; objectName: "ldapGroup"; width: 200 }
+            Label { textFormat: Text.PlainText; id: countLabel; objectName: "ldapCount"; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+            ComboBox {
+                id: groupBox
+                objectName: "ldapGroup"
+                width: 200
+                displayText: currentIndex < 0 ? page.tr("Select a user group") : currentText
+            }
             Button {
                 objectName: "ldapRegister"
                 text: page.tr("Register")
@@ -213,9 +243,12 @@ Rectangle {
         anchors.centerIn: parent
         property alias text: resultText.text
         property bool offerOk: false
-        standardButtons: offerOk ? (Dialog.Ok | Dialog.Cancel) : Dialog.Cancel
-        Label { id: resultText; objectName: "ldapResultText"; wrapMode: Text.Wrap; width: 360 }
+        // A failure only informs: it offers Close, not a Cancel of nothing.
+        standardButtons: offerOk ? (Dialog.Ok | Dialog.Cancel) : Dialog.Close
+        Label { textFormat: Text.PlainText; id: resultText; objectName: "ldapResultText"; wrapMode: Text.Wrap; width: 360 }
         onAccepted: {
+            if (!offerOk)
+                return
             ldap.updateLdapSetting()
             right.visible = true
         }
@@ -227,7 +260,7 @@ Rectangle {
         modal: true
         anchors.centerIn: parent
         standardButtons: Dialog.Ok | Dialog.Cancel
-        Label { text: page.tr("This ID is already in use. Do you want to overwrite user information? "); wrapMode: Text.Wrap; width: 360 }
+        Label { textFormat: Text.PlainText; text: page.tr("This ID is already in use. Do you want to overwrite user information? "); wrapMode: Text.Wrap; width: 360 }
         onAccepted: ldap.registerLdapUser(groupBox.currentText)
     }
 

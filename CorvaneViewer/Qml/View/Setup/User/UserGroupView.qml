@@ -42,6 +42,7 @@ Rectangle {
     onVisibleChanged: if (visible) { table.view.contentY = table.view.originY; groups.reset() }
 
     Label {
+        textFormat: Text.PlainText
         id: title
         x: 16; y: 12
         text: page.tr("User group")
@@ -94,6 +95,7 @@ Rectangle {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 visible: column === 2 || column === 5 || column === 6
                 anchors.fill: parent
                 leftPadding: 6
@@ -119,6 +121,7 @@ Rectangle {
                             width: 16; height: 16
                         }
                         Label {
+                            textFormat: Text.PlainText
                             visible: modelData === "All permission"
                             text: page.tr("All permission")
                             color: "white"

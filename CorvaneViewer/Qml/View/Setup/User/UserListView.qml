@@ -37,6 +37,7 @@ Rectangle {
     onVisibleChanged: if (visible) users.reset()
 
     Label {
+        textFormat: Text.PlainText
         id: title
         x: 16; y: 12
         text: page.tr("User List")
@@ -88,6 +89,7 @@ Rectangle {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 visible: column === 3 && model.display === true
                 objectName: column === 3 ? "userLdap_" + row : ""
                 anchors.centerIn: parent
@@ -96,6 +98,7 @@ Rectangle {
                 color: hoveredRole ? "#9fd0ff" : "white"
             }
             Label {
+                textFormat: Text.PlainText
                 visible: column >= 4 || column === 2
                 anchors.fill: parent
                 leftPadding: 6

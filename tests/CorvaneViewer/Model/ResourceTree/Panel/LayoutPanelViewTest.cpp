@@ -2,6 +2,7 @@
 // land on, what Delete and F2 send, what "Open in new tab" opens and what
 // the menu of another user's layout offers.
 
+#include "FakeViewerActions.h"
 #include "PanelTestSupport.h"
 
 #include "../LayoutTreeTestSupport.h"
@@ -12,6 +13,8 @@
 #include <LayoutTreeModel.h>
 #include <TreeItemModel.h>
 #include <TreeProxyModel.h>
+#include <QmlCall.h>
+#include <TreeMenus.h>
 #include <ViewingGridRegistration.h>
 
 #include <QQmlContext>
@@ -111,10 +114,93 @@ protected:
         return result;
     }
 
+    // Right-clicks `row` (or the space below the rows at y) and waits for a
+    // menu of that name to open.
+    QObject* RightClick(QQuickItem* row, const QString& menuName, int belowY = 0)
+    {
+        m_view.grabWindow();
+        const QPoint at = row ? row->mapToScene(QPointF(60, 12)).toPoint() : QPoint(100, belowY);
+        QTest::mouseClick(&m_view, Qt::RightButton, Qt::NoModifier, at);
+        QObject* menu = nullptr;
+        ViewerCoreRig::WaitFor(
+            [&] {
+                menu = root()->findChild<QObject*>(menuName);
+                return menu && menu->property("opened").toBool();
+            },
+            std::chrono::seconds(5));
+        return menu && menu->property("opened").toBool() ? menu : nullptr;
+    }
+    void CloseMenu(QObject* menu)
+    {
+        QMetaObject::invokeMethod(menu, "close");
+        ViewerCoreRig::WaitFor([&] { return !menu->property("visible").toBool(); }, std::chrono::seconds(5));
+    }
+
     TreeProxyModel m_proxy;
     QQmlPropertyMap m_user;
     QQuickView m_view;
 };
+
+// The layout tree's rows of cameras, web pages and files get the resource
+// tree's per-type menus; several cameras the multi-channel menu; the space
+// below the rows the expand menu. Entries are clicked with the mouse.
+TEST_F(LayoutPanelView, ItemRowsGetTheirTypesMenus)
+{
+    m_user.insert(QStringLiteral("isAdmin"), true);
+    m_user.insert(QStringLiteral("playback"), true);
+    m_user.insert(QStringLiteral("exportVideo"), true);
+    // The window's actions, as the monitoring view hands them to the panel.
+    PanelTest::FakeViewerActions actions;
+    root()->setProperty("actions", QVariant::fromValue<QObject*>(&actions));
+    QObject* camera = RightClick(Row("d-2_1"), QStringLiteral("layoutTreeCameraMenu"));
+    ASSERT_NE(camera, nullptr);
+    const QStringList drawn = camera->property("drawn").toStringList();
+    for (const char* name : {"resourceMenuOpen", "resourceMenuCameraSettings", "resourceMenuEventLog",
+                             "resourceMenuExportVideo", "resourceMenuConnect", "resourceMenuCollapseAll"})
+        EXPECT_TRUE(drawn.contains(QString::fromLatin1(name))) << name;
+    for (const char* name : {"resourceMenuRename", "resourceMenuMoveTo", "resourceMenuSort"})
+        EXPECT_FALSE(drawn.contains(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(PanelTest::SaveShot(m_view, QStringLiteral("layout_panel_camera_menu")));
+    QSignalSpy opened(root(), SIGNAL(addNewVideoChannel(QString, QString)));
+    QQuickItem* open = FindItem(qvariant_cast<QQuickItem*>(camera->property("contentItem")), QStringLiteral("resourceMenuOpen"));
+    ASSERT_NE(open, nullptr);
+    m_view.grabWindow();
+    QTest::mouseClick(&m_view, Qt::LeftButton, Qt::NoModifier,
+                      open->mapToScene(QPointF(open->width() / 2, open->height() / 2)).toPoint());
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.first().at(0).toString(), QStringLiteral("d-2"));
+    EXPECT_EQ(opened.first().at(1).toString(), QStringLiteral("1"));
+    CloseMenu(camera);
+
+    QObject* page = RightClick(Row("w-1"), QStringLiteral("layoutTreeWebpageMenu"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->property("drawn").toStringList().contains(QStringLiteral("resourceMenuDelete")));
+    CloseMenu(page);
+
+    // Two cameras: the multi-channel menu with its camera settings.
+    QQuickItem* first = Row("d-2_1");
+    QQuickItem* second = FindItem(Row("L1"), QStringLiteral("resourceRow_d-1_1"));
+    ASSERT_NE(second, nullptr);
+    SelectRows({second, first});
+    QObject* several = RightClick(first, QStringLiteral("layoutTreeMultiChannelMenu"));
+    ASSERT_NE(several, nullptr);
+    EXPECT_TRUE(several->property("drawn").toStringList().contains(QStringLiteral("resourceMenuCameraSettings")));
+    CloseMenu(several);
+
+    // Below the last row: expand all and collapse all.
+    QObject* below = RightClick(nullptr, QStringLiteral("layoutTreeExpandMenu"), m_view.height() - 10);
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(below->property("drawn").toStringList(),
+              (QStringList{"resourceMenuExpandAll", "resourceMenuCollapseAll"}));
+    CloseMenu(below);
+}
+
+// Every function the trees' menus call is one the real layout panel has.
+TEST_F(LayoutPanelView, TheMenusFunctionsAreThePanels)
+{
+    for (const auto& [name, arguments] : Corvane::Viewer::TreeMenus::layoutViewFunctions())
+        EXPECT_TRUE(Corvane::Media::HasQmlFunction(root(), name, arguments)) << name;
+}
 
 TEST_F(LayoutPanelView, DragStartsOnlyForItemsThatCanBeOpened)
 {
@@ -247,8 +333,6 @@ TEST_F(LayoutPanelView, DeleteKeysF2AndOpenInNewTab)
 
 TEST_F(LayoutPanelView, MenuOfAnotherUsersLayoutOffersNoChanges)
 {
-    auto* menu = root()->findChild<QObject*>(QStringLiteral("layoutTreeLayoutMenu"));
-    ASSERT_NE(menu, nullptr);
     struct Case {
         std::string row;
         bool changes;
@@ -257,17 +341,25 @@ TEST_F(LayoutPanelView, MenuOfAnotherUsersLayoutOffersNoChanges)
     for (const Case& c : table) {
         QQuickItem* row = Row(c.row);
         ASSERT_NE(row, nullptr);
-        QMetaObject::invokeMethod(menu, "openFor", Q_ARG(QVariant, row->property("info")),
-                                  Q_ARG(QVariant, QVariant::fromValue<QObject*>(row)), Q_ARG(QVariant, 40),
-                                  Q_ARG(QVariant, 20));
-        ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return menu->property("opened").toBool(); }, std::chrono::seconds(5)));
-        for (const char* name : {"layoutMenuSave", "layoutMenuLock", "menuQuickDelete", "menuQuickEdit"}) {
-            QObject* entry = menu->findChild<QObject*>(QString::fromLatin1(name));
-            ASSERT_NE(entry, nullptr) << name;
-            EXPECT_EQ(entry->property("visible").toBool(), c.changes) << c.row << " " << name;
-        }
+        Select({c.row});
+        QMetaObject::invokeMethod(root(), "openMenuFor", Q_ARG(QVariant, QVariant::fromValue<QObject*>(row)));
+        QObject* menu = nullptr;
+        ASSERT_TRUE(ViewerCoreRig::WaitFor(
+            [&] {
+                menu = root()->findChild<QObject*>(QStringLiteral("layoutTreeLayoutMenu"));
+                return menu && menu->property("opened").toBool();
+            },
+            std::chrono::seconds(5)));
+        const QStringList drawn = menu->property("drawn").toStringList();
+        for (const char* name : {"layoutMenuSave", "layoutMenuLock", "menuQuickDelete", "menuQuickEdit"})
+            EXPECT_EQ(drawn.contains(QString::fromLatin1(name)), c.changes) << c.row << " " << name;
         // Open in a new tab stays for both.
-        EXPECT_TRUE(menu->findChild<QObject*>(QStringLiteral("menuQuickNewTab"))->property("visible").toBool());
+        EXPECT_TRUE(drawn.contains(QStringLiteral("menuQuickNewTab")));
+        QObject* newTab = menu->findChild<QObject*>(QStringLiteral("menuQuickNewTab"));
+        if (!newTab)
+            newTab = FindItem(qvariant_cast<QQuickItem*>(menu->property("contentItem")), QStringLiteral("menuQuickNewTab"));
+        ASSERT_NE(newTab, nullptr);
+        EXPECT_TRUE(newTab->property("visible").toBool());
         QMetaObject::invokeMethod(menu, "close");
         ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return !menu->property("visible").toBool(); }, std::chrono::seconds(5)));
     }

@@ -1,8 +1,9 @@
 // The resource panel's per-type menus over the stand-in core: each entry,
 // clicked in its opened menu, sends its request to the core, raises the
-// panel's signal or opens the window it names; entries a row does not
-// offer are not there. Every menu is drawn once into the screenshots.
+// panel's signal or calls the window's action it names; entries a row does
+// not offer are not there. Every menu is drawn once into the screenshots.
 
+#include "FakeViewerActions.h"
 #include "PanelTestSupport.h"
 
 #include "../TreeTestSupport.h"
@@ -14,6 +15,8 @@
 #include <TreeProxyModel.h>
 #include <TreeSignatureVerifier.h>
 #include <TreeSortSetting.h>
+#include <QmlCall.h>
+#include <TreeMenus.h>
 #include <ViewingGridRegistration.h>
 
 #include <QDesktopServices>
@@ -67,33 +70,6 @@ public:
     QStringList started;
 };
 
-// The window's services, handler and web-page editor in one: every call is
-// written down as "name(arguments as JSON)".
-const char* const kServices = R"qml(
-import QtQuick 2.15
-QtObject {
-    property var calls: []
-    function note(text) { calls = calls.concat([text]) }
-    function rec(name, args) {
-        note(name + "(" + Array.prototype.map.call(args, function (a) { return JSON.stringify(a) }).join(",") + ")")
-    }
-    function setupMainView_SelectAddDevice() { rec("setupMainView_SelectAddDevice", arguments) }
-    function setupMainView_GotoSetup(menu) { rec("setupMainView_GotoSetup", arguments) }
-    function setupMainView_SelectDeviceList(ids) { rec("setupMainView_SelectDeviceList", arguments) }
-    function setupMainView_SelectDeviceListChannel(ids) { rec("setupMainView_SelectDeviceListChannel", arguments) }
-    function setupMainView_SetEventLogChannelFilter(ids) { rec("setupMainView_SetEventLogChannelFilter", arguments) }
-    function setupMainView_SearchEventLog() { rec("setupMainView_SearchEventLog", arguments) }
-    function eventSearchView_SetVisible(v) { rec("eventSearchView_SetVisible", arguments) }
-    function eventSearchView_ResetFilter() { rec("eventSearchView_ResetFilter", arguments) }
-    function eventSearchView_SetChannelFilter(ids) { rec("eventSearchView_SetChannelFilter", arguments) }
-    function eventSearchView_SearchByFilter() { rec("eventSearchView_SearchByFilter", arguments) }
-    function webPageAddView_Open(title) { rec("webPageAddView_Open", arguments) }
-    function resetModel() { rec("resetModel", arguments) }
-    function setWebpage(id) { rec("setWebpage", arguments) }
-    function initializeNewWindowWithItems(list) { note("initializeNewWindowWithItems(" + list.rowCount() + ")") }
-    function initializeNewWindowWithMediaOpen(type, device, channel) { rec("initializeNewWindowWithMediaOpen", arguments) }
-})qml";
-
 const char* const kHost = R"qml(
 import QtQuick 2.15
 import QtQuick.Window 2.15
@@ -104,19 +80,23 @@ Window {
         id: panel
         objectName: "panel"
         anchors.fill: parent
-        deviceListSetupMenu: 11
-        eventLogSetupMenu: 22
+        property var calls: []
+        function note(text) { calls = calls.concat([text]) }
+        function rec(name, args) {
+            note(name + "(" + Array.prototype.map.call(args, function (a) { return JSON.stringify(a) }).join(",") + ")")
+        }
         function uuids() { return dragItemList.map(function (i) { return i.uuid }).join(",") }
-        onAddNewGroup: windowService.rec("addNewGroup", arguments)
-        onAddNewVideoChannel: windowService.rec("addNewVideoChannel", arguments)
-        onAddNewWebpage: windowService.rec("addNewWebpage", arguments)
-        onAddNewLocalFile: windowService.rec("addNewLocalFile", arguments)
-        onAddNewItems: windowService.note("addNewItems(" + uuids() + ")")
-        onOpenRenameDialog: windowService.rec("openRenameDialog", arguments)
-        onAutoRegisterRequested: windowService.note("autoRegisterRequested()")
-        onInitializeDeviceCredentialRequested: windowService.note("initializeDeviceCredentialRequested()")
-        onExportVideoRequested: windowService.note("exportVideoRequested(" + (to - from) + "," + JSON.stringify(channelList) + ")")
-        onUseAsBackground: windowService.rec("useAsBackground", arguments)
+        // What the monitoring view receives from the panel, written down.
+        onAddNewGroup: rec("addNewGroup", arguments)
+        onAddNewVideoChannel: rec("addNewVideoChannel", arguments)
+        onAddNewWebpage: rec("addNewWebpage", arguments)
+        onAddNewLocalFile: rec("addNewLocalFile", arguments)
+        onAddNewItems: note("addNewItems(" + uuids() + ")")
+        onOpenRenameDialog: rec("openRenameDialog", arguments)
+        onAutoRegisterRequested: note("autoRegisterRequested()")
+        onInitializeDeviceCredentialRequested: note("initializeDeviceCredentialRequested()")
+        onExportVideoRequested: note("exportVideoRequested(" + (to - from) + "," + JSON.stringify(channelList) + ")")
+        onUseAsBackground: rec("useAsBackground", arguments)
     }
 })qml";
 
@@ -171,21 +151,17 @@ protected:
         m_viewModel.insert(QStringLiteral("treeProxyModel"), QVariant::fromValue<QObject*>(&m_proxy));
         m_viewModel.insert(QStringLiteral("contextMenuGroupListSortModel"), QVariant::fromValue<QObject*>(m_groups.get()));
 
-        QQmlComponent services(&m_engine);
-        services.setData(kServices, QUrl());
-        m_services.reset(services.create());
-        ASSERT_TRUE(m_services) << services.errorString().toStdString();
         QQmlContext* context = m_engine.rootContext();
         context->setContextProperty(QStringLiteral("userGroupModel"), &m_rights);
         context->setContextProperty(QStringLiteral("resourceViewModel"), &m_viewModel);
-        for (const char* name : {"windowService", "windowHandler", "webpageAddViewModel"})
-            context->setContextProperty(QString::fromLatin1(name), m_services.get());
         QQmlComponent host(&m_engine);
         host.setData(kHost, QUrl());
         m_window.reset(qobject_cast<QQuickWindow*>(host.create()));
         ASSERT_TRUE(m_window) << host.errorString().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         panel()->setProperty("deviceSwitch", QVariant::fromValue<QObject*>(m_deviceSwitch.get()));
+        // The window's actions, as the monitoring view hands them to the panel.
+        panel()->setProperty("actions", QVariant::fromValue<QObject*>(&m_actions));
         QMetaObject::invokeMethod(panel(), "expandAll");
         ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return Row("d-1_2") && Row(File("a.mp4")); },
                                            std::chrono::seconds(10)));
@@ -194,7 +170,6 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        m_services.reset();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         TreeSortSetting::instance()->setSortByChannelNumber(m_sortByChannel);
         m_deviceSwitch.reset();
@@ -267,7 +242,8 @@ protected:
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
 
-    QStringList ServiceCalls() const { return m_services->property("calls").toStringList(); }
+    // What the panel raised to the monitoring view.
+    QStringList ServiceCalls() { return panel()->property("calls").toStringList(); }
 
     QTemporaryDir m_folder;
     SignatureStandIn m_verifier;
@@ -279,7 +255,7 @@ protected:
     QQmlPropertyMap m_rights;
     QQmlPropertyMap m_viewModel;
     QQmlEngine m_engine;
-    std::unique_ptr<QObject> m_services;
+    PanelTest::FakeViewerActions m_actions;
     std::unique_ptr<QQuickWindow> m_window;
 };
 
@@ -301,8 +277,8 @@ TEST_F(ResourcePanelMenus, EveryEntryDoesWhatItSays)
     const std::vector<MenuCase> cases = {
         // The resource root.
         {{nil}, "rootMenu", nullptr, "resourceMenuAddGroup", "core:SaveGroup"},
-        {{nil}, "rootMenu", nullptr, "resourceMenuAddDevice", "setupMainView_SelectAddDevice()"},
-        {{nil}, "rootMenu", nullptr, "resourceMenuAddWebpage", "resetModel();webPageAddView_Open(\"newWebpage\")"},
+        {{nil}, "rootMenu", nullptr, "resourceMenuAddDevice", "openAddDevice()"},
+        {{nil}, "rootMenu", nullptr, "resourceMenuAddWebpage", "addWebpage()"},
         {{nil}, "rootMenu", "resourceMenuSort", "resourceMenuSortByChannel", "sortByChannelNumber=true"},
         {{nil}, "rootMenu", "resourceMenuSort", "resourceMenuSortByName", "sortByChannelNumber=false"},
         {{nil}, "rootMenu", nullptr, "resourceMenuAutoRegister", "autoRegisterRequested()"},
@@ -311,7 +287,7 @@ TEST_F(ResourcePanelMenus, EveryEntryDoesWhatItSays)
         {{nil}, "rootMenu", nullptr, "resourceMenuCollapseAll", "allExpanded=false"},
         // A group.
         {{"g-1"}, "groupMenu", nullptr, "resourceMenuOpen", "addNewGroup(\"g-1\")"},
-        {{"g-1"}, "groupMenu", nullptr, "resourceMenuOpenNewWindow", "initializeNewWindowWithItems(1)"},
+        {{"g-1"}, "groupMenu", nullptr, "resourceMenuOpenNewWindow", "openItemsInNewWindow(1)"},
         {{"g-1"}, "groupMenu", nullptr, "resourceMenuDelete", "core:RemoveGroups"},
         {{"g-1"}, "groupMenu", nullptr, "resourceMenuRename", "openRenameDialog(2,\"g-1\",\"Yard group\")"},
         {{"g-1"}, "groupMenu", nullptr, "resourceMenuAddSubGroup", "core:SaveGroup"},
@@ -320,20 +296,19 @@ TEST_F(ResourcePanelMenus, EveryEntryDoesWhatItSays)
         // A camera.
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuOpen", "addNewVideoChannel(\"d-1\",\"1\")"},
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuOpenNewWindow",
-         "initializeNewWindowWithMediaOpen(4,\"d-1\",\"1\")"},
+         "openMediaInNewWindow(4,\"d-1\",\"1\")"},
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuDelete", "core:RemoveWebpages,SaveChannels"},
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuRename", "openRenameDialog(4,\"d-1_1\",\"Gate\")"},
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuCameraSettings",
-         "setupMainView_GotoSetup(11);setupMainView_SelectDeviceListChannel([\"d-1_1\"])"},
+         "openCameraSetup([\"d-1_1\"])"},
         {{"d-1_1"}, "cameraMenu", "resourceMenuMoveTo", "resourceMenuMoveTo_g-1", "core:AddGroupMapping"},
         {{"d-1_2"}, "cameraMenu", nullptr, "resourceMenuUngroup", "core:RemoveGroupMapping"},
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuEventSearch",
-         "eventSearchView_SetVisible(true);eventSearchView_ResetFilter();eventSearchView_SetChannelFilter([\"d-1_1\"]);"
-         "eventSearchView_SearchByFilter()"},
+         "openEventSearch([\"d-1_1\"],0,0)"},
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuNvrSettings",
-         "setupMainView_GotoSetup(11);setupMainView_SelectDeviceList([\"d-1\"])"},
+         "openDeviceSetup([\"d-1\"])"},
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuEventLog",
-         "setupMainView_SetEventLogChannelFilter([\"d-1_1\"]);setupMainView_GotoSetup(22);setupMainView_SearchEventLog()"},
+         "openEventLog([\"d-1_1\"])"},
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuExportVideo", "exportVideoRequested(3600000,[\"d-1_1_-1\"])"},
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuConnect", "core:DeviceDisconnect,UpdateDevices"},
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuDisconnect", "core:DeviceDisconnect,UpdateDevices"},
@@ -341,17 +316,17 @@ TEST_F(ResourcePanelMenus, EveryEntryDoesWhatItSays)
         {{"d-1_1"}, "cameraMenu", nullptr, "resourceMenuCollapseAll", "allExpanded=false"},
         // A web page.
         {{"w-1"}, "webpageMenu", nullptr, "resourceMenuOpen", "addNewWebpage(\"w-1\")"},
-        {{"w-1"}, "webpageMenu", nullptr, "resourceMenuOpenNewWindow", "initializeNewWindowWithItems(1)"},
+        {{"w-1"}, "webpageMenu", nullptr, "resourceMenuOpenNewWindow", "openItemsInNewWindow(1)"},
         {{"w-1"}, "webpageMenu", nullptr, "resourceMenuDelete", "core:RemoveWebpages"},
         {{"w-1"}, "webpageMenu", nullptr, "resourceMenuRename", "openRenameDialog(12,\"w-1\",\"Intranet\")"},
-        {{"w-1"}, "webpageMenu", nullptr, "resourceMenuEdit", "setWebpage(\"w-1\");webPageAddView_Open(\"modifyWebpage\")"},
+        {{"w-1"}, "webpageMenu", nullptr, "resourceMenuEdit", "editWebpage(\"w-1\")"},
         {{"w-1"}, "webpageMenu", "resourceMenuMoveTo", "resourceMenuMoveTo_g-1", "core:AddGroupMapping"},
         {{"w-1"}, "webpageMenu", nullptr, "resourceMenuExpandAll", "allExpanded=true"},
         // The local files.
         {{LocalRoot()}, "localFileRootMenu", nullptr, "resourceMenuOpenMediaFiles", "mediaFileDialog"},
         {{LocalRoot()}, "localFileRootMenu", nullptr, "resourceMenuCollapseAll", "allExpanded=false"},
         {{kvx}, "localFileMenu", nullptr, "resourceMenuOpen", "addNewLocalFile(\"" + kvx.toStdString() + "\")"},
-        {{kvx}, "localFileMenu", nullptr, "resourceMenuOpenNewWindow", "initializeNewWindowWithItems(1)"},
+        {{kvx}, "localFileMenu", nullptr, "resourceMenuOpenNewWindow", "openItemsInNewWindow(1)"},
         {{kvx}, "localFileMenu", nullptr, "resourceMenuOpenFolder",
          "desktop:" + QUrl::fromLocalFile(m_folder.path()).toString().toStdString()},
         {{kvx}, "localFileMenu", nullptr, "resourceMenuVerify", "verify:clip.kvx"},
@@ -362,13 +337,13 @@ TEST_F(ResourcePanelMenus, EveryEntryDoesWhatItSays)
         {{mp4, kvx}, "multiItemMenu", nullptr, "resourceMenuOpen",
          "addNewItems(" + mp4.toStdString() + "," + kvx.toStdString() + ")"},
         {{mp4, kvx}, "multiItemMenu", nullptr, "resourceMenuVerifyAll", "verify:clip.kvx"},
-        {{"d-1_1", "g-1"}, "multiItemMenu", nullptr, "resourceMenuOpenNewWindow", "initializeNewWindowWithItems(2)"},
+        {{"d-1_1", "g-1"}, "multiItemMenu", nullptr, "resourceMenuOpenNewWindow", "openItemsInNewWindow(2)"},
         {{"d-1_1", "g-1"}, "multiItemMenu", nullptr, "resourceMenuDelete", "core:RemoveGroupMapping,RemoveGroups"},
         {{"d-1_1", "d-2_1"}, "multiChannelMenu", nullptr, "resourceMenuOpen", "addNewItems(d-1_1,d-2_1)"},
-        {{"d-1_1", "w-1"}, "multiChannelMenu", nullptr, "resourceMenuOpenNewWindow", "initializeNewWindowWithItems(2)"},
+        {{"d-1_1", "w-1"}, "multiChannelMenu", nullptr, "resourceMenuOpenNewWindow", "openItemsInNewWindow(2)"},
         {{"d-1_1", "w-1"}, "multiChannelMenu", nullptr, "resourceMenuDelete", "core:RemoveWebpages,SaveChannels"},
         {{"d-1_1", "d-2_1"}, "multiChannelMenu", nullptr, "resourceMenuCameraSettings",
-         "setupMainView_GotoSetup(11);setupMainView_SelectDeviceListChannel([\"d-1_1\",\"d-2_1\"])"},
+         "openCameraSetup([\"d-1_1\",\"d-2_1\"])"},
         {{"d-1_1", "w-1"}, "multiChannelMenu", "resourceMenuMoveTo", "resourceMenuMoveTo_g-1", "core:AddGroupMapping"},
         {{"d-1_2", "w-1"}, "multiChannelMenu", nullptr, "resourceMenuUngroup",
          "core:RemoveGroupMapping,RemoveGroupMapping"},
@@ -395,6 +370,7 @@ TEST_F(ResourcePanelMenus, EveryEntryDoesWhatItSays)
         const bool sortSet = TreeSortSetting::instance()->sortByChannelNumber();
         const std::size_t callsBefore = TreeCalls().size();
         const int servicesBefore = ServiceCalls().size();
+        const int actionsBefore = m_actions.calls.size();
         const int verifiedBefore = m_verifier.started.size();
         const int openedBefore = m_desktop.opened.size();
 
@@ -433,6 +409,8 @@ TEST_F(ResourcePanelMenus, EveryEntryDoesWhatItSays)
         const QStringList services = ServiceCalls();
         for (int i = servicesBefore; i < services.size(); ++i)
             did.append(services[i]);
+        for (int i = actionsBefore; i < m_actions.calls.size(); ++i)
+            did.append(m_actions.calls[i]);
         for (int i = verifiedBefore; i < m_verifier.started.size(); ++i)
             did.append(QStringLiteral("verify:") + m_verifier.started[i]);
         for (int i = openedBefore; i < m_desktop.opened.size(); ++i)
@@ -478,9 +456,10 @@ TEST_F(ResourcePanelMenus, EntriesOfferedOnlyWhereTheyApply)
         SCOPED_TRACE(std::string(offer.entry) + " on " + offer.rows.join(',').toStdString());
         QObject* menu = OpenMenu(offer.rows);
         ASSERT_NE(menu, nullptr);
+        // An entry not offered is not drawn at all.
+        const bool drawn = menu->property("drawn").toStringList().contains(QString::fromLatin1(offer.entry));
         QQuickItem* entry = Entry(menu, QString::fromLatin1(offer.entry));
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->isVisible() && entry->height() > 0, offer.shown);
+        EXPECT_EQ(drawn && entry && entry->isVisible() && entry->height() > 0, offer.shown);
         QMetaObject::invokeMethod(panel()->findChild<QObject*>(QStringLiteral("resourceContextMenu")), "close");
         ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return !menu->property("opened").toBool(); }, std::chrono::seconds(3)));
     }
@@ -491,9 +470,7 @@ TEST_F(ResourcePanelMenus, EntriesOfferedOnlyWhereTheyApply)
         QObject* menu = OpenMenu(rows);
         ASSERT_NE(menu, nullptr);
         for (const char* name : {"resourceMenuVerify", "resourceMenuVerifyAll"})
-            if (QQuickItem* entry = Entry(menu, QString::fromLatin1(name))) {
-                EXPECT_FALSE(entry->isVisible() && entry->height() > 0) << name;
-            }
+            EXPECT_FALSE(menu->property("drawn").toStringList().contains(QString::fromLatin1(name))) << name;
         QMetaObject::invokeMethod(panel()->findChild<QObject*>(QStringLiteral("resourceContextMenu")), "close");
         ASSERT_TRUE(ViewerCoreRig::WaitFor([&] { return !menu->property("opened").toBool(); }, std::chrono::seconds(3)));
     }
@@ -501,6 +478,26 @@ TEST_F(ResourcePanelMenus, EntriesOfferedOnlyWhereTheyApply)
     m_rights.insert(QStringLiteral("isAdmin"), false);
     Pump();
     EXPECT_EQ(OpenMenu({QString::fromStdString(NilId)}), nullptr) << "a root menu for an operator";
+    // An operator's camera menu leads nowhere into the set-up and changes
+    // nothing of the installation.
+    QObject* camera = OpenMenu({QStringLiteral("d-1_1")});
+    ASSERT_NE(camera, nullptr);
+    for (const char* name : {"resourceMenuEventLog", "resourceMenuCameraSettings", "resourceMenuNvrSettings",
+                             "resourceMenuConnect", "resourceMenuDisconnect", "resourceMenuDelete",
+                             "resourceMenuRename"}) {
+        QQuickItem* entry = Entry(camera, QString::fromLatin1(name));
+        EXPECT_FALSE(entry && entry->isVisible() && entry->height() > 0) << name;
+    }
+    QQuickItem* open = Entry(camera, QStringLiteral("resourceMenuOpen"));
+    EXPECT_TRUE(open && open->isVisible() && open->height() > 0) << "the operator's own entries stay";
+    QMetaObject::invokeMethod(panel()->findChild<QObject*>(QStringLiteral("resourceContextMenu")), "close");
+}
+
+// Every function the trees' menus call is one the real resource panel has.
+TEST_F(ResourcePanelMenus, TheMenusFunctionsAreThePanels)
+{
+    for (const auto& [name, arguments] : Corvane::Viewer::TreeMenus::resourceViewFunctions())
+        EXPECT_TRUE(Corvane::Media::HasQmlFunction(panel(), name, arguments)) << name;
 }
 
 // Every window has a QML engine of its own: the sort entries of each read

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <utility>
 
@@ -348,6 +350,13 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
         remove = m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_deleteText"));
         return remove && remove->property("visible").toBool();
     }));
+    // The menu opens where the row was clicked, not at the panel's edge.
+    auto* menu = m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkContextMenu"));
+    ASSERT_NE(menu, nullptr);
+    const QPointF menuAt = m_view->rootObject()->mapFromScene(centre);
+    EXPECT_NEAR(menu->property("x").toDouble(),
+                std::min(menuAt.x(), m_view->rootObject()->width() - menu->property("width").toDouble()), 1.0);
+    EXPECT_NEAR(menu->property("y").toDouble(), menuAt.y(), 1.0);
     QObject* exportEntry = m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_exportVideo"));
     ASSERT_NE(exportEntry, nullptr);
     EXPECT_FALSE(exportEntry->property("enabled").toBool());

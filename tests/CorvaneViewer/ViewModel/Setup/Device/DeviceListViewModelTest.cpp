@@ -135,17 +135,28 @@ TEST_F(DeviceListViewModelTest, FailedAddressChecksSendNothing)
         int ipType;
         QString address;
         const char* message;
+        int port = 80;
     } cases[] = {
         {0, "", "Please check IP address."},
         {1, "10.0.0", "Please check IP address."},
         {0, "camera.local", "Please check IP address."},
+        {0, "300.1.1.1", "Please check IP address."},
+        {1, "30.1.1.1.", "Please check IP address."},
+        {2, "fd00::1::2", "Please check IP address."},
+        {3, "10.0.0.8", "Please check IP address."},
+        {2, "", "Please check IP address."},
         {4, "", "Please check the URL."},
         {5, QStringLiteral("cam\u00e9ra.example"), "Please check the URL."},
         {4, "http://admin:secret@cam.example/", "Please check the URL."},
         {4, "admin@cam.example", "Please check the URL."},
+        {4, "300.1.1.1", "Please check the URL."},
+        {0, "10.0.0.8", "Please check port.", 0},
+        {1, "10.0.0.8", "Please check port.", 70000},
+        {2, "[fd00::8]", "Please check port.", -1},
+        {4, "cam.example", "Please check port.", 65536},
     };
     for (const Case& c : cases) {
-        model.changeConnectInfo(true, c.ipType, 0, 80, c.address, "x", false);
+        model.changeConnectInfo(true, c.ipType, 0, c.port, c.address, "x", false);
         ASSERT_EQ(errors.size(), 1) << c.address.toStdString();
         EXPECT_EQ(errors.takeFirst().at(0).toString(), c.message);
     }

@@ -64,6 +64,64 @@ TEST_F(MaintenanceFixture, SortsAddressesAsNumbersAndTextsAsText)
     EXPECT_EQ(Cell(m_model->rowCount() - 1, VM::DeviceConfigModel), QStringLiteral("CAM-A"));
 }
 
+// A recorder's channel rows carry its name and model: opened (sorted by
+// model) or sorted by the Device column, either way, the recorder's own row
+// stays at the head of its channels and they stay in their order (a sort that keeps equal rows as
+// they were; a recorder of many channels shows whether it does).
+TEST_F(MaintenanceFixture, SortedByDeviceARecorderRowLeadsItsChannels)
+{
+    auto event = std::make_shared<FullInfoEvent>();
+    Core::Device recorder;
+    recorder.deviceID = "rec-big";
+    recorder.modelName = "NVR-X";
+    recorder.name = "Yard";
+    recorder.deviceType = 2;
+    recorder.firmwareVersion = "3.00.00_20230101";
+    recorder.connectionInfo.host = "9.0.0.2";
+    DeviceStatus status;
+    status.deviceID = "rec-big";
+    status.status = 4;
+    for (int i = 1; i <= 40; ++i) {
+        const std::string id = std::to_string(i);
+        DeviceChannel channel;
+        channel.deviceID = "rec-big";
+        channel.channelID = id;
+        channel.name = "Cam " + id;
+        channel.channelModelName = "CAM-Z";
+        channel.channelIPAddress = "192.168.2." + id;
+        channel.channelFirmwareVersion = "1.00.00_20200101";
+        recorder.channels[id] = channel;
+        Core::ChannelStatus channelStatus;
+        channelStatus.deviceID = "rec-big";
+        channelStatus.channelID = id;
+        channelStatus.status = 4;
+        status.channelStatuses[id] = channelStatus;
+    }
+    event->devices["rec-big"] = recorder;
+    event->devicesStatus["rec-big"] = status;
+    m_bridge->DB()->UpdateByEvent(event);
+    m_model->reset(VM::FirmwareUpdateViewType);
+    ASSERT_EQ(m_model->rowCount(), 41);
+    ASSERT_EQ(ViewRow("rec-big"), 0);
+    const auto channels = [&] {
+        std::vector<QString> names;
+        for (int r = 1; r < m_model->rowCount(); ++r)
+            names.push_back(Cell(r, VM::DeviceConfigChannelName));
+        return names;
+    };
+    // As the recorder lists them (the opening sorts by model, which all the
+    // rows share).
+    std::vector<QString> listed;
+    for (const auto& channel : recorder.channels)
+        listed.push_back(QString::fromStdString("CAM-Z (" + channel.second.name + ")"));
+    EXPECT_EQ(channels(), listed);
+    for (const auto order : {Qt::AscendingOrder, Qt::DescendingOrder, Qt::AscendingOrder}) {
+        m_model->sort(VM::DeviceConfigDeviceName, order);
+        EXPECT_EQ(ViewRow("rec-big"), 0) << order;
+        EXPECT_EQ(channels(), listed) << order;
+    }
+}
+
 TEST_F(MaintenanceFixture, TicksAndHighlights)
 {
     m_model->reset(VM::FirmwareUpdateViewType);

@@ -7,6 +7,11 @@
 #include <Requests/DeviceMaintenanceRequests.h>
 #include <Requests/ServiceDeviceRequests.h>
 
+#include <QFile>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTemporaryDir>
+
 namespace MaintenanceTest {
 namespace {
 
@@ -39,7 +44,9 @@ TEST_F(MaintenanceFixture, BackupNamesFilesAndSendsTheKeyOnlyWhereItIsUsed)
     m_model->setAllCheckState(true);
     EXPECT_TRUE(m_model->isConfigBackupRequirePassword());
     m_core->SetErrorCode("DeviceConfigBackup", ErrorCode::Success);
-    m_model->startConfigBackup(QStringLiteral("/backups"), QStringLiteral("key-1234"));
+    QTemporaryDir folder;
+    const std::string backups = folder.path().toStdString();
+    m_model->startConfigBackup(folder.path(), QStringLiteral("key-1234"));
     ASSERT_TRUE(BridgeTest::WaitFor([&] {
         for (int r = 0; r < m_model->rowCount(); ++r)
             if (Status(r) != QStringLiteral("Success"))
@@ -50,11 +57,37 @@ TEST_F(MaintenanceFixture, BackupNamesFilesAndSendsTheKeyOnlyWhereItIsUsed)
     for (const auto& request : CallsOf<Device::DeviceConfigBackupRequest>(*m_core, "DeviceConfigBackup"))
         sent[request->deviceID] = request;
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent["cam-a"]->filePath, "/backups/CAM-A_10.0.0.9.bin");
+    EXPECT_EQ(sent["cam-a"]->filePath, backups + "/CAM-A_10.0.0.9.bin");
     EXPECT_EQ(sent["cam-a"]->password, "key-1234");
-    EXPECT_EQ(sent["cam-z"]->filePath, "/backups/CAM-A_10.0.0.9_8081.bin"); // not the same file
+    EXPECT_EQ(sent["cam-z"]->filePath, backups + "/CAM-A_10.0.0.9_8081.bin"); // not the same file
     EXPECT_EQ(sent["cam-z"]->password, "");
-    EXPECT_EQ(sent["rec-b"]->filePath, "/backups/NVR-B_9.0.0.1.dat");
+    EXPECT_EQ(sent["rec-b"]->filePath, backups + "/NVR-B_9.0.0.1.dat");
+}
+
+// Before a backup replaces files of an earlier one the page asks; the names
+// are the ones the backup would write. A folder that is not there (a name
+// typed in the dialog) is refused, nothing is sent.
+TEST_F(MaintenanceFixture, BackupNamesTheFilesItWouldReplaceAndRefusesAFolderThatIsNotThere)
+{
+    m_model->reset(VM::ConfigBackupViewType);
+    m_model->setAllCheckState(true);
+    QTemporaryDir folder;
+    EXPECT_TRUE(m_model->existingBackupFiles(folder.path()).isEmpty());
+    QFile earlier(folder.filePath(QStringLiteral("NVR-B_9.0.0.1.dat")));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    EXPECT_EQ(m_model->existingBackupFiles(folder.path()), QStringList{QStringLiteral("NVR-B_9.0.0.1.dat")});
+    m_model->setCheckState(ViewRow("rec-b"), true); // untick the recorder
+    EXPECT_TRUE(m_model->existingBackupFiles(folder.path()).isEmpty());
+
+    QSignalSpy refused(m_model.get(), &VM::backupFolderRefused);
+    for (const QString& path : {folder.filePath(QStringLiteral("typed-name")), QStringLiteral("relative"), QString()}) {
+        m_model->startConfigBackup(path, QString());
+        ASSERT_EQ(refused.count(), 1) << path.toStdString();
+        EXPECT_EQ(refused.takeFirst().at(0).toString(), path);
+    }
+    m_core->Drain();
+    EXPECT_TRUE(m_core->CallsOf("DeviceConfigBackup").empty());
 }
 
 TEST_F(MaintenanceFixture, BackupOfADeviceWithAHostileNameSendsNothing)
@@ -65,7 +98,8 @@ TEST_F(MaintenanceFixture, BackupOfADeviceWithAHostileNameSendsNothing)
     m_bridge->DB()->UpdateByEvent(event);
     m_model->reset(VM::ConfigBackupViewType);
     m_model->setCheckState(ViewRow("cam-a"), false);
-    m_model->startConfigBackup(QStringLiteral("/backups"), QString());
+    QTemporaryDir folder;
+    m_model->startConfigBackup(folder.path(), QString());
     EXPECT_EQ(Status(ViewRow("cam-a")), QStringLiteral("Invalid request"));
     m_core->Drain();
     EXPECT_TRUE(m_core->CallsOf("DeviceConfigBackup").empty());

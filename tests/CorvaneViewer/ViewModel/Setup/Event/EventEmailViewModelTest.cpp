@@ -128,9 +128,19 @@ TEST_F(EventEmailViewModelTest, ApplyChecksInOrder)
         {"h", false, "", "", "", "", "Please check port."},
         {"h", false, "", "", "465", "", "Please check the sender E-mail address."},
         {"h", true, "a", "b", "465", "s", ""},
+        // An address or port that is none is refused, not repaired.
+        {"300.1.1.1", false, "", "", "465", "s", "Please check address."},
+        {"smtp.example.com:465", false, "", "", "465", "s", "Please check address."},
+        {"[fd00::25]", false, "", "", "465", "s", ""},
+        {"h", false, "", "", "70000", "s", "Please check port."},
+        {"h", false, "", "", "46x5", "s", "Please check port."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(model.checkApply(c.address, c.auth, c.id, c.pwd, c.port, c.sender), QString::fromLatin1(c.message));
+    // "Test" checks the address and the port the same way.
+    EXPECT_EQ(model.checkTest(QStringLiteral("300.1.1.1"), QStringLiteral("465")), QStringLiteral("Please check address."));
+    EXPECT_EQ(model.checkTest(QStringLiteral("10.0.0.25"), QStringLiteral("0")), QStringLiteral("Please check port."));
+    EXPECT_EQ(model.checkTest(QStringLiteral("mail.example.org"), QStringLiteral("465")), QString());
 }
 
 TEST_F(EventEmailViewModelTest, TestMailResults)
@@ -203,6 +213,62 @@ TEST_F(EventEmailViewModelTest, TestMailResults)
     EXPECT_TRUE(model.authentication());
     EXPECT_TRUE(m_core->Calls().empty());
     EXPECT_EQ(log.Text().find("secret"), std::string::npos) << log.Text();
+}
+
+// A failed test says why: a plain relay or a STARTTLS port (the program
+// speaks TLS from the start), a certificate outside the trusted
+// authorities, a refused login. A success clears the reason.
+TEST_F(EventEmailViewModelTest, AFailedTestSaysWhy)
+{
+    TempDir plainDir, startTlsDir, tlsDir;
+    SmtpPeer::Options plain;
+    SmtpPeer plainPeer(plainDir.path(), plain);
+    SmtpPeer::Options startTls;
+    startTls.mode = "starttls";
+    startTls.certificates = &s_certs;
+    SmtpPeer startTlsPeer(startTlsDir.path(), startTls);
+    SmtpPeer::Options tls;
+    tls.mode = "tls";
+    tls.certificates = &s_certs;
+    tls.user = "acct";
+    tls.password = "right-secret";
+    SmtpPeer tlsPeer(tlsDir.path(), tls);
+    ASSERT_TRUE(plainPeer.ready() && startTlsPeer.ready() && tlsPeer.ready());
+    EventEmailViewModel model(m_bridge.get());
+    model.setTestTimeouts(1500ms, 1500ms);
+    QSignalSpy changed(&model, &EventEmailViewModel::testFailureReasonChanged);
+    struct Case
+    {
+        const char* name;
+        int port;
+        bool trustCa;
+        const char* password;
+        int expected;
+        const char* reason; // a part of it
+    } cases[] = {
+        {"plain relay", plainPeer.port(), true, "right-secret", -1, "the server must use TLS from the start (SMTPS)"},
+        {"STARTTLS port", startTlsPeer.port(), true, "right-secret", -1,
+         "the server must use TLS from the start (SMTPS)"},
+        {"CA not trusted", tlsPeer.port(), false, "right-secret", -1, "certificate is not trusted"},
+        {"wrong password", tlsPeer.port(), true, "wrong-secret", -2, "refused the ID or the password"},
+        {"sent", tlsPeer.port(), true, "right-secret", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bridge->Settings()->setExtraTrustedCaFile(c.trustCa ? QString::fromStdString(s_certs.caFile) : QString());
+        EXPECT_EQ(model.sendTestEmail(QStringLiteral("127.0.0.1"), QString::number(c.port), QStringLiteral("acct"),
+                                      c.password, QStringLiteral("viewer@example.org"),
+                                      QStringLiteral("guard@example.org"), QStringLiteral("Test E-mail"),
+                                      QStringLiteral("text"), true),
+                  c.expected);
+        if (*c.reason)
+            EXPECT_TRUE(model.testFailureReason().contains(QLatin1String(c.reason)))
+                << model.testFailureReason().toStdString();
+        else
+            EXPECT_TRUE(model.testFailureReason().isEmpty()) << model.testFailureReason().toStdString();
+    }
+    EXPECT_GE(changed.count(), 3);
+    EXPECT_EQ(tlsPeer.CountMails(), 1u);
 }
 
 TEST_F(EventEmailViewModelTest, AServerOutsideTheTrustedAuthoritiesIsAConnectFailure)

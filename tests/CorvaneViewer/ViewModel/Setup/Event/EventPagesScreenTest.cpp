@@ -8,16 +8,22 @@
 #include <SetupMenuRegistration.h>
 #include <SetupTreeRegistration.h>
 
+#include <EventEmailViewModel.h>
 #include <QuickScreens.h>
+#include <SilentServer.h>
+#include <SmtpPeer.h>
+#include <TestSupport.h>
 
 #include <Events/CoreFullInfoEvent.h>
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
 #include <Records/EventRule.h>
+#include <Settings/QLocalSettings.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -28,10 +34,12 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -266,6 +274,84 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
 
     if (!canGrab)
         RunThisTestUnderXvfb("EventPagesScreen.ScheduleEmailRulesAndNotifications");
+}
+
+// "Test" on the e-mail page sends the mail off the GUI thread: the page
+// says "testing…" at once (not the result of the test before), the window
+// goes on handling events while the server keeps silent, and the new result
+// replaces "testing…" when the time-out ends the test.
+TEST(EventPagesScreen, EmailTestLeavesTheWindowResponsiveAndShowsTestingThenTheNewResult)
+{
+    using namespace std::chrono_literals;
+    CorvaneTest::TempDir certDir;
+    const auto certs = CorvaneTest::TestCertificates::Make(certDir.path(), "IP:127.0.0.1,DNS:localhost");
+    CorvaneTest::TempDir mails;
+    CorvaneTest::SmtpPeer::Options tls;
+    tls.mode = "tls";
+    tls.certificates = &certs;
+    CorvaneTest::SmtpPeer peer(mails.path(), tls);
+    CorvaneTest::SilentServer silent;
+    ASSERT_TRUE(peer.ready());
+
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    ASSERT_NE(bridge, nullptr);
+    bridge->Settings()->setExtraTrustedCaFile(QString::fromStdString(certs.caFile));
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupMenuTypes();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupEventTypes();
+    registerResourceTreeTypes();
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 7));
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("emailTest")) != nullptr; }));
+    // Set-up, not under test: short time-outs for the silent server.
+    QQuickItem* page = FindQuickItem(window, QStringLiteral("eventEmailView"));
+    ASSERT_NE(page, nullptr);
+    auto* model = qobject_cast<Corvane::Viewer::EventEmailViewModel*>(page->property("emailModel").value<QObject*>());
+    ASSERT_NE(model, nullptr);
+    model->setTestTimeouts(600ms, 600ms);
+
+    const auto field = [&](const char* name, const QString& text) {
+        FindQuickItem(window, QString::fromLatin1(name))->setProperty("text", text);
+    };
+    const auto result = [&] {
+        QQuickItem* label = FindQuickItem(window, QStringLiteral("emailTestResult"));
+        return label->isVisible() ? label->property("text").toString() : QString();
+    };
+    field("emailServer", QStringLiteral("127.0.0.1"));
+    field("emailSender", QStringLiteral("viewer@example.org"));
+    field("emailReceiver", QStringLiteral("guard@example.org"));
+    field("emailPort", QString::number(peer.port()));
+    Click(window, FindQuickItem(window, QStringLiteral("emailTest")));
+    ASSERT_TRUE(WaitForGui([&] { return result() == QStringLiteral("E-mail send success"); }, 15000)) << result().toStdString();
+
+    // The silent server: "testing…" at once, events keep flowing, then the
+    // new result.
+    field("emailPort", QString::number(silent.port()));
+    QElapsedTimer clicked;
+    clicked.start();
+    Click(window, FindQuickItem(window, QStringLiteral("emailTest")));
+    EXPECT_LT(clicked.elapsed(), 400) << "the click waited for the server";
+    EXPECT_EQ(result(), QStringLiteral("testing…"));
+    EXPECT_FALSE(FindQuickItem(window, QStringLiteral("emailTest"))->isEnabled()) << "one test at a time";
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    // The result's first line; a second one says why.
+    ASSERT_TRUE(WaitForGui([&] { return result().startsWith(QStringLiteral("Host connect fail")); }, 15000))
+        << result().toStdString();
+    EXPECT_GE(ticks, 5) << "the window handled no events while the test ran";
+    EXPECT_TRUE(FindQuickItem(window, QStringLiteral("emailTest"))->isEnabled());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("event_email_tested")));
+    }
 }
 
 } // namespace

@@ -2,5 +2,8 @@
 
 int main(int argc, char** argv)
 {
-    return CorvaneTest::RunGuiTests(argc, argv, {CorvaneTest::SoftwareScene::Always});
+    CorvaneTest::GuiTestOptions options;
+    options.softwareScene = CorvaneTest::SoftwareScene::Always;
+    options.widgets = true; // the Maintenance page's file dialogs open as in the program
+    return CorvaneTest::RunGuiTests(argc, argv, options);
 }

@@ -136,6 +136,20 @@ TEST_F(SystemMaintenanceTest, BackupReportsTheFileWithNativeSeparators)
     EXPECT_EQ(messages[0][3].toString(), QDir::toNativeSeparators("/backups/CorvaneViewer_20261218_101500.mbk"));
 }
 
+// A restore the core refused says why it may have been refused, and that
+// nothing changed.
+TEST_F(SystemMaintenanceTest, ARefusedRestoreSaysWhyAndThatNothingChanged)
+{
+    m_core->SetErrorCode("RestoreService", ErrorCode::RestoreServiceError);
+    QSignalSpy messages(m_model.get(), &SystemMaintenanceViewModel::showMessageBox);
+    m_model->startRestore(QStringLiteral("/backups/with-trigger.mbk"));
+    ASSERT_TRUE(WaitFor([&] { return messages.size() == 1; }));
+    EXPECT_EQ(messages[0][0].toString(), QStringLiteral("Restore"));
+    EXPECT_EQ(messages[0][1].toString(), QStringLiteral("failed. The file is damaged, was not made by this program or "
+                                                        "names no administrator; nothing was changed."));
+    EXPECT_FALSE(messages[0][2].toBool());
+}
+
 TEST_F(SystemMaintenanceTest, OnlyASuccessfulRestoreOrResetResetsTheLocalSettingsAndAsksForTheRestart)
 {
     m_bridge->Settings()->setLiveBufferLength(400);

@@ -9,7 +9,11 @@
 #include <Events/CoreUserEvents.h>
 #include <Requests/ServiceAccountRequests.h>
 
+#include <QChar>
 #include <QSignalSpy>
+#include <QString>
+
+#include <utility>
 
 namespace UserSetupTest {
 namespace {
@@ -78,6 +82,27 @@ TEST_F(AddUserViewModelTest, DuplicateLoginIdsAreExactAndNeverTheUserItself)
     m_model->saveUser();
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0][0].toString(), QStringLiteral("Exist user name"));
+    EXPECT_TRUE(m_core->CallsOf("SaveUser").empty());
+}
+
+// An ID or name the database would store as another (a NUL inside, a byte
+// order mark first) is refused with a word why, and nothing is sent.
+TEST_F(AddUserViewModelTest, IdsAndNamesTheDatabaseWouldChangeAreRefused)
+{
+    const QString nul = QString::fromUtf16(u"nul\0inside", 10);
+    const QString bom = QChar(0xfeff) + QStringLiteral("boss");
+    for (const auto& [login, name] : {std::pair{nul, QString()}, std::pair{bom, QString()},
+                                      std::pair{QStringLiteral("fine"), nul}, std::pair{QStringLiteral("fine"), bom}}) {
+        m_model->readUser(QString());
+        m_model->setLoginId(login);
+        m_model->setName(name);
+        m_model->setGroupId(QStringLiteral("g-viewers"));
+        QSignalSpy results(m_model.get(), &AddUserViewModel::resultMessage);
+        m_model->saveUser();
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results[0][0].toString(),
+                  QStringLiteral("A name cannot hold a null character or begin with a byte order mark (U+FEFF)."));
+    }
     EXPECT_TRUE(m_core->CallsOf("SaveUser").empty());
 }
 

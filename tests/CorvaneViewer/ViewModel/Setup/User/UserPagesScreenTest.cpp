@@ -222,6 +222,18 @@ TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
     // LDAP: an incomplete form says what is missing.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 4));
     ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("ldapApply")) != nullptr; }));
+    // A server URL whose host is none is refused as typed.
+    Find(window, QStringLiteral("ldapUrl"))->setProperty("text", QStringLiteral("ldap://300.1.1.1"));
+    Click(window, Find(window, QStringLiteral("ldapApply")));
+    ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("messageDialogText")) != nullptr
+                                  && Find(window, QStringLiteral("messageDialogText"))->isVisible(); }));
+    EXPECT_EQ(Find(window, QStringLiteral("messageDialogText"))->property("text").toString(),
+              QStringLiteral("Please check the Server URL."));
+    Click(window, Find(window, QStringLiteral("messageDialogClose")));
+    ASSERT_TRUE(WaitFor([&] {
+        QQuickItem* text = Find(window, QStringLiteral("messageDialogText"));
+        return !text || !text->isVisible();
+    }));
     Find(window, QStringLiteral("ldapUrl"))->setProperty("text", QStringLiteral("ldap://dir.example.org"));
     Click(window, Find(window, QStringLiteral("ldapApply")));
     ASSERT_TRUE(WaitFor([&] { return Find(window, QStringLiteral("messageDialogText")) != nullptr
@@ -232,6 +244,48 @@ TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
         EXPECT_TRUE(Screenshot(window, QStringLiteral("ldap_missing_dn")));
     }
     Click(window, Find(window, QStringLiteral("messageDialogClose")));
+
+    // A server that cannot be used (here a URL of another scheme, refused
+    // before anything is sent): the box says why and offers Close, not a
+    // Cancel of nothing; closing it applies nothing.
+    Find(window, QStringLiteral("ldapUrl"))->setProperty("text", QStringLiteral("http://dir.example.org"));
+    Find(window, QStringLiteral("ldapAdminDn"))->setProperty("text", QStringLiteral("cn=admin,dc=example,dc=org"));
+    Find(window, QStringLiteral("ldapPassword"))->setProperty("text", QStringLiteral("Dir#Secret5"));
+    Find(window, QStringLiteral("ldapSearchBase"))->setProperty("text", QStringLiteral("dc=example,dc=org"));
+    Click(window, Find(window, QStringLiteral("ldapApply")));
+    QQuickItem* resultText = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        resultText = Find(window, QStringLiteral("ldapResultText"));
+        return resultText && resultText->isVisible();
+    }));
+    QObject* failed = resultText;
+    while (failed && failed->objectName() != QLatin1String("ldapResultDialog"))
+        failed = failed->parent();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(Find(window, QStringLiteral("ldapResultText"))->property("text").toString().startsWith(
+        QStringLiteral("Connection to LDAP server is failed.")));
+    constexpr int kCancel = 0x00400000; // QPlatformDialogHelper::Cancel
+    constexpr int kClose = 0x00200000;  // QPlatformDialogHelper::Close
+    EXPECT_EQ(failed->property("standardButtons").toInt(), kClose);
+    EXPECT_EQ(failed->property("standardButtons").toInt() & kCancel, 0);
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(window, QStringLiteral("ldap_failed")));
+    }
+    // The box's one button, as shown.
+    QQuickItem* close = nullptr;
+    const std::function<void(QQuickItem*)> findClose = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (!close && child->isVisible() && child->property("text").toString() == QLatin1String("Close")
+                && child->inherits("QQuickAbstractButton"))
+                close = child;
+            findClose(child);
+        }
+    };
+    findClose(window->contentItem());
+    ASSERT_NE(close, nullptr);
+    Click(window, close);
+    EXPECT_TRUE(WaitFor([&] { return !failed->property("visible").toBool(); }));
+    EXPECT_FALSE(Find(window, QStringLiteral("ldapRight"))->isVisible());
 
     // Local settings: the stored values in the controls.
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 11));

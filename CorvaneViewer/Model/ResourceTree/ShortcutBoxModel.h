@@ -1,0 +1,96 @@
+#pragma once
+
+#include "MenuEntry.h"
+#include "MenuModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+
+class ShortcutBoxListModel;
+
+namespace Corvane::Viewer {
+
+class IViewerActions;
+
+// What the shortcut box shows its buttons for: which are in use (in the
+// list model's order), the search setting and the
+// state the check buttons show.
+struct ShortcutBoxContext
+{
+    IViewerActions* window = nullptr; // the window's actions
+    QObject* view = nullptr;          // the monitoring view: its QML functions
+    QList<int> order;                 // the menu values in the box's order
+    QList<bool> inUse;                // by menu value (ShortcutBoxListModel::getData)
+    bool searchEnabled = true;
+    bool fullScreen = false;
+    bool channelNames = false;
+    bool volumeOpen = false;
+    bool alarmsWaiting = false;       // priority alarms not played while the panel is folded
+    bool canClearLayout = false;      // the shown layout has tiles and may be edited
+    bool canAutoRegister = false;
+
+    bool used(int menu) const { return menu >= 0 && menu < inUse.size() && inUse.at(menu); }
+};
+
+// The shortcut box of the monitoring view as a row of buttons (ModelButtonRow
+// draws it): one entry per menu value of the shortcut box list that is in
+// use, in its order, each with its action and the condition under which it
+// is shown; the searches need the search setting. Rebuilt whenever the list
+// or the state changes.
+class ShortcutBoxModel : public Media::MenuModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* shortcuts READ shortcuts WRITE setShortcuts NOTIFY inputChanged)
+    Q_PROPERTY(QObject* actions MEMBER m_actions NOTIFY inputChanged)
+    Q_PROPERTY(QObject* view MEMBER m_view NOTIFY inputChanged)
+    Q_PROPERTY(bool searchEnabled MEMBER m_searchEnabled NOTIFY inputChanged)
+    Q_PROPERTY(bool fullScreen MEMBER m_fullScreen NOTIFY inputChanged)
+    Q_PROPERTY(bool channelNames MEMBER m_channelNames NOTIFY inputChanged)
+    Q_PROPERTY(bool volumeOpen MEMBER m_volumeOpen NOTIFY inputChanged)
+    Q_PROPERTY(bool alarmsWaiting MEMBER m_alarmsWaiting NOTIFY inputChanged)
+    Q_PROPERTY(bool canClearLayout MEMBER m_canClearLayout NOTIFY inputChanged)
+    Q_PROPERTY(bool canAutoRegister MEMBER m_canAutoRegister NOTIFY inputChanged)
+
+public:
+    using Entry = Media::MenuEntry<ShortcutBoxContext>;
+
+    explicit ShortcutBoxModel(QObject* parent = nullptr);
+
+    // The button of each menu value (TextSearch and HealthCheck have none).
+    static const std::map<int, Entry>& entries();
+    // The monitoring view's QML functions the buttons call, with their
+    // argument counts.
+    static std::vector<std::pair<const char*, int>> viewFunctions();
+    // The source text of a menu value's button, for the edit pop-up.
+    Q_INVOKABLE static QString textOf(int menu);
+    static std::vector<Media::MenuRow> rowsFor(const ShortcutBoxContext& context);
+
+    QObject* shortcuts() const;
+    void setShortcuts(QObject* shortcuts);
+
+    ShortcutBoxContext context() const;
+    Q_INVOKABLE void rebuild();
+
+signals:
+    void inputChanged();
+
+private:
+    QPointer<ShortcutBoxListModel> m_shortcuts;
+    ShortcutBoxListModel* m_defaults; // the first-start choice, owned
+    // The window's actions and the monitoring view live as long as the box.
+    QObject* m_actions = nullptr;
+    QObject* m_view = nullptr;
+    bool m_searchEnabled = true;
+    bool m_fullScreen = false;
+    bool m_channelNames = false;
+    bool m_volumeOpen = false;
+    bool m_alarmsWaiting = false;
+    bool m_canClearLayout = false;
+    bool m_canAutoRegister = false;
+};
+
+} // namespace Corvane::Viewer
