@@ -423,6 +423,12 @@ bool Measure(Rig& rig, int tiles, const Options& options)
                     "opened), gst-launch %.1f MiB, ffmpeg %.1f MiB (one process per tile)\n",
                     ours.peakMiB / tiles, ours.peakMiB, ours.peakReset ? "" : ", not reset: covers the run so far",
                     ours.rssBeforeMiB, peers[1].peakRssMiB / tiles, peers[2].peakRssMiB / tiles);
+        std::printf("  ours' heap in use %.1f MiB before the tiles opened, %.1f MiB once they closed; RSS then %.1f "
+                    "MiB, %.1f MiB once the allocator gave its free memory back\n",
+                    ours.heapBeforeMiB, ours.heapAfterMiB, ours.rssAfterMiB, ours.rssTrimmedMiB);
+        heapAfter.push_back(ours.heapAfterMiB);
+        rssAfter.push_back(ours.rssAfterMiB);
+        rssTrimmed.push_back(ours.rssTrimmedMiB);
         for (int side = 0; side < sides; ++side)
             if (!why[side].empty())
                 std::printf("  %s did not do the work: %s\n", kSideNames[side], why[side].c_str());
