@@ -549,7 +549,7 @@ TEST_F(FilesInAndOut, EveryOtherFileDialogOpensAndItsChoiceArrives)
     ASSERT_TRUE(HookClient::waitFor(
         [] { return hook().shown("resourceMenuOpenMediaFiles") && hook().get("resourceContextMenu", "opened").toBool(); },
         10s));
-    ASSERT_TRUE(viewer.screenshot("local-files-menu")) << viewer.error();
+    ASSERT_TRUE(viewer.screenshot("local-files-menu", QStringLiteral("corvaneViewerMainWindow"))) << viewer.error();
     EXPECT_EQ(hook().get("resourceMenuOpenMediaFiles", "text").toString(), QStringLiteral("Open Media Files"));
     ASSERT_TRUE(hook().click("resourceMenuOpenMediaFiles")) << hook().lastError().toStdString();
     ASSERT_TRUE(chooseInDialog(clip, false, &why)) << why;
