@@ -214,6 +214,26 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     EXPECT_TRUE(HookClient::waitFor([&] { return markedRows() == 1; }, std::chrono::seconds(5)))
         << markedRows() << " marked rows\n" << s_scene->viewer().logTail(4000);
     EXPECT_TRUE(marked(0)) << "the other alarm is still unplayed and on top";
+    // The alarm's camera is on the wall (it held no camera before).
+    const QString cameraId = QString::fromStdString(s_scene->cameraId());
+    const auto onWall = [&] {
+        for (int tile = 0; tile < 16; ++tile) {
+            const QJsonObject found = hook().send({{"cmd", "find"}, {"name", "videoItem"}, {"index", tile}});
+            if (!found.value("found").toBool())
+                return false;
+            const auto param = [&](const char* property) {
+                return hook()
+                    .send({{"cmd", "get"}, {"name", "videoItem"}, {"index", tile}, {"property", property}})
+                    .value("value")
+                    .toString();
+            };
+            if (param("player.mediaParam.deviceId") == cameraId && param("player.mediaParam.channelId") == "1")
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(HookClient::waitFor(onWall, std::chrono::seconds(20)))
+        << "camera " << cameraId.toStdString() << " is not on the wall\n" << s_scene->viewer().logTail(4000);
     settle();
     EXPECT_TRUE(s_scene->viewer().screenshot("event-panel-played", kMain)) << s_scene->viewer().error();
 
