@@ -1128,8 +1128,9 @@ TEST_F(MediaController, ABookmarkIsListedFromTheRecorderAfterARestart)
     // first in this login; with "doNotAskAgain" ticked there, neither the
     // list nor the timeline asks again.
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventPanelButton"); }, std::chrono::seconds(10)));
-    if (!hook().shown("bookmarkListView"))
+    if (!hook().shown("bookmarkListView")) {
         ASSERT_TRUE(hook().click("eventPanelButton")) << hook().lastError().toStdString();
+    }
     ASSERT_TRUE(HookClient::waitFor([] { return hook().get("bookmarkList", "count").toInt() > 0; },
                                     std::chrono::seconds(30)))
         << viewer.logTail(8000);
