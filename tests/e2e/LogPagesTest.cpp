@@ -288,9 +288,17 @@ TEST_F(LogPages, Step2_SearchWindowMenuTitleBarAndSize)
     EXPECT_EQ(title(), QStringLiteral("Event Search"));
 
     // The menu offers three pages; the text page comes from the main
-    // window's Search menu.
-    ASSERT_TRUE(hook().click("eventSearchMenuButton", {{"window", window}})) << hook().lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return hook().shown("contentSelectEntry_2"); }, std::chrono::seconds(10)));
+    // window's Search menu. (A window just shown may still take its focus
+    // and close a menu opened at once: the button is pressed again then.)
+    const auto openMenu = [&] {
+        return HookClient::waitFor(
+            [&] {
+                return hook().click("eventSearchMenuButton", {{"window", window}})
+                       && HookClient::waitFor([&] { return hook().shown("contentSelectEntry_0"); }, std::chrono::seconds(3));
+            },
+            std::chrono::seconds(20));
+    };
+    ASSERT_TRUE(openMenu()) << hook().lastError().toStdString();
     EXPECT_TRUE(hook().shown("contentSelectEntry_0"));
     EXPECT_TRUE(hook().shown("contentSelectEntry_1"));
     EXPECT_FALSE(hook().shown("contentSelectEntry_3"));
@@ -299,8 +307,7 @@ TEST_F(LogPages, Step2_SearchWindowMenuTitleBarAndSize)
     ASSERT_TRUE(to.openSearchPage(Navigator::TextSearch)) << to.error();
     EXPECT_TRUE(HookClient::waitFor([&] { return title() == QStringLiteral("Text search"); }, std::chrono::seconds(5)))
         << title().toStdString();
-    ASSERT_TRUE(hook().click("eventSearchMenuButton", {{"window", window}})) << hook().lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return hook().shown("contentSelectEntry_0"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(openMenu()) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("contentSelectEntry_0", {{"window", window}})) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([&] { return title() == QStringLiteral("Event Search"); }, std::chrono::seconds(5)));
 
@@ -622,7 +629,8 @@ TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
 
     // Audit: the administrator's set-up, login and registrations as sentences.
     // The core writes its log every few seconds: Search is pressed until
-    // the login and the three registrations are in.
+    // the login and the registrations (two, and the archive's once step 3c
+    // has run) are in.
     const auto registeredByAdmin = [](const Table& rows) {
         QSet<QString> devices;
         for (const QStringList& row : rows.rows)
@@ -636,13 +644,15 @@ TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
         });
     };
     const Table audit = searchLogPage(Navigator::AuditLog, QStringLiteral("auditLogResultView"), nullptr,
-                                      [&](const Table& rows) { return loggedIn(rows) && registeredByAdmin(rows).size() >= 3; });
+                                      [&](const Table& rows) {
+                                          return loggedIn(rows) && registeredByAdmin(rows).size() >= (s_archive ? 3u : 2u);
+                                      });
     for (const char* name : {"logFromDate", "logToDate", "logSearchButton"})
         for (const char* cover : {"setupHomeButton", "setupCloseButton"})
             EXPECT_EQ(outOfView(QString::fromLatin1(name), setup, smallest, QString::fromLatin1(cover)), "");
     ASSERT_GT(audit.rowCount, 0) << s_viewer->logTail(8000);
     EXPECT_TRUE(loggedIn(audit)) << joined(column(audit, 3));
-    EXPECT_GE(registeredByAdmin(audit).size(), 3) << joined(registeredByAdmin(audit));
+    EXPECT_GE(registeredByAdmin(audit).size(), s_archive ? 3u : 2u) << joined(registeredByAdmin(audit));
     for (const QStringList& row : audit.rows) {
         EXPECT_EQ(row.size(), 5);
         EXPECT_FALSE(row.value(4).isEmpty()) << row.join(" | ").toStdString();
