@@ -326,6 +326,14 @@ public:
     // Tests: replaces the making of clients (set before Start). The core
     // still installs its event handlers on what the factory returns.
     void SetDeviceClientFactoryForTest(DeviceClientFactory factory);
+    // Tests: connects a stored device as the core does at start-up (no
+    // right is checked: the core acts for the installation); the answer
+    // goes to `handler` as DeviceConnect's would.
+    void ConnectDeviceForTest(const std::shared_ptr<Corvane::Device::DeviceConnectRequest>& request,
+                              const ResponseHandler& handler)
+    {
+        postToCommandStrand([this, request, handler] { connectDeviceOnStrand(request, handler); });
+    }
     // Tests: registers `client` under `deviceID` on the strand and waits.
     void AddDeviceClientForTest(const std::string& deviceID,
                                 std::shared_ptr<Corvane::Device::BaseDeviceClient> client);

@@ -20,6 +20,7 @@
 #include "Utility/PathUtility.h"
 #include "Utility/PrivateDataFiles.h"
 #include "Utility/VersionManager.h"
+#include "FileDialogGuard.h"
 #include "WindowsTestEventFilter.h"
 #ifdef CORVANE_WITH_TEST_HOOK
 #include "TestHookServer.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     // its own (a plain window manager, a kiosk session), the file and
     // folder dialogs fall back to Qt's own instead of not opening.
     auto app = std::make_unique<QApplication>(argc, argv);
+    app->installEventFilter(new Corvane::FileDialogGuard(app.get()));
     Corvane::WindowsTestEventFilter eventFilter;
     app->installNativeEventFilter(&eventFilter);
 

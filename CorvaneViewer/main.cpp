@@ -23,6 +23,7 @@
 #include "Utility/PrivateDataFiles.h"
 #include "Utility/VersionManager.h"
 #include "ViewerRegistration.h"
+#include "FileDialogGuard.h"
 #include "WindowsTestEventFilter.h"
 
 #include "ViewingGridRegistration.h"
@@ -266,6 +267,7 @@ int main(int argc, char** argv)
     // its own (a plain window manager, a kiosk session), the file and
     // folder dialogs fall back to Qt's own instead of not opening.
     QApplication app(argc, argv);
+    app.installEventFilter(new Corvane::FileDialogGuard(&app));
     Corvane::WindowsTestEventFilter eventFilter;
     app.installNativeEventFilter(&eventFilter);
 

@@ -26,6 +26,7 @@ LanguageManager::LanguageManager(QObject* parent)
 LanguageManager::~LanguageManager()
 {
     QCoreApplication::removeTranslator(&m_translator);
+    QCoreApplication::removeTranslator(&m_english);
 }
 
 void LanguageManager::setLanguage(int index)
@@ -33,10 +34,19 @@ void LanguageManager::setLanguage(int index)
     if (index == m_language)
         return;
     QCoreApplication::removeTranslator(&m_translator);
-    if (m_translator.load(LanguageTable::TranslationFile(index)))
-        QCoreApplication::installTranslator(&m_translator);
-    else
+    QCoreApplication::removeTranslator(&m_english);
+    // The English catalogue lies beneath every other: a text a language's
+    // catalogue does not give yet shows in English, never as its key (the
+    // application searches the catalogue installed last first).
+    const QString englishFile = LanguageTable::TranslationFile(LanguageTable::EnglishUsa);
+    const bool english = m_english.load(englishFile);
+    if (english)
+        QCoreApplication::installTranslator(&m_english);
+    const QString file = LanguageTable::TranslationFile(index);
+    if (file == englishFile ? !english : !m_translator.load(file))
         CLOG_DEBUG(None, "set will be default language.");
+    else if (file != englishFile)
+        QCoreApplication::installTranslator(&m_translator);
     m_language = index;
     emit languageChanged();
 }

@@ -25,8 +25,10 @@ public:
     // Current index; -1 until a language is set.
     int language() const { return m_language; }
     // Swaps the installed catalogue and emits languageChanged, unless the
-    // index is the current one. A catalogue that does not load leaves the
-    // source texts (English) while the index still changes.
+    // index is the current one. The English catalogue stays installed
+    // beneath the chosen one, so a text the chosen catalogue lacks shows in
+    // English. A catalogue that does not load leaves the English texts
+    // while the index still changes.
     void setLanguage(int index);
     // Sets the language the system locale names (LanguageTable).
     void selectSystemLanguage(const QLocale& locale = QLocale::system());
@@ -54,6 +56,7 @@ signals:
     void languageChanged();
 
 private:
+    QTranslator m_english;
     QTranslator m_translator;
     int m_language = -1;
 };

@@ -83,10 +83,10 @@ const std::vector<TimelineMenuModel::Entry>& TimelineMenuModel::timeEntries()
                 }
                 return rows;
             }),
-        Entry("markSelectionStartItem", "markSelectionStart\tCtrl+Click")
+        Entry("markSelectionStartItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "markSelectionStart") "\tCtrl+Click")
             .shownWhen([](const Context& c) { return c.selectionStart == 0 || c.selectionEnd > 0; })
             .does([](const Context& c) { onTimeline(c, "markSelectionStart", {c.clickTime}); }),
-        Entry("markSelectionEndItem", "markSelectionEnd\tCtrl+Click")
+        Entry("markSelectionEndItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "markSelectionEnd") "\tCtrl+Click")
             .shownWhen([](const Context& c) { return c.selectionStart > 0 && c.selectionEnd == 0; })
             .does([](const Context& c) { onTimeline(c, "markSelectionEnd", {c.clickTime}); }),
         Entry("clearSelectionItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "clearSelection"))

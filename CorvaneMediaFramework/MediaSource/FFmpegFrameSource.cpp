@@ -410,6 +410,12 @@ bool FFmpegFrameSource::handleVideoFrame(int64_t now, const std::shared_ptr<Vide
     if (frame->discontinuity || m_lastTimestamp == kInvalidTimestamp) {
         CLOG_DEBUG(kFFmpegFrameSourceTag, "calcPlayTime(), reset timestamp value, return true, name={}", m_workerName);
         m_carryUsec = 0;
+    } else if (!m_shownSinceOpen && m_speed != 0.0f) {
+        // Until the file's first picture is out, the packets only fill the
+        // decoder's reordering delay (B-frames): they go in at once, and the
+        // picture shows when it is decoded rather than that many frame
+        // periods later. The pace holds from that picture on.
+        m_carryUsec = 0;
     } else if ((m_speed > 0.0f && m_lastTimestamp > t) || (m_speed < 0.0f && m_lastTimestamp < t)) {
         m_carryUsec = 0; // behind the playing direction: at once
     } else if (m_speed == 0.0f) {

@@ -12,6 +12,9 @@ namespace Corvane::Media {
 
 namespace {
 constexpr const char* kFFmpegFileWriterTag = "[FFmpeg-FOC] ";
+// The worker sleeps until a frame enters the empty queue or a close is
+// asked; the bound only keeps it from sleeping for ever on a lost wake-up.
+constexpr std::chrono::milliseconds kIdleWait(500);
 } // namespace
 
 FFmpegFileWriter::FFmpegFileWriter(std::shared_ptr<MediaSourceFrameQueue> queue, QObject* parent)
@@ -19,12 +22,28 @@ FFmpegFileWriter::FFmpegFileWriter(std::shared_ptr<MediaSourceFrameQueue> queue,
     , m_context(std::make_unique<FFmpegFileOutContext>())
 {
     connect(m_context.get(), &FFmpegFileOutContext::writeFailed, this, &FileWriterBase::onWriteFailed);
+    // Woken by the frames, not by a clock: an export at the recorder's own
+    // pace costs nothing while it waits for the next frame. The queue may
+    // outlive this writer and pass to the next one, which sets its own
+    // handler: this one goes quiet when the writer goes, rather than
+    // clearing whatever handler the queue holds then.
+    m_wakeLink = std::make_shared<WakeLink>();
+    m_wakeLink->writer = this;
+    m_queue->setWakeHandler([link = m_wakeLink] {
+        std::lock_guard<std::mutex> lock(link->mutex);
+        if (link->writer)
+            link->writer->wake();
+    });
     start();
     CLOG_DEBUG(kFFmpegFileWriterTag, "FFmpegFileWriter::FFmpegFileWriter()");
 }
 
 FFmpegFileWriter::~FFmpegFileWriter()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLink->mutex);
+        m_wakeLink->writer = nullptr;
+    }
     stop();
     CLOG_DEBUG(kFFmpegFileWriterTag, "FFmpegFileWriter::~FFmpegFileWriter()");
     m_context->disconnect(this);
@@ -41,6 +60,7 @@ bool FFmpegFileWriter::close()
 {
     m_drainBeforeClose = false;
     m_closeRequest = true;
+    wake();
     return true;
 }
 
@@ -48,6 +68,7 @@ bool FFmpegFileWriter::finish()
 {
     m_drainBeforeClose = true;
     m_closeRequest = true;
+    wake();
     return true;
 }
 
@@ -79,7 +100,7 @@ void FFmpegFileWriter::loop()
     if (closedNow)
         emit fileClosed();
     if (m_queue->size() == 0) {
-        idleWait(std::chrono::milliseconds(16));
+        idleWait(kIdleWait);
         return;
     }
     while (!m_closeRequest && m_queue->pop(frame)) {
@@ -90,7 +111,6 @@ void FFmpegFileWriter::loop()
             break;
         }
     }
-    idleWait(std::chrono::milliseconds(1));
 }
 
 } // namespace Corvane::Media

@@ -41,7 +41,14 @@ protected:
     void loop() override;
 
 private:
+    struct WakeLink
+    {
+        std::mutex mutex;
+        FFmpegFileWriter* writer = nullptr;
+    };
+
     std::unique_ptr<FFmpegFileOutContext> m_context;
+    std::shared_ptr<WakeLink> m_wakeLink;
     mutable std::mutex m_mutex;
     std::atomic<bool> m_closeRequest{false};
     std::atomic<bool> m_drainBeforeClose{false};

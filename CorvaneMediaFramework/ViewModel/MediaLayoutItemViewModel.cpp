@@ -44,7 +44,7 @@ QString verifiedText(int code)
     switch (code) {
     case 4: return QStringLiteral("Authenticated");
     case 5: return QStringLiteral("Manipualated");
-    case 6: return QStringLiteral("Not signed");
+    case 6: return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Not signed"));
     case 7: return QStringLiteral("Verifying");
     default: return {};
     }

@@ -16,5 +16,6 @@ FileDialog {
 
     // The chosen folder is the selection; "folder" is only where the
     // dialog was looking, the parent when a folder's row was picked.
-    onAccepted: folderAccepted(fileUrl.toString().length > 0 ? fileUrl : folder)
+    onAccepted: folderAccepted(fileUrl.toString().length > 0 ? fileUrl
+                               : (fileUrls.length > 0 ? fileUrls[fileUrls.length - 1] : folder))
 }

@@ -1,10 +1,9 @@
 #!/bin/sh
-# Refreshes the translation sources from the viewer's C++ and QML (context
-# "CorvaneLinguist"); translators fill the catalogues, lrelease compiles them
-# at build time. Run from anywhere.
+# Refreshes every translation source (lang_*.ts) from the texts both
+# programs look up: the viewer, the media framework, the player and the
+# common library (catalogues.py says how they are found). Translators fill
+# the catalogues, lrelease compiles them at build time; the English
+# catalogue must give every text its English words (the test suite's
+# EnglishCatalogue check). Run from anywhere.
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-viewer=$(dirname "$here")
-for code in ko en zh-cn hr cs da nl sv-fi fr de el hu it ja nb pl pt ro ru sr es zh-tw tr; do
-    lupdate -silent -locations none -extensions cpp,h,qml "$viewer" -ts "$here/lang_$code.ts"
-done
+exec python3 "$(cd "$(dirname "$0")" && pwd)/catalogues.py" update

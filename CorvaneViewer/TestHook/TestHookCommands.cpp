@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVariant>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -392,6 +393,24 @@ void scrollIntoView(QQuickItem* item)
     }
 }
 
+// "modifiers": "ctrl", "shift", "alt" or a list of them; none by default.
+Qt::KeyboardModifiers modifiers(const QJsonObject& command)
+{
+    const QJsonValue given = command.value(QStringLiteral("modifiers"));
+    const QJsonArray names = given.isArray() ? given.toArray() : QJsonArray{given};
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+    for (const QJsonValue& name : names) {
+        const QString key = name.toString().toLower();
+        if (key == QLatin1String("ctrl"))
+            held |= Qt::ControlModifier;
+        else if (key == QLatin1String("shift"))
+            held |= Qt::ShiftModifier;
+        else if (key == QLatin1String("alt"))
+            held |= Qt::AltModifier;
+    }
+    return held;
+}
+
 QJsonObject click(const QJsonObject& command)
 {
     QString error;
@@ -408,11 +427,32 @@ QJsonObject click(const QJsonObject& command)
     QQuickWindow* window = TestHookItemFinder::visualItem(match.object)->window();
     const Qt::MouseButton button =
         command.value(QStringLiteral("button")).toString() == QLatin1String("right") ? Qt::RightButton : Qt::LeftButton;
+    const Qt::KeyboardModifiers held = modifiers(command);
     if (command.value(QStringLiteral("double")).toBool())
-        QTest::mouseDClick(window, button, Qt::NoModifier, point);
+        QTest::mouseDClick(window, button, held, point);
     else
-        QTest::mouseClick(window, button, Qt::NoModifier, point);
+        QTest::mouseClick(window, button, held, point);
     return {{"ok", true}, {"x", point.x()}, {"y", point.y()}};
+}
+
+// Turns the mouse wheel over an item ("x"/"y" as for a click): "angle" in
+// eighths of a degree, 120 per notch, positive away from the user.
+QJsonObject wheel(const QJsonObject& command)
+{
+    QString error;
+    const TestHookItemFinder::Match match = TestHookItemFinder::find(command, &error);
+    if (!match.object)
+        return failure(error);
+    QPoint point;
+    if (!scenePoint(command, match.object, &point, &error))
+        return failure(error);
+    QQuickWindow* window = TestHookItemFinder::visualItem(match.object)->window();
+    const int angle = command.value(QStringLiteral("angle")).toInt(120);
+    QTest::mouseMove(window, point);
+    QWheelEvent event(QPointF(point), window->mapToGlobal(point), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      modifiers(command), Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(window, &event);
+    return {{"ok", true}, {"accepted", event.isAccepted()}, {"x", point.x()}, {"y", point.y()}};
 }
 
 // Moves the pointer onto an item without a button held ("x"/"y" as for a
@@ -453,10 +493,11 @@ QJsonObject drag(const QJsonObject& command)
             return failure(error);
     }
     const int steps = qBound(1, command.value(QStringLiteral("steps")).toInt(10), 100);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    const Qt::KeyboardModifiers held = modifiers(command);
+    QTest::mousePress(window, Qt::LeftButton, held, from);
     for (int step = 1; step <= steps; ++step)
         QTest::mouseMove(window, from + (to - from) * step / steps, 20);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 20);
+    QTest::mouseRelease(window, Qt::LeftButton, held, to, 20);
     return {{"ok", true}, {"from", QJsonObject{{"x", from.x()}, {"y", from.y()}}},
             {"to", QJsonObject{{"x", to.x()}, {"y", to.y()}}}};
 }
@@ -510,7 +551,11 @@ QJsonObject key(const QJsonObject& command)
     static const QHash<QString, Qt::Key> keys{{"Return", Qt::Key_Return},     {"Enter", Qt::Key_Enter},
                                               {"Tab", Qt::Key_Tab},           {"Escape", Qt::Key_Escape},
                                               {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
-                                              {"Space", Qt::Key_Space},         {"F2", Qt::Key_F2}};
+                                              {"Space", Qt::Key_Space},         {"F2", Qt::Key_F2},
+                                              {"Up", Qt::Key_Up},               {"Down", Qt::Key_Down},
+                                              {"Left", Qt::Key_Left},           {"Right", Qt::Key_Right},
+                                              {"Home", Qt::Key_Home},           {"End", Qt::Key_End},
+                                              {"PageUp", Qt::Key_PageUp},       {"PageDown", Qt::Key_PageDown}};
     const QString name = command.value(QStringLiteral("key")).toString();
     // Besides those: "Ctrl+" and a letter, as the window's shortcuts take it.
     const bool ctrlLetter = name.size() == 6 && name.startsWith(QLatin1String("Ctrl+")) && name.at(5).isLetter()
@@ -560,6 +605,7 @@ QJsonObject TestHookCommands::run(const QJsonObject& command)
         {"find", &find}, {"names", &names}, {"cell", &cell}, {"get", &get},   {"set", &set},   {"invoke", &invoke},
         {"cells", &cells}, {"texts", &texts},
         {"click", &click}, {"hover", &hover}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab},
+        {"wheel", &wheel},
         {"fileDialog", &TestHookFileDialog::run}};
     const QString name = command.value(QStringLiteral("cmd")).toString();
     if (name == QLatin1String("windows"))

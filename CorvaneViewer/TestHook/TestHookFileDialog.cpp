@@ -1,6 +1,7 @@
 #include "TestHookFileDialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -66,6 +67,11 @@ bool TestHookFileDialog::choose(const QString& path, QString* error)
         *error = QStringLiteral("the dialog has no name field");
         return false;
     }
+    // A path typed into a dialog with nothing picked in its lists, as a
+    // person types one.
+    for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+        if (view->selectionModel())
+            view->clearSelection();
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);

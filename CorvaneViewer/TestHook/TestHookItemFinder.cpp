@@ -1,6 +1,7 @@
 #include "TestHookItemFinder.h"
 
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -35,6 +36,30 @@ bool isShown(QObject* object)
     if (auto* window = qobject_cast<QWindow*>(object))
         return window->isVisible();
     return false;
+}
+
+bool clickable(QObject* object)
+{
+    const QMetaObject* meta = object->metaObject();
+    return meta->indexOfSignal("clicked()") >= 0 || meta->indexOfSignal("clicked(QQuickMouseEvent*)") >= 0;
+}
+
+// The shown items at or below `object` whose text is `text`: what an
+// operator reads on an entry before clicking it (the entries of a combo
+// box's list, of a menu). Controls that take clicks come first.
+QList<QObject*> labelled(QObject* object, const QString& text)
+{
+    QList<QObject*> all{object};
+    all += TestHookItemFinder::descendants(object);
+    QList<QObject*> controls;
+    QList<QObject*> others;
+    for (QObject* candidate : all) {
+        const QVariant shown = candidate->property("text");
+        if (shown.userType() != QMetaType::QString || shown.toString() != text || !isShown(candidate))
+            continue;
+        (clickable(candidate) ? controls : others).append(candidate);
+    }
+    return controls + others;
 }
 
 } // namespace
@@ -131,6 +156,15 @@ TestHookItemFinder::Match TestHookItemFinder::find(const QJsonObject& command, Q
                         next.append(object);
                     }
             roots = next;
+        }
+        // "withText": the entry of that text below each match instead.
+        if (command.contains(QStringLiteral("withText"))) {
+            QList<QObject*> entries;
+            for (QObject* root : roots)
+                for (QObject* entry : labelled(root, command.value(QStringLiteral("withText")).toString()))
+                    if (!entries.contains(entry))
+                        entries.append(entry);
+            roots = entries;
         }
         for (QObject* object : roots)
             (isShown(object) ? shown : hidden).append(Match{window, object});

@@ -31,7 +31,9 @@ public:
     // "window": an index into windows() or a window's object name; absent:
     // the first visible window.
     static QQuickWindow* window(const QJsonObject& command, QString* error);
-    // "name" (path), optional "window" and "index".
+    // "name" (path), optional "window" and "index"; with "withText", the
+    // shown item of that text at or below each match of the name (controls
+    // that take clicks first), as an operator picks an entry by what it says.
     static Match find(const QJsonObject& command, QString* error);
     // The item that shows an object: the object itself, or the content item
     // of a popup.

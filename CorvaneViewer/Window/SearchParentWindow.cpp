@@ -9,7 +9,7 @@ SearchParentWindow::SearchParentWindow(QObject* parent, PopupParentWindow* popup
 {
     m_host.publishShared({"logoManager", "filePathConveter", "loginViewModel", "userGroupModel", "languageManager",
                           "localeManager", "versionManager", "decoderManager", "gControllerManager",
-                          "gPosMetaManager", "localSettingViewModel", "exportVideoProgressModel",
+                          "gPosMetaManager", "localSettingViewModel", "exportVideoProgressModel", "passwordStrengthChecker",
                           "eventListViewModel", "objectSearchViewModel", "smartSearchViewModel",
                           "textSearchViewModel"});
     m_host.publish("searchService", this);

@@ -85,8 +85,8 @@ public:
     Q_INVOKABLE void editSequence(const QString& name, const QString& sequenceId) override;
 
     // The web-page editor's title keys ("CorvaneLinguist" catalogue).
-    static constexpr const char* NewWebpageTitle = "newWebpage";
-    static constexpr const char* ModifyWebpageTitle = "modifyWebpage";
+    static constexpr const char* NewWebpageTitle = QT_TRANSLATE_NOOP("CorvaneLinguist", "newWebpage");
+    static constexpr const char* ModifyWebpageTitle = QT_TRANSLATE_NOOP("CorvaneLinguist", "modifyWebpage");
 
 signals:
     // Requests for the shared windows, relayed by the window to the window

@@ -4,9 +4,12 @@
 // CoreService::processEvent, with 100 enabled rules on motion alarms in a
 // stored schedule that is active every hour, so the rule engine matches
 // every starting alarm (half of them) against all 100: 16 rules watch the
-// alarming device's channels, so each starting alarm fires exactly one rule
-// (the rules have no action: what is measured is the matching, not the
-// actions), the other 84 watch another device. Every starting alarm also
+// alarming device's channels, so each starting alarm fires exactly one rule,
+// the other 84 watch another device. Each rule's only action is an alert
+// whose handler, replaced by the benchmark's, counts the firings by rule:
+// what is measured is the matching, not the actions, and the count shows it
+// happened (one firing per starting alarm, each by the rule that watches
+// the alarm's channel, none by the rules of the other device). Every starting alarm also
 // becomes an event-log entry queued to the log manager and a panel event for
 // the logged-in session, whose handler counts them. Reference: the same
 // number of empty handlers posted from 16 threads to a strand over a bare
@@ -15,14 +18,15 @@
 // Latency is from the post to the end of the event's work (ours: after the
 // rules; the bare strand: the end of its handler); throughput is events
 // over the time from the first post to the last event done. Start-up (the
-// core's start and set-up, the io_context's threads) is outside the timing
-// on both sides. The two sides run in turn for a number of rounds (first
+// core's start and set-up, the io_context's threads, the posting threads,
+// which wait blocked for the start) is outside the timing on both sides. The two sides run in turn for a number of rounds (first
 // argument, default 5, at least 3; a fresh core each round), the side that
 // goes first alternating, and each side's process CPU time (getrusage) is
 // taken beside its wall time. A round counts only when every event reached
-// the end of its work on both sides, the session saw one panel event per
-// starting alarm and the log file holds one row per starting alarm after the
-// stop; otherwise it prints why and gives no ratio. The end prints medians
+// the end of its work on both sides, the rules fired as said above, the
+// session saw one panel event per starting alarm and the log file holds one
+// row per starting alarm after the stop; otherwise it prints why and gives
+// no ratio. The end prints medians
 // and spreads: the ratio of throughputs (ours / bare, aim at least 0.5), the
 // ratio of CPU time per event, and our p99 latency (aim at most 20 ms).
 //
@@ -99,6 +103,9 @@ struct Result
     double p99Micros = 0;
     int done = 0;                // events that reached the end of their work
     int panelEvents = 0;         // ours: panel events the session got
+    int fired = 0;          // ours: rule firings
+    int firedElsewhere = 0; // ours: firings of rules that watch another device
+    int firedAmiss = 0;     // ours: watching rules that fired other than once per starting alarm of their channel
     double stopSeconds = 0;      // ours: Stop with its final flush
     double referenceSeconds = 0; // sqlite3 writing the same rows
     int rows = 0;                // ours: event-log rows after the stop
@@ -153,21 +160,38 @@ private:
 };
 
 // Posts EventCount items from ThreadCount threads; `post(i)` posts one.
+// The threads are made first and wait, blocked, for the start, so that
+// neither their making nor any spinning falls into the measured time.
 template <class Post>
 Clock::time_point PostFromThreads(Post post)
 {
-    std::atomic<bool> go{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int waiting = 0;
+    bool go = false;
     std::vector<std::thread> threads;
     for (int t = 0; t < ThreadCount; ++t) {
         threads.emplace_back([&, t] {
-            while (!go.load())
-                std::this_thread::yield();
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++waiting;
+                changed.notify_all();
+                changed.wait(lock, [&] { return go; });
+            }
             for (int i = t; i < EventCount; i += ThreadCount)
                 post(i);
         });
     }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return waiting == ThreadCount; });
+    }
     const auto start = Clock::now();
-    go = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        go = true;
+    }
+    changed.notify_all();
     for (auto& thread : threads)
         thread.join();
     return start;
@@ -196,6 +220,9 @@ std::map<std::string, EventRule> Rules()
         item.channelID = std::to_string(i % 16 + 1);
         trigger.items.insert(item);
         rule.events.push_back(trigger);
+        // The alert the benchmark counts (its handler is the benchmark's).
+        rule.alertAlarmAction.useAction = true;
+        rule.alertAlarmAction.items.insert(item);
         rules[rule.eventRuleID] = rule;
     }
     return rules;
@@ -309,6 +336,7 @@ Result Ours()
     setup->password = "digest";
     core->SetupService(setup, {});
     std::atomic<int> panelEvents{0};
+    std::vector<std::atomic<int>> firings(RuleCount);
     core->RunOnCommandStrandForTest([&] {
         auto session = std::make_shared<UserSession>(core->DatabaseManagerForTest(), core->LogManagerForTest(), "admin");
         session->SetEventHandler([&](const std::shared_ptr<EventBase>& event) {
@@ -318,6 +346,13 @@ Result Ours()
         core->SetUserSessionForTest(session);
         core->DatabaseManagerForTest()->SaveEventSchedule({"always", "Always", std::string(8 * 24, '1')});
         core->EventRuleManagerForTest()->SetEventRules(Rules());
+        core->EventRuleManagerForTest()->SetAlertAlarmActionHandler(
+            [&firings](const std::int64_t&, const std::int64_t&, const std::string& ruleName,
+                       const EventRule::AlertAlarmAction&) {
+                const int index = std::atoi(ruleName.c_str() + 5); // "rule-N"
+                if (index >= 0 && index < RuleCount)
+                    firings[static_cast<std::size_t>(index)].fetch_add(1, std::memory_order_relaxed);
+            });
     });
 
     // Made ahead so that the measured part is the hub, not the allocation.
@@ -347,6 +382,19 @@ Result Ours()
     core->Stop();
     result.stopSeconds = std::chrono::duration<double>(Clock::now() - stopping).count();
     result.panelEvents = panelEvents.load();
+    // Rule i < 16 watches channel i + 1 of the alarming device; alarm k
+    // starts when k is even and comes from channel k % 16 + 1.
+    std::vector<int> expected(16, 0);
+    for (int k = 0; k < EventCount; k += 2)
+        ++expected[static_cast<std::size_t>(k % 16)];
+    for (int i = 0; i < RuleCount; ++i) {
+        const int count = firings[static_cast<std::size_t>(i)].load();
+        result.fired += count;
+        if (i >= 16)
+            result.firedElsewhere += count;
+        else if (count != expected[static_cast<std::size_t>(i)])
+            ++result.firedAmiss;
+    }
     core.reset();
     result.rows = LogRows(dir.file("log.sqlite"));
     const auto [referenceSeconds, rows] = Reference(dir.file("log.sqlite"), dir.file("reference.sqlite"));
@@ -408,6 +456,13 @@ std::string Invalid(const Result& ours, const Result& bare)
         std::snprintf(why, sizeof why, "events done: core %d, bare %d of %d", ours.done, bare.done, EventCount);
         return why;
     }
+    if (ours.fired != StartingAlarms || ours.firedElsewhere != 0 || ours.firedAmiss != 0) {
+        std::snprintf(why, sizeof why,
+                      "the rules fired %d times for %d starting alarms (%d by rules of another device; %d watching "
+                      "rules not once per starting alarm of their channel)",
+                      ours.fired, StartingAlarms, ours.firedElsewhere, ours.firedAmiss);
+        return why;
+    }
     if (ours.panelEvents != StartingAlarms) {
         std::snprintf(why, sizeof why, "the session got %d panel events for %d starting alarms", ours.panelEvents,
                       StartingAlarms);
@@ -446,6 +501,8 @@ int main(int argc, char** argv)
                     round, round % 2 ? "core" : "bare", ours.eventsPerSecond(), ours.cpuSeconds * 1e6 / EventCount,
                     ours.p99Micros / 1000, bare.eventsPerSecond(), bare.cpuSeconds * 1e6 / EventCount,
                     bare.p99Micros / 1000);
+        std::printf("         rules fired %d times (%d by the rules of another device, %d watching rules amiss)\n",
+                    ours.fired, ours.firedElsewhere, ours.firedAmiss);
         std::printf("         stop with final flush of %d event-log rows %7.1f ms | sqlite3 writing them %7.1f ms\n",
                     ours.rows, ours.stopSeconds * 1000, ours.referenceSeconds * 1000);
         const std::string why = Invalid(ours, bare);

@@ -23,12 +23,19 @@
 //    --speed times real time, every sample-seconds / speed of wall time);
 //    growth after the first minute of the range. Aim: <= 50 MB.
 //
-// The emulator serves --speed times real time (default 20: the hour runs in
-// three minutes; 0: as fast as each side takes it, too fast to sample).
+// The Matroska comparison runs at each pace of --paces (default 1,20): at
+// the recorder's own pace (1: an operator's export of a recording that is
+// still being made, or of a recorder that serves no faster) over
+// --real-minutes (default 1), where any cost per second of wall time
+// (timers, polling, progress) shows, and faster over --minutes; each pace's
+// figures and ratio are printed, then all paces' side by side. The memory
+// measurement runs at --speed (default 20: the hour runs in three minutes;
+// 0: as fast as each side takes it, too fast to sample). Each pace is a
+// server of its own, started for it.
 // Rounds rotate the order of the sides; the load average is printed.
 //
-//   bench_ExportBench [--minutes 10] [--long-minutes 60] [--kvx-mib 1024] [--rounds 3]
-//                     [--speed 20] [--sample-seconds 10] [--only mkv|verify|rss]
+//   bench_ExportBench [--minutes 10] [--real-minutes 1] [--paces 1,20] [--long-minutes 60] [--kvx-mib 1024]
+//                     [--rounds 3] [--speed 20] [--sample-seconds 10] [--only mkv|verify|rss]
 
 #include "BenchRounds.h"
 
@@ -55,6 +62,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QLatin1Char>
 #include <QTimer>
 
 #include <spdlog/spdlog.h>
@@ -245,12 +253,16 @@ std::string Figure(double value, const char* format = "%.2f")
 
 // --- 1. Matroska: ours against ffmpeg -c copy --------------------------------
 
-void MatroskaCpu(ViewerCoreRig& rig, const std::string& dir, int minutes, int rounds)
+// The ratios of one pace's rounds (empty when no round had both sides
+// write the whole range).
+std::vector<double> MatroskaCpu(ViewerCoreRig& rig, const std::string& dir, int minutes, int rounds, double pace)
 {
     const std::int64_t lengthMs = std::int64_t(minutes) * 60000;
     const long expected = long(lengthMs * kFps / 1000 + 1);
     const std::string url = "rtsp://127.0.0.1:" + std::to_string(rig.rtspPort()) + "/BackupChannel/0/media.qmf";
-    std::printf("\n== %d min of 1080p30 H.264 + PCMU to .mkv: ours (core export) vs ffmpeg -c copy ==\n", minutes);
+    std::printf("\n== %d min of 1080p30 H.264 + PCMU to .mkv, served at %gx the recorder's own pace: ours (core "
+                "export) vs ffmpeg -c copy ==\n",
+                minutes, pace);
     std::printf("peer: ffmpeg -nostdin -timeout 3000000 -rtsp_transport tcp -i %s -c copy out.mkv\n", url.c_str());
     std::vector<double> ours, peer, ratios, oursWall, peerWall;
     for (int round = 0; round < rounds; ++round) {
@@ -307,9 +319,11 @@ void MatroskaCpu(ViewerCoreRig& rig, const std::string& dir, int minutes, int ro
                 BenchRounds::Text(BenchRounds::SpreadOf(oursWall), "%.1f").c_str(),
                 BenchRounds::Text(BenchRounds::SpreadOf(peerWall), "%.1f").c_str());
     if (ratios.empty())
-        std::printf("ratio ours/ffmpeg CPU: none (no round where both wrote the whole range)\n");
+        std::printf("ratio ours/ffmpeg CPU at %gx: none (no round where both wrote the whole range)\n", pace);
     else
-        std::printf("ratio ours/ffmpeg CPU: %s  (aim <= 1.0)\n", BenchRounds::Text(BenchRounds::SpreadOf(ratios)).c_str());
+        std::printf("ratio ours/ffmpeg CPU at %gx: %s  (aim <= 1.0)\n", pace,
+                    BenchRounds::Text(BenchRounds::SpreadOf(ratios)).c_str());
+    return ratios;
 }
 
 // --- 2. Verifying a signed .kvx: ours against openssl dgst ------------------
@@ -472,6 +486,8 @@ void LongExportRss(ViewerCoreRig& rig, const std::string& dir, int minutes, int 
 int main(int argc, char** argv)
 {
     int minutes = 10;
+    int realMinutes = 1;
+    std::vector<double> paces{1.0, 20.0};
     int longMinutes = 60;
     int kvxMib = 1024;
     int rounds = 3;
@@ -481,6 +497,14 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--minutes"))
             minutes = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--real-minutes"))
+            realMinutes = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--paces")) {
+            paces.clear();
+            for (const QString& pace : QString::fromLatin1(argv[i + 1]).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (pace.toDouble() > 0)
+                    paces.push_back(pace.toDouble());
+        }
         else if (!std::strcmp(argv[i], "--long-minutes"))
             longMinutes = std::max(2, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--kvx-mib"))
@@ -522,23 +546,46 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg could not make the clip\n");
         return 1;
     }
-    ViewerCoreRig::Options options;
-    options.rtspPeer = ViewerCoreRig::Options::RtspPeer::RtspEmulator;
-    // The outside client's PLAY carries no clock range: it gets the range
-    // of the Matroska comparison.
-    options.rtspEmulatorArgs = {"--backup-video", video, "--backup-audio", audio, "--backup-speed", Figure(speed, "%g"),
-                                "--backup-range",
-                                std::to_string(kStartMs) + "-" + std::to_string(kStartMs + std::int64_t(minutes) * 60000)};
-    ViewerCoreRig rig(options);
-    if (!rig.start()) {
-        std::fprintf(stderr, "set-up failed: %s\n%s\n", rig.error().c_str(), rig.logs().c_str());
-        return 1;
-    }
+    // A recorder serving `pace` times real time, for `lengthMinutes` of the
+    // outside client's range.
+    const auto startRig = [&](double pace, int lengthMinutes) {
+        ViewerCoreRig::Options options;
+        options.rtspPeer = ViewerCoreRig::Options::RtspPeer::RtspEmulator;
+        // The outside client's PLAY carries no clock range: it gets the
+        // range of the Matroska comparison.
+        options.rtspEmulatorArgs = {"--backup-video", video, "--backup-audio", audio, "--backup-speed",
+                                    Figure(pace, "%g"), "--backup-range",
+                                    std::to_string(kStartMs) + "-"
+                                        + std::to_string(kStartMs + std::int64_t(lengthMinutes) * 60000)};
+        auto rig = std::make_unique<ViewerCoreRig>(options);
+        if (!rig->start()) {
+            std::fprintf(stderr, "set-up failed: %s\n%s\n", rig->error().c_str(), rig->logs().c_str());
+            return std::unique_ptr<ViewerCoreRig>();
+        }
+        return rig;
+    };
     const std::string out = dir.file("out");
     QDir().mkpath(QString::fromStdString(out));
-    if (only.empty() || only == "mkv")
-        MatroskaCpu(rig, out, minutes, rounds);
-    if (only.empty() || only == "rss")
-        LongExportRss(rig, out, longMinutes, sampleSeconds, speed);
+    if (only.empty() || only == "mkv") {
+        std::vector<std::pair<double, std::vector<double>>> byPace;
+        for (double pace : paces) {
+            const int length = pace <= 1.0 ? realMinutes : minutes;
+            auto rig = startRig(pace, length);
+            if (!rig)
+                return 1;
+            byPace.emplace_back(pace, MatroskaCpu(*rig, out, length, rounds, pace));
+        }
+        std::printf("\nours/ffmpeg -c copy CPU by pace:");
+        for (const auto& [pace, ratios] : byPace)
+            std::printf("  %gx %s", pace,
+                        ratios.empty() ? "none" : BenchRounds::Text(BenchRounds::SpreadOf(ratios)).c_str());
+        std::printf("  (aim <= 1.0 at every pace); load %s\n", BenchRounds::LoadAverage().c_str());
+    }
+    if (only.empty() || only == "rss") {
+        auto rig = startRig(speed, minutes);
+        if (!rig)
+            return 1;
+        LongExportRss(*rig, out, longMinutes, sampleSeconds, speed);
+    }
     return 0;
 }

@@ -91,6 +91,8 @@ extern "C" {
 }
 
 #include <cstring>
+#include <malloc.h>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -112,6 +114,13 @@ struct Options
     bool overloadProtection = false;
     int liveBufferMsec = 0;
 };
+
+// Bytes of the heap in use (every arena, and the blocks mapped apart), MiB.
+double HeapInUseMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 // One tile's stream: arrival times of its frames by timestamp, and the
 // latencies of the pictures presented from them.
@@ -171,6 +180,10 @@ struct OursRun
     double cpuSeconds = 0.0;
     double peakMiB = 0.0;
     double rssBeforeMiB = 0.0;
+    double heapBeforeMiB = 0.0; // heap in use before the tiles opened
+    double heapAfterMiB = 0.0;  // and once they closed
+    double rssAfterMiB = 0.0;
+    double rssTrimmedMiB = 0.0; // after malloc_trim
     bool peakReset = false;
     int showing = 0;
     double streamFps = 0.0;
@@ -211,6 +224,7 @@ OursRun MeasureOurs(Rig& rig, int tiles, const Options& options)
     OursRun run;
     run.peakReset = ResetOwnPeakRss();
     run.rssBeforeMiB = OwnRssMiB();
+    run.heapBeforeMiB = HeapInUseMiB();
     std::vector<std::unique_ptr<CountingSurface>> surfaces;
     std::vector<std::unique_ptr<CorvaneMediaPlayer>> players;
     for (int t = 0; t < tiles; ++t) {
@@ -306,6 +320,14 @@ OursRun MeasureOurs(Rig& rig, int tiles, const Options& options)
     surfaces.clear();
     RunEventsFor(1000);
     rig.link->tap = nullptr;
+    // What the tiles left: the heap in use (a leak would grow it round by
+    // round), and the resident size before and after the allocator gives
+    // its free memory back (what it keeps for the threads' arenas is no
+    // leak).
+    run.heapAfterMiB = HeapInUseMiB();
+    run.rssAfterMiB = OwnRssMiB();
+    malloc_trim(0);
+    run.rssTrimmedMiB = OwnRssMiB();
 
     const double perTileSecond = static_cast<double>(tiles) * options.seconds;
     run.streamFps = static_cast<double>(frames) / perTileSecond;
@@ -354,11 +376,13 @@ bool Measure(Rig& rig, int tiles, const Options& options)
         return pictures > 0 ? cpuSeconds * 1000.0 / static_cast<double>(pictures) : 0.0;
     };
     std::vector<double> latencyP50, latencyP95;
+    std::vector<double> heapAfter, rssAfter, rssTrimmed; // ours, round by round
     bool allCounted = true;
     for (int round = 0; round < options.rounds; ++round) {
         OursRun ours;
         PeerRun peers[4];
         std::string why[4];
+        int settled[4] = {};
         for (int side : BenchRounds::Rotation(sides, round)) {
             if (side == 0) {
                 ours = MeasureOurs(rig, tiles, options);
@@ -367,8 +391,11 @@ bool Measure(Rig& rig, int tiles, const Options& options)
                 const PeerDecoder decoder = side == 1   ? PeerDecoder::GstLaunch
                                             : side == 2 ? PeerDecoder::Ffmpeg
                                                         : PeerDecoder::FfmpegScaled;
+                // The peers' window opens once each decodes at the streams'
+                // rate (a backlog worked off inside it would be more than a
+                // tile's work).
                 peers[side] = RunDecodePeers(rig, decoder, tiles, options.warmup + 2, options.seconds, tileSize,
-                                             decoding);
+                                             decoding, 30.0, &settled[side]);
                 why[side] = PeerShortfall(peers[side], tiles, options.seconds);
             }
             RunEventsFor(1000);
@@ -396,18 +423,28 @@ bool Measure(Rig& rig, int tiles, const Options& options)
                     "opened), gst-launch %.1f MiB, ffmpeg %.1f MiB (one process per tile)\n",
                     ours.peakMiB / tiles, ours.peakMiB, ours.peakReset ? "" : ", not reset: covers the run so far",
                     ours.rssBeforeMiB, peers[1].peakRssMiB / tiles, peers[2].peakRssMiB / tiles);
+        std::printf("  ours' heap in use %.1f MiB before the tiles opened, %.1f MiB once they closed; RSS then %.1f "
+                    "MiB, %.1f MiB once the allocator gave its free memory back\n",
+                    ours.heapBeforeMiB, ours.heapAfterMiB, ours.rssAfterMiB, ours.rssTrimmedMiB);
+        heapAfter.push_back(ours.heapAfterMiB);
+        rssAfter.push_back(ours.rssAfterMiB);
+        rssTrimmed.push_back(ours.rssTrimmedMiB);
         for (int side = 0; side < sides; ++side)
             if (!why[side].empty())
                 std::printf("  %s did not do the work: %s\n", kSideNames[side], why[side].c_str());
         // ffmpeg probes its stream for seconds before it decodes, then works
-        // the backlog off, partly inside the window: its CPU per tile then
-        // holds more than the window's work, and the ratio per picture is
-        // the one that compares the same work.
+        // the backlog off: its window opened once it kept the streams' rate.
+        // A peer still above it did more than a tile's work in the window:
+        // no ratio per tile against it.
         for (int side = 1; side < sides; ++side) {
             const double perTile = static_cast<double>(peers[side].frames) / (static_cast<double>(tiles) * options.seconds);
-            if (why[side].empty() && perTile > 31.5)
-                std::printf("  %s decoded %.1f pictures/s per tile, a backlog worked off: compare per picture\n",
-                            kSideNames[side], perTile);
+            if (settled[side] > 0)
+                std::printf("  %s kept the streams' rate %.0f s after its warm-up\n", kSideNames[side],
+                            settled[side] / 1000.0);
+            if (why[side].empty() && perTile > 31.5) {
+                why[side] = "decoded " + std::to_string(perTile) + " pictures/s per tile in the window, a backlog";
+                std::printf("  %s did not do a tile's work: %s\n", kSideNames[side], why[side].c_str());
+            }
         }
         if (!why[0].empty()) {
             allCounted = false;
@@ -455,7 +492,16 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     for (int side = 0; side < sides; ++side)
         std::printf(" %s %s;", kSideNames[side],
                     BenchRounds::Text(BenchRounds::SpreadOf(perPicture[side]), "%.2f").c_str());
-    std::printf("\nadded latency (live buffer %d ms included): p50 %s ms, p95 %s ms\n", options.liveBufferMsec,
+    const auto series = [](const std::vector<double>& values) {
+        std::string text;
+        for (double value : values)
+            text += (text.empty() ? "" : " -> ") + std::to_string(static_cast<int>(std::lround(value)));
+        return text;
+    };
+    std::printf("\nours once the tiles closed, round by round (MiB): heap in use %s; RSS %s; RSS after giving free "
+                "memory back %s\n",
+                series(heapAfter).c_str(), series(rssAfter).c_str(), series(rssTrimmed).c_str());
+    std::printf("added latency (live buffer %d ms included): p50 %s ms, p95 %s ms\n", options.liveBufferMsec,
                 BenchRounds::Text(BenchRounds::SpreadOf(latencyP50), "%.1f").c_str(),
                 BenchRounds::Text(BenchRounds::SpreadOf(latencyP95), "%.1f").c_str());
     for (int side = 1; side < sides; ++side) {

@@ -3,9 +3,15 @@
 // the real core, the viewer's link and the device media controls (the rig of
 // DeviceTilesRig.h: an emulated 16-channel recorder, 1080p30 H.264 from
 // GStreamer's RTSP server, a key frame a second), the time from the switch
-// to every shown tile's first decoded picture (the frame source's
-// newVideoFrame), over --switches switches a round. Beside it, as the
-// reference, 16
+// to every shown tile's first picture drawn on the screen, over --switches
+// switches a round. Each tile is a media player drawn by a QML VideoOutput
+// in a window of an X server of the benchmark's own (Xvfb, OpenGL as Mesa
+// draws it there), as the viewer's tiles are: a picture counts once the
+// frame that carries it was drawn and swapped (the picture was handed to
+// the tile before the scene graph took the frame's state, and that frame
+// then reached the screen). The decoders' overload protection is off
+// (ffmpeg has none; on a shared machine key frames only would make every
+// tile wait for a key frame). Beside it, as the reference, 16
 //   ffmpeg -rtsp_transport tcp -i URL -frames:v 1 -progress FILE -f null -
 // started together, one per channel, each timed from its start to its exit,
 // as many rounds of 16 as switches; -progress only lets us check that each
@@ -42,7 +48,15 @@
 #include "TileBenchSupport.h"
 
 #include <DecoderManager/DecoderManager.h>
+#include <Player/CorvaneMediaPlayer.h>
 #include <Runnable/MediaThreadPool.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QVariant>
+#include <QVariantList>
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
@@ -59,6 +73,7 @@ extern "C" {
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -81,34 +96,131 @@ namespace {
 constexpr int kTiles = kChannels;
 constexpr auto kPictureTimeout = std::chrono::seconds(10);
 
+// One tab: 16 players, each drawn by a VideoOutput of the window.
 struct Tab
 {
-    std::vector<std::unique_ptr<CoreServiceMediaControl>> tiles;
-    // Steady-clock time of each tile's first picture since it was opened
-    // (0: none yet).
-    std::vector<std::int64_t> firstPicture;
+    std::vector<std::unique_ptr<Corvane::Media::CorvaneMediaPlayer>> tiles;
+    // Steady-clock time of each tile's first picture drawn since it was
+    // opened (0: none yet); written on the scene graph's render thread.
+    std::unique_ptr<std::atomic<std::int64_t>[]> firstPicture;
+    // Each tile's first picture handed to its VideoOutput (0: none yet).
+    std::unique_ptr<std::atomic<std::int64_t>[]> firstHanded;
     // Steady-clock time of each tile's first video frame from the recorder
     // since it was opened (0: none yet); written on the core's thread.
     std::unique_ptr<std::atomic<std::int64_t>[]> firstFrame;
 };
 
-void MakeTab(Rig& rig, Tab& tab)
+void MakeTab(Tab& tab)
 {
-    tab.firstPicture.assign(kTiles, 0);
+    tab.firstPicture = std::make_unique<std::atomic<std::int64_t>[]>(kTiles);
+    tab.firstHanded = std::make_unique<std::atomic<std::int64_t>[]>(kTiles);
     tab.firstFrame = std::make_unique<std::atomic<std::int64_t>[]>(kTiles);
     for (int t = 0; t < kTiles; ++t) {
+        tab.firstPicture[t] = 0;
+        tab.firstHanded[t] = 0;
         tab.firstFrame[t] = 0;
-        tab.tiles.push_back(rig.makeControl(t + 1, QSize(480, 270)));
-        std::int64_t* first = &tab.firstPicture[t];
-        QObject::connect(
-            tab.tiles.back()->frameSource(), &FrameSourceBase::newVideoFrame, rig.receiver(),
-            [first](const QVideoFrame&, qlonglong, bool) {
-                if (*first == 0)
-                    *first = SteadyUsec();
-            },
-            Qt::QueuedConnection);
+        auto player = std::make_unique<Corvane::Media::CorvaneMediaPlayer>();
+        player->updateOutputParam(1.0, 480, 270);
+        player->setCameraType(Corvane::Media::CorvaneMediaParam::LiveHigh, QString(), QStringLiteral("rec-1"),
+                              QString::number(t + 1));
+        std::atomic<std::int64_t>* handed = &tab.firstHanded[t];
+        Corvane::Media::CorvaneMediaPlayer* raw = player.get();
+        QObject::connect(raw, &Corvane::Media::CorvaneMediaPlayer::pictureShownChanged, raw, [raw, handed] {
+            std::int64_t none = 0;
+            if (raw->pictureShown())
+                handed->compare_exchange_strong(none, SteadyUsec());
+        });
+        tab.tiles.push_back(std::move(player));
     }
 }
+
+bool AllSet(const std::unique_ptr<std::atomic<std::int64_t>[]>& times)
+{
+    for (int t = 0; t < kTiles; ++t)
+        if (times[t] == 0)
+            return false;
+    return true;
+}
+
+// The window: two grids of 16 VideoOutputs, one per tab, the shown one
+// visible. A picture is drawn when the frame whose state the scene graph
+// took after the picture was handed over has been swapped.
+class TabWindow
+{
+public:
+    bool make(Tab& first, Tab& second)
+    {
+        m_component = std::make_unique<QQmlComponent>(&m_engine);
+        m_component->setData(R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtMultimedia 5.15
+Window {
+    id: root
+    width: 1920; height: 1080; visible: true; color: "black"
+    property var first: []
+    property var second: []
+    property bool showFirst: true
+    Grid {
+        visible: root.showFirst; columns: 4
+        Repeater { model: root.first.length; VideoOutput { width: 480; height: 270; source: root.first[index] } }
+    }
+    Grid {
+        visible: !root.showFirst; columns: 4
+        Repeater { model: root.second.length; VideoOutput { width: 480; height: 270; source: root.second[index] } }
+    }
+})",
+                             QUrl());
+        m_window.reset(qobject_cast<QQuickWindow*>(m_component->create()));
+        if (!m_window) {
+            std::fprintf(stderr, "the window could not be made: %s\n", qPrintable(m_component->errorString()));
+            return false;
+        }
+        QVariantList a, b;
+        for (auto& tile : first.tiles)
+            a.append(QVariant::fromValue<QObject*>(tile.get()));
+        for (auto& tile : second.tiles)
+            b.append(QVariant::fromValue<QObject*>(tile.get()));
+        m_window->setProperty("first", a);
+        m_window->setProperty("second", b);
+        m_tabs = {&first, &second};
+        // On the render thread while the GUI thread waits: what was handed
+        // over by now is in this frame.
+        QObject::connect(
+            m_window.get(), &QQuickWindow::beforeSynchronizing, m_window.get(),
+            [this] {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_inFrame.clear();
+                for (Tab* tab : m_tabs)
+                    for (int t = 0; t < kTiles; ++t)
+                        if (tab->firstHanded[t] != 0 && tab->firstPicture[t] == 0)
+                            m_inFrame.push_back(&tab->firstPicture[t]);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            m_window.get(), &QQuickWindow::frameSwapped, m_window.get(),
+            [this] {
+                const std::int64_t now = SteadyUsec();
+                std::lock_guard<std::mutex> lock(m_mutex);
+                for (auto* drawn : m_inFrame) {
+                    std::int64_t none = 0;
+                    drawn->compare_exchange_strong(none, now);
+                }
+                m_inFrame.clear();
+            },
+            Qt::DirectConnection);
+        return true;
+    }
+    void show(bool first) { m_window->setProperty("showFirst", first); }
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QQmlComponent> m_component;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::vector<Tab*> m_tabs;
+    std::mutex m_mutex;
+    std::vector<std::atomic<std::int64_t>*> m_inFrame;
+};
 
 // Counts the media controls' "VIDEO Queue overflow" warnings: a tile whose
 // decoder fell more than 100 frames behind dropped its queue (the cores
@@ -129,30 +241,55 @@ protected:
 };
 
 // Notes, on the core's thread, each tile's first video frame since it was
-// opened. The map is filled before the tap is set and not changed after.
-void TapFirstFrames(Rig& rig, Tab& first, Tab& second)
+// opened. A player makes a new media control at each open, so the map is
+// renewed after the opens of each switch.
+class FirstFrameTap
 {
-    auto byControl = std::make_shared<std::unordered_map<const QObject*, std::atomic<std::int64_t>*>>();
-    for (Tab* tab : {&first, &second})
+public:
+    explicit FirstFrameTap(Rig& rig)
+    {
+        auto map = m_map;
+        auto lock = m_lock;
+        rig.link->tap = [map, lock](const QObject* control, const std::string&, const MediaSourceFrameBase& frame) {
+            if (frame.getMediaType() != 1)
+                return;
+            std::lock_guard<std::mutex> hold(*lock);
+            const auto found = map->find(control);
+            if (found == map->end())
+                return;
+            std::int64_t none = 0;
+            found->second->compare_exchange_strong(none, SteadyUsec());
+        };
+    }
+    void track(Tab& tab)
+    {
+        std::lock_guard<std::mutex> hold(*m_lock);
         for (int t = 0; t < kTiles; ++t)
-            (*byControl)[tab->tiles[t].get()] = &tab->firstFrame[t];
-    rig.link->tap = [byControl](const QObject* control, const std::string&, const MediaSourceFrameBase& frame) {
-        if (frame.getMediaType() != 1)
-            return;
-        const auto found = byControl->find(control);
-        if (found == byControl->end())
-            return;
-        std::int64_t none = 0;
-        found->second->compare_exchange_strong(none, SteadyUsec());
-    };
-}
+            if (QObject* control = tab.tiles[static_cast<size_t>(t)]->mediaControl())
+                (*m_map)[control] = &tab.firstFrame[t];
+    }
+    void forget(Tab& tab)
+    {
+        std::lock_guard<std::mutex> hold(*m_lock);
+        for (auto it = m_map->begin(); it != m_map->end();)
+            it = it->second >= &tab.firstFrame[0] && it->second < &tab.firstFrame[0] + kTiles ? m_map->erase(it)
+                                                                                            : std::next(it);
+    }
+
+private:
+    std::shared_ptr<std::unordered_map<const QObject*, std::atomic<std::int64_t>*>> m_map =
+        std::make_shared<std::unordered_map<const QObject*, std::atomic<std::int64_t>*>>();
+    std::shared_ptr<std::mutex> m_lock = std::make_shared<std::mutex>();
+};
 
 // What a side spent in one round: latencies, missed pictures, CPU seconds.
 struct SideRound
 {
     std::vector<double> latencies;
-    // Ours: from the switch to each shown tile's first video frame.
+    // Ours: from the switch to each shown tile's first video frame, and to
+    // its first picture handed to its VideoOutput.
     std::vector<double> frameArrivals;
+    std::vector<double> handedOver;
     // Ours: queue overflows of the tiles during the round.
     int overflows = 0;
     int missed = 0;
@@ -167,36 +304,38 @@ struct SideRound
 };
 
 // Shows `shown` and hides `hidden`; the milliseconds from the switch to each
-// shown tile's first picture are appended (a tile without one in time adds
-// nothing and counts as missed).
-void Switch(Tab& hidden, Tab& shown, SideRound& side)
+// shown tile's first picture drawn are appended (a tile without one in time
+// adds nothing and counts as missed).
+void Switch(Tab& hidden, Tab& shown, TabWindow& window, bool showFirst, FirstFrameTap& tap, SideRound& side)
 {
     const double cpuBefore = ProcessCpuSeconds();
     const std::int64_t start = SteadyUsec();
     for (auto& tile : hidden.tiles)
         tile->close();
-    std::fill(shown.firstPicture.begin(), shown.firstPicture.end(), 0);
-    for (int t = 0; t < kTiles; ++t)
+    tap.forget(hidden);
+    for (int t = 0; t < kTiles; ++t) {
+        shown.firstPicture[t] = 0;
+        shown.firstHanded[t] = 0;
         shown.firstFrame[t] = 0;
+    }
+    window.show(showFirst);
     for (auto& tile : shown.tiles)
         tile->open();
-    WaitFor(
-        [&] {
-            return std::all_of(shown.firstPicture.begin(), shown.firstPicture.end(),
-                               [](std::int64_t t) { return t != 0; });
-        },
-        kPictureTimeout);
-    for (std::int64_t t : shown.firstPicture) {
-        if (t == 0) {
+    tap.track(shown);
+    WaitFor([&] { return AllSet(shown.firstPicture); }, kPictureTimeout);
+    for (int t = 0; t < kTiles; ++t) {
+        const std::int64_t drawn = shown.firstPicture[t];
+        if (drawn == 0) {
             ++side.missed;
             ++side.timedOut;
+        } else {
+            side.latencies.push_back(static_cast<double>(drawn - start) / 1000.0);
         }
-        else
-            side.latencies.push_back(static_cast<double>(t - start) / 1000.0);
-    }
-    for (int t = 0; t < kTiles; ++t)
         if (const std::int64_t frame = shown.firstFrame[t]; frame != 0)
             side.frameArrivals.push_back(static_cast<double>(frame - start) / 1000.0);
+        if (const std::int64_t handed = shown.firstHanded[t]; handed != 0)
+            side.handedOver.push_back(static_cast<double>(handed - start) / 1000.0);
+    }
     side.cpuSeconds += ProcessCpuSeconds() - cpuBefore;
 }
 
@@ -332,6 +471,33 @@ void PeerRound(const Rig& rig, int sessionKey, const std::string& progressDir, S
     }
 }
 
+// An Xvfb of the benchmark's own on the first free display from :90.
+class XServer
+{
+public:
+    bool start()
+    {
+        const auto exists = [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; };
+        for (int number = 90; number < 140; ++number) {
+            if (exists("/tmp/.X11-unix/X" + std::to_string(number)) || exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                continue;
+            m_display = ":" + std::to_string(number);
+            m_server = std::make_unique<CorvaneTest::ChildProcess>(
+                std::vector<std::string>{"Xvfb", m_display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                m_dir.file("xvfb.log"));
+            if (WaitFor([&] { return exists("/tmp/.X11-unix/X" + std::to_string(number)); }, std::chrono::seconds(10)))
+                return true;
+        }
+        return false;
+    }
+    const std::string& display() const { return m_display; }
+
+private:
+    CorvaneTest::TempDir m_dir;
+    std::string m_display;
+    std::unique_ptr<CorvaneTest::ChildProcess> m_server;
+};
+
 // "6,7" or "4-7" -> a CPU set; false when the text names no CPU.
 bool ParseCpus(const std::string& text, cpu_set_t& set)
 {
@@ -402,13 +568,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "--client-cpus %s names no CPU\n", clientCpus.c_str());
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
+    // The tiles are drawn as the viewer draws them: OpenGL under an X
+    // server of the benchmark's own (which keeps every core, as the
+    // servers do).
+    if (!CorvaneTest::HaveProgram("Xvfb")) {
+        std::printf("Xvfb is not installed; no figures\n");
+        return 0;
+    }
+    XServer screen;
+    if (!screen.start()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DISPLAY", screen.display().c_str());
+    QGuiApplication app(argc, argv);
     spdlog::set_level(spdlog::level::warn);
     const auto overflowCount = std::make_shared<OverflowCount>();
     spdlog::default_logger()->sinks().push_back(overflowCount);
     av_log_set_level(AV_LOG_ERROR);
     Corvane::Media::MediaThreadPool::Initialize();
+    // Every frame decoded whatever the machine's load, as ffmpeg does.
+    Corvane::Media::DecoderManager::instance()->setOverloadProtection(false);
 
     Rig rig;
     // The server's looping source reads its whole clip file into memory for
@@ -432,26 +613,30 @@ int main(int argc, char** argv)
     }
     CorvaneTest::TempDir progressDir;
     const std::string loadBefore = BenchRounds::LoadAverage();
+    Corvane::Media::CorvaneMediaPlayer::setCoreLink(rig.link);
     Tab first, second;
-    MakeTab(rig, first);
-    MakeTab(rig, second);
-    TapFirstFrames(rig, first, second);
-    const auto allShown = [](const Tab& tab) {
-        return std::all_of(tab.firstPicture.begin(), tab.firstPicture.end(), [](std::int64_t t) { return t != 0; });
-    };
+    MakeTab(first);
+    MakeTab(second);
+    TabWindow window;
+    if (!window.make(first, second))
+        return 1;
+    FirstFrameTap tap(rig);
     // The first tab shown, as after the login.
     for (auto& tile : first.tiles)
         tile->open();
-    WaitFor([&] { return allShown(first); }, kPictureTimeout);
+    tap.track(first);
+    WaitFor([&] { return AllSet(first.firstPicture); }, kPictureTimeout);
     RunEventsFor(2000);
 
     Tab* shown = &first;
     Tab* hidden = &second;
+    bool firstShown = true;
     std::vector<SideRound> ours(rounds), peer(rounds);
     const auto runOurs = [&](SideRound& side) {
         const int overflowsBefore = overflowCount->overflows;
         for (int i = 0; i < switches; ++i) {
-            Switch(*shown, *hidden, side);
+            firstShown = !firstShown;
+            Switch(*shown, *hidden, window, firstShown, tap, side);
             std::swap(shown, hidden);
             RunEventsFor(1000);
         }
@@ -462,12 +647,17 @@ int main(int argc, char** argv)
         // from a server with no client (each reference round waits for it).
         for (auto& tile : shown->tiles)
             tile->close();
+        tap.forget(*shown);
         for (int i = 0; i < switches; ++i)
             PeerRound(rig, 2 + i % 2, progressDir.path(), side);
-        std::fill(shown->firstPicture.begin(), shown->firstPicture.end(), 0);
+        for (int t = 0; t < kTiles; ++t) {
+            shown->firstPicture[t] = 0;
+            shown->firstHanded[t] = 0;
+        }
         for (auto& tile : shown->tiles)
             tile->open();
-        WaitFor([&] { return allShown(*shown); }, kPictureTimeout);
+        tap.track(*shown);
+        WaitFor([&] { return AllSet(shown->firstPicture); }, kPictureTimeout);
         RunEventsFor(1000);
     };
     for (int round = 0; round < rounds; ++round)
@@ -480,10 +670,12 @@ int main(int argc, char** argv)
     first.tiles.clear();
     second.tiles.clear();
     RunEventsFor(1000);
+    Corvane::Media::CorvaneMediaPlayer::setCoreLink(nullptr);
     rig.stop();
 
-    std::printf("tab switch, 2 tabs x %d live 1080p30 tiles, %d switches a round, %d rounds (order turned each "
-                "round); from the switch to each shown tile's first picture\n",
+    std::printf("tab switch, 2 tabs x %d live 1080p30 tiles drawn by QML VideoOutputs (OpenGL under Xvfb), %d "
+                "switches a round, %d rounds (order turned each round), decoders' overload protection off; from the "
+                "switch to each shown tile's first picture drawn and swapped\n",
                 kTiles, switches, rounds);
     std::printf("reference: 16 x ffmpeg -rtsp_transport tcp -i URL -frames:v 1 -progress FILE -f null - started "
                 "together, its own thread defaults, process start counted; on the recorder's session keys EMUKEY-2 and -3 "
@@ -505,11 +697,16 @@ int main(int argc, char** argv)
                         "%d missed: %d not in %lld s, %d failed, %d ended without one)\n",
                         round + 1, name, p50, p95, max, cpuMs, side.latencies.size(), side.missed, side.timedOut,
                         static_cast<long long>(kPictureTimeout.count()), side.failed, side.noPicture);
-            if (sideIndex == 0)
+            if (sideIndex == 0) {
                 std::printf("        first frame from the recorder: p50 %7.1f ms  p95 %7.1f ms  max %7.1f ms (%zu "
                             "frames); %d queue overflows of the tiles\n",
                             Percentile(side.frameArrivals, 0.5), Percentile(side.frameArrivals, 0.95),
                             Percentile(side.frameArrivals, 1.0), side.frameArrivals.size(), side.overflows);
+                std::printf("        first picture handed to the VideoOutput: p50 %7.1f ms  p95 %7.1f ms  max %7.1f "
+                            "ms (%zu pictures)\n",
+                            Percentile(side.handedOver, 0.5), Percentile(side.handedOver, 0.95),
+                            Percentile(side.handedOver, 1.0), side.handedOver.size());
+            }
             if (side.unreleased)
                 std::printf("        %d reference rounds started while the server still held connections\n",
                             side.unreleased);

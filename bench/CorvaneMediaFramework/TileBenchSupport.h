@@ -227,8 +227,14 @@ struct PeerRun
 // before stopping them. `framesOf(p, log)` (when given) reads peer p's
 // pictures so far from its log or its own counter file; the window's
 // pictures are the difference.
+// `steadyFps` > 0 (with `framesOf`): after the warm-up the window waits, up
+// to 30 s more, until every peer decodes at no more than 1.1 times that
+// rate over a second: a peer that probed its stream for seconds first and
+// then works the backlog off would otherwise do more than a tile's work in
+// the window. `settledMs`, when given, gets the wait.
 inline PeerRun RunPeers(const std::vector<std::vector<std::string>>& commands, int warmupSeconds, int seconds,
-                        const std::function<long(size_t, const std::string&)>& framesOf = nullptr)
+                        const std::function<long(size_t, const std::string&)>& framesOf = nullptr,
+                        double steadyFps = 0.0, int* settledMs = nullptr)
 {
     CorvaneTest::TempDir logs;
     const auto logOf = [&](size_t p) { return logs.file("peer" + std::to_string(p) + ".log"); };
@@ -236,6 +242,26 @@ inline PeerRun RunPeers(const std::vector<std::vector<std::string>>& commands, i
     for (size_t p = 0; p < commands.size(); ++p)
         peers.push_back(std::make_unique<CorvaneTest::ChildProcess>(commands[p], logOf(p)));
     RunEventsFor(warmupSeconds * 1000);
+    if (settledMs)
+        *settledMs = 0;
+    if (steadyFps > 0.0 && framesOf) {
+        std::vector<long> before;
+        for (size_t p = 0; p < peers.size(); ++p)
+            before.push_back(framesOf(p, logOf(p)));
+        for (int waited = 0; waited < 30000; waited += 1000) {
+            RunEventsFor(1000);
+            bool steady = true;
+            for (size_t p = 0; p < peers.size(); ++p) {
+                const long now = framesOf(p, logOf(p));
+                steady = steady && now >= 0 && now - before[p] <= static_cast<long>(steadyFps * 1.1 + 1);
+                before[p] = now;
+            }
+            if (settledMs)
+                *settledMs = waited + 1000;
+            if (steady)
+                break;
+        }
+    }
     std::vector<double> start;
     std::vector<long> framesAtStart;
     for (size_t p = 0; p < peers.size(); ++p) {
@@ -277,7 +303,8 @@ enum class PeerDecoder
 // own (media session key t / kChannels + 1); one process per chain, or all
 // chains in one process (GstLaunchOne). The peers' pictures are counted.
 inline PeerRun RunDecodePeers(const Rig& rig, PeerDecoder decoder, int tiles, int warmupSeconds, int seconds,
-                              const QSize& tileSize = QSize(), const PeerDecoding& decoding = PeerDecoding())
+                              const QSize& tileSize = QSize(), const PeerDecoding& decoding = PeerDecoding(),
+                              double steadyFps = 0.0, int* settledMs = nullptr)
 {
     const int threads = decoding.threads;
     CorvaneTest::TempDir progress;
@@ -309,9 +336,12 @@ inline PeerRun RunDecodePeers(const Rig& rig, PeerDecoder decoder, int tiles, in
         }
     }
     const bool ffmpeg = decoder == PeerDecoder::Ffmpeg || decoder == PeerDecoder::FfmpegScaled;
-    return RunPeers(commands, warmupSeconds, seconds, [&](size_t p, const std::string& log) {
-        return ffmpeg ? FfmpegProgressFrames(progressOf(p)) : GstRenderedFrames(log);
-    });
+    return RunPeers(
+        commands, warmupSeconds, seconds,
+        [&](size_t p, const std::string& log) {
+            return ffmpeg ? FfmpegProgressFrames(progressOf(p)) : GstRenderedFrames(log);
+        },
+        steadyFps, settledMs);
 }
 
 // Why a peer run did not do a tile's work for `tiles` tiles in real time

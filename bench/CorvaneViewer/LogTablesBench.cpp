@@ -6,8 +6,12 @@
 //     sort(2, descending), until the first 50 rows' data() is read; against
 //     sqlite3 running the core's SELECT for that request, ordered by
 //     DEVICE_ID DESC, CHANNEL_ID DESC, output discarded;
-//  2. exportCSV of an installed 100,000-row result; against sqlite3 -csv
-//     writing the same rows' columns to a file;
+//  2. a search of 100,000 rows and its exportCSV, both timed (searchFromDB
+//     until the rows are installed, then exportCSV until its worker says
+//     the file is written); against sqlite3 -csv
+//     running the query and writing the same rows' columns to a file. The
+//     export of the already installed rows alone is printed beside it, as
+//     the share of ours that the writing takes (sqlite3 has no such part);
 //  3. while the whole 1,000,000 rows are built on the worker, how late a
 //     16 ms timer on the GUI thread fires (p99).
 // Wall-clock and CPU times (user plus system: of the whole process for ours,
@@ -29,6 +33,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -268,29 +273,13 @@ int main(int argc, char** argv)
         PrintCosts(what.c_str(), ours, peer, 1.2);
     }
 
-    // 2. CSV of 100,000 rows: the first 3 days hold 100,000 rows.
+    // 2. CSV of 100,000 rows: the first 3 days hold 100,000 rows. Ours
+    // searches and exports; sqlite3 queries and writes.
     const std::int64_t csvEnd = Start + Span * 100000 / RowCount - 1;
-    EventLogViewModel exporter(&bridge);
-    QSignalSpy exported(&exporter, &EventLogViewModel::searchFinished);
-    exporter.searchFromDB(QDateTime::fromMSecsSinceEpoch(Start), QDateTime::fromMSecsSinceEpoch(csvEnd), true, {},
-                          true, {});
-    Wait([&] { return exported.count() > 0; });
     const QString csvSql = QStringLiteral("SELECT CREATE_TIME,DEVICE_ID,TYPE,PARAMETERS FROM T_EVENT_LOG WHERE "
                                           "CREATE_TIME>=%1 AND CREATE_TIME<=%2 ORDER BY CREATE_TIME DESC;")
                                .arg(Start)
                                .arg(csvEnd);
-    std::vector<Cost> oursCsv, peerCsv;
-    for (int round = 0; round < 10; ++round) {
-        if (round % 2 == 0) {
-            const double cpuBefore = CpuMs(RUSAGE_SELF);
-            QElapsedTimer timer;
-            timer.start();
-            exporter.exportCSV(folder, QStringLiteral("ours.csv"));
-            oursCsv.push_back({timer.nsecsElapsed() / 1e6, CpuMs(RUSAGE_SELF) - cpuBefore});
-        } else {
-            peerCsv.push_back(RunSqlite(databaseFile, {QStringLiteral("-csv")}, csvSql, folder + "/peer.csv"));
-        }
-    }
     auto lines = [](const QString& path) {
         QFile file(path);
         int n = 0;
@@ -298,7 +287,40 @@ int main(int argc, char** argv)
             n = file.readAll().count('\n');
         return n;
     };
-    const int oursLines = lines(folder + "/ours.csv") - 1; // without the header
+    std::vector<Cost> oursCsv, peerCsv, oursExportOnly;
+    int oursRowsShown = 0;
+    int oursLines = -1;
+    bool exportsOk = true;
+    bool linesAgree = true;
+    for (int round = 0; round < 10; ++round) {
+        if (round % 2 == 0) {
+            QFile::remove(folder + QStringLiteral("/ours.csv"));
+            EventLogViewModel exporter(&bridge);
+            QSignalSpy exported(&exporter, &EventLogViewModel::searchFinished);
+            QSignalSpy fileDone(&exporter, &EventLogViewModel::exportFinished);
+            const double cpuBefore = CpuMs(RUSAGE_SELF);
+            QElapsedTimer timer;
+            timer.start();
+            exporter.searchFromDB(QDateTime::fromMSecsSinceEpoch(Start), QDateTime::fromMSecsSinceEpoch(csvEnd), true,
+                                  {}, true, {});
+            Wait([&] { return exported.count() > 0; });
+            const double searchedCpu = CpuMs(RUSAGE_SELF);
+            const qint64 searchedWall = timer.nsecsElapsed();
+            // The file is written on a worker: done when it says so.
+            const bool started = exporter.exportCSV(folder, QStringLiteral("ours.csv"));
+            const bool finished = started && Wait([&] { return fileDone.count() > 0; });
+            const double endCpu = CpuMs(RUSAGE_SELF);
+            exportsOk = exportsOk && finished && fileDone.first().at(0).toBool();
+            oursCsv.push_back({timer.nsecsElapsed() / 1e6, endCpu - cpuBefore});
+            oursExportOnly.push_back({(timer.nsecsElapsed() - searchedWall) / 1e6, endCpu - searchedCpu});
+            oursRowsShown = exporter.rowCount();
+            const int written = lines(folder + "/ours.csv") - 1; // without the header
+            linesAgree = linesAgree && (oursLines < 0 || written == oursLines);
+            oursLines = written;
+        } else {
+            peerCsv.push_back(RunSqlite(databaseFile, {QStringLiteral("-csv")}, csvSql, folder + "/peer.csv"));
+        }
+    }
     // The parameters are stored as JSON with line breaks, so sqlite3's CSV
     // has several lines a row: its rows are counted by the same query.
     QProcess csvCount;
@@ -307,12 +329,25 @@ int main(int argc, char** argv)
                                                           QStringLiteral("SELECT count(*)"))});
     csvCount.waitForFinished();
     const int peerLines = csvCount.readAllStandardOutput().trimmed().toInt();
-    if (exporter.rowCount() != 100000 || oursLines != peerLines || Failed(peerCsv)) {
-        std::printf("csv: rows differ (shown %d, ours %d lines, sqlite3 %d rows) or sqlite3 failed; no ratio\n",
-                    exporter.rowCount(), oursLines, peerLines);
+    const bool peerWrote = QFileInfo(folder + "/peer.csv").size() > 0;
+    if (!exportsOk || oursRowsShown != 100000 || oursLines != peerLines || !linesAgree || !peerWrote
+        || Failed(peerCsv)) {
+        std::printf("csv: an export of ours %s; rows shown %d, ours %d lines, sqlite3 %d rows, its file %s%s; no "
+                    "ratio\n",
+                    exportsOk ? "did not fail" : "failed or did not end", oursRowsShown, oursLines, peerLines,
+                    peerWrote ? "written" : "empty", Failed(peerCsv) ? ", sqlite3 failed" : "");
     } else {
-        const std::string what = "exportCSV of " + std::to_string(oursLines) + " rows:";
+        const std::string what = "search + exportCSV of " + std::to_string(oursLines) +
+                                 " rows (sqlite3 -csv: the query and the file):";
         PrintCosts(what.c_str(), oursCsv, peerCsv, 1.5);
+        std::vector<double> exportWall, exportCpu;
+        for (const Cost& cost : oursExportOnly) {
+            exportWall.push_back(cost.wallMs);
+            exportCpu.push_back(cost.cpuMs);
+        }
+        std::printf("  of which ours' exportCSV of the installed rows: wall median %.1f ms (spread %.1f), cpu median "
+                    "%.1f ms (spread %.1f)\n",
+                    Median(exportWall), Spread(exportWall), Median(exportCpu), Spread(exportCpu));
     }
 
     // 3. The GUI thread while the worker builds 1,000,000 rows.

@@ -6,7 +6,10 @@
 // resource-key maps, the layout view model of every layout and step); the
 // peer holds one item per node from the same records and is updated from
 // the same events on the same road through a key -> items hash (the full
-// information passes the bridge on both sides). Then each side's tree is
+// information passes the bridge on both sides; each side hears the bridge's
+// signal as ours does, on the GUI thread). Each side starts from the cache
+// as the login leaves it, every camera normal, and must end with the same
+// cameras abnormal as the events leave them. Then each side's tree is
 // torn down, its deferred deletes included. Prints both CPU times (median
 // of three rounds, order rotated), the ratios and the memory each side's
 // tree adds; then the tree's build, clear() and teardown at 1k to 68k nodes
@@ -184,6 +187,10 @@ Result Ours(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& f
             const std::vector<StatusChange>& changes)
 {
     Result result;
+    // Every side starts from the cache as the login leaves it (every
+    // camera normal), so that only the events it applies itself mark
+    // cameras abnormal.
+    bridge.DB()->UpdateByEvent(full);
     const double before = ResidentMiB();
     const auto start = Clock::now();
     auto owned = std::make_unique<LayoutTreeModel>(&bridge);
@@ -217,6 +224,7 @@ Result Peer(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& f
 {
     Result result;
     QCoreServiceDatabase& cache = *bridge.DB();
+    bridge.DB()->UpdateByEvent(full); // as for ours
     const double before = ResidentMiB();
     const auto start = Clock::now();
     auto owned = std::make_unique<QStandardItemModel>();
@@ -273,8 +281,7 @@ Result Peer(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& f
                      items.value(QString::fromStdString(record.deviceID + "_" + record.channelID)))
                     item->setData(state, Qt::UserRole + 2);
             }
-        },
-        Qt::QueuedConnection);
+        });
     const auto eventsStart = Clock::now();
     for (const StatusChange& change : changes)
         bridge.onCoreServiceEvent(StatusEvent(change));
@@ -361,6 +368,8 @@ int main(int argc, char** argv)
         peerTeardown.push_back(peer.teardown);
     }
     const int expectedNodes = 2 + kLayouts * (1 + kItems) + kSequences * (1 + kSteps);
+    // The events leave some cameras abnormal: a side that did not apply
+    // them would show none.
     if (ours.nodes != expectedNodes || peer.nodes != expectedNodes || ours.abnormal != peer.abnormal
         || ours.abnormal == 0) {
         std::printf("sides did not do the same work: %d and %d nodes (want %d), abnormal items %d vs %d\n",

@@ -5,8 +5,9 @@
 // (group nesting, mappings, status rule, node map) and status events through
 // the bridge's signal; the peer is filled with one item per node from the
 // same records and updated, from the same events on the same road, through
-// a key -> item hash. Both sides must end with the same cameras marked
-// abnormal. Main-thread CPU, three rounds in turned order, medians with
+// a key -> item hash, hearing the bridge's signal as ours does. Both sides
+// start from the cache as the login leaves it (every camera normal) and
+// must end with the same cameras marked abnormal. Main-thread CPU, three rounds in turned order, medians with
 // spreads. Then the tree's build, clear() and teardown at 1k to 68k nodes
 // (see TreeScaling.h).
 
@@ -82,9 +83,13 @@ double CpuMs()
     return TreeScaling::ThreadCpuMs();
 }
 
-Side Ours(QCoreServiceManager& bridge, const std::vector<StatusChange>& changes)
+// Every side starts from the cache as the login leaves it (every camera
+// normal), so that only the events it applies itself mark cameras abnormal.
+Side Ours(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& login,
+          const std::vector<StatusChange>& changes)
 {
     Side result;
+    bridge.DB()->UpdateByEvent(login);
     auto tree = std::make_unique<ResourceTreeModel>(&bridge);
     double start = CpuMs();
     tree->initializeTree();
@@ -104,9 +109,11 @@ Side Ours(QCoreServiceManager& bridge, const std::vector<StatusChange>& changes)
     return result;
 }
 
-Side Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& changes)
+Side Peer(QCoreServiceManager& bridge, const std::shared_ptr<FullInfoEvent>& login,
+          const std::vector<StatusChange>& changes)
 {
     Side result;
+    bridge.DB()->UpdateByEvent(login);
     QCoreServiceDatabase& cache = *bridge.DB();
     double start = CpuMs();
     auto model = std::make_unique<QStandardItemModel>();
@@ -156,8 +163,7 @@ Side Peer(QCoreServiceManager& bridge, const std::vector<StatusChange>& changes)
                 if (item)
                     item->setData(record.status == 2 || record.status == 4 ? 1 : 2, Qt::UserRole + 2);
             }
-        },
-        Qt::QueuedConnection);
+        });
     start = CpuMs();
     for (const StatusChange& change : changes)
         bridge.onCoreServiceEvent(StatusEvent(change));
@@ -200,14 +206,15 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     // A bridge over no running core: only the cache and the signal are used.
     QCoreServiceManager bridge(std::shared_ptr<ICoreService>{});
-    bridge.DB()->UpdateByEvent(Scenario(kDevices));
+    const auto login = Scenario(kDevices);
+    bridge.DB()->UpdateByEvent(login);
     const std::vector<StatusChange> changes = Changes(kDevices);
 
     std::vector<double> figures[2][4]; // side, (build, events, teardown, total)
     Side last[2];
     for (int round = 0; round < rounds; ++round) {
         for (int side : BenchRounds::Rotation(2, round)) {
-            const Side result = side == 0 ? Ours(bridge, changes) : Peer(bridge, changes);
+            const Side result = side == 0 ? Ours(bridge, login, changes) : Peer(bridge, login, changes);
             figures[side][0].push_back(result.build);
             figures[side][1].push_back(result.events);
             figures[side][2].push_back(result.teardown);

@@ -3,7 +3,7 @@
 // How a tree model's build, clear() and teardown grow with its size: each
 // phase timed at 1k, 4k, 16k, 34k and 68k nodes (main-thread CPU), printed
 // with its ratio to the 1k figure and per node, so that a phase that grows
-// faster than its nodes shows at once. The posted deletes a phase leaves
+// faster than its nodes shows at once (judged from 16k to 68k nodes). The posted deletes a phase leaves
 // behind are part of its time: a tree that hands its payloads to
 // deleteLater pays for them when the event loop runs them, or, when the
 // model goes first, in the model's own teardown.
@@ -116,7 +116,6 @@ bool Run(const char* label, int rounds, const std::function<Sizing<Model>(int)>&
     for (int phase = 0; phase < Phases; ++phase) {
         std::printf("  %-15s", names[phase]);
         const double base = BenchRounds::SpreadOf(times[0][phase]).median;
-        double worstPerNode = 0;
         const double basePerNode = base / built[0];
         for (int i = 0; i < kSizeCount; ++i) {
             const BenchRounds::Spread spread = BenchRounds::SpreadOf(times[i][phase]);
@@ -124,18 +123,19 @@ bool Run(const char* label, int rounds, const std::function<Sizing<Model>(int)>&
             std::snprintf(cell, sizeof cell, "%.1f (%.1f-%.1f) %.0fx", spread.median, spread.low, spread.high,
                           base > 0 ? spread.median / base : 0.0);
             std::printf(" %26s", cell);
-            worstPerNode = std::max(worstPerNode, spread.median / built[i]);
         }
-        // Linear: the cost per node at any size within four times the 1k
-        // one. A 1k tree stays in the processor's caches and a 68k one does
-        // not: under callgrind, which counts instructions, the linear phases'
-        // cost per node stays within 1.2 times the 1k one, while a phase
-        // that scans the other nodes for each one costs 68 times as much per
-        // node at 68k.
-        const bool phaseLinear = basePerNode <= 0 || worstPerNode <= 4.0 * basePerNode;
+        // Linear: the cost per node at 68k within 1.5 times the one at 16k,
+        // where a phase that scans the other nodes for each one costs 4.25
+        // times as much per node. The smaller trees stay in the processor's
+        // caches and cost less per node than any large one, so they are no
+        // yardstick (under callgrind, which counts instructions, a linear
+        // phase's cost per node stays within 1.2 times the 1k one).
+        const double perNode16k = BenchRounds::SpreadOf(times[2][phase]).median / built[2];
+        const double perNode68k = BenchRounds::SpreadOf(times[kSizeCount - 1][phase]).median / built[kSizeCount - 1];
+        const bool phaseLinear = perNode16k <= 0 || perNode68k <= 1.5 * perNode16k;
         linear = linear && phaseLinear;
-        std::printf("   %.2f us/node at 1k, %.2f at worst: %s\n", 1000.0 * basePerNode, 1000.0 * worstPerNode,
-                    phaseLinear ? "linear" : "NOT linear");
+        std::printf("   %.2f us/node at 1k, %.2f at 16k, %.2f at 68k: %s\n", 1000.0 * basePerNode,
+                    1000.0 * perNode16k, 1000.0 * perNode68k, phaseLinear ? "linear" : "NOT linear");
     }
     std::printf("  %s; load average %s\n", linear ? "every phase linear" : "a phase grows faster than its nodes",
                 BenchRounds::LoadAverage().c_str());

@@ -27,7 +27,10 @@
 // file is longer than a run, since its loop does not keep real-time pace),
 // or the one named by --url. The local server is a separate process and
 // counts for no side. Pinned to one busy core (taskset -c N with a CPU hog on
-// N), the run shows whether every stream opens on a starved machine.
+// N), the run shows whether every stream opens on a starved machine; every
+// side then waits the same 10 s for an answer before it gives up
+// (kRequestTimeoutSec), and ours prints how long the server took to answer
+// its set-ups.
 //
 //   bench_RtspStreamsBench [--url rtsp://host:port/path] [--user NAME]
 //       [--password TEXT] [--seconds 30] [--fps N] [--streams 1,16,64]
@@ -76,6 +79,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// How long any side waits for the answer to a request (or for data) before
+// it gives up: the device client's time-out, given to the peers too (ffmpeg
+// would wait for ever, gst-launch 20 s), so that on a starved machine every
+// side is held to the same rule.
+constexpr int kRequestTimeoutSec = 10;
+
 double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 double CpuSeconds(const rusage& r) { return Seconds(r.ru_utime) + Seconds(r.ru_stime); }
 
@@ -99,6 +108,7 @@ struct RunResult {
     int finished = 0; // streams that received all their frames
     int streams = 0;
     std::string why;  // what went wrong, for the line that prints no ratio
+    std::string note; // ours: how long the server took to answer the set-ups
     double MsPerFrame() const { return frames > 0 ? cpuSeconds * 1000.0 / double(frames) : 0; }
     bool Complete() const { return streams > 0 && finished == streams; }
 };
@@ -171,11 +181,13 @@ int ReceiveAsOurs(const Options& options)
     std::condition_variable allDone;
     int finished = 0;
     std::vector<std::string> failures;
+    std::vector<double> setupMs; // from asking to the set-up's answer (or its time-out), per stream
     for (int i = 0; i < streams; ++i) {
         counts.push_back(std::make_unique<std::atomic<long>>(0));
         auto* count = counts.back().get();
         auto client = std::make_shared<Corvane::Rtsp::RtspClient>(pool.ioContext());
-        client->Initialize(0, options.url, Corvane::Rtsp::TransportTcp, options.user, options.password, 10, "");
+        client->Initialize(0, options.url, Corvane::Rtsp::TransportTcp, options.user, options.password,
+                           kRequestTimeoutSec, "");
         client->SetCallbacks([](const std::shared_ptr<Corvane::Rtsp::RtspEvent>&) {},
                              [count, &mutex, &allDone, &finished, streams,
                               framesPerStream](const std::shared_ptr<Corvane::Media::MediaSourceFrameBase>&) {
@@ -196,8 +208,14 @@ int ReceiveAsOurs(const Options& options)
         };
         // As the device client does: PLAY once the set-up succeeded.
         std::weak_ptr<Corvane::Rtsp::RtspClient> weak = client;
+        const auto asked = Clock::now();
         client->Setup(Corvane::Rtsp::SetupParam{true, false, false},
-                      [weak, report, setupFailed = report("setup")](const std::shared_ptr<Corvane::Rtsp::RtspResponse>& r) {
+                      [weak, report, setupFailed = report("setup"), asked, &mutex,
+                       &setupMs](const std::shared_ptr<Corvane::Rtsp::RtspResponse>& r) {
+                          {
+                              std::lock_guard<std::mutex> lock(mutex);
+                              setupMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+                          }
                           setupFailed(r);
                           if (auto c = weak.lock(); c && r->isSuccess)
                               c->Play(std::nullopt, report("play"));
@@ -218,7 +236,11 @@ int ReceiveAsOurs(const Options& options)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     pool.stop();
     std::lock_guard<std::mutex> lock(mutex);
+    std::sort(setupMs.begin(), setupMs.end());
     std::printf("frames=%ld finished=%d\n", frames, finished);
+    if (!setupMs.empty())
+        std::printf("setup answered after %.0f ms (median), %.0f ms at most\n", setupMs[setupMs.size() / 2],
+                    setupMs.back());
     for (const auto& failure : failures)
         std::printf("failed %s\n", failure.c_str());
     std::fflush(stdout);
@@ -323,6 +345,8 @@ RunResult RunOurs(const Options& options, int streams, long frames, const std::s
             std::sscanf(line.c_str(), "frames=%ld finished=%d", &result.frames, &result.finished);
         else if (line.rfind("failed ", 0) == 0)
             failures.push_back(line.substr(7));
+        else if (line.rfind("setup answered", 0) == 0)
+            result.note = line;
     }
     if (!result.Complete()) {
         result.why = std::to_string(streams - result.finished) + " of " + std::to_string(streams)
@@ -490,7 +514,9 @@ int main(int argc, char** argv)
             std::remove(progress(i).c_str());
         return RunChildren(
             [&](int i) {
-                return std::vector<std::string>{"ffmpeg", "-nostdin", "-v", "error", "-rtsp_transport", "tcp", "-i",
+                // The same time-out for an unanswered request as ours.
+                return std::vector<std::string>{"ffmpeg", "-nostdin", "-v", "error", "-rtsp_transport", "tcp",
+                                                "-timeout", std::to_string(kRequestTimeoutSec * 1000000), "-i",
                                                 secretUrl, "-map", "0:v:0", "-frames:v", std::to_string(frames),
                                                 "-c", "copy", "-progress", progress(i), "-f", "null", "-"};
             },
@@ -498,7 +524,8 @@ int main(int argc, char** argv)
     }};
     const Receiver gst{"gst-launch", [&](int streams, long frames) {
         std::vector<std::string> argv = {"gst-launch-1.0", "-q", "rtspsrc", "location=" + options.url,
-                                         "protocols=tcp"};
+                                         "protocols=tcp",
+                                         "tcp-timeout=" + std::to_string(kRequestTimeoutSec * 1000000)};
         if (!options.user.empty()) {
             argv.push_back("user-id=" + options.user);
             argv.push_back("user-pw=" + options.password);
@@ -533,6 +560,8 @@ int main(int argc, char** argv)
                 results[static_cast<std::size_t>(r)].push_back(std::move(result));
             }
             std::printf("; load %s\n", BenchRounds::LoadAverage().c_str());
+            if (!results[0].back().note.empty())
+                std::printf("  RtspClient: %s\n", results[0].back().note.c_str());
             for (std::size_t r = 0; r < receivers.size(); ++r)
                 if (!results[r].back().Complete())
                     std::printf("  %s fell short: %s\n", receivers[r]->name.c_str(), results[r].back().why.c_str());

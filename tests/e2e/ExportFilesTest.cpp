@@ -1,5 +1,6 @@
-// Exported files with the real program: exports started the way the export
-// dialog starts them fill the progress window; the signed .kvx shows up in
+// Exported files with the real program: exports started from the export
+// dialog of the recorder's timeline (its range typed in, KVX signed and
+// protected, then MKV) fill the progress window; the signed .kvx shows up in
 // the resource tree's local files, where "Verify signature" turns it
 // Verifying, then Authenticated, in the tree and on its tile; the
 // password-protected .kvx plays once its password is typed; a legacy .qel
@@ -328,7 +329,7 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("eventListView"); }, std::chrono::seconds(10)));
     DevicePeers peers;
     // Slow enough that the progress window shows the jobs running.
-    ASSERT_TRUE(peers.startArchive(4)) << peers.error() << peers.logs();
+    ASSERT_TRUE(peers.startArchive(2)) << peers.error() << peers.logs();
     ASSERT_TRUE(registerRecorder(viewer, peers.archiveHttpPort())) << viewer.logTail(20000) << peers.logs();
     const std::string deviceId = viewer.query("SELECT DEVICE_ID FROM T_DEVICE LIMIT 1");
     ASSERT_FALSE(deviceId.empty());
@@ -336,34 +337,77 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
                                                                + "' ORDER BY CAST(CHANNEL_ID AS INTEGER) LIMIT 1");
     ASSERT_FALSE(channelId.empty());
 
-    // Two jobs of one device, as the export dialog hands them over: a
-    // signed, protected .kvx and a Matroska file. One runs, one waits.
-    const QJsonObject opened = hook.send({{"cmd", "invoke"},
-                                          {"context", "windowService"},
-                                          {"method", "exportProgressView_Open"},
-                                          {"args", QJsonArray()}});
-    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("exportProgressWindow"); }, std::chrono::seconds(20)));
-    auto request = [&](const QString& fileName, bool protectedSigned) {
-        return QJsonObject{{"deviceId", QString::fromStdString(deviceId)},
-                           {"channelId", QString::fromStdString(channelId)},
-                           {"startTime", double(kStartMs)},
-                           {"endTime", double(kStartMs + kLengthMs)},
-                           {"fileDir", videos},
-                           {"fileName", fileName},
-                           {"highResolution", true},
-                           {"usePassword", protectedSigned},
-                           {"password", protectedSigned ? QString::fromLatin1(kFilePassword) : QString()},
-                           {"useDigitalSignature", protectedSigned}};
+    // The recorder's channel on the wall, focused: its timeline's menu
+    // exports.
+    ResourcePanel panel(viewer);
+    const auto channels = panel.waitForRows({ResourcePanel::kChannel, ResourcePanel::kCamera}, 1, std::chrono::seconds(30));
+    ASSERT_EQ(channels.size(), std::size_t(1)) << ResourcePanel::describe(panel.rows({}));
+    ASSERT_TRUE(panel.dropOnGrid(channels.front().objectName, 0)) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tileProperty(hook, 0, "player.mediaParam.channelId").toString()
+                                                 == QString::fromStdString(channelId); },
+                                    std::chrono::seconds(20)));
+    ASSERT_TRUE(hook.click("videoItem", {{"index", 0}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("mediaControllerView", "focusedItemIsCamera").toBool(); },
+                                    std::chrono::seconds(10)));
+
+    // Two exports of that channel from the export dialog: a signed,
+    // protected .kvx and a Matroska file, of the range typed into the
+    // dialog. One runs, one waits.
+    const auto local = [](std::int64_t ms) {
+        return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     };
-    for (const auto& [name, secured] : {std::pair<QString, bool>{QStringLiteral("Evidence.kvx"), true},
-                                        std::pair<QString, bool>{QStringLiteral("Evidence.mkv"), false}}) {
-        const QJsonObject started = hook.send({{"cmd", "invoke"},
-                                               {"context", "exportVideoProgressModel"},
-                                               {"method", "startExport"},
-                                               {"args", QJsonArray{request(name, secured)}}});
-        ASSERT_TRUE(started.value("ok").toBool()) << started.value("error").toString().toStdString();
-    }
+    const auto exportFromDialog = [&](bool kvx) {
+        const double width = hook.get("timelineMouseArea", "width").toDouble();
+        ASSERT_TRUE(hook.click("timelineMouseArea", {{"x", width / 2}, {"y", 30}, {"button", "right"}}))
+            << hook.lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("exportVideoItem"); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(hook.click("exportVideoItem")) << hook.lastError().toStdString();
+        // The login's password, the first time in this login.
+        ASSERT_TRUE(HookClient::waitFor(
+            [&] { return hook.shown("exportAuthenticationPopup") || hook.shown("exportVideoPopupView"); },
+            std::chrono::seconds(10)));
+        if (hook.shown("exportAuthenticationPopup")) {
+            ASSERT_TRUE(HookClient::waitFor(
+                [&] { return hook.type("exportAuthenticationPassword", QString::fromLatin1(kPassword)); },
+                std::chrono::seconds(10)))
+                << hook.lastError().toStdString();
+            ASSERT_TRUE(hook.click("exportAuthenticationDoNotAskAgain")) << hook.lastError().toStdString();
+            ASSERT_TRUE(hook.click("exportAuthenticationOk")) << hook.lastError().toStdString();
+        }
+        ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
+        // The fields take the focus once the password pop-up has gone.
+        for (const auto& [field, time] : {std::pair{"exportFrom", kStartMs}, std::pair{"exportTo", kStartMs + kLengthMs}}) {
+            ASSERT_TRUE(HookClient::waitFor([&] { return hook.retype(field, local(time)); }, std::chrono::seconds(10)))
+                << hook.lastError().toStdString();
+            ASSERT_TRUE(hook.key(field, "Return")) << hook.lastError().toStdString();
+        }
+        EXPECT_EQ(hook.get("exportFrom", "text").toString(), local(kStartMs));
+        EXPECT_EQ(hook.get("exportTo", "text").toString(), local(kStartMs + kLengthMs));
+        ASSERT_TRUE(hook.retype("exportName", QStringLiteral("Evidence"))) << hook.lastError().toStdString();
+        // (A click may meet the timeline menu still closing: it is given again.)
+        const QString format = kvx ? QStringLiteral("exportFormatKvx") : QStringLiteral("exportFormatMkv");
+        ASSERT_TRUE(HookClient::waitFor([&] { return hook.click(format) && hook.get(format, "checked").toBool(); },
+                                        std::chrono::seconds(10)));
+        if (kvx) {
+            if (!hook.get("exportDigitalSignature", "checked").toBool())
+                ASSERT_TRUE(hook.click("exportDigitalSignature")) << hook.lastError().toStdString();
+            EXPECT_TRUE(hook.get("exportDigitalSignature", "checked").toBool());
+            ASSERT_TRUE(hook.click("exportUsePassword")) << hook.lastError().toStdString();
+            ASSERT_TRUE(hook.type("exportPassword", QString::fromLatin1(kFilePassword))) << hook.lastError().toStdString();
+            ASSERT_TRUE(hook.type("exportPasswordConfirm", QString::fromLatin1(kFilePassword)))
+                << hook.lastError().toStdString();
+            ASSERT_TRUE(viewer.screenshot("export-dialog-kvx")) << viewer.error();
+        }
+        ASSERT_TRUE(hook.click("exportOk")) << hook.lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("exportVideoPopupView"); }, std::chrono::seconds(10)))
+            << hook.get("exportMessage", "text").toString().toStdString();
+    };
+    exportFromDialog(true);
+    ASSERT_FALSE(HasFatalFailure());
+    // The dialog hands its job to the progress window, which opens.
+    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("exportProgressWindow"); }, std::chrono::seconds(20)));
+    exportFromDialog(false);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("exportProgressRow1"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(HookClient::waitFor(
         [&] {
@@ -393,16 +437,34 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
             kvx = name;
     ASSERT_FALSE(kvx.isEmpty()) << made.join(' ').toStdString();
     EXPECT_EQ(made.size(), 2) << made.join(' ').toStdString();
+    // Both of the typed range: named after it, and the .mkv lasts it.
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(kStartMs).toLocalTime();
-    EXPECT_TRUE(kvx.contains(start.toString(QStringLiteral("yyyyMMdd_hhmmss")))) << kvx.toStdString();
-    const QJsonObject closed = hook.send(
-        {{"cmd", "invoke"}, {"context", "windowService"}, {"method", "exportProgressView_ForceClose"}, {"args", QJsonArray()}});
-    EXPECT_TRUE(closed.value("ok").toBool());
+    const QString range = start.toString(QStringLiteral("_yyyyMMdd_hhmmss_"))
+        + start.addMSecs(kLengthMs).toString(QStringLiteral("hhmmss"));
+    for (const QString& name : made)
+        EXPECT_TRUE(name.contains(range)) << name.toStdString() << " is not of " << range.toStdString();
+    for (const QString& name : made) {
+        if (!name.endsWith(QLatin1String(".mkv")))
+            continue;
+        std::string out;
+        RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + (videos + "/" + name).toStdString()
+                       + "'",
+                   &out);
+        EXPECT_NEAR(std::atof(out.c_str()), kLengthMs / 1000.0, 3.0) << name.toStdString() << " lasts " << out;
+    }
+    // Closed with its button (nothing runs any more), and the recorder's
+    // tile taken off the wall, so that the files have it to themselves.
+    ASSERT_TRUE(hook.click("exportProgressCloseButton", {{"window", "exportProgressWindow"}}))
+        << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return !viewer.windowShown("exportProgressWindow"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook.click("shortcutLayoutClearButton")) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("videoItem"); }, std::chrono::seconds(10)));
 
     // The .kvx in the tree's local files; on the grid it asks for its
-    // password and plays once it is typed. Every picture is decoded whatever
-    // the machine's load: on a busy machine the decoders would otherwise
-    // keep to key frames, and the short clip would show one picture.
+    // password and plays once it is typed. Set-up, not under test: every
+    // picture is decoded whatever the machine's load (on a busy machine the
+    // decoders would otherwise keep to key frames, and the short clip would
+    // show one picture).
     const QJsonObject everyFrame = hook.send({{"cmd", "invoke"},
                                               {"context", "decoderManager"},
                                               {"method", "setOverloadProtection"},
@@ -433,6 +495,8 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     std::string why;
     EXPECT_TRUE(HookClient::waitFor([&] { return tileLive(viewer, tile, &why); }, std::chrono::seconds(40)))
         << why << "\n" << viewer.logTail(6000);
+    // Set-up for the picture only: the tile's status line shown, as the
+    // layout menu's entry shows it.
     hook.send({{"cmd", "set"}, {"name", "videoItem"}, {"index", tile}, {"property", "itemModel.videoStatus"},
                {"value", true}});
     ASSERT_TRUE(viewer.screenshot("kvx-playing")) << viewer.error();

@@ -62,14 +62,61 @@ bool HookClient::click(const QString& name, const QJsonObject& extra)
     return ok(send(command));
 }
 
-bool HookClient::type(const QString& name, const QString& text)
+namespace {
+
+QJsonObject Command(const char* cmd, const QString& name, const QJsonObject& extra)
 {
-    return ok(send({{"cmd", "type"}, {"name", name}, {"text", text}}));
+    QJsonObject command = extra;
+    command.insert("cmd", cmd);
+    command.insert("name", name);
+    return command;
 }
 
-bool HookClient::key(const QString& name, const QString& key)
+} // namespace
+
+bool HookClient::type(const QString& name, const QString& text, const QJsonObject& extra)
 {
-    return ok(send({{"cmd", "key"}, {"name", name}, {"key", key}}));
+    QJsonObject command = Command("type", name, extra);
+    command.insert("text", text);
+    return ok(send(command));
+}
+
+bool HookClient::key(const QString& name, const QString& key, const QJsonObject& extra)
+{
+    QJsonObject command = Command("key", name, extra);
+    command.insert("key", key);
+    return ok(send(command));
+}
+
+bool HookClient::retype(const QString& name, const QString& text, const QJsonObject& extra)
+{
+    if (!key(name, QStringLiteral("Ctrl+A"), extra))
+        return false;
+    return text.isEmpty() ? key(name, QStringLiteral("Delete"), extra) : type(name, text, extra);
+}
+
+bool HookClient::clickText(const QString& name, const QString& text, const QJsonObject& extra)
+{
+    QJsonObject command = Command("click", name, extra);
+    command.insert("withText", text);
+    // The entry may be laid out a frame after its list opened.
+    return waitFor([&] { return ok(send(command)); }, std::chrono::seconds(5));
+}
+
+bool HookClient::choose(const QString& name, const QString& text, const QJsonObject& extra)
+{
+    if (get(name, QStringLiteral("currentText")).toString() == text)
+        return true;
+    return click(name, extra) && clickText(name, text, extra)
+           && waitFor([&] { return get(name, QStringLiteral("currentText")).toString() == text; },
+                      std::chrono::seconds(5));
+}
+
+bool HookClient::wheel(const QString& name, int angle, const QJsonObject& extra)
+{
+    QJsonObject command = Command("wheel", name, extra);
+    command.insert("angle", angle);
+    return ok(send(command));
 }
 
 bool HookClient::set(const QString& name, const QString& property, const QJsonValue& value)

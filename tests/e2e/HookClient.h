@@ -26,9 +26,21 @@ public:
     QJsonObject send(const QJsonObject& command, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     // Shortcuts over send; each reply's "error" lands in lastError().
+    // `extra`: more of the command ("window", "index", "x", "y", "modifiers" ...).
     bool click(const QString& name, const QJsonObject& extra = {});
-    bool type(const QString& name, const QString& text);
-    bool key(const QString& name, const QString& key);
+    bool type(const QString& name, const QString& text, const QJsonObject& extra = {});
+    bool key(const QString& name, const QString& key, const QJsonObject& extra = {});
+    // Replaces a text field's text as an operator does: selects it all
+    // (Ctrl+A) and types over it; an empty text deletes it.
+    bool retype(const QString& name, const QString& text, const QJsonObject& extra = {});
+    // Clicks the entry showing `text` at or below `name` (a combo box's
+    // list, a menu), once it is shown.
+    bool clickText(const QString& name, const QString& text, const QJsonObject& extra = {});
+    // Opens the combo box `name` with a click and picks its entry `text`.
+    bool choose(const QString& name, const QString& text, const QJsonObject& extra = {});
+    // Turns the wheel over `name` by `angle` (120 a notch, positive away
+    // from the user).
+    bool wheel(const QString& name, int angle, const QJsonObject& extra = {});
     bool set(const QString& name, const QString& property, const QJsonValue& value);
     QJsonValue get(const QString& name, const QString& property);
     // A property of the window itself (its root document).

@@ -97,6 +97,10 @@ TEST_F(UserGroupAccess, PlaybackGroupSeesOnlyItsCameras)
     HookClient& hook = scene.hook();
     const std::string recorder = scene.recorderId();
 
+    // The administrator has the set-up's ways in.
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.shown("shortcutSetupButton"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(hook.shown("shortcutDeviceRegisterButton"));
+
     // A layout of the administrator's with the camera, to share with the
     // group.
     ResourcePanel adminPanel(viewer);
@@ -234,6 +238,8 @@ TEST_F(UserGroupAccess, PlaybackGroupSeesOnlyItsCameras)
     // No way into the set-up for op1: not in the shortcut box, not in a
     // camera's menu.
     EXPECT_FALSE(hook.shown("shortcutDeviceRegisterButton"));
+    EXPECT_FALSE(hook.shown("shortcutSetupButton"));
+    EXPECT_TRUE(hook.shown("shortcutDashboardButton")) << "the box itself is there";
     ASSERT_FALSE(shown.empty());
     ASSERT_TRUE(panel.openMenu(shown.front().objectName, "cameraMenu", "resourceMenuOpen", "op1-camera-menu"))
         << hook.lastError().toStdString();

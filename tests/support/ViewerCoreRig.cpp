@@ -13,6 +13,7 @@
 #include <Settings/QLocalSettings.h>
 #include <UserSession.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -334,11 +335,15 @@ bool ViewerCoreRig::connectStoredDevice(const std::string& highProfileId, const 
     connect->connectionInfo.user = kDeviceUser;
     connect->connectionInfo.password = kDevicePassword;
     connect->connectionInfo.mediaProtocolType = 0; // RTP over the RTSP connection
-    const auto connected = ask(&ICoreService::DeviceConnect, connect, std::chrono::seconds(60));
-    if (!connected)
+    // As the core connects its stored devices at start-up, before any login.
+    auto answer = std::make_shared<std::atomic<int>>(-1);
+    m_core->ConnectDeviceForTest(connect, [answer](const std::shared_ptr<ResponseBase>& response) {
+        *answer = response ? static_cast<int>(response->errorCode) : static_cast<int>(ErrorCode::NoResponse);
+    });
+    if (!WaitFor([&] { return answer->load() >= 0; }, std::chrono::seconds(60)))
         return fail("no answer to connecting the recorder");
-    if (!connected->isSuccess())
-        return fail("connecting the recorder failed: " + std::to_string(static_cast<int>(connected->errorCode())));
+    if (answer->load() != static_cast<int>(ErrorCode::Success))
+        return fail("connecting the recorder failed: " + std::to_string(answer->load()));
     return true;
 }
 

@@ -186,7 +186,9 @@ Rectangle {
     }
 
     // The chosen folder is the dialog's selection (fileUrl); "folder" is
-    // only where the dialog was looking when it closed.
+    // where the dialog was looking when it closed. With several selected (a
+    // row picked, then a path typed) the last one; with none (the folder it
+    // shows was chosen) that folder.
     FileDialog {
         id: folderDialog
         objectName: "exportFolderDialog"
@@ -196,7 +198,9 @@ Rectangle {
         width: 760
         height: 520
         onAccepted: {
-            var chosen = folderDialog.fileUrl.toString().length > 0 ? folderDialog.fileUrl : folderDialog.folder
+            var chosen = folderDialog.fileUrl.toString().length > 0 ? folderDialog.fileUrl
+                       : folderDialog.fileUrls.length > 0 ? folderDialog.fileUrls[folderDialog.fileUrls.length - 1]
+                       : folderDialog.folder
             exportVideoModel.filePath = decodeURIComponent(chosen.toString().replace(/^file:\/\//, ""))
             root.checkSpaceAndStart()
         }

@@ -34,6 +34,9 @@ Item {
     // The window's actions (IWindowActions): the event search and log.
     property var actions: null
     property var localSettings: null
+    // The export password rule (exportPasswordTest(text)); without it the
+    // export dialog takes no password.
+    property var passwordChecker: null
 
     // --- models ----------------------------------------------------------------
     MediaControlModel { id: mediaControlModel; objectName: "mediaControlModel" }
@@ -833,6 +836,7 @@ Item {
             x: (popupLayer.width - width) / 2
             y: Math.max(0, (popupLayer.height - height) / 2)
             localRecordingPath: root.localSettings ? root.localSettings.localRecordingPath : ""
+            passwordChecker: root.passwordChecker
             onExportStarted: root.openExportProgressPopup()
         }
         ExportAuthenticationPopup {

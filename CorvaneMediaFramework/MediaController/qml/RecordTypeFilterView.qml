@@ -20,21 +20,43 @@ Rectangle {
     RecordTypeFilterViewModel { id: filterModel }
 
     readonly property var typeKeys: ({
-        1: "normalRecording", 2: "event", 4: "alarmInput", 8: "iva", 16: "motionDetection", 64: "faceDetection",
-        128: "tamperingDetection", 256: "audioDetection", 512: "autoTracking", 1024: "manualRecording",
-        4096: "defocusDetection", 8192: "fogDetection", 16384: "soundClassification", 65536: "videoLoss",
-        8388608: "objectDetectionVehicle", 16777216: "objectDetectionFace", 33554432: "objectDetectionPerson",
-        67108864: "faceRecognition", 134217728: "objectDetectionLicensePlate"
+        1: QT_TRANSLATE_NOOP("CorvaneLinguist", "normalRecording"),
+        2: QT_TRANSLATE_NOOP("CorvaneLinguist", "event"),
+        4: QT_TRANSLATE_NOOP("CorvaneLinguist", "alarmInput"),
+        8: QT_TRANSLATE_NOOP("CorvaneLinguist", "iva"),
+        16: QT_TRANSLATE_NOOP("CorvaneLinguist", "motionDetection"),
+        64: QT_TRANSLATE_NOOP("CorvaneLinguist", "faceDetection"),
+        128: QT_TRANSLATE_NOOP("CorvaneLinguist", "tamperingDetection"),
+        256: QT_TRANSLATE_NOOP("CorvaneLinguist", "audioDetection"),
+        512: QT_TRANSLATE_NOOP("CorvaneLinguist", "autoTracking"),
+        1024: QT_TRANSLATE_NOOP("CorvaneLinguist", "manualRecording"),
+        4096: QT_TRANSLATE_NOOP("CorvaneLinguist", "defocusDetection"),
+        8192: QT_TRANSLATE_NOOP("CorvaneLinguist", "fogDetection"),
+        16384: QT_TRANSLATE_NOOP("CorvaneLinguist", "soundClassification"),
+        65536: QT_TRANSLATE_NOOP("CorvaneLinguist", "videoLoss"),
+        8388608: QT_TRANSLATE_NOOP("CorvaneLinguist", "objectDetectionVehicle"),
+        16777216: QT_TRANSLATE_NOOP("CorvaneLinguist", "objectDetectionFace"),
+        33554432: QT_TRANSLATE_NOOP("CorvaneLinguist", "objectDetectionPerson"),
+        67108864: QT_TRANSLATE_NOOP("CorvaneLinguist", "faceRecognition"),
+        134217728: QT_TRANSLATE_NOOP("CorvaneLinguist", "objectDetectionLicensePlate")
     })
+    // Kinds without a key of their own are shown by the catalogue's words
+    // for their names.
     readonly property var plainNames: ({
-        32: "NetworkDisconnect", 2048: "UserInput", 32768: "QueueEvent", 131072: "EmergencyTrigger",
-        262144: "InternalHDDWarmup", 524288: "GSensorEvent", 1048576: "ShockDetection",
-        2097152: "TemperatureChangeDetection", 4194304: "BoxTemperatureDetection"
+        32: QT_TRANSLATE_NOOP("CorvaneLinguist", "NetworkDisconnect"),
+        2048: QT_TRANSLATE_NOOP("CorvaneLinguist", "UserInput"),
+        32768: QT_TRANSLATE_NOOP("CorvaneLinguist", "QueueEvent"),
+        131072: QT_TRANSLATE_NOOP("CorvaneLinguist", "EmergencyTrigger"),
+        262144: QT_TRANSLATE_NOOP("CorvaneLinguist", "InternalHDDWarmup"),
+        524288: QT_TRANSLATE_NOOP("CorvaneLinguist", "GSensorEvent"),
+        1048576: QT_TRANSLATE_NOOP("CorvaneLinguist", "ShockDetection"),
+        2097152: QT_TRANSLATE_NOOP("CorvaneLinguist", "TemperatureChangeDetection"),
+        4194304: QT_TRANSLATE_NOOP("CorvaneLinguist", "BoxTemperatureDetection")
     })
     function typeName(type) {
         if (typeKeys[type] !== undefined)
             return qsTranslate("CorvaneLinguist", typeKeys[type])
-        return plainNames[type] !== undefined ? plainNames[type] : "Unknown"
+        return qsTranslate("CorvaneLinguist", plainNames[type] !== undefined ? plainNames[type] : "Unknown")
     }
 
     function open() {

@@ -65,7 +65,10 @@ Rectangle {
         }
         Repeater {
             id: boxes
-            model: ["smartSearchPassing", "motionDetection", "smartSearchEntering", "smartSearchExiting"]
+            model: [QT_TRANSLATE_NOOP("CorvaneLinguist", "smartSearchPassing"),
+                    QT_TRANSLATE_NOOP("CorvaneLinguist", "motionDetection"),
+                    QT_TRANSLATE_NOOP("CorvaneLinguist", "smartSearchEntering"),
+                    QT_TRANSLATE_NOOP("CorvaneLinguist", "smartSearchExiting")]
             delegate: CheckBox {
                 objectName: "smartSearchFilter_" + index
                 leftPadding: 24

@@ -171,7 +171,8 @@ GridItemBase {
     function takeSnapshot() {
         // The player saves its source's picture (or the dewarped view); the
         // tile's own grab only when it has no source.
-        if (!videoOutput.grabToImage(function (result) { mediaPlayer.saveSnapshot(result.image) }))
+        var shown = videoPicture.softwareScene ? videoPicture : videoOutput
+        if (!shown.grabToImage(function (result) { mediaPlayer.saveSnapshot(result.image) }))
             showMessage(qsTranslate("CorvaneLinguist", "The snapshot could not be saved."))
     }
     function setLocalRecording(on) {

@@ -302,7 +302,8 @@ QString BestShotItemModel::faceGlasses() const
 
 QString BestShotItemModel::faceMask() const
 {
-    return Worn(m_metaAttribute.faceMask, "Face mask", "No face mask");
+    return Worn(m_metaAttribute.faceMask, QT_TRANSLATE_NOOP("CorvaneLinguist", "Face mask"),
+                QT_TRANSLATE_NOOP("CorvaneLinguist", "No face mask"));
 }
 
 QString BestShotItemModel::vehicleType() const

@@ -6,6 +6,7 @@
 
 #include <Define/CorvaneShortcutMenu.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QModelIndex>
 #include <QtGlobal>
@@ -80,17 +81,18 @@ const std::map<int, ShortcutBoxModel::Entry>& ShortcutBoxModel::entries()
          search("shortcutSmartSearchButton", QT_TRANSLATE_NOOP("CorvaneLinguist", "Smart search"), kSmartSearchPage,
                 "\u25CE")
              .shownWhen(searches)},
-        // The set-up window itself lets in only those the user's rights
-        // allow; the box offers its way in to everyone, as the list says.
+        // The set-up and the device registration change how the
+        // installation is set up: administrators only (the set-up window
+        // opens for no one else either).
         {int(Menu::Setup),
          Entry("shortcutSetupButton", QT_TRANSLATE_NOOP("CorvaneLinguist", "Setup"))
              .asButton("\u2699")
-             .shownWhen([](const Context& c) { return c.window != nullptr; })
+             .shownWhen([](const Context& c) { return c.window != nullptr && c.isAdmin; })
              .does([](const Context& c) { c.window->openSetup(); })},
         {int(Menu::DeviceRegister),
          Entry("shortcutDeviceRegisterButton", QT_TRANSLATE_NOOP("CorvaneLinguist", "Add Device"))
              .asButton("\u271A")
-             .shownWhen([](const Context& c) { return c.window != nullptr; })
+             .shownWhen([](const Context& c) { return c.window != nullptr && c.isAdmin; })
              .withEntries({Entry("shortcutAddDeviceItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "Add Device"))
                                .does([](const Context& c) { c.window->openAddDevice(); }),
                            Entry("shortcutAutoRegisterItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "Auto register"))
@@ -197,11 +199,16 @@ ShortcutBoxContext ShortcutBoxModel::context() const
     c.alarmsWaiting = m_alarmsWaiting;
     c.canClearLayout = m_canClearLayout;
     c.canAutoRegister = m_canAutoRegister;
+    c.isAdmin = m_isAdmin;
     return c;
 }
 
 void ShortcutBoxModel::rebuild()
 {
+    // The rights the box reads go with the application; a box still on a
+    // screen then is not redrawn (its items are being torn down).
+    if (!QCoreApplication::instance())
+        return;
     setRows(rowsFor(context()));
 }
 

@@ -32,6 +32,7 @@ struct ShortcutBoxContext
     bool alarmsWaiting = false;       // priority alarms not played while the panel is folded
     bool canClearLayout = false;      // the shown layout has tiles and may be edited
     bool canAutoRegister = false;
+    bool isAdmin = false;             // the set-up and the device registration are the administrators'
 
     bool used(int menu) const { return menu >= 0 && menu < inUse.size() && inUse.at(menu); }
 };
@@ -54,6 +55,7 @@ class ShortcutBoxModel : public Media::MenuModel
     Q_PROPERTY(bool alarmsWaiting MEMBER m_alarmsWaiting NOTIFY inputChanged)
     Q_PROPERTY(bool canClearLayout MEMBER m_canClearLayout NOTIFY inputChanged)
     Q_PROPERTY(bool canAutoRegister MEMBER m_canAutoRegister NOTIFY inputChanged)
+    Q_PROPERTY(bool isAdmin MEMBER m_isAdmin NOTIFY inputChanged)
 
 public:
     using Entry = Media::MenuEntry<ShortcutBoxContext>;
@@ -107,6 +109,7 @@ private:
     bool m_alarmsWaiting = false;
     bool m_canClearLayout = false;
     bool m_canAutoRegister = false;
+    bool m_isAdmin = false;
 };
 
 } // namespace Corvane::Viewer

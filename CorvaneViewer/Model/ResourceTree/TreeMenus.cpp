@@ -397,7 +397,10 @@ const TreeMenus::Table& layoutMenu()
         Entry("layoutMenuSaveAs", QT_TRANSLATE_NOOP("CorvaneLinguist", "Save Layout As.."))
             .does([](const Context& c) { onView(c, "openSaveAsDialog", {QVariant::fromValue(c.layoutViewModel)}); }),
         Entry("layoutMenuLock", QT_TRANSLATE_NOOP("CorvaneLinguist", "Lock"))
-            .labelled([](const Context& c) { return QString::fromLatin1(c.locked ? "Unlock" : "Lock"); })
+            .labelled([](const Context& c) {
+                return QString::fromLatin1(c.locked ? QT_TRANSLATE_NOOP("CorvaneLinguist", "Unlock")
+                                                    : QT_TRANSLATE_NOOP("CorvaneLinguist", "Lock"));
+            })
             .shownWhen(own)
             .does([](const Context& c) { onView(c, "toggleLayoutLock", {QVariant::fromValue(c.row.info)}); }),
         expandAll(),

@@ -289,6 +289,7 @@ Item {
                     canClearLayout: monitoringView.currentGrid !== null && monitoringView.currentGrid.itemCount > 0
                                     && monitoringView.currentGrid.isEditable
                     canAutoRegister: typeof autoDiscoveryViewModel !== "undefined" && autoDiscoveryViewModel !== null
+                    isAdmin: monitoringView.administrator
                 }
 
                 Row {
@@ -434,6 +435,12 @@ Item {
                     target: mediaControllerLoader.item
                     property: "localSettings"
                     value: monitoringView.localSettings
+                    when: mediaControllerLoader.status === Loader.Ready
+                }
+                Binding {
+                    target: mediaControllerLoader.item
+                    property: "passwordChecker"
+                    value: typeof passwordStrengthChecker !== "undefined" ? passwordStrengthChecker : null
                     when: mediaControllerLoader.status === Loader.Ready
                 }
                 // The window keeps the modes and the height for its next start.

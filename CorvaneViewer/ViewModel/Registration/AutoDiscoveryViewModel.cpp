@@ -20,8 +20,8 @@ namespace {
 constexpr int kHighlightRole = 256;
 constexpr int kHoveredRole = 257;
 constexpr int kColumnCount = 7;
-const QString kInitDevicePassword = QStringLiteral("InitDevicePassword");
-const QString kIpConflict = QStringLiteral("IpConflict");
+const QString kInitDevicePassword = QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "InitDevicePassword"));
+const QString kIpConflict = QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "IpConflict"));
 const QString kSuccess = QStringLiteral("Success");
 
 QString StatusOf(ErrorCode code)
@@ -434,13 +434,15 @@ void AutoDiscoveryViewModel::startRegister(const QString& id, const QString& pas
     for (std::size_t dataRow = 0; dataRow < m_rows.size(); ++dataRow) {
         if (!m_rows[dataRow][AutoDiscoveryCheck].toBool())
             continue;
-        setCellValue(static_cast<int>(dataRow), AutoDiscoveryStatus, QStringLiteral("Registering"));
+        setCellValue(static_cast<int>(dataRow), AutoDiscoveryStatus,
+                     QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Registering")));
         const std::string mac = m_rows[dataRow][AutoDiscoveryMac].toString().toStdString();
         const auto it = m_discoveredDevices.find(mac);
         if (it == m_discoveredDevices.end())
             continue;
         if (m_backend.isRegisteredMac && m_backend.isRegisteredMac(mac)) {
-            setCellValue(static_cast<int>(dataRow), AutoDiscoveryStatus, QStringLiteral("Registered"));
+            setCellValue(static_cast<int>(dataRow), AutoDiscoveryStatus,
+                         QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Registered")));
             continue;
         }
         if (m_registerTotalCount == 0)
@@ -664,13 +666,13 @@ void AutoDiscoveryViewModel::startIpSetting(bool dhcp, const QString& id, const 
     // never be given an empty, impossible or silently changed setting.
     QString refusal;
     if (!AddressInput::IsPort(port))
-        refusal = QStringLiteral("Please check port.");
+        refusal = QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check port."));
     else if (!dhcp && !ipRangeFits(startIp, selectedRowCount()))
-        refusal = QStringLiteral("Please check IP address.");
+        refusal = QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check IP address."));
     else if (!dhcp && !AddressInput::IsSubnetMask(subnet))
-        refusal = QStringLiteral("Please check the subnet mask.");
+        refusal = QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check the subnet mask."));
     else if (!dhcp && !gateway.isEmpty() && !AddressInput::IsIPv4(gateway))
-        refusal = QStringLiteral("Please check the gateway.");
+        refusal = QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check the gateway."));
     if (!refusal.isEmpty()) {
         qDebug() << "startIpSetting refused:" << refusal << "start address" << startIp;
         emit ipSettingErrorMsg(translate(refusal));
@@ -716,7 +718,7 @@ void AutoDiscoveryViewModel::sendNextIpSetting()
     if (!device.supportPasswordEncryption && !m_plainPasswordConfirmed.contains(mac)) {
         // This device would get the password in the clear, and the operator
         // did not agree to that for it: nothing is sent.
-        setStatusByMac(job.mac, QStringLiteral("Plain password not confirmed"));
+        setStatusByMac(job.mac, QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Plain password not confirmed")));
         return;
     }
     auto request = std::make_shared<Core::IpSettingDeviceRequest>(*m_ipTemplate);
@@ -727,7 +729,7 @@ void AutoDiscoveryViewModel::sendNextIpSetting()
     s.nonce = device.supportPasswordEncryption ? device.nonce : std::string();
     if (!m_ipDhcp)
         s.ipAddress = job.newIp.toStdString();
-    setStatusByMac(job.mac, QStringLiteral("IpChanging"));
+    setStatusByMac(job.mac, QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "IpChanging")));
     if (!m_backend.ipSetting)
         return;
     QPointer<AutoDiscoveryViewModel> self(this);
@@ -752,7 +754,8 @@ void AutoDiscoveryViewModel::startInitPasswordSetting(const QString& password)
     for (std::size_t dataRow = 0; dataRow < m_rows.size(); ++dataRow) {
         if (!m_rows[dataRow][AutoDiscoveryCheck].toBool())
             continue;
-        setCellValue(static_cast<int>(dataRow), AutoDiscoveryStatus, QStringLiteral("InitDevicePasswordChanging"));
+        setCellValue(static_cast<int>(dataRow), AutoDiscoveryStatus,
+                     QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "InitDevicePasswordChanging")));
         const std::string mac = m_rows[dataRow][AutoDiscoveryMac].toString().toStdString();
         if (!m_discoveredDevices.count(mac) || !m_backend.initPassword)
             continue;

@@ -20,21 +20,21 @@ QString CheckManualRegistrationInput(const ManualRegistrationInput& in)
     if (in.id.isEmpty() || in.password.isEmpty())
         return QStringLiteral("Please check Id and Password.");
     if (type == QLatin1String("DDNS/P2P") && in.address.isEmpty())
-        return QStringLiteral("Please check product ID.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check product ID."));
     const bool hasPort = type != QLatin1String("DDNS/P2P") && type != QLatin1String("DDNS/SIP");
     if (hasPort && !AddressInput::IsPort(in.port))
-        return QStringLiteral("Please check port.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check port."));
     if (type.startsWith(QLatin1String("IPv4")) && (!IsIPv4(in.address) || !IsIPv4(in.endIp)))
-        return QStringLiteral("Please check IP address.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check IP address."));
     if (type.startsWith(QLatin1String("IPv6")) && !IsIPv6Address(in.address))
-        return QStringLiteral("Please check IP address.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check IP address."));
     if (type.startsWith(QLatin1String("URL")) && !AddressInput::IsDeviceUrl(in.address))
-        return QStringLiteral("Please check address.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check address."));
     if (type == QLatin1String("DDNS/SIP")) {
         if (in.partnerByMac && in.address.size() < 12)
-            return QStringLiteral("Please check MAC address.");
+            return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check MAC address."));
         if (!in.partnerByMac && in.address.size() < 16)
-            return QStringLiteral("Please check the product number.");
+            return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check the product number."));
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include <Define/CorvanePasswordStrength.h>
 #include <Utility/PathUtility.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 
@@ -99,13 +100,22 @@ ShellTexts::ShellTexts(QObject* parent)
 QString ShellTexts::alarmTitle(const QString& alarmType)
 {
     const AlarmText* text = FindAlarm(alarmType);
-    return text ? Tr(text->title) : alarmType;
+    return text ? Tr(text->title) : typeText(alarmType);
 }
 
 QString ShellTexts::alarmMessage(const QString& alarmType)
 {
     const AlarmText* text = FindAlarm(alarmType);
-    return text ? Tr(text->message) : alarmType;
+    return text ? Tr(text->message) : typeText(alarmType);
+}
+
+QString ShellTexts::typeText(const QString& alarmType)
+{
+    // A type of its own has no title and message here: it shows the
+    // catalogue's words for its name (the name itself where there are none).
+    const QByteArray key = alarmType.toUtf8();
+    const QString text = Tr(key.constData());
+    return text.isEmpty() ? alarmType : text;
 }
 
 QString ShellTexts::passwordRatingText(int rating, bool z4Edition)

@@ -16,7 +16,8 @@ class ShellTexts : public QObject
 public:
     explicit ShellTexts(QObject* parent = nullptr);
 
-    // An unknown alarm type shows its type text for both.
+    // An alarm type without a title and message of its own shows the
+    // catalogue's words for its name for both (its name where there are none).
     Q_INVOKABLE static QString alarmTitle(const QString& alarmType);
     Q_INVOKABLE static QString alarmMessage(const QString& alarmType);
     // What the first-run screen shows for a rating of the standard or the
@@ -31,4 +32,7 @@ public:
     // Why the agreement shows again after a start that found the settings
     // file empty.
     static QString settingsEmptyText(const QString& file);
+
+private:
+    static QString typeText(const QString& alarmType);
 };

@@ -43,7 +43,10 @@ const std::vector<TabMenuModel::Entry>& TabMenuModel::entries()
             .shownWhen([](const Context& c) { return c.isLayout; })
             .does([](const Context& c) { onArea(c, "saveTabAs", {c.tab}); }),
         Entry("tabMenuPause", QT_TRANSLATE_NOOP("CorvaneLinguist", "Pause"))
-            .labelled([](const Context& c) { return QString::fromLatin1(c.paused ? "Play" : "Pause"); })
+            .labelled([](const Context& c) {
+                return QString::fromLatin1(c.paused ? QT_TRANSLATE_NOOP("CorvaneLinguist", "Play")
+                                                    : QT_TRANSLATE_NOOP("CorvaneLinguist", "Pause"));
+            })
             .shownWhen([](const Context& c) { return !c.isLayout; })
             .does([](const Context& c) { onArea(c, "setTabPaused", {c.tab, !c.paused}); }),
         Entry("tabMenuClose", QT_TRANSLATE_NOOP("CorvaneLinguist", "Close"))

@@ -72,7 +72,7 @@ QString WebpageAddViewModel::inputError(const QString& name, const QString& url,
     // stored and shown in the clear, and a password cut short by a '#', '?'
     // or '/' in it ("user:pa#ss@host") would keep its first part there.
     if (!Corvane::AddressInput::IsDeviceUrl(url))
-        return QStringLiteral("Please check address.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check address."));
     if (useAuth && id.isEmpty())
         return QStringLiteral("Input ID");
     if (useAuth && password.isEmpty())

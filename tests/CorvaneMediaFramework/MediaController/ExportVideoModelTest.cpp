@@ -149,6 +149,7 @@ TEST_F(ExportVideoModelTest, MultiChannelExportAsksEachDeviceOnceAndNamesJobsByC
     model.setFolderName("Multi:Channel");
     model.setUsePassword(true);
     model.setPassword("secret123");
+    model.setEnableDigitalSignature(true);
 
     // A check list of another length changes nothing.
     model.startMultichannelExport({true, true});
@@ -195,6 +196,9 @@ TEST_F(ExportVideoModelTest, MultiChannelExportAsksEachDeviceOnceAndNamesJobsByC
         EXPECT_EQ(job.streamType, CorvaneMediaParam::BackupHigh);
         EXPECT_TRUE(job.usePassword);
         EXPECT_EQ(job.password, "secret123");
+        EXPECT_TRUE(job.useDigitalSignature) << i;
+        EXPECT_EQ(job.startTime, 1000000) << i;
+        EXPECT_EQ(job.endTime, 2000000) << i;
     }
     // The closed tile's player was skipped; the network camera in playback went live.
     EXPECT_EQ(model.switched, (std::vector<CorvaneMediaPlayer*>{alpha.get()}));
@@ -235,6 +239,9 @@ TEST_F(ExportVideoModelTest, SingleChannelExportMakesOneJobPerTrack)
     EXPECT_EQ(model.jobs[0].fileName, "Gate.mkv");
     EXPECT_EQ(model.jobs[0].streamType, CorvaneMediaParam::BackupLow);
     EXPECT_EQ(model.jobs[0].startTime, 1000000);
+    EXPECT_EQ(model.jobs[0].endTime, 2000000);
+    EXPECT_FALSE(model.jobs[0].useDigitalSignature);
+    EXPECT_FALSE(model.jobs[0].usePassword);
     EXPECT_EQ(model.jobs[2].trackId, 5);
     EXPECT_EQ(model.jobs[2].overlappedIndex, 1);
     EXPECT_EQ(model.switched, (std::vector<CorvaneMediaPlayer*>{camera.get()})); // the recorder keeps playing

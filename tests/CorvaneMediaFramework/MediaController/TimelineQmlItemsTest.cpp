@@ -251,6 +251,12 @@ TEST_F(TimelineQmlItemsTest, ExportDialogChecksItsFieldsAndFreeSpaceBeforeExport
     click("exportOk");
     EXPECT_EQ(message(), "Please enter the file name.");
     type("exportName", "clip");
+    // KVX (the local setting's format) offers the signature; ticked, the
+    // job signs its file.
+    EXPECT_TRUE(item("exportFormatKvx")->property("checked").toBool());
+    EXPECT_FALSE(item("exportDigitalSignature")->property("checked").toBool());
+    click("exportDigitalSignature");
+    EXPECT_TRUE(item("exportDigitalSignature")->property("checked").toBool());
     click("exportUsePassword");
     struct PasswordCase
     {
@@ -292,6 +298,10 @@ TEST_F(TimelineQmlItemsTest, ExportDialogChecksItsFieldsAndFreeSpaceBeforeExport
     EXPECT_EQ(jobs[0].fileDir, folder.path());
     EXPECT_TRUE(jobs[0].usePassword);
     EXPECT_EQ(jobs[0].password, "abcd1234");
+    EXPECT_TRUE(jobs[0].useDigitalSignature);
+    // The range typed into the editors.
+    EXPECT_EQ(jobs[0].startTime, local(8, 8));
+    EXPECT_EQ(jobs[0].endTime, local(9, 8));
     EXPECT_EQ(started.count(), 1);
     EXPECT_FALSE(root->isVisible());
 
@@ -318,7 +328,22 @@ TEST_F(TimelineQmlItemsTest, ExportDialogChecksItsFieldsAndFreeSpaceBeforeExport
     EXPECT_EQ(jobs[2].overlappedIndex, 1);
     EXPECT_EQ(jobs[3].fileName, "Lobby.kvx");
     EXPECT_FALSE(jobs[3].usePassword); // reset at every opening
+    EXPECT_EQ(jobs[3].startTime, qint64(from));
+    EXPECT_EQ(jobs[3].endTime, qint64(from) + 60000);
     EXPECT_TRUE(QFileInfo(jobs[1].fileDir).fileName().startsWith("MultiChannelExport_"));
+
+    // MKV chosen over the local setting's KVX: a .mkv, with no signature
+    // offered.
+    QMetaObject::invokeMethod(root, "openFor", Q_ARG(QVariant, from), Q_ARG(QVariant, from + 60000.0),
+                              Q_ARG(QVariant, QVariantList()),
+                              Q_ARG(QVariant, QVariantList{QVariant::fromValue<QObject*>(&player)}));
+    click("exportFormatMkv");
+    EXPECT_FALSE(item("exportDigitalSignature")->property("checked").toBool());
+    type("exportName", "gate");
+    click("exportOk");
+    ASSERT_EQ(jobs.size(), 6u);
+    EXPECT_EQ(jobs[5].fileName, "gate.mkv");
+    EXPECT_EQ(jobs[5].startTime, qint64(from));
 }
 
 TEST_F(TimelineQmlItemsTest, SmartSearchFilterWritesTheCheckedTypesInOrder)

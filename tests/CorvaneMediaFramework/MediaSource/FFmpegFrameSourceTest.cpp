@@ -95,6 +95,51 @@ TEST(FFmpegFrameSource, DropsFramesOfAnotherSerial)
         EXPECT_GE(shown[i], 20000) << i;
 }
 
+// A file whose decoder holds pictures back to put B-frames in order shows
+// its first picture as soon as it is decoded, not the reordering delay's
+// frame periods later; from that picture on, one a frame period.
+TEST(FFmpegFrameSource, TheFirstPictureDoesNotWaitOutTheReorderingDelay)
+{
+    const std::string path = CorvaneMediaTest::Fixture(
+        "file-source-bframes.h264", "-f lavfi -i testsrc=size=160x120:rate=25 -t 1 -c:v libx264 -bf 2 -g 25");
+    ASSERT_FALSE(path.empty());
+    const auto packets = CorvaneMediaTest::VideoPackets(path);
+    ASSERT_GE(packets.size(), 10u);
+
+    MediaThreadPool::Initialize();
+    auto clock = std::make_shared<ManualMediaClock>(1);
+    auto manager
+        = std::make_unique<DecoderManager>(std::make_shared<CorvaneMediaTest::FakeProbe>(std::set<int>{}), nullptr);
+    auto queue = std::make_shared<MediaSourceFrameQueue>();
+    FFmpegFrameSource::Services services;
+    services.clock = clock;
+    services.decoderManager = manager.get();
+    FFmpegFrameSource source(queue, false, services);
+    std::atomic<int> shown{0};
+    QObject::connect(
+        &source, &FrameSourceBase::newVideoFrame, &source, [&](const QVideoFrame&, qlonglong, bool) { ++shown; },
+        Qt::DirectConnection);
+    source.start();
+    ASSERT_TRUE(clock->waitSettled());
+    int64_t time = 0;
+    for (const auto& packet : packets) {
+        auto frame = std::make_shared<VideoSourceFrame>(packet->data.get(), packet->dataSize);
+        frame->videoCodec = packet->videoCodec;
+        frame->width = packet->width;
+        frame->height = packet->height;
+        frame->frameType = packet->frameType;
+        frame->timestampMsec = time;
+        time += 40;
+        queue->push(frame);
+    }
+    ASSERT_TRUE(clock->advanceBy(kMs));
+    EXPECT_EQ(shown.load(), 1);
+    ASSERT_TRUE(clock->advanceBy(40 * kMs));
+    EXPECT_EQ(shown.load(), 2);
+    ASSERT_TRUE(clock->advanceBy(40 * kMs));
+    EXPECT_EQ(shown.load(), 3);
+}
+
 // Whoever names the source (the control holds it as the base class), the file
 // source learns of it: the name is shown and a file can be played back.
 TEST(FFmpegFrameSource, NameGivenThroughTheBaseClassReachesTheFileSource)

@@ -607,6 +607,36 @@ TEST_F(PlayerProgram, WithoutAFolderTheFolderDialogOpens)
     ASSERT_TRUE(HookClient::waitFor([&] { return second.tiles() == 1; }, 10s));
     std::string why;
     EXPECT_TRUE(HookClient::waitFor([&] { return second.tilesLive({0}, "12-picked-folder", &why); }, 40s)) << why;
+
+    // The grid's menu: "Open media files" opens the file chosen in a new
+    // tile. The menu belongs to the grid's empty space: the grid is emptied
+    // first (state for the menu, not under test).
+    ASSERT_FALSE(second.call(QStringLiteral("viewingGrid"), QStringLiteral("cleanUp")).isString());
+    ASSERT_TRUE(HookClient::waitFor([&] { return second.tiles() == 0; }, 10s));
+    const QJsonObject grid = second.hook.send({{"cmd", "find"}, {"name", "gridMouseArea"}}).value("geometry").toObject();
+    ASSERT_TRUE(second.hook.click(QStringLiteral("gridMouseArea"), {{"button", "right"},
+                                                                  {"x", grid.value("width").toDouble() / 2},
+                                                                  {"y", grid.value("height").toDouble() / 2}}))
+        << second.hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return second.hook.shown(QStringLiteral("menuOpenMediaFiles")); }, 10s));
+    ASSERT_TRUE(second.hook.click(QStringLiteral("menuOpenMediaFiles"))) << second.hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] { return second.hook.send({{"cmd", "fileDialog"}}).value("open").toBool(); }, 10s));
+    EXPECT_FALSE(second.hook.send({{"cmd", "fileDialog"}}).value("folders").toBool());
+    const QString clip = run->exports + QStringLiteral("/b.mkv");
+    const QJsonObject opened = second.hook.send({{"cmd", "fileDialog"}, {"choose", clip}});
+    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return second.tiles() == 1; }, 10s));
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            return QUrl(second.hook.send({{"cmd", "get"}, {"name", "videoItem"},
+                                          {"property", "itemModel.localResource"}})
+                            .value("value")
+                            .toString())
+                       .toLocalFile()
+                   == clip;
+        },
+        10s));
     second.process.stop();
 }
 

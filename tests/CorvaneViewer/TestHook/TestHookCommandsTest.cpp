@@ -53,6 +53,32 @@ Window {
             width: 100; height: 30
             MouseArea { id: hoverArea; anchors.fill: parent; hoverEnabled: true }
         }
+        Rectangle {
+            objectName: "pad"
+            property int modifiers: -1
+            property int wheelAngle: 0
+            width: 100; height: 30
+            MouseArea {
+                anchors.fill: parent
+                onClicked: parent.modifiers = mouse.modifiers
+                onWheel: parent.wheelAngle += wheel.angleDelta.y
+            }
+        }
+        Row {
+            objectName: "choices"
+            property string chosen: ""
+            Text { text: "Beta"; width: 40; height: 20 }
+            Repeater {
+                model: ["Alpha", "Beta"]
+                Rectangle {
+                    property string text: modelData
+                    signal clicked()
+                    width: 40; height: 20
+                    onClicked: parent.chosen = text
+                    MouseArea { anchors.fill: parent; onClicked: parent.clicked() }
+                }
+            }
+        }
     }
 }
 )";
@@ -122,6 +148,20 @@ TEST_F(TestHookCommandsTest, ClicksAndTypesThroughTheWindow)
     EXPECT_EQ(typed.value("text").toString(), "Ab1#");
     // A hidden item takes no clicks.
     EXPECT_FALSE(run(R"({"cmd":"click","name":"hidden"})").value("ok").toBool());
+}
+
+// A click may hold keys down; the wheel turns over an item; an entry is
+// found by the text it shows, the control among same-text items first.
+TEST_F(TestHookCommandsTest, ClicksWithKeysHeldTurnsTheWheelAndPicksAnEntryByItsText)
+{
+    ASSERT_TRUE(run(R"({"cmd":"click","name":"pad","modifiers":["ctrl","shift"]})").value("ok").toBool());
+    EXPECT_EQ(run(R"({"cmd":"get","name":"pad","property":"modifiers"})").value("value").toInt(),
+              int(Qt::ControlModifier | Qt::ShiftModifier));
+    ASSERT_TRUE(run(R"({"cmd":"wheel","name":"pad","angle":-240})").value("ok").toBool());
+    EXPECT_EQ(run(R"({"cmd":"get","name":"pad","property":"wheelAngle"})").value("value").toInt(), -240);
+    ASSERT_TRUE(run(R"({"cmd":"click","name":"choices","withText":"Beta"})").value("ok").toBool());
+    EXPECT_EQ(run(R"({"cmd":"get","name":"choices","property":"chosen"})").value("value").toString(), "Beta");
+    EXPECT_FALSE(run(R"({"cmd":"find","name":"choices","withText":"Gamma"})").value("found").toBool());
 }
 
 // "hover" rests the pointer on an item, no button held; another item takes

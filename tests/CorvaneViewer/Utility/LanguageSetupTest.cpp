@@ -72,6 +72,22 @@ TEST_F(LanguageSetupTest, EveryLanguageHasACatalogue)
     EXPECT_EQ(QCoreApplication::translate("CorvaneLinguist", "Exit program"), QStringLiteral("Exit program"));
 }
 
+// A language whose catalogue lacks a text shows the English catalogue's
+// words for it, never the key; a text it has keeps its own.
+TEST_F(LanguageSetupTest, EveryLanguageShowsEnglishWhereItHasNoText)
+{
+    Corvane::LanguageManager* languages = Corvane::LanguageManager::getInstance();
+    for (int value = 0; value < Corvane::LanguageTable::Count; ++value) {
+        SCOPED_TRACE(Corvane::LanguageTable::Row(value)->name);
+        languages->setLanguage(value);
+        EXPECT_EQ(QCoreApplication::translate("CorvaneLinguist", "moveTo"), QStringLiteral("Move to"));
+        EXPECT_EQ(QCoreApplication::translate("CorvaneLinguist", "Passwords didn't matched."),
+                  QStringLiteral("The passwords do not match."));
+        EXPECT_EQ(QCoreApplication::translate("CorvaneLinguist", "AlarmInput"), QStringLiteral("Alarm input"));
+    }
+    languages->setLanguage(Corvane::LanguageTable::EnglishUsa);
+}
+
 // With a settings file the saved name wins over the system locale, and the
 // settings then hold the name the manager knows.
 TEST_F(LanguageSetupTest, SavedLanguageWinsAndIsNormalised)

@@ -3,7 +3,9 @@
 // The offscreen platform has no OpenGL, so Qt Quick draws in software.
 
 #include "LanguageSetup.h"
+#include "QCoreServiceDatabase.h"
 #include "QCoreServiceManager.h"
+#include "QCoreServiceReply.h"
 #include "Settings/QLocalSettings.h"
 #include "ViewerRegistration.h"
 #include "ViewingGridRegistration.h"
@@ -11,6 +13,7 @@
 #include "ManualDiscoveryViewModel.h"
 #include "RegistrationQmlRegistration.h"
 #include "ResourceTreeRegistration.h"
+#include "UserGroupModel.h"
 #include "WindowObjectRegistry.h"
 #include "LocalSettingViewModel.h"
 
@@ -18,11 +21,21 @@
 
 #include <gtest/gtest.h>
 
+#include <Crypto/PasswordDigest.h>
+#include <Interfaces/ICoreService.h>
+#include <Requests/ServiceRequests.h>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
 
 #if defined(CORVANE_SANITIZER_RUNTIME)
 #include <sanitizer/lsan_interface.h>
@@ -44,6 +57,37 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:QWindowSystemInterface::handleScreenAdded\n"
            "leak:libfontconfig.so\n";
 }
+
+namespace {
+
+// First set-up and login of "admin", then the wait for the user's own
+// record in the object cache (the full information after the login).
+bool logInAdministrator(QCoreServiceManager& bridge)
+{
+    const std::string id = "5a0c7d1e-2b3f-4c5d-8e9f-0a1b2c3d4e5f";
+    auto setup = std::make_shared<Corvane::Core::SetupServiceRequest>();
+    setup->userID = id;
+    setup->password = Corvane::PasswordDigest(id, "Window#Tests1");
+    bool answered = false;
+    QObject receiver;
+    bridge.RequestToCoreService(&Corvane::Core::ICoreService::SetupService, &receiver, setup,
+                                [&](const QCoreServiceReplyPtr&) { answered = true; });
+    const auto waitFor = [](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(20000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    if (!waitFor([&] { return answered; }))
+        return false;
+    QCoreServiceReplyPtr login;
+    bridge.Login(QStringLiteral("admin"), QString::fromStdString(setup->password), true, &receiver,
+                 [&](const QCoreServiceReplyPtr& reply) { login = reply; });
+    return waitFor([&] { return !login.isNull(); }) && login->isSuccess()
+           && waitFor([&] { return bridge.DB() && bridge.DB()->IsLoginUserAdministrator(); });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -72,6 +116,10 @@ int main(int argc, char** argv)
     Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("autoDiscoveryViewModel"), []() -> QObject* {
         return new Corvane::Viewer::AutoDiscoveryViewModel(QCoreApplication::instance());
     });
+    // As the program does: the rights the windows read.
+    Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("userGroupModel"), []() -> QObject* {
+        return new UserGroupModel(QCoreServiceManager::Instance(), QCoreApplication::instance());
+    });
     Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("localSettingViewModel"), []() -> QObject* {
         QCoreServiceManager* bridge = QCoreServiceManager::Instance();
         return new Corvane::Viewer::LocalSettingViewModel(bridge ? bridge->Settings().data() : nullptr,
@@ -92,6 +140,13 @@ int main(int argc, char** argv)
     if (bridge->Settings())
         bridge->Settings()->loadSetting();
     bridge->Start();
+    // The windows are tested as the installation's administrator sees them:
+    // the set-up and the device registration open for administrators only,
+    // and the core answers only what the logged-in user may ask.
+    if (!logInAdministrator(*bridge)) {
+        std::fprintf(stderr, "the window tests' administrator could not log in\n");
+        return 1;
+    }
     const int result = CorvaneTest::TestRunExitCode(RUN_ALL_TESTS());
     bridge->Stop();
     QCoreServiceManager::Release();

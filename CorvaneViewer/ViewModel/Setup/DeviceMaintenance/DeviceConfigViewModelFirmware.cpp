@@ -315,7 +315,7 @@ void DeviceConfigViewModel::startFirmwareUpdate()
         if (channelStatus == status->second.channelStatuses.end())
             continue;
         if (!IsWorkingChannel(channelStatus->second.status)) {
-            setStatus(x, QStringLiteral("Camera disconnected"));
+            setStatus(x, QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Camera disconnected")));
             continue;
         }
         auto channel = std::make_shared<Device::UpdatingChannel>();
@@ -335,7 +335,7 @@ void DeviceConfigViewModel::startFirmwareUpdate()
             continue;
         CLOG_DEBUG(Tag, "device fw update");
         if (!IsConnected(status->second.status)) {
-            setStatus(x, QStringLiteral("Recorder disconnected"));
+            setStatus(x, QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Recorder disconnected")));
             continue;
         }
         if (internalServerUpdateMode(x)) {
@@ -490,9 +490,9 @@ void DeviceConfigViewModel::onChannelFirmwareUpdateReply(const std::string& devi
                 continue;
             QString shownText = QString::fromStdString(text);
             if (text == "NONE")
-                shownText = QStringLiteral("Uploading");
+                shownText = QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Uploading"));
             else if (text == "UPGRADING")
-                shownText = QStringLiteral("Upgrading");
+                shownText = QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Upgrading"));
             else if (text == "SUCCESS")
                 shownText = QStringLiteral("Success");
             else if (text == "FAIL")

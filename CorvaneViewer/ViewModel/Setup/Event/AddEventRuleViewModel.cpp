@@ -424,9 +424,9 @@ QString AddEventRuleViewModel::checkSave(const QString& name) const
     QString compact = name;
     compact.remove(QRegularExpression(QStringLiteral("\\s")));
     if (compact.isEmpty())
-        return QStringLiteral("Enter the rule name.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Enter the rule name."));
     if (m_addedEventList.isEmpty())
-        return QStringLiteral("Add an event trigger.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Add an event trigger."));
     return {};
 }
 

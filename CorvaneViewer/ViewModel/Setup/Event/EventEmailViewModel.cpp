@@ -243,9 +243,9 @@ bool EventEmailViewModel::startTestEmail(const QString& host, const QString& por
 QString EventEmailViewModel::checkTest(const QString& address, const QString& port) const
 {
     if (!AddressInput::IsHost(address))
-        return QStringLiteral("Please check address.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check address."));
     if (!AddressInput::IsPort(port))
-        return QStringLiteral("Please check port.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check port."));
     return {};
 }
 
@@ -278,13 +278,13 @@ QString EventEmailViewModel::checkApply(const QString& address, bool auth, const
 {
     // The address and the port are saved as typed or not at all.
     if (!AddressInput::IsHost(address))
-        return QStringLiteral("Please check address.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check address."));
     if (auth && (id.isEmpty() || pwd.isEmpty()))
         return QStringLiteral("Please check Id and Password.");
     if (!AddressInput::IsPort(port))
-        return QStringLiteral("Please check port.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check port."));
     if (sender.isEmpty())
-        return QStringLiteral("Please check the sender E-mail address.");
+        return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check the sender E-mail address."));
     return {};
 }
 

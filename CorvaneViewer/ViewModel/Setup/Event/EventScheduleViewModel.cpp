@@ -320,7 +320,7 @@ void EventScheduleViewModel::saveSchedule()
     const std::string name = m_scheduleName.toStdString();
     for (const auto& [id, schedule] : m_bridge->DB()->GetEventSchedules()) {
         if (schedule.name == name && id != guid) {
-            emit resultMessage(false, QStringLiteral("Exist schedule name"));
+            emit resultMessage(false, QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Exist schedule name")));
             return;
         }
     }
@@ -350,7 +350,7 @@ void EventScheduleViewModel::deleteSchedule()
         const std::string id = cells[IdColumn].toString().toStdString();
         for (const auto& [ruleId, rule] : m_bridge->DB()->GetEventRules()) {
             if (rule.scheduleID == id) {
-                emit resultMessage(false, QStringLiteral("Used Schedule"));
+                emit resultMessage(false, QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Used Schedule")));
                 return;
             }
         }

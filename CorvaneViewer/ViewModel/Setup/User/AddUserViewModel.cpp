@@ -174,7 +174,7 @@ void AddUserViewModel::saveUser()
     }
     if (isDuplicateLoginId(m_loginId)) {
         CLOG_INFO(LogTag::None, "AddUserViewModel::saveUser login id {} exists", m_loginId.toStdString());
-        emit resultMessage(QStringLiteral("Exist user name"));
+        emit resultMessage(QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Exist user name")));
         return;
     }
     const auto groups = m_bridge->DB()->GetUserGroups();

@@ -63,6 +63,10 @@ TEST(ShortcutBox, EachShownButtonMakesItsCall)
                      "shortcutDeviceRegisterButton", "shortcutDeviceRegisterButton/shortcutAddDeviceItem=openAddDevice()",
                      "shortcutDeviceRegisterButton/shortcutAutoRegisterItem=autoRegister()"}
              + rest},
+        // Neither the set-up nor the device registration for a user who is
+        // no administrator.
+        {"a first start, operator", defaults, false, true,
+         searchMenu + QStringList{"shortcutMaskingButton=openMasking()"} + rest},
         {"the searches' own buttons", {1, 2, 3, 14}, false, true,
          {"shortcutEventSearchButton=openSearch(0)", "shortcutAiSearchButton=openSearch(1)",
           "shortcutSmartSearchButton=openSearch(2)", "shortcutMaskingButton=openMasking()"}},
@@ -79,6 +83,7 @@ TEST(ShortcutBox, EachShownButtonMakesItsCall)
         context.order = kOrder;
         context.inUse = InUse(c.used);
         context.searchEnabled = c.search;
+        context.isAdmin = c.admin;
         context.alarmsWaiting = context.canClearLayout = context.canAutoRegister = true;
         Corvane::Media::MenuModel box;
         box.setRows(ShortcutBoxModel::rowsFor(context));

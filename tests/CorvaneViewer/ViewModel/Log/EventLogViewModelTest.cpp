@@ -541,8 +541,10 @@ TEST(EventLogThreadTest, TypesShowTheCataloguesTexts)
         {"DeviceSystemDisconnected", "Device disconnected"},
         {"DeviceRecordingStatus", "Save error status"},
         {"Normal", "Continuous recording"},
-        {"ObjectDetection.Person", "ObjectDetection.Person"},
-        {"Videoloss.End", "Videoloss.End"},
+        {"ObjectDetection.Person", "Object detection: Person"},
+        {"Videoloss.End", "Video loss end"},
+        {"VideoAnalysis.Loitering", "Loitering"},
+        {"Vendor.Custom", "Vendor.Custom"},
         {"", ""},
     };
     for (const auto& [type, text] : cases)

@@ -126,6 +126,12 @@ Item {
             value: playback.localSettings
             when: controllerLoader.status === Loader.Ready
         }
+        Binding {
+            target: controllerLoader.item
+            property: "passwordChecker"
+            value: typeof passwordStrengthChecker !== "undefined" ? passwordStrengthChecker : null
+            when: controllerLoader.status === Loader.Ready
+        }
         Connections {
             target: controllerLoader.item
             ignoreUnknownSignals: true

@@ -44,6 +44,7 @@ Item {
         loginViewModel: playback.loginService
         userGroupModel: playback.userGroupService
         localSettings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
+        passwordChecker: typeof passwordStrengthChecker !== "undefined" ? passwordStrengthChecker : null
         onExportProgressView_Open: if (playback.windows) playback.windows.exportProgressView_Open()
     }
 }

@@ -60,6 +60,7 @@ Item {
         loginViewModel: playback.loginService
         userGroupModel: playback.userGroupService
         localSettings: playback.settings
+        passwordChecker: typeof passwordStrengthChecker !== "undefined" ? passwordStrengthChecker : null
         onExportProgressView_Open: if (playback.windows) playback.windows.exportProgressView_Open()
     }
 }

@@ -180,12 +180,14 @@ Rectangle {
     }
 
     // The chosen folder is the dialog's selection (fileUrl); where it was
-    // looking when it closed can be another.
+    // looking when it closed can be another. With several selected (a row
+    // picked, then a path typed) the last one; with none (the folder it
+    // shows was chosen) that folder.
     Dialogs.FileDialog {
         id: folderDialog
         selectFolder: true
         folder: "file://" + folderField.text
-        onAccepted: folderField.text = page.localPath(fileUrl)
+        onAccepted: folderField.text = page.localPath(fileUrl.toString().length > 0 ? fileUrl : (fileUrls.length > 0 ? fileUrls[fileUrls.length - 1] : folder))
     }
 
     CorvaneSetupAskDialog {

@@ -129,12 +129,15 @@ Rectangle {
     }
 
     // The chosen folder is the dialog's selection (fileUrl); where it was
-    // looking when it closed can be another.
+    // looking when it closed can be another. With several selected (a row
+    // picked, then a path typed) the last one; with none (the folder it
+    // shows was chosen) that folder.
     Dialogs.FileDialog {
         id: folderDialog
         selectFolder: true
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.DocumentsLocation)
-        onAccepted: page.model.startBackup(page.localPath(fileUrl), !page.partnerEdition)
+        onAccepted: page.model.startBackup(page.localPath(fileUrl.toString().length > 0 ? fileUrl : (fileUrls.length > 0 ? fileUrls[fileUrls.length - 1] : folder)),
+                                           !page.partnerEdition)
     }
     Platform.FileDialog {
         id: fileDialog

@@ -369,6 +369,18 @@ TEST(MaintenanceScreen, TickBoxesAndPathButtonsShowTheirRowOnEveryTab)
     EXPECT_TRUE(ask->property("text").toString().contains(QStringLiteral("CAM-A_10.1.1.9.bin")))
         << ask->property("text").toString().toStdString();
     EXPECT_EQ(CorvaneTest::ReadFile(files.file("CAM-A_10.1.1.9.bin")), "earlier backup");
+    // Chosen again (the dialog opens where it was): the same folder, the
+    // same question.
+    QObject* question = page->findChild<QObject*>(QStringLiteral("backupOverwriteAsk"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->property("opened").toBool());
+    QMetaObject::invokeMethod(question, "reject");
+    ASSERT_TRUE(WaitForGui([&] { return !question->property("visible").toBool(); }));
+    ASSERT_TRUE(Click(window, QStringLiteral("backupButton")));
+    ASSERT_TRUE(WaitForGui([] { return Corvane::TestHook::TestHookFileDialog::isOpen(); }, 10000));
+    ASSERT_TRUE(Corvane::TestHook::TestHookFileDialog::choose(QString::fromStdString(files.path()), &error))
+        << error.toStdString();
+    EXPECT_TRUE(WaitForGui([&] { return question->property("opened").toBool(); })) << "no question the second time";
     window->close();
 }
 
