@@ -219,10 +219,16 @@ Window {
         objectName: "eventSearchPages"
         anchors { top: titleBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         currentIndex: 0
-        // The AI page's pinned pop-ups stay with their page.
+        // The AI page's pinned pop-ups stay with their page, and a page not
+        // shown plays nothing: a recorder serves few playback users, and a
+        // hidden page's sessions would refuse the shown page's.
         onCurrentIndexChanged: {
             var page = window.pageItem(1)
             if (page && page.closeAnchoredPopup) page.closeAnchoredPopup()
+            for (var i = 0; i < 4; ++i) {
+                var other = i === 0 ? eventPage : window.pageItem(i)
+                if (i !== currentIndex && other && other.closePlayback) other.closePlayback()
+            }
         }
         EventSearchContentView { id: eventPage }
         Repeater {

@@ -22,6 +22,8 @@ Item {
 
     function initializeTree() { filter.initializeTree() }
     function cleanUp() { playback.cleanUp() }
+    // The window shows another page: its streams close, the results stay.
+    function closePlayback() { playback.cleanUp() }
     function clear() {
         result.closeAnchoredPopup()
         progress.close()

@@ -357,6 +357,25 @@ TEST_F(ObjectSearchWindow, TheTablePlaysARowAndItsBookmarkButtonsAddAndDeleteThr
         RunThisTestUnderXvfb("ObjectSearchWindow.TheTablePlaysARowAndItsBookmarkButtonsAddAndDeleteThroughThePage");
 }
 
+// A recorder serves few playback users: the page the window no longer shows
+// closes its streams, and keeps its results.
+TEST_F(ObjectSearchWindow, AnotherPageOfTheMenuClosesThePagesPlaybackAndKeepsItsResults)
+{
+    Search();
+    ShowTable();
+    ASSERT_TRUE(DoubleClick(QStringLiteral("gridCell_0_1"), Grid()));
+    ASSERT_TRUE(WaitForGui([&] { return Playback()->property("itemCount").toInt() == 1; }));
+    ASSERT_TRUE(Click(QStringLiteral("eventSearchMenuButton")));
+    ASSERT_TRUE(Click(QStringLiteral("contentSelectEntry_2")));
+    ASSERT_TRUE(WaitForGui([&] { return Text("eventSearchTitle") == "Smart search"; }));
+    EXPECT_TRUE(WaitForGui([&] { return Playback()->property("itemCount").toInt() == 0; }));
+    ASSERT_TRUE(Click(QStringLiteral("eventSearchMenuButton")));
+    ASSERT_TRUE(Click(QStringLiteral("contentSelectEntry_1")));
+    ASSERT_TRUE(WaitForGui([&] { return Shown(QStringLiteral("gridCell_5_2"), Grid()) != nullptr; }));
+    EXPECT_EQ(Playback()->property("itemCount").toInt(), 0);
+    EXPECT_EQ(Text("gridResultCount", Grid()), "6 results");
+}
+
 TEST_F(ObjectSearchWindow, HeadersSortTheChannelFilterNarrowsAndThePinAnchorsTheBestShot)
 {
     Search();
