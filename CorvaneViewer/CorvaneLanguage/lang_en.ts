@@ -999,6 +999,10 @@ The software is provided as is, without warranty of any kind. If you take part i
         <translation>View BestShot</translation>
     </message>
     <message>
+        <source>saveBestShotImageFile</source>
+        <translation>Save the BestShot image file</translation>
+    </message>
+    <message>
         <source>View list</source>
         <translation>View list</translation>
     </message>
