@@ -345,6 +345,36 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     EXPECT_TRUE(HookClient::waitFor(
         [&] { return controllerValue("smartSearchGraphModel.graphDataCount") > 0; }, std::chrono::seconds(20)))
         << "no hit drawn on the timeline";
+    // The graph holds the hits, each six seconds around its time, every
+    // kind at full strength (all are in the graph's filter at first, so the
+    // skips find them). The hits' times are the result table's.
+    std::vector<qint64> hitTimes;
+    for (int row = 0; row < 12; ++row) {
+        const QJsonObject cell = scene.hook().send({{"cmd", "cell"}, {"name", page}, {"window", kWindow},
+                                                    {"on", "searchModel"}, {"row", row}, {"role", "deviceTimeRole"}});
+        hitTimes.push_back(qint64(cell.value("value").toDouble()));
+    }
+    const auto blocksAreHits = [&](const char* when) {
+        const int blocks = int(controllerValue("smartSearchGraphModel.graphDataCount"));
+        EXPECT_GT(blocks, 0) << when;
+        for (int i = 0; i < blocks; ++i)
+            EXPECT_EQ(invoke(controller, "smartSearchGraphModel", "recordType", QJsonArray{i}).value("value").toString(),
+                      QStringLiteral("RecType_Event"))
+                << when << ": block " << i << " is drawn faint";
+        for (qint64 at : hitTimes) {
+            const qint64 end = qint64(invoke(controller, "smartSearchGraphModel", "getCurrentRecordBlockEndTime",
+                                             QJsonArray{double(at), true})
+                                          .value("value")
+                                          .toDouble());
+            EXPECT_EQ(end, at + 3000) << when << ": the hit at " << at << " ends at " << end;
+            const qint64 next = qint64(invoke(controller, "smartSearchGraphModel", "getNextRecordBlockTime",
+                                              QJsonArray{double(at - 4000), true, true})
+                                           .value("value")
+                                           .toDouble());
+            EXPECT_EQ(next, at - 3000) << when << ": the next hit after " << at - 4000 << " starts at " << next;
+        }
+    };
+    blocksAreHits("after the search");
     ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchCell_0_1"); }, std::chrono::seconds(20)));
     if (scene.hook().shown("smartSearchMessage"))
         invoke("smartSearchMessage", "", "close", {});
@@ -375,6 +405,15 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
         << "playing from " << static_cast<qint64>(pageValue("focusedTile.player.mediaParam.startTime").toDouble())
         << ", hit at " << hitTime;
     EXPECT_TRUE(scene.viewer().screenshot("smart-search-played", kWindow)) << scene.viewer().error();
+    // Playing a hit updates the timeline with the channel's recorded
+    // periods: the graph still shows the hits where they were.
+    const QJsonObject back = invoke(controller, "mediaControlModel", "setVisibleTimeRange",
+                                    QJsonArray{double(windowStart) - controllerValue("mediaControlModel.visibleStartTime"),
+                                               kWindowMs - controllerValue("mediaControlModel.visibleTimeRange")});
+    ASSERT_TRUE(back.value("ok").toBool()) << back.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return std::abs(drawnStart() - double(windowStart)) < 1000; },
+                                    std::chrono::seconds(20)));
+    blocksAreHits("after the play");
 }
 
 TEST_F(SmartTextSearch, CancelStopsThePollingAndFailuresEndEmpty)
