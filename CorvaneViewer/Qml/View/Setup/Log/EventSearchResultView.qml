@@ -96,7 +96,9 @@ Item {
         onCancelClicked: logModel.cancelSearch()
         columns: [{ title: "", width: view.bookmarkVisible ? 40 : 0, sortMode: view.bookmarkVisible ? 0 : 3 },
                   { title: "Date & Time", width: view.bookmarkVisible ? 232 : 239, sortMode: 1 },
-                  { title: "Device Name", width: view.bookmarkVisible ? 232 : 239, sortMode: 0, filter: 1 },
+                  // A recorder's events are its channels': the search page names them so.
+                  { title: view.searchFromDevice ? "Channel Name" : "Device Name",
+                    width: view.bookmarkVisible ? 232 : 239, sortMode: 0, filter: 1 },
                   { title: "Event Type", width: view.bookmarkVisible ? 216 : 239, sortMode: 0, filter: 1 },
                   { title: "Description", width: view.bookmarkVisible ? 216 : 239, sortMode: 3, filter: 2 }]
         cellDelegate: LogCell {

@@ -365,6 +365,13 @@ TEST_F(SearchScreens, EventSearchBookmarkOpensTheEventInThePlaybackArea)
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(WaitForGui([&] { return model->rowCount() == 1; }));
     const qint64 eventTime = from.toMSecsSinceEpoch() + 3600000;
+    // The recorder's events are its channels': the column says so.
+    QQuickItem* header = FindQuickItem(result, QStringLiteral("tableHeader_2"));
+    ASSERT_NE(header, nullptr);
+    QQuickItem* label = header->childItems().value(0);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Channel Name"));
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("Lobby"));
 
     ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("eventBookmarkButton_0")) != nullptr; }));
     QQuickItem* button = FindQuickItem(window, QStringLiteral("eventBookmarkButton_0"));
