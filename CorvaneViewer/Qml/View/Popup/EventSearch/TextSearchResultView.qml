@@ -52,7 +52,7 @@ Item {
                 anchors.rightMargin: 5
                 text: {
                     var value = column === 1 ? model.dateTimeIdRole : column === 2 ? model.deviceNameIdRole
-                              : column === 3 ? model.posNameIdRole : column === 4 ? model.channelIdRole
+                              : column === 3 ? model.posNameIdRole : column === 4 ? model.channelTextRole
                               : column === 5 ? model.textDataIdRole : ""
                     return value !== undefined && value !== null ? value : ""
                 }

@@ -171,12 +171,15 @@ TEST_F(SearchScreens, TextSearchPageShowsReceiptsAsTilesAndAsAList)
     ASSERT_EQ(searches.size(), 2u);
     for (const auto& call : searches)
         EXPECT_EQ(std::static_pointer_cast<Device::DeviceTextSearchRequest>(call.request)->keyword, "1200");
-    EXPECT_EQ(model->data(model->index(0, 0), TextSearchViewModel::TextDataIdRole).toString(),
+    // Newest first: the coffee receipt a minute after the first one.
+    EXPECT_EQ(model->data(model->index(1, 0), TextSearchViewModel::TextDataIdRole).toString(),
               QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d 1200\nTOTAL 1200"));
+    EXPECT_EQ(model->data(model->index(0, 0), TextSearchViewModel::TextDataIdRole).toString(),
+              QString::fromUtf8("\xec\xbb\xa4\xed\x94\xbc 2\nCASH"));
 
     // The tiles show the receipts, decoded, as plain text.
     ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("textItem_1")) != nullptr; }));
-    QQuickItem* tile = FindQuickItem(FindQuickItem(window, QStringLiteral("textItem_0")), QStringLiteral("textItemText"));
+    QQuickItem* tile = FindQuickItem(FindQuickItem(window, QStringLiteral("textItem_1")), QStringLiteral("textItemText"));
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->property("text").toString(), QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d 1200\nTOTAL 1200"));
     EXPECT_EQ(tile->property("textFormat").toInt(), int(Qt::PlainText));
@@ -194,8 +197,11 @@ TEST_F(SearchScreens, TextSearchPageShowsReceiptsAsTilesAndAsAList)
               QStringLiteral("Recorder A"));
     EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchCell_0_3"))->property("text").toString(),
               QStringLiteral("Front till"));
+    // Channels as the operator counts them: the device's "0,1" and "1".
+    EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchCell_0_4"))->property("text").toString(),
+              QStringLiteral("1,2"));
     EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchCell_1_4"))->property("text").toString(),
-              QStringLiteral("0,1"));
+              QStringLiteral("2"));
     EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchResultCount"))->property("text").toString(),
               QStringLiteral("2 results"));
     // The list shows the playback area above the till's live text.
