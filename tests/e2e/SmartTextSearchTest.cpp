@@ -534,6 +534,40 @@ TEST_F(SmartTextSearch, PlayingAReceiptShowsTheTillsTextLive)
     const QString first = live;
     EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("textListViewText", "text").toString() != first; },
                                     std::chrono::seconds(20)));
+
+    // A second receipt of the same channel, double-clicked in the list: the
+    // tile plays its video from that receipt (not the till's text stream in
+    // place of the picture), and the till's text goes on.
+    ASSERT_GE(rows(), 2);
+    const auto tileValue = [&](const char* property) {
+        return hook
+            .send({{"cmd", "get"}, {"name", kPage}, {"window", kWindow},
+                   {"property", QStringLiteral("playbackView.grid.focusedItem.player.") + QLatin1String(property)}})
+            .value("value");
+    };
+    const QJsonObject secondTime =
+        hook.send({{"cmd", "invoke"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"},
+                   {"method", "getServiceTime"},
+                   {"args", QJsonArray{hook.send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow},
+                                                  {"on", "tableModel"}, {"row", 1}, {"role", "dateTimeIdRole"}})
+                                           .value("value")
+                                           .toString()}}});
+    const qint64 secondStart = qint64(secondTime.value("value").toDouble()) * 1000;
+    ASSERT_GT(secondStart, 0) << QJsonDocument(secondTime).toJson().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("textSearchCell_1_1"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook.click("textSearchCell_1_1", {{"window", kWindow}, {"double", true}})) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return qint64(tileValue("mediaParam.startTime").toDouble()) == secondStart; }, std::chrono::seconds(20)))
+        << "the tile starts at " << qint64(tileValue("mediaParam.startTime").toDouble()) << ", the receipt at "
+        << secondStart;
+    const QJsonValue streamType = tileValue("mediaParam.streamType");
+    EXPECT_NE(streamType.toString(), QStringLiteral("PosPlayback"));
+    EXPECT_NE(streamType.toInt(-1), 9) << "the tile shows the till's text stream instead of its video";
+    EXPECT_TRUE(tileValue("mediaParam.isPosPlayback").toBool());
+    const QString before = hook.get("textListViewText", "text").toString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("textListViewText", "text").toString() != before; },
+                                    std::chrono::seconds(20)));
+    EXPECT_TRUE(viewer.screenshot("text-search-second-receipt", kWindow)) << viewer.error();
 }
 
 } // namespace
