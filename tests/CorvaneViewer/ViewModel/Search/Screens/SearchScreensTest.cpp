@@ -85,6 +85,36 @@ Device::TextSearchResult Receipt(const std::string& device, const std::string& t
     return row;
 }
 
+// Where a table at the window's default size cuts a column: each header
+// must end inside the table, each named cell's text must show whole.
+std::string CutColumns(QQuickItem* table, int columns, const QStringList& cells)
+{
+    std::string cut;
+    if (!table)
+        return "no table";
+    for (int column = 0; column < columns; ++column) {
+        QQuickItem* header = FindQuickItem(table, QStringLiteral("tableHeader_%1").arg(column));
+        if (!header) {
+            cut += " header " + std::to_string(column) + " missing;";
+            continue;
+        }
+        const qreal right = header->mapToItem(table, QPointF(header->width(), 0)).x();
+        if (header->width() > 0 && right > table->width() + 1)
+            cut += " header " + std::to_string(column) + " ends at " + std::to_string(int(right)) + " of "
+                   + std::to_string(int(table->width())) + ";";
+    }
+    for (const QString& name : cells) {
+        QQuickItem* cell = FindQuickItem(table, name);
+        if (!cell)
+            cut += " " + name.toStdString() + " missing;";
+        else if (cell->property("truncated").toBool())
+            cut += " " + name.toStdString() + " elided (" + cell->property("text").toString().toStdString() + ", "
+                   + std::to_string(int(cell->width())) + " of " + std::to_string(int(cell->implicitWidth()))
+                   + " px);";
+    }
+    return cut;
+}
+
 class SearchScreens : public LogFixture
 {
 protected:
@@ -208,6 +238,10 @@ TEST_F(SearchScreens, TextSearchPageShowsReceiptsAsTilesAndAsAList)
     QQuickItem* side = FindQuickItem(window, QStringLiteral("textSearchSide"));
     ASSERT_NE(side, nullptr);
     EXPECT_TRUE(WaitForGui([&] { return side->width() == 300; }));
+    // Beside it the list shows every column, the times whole.
+    QQuickItem* textTable = FindQuickItem(list, QStringLiteral("textSearchTable"));
+    const QStringList times{QStringLiteral("textSearchCell_0_1"), QStringLiteral("textSearchCell_1_1")};
+    EXPECT_TRUE(WaitForGui([&] { return CutColumns(textTable, 6, times).empty(); })) << CutColumns(textTable, 6, times);
     if (CanGrabWindows()) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS), QStringLiteral("text_search_list")));
     }
@@ -388,6 +422,12 @@ TEST_F(SearchScreens, EventSearchBookmarkOpensTheEventInThePlaybackArea)
     // The channel opens in the playback area at the event, on its recording.
     ASSERT_TRUE(WaitForGui([&] { return playback->property("itemCount").toInt() == 1; }));
     EXPECT_TRUE(WaitForGui([&] { return playback->width() >= 220; })) << playback->width();
+    // Beside it, at the window's default size, the table shows every column
+    // and the event's time range whole.
+    QQuickItem* eventTable = FindQuickItem(result, QStringLiteral("logTable"));
+    EXPECT_TRUE(WaitForGui([&] { return CutColumns(eventTable, 5, {QStringLiteral("logCell_0_1")}).empty(); }))
+        << CutColumns(eventTable, 5, {QStringLiteral("logCell_0_1")}) << " at " << window->width() << "x"
+        << window->height();
     auto* grid = qvariant_cast<QQuickItem*>(playback->property("grid"));
     ASSERT_NE(grid, nullptr);
     auto* tile = qvariant_cast<QObject*>(grid->property("focusedItem"));
