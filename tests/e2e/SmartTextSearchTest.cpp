@@ -29,7 +29,9 @@
 #include <QString>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -160,6 +162,34 @@ TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmar
         ++byDevice[cell(scene, row, "deviceNameIdRole")];
     }
     EXPECT_EQ(byDevice.size(), 2u);
+    // Each receipt names its own till; the rows are newest first across the
+    // two recorders; channels read as the operator counts them.
+    std::map<QString, QString> tillOf;
+    qint64 previous = std::numeric_limits<qint64>::max();
+    for (int row = 0; row < rows; ++row) {
+        const QString device = cell(scene, row, "deviceNameIdRole");
+        const QString till = cell(scene, row, "posNameIdRole");
+        EXPECT_FALSE(till.isEmpty()) << row << " of " << device.toStdString();
+        if (tillOf.count(device))
+            EXPECT_EQ(tillOf[device], till) << row;
+        tillOf[device] = till;
+        const qint64 at = qint64(scene.hook()
+                                     .send({{"cmd", "invoke"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"},
+                                            {"method", "getServiceTime"},
+                                            {"args", QJsonArray{cell(scene, row, "dateTimeIdRole")}}})
+                                     .value("value")
+                                     .toDouble());
+        EXPECT_LE(at, previous) << "row " << row << " is newer than the row above it";
+        previous = at;
+        EXPECT_EQ(cell(scene, row, "channelTextRole").toStdString(),
+                  QString::number(cell(scene, row, "channelIdRole").toInt() + 1).toStdString())
+            << row;
+    }
+    EXPECT_EQ(tillOf.size(), 2u);
+    EXPECT_NE(std::find_if(tillOf.begin(), tillOf.end(), [](const auto& e) { return e.second == "Bar till"; }),
+              tillOf.end());
+    EXPECT_NE(std::find_if(tillOf.begin(), tillOf.end(), [](const auto& e) { return e.second == "Till 2"; }),
+              tillOf.end());
 
     // The tiles, then the list.
     ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 0}})

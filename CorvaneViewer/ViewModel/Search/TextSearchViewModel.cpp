@@ -131,15 +131,13 @@ QString TextSearchViewModel::PosName(const std::vector<TextSearchItem>& tills, c
 QString TextSearchViewModel::ReceiptPosName(const std::vector<TextSearchItem>& tills, int posDeviceID,
                                            const std::string& channelIDList)
 {
-    if (posDeviceID <= 0)
-        return PosName(tills, channelIDList);
     for (const auto& till : tills) {
         bool isNumber = false;
         const int number = QString::fromStdString(till.posID).toInt(&isNumber);
-        if (till.enable && isNumber && static_cast<long long>(number) + 1 == posDeviceID)
-            return QString::fromStdString(till.deviceName);
+        if (posDeviceID >= 0 && isNumber && number == posDeviceID)
+            return till.enable ? QString::fromStdString(till.deviceName) : QString(QLatin1String(""));
     }
-    return QString(QLatin1String(""));
+    return PosName(tills, channelIDList);
 }
 
 QString TextSearchViewModel::OneBasedChannels(const std::string& channelIDList)

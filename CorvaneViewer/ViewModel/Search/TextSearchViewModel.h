@@ -89,9 +89,10 @@ public:
     // The till name of a row: the first enabled till of its device whose id
     // occurs in the row's channel list.
     static QString PosName(const std::vector<Corvane::Device::TextSearchItem>& tills, const std::string& channelIDList);
-    // The till a receipt names: the device numbers its tills from 1 in
-    // searches and receipts ("DeviceID"), its till list from 0. A receipt
-    // without a till number (0 or less) falls back on PosName.
+    // The till a receipt names: the till of its list with the receipt's till
+    // number ("DeviceID"), when enabled. A receipt whose number no till of
+    // the list has (none, or a device that leaves it out) falls back on
+    // PosName.
     static QString ReceiptPosName(const std::vector<Corvane::Device::TextSearchItem>& tills, int posDeviceID,
                                   const std::string& channelIDList);
     // "0,2" -> "1,3"; an entry that is not a number is kept as it is.

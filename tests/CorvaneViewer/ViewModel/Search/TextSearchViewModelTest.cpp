@@ -237,15 +237,15 @@ TEST_F(TextSearchTest, FailingRecorderEndsWithAnEmptyTable)
     EXPECT_EQ(model->totalCount(), 0);
 }
 
-// A receipt names its till by number, counted from 1 as in the searches;
-// without one the channel-list rule stands. Channels show counted from 1.
+// A receipt names its till by its number; where no till has that number
+// the channel-list rule stands. Channels show counted from 1.
 TEST(TextSearchRules, ReceiptTillsAndChannelsAsTheOperatorCountsThem)
 {
     const std::vector<TextSearchItem> tills = {Till("1", "Off", false, "", "0"), Till("2", "Till Two", true, "", "1,2"),
                                                Till("10", "Till Ten", true, "", "0"), Till("x", "Odd", true, "", "")};
     const std::tuple<int, const char*, const char*> names[] = {
-        {3, "0", "Till Two"}, {11, "0", "Till Ten"}, {2, "0", ""}, {12, "0", ""},
-        {0, "1,2", "Till Two"}, {-1, "10", "Till Ten"}, {1, "", ""},
+        {2, "0", "Till Two"}, {10, "0", "Till Ten"}, {10, "1,2", "Till Ten"}, {1, "1,2", ""}, {12, "0", ""},
+        {0, "1,2", "Till Two"}, {-1, "10", "Till Ten"}, {5, "", ""},
     };
     for (const auto& [number, channels, name] : names)
         EXPECT_EQ(TextSearchViewModel::ReceiptPosName(tills, number, channels).toStdString(), name)
