@@ -999,6 +999,10 @@ The software is provided as is, without warranty of any kind. If you take part i
         <translation>View BestShot</translation>
     </message>
     <message>
+        <source>saveBestShotImageFile</source>
+        <translation>Save the BestShot image file</translation>
+    </message>
+    <message>
         <source>View list</source>
         <translation>View list</translation>
     </message>
@@ -1905,6 +1909,30 @@ The software is provided as is, without warranty of any kind. If you take part i
     <message>
         <source>Channel %1</source>
         <translation>Channel (%1)</translation>
+    </message>
+    <message>
+        <source>Fan %1</source>
+        <translation>Fan (%1)</translation>
+    </message>
+    <message>
+        <source>HDD %1</source>
+        <translation>HDD (%1)</translation>
+    </message>
+    <message>
+        <source>SD card %1</source>
+        <translation>SD card (%1)</translation>
+    </message>
+    <message>
+        <source>NAS %1</source>
+        <translation>NAS (%1)</translation>
+    </message>
+    <message>
+        <source>RAID Array %1</source>
+        <translation>RAID array (%1)</translation>
+    </message>
+    <message>
+        <source>Alarm input %1</source>
+        <translation>Alarm input (%1)</translation>
     </message>
     <message>
         <source>Channel Number</source>
