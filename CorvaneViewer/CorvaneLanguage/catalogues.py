@@ -8,11 +8,12 @@ player share the language module and its catalogues).
                                 English translation in lang_en.ts
 
 The texts are collected from every folder with texts a person sees: the
-viewer, the media framework (timeline, tiles, export, masking), the player
-and the common library. lupdate finds the standard lookups (qsTranslate,
-qsTr, tr, QCoreApplication::translate, QT_TRANSLATE_NOOP); the screens'
-short-hands for the "CorvaneLinguist" context are found here and handed to
-lupdate as marked texts of that context:
+viewer, the media framework (timeline, tiles, export, masking), the player,
+the common library and the core service (the rule mails it writes).
+lupdate finds the standard lookups (qsTranslate, qsTr, tr,
+QCoreApplication::translate, QT_TRANSLATE_NOOP); the screens' short-hands
+for the "CorvaneLinguist" context are found here and handed to lupdate as
+marked texts of that context:
 
   QML and JavaScript: tr("...") and x.tr("...") (each screen's
       `function tr(text) { return qsTranslate("CorvaneLinguist", text) }`),
@@ -37,7 +38,7 @@ import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-FOLDERS = ["CorvaneViewer", "CorvaneMediaFramework", "CorvanePlayer", "CorvaneCommonLibrary"]
+FOLDERS = ["CorvaneViewer", "CorvaneMediaFramework", "CorvanePlayer", "CorvaneCommonLibrary", "CoreService"]
 EXTENSIONS = "cpp,h,qml,js"
 CODES = ["ko", "en", "zh-cn", "hr", "cs", "da", "nl", "sv-fi", "fr", "de", "el", "hu", "it", "ja", "nb", "pl",
          "pt", "ro", "ru", "sr", "es", "zh-tw", "tr"]

@@ -3462,6 +3462,38 @@ To connect directly, we recommend:
         <source>use</source>
         <translation>use</translation>
     </message>
+    <message>
+        <source>Fan %1</source>
+        <translation>Fan (%1)</translation>
+    </message>
+    <message>
+        <source>HDD %1</source>
+        <translation>HDD (%1)</translation>
+    </message>
+    <message>
+        <source>SD card %1</source>
+        <translation>SD card (%1)</translation>
+    </message>
+    <message>
+        <source>NAS %1</source>
+        <translation>NAS (%1)</translation>
+    </message>
+    <message>
+        <source>RAID Array %1</source>
+        <translation>RAID array (%1)</translation>
+    </message>
+    <message>
+        <source>Alarm input %1</source>
+        <translation>Alarm input (%1)</translation>
+    </message>
+    <message>
+        <source>Rule Name: </source>
+        <translation>Rule Name: </translation>
+    </message>
+    <message>
+        <source>Event trigger: </source>
+        <translation>Event trigger: </translation>
+    </message>
 </context>
 <context>
     <name>CorvaneMessageDialog</name>

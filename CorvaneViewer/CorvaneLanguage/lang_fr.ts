@@ -3456,6 +3456,38 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>use</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Fan %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HDD %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SD card %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NAS %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RAID Array %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm input %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule Name: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event trigger: </source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CorvaneMessageDialog</name>

@@ -11,6 +11,7 @@
 #include <Smtp/SmtpClient.h>
 
 #include <QHash>
+#include <QtGlobal>
 #include <QPointer>
 
 #include <utility>
@@ -65,21 +66,21 @@ QString SystemLogThread::getDescription(const std::string& type, const Parameter
         return Find(source, key, value) ? Linguist(text).arg(value) : QString();
     };
     if (type == "SystemEvent.FanError")
-        return numbered("SystemID", "Fan %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "Fan %1"));
     if (OneOf(type, {"SystemEvent.HDDFull", "SystemEvent.HDDNone", "SystemEvent.HDDFail", "SystemEvent.HDDError"}))
-        return numbered("SystemID", "HDD %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "HDD %1"));
     if (OneOf(type, {"SystemEvent.SDFull", "SystemEvent.SDFail"})) {
         // "ChannelID" sorts before "SystemID": the first found wins.
         if (Find(source, "ChannelID", value))
             return Linguist("Channel %1").arg(value);
-        return numbered("SystemID", "SD card %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "SD card %1"));
     }
     if (OneOf(type, {"SystemEvent.NASFull", "SystemEvent.NASFail", "SystemEvent.NASDisconnect"}))
-        return numbered("SystemID", "NAS %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "NAS %1"));
     if (OneOf(type, {"SystemEvent.RAIDDegrade", "SystemEvent.RAIDRebuildStart", "SystemEvent.RAIDFail"}))
-        return numbered("SystemID", "RAID Array %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "RAID Array %1"));
     if (type == "AlarmInput")
-        return numbered("SystemID", "Alarm input %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "Alarm input %1"));
     if (type == "SystemEvent.IFrameMode")
         return Find(data, "CPU", value) ? QStringLiteral("CPU : ") + value + QLatin1Char('%') : QString();
     if (type == "SystemEvent.CoreService.DeviceDisconnectedByService")
