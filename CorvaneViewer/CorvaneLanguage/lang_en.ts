@@ -632,7 +632,7 @@ The software is provided as is, without warranty of any kind. If you take part i
     </message>
     <message>
         <source>openMediaFiles</source>
-        <translation>Open media files</translation>
+        <translation>Open Media Files</translation>
     </message>
     <message>
         <source>This file cannot be verified here: no trusted certificate was found beside the player.</source>
