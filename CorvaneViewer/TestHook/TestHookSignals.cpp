@@ -97,8 +97,11 @@ const Declared& declaredOf(const QMetaObject* meta)
         const QMetaMethod method = meta->method(i);
         if (method.methodType() != QMetaMethod::Signal)
             continue;
-        if (i >= cppMethods && !notifiers.contains(i))
-            declared.bySignalIndex.insert(signalIndex, Signal{i, method.name()});
+        if (i >= cppMethods && !notifiers.contains(i)) {
+            // A copy of its own: name() refers to the meta-object's strings.
+            const QByteArray name = method.name();
+            declared.bySignalIndex.insert(signalIndex, Signal{i, QByteArray(name.constData(), name.size())});
+        }
         ++signalIndex;
     }
     return *cache.insert(key, declared);
