@@ -81,7 +81,7 @@ TEST(EnglishWords, EveryWindowOfTheSetupShowsWordsNotKeys)
     // The set-up window from the shortcut box, then each page of its menu.
     ASSERT_TRUE(hook.click("shortcutSetupButton")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("setupMainView"); }, 30s));
-    ASSERT_TRUE(viewer.screenshot("setup-home", "setupMainView")) << viewer.error();
+    ASSERT_TRUE(viewer.screenshot("setup-home", "setupMainView")) << viewer.error() << viewer.logTail(30000);
     // The home's first link leads into the pages, beside the menu.
     QString link;
     for (const QJsonValue& name : hook.send({{"cmd", "names"}, {"window", "setupMainView"}}).value("names").toArray())
