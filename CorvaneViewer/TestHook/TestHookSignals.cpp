@@ -98,7 +98,7 @@ const Declared& declaredOf(const QMetaObject* meta)
         if (method.methodType() != QMetaMethod::Signal)
             continue;
         if (i >= cppMethods && !notifiers.contains(i)) {
-            // A copy of its own: name() refers to the meta-object's strings.
+            // A copy: the name points into the meta-object's own strings.
             const QByteArray name = method.name();
             declared.bySignalIndex.insert(signalIndex, Signal{i, QByteArray(name.constData(), name.size())});
         }
