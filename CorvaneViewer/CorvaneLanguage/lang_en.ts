@@ -3494,6 +3494,14 @@ To connect directly, we recommend:
         <source>Event trigger: </source>
         <translation>Event trigger: </translation>
     </message>
+    <message>
+        <source>Alarm output</source>
+        <translation>Alarm output</translation>
+    </message>
+    <message>
+        <source>Open layout</source>
+        <translation>Open the layout</translation>
+    </message>
 </context>
 <context>
     <name>CorvaneMessageDialog</name>

@@ -3488,6 +3488,14 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>Event trigger: </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Alarm output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open layout</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CorvaneMessageDialog</name>
