@@ -1,8 +1,9 @@
 // The program in English, window by window: from the monitoring view with a
-// camera on the wall through every page of the set-up window's menu, each
-// page pictured. Every picture is a look over every shown window for texts
-// that read as lookup keys (ViewerSession::screenshot), so a page that shows
-// "nvrSettings" or "SystemEvent.HDDFull" where words belong fails here.
+// camera on the wall through the search window's pages and every page of
+// the set-up window's menu, each pictured. Every picture is a look over
+// every shown window for texts that read as lookup keys
+// (ViewerSession::screenshot), so a page that shows "nvrSettings" or
+// "SystemEvent.HDDFull" where words belong fails here.
 
 #include "DevicePeers.h"
 #include "ResourcePanel.h"
@@ -47,6 +48,18 @@ QStringList SetupPages(HookClient& hook)
     return pages;
 }
 
+// Closes the shown window of that object name, as its own close button does.
+void CloseWindow(ViewerSession& viewer, const QString& objectName)
+{
+    HookClient& hook = viewer.hook();
+    const QJsonArray all = hook.send({{"cmd", "windows"}}).value("windows").toArray();
+    for (int i = 0; i < all.size(); ++i)
+        if (all.at(i).toObject().value("objectName").toString() == objectName
+            && all.at(i).toObject().value("visible").toBool())
+            hook.send({{"cmd", "invoke"}, {"window", i}, {"method", "close"}, {"args", QJsonArray()}});
+    HookClient::waitFor([&] { return !viewer.windowShown(objectName); }, 10s);
+}
+
 // A picture's name for a page: its words, lower case, joined by dashes.
 std::string PictureName(const QString& page)
 {
@@ -77,6 +90,19 @@ TEST(EnglishWords, EveryWindowOfTheSetupShowsWordsNotKeys)
         << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return panel.tiles("videoItem").size() == 1; }, 20s));
     ASSERT_TRUE(viewer.screenshot("monitoring")) << viewer.error();
+
+    // The search window's four pages from the shortcut box's Search menu.
+    for (const char* entry : {"shortcutSearchEventItem", "shortcutSearchAiItem", "shortcutSearchSmartItem",
+                              "shortcutSearchTextItem"}) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(hook.click("shortcutSearchButton")) << hook.lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(entry); }, 10s));
+        ASSERT_TRUE(viewer.screenshot("search-menu")) << viewer.error();
+        ASSERT_TRUE(hook.click(entry)) << hook.lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("eventSearchView"); }, 30s));
+        EXPECT_TRUE(viewer.screenshot(std::string("search-") + entry, "eventSearchView")) << viewer.error();
+        CloseWindow(viewer, "eventSearchView");
+    }
 
     // The set-up window from the shortcut box, then each page of its menu.
     ASSERT_TRUE(hook.click("shortcutSetupButton")) << hook.lastError().toStdString();
