@@ -3706,6 +3706,30 @@ To connect directly, we recommend:
         <source>Bicycle</source>
         <translation>Bicycle</translation>
     </message>
+    <message>
+        <source>Self Signed Certificate</source>
+        <translation>Self Signed Certificate</translation>
+    </message>
+    <message>
+        <source>Unknown Certificate</source>
+        <translation>Unknown Certificate</translation>
+    </message>
+    <message>
+        <source>Device Certificate expired</source>
+        <translation>Device Certificate expired</translation>
+    </message>
+    <message>
+        <source>Invalid Jzb Device Certificate chain</source>
+        <translation>Invalid Jzb Device Certificate chain</translation>
+    </message>
+    <message>
+        <source>Jzb device certified</source>
+        <translation>Jzb device certified</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>minutes</translation>
+    </message>
 </context>
 <context>
     <name>CorvaneMessageDialog</name>

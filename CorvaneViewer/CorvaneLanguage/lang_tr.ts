@@ -3700,6 +3700,30 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>Bicycle</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Self Signed Certificate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown Certificate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Certificate expired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid Jzb Device Certificate chain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jzb device certified</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CorvaneMessageDialog</name>
