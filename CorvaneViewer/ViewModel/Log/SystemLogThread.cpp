@@ -11,6 +11,7 @@
 #include <Smtp/SmtpClient.h>
 
 #include <QHash>
+#include <QtGlobal>
 #include <QPointer>
 #include <QSet>
 #include <QtGlobal>
