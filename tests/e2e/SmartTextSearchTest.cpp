@@ -618,5 +618,91 @@ TEST_F(SmartTextSearch, PlayingAReceiptShowsTheTillsTextLive)
     EXPECT_TRUE(viewer.screenshot("text-search-second-receipt", kWindow)) << viewer.error();
 }
 
+TEST_F(SmartTextSearch, AReceiptOfAnEarlierDayPlaysOnThatDaysTimeline)
+{
+    ViewerSession viewer("pos-earlier-day");
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(QString::fromLatin1(kPassword))) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", QString::fromLatin1(kPassword))) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    // The archive plays any asked range; its receipts lie from the
+    // searched start on, a minute apart.
+    DevicePeers peers;
+    peers.addEmulatorArgs(
+        "archive-rtsp", {"--playback", "--describe", "three", "--pos-frames", "400", "--pos-interval-ms", "300"});
+    ASSERT_TRUE(peers.startArchive(1)) << peers.error() << peers.logs();
+    ASSERT_TRUE(ResourcePanel(viewer).registerByAddress(peers.archiveHttpPort())) << viewer.logTail(20000);
+    HookClient& hook = viewer.hook();
+    Navigator to(viewer);
+    ASSERT_TRUE(to.openSearchPage(Navigator::TextSearch)) << to.error();
+
+    // Yesterday's 10:00 to 11:00, typed into the pane.
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const QString day = yesterday.toString(QStringLiteral("yyyyMMdd"));
+    for (const auto& [field, text] : {std::pair{"textSearchFromDate", day}, std::pair{"textSearchToDate", day},
+                                      std::pair{"textSearchFromTime", QStringLiteral("100000")},
+                                      std::pair{"textSearchToTime", QStringLiteral("110000")}}) {
+        ASSERT_TRUE(hook.retype(QString::fromLatin1(field), text, {{"window", kWindow}})) << field;
+        ASSERT_TRUE(hook.key(QString::fromLatin1(field), QStringLiteral("Return"), {{"window", kWindow}})) << field;
+    }
+    ASSERT_EQ(hook.get("textSearchFromDate", "text").toString(), yesterday.toString(QStringLiteral("yyyy-MM-dd")));
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            hook.click("textSearchButton", {{"window", kWindow}});
+            return HookClient::waitFor(
+                [&] {
+                    return hook.send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"}})
+                               .value("rows")
+                               .toInt(-1)
+                           > 0;
+                },
+                std::chrono::seconds(15));
+        },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(hook.click("textSearchTitleControls", {{"window", kWindow}, {"withText", "View list"}}))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("textSearchCell_0_1"); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(hook.click("textSearchCell_0_1", {{"window", kWindow}, {"double", true}})) << hook.lastError().toStdString();
+
+    const auto pageValue = [&](const QString& property) {
+        return hook.send({{"cmd", "get"}, {"name", kPage}, {"window", kWindow}, {"property", property}}).value("value");
+    };
+    const auto controller = [&](const char* property) {
+        return pageValue(QStringLiteral("playbackView.mediaController.") + QLatin1String(property)).toDouble();
+    };
+    double playing = 0;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            playing = pageValue(QStringLiteral("playbackView.grid.focusedItem.player.position")).toDouble();
+            return playing > 0;
+        },
+        std::chrono::seconds(30)))
+        << viewer.logTail(8000);
+    EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(qint64(playing)).date(), yesterday);
+    // The timeline comes to the day played, its cursor on the moment.
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            playing = pageValue(QStringLiteral("playbackView.grid.focusedItem.player.position")).toDouble();
+            return controller("mediaControlModel.visibleStartTime") <= playing
+                   && controller("mediaControlModel.visibleEndTime") >= playing;
+        },
+        std::chrono::seconds(15)))
+        << "shown " << QDateTime::fromMSecsSinceEpoch(qint64(controller("mediaControlModel.visibleStartTime")))
+                           .toString(Qt::ISODate).toStdString()
+        << " to " << QDateTime::fromMSecsSinceEpoch(qint64(controller("mediaControlModel.visibleEndTime")))
+                         .toString(Qt::ISODate).toStdString()
+        << ", playing " << QDateTime::fromMSecsSinceEpoch(qint64(playing)).toString(Qt::ISODate).toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] {
+            const QJsonObject marker = hook.send(
+                {{"cmd", "find"}, {"name", "textSearchMediaController/seekBarMarker"}, {"window", kWindow}});
+            return marker.value("found").toBool() && marker.value("visible").toBool();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_TRUE(viewer.screenshot("text-search-earlier-day", kWindow)) << viewer.error();
+}
+
 } // namespace
 } // namespace CorvaneTest

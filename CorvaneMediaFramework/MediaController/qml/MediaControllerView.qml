@@ -104,6 +104,9 @@ Item {
     property real lastHeight: 100
     property real additionalHeight: 120
     property bool firstMediaReceived: false
+    // The focused tile has played its first picture and the timeline of its
+    // channel has not come since: it is centred on the play position then.
+    property bool centreWhenTimelineComes: false
     property bool resizing: false
     property alias selectionStartTime: timelineControl.selectionStartTime
     property alias selectionEndTime: timelineControl.selectionEndTime
@@ -158,6 +161,7 @@ Item {
     }
     onFocusedViewingGridItemChanged: {
         firstMediaReceived = false
+        centreWhenTimelineComes = false
         if (focusedIsLocalFile && isMultiTimelineMode)
             setIsMultiTimelineMode(false)
         selectFocusedItem()
@@ -173,6 +177,10 @@ Item {
             if (p)
                 mediaControlModel.refreshSelectedChannel(p.deviceId, p.channelId, p.trackId,
                                                          focusedViewingGridItem.player.position)
+            // The channel's timeline may still be on its way (or still be
+            // another day's): the window clamped to it would leave the
+            // moment played off screen, so it is centred again once it comes.
+            centreWhenTimelineComes = p !== null
             scrollToCenter(0)
         }
     }
@@ -433,7 +441,13 @@ Item {
                     calendar.selectDay(new Date(root.focusedMediaPlayPosition), false)
             }
         }
-        function onSelectedTimelineUpdated() { root.selectedTimelineUpdated() }
+        function onSelectedTimelineUpdated() {
+            if (root.centreWhenTimelineComes && root.focusedMediaPlayPosition > 0) {
+                root.centreWhenTimelineComes = false
+                root.scrollToCenter(0)
+            }
+            root.selectedTimelineUpdated()
+        }
         function onNeedToRefreshCalendar(deviceId) {
             if (root.isMultiTimelineMode) {
                 var keys = root.wallChannelKeys()
