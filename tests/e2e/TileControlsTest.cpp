@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -22,6 +23,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -161,6 +164,81 @@ TEST_F(TileControls, ASnapshotAndALocalRecordingLandInTheFolderAndUnderLocalFile
         << "Local Files does not list " << recordings.first().toStdString();
     ASSERT_TRUE(m_viewer.screenshot("local-files")) << m_viewer.error();
     EXPECT_EQ(m_viewer.closeByExitDialog(std::chrono::seconds(60)), 0) << m_viewer.error();
+}
+
+// A live tile watched for some seconds and closed from its menu, of a
+// camera and of a recorder's channel: each watch's audit row spans from its
+// first picture to the moment its tile closed, and nothing is written while
+// it plays.
+TEST_F(TileControls, WatchingLiveIsAuditedUntilTheTileCloses)
+{
+    DevicePeers peers;
+    ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
+    ASSERT_TRUE(m_viewer.start()) << m_viewer.error() << m_viewer.logTail();
+    ASSERT_TRUE(m_viewer.acceptAgreement()) << m_viewer.error();
+    ASSERT_TRUE(m_viewer.setFirstRunPassword(kPassword)) << m_viewer.error();
+    ASSERT_TRUE(m_viewer.waitForView("login")) << m_viewer.error();
+    ASSERT_TRUE(m_viewer.submitLogin("admin", kPassword)) << m_viewer.error();
+    ASSERT_TRUE(m_viewer.waitForView("monitoring")) << m_viewer.error();
+    HookClient& hook = m_viewer.hook();
+    ResourcePanel panel(m_viewer);
+    ASSERT_TRUE(panel.registerByAddress(peers.cameraHttpPort())) << m_viewer.logTail(20000);
+    ASSERT_TRUE(panel.registerByAddress(peers.recorderHttpPort())) << m_viewer.logTail(20000);
+    std::vector<ResourcePanel::Row> channels;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            channels = panel.rows({ResourcePanel::kCamera, ResourcePanel::kChannel});
+            const auto normal = [&](const char* name) {
+                return std::any_of(channels.begin(), channels.end(), [&](const auto& row) {
+                    return row.name == QLatin1String(name) && row.status == ResourcePanel::kNormal;
+                });
+            };
+            return normal("camera 1") && normal("recorder 1");
+        },
+        std::chrono::seconds(60)))
+        << ResourcePanel::describe(panel.rows({}));
+
+    const std::string db = m_viewer.folder() + "/public/Documents/CorvaneViewer/log.sqlite";
+    const auto sql = [&](const std::string& what) {
+        std::string out;
+        RunCommand("sqlite3 '" + db + "' \"" + what + "\"", &out);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    };
+    const auto watches = [&] {
+        return std::atoi(sql("SELECT COUNT(*) FROM T_AUDIT_LOG WHERE ACTION_TYPE='Watching Live'").c_str());
+    };
+    for (const char* name : {"camera 1", "recorder 1"}) {
+        const auto row = std::find_if(channels.begin(), channels.end(),
+                                      [&](const auto& r) { return r.name == QLatin1String(name); });
+        SCOPED_TRACE(row->name.toStdString());
+        const int before = watches();
+        ASSERT_TRUE(hook.click(row->objectName, {{"double", true}, {"x", 60}, {"y", 12}}))
+            << hook.lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([&] { return tile("player.videoSize").toObject().value("width").toInt() > 0; },
+                                        std::chrono::seconds(60)))
+            << m_viewer.logTail(8000);
+        const qint64 firstPicture = QDateTime::currentMSecsSinceEpoch();
+        EXPECT_FALSE(HookClient::waitFor([&] { return watches() != before; }, std::chrono::seconds(4)));
+
+        ASSERT_TRUE(hook.click("videoItem", {{"button", "right"}})) << hook.lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("itemMenuClose"); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(hook.click("itemMenuClose")) << hook.lastError().toStdString();
+        const qint64 closed = QDateTime::currentMSecsSinceEpoch();
+        ASSERT_TRUE(HookClient::waitFor([&] { return watches() > before; }, std::chrono::seconds(30)))
+            << m_viewer.logTail(4000);
+        EXPECT_EQ(watches(), before + 1);
+        const std::string detail =
+            sql("SELECT ACTION FROM T_AUDIT_LOG WHERE ACTION_TYPE='Watching Live' ORDER BY CREATE_TIME DESC LIMIT 1");
+        const QJsonObject span = QJsonDocument::fromJson(QByteArray::fromStdString(detail)).object();
+        const qint64 start = qint64(span.value("startUtcTimeMsec").toDouble());
+        const qint64 end = qint64(span.value("endUtcTimeMsec").toDouble());
+        EXPECT_NEAR(double(start), double(firstPicture), 5000) << detail;
+        EXPECT_NEAR(double(end), double(closed), 3000) << detail;
+        EXPECT_GE(end - start, 3500) << detail;
+        ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("videoItem"); }, std::chrono::seconds(10)));
+    }
 }
 
 } // namespace
