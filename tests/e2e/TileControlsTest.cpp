@@ -239,6 +239,24 @@ TEST_F(TileControls, WatchingLiveIsAuditedUntilTheTileCloses)
         EXPECT_GE(end - start, 3500) << detail;
         ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("videoItem"); }, std::chrono::seconds(10)));
     }
+
+    // A tile still playing when the program is closed: its watch ends then.
+    const int before = watches();
+    ASSERT_TRUE(hook.click(channels.front().objectName, {{"double", true}, {"x", 60}, {"y", 12}}))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return tile("player.videoSize").toObject().value("width").toInt() > 0; },
+                                    std::chrono::seconds(60)));
+    const qint64 firstPicture = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_FALSE(HookClient::waitFor([&] { return watches() != before; }, std::chrono::seconds(4)));
+    const qint64 closing = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_EQ(m_viewer.closeByExitDialog(), 0) << m_viewer.error();
+    ASSERT_EQ(watches(), before + 1);
+    const std::string detail =
+        sql("SELECT ACTION FROM T_AUDIT_LOG WHERE ACTION_TYPE='Watching Live' ORDER BY CREATE_TIME DESC LIMIT 1");
+    const QJsonObject span = QJsonDocument::fromJson(QByteArray::fromStdString(detail)).object();
+    EXPECT_NEAR(span.value("startUtcTimeMsec").toDouble(), double(firstPicture), 5000) << detail;
+    EXPECT_NEAR(span.value("endUtcTimeMsec").toDouble(), double(closing), 5000) << detail;
+    EXPECT_GE(span.value("endUtcTimeMsec").toDouble() - span.value("startUtcTimeMsec").toDouble(), 3500) << detail;
 }
 
 } // namespace
