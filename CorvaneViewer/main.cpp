@@ -74,6 +74,7 @@
 #include <QtWebEngine>
 
 #include <openssl/provider.h>
+#include <openssl/crypto.h>
 
 #include <chrono>
 #include <memory>
@@ -311,6 +312,14 @@ int main(int argc, char** argv)
                QCoreApplication::applicationDirPath().toStdString());
     OSSL_PROVIDER_set_default_search_path(nullptr, QCoreApplication::applicationDirPath().toLocal8Bit().constData());
     OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    if (!legacy) {
+        // An installation that ships no provider beside the program uses
+        // the system's: without it the partner's DDNS cannot be read.
+        if (const char* system = OPENSSL_info(OPENSSL_INFO_MODULES_DIR)) {
+            OSSL_PROVIDER_set_default_search_path(nullptr, system);
+            legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        }
+    }
     if (!legacy)
         CLOG_INFO(Service, "OSSL_PROVIDER_load(legacy) failed");
     OSSL_PROVIDER* defaultProvider = OSSL_PROVIDER_load(nullptr, "default");

@@ -2511,6 +2511,22 @@ To connect directly, we recommend:
         <translation>optional</translation>
     </message>
     <message>
+        <source>pleaseCheckMacAddress</source>
+        <translation>Please check MAC address.</translation>
+    </message>
+    <message>
+        <source>pleaseCheckProductNumber</source>
+        <translation>Please check the product number.</translation>
+    </message>
+    <message>
+        <source>DDNS/P2P register</source>
+        <translation>DDNS/P2P register</translation>
+    </message>
+    <message>
+        <source>DDNS/SIP register</source>
+        <translation>DDNS/SIP register</translation>
+    </message>
+    <message>
         <source>pleaseCheckIdAndPassword</source>
         <translation>Please check Id and Password.</translation>
     </message>

@@ -47,9 +47,12 @@ Window {
                 sources.push(pageDocuments[page] || "")
         return sources
     }
-    // Search words and their pages. DDNS/P2P has no screen and no word.
+    // The one-device registration of the edition: P2P, or the partner's SIP.
+    readonly property string ddnsRegisterText: partnerEdition ? tr("DDNS/SIP register") : tr("DDNS/P2P register")
+    // Search words and their pages.
     readonly property var searchWords: {
         var words = [{ word: tr("Device List"), page: CorvaneSetupTree.DeviceList },
+                     { word: ddnsRegisterText, page: CorvaneSetupTree.DdnsP2pRegister },
                      { word: tr("Add Device"), page: CorvaneSetupTree.DeviceListAddDevice },
                      { word: tr("Maintenance"), page: CorvaneSetupTree.DeviceMainteance },
                      { word: tr("User List"), page: CorvaneSetupTree.UserList },
@@ -122,6 +125,7 @@ Window {
         anchors.fill: parent
         visible: setupMainView.homeShown
         partnerEdition: setupMainView.partnerEdition
+        ddnsRegisterText: setupMainView.ddnsRegisterText
         searchWords: setupMainView.searchWords
         onPageRequested: setupMainView.gotoSetup(page)
     }
