@@ -31,6 +31,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWindow>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -352,6 +353,53 @@ TEST(EventPagesScreen, EmailTestLeavesTheWindowResponsiveAndShowsTestingThenTheN
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("event_email_tested")));
     }
+}
+
+
+// The home view's "Add event rule" shows the rules page and opens the rule
+// editor on a new rule.
+TEST(EventPagesScreen, TheHomesAddEventRuleOpensTheEditorOnANewRule)
+{
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    ASSERT_NE(bridge, nullptr);
+    bridge->DB()->UpdateByEvent(Installation());
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupMenuTypes();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupEventTypes();
+    registerResourceTreeTypes();
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    QMetaObject::invokeMethod(window, "gotoHome");
+    const auto editorShown = [] {
+        for (QWindow* each : QGuiApplication::allWindows())
+            if (each->objectName() == QLatin1String("addEventRuleView") && each->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(editorShown());
+    QQuickItem* link = nullptr;
+    ASSERT_TRUE(WaitForGui([&] { return (link = FindQuickItem(window, QStringLiteral("homeLink_18"))) != nullptr; }));
+    ASSERT_TRUE(CorvaneTest::WaitForPolished(window));
+    Click(window, link);
+    ASSERT_TRUE(WaitForGui(editorShown));
+    EXPECT_FALSE(window->property("homeShown").toBool());
+    EXPECT_EQ(window->property("currentPage").toInt(), 5);
+    // A new rule: no name yet.
+    QQuickItem* name = nullptr;
+    for (QWindow* each : QGuiApplication::allWindows())
+        if (each->objectName() == QLatin1String("addEventRuleView"))
+            name = FindQuickItem(static_cast<QQuickWindow*>(each), QStringLiteral("ruleName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->property("text").toString().isEmpty());
+    for (QWindow* each : QGuiApplication::allWindows())
+        if (each->objectName() == QLatin1String("addEventRuleView"))
+            each->close();
 }
 
 } // namespace
