@@ -55,10 +55,18 @@ bool isQmlLevel(const QMetaObject* meta)
 }
 
 // For one QML metaobject: the QML-declared signals by signal index (the
-// numbering the hook reports), without the properties' change signals.
+// numbering the hook reports), without the properties' change signals, as
+// method indices and names. No QMetaMethod is kept: it points into the
+// meta-object it came from, which goes when its type's last object does,
+// while another of the same name can still emit.
+struct Signal
+{
+    int methodIndex = -1;
+    QByteArray name;
+};
 struct Declared
 {
-    QHash<int, QMetaMethod> bySignalIndex;
+    QHash<int, Signal> bySignalIndex;
     QString type;
 };
 
@@ -89,8 +97,11 @@ const Declared& declaredOf(const QMetaObject* meta)
         const QMetaMethod method = meta->method(i);
         if (method.methodType() != QMetaMethod::Signal)
             continue;
-        if (i >= cppMethods && !notifiers.contains(i))
-            declared.bySignalIndex.insert(signalIndex, method);
+        if (i >= cppMethods && !notifiers.contains(i)) {
+            // A copy: the name points into the meta-object's own strings.
+            const QByteArray name = method.name();
+            declared.bySignalIndex.insert(signalIndex, Signal{i, QByteArray(name.constData(), name.size())});
+        }
         ++signalIndex;
     }
     return *cache.insert(key, declared);
@@ -124,11 +135,15 @@ void onSignal(QObject* caller, int signalIndex, void**)
     if (!isQmlLevel(meta) || !programsOwn(caller))
         return;
     const Declared& declared = declaredOf(meta);
-    const auto method = declared.bySignalIndex.find(signalIndex);
-    if (method == declared.bySignalIndex.end() || Peek::connected(caller, *method))
+    const auto declaredSignal = declared.bySignalIndex.find(signalIndex);
+    if (declaredSignal == declared.bySignalIndex.end() || declaredSignal->methodIndex >= meta->methodCount())
+        return;
+    // The caller's own meta-object's method, checked to be the one named.
+    const QMetaMethod method = meta->method(declaredSignal->methodIndex);
+    if (method.methodType() != QMetaMethod::Signal || method.name() != declaredSignal->name || Peek::connected(caller, method))
         return;
     QMutexLocker locker(&lock);
-    ++seen()[{declared.type + QLatin1Char('.') + QString::fromLatin1(method->name()), caller->objectName()}];
+    ++seen()[{declared.type + QLatin1Char('.') + QString::fromLatin1(declaredSignal->name), caller->objectName()}];
 }
 
 QSignalSpyCallbackSet callbacks{&onSignal, nullptr, nullptr, nullptr};

@@ -549,8 +549,8 @@ TEST_F(FilesInAndOut, EveryOtherFileDialogOpensAndItsChoiceArrives)
     ASSERT_TRUE(HookClient::waitFor(
         [] { return hook().shown("resourceMenuOpenMediaFiles") && hook().get("resourceContextMenu", "opened").toBool(); },
         10s));
-    ASSERT_TRUE(viewer.screenshot("local-files-menu")) << viewer.error();
-    EXPECT_EQ(hook().get("resourceMenuOpenMediaFiles", "text").toString(), QStringLiteral("Open media files"));
+    ASSERT_TRUE(viewer.screenshot("local-files-menu", QStringLiteral("corvaneViewerMainWindow"))) << viewer.error();
+    EXPECT_EQ(hook().get("resourceMenuOpenMediaFiles", "text").toString(), QStringLiteral("Open Media Files"));
     ASSERT_TRUE(hook().click("resourceMenuOpenMediaFiles")) << hook().lastError().toStdString();
     ASSERT_TRUE(chooseInDialog(clip, false, &why)) << why;
     EXPECT_TRUE(HookClient::waitFor([] { return !localRow(QStringLiteral("Opened clip.mkv"), kLocalFile).isEmpty(); }, 10s))

@@ -272,7 +272,8 @@ protected:
                                {"toY", area.value("height").toDouble() / 2},
                                {"steps", 20}};
         const QJsonObject reply = hook.send(drag);
-        EXPECT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString();
+        EXPECT_TRUE(reply.value("ok").toBool()) << reply.value("error").toString().toStdString() << "\n"
+                                                << s_viewer->logTail(6000);
         return reply.value("ok").toBool();
     }
     // Opens a menu with a right click on `item` and waits until `entry` can
@@ -644,7 +645,8 @@ TEST_F(OperatorFirstHour, Step6_LobbyLayoutFromTheLayoutTree)
 
     // Opened in a second tab; four cameras dropped there play.
     const int tabsBefore = tabCount();
-    ASSERT_TRUE(hook.click(fresh->objectName, {{"double", true}, {"x", 60}, {"y", 12}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click(fresh->objectName, {{"double", true}, {"x", 60}, {"y", 12}}))
+        << hook.lastError().toStdString() << "\n" << s_viewer->logTail(40000);
     ASSERT_TRUE(HookClient::waitFor([&] { return tabCount() == tabsBefore + 1 && tabText(tabsBefore) == "Lobby"; },
                                     std::chrono::seconds(10)))
         << tabCount() << " tabs, the last one " << tabText(tabCount() - 1).toStdString();

@@ -309,7 +309,7 @@ TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayba
     EXPECT_NEAR(start, livePosition - 5 * kMinuteMs, 3000);
     EXPECT_TRUE(waitForSecond(SecondOfHour(std::int64_t(start)), 4, "playback-from-live", &seen))
         << "playback shows second " << seen << ", wanted " << SecondOfHour(std::int64_t(start));
-    EXPECT_EQ(hook().get("liveButton", "text").toString(), QStringLiteral("live"));
+    EXPECT_EQ(hook().get("liveButton", "text").toString(), QStringLiteral("Live"));
     ASSERT_TRUE(viewer.screenshot("playback-from-live")) << viewer.error();
 
     // A click at yesterday's 10:15 on the timeline plays 10:15's picture.
@@ -697,7 +697,7 @@ TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenWritesTheRange)
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportAuthenticationPopup"); }, std::chrono::seconds(10)));
     ASSERT_TRUE(hook().type("exportAuthenticationPassword", QStringLiteral("wrong-one"))) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("exportAuthenticationOk")) << hook().lastError().toStdString();
-    EXPECT_EQ(hook().get("exportAuthenticationMessage", "text").toString(), QStringLiteral("invalidPassword"));
+    EXPECT_EQ(hook().get("exportAuthenticationMessage", "text").toString(), QStringLiteral("The password is not correct."));
     ASSERT_TRUE(viewer.screenshot("export-password")) << viewer.error();
     ASSERT_TRUE(hook().type("exportAuthenticationPassword", QString::fromLatin1(kPassword)))
         << hook().lastError().toStdString();
@@ -1105,7 +1105,7 @@ TEST_F(MediaController, AHiddenTabsTilesSleepAndWakeWhereTheyWere)
     // The media controller under the wall says so too.
     EXPECT_TRUE(HookClient::waitFor([] { return !controllerGet("focusedIsLive").toBool(); }, std::chrono::seconds(10)))
         << "stream type " << tileGet("player.streamType").toInt();
-    EXPECT_EQ(hook().get("liveButton", "text").toString(), QStringLiteral("live"));
+    EXPECT_EQ(hook().get("liveButton", "text").toString(), QStringLiteral("Live"));
     ASSERT_TRUE(viewer.screenshot("woken-tab")) << viewer.error();
 }
 

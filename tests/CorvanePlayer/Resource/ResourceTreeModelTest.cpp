@@ -129,7 +129,8 @@ TEST_F(ResourceTreeModelTest, VerifyShowsVerifyingThenTheResultOfTheCheck)
                               std::pair{"changed.kvx", ExportKind::Changed}})
         ASSERT_TRUE(PlayerTest::WriteExport(m_folder.path(), QString::fromUtf8(name), kind, location, password));
     Touch(m_folder.filePath(QStringLiteral("a.mp4")));
-    // Named like an export, but not one: the check fails and the icon goes back.
+    // Named like an export, but its index does not hold together: no
+    // different from an export whose index was changed, so "manipulated".
     Touch(m_folder.filePath(QStringLiteral("text.kvx")), "not an export at all");
 
     Corvane::SignatureVerifier verifier;
@@ -142,7 +143,7 @@ TEST_F(ResourceTreeModelTest, VerifyShowsVerifyingThenTheResultOfTheCheck)
     {
         const char* name;
         int status;
-    } cases[] = {{"good.kvx", 4}, {"plain.kvx", 6}, {"changed.kvx", 5}, {"text.kvx", 1}};
+    } cases[] = {{"good.kvx", 4}, {"plain.kvx", 6}, {"changed.kvx", 5}, {"text.kvx", 5}};
     QStringList urls{Url(QStringLiteral("a.mp4"))};
     for (const auto& c : cases)
         urls.append(Url(QString::fromUtf8(c.name)));
@@ -158,8 +159,8 @@ TEST_F(ResourceTreeModelTest, VerifyShowsVerifyingThenTheResultOfTheCheck)
     for (const QList<QVariant>& signal : finished)
         reported.insert(signal.at(0).toString(), signal.at(1).toInt());
     EXPECT_EQ(reported.value(Url(QStringLiteral("good.kvx"))), 4);
-    EXPECT_LE(reported.value(Url(QStringLiteral("text.kvx"))), 0);
-    EXPECT_FALSE(verifier.results().contains(Url(QStringLiteral("text.kvx"))));
+    EXPECT_EQ(reported.value(Url(QStringLiteral("text.kvx"))), 5);
+    EXPECT_EQ(verifier.results().value(Url(QStringLiteral("text.kvx"))), 5);
 
     // A result for a file that left the tree changes nothing and is still
     // announced.

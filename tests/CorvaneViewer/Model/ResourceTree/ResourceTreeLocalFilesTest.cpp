@@ -15,11 +15,30 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace TreeTest;
 
 namespace {
+
+// A dump's top-level entries, each with the indented lines under it, sorted.
+std::vector<std::string> TopLevelEntries(const std::string& dump)
+{
+    std::vector<std::string> entries;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0 && !entries.empty())
+            entries.back() += "\n" + line;
+        else
+            entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
 
 void Touch(const QString& path)
 {
@@ -174,12 +193,13 @@ TEST_F(ResourceTreeLocalFilesTest, EveryExportFolderIsListed)
     emit exports.endExport(deep);
     Pump();
     const QString otherName = QFileInfo(other.path()).fileName();
-    // In the order they were found (the panel sorts them).
-    EXPECT_EQ(Dump(model, model.localFileRoot()),
-              ("Lobby_20240305_130205_130235.kvx [18/1]\nmulti [17/1]\n" + otherName
-               + " [17/1]\n  Yard_20240305_130205_130235.mkv [18/1]\n"
-                 "Exports_20240305_130000 [17/1]\n  Gate.kvx [18/1]\n")
-                  .toStdString());
+    // Each entry with its files; the order they were found in depends on
+    // when the folder watch reports "multi" (the panel sorts them).
+    EXPECT_EQ(TopLevelEntries(Dump(model, model.localFileRoot())),
+              TopLevelEntries(("Lobby_20240305_130205_130235.kvx [18/1]\nmulti [17/1]\n" + otherName
+                               + " [17/1]\n  Yard_20240305_130205_130235.mkv [18/1]\n"
+                                 "Exports_20240305_130000 [17/1]\n  Gate.kvx [18/1]\n")
+                                  .toStdString()));
     // A new file in a listed folder shows once the watcher sees it.
     Touch(QDir(other.path()).filePath(QStringLiteral("Yard_20240305_140000_140030.kvx")));
     EXPECT_TRUE(BridgeTest::WaitFor([&] {
