@@ -2511,6 +2511,18 @@ To connect directly, we recommend:
         <translation>optional</translation>
     </message>
     <message>
+        <source>Group</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Resource</source>
+        <translation>Resource</translation>
+    </message>
+    <message>
+        <source>Shared layout</source>
+        <translation>Shared layout</translation>
+    </message>
+    <message>
         <source>pleaseCheckMacAddress</source>
         <translation>Please check MAC address.</translation>
     </message>
