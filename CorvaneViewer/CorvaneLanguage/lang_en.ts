@@ -2523,6 +2523,14 @@ To connect directly, we recommend:
         <translation>Shared layout</translation>
     </message>
     <message>
+        <source>Open layout</source>
+        <translation>Open the layout</translation>
+    </message>
+    <message>
+        <source>Alarm output</source>
+        <translation>Alarm output</translation>
+    </message>
+    <message>
         <source>pleaseCheckMacAddress</source>
         <translation>Please check MAC address.</translation>
     </message>

@@ -3,6 +3,8 @@
 // with the rule editor, and the notifications page, with screenshots.
 
 #include <CorvaneStyleRegistration.h>
+#include <LanguageResources.h>
+#include <Locale/LanguageManager.h>
 #include <ResourceTreeRegistration.h>
 #include <SetupEventRegistration.h>
 #include <SetupMenuRegistration.h>
@@ -32,6 +34,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWindow>
+
+#include <algorithm>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -146,6 +150,9 @@ std::shared_ptr<FullInfoEvent> Installation()
 
 TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
 {
+    // The English catalogue, as an operator in English has it.
+    Corvane::Viewer::initLanguageResources();
+    Corvane::LanguageManager::getInstance()->setLanguageString(QStringLiteral("English-USA"));
     const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
     QCoreServiceManager* bridge = QCoreServiceManager::Instance();
     ASSERT_NE(bridge, nullptr);
@@ -169,6 +176,13 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
     EXPECT_TRUE(FindQuickItem(window, QStringLiteral("scheduleName_0"))->property("text").toString().endsWith("Always"));
     QQuickItem* grid = FindQuickItem(window, QStringLiteral("scheduleTable"));
     ASSERT_NE(grid, nullptr);
+    // The page opens on "Always", every hour on.
+    {
+        const QVariantList opened = grid->property("boxes").toList();
+        EXPECT_EQ(opened.size(), 192);
+        EXPECT_EQ(std::count_if(opened.begin(), opened.end(), [](const QVariant& b) { return b.toBool(); }), 192);
+        EXPECT_TRUE(grid->property("allOn").toBool());
+    }
     Click(window, FindQuickItem(window, QStringLiteral("scheduleName_1")));
     ASSERT_TRUE(WaitForGui([&] { return grid->property("boxes").toList().value(8).toBool(); }));
     EXPECT_FALSE(grid->property("boxes").toList().value(7).toBool());
@@ -242,6 +256,21 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
     EXPECT_NE(FindQuickItem(editor, QStringLiteral("ruleEntry_Alarm output")), nullptr);
     EXPECT_EQ(FindQuickItem(editor, QStringLiteral("ruleSchedule"))->property("currentText").toString(), "Office");
     EXPECT_EQ(FindQuickItem(editor, QStringLiteral("alarmOutDuration"))->property("currentIndex").toInt(), 1);
+    // The actions and the durations in words, not as the rule's names.
+    const QStringList durations = FindQuickItem(editor, QStringLiteral("alarmOutDuration"))->property("model").toStringList();
+    EXPECT_EQ(durations, QStringList({"Off", "5 Seconds", "10 Seconds", "20 Seconds", "30 Seconds", "Continuous"}));
+    EXPECT_EQ(FindQuickItem(editor, QStringLiteral("ruleEntryText_AlertAlarm"))->property("text").toString(),
+              QStringLiteral("Priority alarm"));
+    EXPECT_EQ(FindQuickItem(editor, QStringLiteral("ruleEntryText_Alarm output"))->property("text").toString(),
+              QStringLiteral("Alarm output"));
+    Click(editor, FindQuickItem(editor, QStringLiteral("addAction")));
+    QQuickItem* openLayout = nullptr;
+    ASSERT_TRUE(WaitForGui([&] {
+        openLayout = FindQuickItem(editor, QStringLiteral("addItem_Open layout"));
+        return openLayout && openLayout->isVisible();
+    }));
+    EXPECT_EQ(openLayout->property("text").toString(), QStringLiteral("Open the layout"));
+    QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_TRUE(WaitForGui([&] { return FindQuickItem(editor, QStringLiteral("treeRow_u1")) != nullptr; }));
     // The stored picks are selected again; a deleted recipient is kept.
     const auto picks = [&](const char* panel, const char* name) {
