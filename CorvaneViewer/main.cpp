@@ -14,6 +14,7 @@
 #include "Player/CorvaneMediaPlayer.h"
 #include "ProcessModel.h"
 #include "QCoreServiceManager.h"
+#include "Update/QDeviceUpdateManager.h"
 #include "BridgeSystemLogSink.h"
 #include "QCoreServiceMediaLink.h"
 #include "RestartHelper.h"
@@ -338,6 +339,10 @@ int main(int argc, char** argv)
             email->SetCaCertificatesFile(bridge->Settings()->extraTrustedCaFile());
     }
     bridge->Start();
+    // The newest firmware per model, for the screens that compare with it
+    // (health monitoring, the maintenance page), fetched once after start.
+    if (QDeviceUpdateManager* updates = bridge->DeviceUpdateManager())
+        updates->fetchInBackground();
     // The media framework reaches the core only through this link; the
     // microphone sends the operator's talk audio to devices through it.
     auto mediaLink = std::make_shared<Corvane::Viewer::QCoreServiceMediaLink>(bridge);
