@@ -252,7 +252,12 @@ TEST(MaskingWindow, MasksDrawnTrackedPreviewedAndExported)
         EXPECT_EQ(list->data(list->index(0), MaskItemListModel::MaskNameRole).toString(),
                   QStringLiteral("Mask 1 (Fixed)"));
         EXPECT_TRUE(waitFor([&] { return visibleItem(window, "maskOutline1"); }));
-        ASSERT_TRUE(waitFor([&] { return visibleItem(window, "maskCrop1"); }));
+        // The crop is cut from the next picture shown: on a busy machine the
+        // item shows before its picture is there.
+        ASSERT_TRUE(waitFor([&] {
+            return visibleItem(window, "maskCrop1")
+                   && findItem(window, "maskCrop1")->property("image").value<QImage>().height() > 1;
+        }));
         const QImage crop = findItem(window, "maskCrop1")->property("image").value<QImage>();
         EXPECT_NEAR(crop.width(), 0.25 * 320, 6) << crop.width();
         EXPECT_NEAR(crop.height(), 0.20 * 240, 6) << crop.height();
