@@ -28,6 +28,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
@@ -292,6 +293,43 @@ TEST(SetupMainView, APartnerDeviceIsAddressedByMacAddressOrSerialNumber)
     ASSERT_TRUE(WaitForGui([&] { return error() == QStringLiteral("Please check the product number."); })) << error().toStdString();
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         RunThisTestUnderXvfb("SetupMainView.APartnerDeviceIsAddressedByMacAddressOrSerialNumber");
+}
+
+
+// The home view's search finds the one-device registration by the edition's
+// word ("P2P", or "SIP" in the partner edition): Enter hides the set-up
+// window and asks its host for the registration pop-up.
+TEST(SetupMainView, TheHomeSearchFindsTheRegistrationOfTheEdition)
+{
+    Corvane::Viewer::initLanguageResources();
+    Corvane::LanguageManager::getInstance()->setLanguageString(QStringLiteral("English-USA"));
+    struct StandardAgain
+    {
+        ~StandardAgain() { Corvane::VersionManager::Instance()->setZ4Support(0); }
+    } standardAgain;
+    for (const auto& [partner, word] : {std::pair<int, const char*>{0, "p2p reg"}, std::pair<int, const char*>{1, "sip reg"}}) {
+        SCOPED_TRACE(word);
+        Corvane::VersionManager::Instance()->setZ4Support(partner);
+        QQmlApplicationEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("versionManager"), Corvane::VersionManager::Instance());
+        QQuickWindow* window = LoadSetupMainView(engine);
+        ASSERT_NE(window, nullptr);
+        QSignalSpy asked(window, SIGNAL(openDdnsP2pSetup(int)));
+        QMetaObject::invokeMethod(window, "gotoHome");
+        ASSERT_TRUE(window->isVisible());
+        QQuickItem* tile = FindQuickItem(window, QStringLiteral("homeLink_19"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->property("text").toString(),
+                  partner ? QStringLiteral("DDNS/SIP register") : QStringLiteral("DDNS/P2P register"));
+        QQuickItem* search = FindQuickItem(window, QStringLiteral("setupHomeSearch"));
+        ASSERT_NE(search, nullptr);
+        search->forceActiveFocus();
+        search->setProperty("text", QString::fromLatin1(word));
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(WaitForGui([&] { return asked.count() == 1; }));
+        EXPECT_EQ(asked.first().first().toInt(), 19);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 } // namespace
