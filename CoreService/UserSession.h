@@ -147,6 +147,10 @@ public:
     // Reads the stored user and role at each call; a session without a
     // user may make only what the rule opens to anyone.
     ErrorCode Admit(const RequestRule& rule, const RequestScope& scope, std::string* why = nullptr) const;
+    // Whether this session's user may change a layout or sequence whose
+    // owner field holds `owner`: administrators change every one, any other
+    // user only his own (the field holds his user id or his login id).
+    bool MayChangeOwnedBy(const std::string& owner) const;
 
     // ---- events ----------------------------------------------------------
     void SetEventHandler(EventHandler handler);

@@ -10,10 +10,14 @@
 #include "database/DatabaseManager.h"
 
 #include <Log.h>
+#include <Records/Layout.h>
+#include <Records/SequenceLayout.h>
 #include <Requests/ServiceEventRequests.h>
 #include <Requests/ServiceLayoutRequests.h>
 #include <Responses/ServiceEventResponses.h>
 #include <Utility/StoredNames.h>
+
+#include <string>
 
 namespace Corvane::Core {
 
@@ -119,6 +123,15 @@ std::shared_ptr<ResponseBase> UserSession::SaveLayout(const std::shared_ptr<Save
                    request->layout.layoutID);
         return MakeResponse(ErrorCode::InvalidRequest);
     }
+    // A user arranges his own layouts only: one stored under another owner
+    // is not overwritten, and a new one is not made in another's name.
+    const auto stored = m_databaseManager->GetLayouts().find(request->layout.layoutID);
+    if ((stored != m_databaseManager->GetLayouts().end() && !MayChangeOwnedBy(stored->second.userName))
+        || !MayChangeOwnedBy(request->layout.userName)) {
+        CLOG_WARN(LogTag::Service, "UserSession::SaveLayout refused layout {}: it is not the user's own (login id={})",
+                  request->layout.layoutID, m_loginID);
+        return MakeResponse(ErrorCode::PermissionDenied);
+    }
     return MakeResponse(m_databaseManager->SaveLayout(request->layout));
 }
 
@@ -127,6 +140,15 @@ std::shared_ptr<ResponseBase> UserSession::RemoveLayouts(const std::shared_ptr<R
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    for (const std::string& id : request->ids) {
+        const auto stored = m_databaseManager->GetLayouts().find(id);
+        if (stored != m_databaseManager->GetLayouts().end() && !MayChangeOwnedBy(stored->second.userName)) {
+            CLOG_WARN(LogTag::Service, "UserSession::RemoveLayouts refused layout {}: it is not the user's own "
+                                       "(login id={})",
+                      id, m_loginID);
+            return MakeResponse(ErrorCode::PermissionDenied);
+        }
+    }
     return MakeResponse(m_databaseManager->RemoveLayouts(ToIdList(request->ids), sequencesOut, userGroupsOut));
 }
 
@@ -135,7 +157,16 @@ UserSession::SaveSequenceLayout(const std::shared_ptr<SaveSequenceLayoutRequest>
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
-    return MakeResponse(m_databaseManager->SaveSequenceLayout(request->sequenceLayout));
+    const SequenceLayout& sequence = request->sequenceLayout;
+    const auto stored = m_databaseManager->GetSequenceLayouts().find(sequence.sequenceID);
+    if ((stored != m_databaseManager->GetSequenceLayouts().end() && !MayChangeOwnedBy(stored->second.userName))
+        || !MayChangeOwnedBy(sequence.userName)) {
+        CLOG_WARN(LogTag::Service,
+                  "UserSession::SaveSequenceLayout refused sequence {}: it is not the user's own (login id={})",
+                  sequence.sequenceID, m_loginID);
+        return MakeResponse(ErrorCode::PermissionDenied);
+    }
+    return MakeResponse(m_databaseManager->SaveSequenceLayout(sequence));
 }
 
 std::shared_ptr<ResponseBase>
@@ -143,6 +174,15 @@ UserSession::RemoveSequenceLayouts(const std::shared_ptr<RemoveSequenceLayoutsRe
 {
     if (!request)
         return MakeResponse(ErrorCode::InvalidRequest);
+    for (const std::string& id : request->ids) {
+        const auto stored = m_databaseManager->GetSequenceLayouts().find(id);
+        if (stored != m_databaseManager->GetSequenceLayouts().end() && !MayChangeOwnedBy(stored->second.userName)) {
+            CLOG_WARN(LogTag::Service,
+                      "UserSession::RemoveSequenceLayouts refused sequence {}: it is not the user's own (login id={})",
+                      id, m_loginID);
+            return MakeResponse(ErrorCode::PermissionDenied);
+        }
+    }
     return MakeResponse(m_databaseManager->RemoveSequenceLayouts(ToIdList(request->ids)));
 }
 

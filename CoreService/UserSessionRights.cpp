@@ -132,6 +132,19 @@ ErrorCode UserSession::Admit(const RequestRule& rule, const RequestScope& scope,
     return ErrorCode::Success;
 }
 
+bool UserSession::MayChangeOwnedBy(const std::string& owner) const
+{
+    if (!m_user || !m_databaseManager)
+        return false;
+    const auto& users = m_databaseManager->GetUsers();
+    const auto current = users.find(m_user->userID);
+    if (current == users.end())
+        return false;
+    if (IsAdministrator(current->second))
+        return true;
+    return !owner.empty() && (owner == current->second.userID || owner == m_loginID);
+}
+
 bool SessionSupport::MayArrangeResources(const UserSession& session)
 {
     const std::optional<User>& user = session.GetUser();

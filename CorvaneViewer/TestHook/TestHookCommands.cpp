@@ -497,6 +497,11 @@ QJsonObject drag(const QJsonObject& command)
     QTest::mousePress(window, Qt::LeftButton, held, from);
     for (int step = 1; step <= steps; ++step)
         QTest::mouseMove(window, from + (to - from) * step / steps, 20);
+    // "hold": milliseconds the button stays down at the end before it is
+    // let go, as a hand stops before lifting (no fling).
+    const int hold = qBound(0, command.value(QStringLiteral("hold")).toInt(0), 2000);
+    if (hold > 0)
+        QTest::qWait(hold);
     QTest::mouseRelease(window, Qt::LeftButton, held, to, 20);
     return {{"ok", true}, {"from", QJsonObject{{"x", from.x()}, {"y", from.y()}}},
             {"to", QJsonObject{{"x", to.x()}, {"y", to.y()}}}};

@@ -27,9 +27,13 @@
 //           on (x264 veryfast), as a camera encodes;
 //   fast:   constrained baseline (x264 ultrafast: no B-frames, no CABAC, no
 //           loop filter), the cheapest stream to decode.
-// The concurrent runs decode copies of the clip. A ratio is printed only when
-// both sides produced every picture of every clip (ours counts its pictures
-// of the tile's size, ffmpeg's come from its -progress report) and ours
+// The concurrent runs decode copies of the clip. Both sides make the same
+// pictures: the clip's frames less those a decoder holds back for the
+// B-frames' order (ours keeps them at the clip's end; ffmpeg is stopped
+// after as many, -frames:v N). A ratio is printed only when both sides made
+// exactly that many pictures of every clip, of the same size (ours counts
+// its pictures of the tile's size; ffmpeg's come from its -progress report,
+// their size from its output stream's description in its log) and ours
 // decoded with the threads and the loop filter choice given to ffmpeg;
 // otherwise the line says which side fell short.
 //
@@ -65,6 +69,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -227,7 +232,7 @@ int decodeAsOurs(int width, int height, const std::vector<std::string>& clips)
     return 0;
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& output)
+pid_t spawn(const std::vector<std::string>& args, const std::string& output, const std::string& errors = {})
 {
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -238,6 +243,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& output)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (!output.empty())
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -269,6 +276,38 @@ long progressFrames(const std::string& path)
     return frames;
 }
 
+// The size of the pictures ffmpeg wrote, from the description of its output
+// stream in its log ("Output #0, null, ..." then "Stream #0:0: Video:
+// wrapped_avframe, yuv420p(...), 480x270 ..."); false when none is there.
+bool ffmpegOutputSize(const std::string& log, int& width, int& height)
+{
+    std::ifstream in(log);
+    bool output = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Output #0", 0) == 0)
+            output = true;
+        const auto video = line.find("Video: ");
+        if (!output || video == std::string::npos)
+            continue;
+        // The first "WxH" after the codec and pixel format.
+        const std::string rest = line.substr(video);
+        for (size_t at = rest.find('x'); at != std::string::npos; at = rest.find('x', at + 1)) {
+            size_t begin = at;
+            while (begin > 0 && std::isdigit(static_cast<unsigned char>(rest[begin - 1])))
+                --begin;
+            size_t end = at + 1;
+            while (end < rest.size() && std::isdigit(static_cast<unsigned char>(rest[end])))
+                ++end;
+            if (begin < at && end > at + 1 && (begin == 0 || rest[begin - 1] == ' ')) {
+                width = std::atoi(rest.c_str() + begin);
+                height = std::atoi(rest.c_str() + at + 1);
+                return width > 0 && height > 0;
+            }
+        }
+    }
+    return false;
+}
+
 Run runOurs(const std::vector<std::string>& clips, long expected, int width, int height, const PeerSetup& setup,
             const std::string& output)
 {
@@ -290,13 +329,14 @@ Run runOurs(const std::vector<std::string>& clips, long expected, int width, int
     int skipped = 0;
     for (; in >> count >> held >> threads >> skipped; ++read) {
         run.pictures += std::max(0L, count);
-        short_ += count >= expected - held && count <= expected ? 0 : 1;
+        short_ += count == expected ? 0 : 1;
         unlike += threads == setup.threads && (skipped != 0) == setup.skipLoopFilter ? 0 : 1;
     }
     if (read != clips.size() || short_ > 0) {
         run.ok = false;
         run.why = std::to_string(short_ + static_cast<int>(clips.size() - std::min(read, clips.size())))
-                  + " clips without all " + std::to_string(expected) + " pictures";
+                  + " clips without exactly " + std::to_string(expected) + " pictures of " + std::to_string(width)
+                  + "x" + std::to_string(height);
     } else if (unlike > 0) {
         run.ok = false;
         run.why = std::to_string(unlike) + " clips decoded with other threads or loop filter choice than the peers'";
@@ -306,16 +346,19 @@ Run runOurs(const std::vector<std::string>& clips, long expected, int width, int
 
 // ffmpeg on every clip at once: decoding and shrinking to width x height,
 // or (width 0) decoding only.
-Run runFfmpeg(const std::vector<std::string>& clips, long expected, int width, int height, const PeerSetup& setup,
-              const CorvaneTest::TempDir& dir)
+Run runFfmpeg(const std::vector<std::string>& clips, long expected, int width, int height, int clipWidth,
+              int clipHeight, const PeerSetup& setup, const CorvaneTest::TempDir& dir)
 {
     const auto wallStart = std::chrono::steady_clock::now();
     std::vector<pid_t> pids;
-    std::vector<std::string> progress;
+    std::vector<std::string> progress, logs;
     for (size_t i = 0; i < clips.size(); ++i) {
         progress.push_back(dir.file("ffmpeg-" + std::to_string(i) + ".progress"));
+        logs.push_back(dir.file("ffmpeg-" + std::to_string(i) + ".log"));
         std::remove(progress.back().c_str());
-        std::vector<std::string> command{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"};
+        // The log's level shows the output stream's description (the
+        // pictures' size) once; -nostats keeps the per-second lines out.
+        std::vector<std::string> command{"ffmpeg", "-hide_banner", "-loglevel", "info", "-nostats", "-nostdin"};
         const auto threads = threadArguments(setup);
         command.insert(command.end(), threads.begin(), threads.end());
         command.insert(command.end(), {"-filter_threads", "1"});
@@ -325,23 +368,39 @@ Run runFfmpeg(const std::vector<std::string>& clips, long expected, int width, i
         if (width > 0)
             command.insert(command.end(), {"-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height)
                                                       + ":flags=bilinear"});
+        // As many pictures as ours makes: the pictures a decoder holds back
+        // for the B-frames' order stay in ours at the clip's end.
+        command.insert(command.end(), {"-frames:v", std::to_string(expected)});
         command.insert(command.end(), {"-progress", progress.back(), "-f", "null", "-"});
-        pids.push_back(spawn(command, std::string()));
+        pids.push_back(spawn(command, std::string(), logs.back()));
     }
     Run run;
     run.ok = waitAll(pids, run.cpu);
     run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!run.ok)
         run.why = "an ffmpeg process failed";
+    const int wantWidth = width > 0 ? width : clipWidth;
+    const int wantHeight = width > 0 ? height : clipHeight;
     int short_ = 0;
-    for (const auto& file : progress) {
-        const long frames = progressFrames(file);
+    int otherSize = 0;
+    for (size_t i = 0; i < progress.size(); ++i) {
+        const long frames = progressFrames(progress[i]);
         run.pictures += frames;
         short_ += frames == expected ? 0 : 1;
+        int outWidth = 0;
+        int outHeight = 0;
+        otherSize += ffmpegOutputSize(logs[i], outWidth, outHeight) && outWidth == wantWidth
+                             && outHeight == wantHeight
+                         ? 0
+                         : 1;
     }
     if (short_ > 0) {
         run.ok = false;
-        run.why = std::to_string(short_) + " clips without all " + std::to_string(expected) + " pictures";
+        run.why = std::to_string(short_) + " clips without exactly " + std::to_string(expected) + " pictures";
+    } else if (otherSize > 0) {
+        run.ok = false;
+        run.why = std::to_string(otherSize) + " clips whose pictures are not " + std::to_string(wantWidth) + "x"
+                  + std::to_string(wantHeight) + " (or whose log does not say)";
     }
     return run;
 }
@@ -370,6 +429,20 @@ long clipFrames(const std::string& path)
     return std::atol(output.c_str());
 }
 
+// The pictures a decoder holds back to put the clip's B-frames in order
+// (the stream's decoding delay; -1 when it cannot be read).
+int clipHeld(const std::string& path)
+{
+    std::string output;
+    if (CorvaneTest::RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=has_b_frames -of "
+                                "csv=p=0 '" + path + "'",
+                                &output)
+        != 0
+        || output.empty() || !std::isdigit(static_cast<unsigned char>(output[0])))
+        return -1;
+    return std::atoi(output.c_str());
+}
+
 // The size of the clip's pictures (false when it cannot be read).
 bool clipSize(const std::string& path, int& width, int& height)
 {
@@ -384,7 +457,8 @@ bool clipSize(const std::string& path, int& width, int& height)
 // Runs both sides `rounds` times on `clips`, in turns, and prints the rounds
 // and the medians. False when no round had both sides complete.
 bool compare(const char* label, const std::vector<std::string>& clips, long expected, int rounds, int width,
-             int height, const PeerSetup& ours, const PeerSetup& peers, const CorvaneTest::TempDir& dir)
+             int height, int clipWidth, int clipHeight, const PeerSetup& ours, const PeerSetup& peers,
+             const CorvaneTest::TempDir& dir)
 {
     // Sides: ours (decoding and shrinking), ffmpeg decoding and shrinking,
     // ffmpeg decoding only.
@@ -394,8 +468,8 @@ bool compare(const char* label, const std::vector<std::string>& clips, long expe
         Run results[3];
         for (int side : BenchRounds::Rotation(3, round))
             results[side] = side == 0   ? runOurs(clips, expected, width, height, ours, dir.file("ours.txt"))
-                            : side == 1 ? runFfmpeg(clips, expected, width, height, peers, dir)
-                                        : runFfmpeg(clips, expected, 0, 0, peers, dir);
+                            : side == 1 ? runFfmpeg(clips, expected, width, height, clipWidth, clipHeight, peers, dir)
+                                        : runFfmpeg(clips, expected, 0, 0, clipWidth, clipHeight, peers, dir);
         std::printf("  %s, round %d (load %s):", label, round + 1, BenchRounds::LoadAverage().c_str());
         for (int side = 0; side < 3; ++side)
             std::printf("%s %s %.2f s CPU (%.2f s wall, %ld pictures)", side ? "," : "", names[side],
@@ -497,13 +571,21 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        const long expected = clipFrames(source);
+        const long frames = clipFrames(source);
+        const int held = clipHeld(source);
         int clipWidth = 0;
         int clipHeight = 0;
-        if (expected <= 0 || !clipSize(source, clipWidth, clipHeight)) {
+        if (frames <= 0 || held < 0 || !clipSize(source, clipWidth, clipHeight)) {
             std::fprintf(stderr, "could not count the clip's frames or read its size\n");
             return 1;
         }
+        // Every side makes the same pictures: ours keeps the last `held` in
+        // its decoder (nothing drains it at a clip's end; a live stream
+        // brings them out with its next frames), ffmpeg stops after as many.
+        const long expected = frames - held;
+        std::printf("%ld frames; each side must make %ld pictures (%d held back for the B-frames' order), of %dx%d "
+                    "(ffmpeg decoding only: %dx%d), checked on both sides\n",
+                    frames, expected, held, width, height, clipWidth, clipHeight);
         const PeerSetup ours = setupOfOurs(clipWidth, clipHeight, width, height);
         PeerSetup peers = ours;
         peers.skipLoopFilter = ours.skipLoopFilter && !peerLoopFilterOn;
@@ -531,9 +613,13 @@ int main(int argc, char** argv)
         }
         const std::string one = "1 stream (" + kind + ")";
         const std::string many = std::to_string(streams) + " streams at once (" + kind + ")";
-        valid = compare(one.c_str(), {clips[0]}, expected, rounds, width, height, ours, peers, dir) && valid;
+        valid = compare(one.c_str(), {clips[0]}, expected, rounds, width, height, clipWidth, clipHeight, ours, peers,
+                        dir)
+                && valid;
         if (streams > 1)
-            valid = compare(many.c_str(), clips, expected, rounds, width, height, ours, peers, dir) && valid;
+            valid = compare(many.c_str(), clips, expected, rounds, width, height, clipWidth, clipHeight, ours, peers,
+                            dir)
+                    && valid;
     }
     std::printf("load average after: %s\n", BenchRounds::LoadAverage().c_str());
     return valid ? 0 : 1;

@@ -49,6 +49,11 @@
 //    followed by its timestamp to the picture decoded from it (with a
 //    second's grace after the window); those never presented are dropped
 //    (pictures replaced in the player's one-frame mailbox are named apart);
+//  - the GUI thread, which presents every picture: its time on a processor
+//    over the window and per picture, and the time it was runnable but
+//    waited for a processor (the scheduler's own accounting), so that
+//    pictures replaced in the mailbox show whether the thread's own work or
+//    the machine's other load held it up;
 //  - added latency p50/p95/max: from the moment the core hands a video
 //    frame to the media control's frame handler (its last RTP packet
 //    completed it) to the tile's surface being given the picture decoded
@@ -91,6 +96,7 @@ extern "C" {
 }
 
 #include <cstring>
+#include <fstream>
 #include <malloc.h>
 #include <cmath>
 #include <map>
@@ -120,6 +126,30 @@ double HeapInUseMiB()
 {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The calling thread's scheduler accounting (/proc/thread-self/schedstat):
+// nanoseconds on a processor and nanoseconds runnable but waiting for one.
+// The GUI thread presents every picture; the two tell its own cost from
+// the time the machine kept it waiting.
+struct ThreadSchedule
+{
+    double cpuSec = 0.0;
+    double waitSec = 0.0;
+    bool read = false;
+};
+
+ThreadSchedule OwnThreadSchedule()
+{
+    ThreadSchedule schedule;
+    std::ifstream in("/proc/thread-self/schedstat");
+    unsigned long long onCpu = 0, waiting = 0;
+    if (in >> onCpu >> waiting) {
+        schedule.cpuSec = static_cast<double>(onCpu) / 1e9;
+        schedule.waitSec = static_cast<double>(waiting) / 1e9;
+        schedule.read = true;
+    }
+    return schedule;
 }
 
 // One tile's stream: arrival times of its frames by timestamp, and the
@@ -196,6 +226,7 @@ struct OursRun
     int unmatched = 0;
     int overloadSamples = 0;
     int iFrameEntries = 0;
+    ThreadSchedule gui; // the GUI thread over the window
     std::string why; // why the round does not count, empty when it does
 };
 
@@ -280,6 +311,7 @@ OursRun MeasureOurs(Rig& rig, int tiles, const Options& options)
     const int overloadBefore = decoders->overloadSamples();
     const int iFrameBefore = decoders->iFrameModeEntries();
     const double ourStart = ProcessCpuSeconds();
+    const ThreadSchedule guiBefore = OwnThreadSchedule();
     {
         std::lock_guard<std::mutex> hold(clocks.lock);
         clocks.measuring = true;
@@ -287,6 +319,10 @@ OursRun MeasureOurs(Rig& rig, int tiles, const Options& options)
     }
     RunEventsFor(options.seconds * 1000);
     run.cpuSeconds = ProcessCpuSeconds() - ourStart;
+    const ThreadSchedule guiAfter = OwnThreadSchedule();
+    run.gui.read = guiBefore.read && guiAfter.read;
+    run.gui.cpuSec = guiAfter.cpuSec - guiBefore.cpuSec;
+    run.gui.waitSec = guiAfter.waitSec - guiBefore.waitSec;
     const long frames = rig.link->videoFrames.load() - framesBefore;
     const long shown = presented() - presentedBefore;
     run.mailboxDrops = mailboxDropped() - mailboxBefore;
@@ -377,6 +413,7 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     };
     std::vector<double> latencyP50, latencyP95;
     std::vector<double> heapAfter, rssAfter, rssTrimmed; // ours, round by round
+    std::vector<double> guiCpu, guiWait; // the GUI thread's share of the window, every round
     bool allCounted = true;
     for (int round = 0; round < options.rounds; ++round) {
         OursRun ours;
@@ -411,6 +448,17 @@ bool Measure(Rig& rig, int tiles, const Options& options)
                     Percentile(ours.latencies, 0.5), Percentile(ours.latencies, 0.95),
                     Percentile(ours.latencies, 1.0), ours.latencies.size(), ours.unmatched, ours.overloadSamples,
                     ours.iFrameEntries);
+        if (ours.gui.read) {
+            // Share of a processor over the window, and per picture decoded.
+            const double guiShare = 100.0 * ours.gui.cpuSec / options.seconds;
+            const double waitShare = 100.0 * ours.gui.waitSec / options.seconds;
+            std::printf("  GUI thread: on a processor %.1f %% of the window (%.1f us per picture), runnable but "
+                        "waiting for one %.1f %% of it\n",
+                        guiShare, ours.decoded > 0 ? 1e6 * ours.gui.cpuSec / static_cast<double>(ours.decoded) : 0.0,
+                        waitShare);
+            guiCpu.push_back(guiShare);
+            guiWait.push_back(waitShare);
+        }
         std::printf("  CPU s per tile-minute: ours %.2f", oursCpu);
         for (int side = 1; side < sides; ++side)
             std::printf(", %s %.2f (%.1f pictures/s per tile)", kSideNames[side], peers[side].cpuSeconds / tileMinutes,
@@ -501,6 +549,9 @@ bool Measure(Rig& rig, int tiles, const Options& options)
     std::printf("\nours once the tiles closed, round by round (MiB): heap in use %s; RSS %s; RSS after giving free "
                 "memory back %s\n",
                 series(heapAfter).c_str(), series(rssAfter).c_str(), series(rssTrimmed).c_str());
+    std::printf("GUI thread, every round: on a processor %s %% of the window, runnable but waiting %s %%\n",
+                BenchRounds::Text(BenchRounds::SpreadOf(guiCpu), "%.1f").c_str(),
+                BenchRounds::Text(BenchRounds::SpreadOf(guiWait), "%.1f").c_str());
     std::printf("added latency (live buffer %d ms included): p50 %s ms, p95 %s ms\n", options.liveBufferMsec,
                 BenchRounds::Text(BenchRounds::SpreadOf(latencyP50), "%.1f").c_str(),
                 BenchRounds::Text(BenchRounds::SpreadOf(latencyP95), "%.1f").c_str());

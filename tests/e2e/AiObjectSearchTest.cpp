@@ -43,14 +43,6 @@ const QString kWindow = QStringLiteral("eventSearchView");
 class AiObjectSearch : public ::testing::Test
 {
 protected:
-    static QJsonObject windowService(EventScenario& scene, const char* method, const QJsonArray& args)
-    {
-        return scene.hook().send({{"cmd", "invoke"},
-                                  {"window", "corvaneViewerMainWindow"},
-                                  {"context", "windowService"},
-                                  {"method", method},
-                                  {"args", args}});
-    }
     // The AI search requests of a device's journal ("Start", "Status" ...).
     static int aiRequests(EventScenario& scene, const std::string& device)
     {
@@ -91,7 +83,7 @@ protected:
         bool visible = false;
         QString top;
         QString plate;
-        QString time;
+        double time = 0; // ms since the epoch
     };
     static std::vector<Tile> tiles(EventScenario& scene)
     {
@@ -101,7 +93,7 @@ protected:
             list.push_back({tileCell(scene, row, "visible").value("value").toBool(),
                             tileCell(scene, row, "personClothingTopColor").value("value").toString(),
                             tileCell(scene, row, "ocrNumber").value("value").toString(),
-                            tileCell(scene, row, "deviceTime").value("value").toString()});
+                            tileCell(scene, row, "deviceTime").value("value").toDouble()});
         return list;
     }
     // The best-shot requests of a device's journal.
@@ -126,11 +118,24 @@ protected:
         const double visual = scene.hook().get("objectSearchTileScrollBar", "visualSize").toDouble(1.0);
         return visual < 1.0 && scene.hook().set("objectSearchTileScrollBar", "position", 1.0 - visual);
     }
+    // The search window on its AI page. Set-up, not under test: the window
+    // service shows it, as the shortcut box's entry does, without the event
+    // search that the entry runs at once when the window was hidden (the
+    // emulated recorders serve one search at a time, and these cases count
+    // the AI requests each receives). LogPages and SmartTextSearch open the
+    // window from the shortcut box.
     static bool openPage(EventScenario& scene)
     {
-        return windowService(scene, "eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool()
-               && windowService(scene, "eventSearchView_SetSearchMenu", QJsonArray{1}).value("ok").toBool()
-               && HookClient::waitFor([&] { return scene.hook().shown("objectSearchButton"); },
+        const auto service = [&](const char* method, const QJsonArray& args) {
+            return scene.hook()
+                .send({{"cmd", "invoke"}, {"window", "corvaneViewerMainWindow"}, {"context", "windowService"},
+                       {"method", method}, {"args", args}})
+                .value("ok")
+                .toBool();
+        };
+        if (!service("eventSearchView_SetVisible", QJsonArray{true}) || !service("eventSearchView_SetSearchMenu", QJsonArray{1}))
+            return false;
+        return HookClient::waitFor([&] { return scene.hook().shown("objectSearchButton"); },
                                       std::chrono::seconds(20));
     }
 };
@@ -153,6 +158,17 @@ TEST_F(AiObjectSearch, PersonSearchOnTwoRecordersShowsTheTilesNewestFirst)
     EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("objectSearchOption_PersonGenderFemale"); },
                                     std::chrono::seconds(10)));
     EXPECT_FALSE(scene.hook().shown("objectSearchOption_PersonGenderMale"));
+    // Newest first across both recorders' results, which lie at different
+    // times.
+    const std::vector<Tile> shown = tiles(scene);
+    std::set<double> times;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        times.insert(shown[i].time);
+        if (i > 0) {
+            EXPECT_GE(shown[i - 1].time, shown[i].time) << "tile " << i;
+        }
+    }
+    EXPECT_GT(times.size(), std::size_t(1)) << shown.size() << " tiles";
     EXPECT_TRUE(scene.viewer().screenshot("ai-search-tiles", kWindow)) << scene.viewer().error();
 }
 

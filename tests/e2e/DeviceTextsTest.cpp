@@ -7,6 +7,7 @@
 
 #include "DevicePeers.h"
 #include "ResourcePanel.h"
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <gtest/gtest.h>
@@ -209,14 +210,8 @@ TEST(DeviceTexts, MarkupInADevicesTextsIsShownAsItIsAndFetchesNothing)
 
     // The set-up window's audit log: the registration names the device.
     const QString setup = QStringLiteral("setupMainView");
-    const QJsonObject home = hook.send({{"cmd", "invoke"}, {"window", main}, {"context", "windowService"},
-                                        {"method", "setupMainView_GotoHome"}, {"args", QJsonArray{}}});
-    // (How the set-up window opens is not under test: its own tests press it.)
-    ASSERT_TRUE(home.value("ok").toBool()) << home.value("error").toString().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown(setup); }, std::chrono::seconds(20)));
-    const QJsonObject page =
-        hook.send({{"cmd", "invoke"}, {"window", setup}, {"method", "gotoSetup"}, {"args", QJsonArray{10}}});
-    ASSERT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
+    Navigator to(viewer);
+    ASSERT_TRUE(to.openSetupPage(Navigator::AuditLog)) << to.error();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("auditLogResultView"); }, std::chrono::seconds(20)));
     // The log writer stores its rows a moment after the registration: Search
     // is pressed again until they are there, as an operator would.

@@ -186,7 +186,9 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     ASSERT_TRUE(setIn("eventSearchField", "text", QStringLiteral("Door.*")));
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
     ASSERT_TRUE(setIn("eventSearchField", "text", QString()));
-    // Type filter: motion only, then none, then all.
+    // Type filter: motion only, then none, then all (through the list's
+    // function that the type tree's choice calls; the tree's rows are not
+    // pressed here).
     EXPECT_TRUE(call("eventListView", "applyEventTypes", {false, QJsonArray{"MotionDetection"}})
                     .value("ok").toBool());
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 3; }, std::chrono::seconds(5))) << rows();
@@ -194,10 +196,15 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
     EXPECT_TRUE(call("eventListView", "applyEventTypes", {true, QJsonArray{}}).value("ok").toBool());
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 5; }, std::chrono::seconds(5))) << rows();
-    // Camera filter: the wall's layout holds no camera yet.
-    ASSERT_TRUE(setIn("eventListView", "cameraFilterMode", 1));
+    // Camera filter, from its button: the wall's layout holds no camera yet.
+    const auto cameraFilter = [](const char* mode) {
+        const QString entry = QStringLiteral("eventCameraFilter_") + QString::fromLatin1(mode);
+        return hook().click("eventCameraFilterButton")
+               && HookClient::waitFor([&] { return hook().shown(entry); }, std::chrono::seconds(5)) && hook().click(entry);
+    };
+    ASSERT_TRUE(cameraFilter("OnLayout")) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
-    ASSERT_TRUE(setIn("eventListView", "cameraFilterMode", 0));
+    ASSERT_TRUE(cameraFilter("AllCameras")) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 5; }, std::chrono::seconds(5))) << rows();
 
     // Played (double click): the alarm loses its mark and leaves the top
@@ -214,13 +221,33 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     EXPECT_TRUE(HookClient::waitFor([&] { return markedRows() == 1; }, std::chrono::seconds(5)))
         << markedRows() << " marked rows\n" << s_scene->viewer().logTail(4000);
     EXPECT_TRUE(marked(0)) << "the other alarm is still unplayed and on top";
+    // The alarm's camera is on the wall (it held no camera before).
+    const QString cameraId = QString::fromStdString(s_scene->cameraId());
+    const auto onWall = [&] {
+        for (int tile = 0; tile < 16; ++tile) {
+            const QJsonObject found = hook().send({{"cmd", "find"}, {"name", "videoItem"}, {"index", tile}});
+            if (!found.value("found").toBool())
+                return false;
+            const auto param = [&](const char* property) {
+                return hook()
+                    .send({{"cmd", "get"}, {"name", "videoItem"}, {"index", tile}, {"property", property}})
+                    .value("value")
+                    .toString();
+            };
+            if (param("player.mediaParam.deviceId") == cameraId && param("player.mediaParam.channelId") == "1")
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(HookClient::waitFor(onWall, std::chrono::seconds(20)))
+        << "camera " << cameraId.toStdString() << " is not on the wall\n" << s_scene->viewer().logTail(4000);
     settle();
     EXPECT_TRUE(s_scene->viewer().screenshot("event-panel-played", kMain)) << s_scene->viewer().error();
 
     // With the right-hand panel folded, the priority-alarm button (an alarm
     // is still unplayed) brings it back.
     EXPECT_FALSE(getIn("priorityAlarmButton", "enabled").toBool());
-    ASSERT_TRUE(setIn("monitoringView", "rightPanelFolded", true));
+    ASSERT_TRUE(hook().click("eventPanelButton")) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return !hook().shown("eventListView"); }, std::chrono::seconds(5)));
     EXPECT_TRUE(getIn("priorityAlarmButton", "enabled").toBool());
     ASSERT_TRUE(hook().click("priorityAlarmButton")) << hook().lastError().toStdString();

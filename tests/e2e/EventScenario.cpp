@@ -1,4 +1,5 @@
 #include "EventScenario.h"
+#include "Navigator.h"
 
 #include <TestSupport.h>
 
@@ -118,19 +119,9 @@ bool EventScenario::registerByAddress(int port)
 
 bool EventScenario::openSetupPage(int page)
 {
-    HookClient& hook = m_viewer.hook();
-    if (!m_viewer.windowShown("setupMainView")) {
-        const QJsonObject opened = hook.send({{"cmd", "invoke"}, {"context", "windowService"},
-                                              {"method", "setupMainView_GotoHome"}, {"args", QJsonArray()}});
-        if (!opened.value("ok").toBool())
-            return fail("set-up window: " + opened.value("error").toString().toStdString());
-        if (!HookClient::waitFor([&] { return m_viewer.windowShown("setupMainView"); }, std::chrono::seconds(20)))
-            return fail("the set-up window did not open");
-    }
-    const QJsonObject shown = hook.send(
-        {{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{page}}});
-    return shown.value("ok").toBool() || fail("page " + std::to_string(page) + ": "
-                                              + shown.value("error").toString().toStdString());
+    // The shortcut box's Setup, then the page's home link.
+    Navigator to(m_viewer);
+    return to.openSetupPage(page) || fail(to.error());
 }
 
 std::string EventScenario::query(const std::string& database, const std::string& sql) const

@@ -15,6 +15,7 @@
 #include "DevicePeers.h"
 #include "ResourcePanel.h"
 #include "ViewerProcess.h"
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
@@ -133,20 +134,15 @@ protected:
         const QJsonObject found = hook().send({{"cmd", "find"}, {"name", name}, {"window", kSetup}});
         return found.value("found").toBool() && found.value("visible").toBool();
     }
-    // Opens a page of the set-up window. Reaching the page is not under
-    // test here (the set-up menu has its own scenario): the window's own
-    // functions open it.
+    // Opens a page of the set-up window: the shortcut box's Setup, then the
+    // page's home link.
     static bool openSetupPage(int page)
     {
-        if (!s_viewer->windowShown(kSetup)) {
-            windowService("setupMainView_GotoHome");
-            if (!HookClient::waitFor([] { return s_viewer->windowShown(kSetup); }, 20s))
-                return false;
-        }
-        return hook()
-            .send({{"cmd", "invoke"}, {"window", kSetup}, {"method", "gotoSetup"}, {"args", QJsonArray{page}}})
-            .value("ok")
-            .toBool();
+        Navigator to(*s_viewer);
+        const bool opened = to.openSetupPage(page);
+        if (!opened)
+            ADD_FAILURE() << to.error();
+        return opened;
     }
 
     // A property of a tree row; rows of local files are named after their
@@ -396,6 +392,7 @@ TEST_F(FilesInAndOut, EveryOtherFileDialogOpensAndItsChoiceArrives)
     if (s_kvx.isEmpty() || s_mkv.isEmpty())
         GTEST_SKIP() << "the exports of the first case are not there";
     ViewerSession& viewer = *s_viewer;
+    // Set-up, not under test: the progress window of the first case closed.
     windowService("exportProgressView_ForceClose");
     std::string why;
 
@@ -434,7 +431,7 @@ TEST_F(FilesInAndOut, EveryOtherFileDialogOpensAndItsChoiceArrives)
     EXPECT_TRUE(HookClient::waitFor(
         [] { return hook().get("maskingFileName", "text").toString() == QFileInfo(s_kvx).fileName(); }, 10s))
         << hook().get("maskingFileName", "text").toString().toStdString();
-    windowService("maskingView_Close");
+    windowService("maskingView_Close"); // set-up for what follows, not under test
     ASSERT_TRUE(HookClient::waitFor([] { return !s_viewer->windowShown("maskingView"); }, 10s));
 
     // The event log's export writes the file chosen; one that cannot be

@@ -9,6 +9,7 @@
 #include "DevicePeers.h"
 #include "FisheyeReference.h"
 #include "ResourcePanel.h"
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
@@ -289,13 +290,8 @@ TEST_F(FisheyeTile, ViewModesMatchV360AndPtzStaysOnTheClient)
                .toStdString();
 
     // The channel page of the set-up window.
-    const QJsonObject opened = hook.send(
-        {{"cmd", "invoke"}, {"context", "windowService"}, {"method", "setupMainView_GotoHome"}, {"args", QJsonArray()}});
-    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return m_viewer.windowShown("setupMainView"); }, std::chrono::seconds(30)));
-    ASSERT_TRUE(hook.send({{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{0}}})
-                    .value("ok")
-                    .toBool());
+    Navigator to(m_viewer);
+    ASSERT_TRUE(to.openSetupPage(Navigator::DeviceList)) << to.error();
     const QString channelRow = QStringLiteral("channelRow_") + QString::fromStdString(m_deviceId) + QStringLiteral("_1");
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.click(channelRow, {{"window", "setupMainView"}}); },
                                     std::chrono::seconds(30)))

@@ -4,6 +4,7 @@
 // the group the administrator picks, the ticked directory users are stored
 // in it.
 
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <Slapd.h>
@@ -63,14 +64,8 @@ TEST(LdapImport, GroupBoxFilledOnTheFirstVisitAndNoGroupChosenForTheAdministrato
     const auto query = [&](const std::string& sql) { return viewer.query(sql); };
 
     // The set-up window opened on the LDAP page, its first visit.
-    ASSERT_TRUE(hook.send({{"cmd", "invoke"}, {"context", "windowService"}, {"method", "setupMainView_GotoHome"},
-                           {"args", QJsonArray()}})
-                    .value("ok")
-                    .toBool());
-    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown(kSetup); }, std::chrono::seconds(20)));
-    ASSERT_TRUE(hook.send({{"cmd", "invoke"}, {"window", kSetup}, {"method", "gotoSetup"}, {"args", QJsonArray{kLdapPage}}})
-                    .value("ok")
-                    .toBool());
+    Navigator to(viewer);
+    ASSERT_TRUE(to.openSetupPage(kLdapPage)) << to.error();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("ldapApply"); }, std::chrono::seconds(20)));
     EXPECT_EQ(get("ldapGroup", "model").toVariant().toStringList(), QStringList{QStringLiteral("administrator")});
     EXPECT_EQ(get("ldapGroup", "currentIndex").toInt(), -1);

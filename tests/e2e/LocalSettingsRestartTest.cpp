@@ -4,6 +4,7 @@
 // restarts itself (one new instance with "--restart") and comes up in that
 // language.
 
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
@@ -32,15 +33,8 @@ protected:
     static bool openPage(ViewerSession& viewer)
     {
         HookClient& hook = viewer.hook();
-        if (!viewer.windowShown(kSetup)) {
-            hook.send({{"cmd", "invoke"}, {"context", "windowService"}, {"method", "setupMainView_GotoHome"},
-                       {"args", QJsonArray()}});
-            if (!HookClient::waitFor([&] { return viewer.windowShown(kSetup); }, std::chrono::seconds(20)))
-                return false;
-        }
-        const QJsonObject shown = hook.send(
-            {{"cmd", "invoke"}, {"window", kSetup}, {"method", "gotoSetup"}, {"args", QJsonArray{kLocalSettingsPage}}});
-        return shown.value("ok").toBool()
+        Navigator to(viewer);
+        return to.openSetupPage(kLocalSettingsPage)
                && HookClient::waitFor([&] { return hook.shown("localSettingsOk"); }, std::chrono::seconds(20));
     }
 

@@ -8,6 +8,7 @@
 // The tests of this suite share one viewer and run in the order written.
 
 #include "DevicePeers.h"
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,14 +72,20 @@ protected:
     }
 
     static HookClient& hook() { return s_viewer->hook(); }
+    static Navigator navigator() { return Navigator(*s_viewer); }
 
-    static QJsonObject callWindowService(const char* method, const QJsonArray& args = {})
+    // The emulators' event hits lie on 2024-05-01 (UTC); the day before and
+    // after, typed into the search pane's day fields, cover any local time
+    // zone.
+    static bool typeDates(const QString& window)
     {
-        return hook().send({{"cmd", "invoke"},
-                            {"window", "corvaneViewerMainWindow"},
-                            {"context", "windowService"},
-                            {"method", method},
-                            {"args", args}});
+        for (const auto& [field, digits] : {std::pair{"eventSearchFromDate", "20240430"},
+                                            std::pair{"eventSearchToDate", "20240502"}})
+            if (!hook().retype(QString::fromLatin1(field), QString::fromLatin1(digits), {{"window", window}})
+                || !hook().key(QString::fromLatin1(field), QStringLiteral("Return"), {{"window", window}}))
+                return false;
+        return hook().get("eventSearchFromDate", "text").toString() == QLatin1String("2024-04-30")
+               && hook().get("eventSearchToDate", "text").toString() == QLatin1String("2024-05-02");
     }
 
     static QJsonObject invoke(const QString& name, const char* method, const QJsonArray& args, const QString& window)
@@ -187,12 +195,15 @@ protected:
         return done;
     }
 
-    // Opens a log page of the set-up window, presses its Search and waits
-    // for the table. `view`: the page's result view.
+    // Opens a log page of the set-up window from its home links, presses its
+    // Search and waits for the table. `view`: the page's result view.
     // `emptyAnswer`: the viewer's log line for a search that found nothing,
     // where that may be the right answer; the search is then over once the
     // line is logged again, instead of when rows show.
-    static Table searchLogPage(int menu, const QString& view, const char* emptyAnswer = nullptr)
+    // `done`: what the rows must show; Search is pressed again until they
+    // do (the core writes its log in batches a few seconds apart).
+    static Table searchLogPage(int menu, const QString& view, const char* emptyAnswer = nullptr,
+                               const std::function<bool(const Table&)>& done = nullptr)
     {
         const auto answers = [&] {
             const std::string log = s_viewer->logTail(std::string::npos);
@@ -201,21 +212,40 @@ protected:
                 ++count;
             return count;
         };
-        const std::size_t answeredBefore = emptyAnswer ? answers() : 0;
-        const QJsonObject page = hook().send(
-            {{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{menu}}});
-        EXPECT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
+        Navigator to = navigator();
+        EXPECT_TRUE(to.openSetupPage(menu)) << to.error();
         EXPECT_TRUE(HookClient::waitFor([&] { return hook().shown(view); }, std::chrono::seconds(20))) << view.toStdString();
-        EXPECT_TRUE(hook().click(QStringLiteral("logSearchButton"), {{"window", "setupMainView"}}))
-            << hook().lastError().toStdString();
         Table rows;
-        HookClient::waitFor(
-            [&] {
-                rows = table(view, QStringLiteral("setupMainView"));
-                return rows.rowCount > 0 || (emptyAnswer && answers() > answeredBefore);
-            },
-            std::chrono::seconds(30));
+        const auto search = [&] {
+            const std::size_t answeredBefore = emptyAnswer ? answers() : 0;
+            EXPECT_TRUE(hook().click(QStringLiteral("logSearchButton"), {{"window", "setupMainView"}}))
+                << hook().lastError().toStdString();
+            HookClient::waitFor(
+                [&] {
+                    rows = table(view, QStringLiteral("setupMainView"));
+                    return rows.rowCount > 0 || (emptyAnswer && answers() > answeredBefore);
+                },
+                // Where Search is pressed again, an empty table is waited
+                // for only a while.
+                std::chrono::seconds(done ? 3 : 30));
+        };
+        search();
+        if (done) {
+            // Each press a second after the last answer was read.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+            while (!done(rows) && std::chrono::steady_clock::now() < deadline) {
+                QThread::msleep(1000);
+                search();
+            }
+        }
         return rows;
+    }
+
+    // How many rows have `text` in column `index`.
+    static int count(const Table& rows, int index, const QString& text)
+    {
+        return int(std::count_if(rows.rows.begin(), rows.rows.end(),
+                                 [&](const QStringList& row) { return row.value(index) == text; }));
     }
 
     static int s_done;
@@ -250,26 +280,35 @@ TEST_F(LogPages, Step2_SearchWindowMenuTitleBarAndSize)
 {
     NEED_STEP(1);
     const QString window = QStringLiteral("eventSearchView");
-    const QJsonObject opened = callWindowService("eventSearchView_SetVisible", QJsonArray{true});
-    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return s_viewer->windowShown(window); }, std::chrono::seconds(20)));
+    Navigator to = navigator();
+    ASSERT_TRUE(to.openSearchPage(Navigator::EventSearch)) << to.error();
     EXPECT_EQ(windowProperty(window, "minimumWidth").toInt(), 1220);
     EXPECT_EQ(windowProperty(window, "minimumHeight").toInt(), 660);
     const auto title = [&] { return hook().get("eventSearchTitle", "text").toString(); };
     EXPECT_EQ(title(), QStringLiteral("Event Search"));
 
-    // The menu offers three pages; the text page comes only by number.
-    ASSERT_TRUE(hook().click("eventSearchMenuButton", {{"window", window}})) << hook().lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return hook().shown("contentSelectEntry_2"); }, std::chrono::seconds(10)));
+    // The menu offers three pages; the text page comes from the main
+    // window's Search menu. (A window just shown may still take its focus
+    // and close a menu opened at once: the button is pressed again then.)
+    const auto openMenu = [&] {
+        return HookClient::waitFor(
+            [&] {
+                return hook().click("eventSearchMenuButton", {{"window", window}})
+                       && HookClient::waitFor([&] { return hook().shown("contentSelectEntry_0"); }, std::chrono::seconds(3));
+            },
+            std::chrono::seconds(20));
+    };
+    ASSERT_TRUE(openMenu()) << hook().lastError().toStdString();
     EXPECT_TRUE(hook().shown("contentSelectEntry_0"));
     EXPECT_TRUE(hook().shown("contentSelectEntry_1"));
     EXPECT_FALSE(hook().shown("contentSelectEntry_3"));
     ASSERT_TRUE(hook().click("contentSelectEntry_2", {{"window", window}})) << hook().lastError().toStdString();
     EXPECT_EQ(title(), QStringLiteral("Smart search"));
-    ASSERT_TRUE(callWindowService("eventSearchView_SetSearchMenu", QJsonArray{3}).value("ok").toBool());
+    ASSERT_TRUE(to.openSearchPage(Navigator::TextSearch)) << to.error();
     EXPECT_TRUE(HookClient::waitFor([&] { return title() == QStringLiteral("Text search"); }, std::chrono::seconds(5)))
         << title().toStdString();
-    ASSERT_TRUE(callWindowService("eventSearchView_SetSearchMenu", QJsonArray{0}).value("ok").toBool());
+    ASSERT_TRUE(openMenu()) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().click("contentSelectEntry_0", {{"window", window}})) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([&] { return title() == QStringLiteral("Event Search"); }, std::chrono::seconds(5)));
 
     // The title bar drags the window; a double click maximises and restores.
@@ -304,12 +343,7 @@ TEST_F(LogPages, Step3_EventSearchMergesBothRecorders)
     ASSERT_TRUE(resize(window, 1220, 660));
     for (const char* name : {"eventSearchFromDate", "eventSearchToDate", "eventSearchButton", "eventSearchReset"})
         EXPECT_EQ(outOfView(QString::fromLatin1(name), window, QSizeF(1220, 660)), "");
-    // The emulators' event hits lie on 2024-05-01 (UTC); the day before
-    // and after cover any local time zone.
-    ASSERT_TRUE(hook().set("eventSearchFromDate", "text", QStringLiteral("2024-04-30")));
-    ASSERT_TRUE(hook().set("eventSearchToDate", "text", QStringLiteral("2024-05-02")));
-    const QJsonObject edited = invoke("eventSearchFilterView", "edited", QJsonArray{true}, window);
-    ASSERT_TRUE(edited.value("ok").toBool()) << edited.value("error").toString().toStdString();
+    ASSERT_TRUE(typeDates(window)) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("eventSearchButton", {{"window", window}})) << hook().lastError().toStdString();
     // Both recorders are asked and release their searches; the search
     // ends (no device outstanding, no busy phase left) with rows shown.
@@ -342,14 +376,17 @@ TEST_F(LogPages, Step3_EventSearchMergesBothRecorders)
     // before one of the last 30 s (the recording may not have reached it).
     const double now = double(QDateTime::currentMSecsSinceEpoch());
     const double deviceTime = 1714521600000.0;
+    // (The page's rule for an event of the last 30 s, which no emulated
+    // event is: read from the page; the double click of the next step
+    // plays an old one.)
     const QJsonObject recent = invoke("eventSearchResultView", "playbackStart", QJsonArray{now - 10000, deviceTime}, window);
     const QJsonObject older = invoke("eventSearchResultView", "playbackStart", QJsonArray{now - 60000, deviceTime}, window);
     ASSERT_TRUE(recent.value("ok").toBool()) << recent.value("error").toString().toStdString();
     EXPECT_EQ(recent.value("value").toDouble(), deviceTime - 31000);
     EXPECT_EQ(older.value("value").toDouble(), deviceTime - 6000);
 
-    ASSERT_TRUE(callWindowService("eventSearchView_SetVisible", QJsonArray{false}).value("ok").toBool());
-    EXPECT_TRUE(HookClient::waitFor([&] { return !s_viewer->windowShown(window); }, std::chrono::seconds(10)));
+    Navigator to = navigator();
+    EXPECT_TRUE(to.closeSearch()) << to.error();
     s_done = 3;
 }
 
@@ -399,17 +436,16 @@ TEST_F(LogPages, Step3c_DoubleClickPlaysTheEventInThePlaybackArea)
     ASSERT_TRUE(s_archive->startClockArchive(recordings, 1)) << s_archive->error() << s_archive->logs();
     ASSERT_TRUE(registerByAddress(s_archive->archiveHttpPort())) << s_viewer->logTail(20000) << s_archive->logs();
 
-    ASSERT_TRUE(callWindowService("eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
-    ASSERT_TRUE(HookClient::waitFor([&] { return s_viewer->windowShown(window); }, std::chrono::seconds(20)));
+    Navigator to = navigator();
+    ASSERT_TRUE(to.openSearchPage(Navigator::EventSearch)) << to.error();
     ASSERT_TRUE(resize(window, 1600, 900));
     // No result plays yet: no playback area.
     EXPECT_EQ(hook().get("eventSearchPlaybackView", "width").toDouble(), 0);
-    ASSERT_TRUE(hook().set("eventSearchFromDate", "text", QStringLiteral("2024-04-30")));
-    ASSERT_TRUE(hook().set("eventSearchToDate", "text", QStringLiteral("2024-05-02")));
-    ASSERT_TRUE(invoke("eventSearchFilterView", "edited", QJsonArray{true}, window).value("ok").toBool());
+    ASSERT_TRUE(typeDates(window)) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("eventSearchButton", {{"window", window}})) << hook().lastError().toStdString();
     // The archive's one channel ("archive 1"): the device order of the
     // merged rows follows the devices' ids, so the table is narrowed to it.
+    // What a row would play, read from its model (a read, nothing driven).
     const auto request = [&](int row) {
         const QJsonObject asked = hook().send({{"cmd", "invoke"}, {"name", "eventSearchResultView"},
                                                {"window", window}, {"on", "tableModel"},
@@ -442,6 +478,8 @@ TEST_F(LogPages, Step3c_DoubleClickPlaysTheEventInThePlaybackArea)
         << "rows " << rows.rowCount << ", devices " << joined(column(rows, 2));
     const QJsonObject channel = request(found);
     const QString channelKey = channel.value("deviceId").toString() + "_" + channel.value("channelId").toString();
+    // Set-up, not under test (the double click is): the table narrowed to
+    // that channel through its model's filter.
     const QJsonObject narrowed = hook().send({{"cmd", "invoke"}, {"name", "eventSearchResultView"}, {"window", window},
                                               {"on", "tableModel"}, {"method", "filter"},
                                               {"args", QJsonArray{QJsonArray{channelKey}, QJsonArray{}, QString()}}});
@@ -574,16 +612,15 @@ TEST_F(LogPages, Step3c_DoubleClickPlaysTheEventInThePlaybackArea)
     EXPECT_TRUE(s_viewer->screenshot("event-search-export-dialog", window)) << s_viewer->error();
     ASSERT_TRUE(closeExportDialog());
 
-    ASSERT_TRUE(callWindowService("eventSearchView_SetVisible", QJsonArray{false}).value("ok").toBool());
-    EXPECT_TRUE(HookClient::waitFor([&] { return !s_viewer->windowShown(window); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(to.closeSearch()) << to.error();
 }
 
 TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
 {
     NEED_STEP(1);
     const QString setup = QStringLiteral("setupMainView");
-    ASSERT_TRUE(callWindowService("setupMainView_GotoHome").value("ok").toBool());
-    ASSERT_TRUE(HookClient::waitFor([&] { return s_viewer->windowShown(setup); }, std::chrono::seconds(20)));
+    Navigator to = navigator();
+    ASSERT_TRUE(to.openSetupPage(Navigator::AuditLog)) << to.error();
     // The smallest set-up window: the day range and Search stay clear of
     // the window's Home and close buttons.
     ASSERT_TRUE(resize(setup, windowProperty(setup, "minimumWidth").toInt(),
@@ -591,12 +628,31 @@ TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
     const QSizeF smallest(windowProperty(setup, "width").toInt(), windowProperty(setup, "height").toInt());
 
     // Audit: the administrator's set-up, login and registrations as sentences.
-    const Table audit = searchLogPage(10, QStringLiteral("auditLogResultView"));
+    // The core writes its log every few seconds: Search is pressed until
+    // the login and the registrations (two, and the archive's once step 3c
+    // has run) are in.
+    const auto registeredByAdmin = [](const Table& rows) {
+        QSet<QString> devices;
+        for (const QStringList& row : rows.rows)
+            if (row.value(1) == QLatin1String("admin") && row.value(3) == QLatin1String("Device Settings"))
+                devices.insert(row.value(2));
+        return devices;
+    };
+    const auto loggedIn = [](const Table& rows) {
+        return std::any_of(rows.rows.begin(), rows.rows.end(), [](const QStringList& row) {
+            return row.value(1) == QLatin1String("admin") && row.value(3) == QLatin1String("User Login");
+        });
+    };
+    const Table audit = searchLogPage(Navigator::AuditLog, QStringLiteral("auditLogResultView"), nullptr,
+                                      [&](const Table& rows) {
+                                          return loggedIn(rows) && registeredByAdmin(rows).size() >= (s_archive ? 3u : 2u);
+                                      });
     for (const char* name : {"logFromDate", "logToDate", "logSearchButton"})
         for (const char* cover : {"setupHomeButton", "setupCloseButton"})
             EXPECT_EQ(outOfView(QString::fromLatin1(name), setup, smallest, QString::fromLatin1(cover)), "");
     ASSERT_GT(audit.rowCount, 0) << s_viewer->logTail(8000);
-    EXPECT_TRUE(column(audit, 1).contains(QStringLiteral("admin"))) << joined(column(audit, 1));
+    EXPECT_TRUE(loggedIn(audit)) << joined(column(audit, 3));
+    EXPECT_GE(registeredByAdmin(audit).size(), s_archive ? 3u : 2u) << joined(registeredByAdmin(audit));
     for (const QStringList& row : audit.rows) {
         EXPECT_EQ(row.size(), 5);
         EXPECT_FALSE(row.value(4).isEmpty()) << row.join(" | ").toStdString();
@@ -619,13 +675,13 @@ TEST_F(LogPages, Step4_LogPagesShowWhatTheCoreLogged)
     EXPECT_TRUE(s_viewer->screenshot("audit-log", setup)) << s_viewer->error();
 
     // System log: what the core noted about the service and the devices.
-    const Table system = searchLogPage(9, QStringLiteral("systemLogResultView"), "GetSystemLog, count=0");
+    const Table system = searchLogPage(Navigator::SystemLog, QStringLiteral("systemLogResultView"), "GetSystemLog, count=0");
     std::printf("system: %d rows, devices %s, types %s\n", system.rowCount, joined(column(system, 1)).c_str(),
                 joined(column(system, 2)).c_str());
     EXPECT_TRUE(s_viewer->screenshot("system-log", setup)) << s_viewer->error();
 
     // Event log: the local log (what the recorders raised while registered).
-    const Table events = searchLogPage(8, QStringLiteral("eventSearchResultView"));
+    const Table events = searchLogPage(Navigator::EventLog, QStringLiteral("eventSearchResultView"));
     std::printf("event log: %d rows\n", events.rowCount);
     EXPECT_TRUE(s_viewer->screenshot("event-log", setup)) << s_viewer->error();
     s_done = std::max(s_done, 4);
@@ -639,9 +695,8 @@ TEST_F(LogPages, Step5_ADeletedRecorderReadsDeleted)
 {
     NEED_STEP(1);
     const QString setup = QStringLiteral("setupMainView");
-    const QJsonObject page = hook().send(
-        {{"cmd", "invoke"}, {"window", setup}, {"method", "gotoSetup"}, {"args", QJsonArray{0}}});
-    ASSERT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
+    Navigator to = navigator();
+    ASSERT_TRUE(to.openSetupPage(Navigator::DeviceList)) << to.error();
     QString row;
     ASSERT_TRUE(HookClient::waitFor(
         [&] {
@@ -656,8 +711,23 @@ TEST_F(LogPages, Step5_ADeletedRecorderReadsDeleted)
     ASSERT_TRUE(HookClient::waitFor([&] { return !hook().get("deviceNameField", "text").toString().isEmpty(); },
                                     std::chrono::seconds(10)));
     const QString name = hook().get("deviceNameField", "text").toString();
-    ASSERT_TRUE(hook().set("deviceListDeviceView", "askBeforeDelete", false));
+    // The system log's rows of that device before it goes.
+    const int systemRowsBefore =
+        count(searchLogPage(Navigator::SystemLog, QStringLiteral("systemLogResultView"), "GetSystemLog, count=0"), 1, name);
+    ASSERT_TRUE(to.openSetupPage(Navigator::DeviceList)) << to.error();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().click(row, {{"window", setup}}); }, std::chrono::seconds(20)))
+        << hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().get("deviceNameField", "text").toString() == name; },
+                                    std::chrono::seconds(10)));
+    // Delete, then OK in its question.
     ASSERT_TRUE(hook().click("deleteButton", {{"window", setup}})) << hook().lastError().toStdString();
+    const auto shownInSetup = [&](const char* name) {
+        const QJsonObject found = hook().send({{"cmd", "find"}, {"name", name}, {"window", setup}});
+        return found.value("found").toBool() && found.value("visible").toBool();
+    };
+    ASSERT_TRUE(HookClient::waitFor([&] { return shownInSetup("deleteDialog"); }, std::chrono::seconds(10)))
+        << (s_viewer->screenshot("device-delete-asked", setup) ? "" : s_viewer->error());
+    ASSERT_TRUE(hook().click("deleteDialog", {{"window", setup}, {"withText", "OK"}})) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor(
         [&] {
             const QJsonObject reply = hook().send({{"cmd", "names"}, {"window", setup}});
@@ -672,17 +742,19 @@ TEST_F(LogPages, Step5_ADeletedRecorderReadsDeleted)
     // The core records the deletion after it has let go of the device, which
     // can be after its row left the list: the search is made again until then.
     const QString deleted = name + QStringLiteral(" [Deleted]");
-    Table audit;
-    HookClient::waitFor(
-        [&] {
-            audit = searchLogPage(10, QStringLiteral("auditLogResultView"));
-            return column(audit, 2).contains(deleted);
-        },
-        std::chrono::seconds(20));
-    EXPECT_TRUE(column(audit, 2).contains(deleted)) << joined(column(audit, 2)) << s_viewer->logTail(8000);
-    const Table system = searchLogPage(9, QStringLiteral("systemLogResultView"), "GetSystemLog, count=0");
-    std::printf("after deleting %s, system log devices: %s\n", qPrintable(name), joined(column(system, 1)).c_str());
-    EXPECT_TRUE(column(system, 1).contains(deleted) || !column(system, 1).contains(name)) << joined(column(system, 1));
+    const Table audit = searchLogPage(Navigator::AuditLog, QStringLiteral("auditLogResultView"), nullptr,
+                                      [&](const Table& rows) { return column(rows, 2).contains(deleted); });
+    EXPECT_TRUE(column(audit, 2).contains(deleted))
+        << audit.rowCount << " rows: " << joined(column(audit, 2))
+        << (s_viewer->screenshot("audit-after-delete", setup) ? "" : s_viewer->error()) << s_viewer->logTail(3000);
+    EXPECT_FALSE(column(audit, 2).contains(name)) << joined(column(audit, 2));
+    // Every system-log row it had reads the same way; none lost, none left
+    // under its bare name.
+    const Table system = searchLogPage(Navigator::SystemLog, QStringLiteral("systemLogResultView"), "GetSystemLog, count=0");
+    std::printf("after deleting %s (%d system-log rows before), system log devices: %s\n", qPrintable(name),
+                systemRowsBefore, joined(column(system, 1)).c_str());
+    EXPECT_EQ(count(system, 1, deleted), systemRowsBefore) << joined(column(system, 1));
+    EXPECT_EQ(count(system, 1, name), 0) << joined(column(system, 1));
     EXPECT_TRUE(s_viewer->screenshot("system-log-deleted", setup)) << s_viewer->error();
 }
 

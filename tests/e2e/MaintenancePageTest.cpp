@@ -10,6 +10,7 @@
 #include "Navigator.h"
 #include "ResourcePanel.h"
 #include "DevicePeers.h"
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
@@ -162,13 +163,8 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
     ASSERT_TRUE(registerDevice(viewer, peers.recorderHttpPort())) << viewer.logTail(20000);
 
     HookClient& hook = viewer.hook();
-    const QJsonObject opened = hook.send(
-        {{"cmd", "invoke"}, {"context", "windowService"}, {"method", "setupMainView_GotoHome"}, {"args", QJsonArray()}});
-    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("setupMainView"); }, std::chrono::seconds(20)));
-    const QJsonObject page = hook.send(
-        {{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{1}}});
-    ASSERT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
+    Navigator to(viewer);
+    ASSERT_TRUE(to.openSetupPage(Navigator::DeviceMaintenance)) << to.error();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("deviceMaintenanceView"); }, std::chrono::seconds(20)));
 
     // Both devices and the recorder's working channels, with the server's

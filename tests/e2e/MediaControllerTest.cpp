@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -217,19 +218,144 @@ protected:
             && HookClient::waitFor([&] { return hook().shown(entry); }, std::chrono::seconds(10))
             && hook().click(entry);
     }
+    // The timeline as drawn has caught up with its window (a new window is
+    // animated for half a second), so that a click lands on the time the
+    // window puts there.
+    static bool timelineSettled()
+    {
+        return HookClient::waitFor(
+            [] {
+                const double shownStart = hook().get("timelineControlView", "timelineStartTime").toDouble();
+                const double shownEnd = hook().get("timelineControlView", "timelineEndTime").toDouble();
+                const double start = controllerGet("mediaControlModel.visibleStartTime").toDouble();
+                const double end = controllerGet("mediaControlModel.visibleEndTime").toDouble();
+                return std::abs(shownStart - start) < 1 && std::abs(shownEnd - end) < 1;
+            },
+            std::chrono::seconds(5));
+    }
+    // Brings [from, to] into the timeline's window as an operator does: the
+    // wheel over the timeline out until the window holds them (or a drag of
+    // it, where the window is as wide as it goes), then the wheel in over
+    // their middle until the window is a little wider than they need.
+    static bool showWindow(std::int64_t from, std::int64_t to)
+    {
+        const double width = hook().get("timelineMouseArea", "width").toDouble();
+        const double span = double(to - from);
+        const double middle = (double(from) + double(to)) / 2;
+        for (int turn = 0; turn < 40; ++turn) {
+            if (!timelineSettled())
+                return false;
+            const double start = controllerGet("mediaControlModel.visibleStartTime").toDouble();
+            const double range = controllerGet("mediaControlModel.visibleTimeRange").toDouble();
+            const double x = (middle - start) / range * width;
+            const bool holds = double(from) >= start && double(to) <= start + range;
+            const double longest = controllerGet("mediaControlModel.timelineEndTime").toDouble()
+                                   - controllerGet("mediaControlModel.timelineStartTime").toDouble();
+            if (!holds && range < longest - 1000) {
+                // Out, over the window's middle: twice as wide.
+                if (!hook().wheel("timelineMouseArea", -1200, {{"x", width / 2}, {"y", 30}}))
+                    return false;
+                continue;
+            }
+            if (!holds) {
+                // Dragged towards them, held still before the release (no
+                // fling).
+                const double dx = std::clamp(width / 2 - x, -0.4 * width, 0.4 * width);
+                const double at = dx > 0 ? width * 0.05 : width * 0.95;
+                if (!hook().send({{"cmd", "drag"}, {"name", "timelineMouseArea"}, {"x", at}, {"y", 30}, {"dx", dx},
+                                  {"dy", 0}, {"steps", 12}, {"hold", 250}})
+                         .value("ok")
+                         .toBool())
+                    return false;
+                continue;
+            }
+            // The wheel keeps the time under the pointer where it is: the
+            // window narrowed over their middle still holds them while it
+            // is `needed` wide.
+            const double share = std::max(0.05, 2 * std::min(x / width, 1 - x / width));
+            const double needed = span * 1.1 / share;
+            if (range <= needed * 1.3)
+                return true;
+            const double factor = std::max(0.5, needed / range);
+            if (!hook().wheel("timelineMouseArea", int((1 - factor) * 1200), {{"x", x}, {"y", 30}}))
+                return false;
+        }
+        return false;
+    }
     // Shows yesterday's hour from `hour`:00 on the timeline.
     static bool showHour(int hour)
     {
         const std::int64_t start = QDateTime(QDate::currentDate().addDays(-1), QTime(hour, 0)).toMSecsSinceEpoch();
-        const double visibleStart = controllerGet("mediaControlModel.visibleStartTime").toDouble();
-        const double visibleRange = controllerGet("mediaControlModel.visibleTimeRange").toDouble();
-        const bool moved =
-            controllerInvoke("setVisibleTimeRange",
-                             {double(start) - visibleStart, double(60 * kMinuteMs) - visibleRange}, "mediaControlModel")
-                .value("ok")
-                .toBool();
-        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // the window animates
-        return moved;
+        return showWindow(start, start + 60 * kMinuteMs);
+    }
+    // A click on the timeline at time `t` of its window, as an operator
+    // seeks there.
+    static bool clickTimeline(std::int64_t t, const QJsonObject& extra = {})
+    {
+        QJsonObject command = extra;
+        command.insert("x", timelineX(t));
+        command.insert("y", 30);
+        return timelineSettled() && hook().click("timelineMouseArea", command);
+    }
+    // Selects [from, to] on the timeline with two Ctrl+clicks, in a window
+    // of a few minutes around it; the range selected (pixels round it).
+    static std::pair<double, double> selectByCtrlClicks(std::int64_t from, std::int64_t to)
+    {
+        if (!showWindow(from - 4 * kMinuteMs, to + 4 * kMinuteMs))
+            return {0, 0};
+        const QJsonObject ctrl{{"modifiers", "ctrl"}};
+        const auto selection = [] {
+            return std::pair<double, double>(hook().get("timelineControlView", "selectionStartTime").toDouble(),
+                                             hook().get("timelineControlView", "selectionEndTime").toDouble());
+        };
+        // A start left without an end is ended by the first click: then the
+        // next one starts afresh.
+        if (!clickTimeline(from, ctrl) || (selection().second > 0 && !clickTimeline(from, ctrl))
+            || !clickTimeline(to, ctrl))
+            return {0, 0};
+        std::pair<double, double> selected;
+        HookClient::waitFor([&] { return (selected = selection()).second > selected.first; }, std::chrono::seconds(5));
+        return selected;
+    }
+    // The record-type filter's "playFilteredSection" switch (from the
+    // control bar's filter button) turned on or off.
+    static bool setAutoskip(bool on)
+    {
+        if (!hook().click("filterButton")
+            || !HookClient::waitFor([] { return hook().shown("playFilteredSection"); }, std::chrono::seconds(10)))
+            return false;
+        if (hook().get("playFilteredSection", "checked").toBool() != on && !hook().click("playFilteredSection"))
+            return false;
+        const bool switched = HookClient::waitFor([&] { return controllerGet("controlBar.autoskip").toBool() == on; },
+                                                  std::chrono::seconds(5));
+        return hook().click("recordTypeFilterClose") && switched;
+    }
+    // Seeks the focused tile to `t` with a click on the timeline, in a
+    // window of ten minutes around it.
+    static bool seekByClick(std::int64_t t)
+    {
+        return showWindow(t - 5 * kMinuteMs, t + 5 * kMinuteMs) && clickTimeline(t);
+    }
+    // Whether a file's name ("…_yyyyMMdd_hhmmss_hhmmss.ext", with " (2)"
+    // and so on before the extension where the name was taken) carries the
+    // range [from, to]: its times are those of the first and the last
+    // picture written, within a second of the range asked.
+    static bool namedForRange(const QString& name, double from, double to)
+    {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        QString stem = name.left(dot);
+        stem.remove(QRegularExpression(QStringLiteral(" \\(\\d+\\)$")));
+        const QStringList parts = stem.split(QLatin1Char('_'));
+        if (dot < 0 || parts.size() < 3)
+            return false;
+        const QDate day = QDate::fromString(parts.at(parts.size() - 3), QStringLiteral("yyyyMMdd"));
+        const QTime first = QTime::fromString(parts.at(parts.size() - 2), QStringLiteral("hhmmss"));
+        const QTime last = QTime::fromString(parts.at(parts.size() - 1), QStringLiteral("hhmmss"));
+        if (!day.isValid() || !first.isValid() || !last.isValid())
+            return false;
+        const double named = double(QDateTime(day, first).toMSecsSinceEpoch());
+        const double namedEnd = double(QDateTime(day, last).toMSecsSinceEpoch());
+        return std::abs(named - from) <= 1500 && std::abs(namedEnd - to) <= 1500;
     }
     // The x of time `t` on the timeline's graph (showHour's window).
     static double timelineX(std::int64_t t)
@@ -314,24 +440,10 @@ TEST_F(MediaController, ClickPlaysTheClickedTimeAndTheButtonsSwitchLiveAndPlayba
 
     // A click at yesterday's 10:15 on the timeline plays 10:15's picture.
     const std::int64_t windowStart = QDateTime(QDate::currentDate().addDays(-1), QTime(10, 0)).toMSecsSinceEpoch();
-    const double visibleStart = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
-                                             {"property", "mediaControlModel.visibleStartTime"}})
-                                    .value("value")
-                                    .toDouble();
-    const double visibleRange = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
-                                             {"property", "mediaControlModel.visibleTimeRange"}})
-                                    .value("value")
-                                    .toDouble();
-    const QJsonObject moved = controllerInvoke(
-        "setVisibleTimeRange", {double(windowStart) - visibleStart, double(60 * kMinuteMs) - visibleRange},
-        "mediaControlModel");
-    ASSERT_TRUE(moved.value("ok").toBool()) << moved.value("error").toString().toStdString();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const double graphWidth = hook().get("timelineMouseArea", "width").toDouble();
+    ASSERT_TRUE(showHour(10)) << "the timeline did not come to yesterday's 10:00";
     // Half a minute into 10:15, so that a pixel's rounding stays in the minute.
     const std::int64_t target = windowStart + 15 * kMinuteMs + 30000;
-    const double x = double(target - windowStart) / double(60 * kMinuteMs) * graphWidth;
-    ASSERT_TRUE(hook().click("timelineMouseArea", {{"x", x}, {"y", 30}})) << hook().lastError().toStdString();
+    ASSERT_TRUE(clickTimeline(target)) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor(
         [&] { return std::abs(tileGet("player.position").toDouble() - double(target)) < 30000; },
         std::chrono::seconds(20)))
@@ -371,14 +483,28 @@ TEST_F(MediaController, BookmarksAddedRenamedAndDeletedOnTheTimelineReachTheReco
     ASSERT_TRUE(viewer.screenshot("timeline-menu")) << viewer.error();
     ASSERT_TRUE(hook().click("addBookmarkItem")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
-    ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
-    ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Gate opened"))) << hook().lastError().toStdString();
+    // The bookmark's range: the one selected on the timeline (the first
+    // case's click selected a tenth of the window around it).
+    const double selectedFrom = hook().get("timelineControlView", "selectionStartTime").toDouble();
+    const double selectedTo = hook().get("timelineControlView", "selectionEndTime").toDouble();
+    ASSERT_GT(selectedFrom, 0);
+    ASSERT_GT(selectedTo, selectedFrom);
+    ASSERT_TRUE(hook().retype("bookmarkPopupName", QStringLiteral("Gate opened"))) << hook().lastError().toStdString();
     ASSERT_TRUE(viewer.screenshot("bookmark-popup")) << viewer.error();
     ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return journal("bookmark").size() >= 1; }, std::chrono::seconds(20)))
         << viewer.logTail(8000);
     const QJsonObject added = journal("bookmark").front().value("bookmark").toObject();
     EXPECT_EQ(added.value("Name").toString(), QStringLiteral("Gate opened"));
+    // The recorder got that range (to its second).
+    const auto utcMs = [](const QJsonValue& text) {
+        const QDateTime time = QDateTime::fromString(text.toString(), Qt::ISODate);
+        return time.isValid() ? double(time.toMSecsSinceEpoch()) : 0.0;
+    };
+    EXPECT_NEAR(utcMs(added.value("FromDate")), selectedFrom, 1000)
+        << added.value("FromDate").toString().toStdString() << " for " << std::int64_t(selectedFrom);
+    EXPECT_NEAR(utcMs(added.value("ToDate")), selectedTo, 1000)
+        << added.value("ToDate").toString().toStdString() << " for " << std::int64_t(selectedTo);
     const QString id = added.value("BkID").toString();
 
     // The recorder's event shows it on the timeline; renamed from its menu.
@@ -397,8 +523,7 @@ TEST_F(MediaController, BookmarksAddedRenamedAndDeletedOnTheTimelineReachTheReco
     // Renaming keeps the bookmark's times: its date and time editors are off.
     for (const char* editor : {"bookmarkPopupFromDate", "bookmarkPopupFromTime", "bookmarkPopupToDate", "bookmarkPopupToTime"})
         EXPECT_FALSE(hook().get(editor, "enabled").toBool()) << editor;
-    ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
-    ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Gate closed"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().retype("bookmarkPopupName", QStringLiteral("Gate closed"))) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return journal("bookmark").size() >= 2; }, std::chrono::seconds(20)));
     const QJsonObject renamed = journal("bookmark")[1].value("bookmark").toObject();
@@ -464,8 +589,7 @@ TEST_F(MediaController, ABookmarkAddedFromTheTimelineTakesTheTimesTypedIntoItsEd
     ASSERT_TRUE(typeIn("bookmarkPopupToTime", QStringLiteral("102630"))) << hook().lastError().toStdString();
     EXPECT_EQ(hook().get("bookmarkPopupToTime", "text").toString(), QStringLiteral("10:26:30"));
     EXPECT_EQ(hook().get("timelineControlView", "selectionEndTime").toDouble(), double(to));
-    ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
-    ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Delivery"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().retype("bookmarkPopupName", QStringLiteral("Delivery"))) << hook().lastError().toStdString();
     ASSERT_TRUE(viewer.screenshot("bookmark-editors")) << viewer.error();
     const std::size_t before = journal("bookmark").size();
     ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
@@ -675,20 +799,18 @@ TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenWritesTheRange)
     ViewerSession& viewer = *s_viewer;
     if (!controllerGet("focusedItemIsCamera").toBool())
         GTEST_SKIP() << "the first case did not get a focused camera";
-    // A selected range of twenty seconds in the window's middle.
-    const double width = hook().get("timelineMouseArea", "width").toDouble();
-    const double visibleStart = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
-                                             {"property", "mediaControlModel.visibleStartTime"}})
-                                    .value("value")
-                                    .toDouble();
-    const double visibleRange = hook().send({{"cmd", "get"}, {"name", "mediaControllerView"},
-                                             {"property", "mediaControlModel.visibleTimeRange"}})
-                                    .value("value")
-                                    .toDouble();
-    const double from = visibleStart + visibleRange / 2;
-    ASSERT_TRUE(hook().set("timelineControlView", "selectionStartTime", from));
-    ASSERT_TRUE(hook().set("timelineControlView", "selectionEndTime", from + 20000));
-    ASSERT_TRUE(hook().click("timelineMouseArea", {{"x", width / 2 + 2}, {"y", 30}, {"button", "right"}}))
+    // Twenty seconds of yesterday's 10:50 selected with two Ctrl+clicks;
+    // the timeline's menu there exports them.
+    const std::int64_t at = QDateTime(QDate::currentDate().addDays(-1), QTime(10, 50)).toMSecsSinceEpoch();
+    const std::pair<double, double> selected = selectByCtrlClicks(at, at + 20000);
+    const double from = selected.first;
+    const double to = selected.second;
+    ASSERT_GT(from, 0) << hook().lastError().toStdString();
+    EXPECT_NEAR(from, double(at), 2000);
+    EXPECT_NEAR(to, double(at + 20000), 2000);
+    ASSERT_TRUE(timelineSettled());
+    ASSERT_TRUE(hook().click("timelineMouseArea", {{"x", timelineX(std::int64_t(from + to) / 2)}, {"y", 30},
+                                                   {"button", "right"}}))
         << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoItem"); }, std::chrono::seconds(10)));
     ASSERT_TRUE(hook().click("exportVideoItem")) << hook().lastError().toStdString();
@@ -706,6 +828,12 @@ TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenWritesTheRange)
         << viewer.logTail(4000);
     EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
     ASSERT_TRUE(viewer.screenshot("export-dialog")) << viewer.error();
+    // The dialog offers the selected range.
+    const auto local = [](double ms) {
+        return QDateTime::fromMSecsSinceEpoch(qint64(ms)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    };
+    EXPECT_EQ(hook().get("exportFrom", "text").toString(), local(from));
+    EXPECT_EQ(hook().get("exportTo", "text").toString(), local(to));
 
     // OK writes the range into the local recording folder, named with the
     // range once complete; ffprobe reads twenty seconds from it.
@@ -718,19 +846,16 @@ TEST_F(MediaController, ExportFromTheTimelineAsksThePasswordThenWritesTheRange)
     QDir().mkpath(folder);
     ASSERT_TRUE(hook().click("exportOk")) << hook().lastError().toStdString();
     EXPECT_FALSE(hook().shown("exportVideoPopupView")) << hook().get("exportMessage", "text").toString().toStdString();
-    const QDateTime start = QDateTime::fromMSecsSinceEpoch(qint64(from));
-    const QString suffix = start.toString(QStringLiteral("_yyyyMMdd_hhmmss_"))
-        + start.addSecs(20).toString(QStringLiteral("hhmmss")) + QStringLiteral(".mkv");
     QString file;
     ASSERT_TRUE(HookClient::waitFor(
         [&] {
             for (const QString& name : QDir(folder).entryList({QStringLiteral("archive 1*.mkv")}, QDir::Files))
-                if (name.endsWith(suffix))
+                if (namedForRange(name, from, to))
                     file = folder + "/" + name;
             return !file.isEmpty();
         },
         std::chrono::seconds(90)))
-        << "no file ending " << suffix.toStdString() << " in " << QDir(folder).entryList().join(' ').toStdString();
+        << "no file of " << local(from).toStdString() << " to " << local(to).toStdString() << " in " << QDir(folder).entryList().join(' ').toStdString();
     std::string out;
     RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.toStdString() + "'", &out);
     const double seconds = std::atof(out.c_str());
@@ -744,15 +869,12 @@ TEST_F(MediaController, AutoSkipJumpsTheGapBetweenRecordings)
     if (!controllerGet("focusedItemIsCamera").toBool())
         GTEST_SKIP() << "the first case did not get a focused camera";
     // Twenty seconds before the gap, auto-skip on, playing forward.
-    const QJsonObject sought = controllerInvoke("requestSeektoRecordExist", {double(gapStart() - 20000)});
-    ASSERT_TRUE(sought.value("ok").toBool()) << sought.value("error").toString().toStdString();
+    ASSERT_TRUE(seekByClick(gapStart() - 20000)) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor(
         [] { return std::abs(tileGet("player.position").toDouble() - double(gapStart() - 20000)) < 10000; },
         std::chrono::seconds(20)))
         << std::int64_t(tileGet("player.position").toDouble());
-    const QJsonObject skip = hook().send(
-        {{"cmd", "invoke"}, {"name", "controlButtonAreaView"}, {"method", "changeAutoskipMode"}, {"args", QJsonArray{true}}});
-    ASSERT_TRUE(skip.value("ok").toBool()) << skip.value("error").toString().toStdString();
+    ASSERT_TRUE(setAutoskip(true)) << hook().lastError().toStdString();
     if (!controllerGet("controlBar.isPlaying").toBool()) {
         ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
     }
@@ -784,8 +906,7 @@ TEST_F(MediaController, AutoSkipAtTheEndOfAnOverlappedIdPlaysOnFromTheOtherIdsTr
     // Twenty seconds before id 3 ends; id 5 records too at that moment,
     // but the selected id stays id 3.
     const std::int64_t from = gapStart() - 20000;
-    const QJsonObject sought = controllerInvoke("requestSeektoRecordExist", {double(from)});
-    ASSERT_TRUE(sought.value("ok").toBool()) << sought.value("error").toString().toStdString();
+    ASSERT_TRUE(seekByClick(from)) << hook().lastError().toStdString();
     // On a busy machine a seek can take as long as a playback's start.
     ASSERT_TRUE(HookClient::waitFor(
         [&] { return std::abs(tileGet("player.position", tile).toDouble() - double(from)) < 10000; },
@@ -794,9 +915,7 @@ TEST_F(MediaController, AutoSkipAtTheEndOfAnOverlappedIdPlaysOnFromTheOtherIdsTr
         << viewer.logTail(8000);
     EXPECT_EQ(controllerGet("mediaControlModel.selectedOverlappedID").toInt(), kFirstId);
     EXPECT_EQ(tileGet("player.mediaParam.trackId", tile).toInt(), kFirstId);
-    const QJsonObject skip = hook().send(
-        {{"cmd", "invoke"}, {"name", "controlButtonAreaView"}, {"method", "changeAutoskipMode"}, {"args", QJsonArray{true}}});
-    ASSERT_TRUE(skip.value("ok").toBool()) << skip.value("error").toString().toStdString();
+    ASSERT_TRUE(setAutoskip(true)) << hook().lastError().toStdString();
     if (!controllerGet("controlBar.isPlaying").toBool()) {
         ASSERT_TRUE(hook().click("playPauseButton")) << hook().lastError().toStdString();
     }
@@ -821,8 +940,7 @@ TEST_F(MediaController, AutoSkipAtTheEndOfAnOverlappedIdPlaysOnFromTheOtherIdsTr
                               "overlapped-after-skip", &seen, tile))
         << "shows second " << seen;
     ASSERT_TRUE(viewer.screenshot("overlapped-after-skip")) << viewer.error();
-    hook().send({{"cmd", "invoke"}, {"name", "controlButtonAreaView"}, {"method", "changeAutoskipMode"},
-                 {"args", QJsonArray{false}}});
+    EXPECT_TRUE(setAutoskip(false)) << hook().lastError().toStdString();
 }
 
 TEST_F(MediaController, ExportOverTwoOverlappedIdsWritesOneFilePerIdAndDoNotAskAgainHoldsUntilLogout)
@@ -832,12 +950,14 @@ TEST_F(MediaController, ExportOverTwoOverlappedIdsWritesOneFilePerIdAndDoNotAskA
         GTEST_SKIP() << "the first case did not get the recorder's channels";
     const int tile = focusOverlappedTile();
     ASSERT_GE(tile, 0) << viewer.logTail(8000);
-    // Twenty seconds of yesterday's 10:25, which ids 3 and 5 both hold.
-    ASSERT_TRUE(showHour(10));
-    const std::int64_t from = gapStart() - 15 * kMinuteMs;
-    ASSERT_TRUE(hook().set("timelineControlView", "selectionStartTime", double(from)));
-    ASSERT_TRUE(hook().set("timelineControlView", "selectionEndTime", double(from + 20000)));
-    ASSERT_TRUE(timelineMenu(timelineX(from + 10000), "exportVideoItem")) << hook().lastError().toStdString();
+    // Twenty seconds of yesterday's 10:25, which ids 3 and 5 both hold,
+    // selected with two Ctrl+clicks.
+    const std::int64_t at = gapStart() - 15 * kMinuteMs;
+    const std::pair<double, double> selected = selectByCtrlClicks(at, at + 20000);
+    ASSERT_GT(selected.first, 0) << hook().lastError().toStdString();
+    const std::int64_t from = std::int64_t(selected.first);
+    const std::int64_t to = std::int64_t(selected.second);
+    ASSERT_TRUE(timelineMenu(timelineX((from + to) / 2), "exportVideoItem")) << hook().lastError().toStdString();
 
     // The password, with "doNotAskAgain" ticked.
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportAuthenticationPopup"); }, std::chrono::seconds(10)));
@@ -866,19 +986,17 @@ TEST_F(MediaController, ExportOverTwoOverlappedIdsWritesOneFilePerIdAndDoNotAskA
     QDir().mkpath(folder);
     const QStringList before = QDir(folder).entryList({QStringLiteral("*.mkv")}, QDir::Files);
     ASSERT_TRUE(hook().click("exportOk")) << hook().lastError().toStdString();
-    const QDateTime start = QDateTime::fromMSecsSinceEpoch(qint64(from));
-    const QString range = start.toString(QStringLiteral("_yyyyMMdd_hhmmss_")) + start.addSecs(20).toString(QStringLiteral("hhmmss"));
     QStringList files;
     ASSERT_TRUE(HookClient::waitFor(
         [&] {
             files.clear();
             for (const QString& name : QDir(folder).entryList({QStringLiteral("*.mkv")}, QDir::Files))
-                if (!before.contains(name) && name.contains(range))
+                if (!before.contains(name) && namedForRange(name, double(from), double(to)))
                     files << folder + "/" + name;
             return files.size() >= 2;
         },
         std::chrono::seconds(180)))
-        << "files of " << range.toStdString() << ": " << files.join(' ').toStdString() << " in "
+        << "files of " << from << " to " << to << ": " << files.join(' ').toStdString() << " in "
         << QDir(folder).entryList().join(' ').toStdString();
     EXPECT_EQ(files.size(), 2) << files.join(' ').toStdString();
     for (const QString& file : files) {
@@ -890,7 +1008,7 @@ TEST_F(MediaController, ExportOverTwoOverlappedIdsWritesOneFilePerIdAndDoNotAskA
     }
 
     // Not asked again while logged in.
-    ASSERT_TRUE(timelineMenu(timelineX(from + 10000), "exportVideoItem")) << hook().lastError().toStdString();
+    ASSERT_TRUE(timelineMenu(timelineX((from + to) / 2), "exportVideoItem")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
     EXPECT_FALSE(hook().shown("exportAuthenticationPopup"));
     // The dialog says where the files go, and which format is chosen
@@ -907,7 +1025,7 @@ TEST_F(MediaController, ExportOverTwoOverlappedIdsWritesOneFilePerIdAndDoNotAskA
     ASSERT_TRUE(viewer.screenshot("export-dialog-kvx-chosen")) << viewer.error();
     ASSERT_TRUE(choose("exportFormatMkv")) << hook().lastError().toStdString();
     EXPECT_FALSE(hook().get("exportFormatKvx", "checked").toBool());
-    ASSERT_TRUE(hook().set("exportPathChoice", "currentIndex", 1)) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().choose("exportPathChoice", QStringLiteral("Choose folder later"))) << hook().lastError().toStdString();
     EXPECT_EQ(hook().get("exportFolderPath", "text").toString(), QStringLiteral("The folder is chosen after OK."));
     ASSERT_TRUE(viewer.screenshot("export-dialog-folder-later")) << viewer.error();
     ASSERT_TRUE(hook().click("exportOk")) << hook().lastError().toStdString();
@@ -930,12 +1048,12 @@ TEST_F(MediaController, ExportOverTwoOverlappedIdsWritesOneFilePerIdAndDoNotAskA
             }
         }
     }
-    // The folder dialog is the platform's: it is closed as its Cancel would.
-    ASSERT_TRUE(hook()
-                    .send({{"cmd", "invoke"}, {"name", "exportFolderDialog"}, {"method", "reject"}, {"args", QJsonArray{}}})
-                    .value("ok")
-                    .toBool());
-    ASSERT_TRUE(hook().set("exportPathChoice", "currentIndex", 0)) << hook().lastError().toStdString();
+    // Its Cancel closes it.
+    const QJsonObject cancelled = hook().send({{"cmd", "fileDialog"}, {"cancel", true}});
+    ASSERT_TRUE(cancelled.value("ok").toBool()) << cancelled.value("error").toString().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return !hook().get("exportFolderDialog", "visible").toBool(); },
+                                    std::chrono::seconds(10)));
+    ASSERT_TRUE(hook().choose("exportPathChoice", QStringLiteral("Media file folder"))) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("exportCancel")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return !hook().shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
 
@@ -969,8 +1087,7 @@ TEST_F(MediaController, ABookmarkIsListedFromTheRecorderAfterARestart)
     const double width = hook().get("timelineMouseArea", "width").toDouble();
     ASSERT_TRUE(timelineMenu(width / 4, "addBookmarkItem")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("bookmarkPopupView"); }, std::chrono::seconds(10)));
-    ASSERT_TRUE(hook().set("bookmarkPopupName", "text", QString())) << hook().lastError().toStdString();
-    ASSERT_TRUE(hook().type("bookmarkPopupName", QStringLiteral("Van at the gate"))) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().retype("bookmarkPopupName", QStringLiteral("Van at the gate"))) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("bookmarkPopupOk")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return journal("bookmark").size() > before; }, std::chrono::seconds(20)))
         << viewer.logTail(8000);
@@ -1001,8 +1118,8 @@ TEST_F(MediaController, ABookmarkIsListedFromTheRecorderAfterARestart)
               std::size_t(kChannels + 1))
         << ResourcePanel::describe(panel.rows({}));
     ASSERT_GE(focusOverlappedTile(), 0) << viewer.logTail(8000) << (viewer.screenshot("restarted") ? "" : "");
-    const QJsonObject sought = controllerInvoke("requestSeektoRecordExist", {markStart});
-    ASSERT_TRUE(sought.value("ok").toBool()) << sought.value("error").toString().toStdString();
+    // Its time in the timeline's window.
+    ASSERT_TRUE(showWindow(std::int64_t(markStart) - 5 * kMinuteMs, std::int64_t(markStart) + 5 * kMinuteMs));
     EXPECT_TRUE(HookClient::waitFor([&] { return !markerOf().isEmpty(); }, std::chrono::seconds(30)))
         << viewer.logTail(8000);
     ASSERT_TRUE(viewer.screenshot("bookmark-after-restart")) << viewer.error();
@@ -1011,8 +1128,9 @@ TEST_F(MediaController, ABookmarkIsListedFromTheRecorderAfterARestart)
     // first in this login; with "doNotAskAgain" ticked there, neither the
     // list nor the timeline asks again.
     ASSERT_TRUE(HookClient::waitFor([] { return hook().shown("eventPanelButton"); }, std::chrono::seconds(10)));
-    if (!hook().shown("bookmarkListView"))
+    if (!hook().shown("bookmarkListView")) {
         ASSERT_TRUE(hook().click("eventPanelButton")) << hook().lastError().toStdString();
+    }
     ASSERT_TRUE(HookClient::waitFor([] { return hook().get("bookmarkList", "count").toInt() > 0; },
                                     std::chrono::seconds(30)))
         << viewer.logTail(8000);
@@ -1076,7 +1194,7 @@ TEST_F(MediaController, AHiddenTabsTilesSleepAndWakeWhereTheyWere)
     ASSERT_TRUE(page.startsWith("layoutTabPage_")) << page.toStdString();
     const QString hiddenTile = page + "/videoItem";
     // Set-up, not under test: the hidden grid's tiles sleep after 300 ms
-    // instead of 5 s.
+    // instead of 5 s (the injectable timer).
     ASSERT_TRUE(hook().set(page + "/viewingGrid", "sleepModeDuration", 300)) << hook().lastError().toStdString();
 
     ASSERT_TRUE(hook().click("layoutTabAdd")) << hook().lastError().toStdString();

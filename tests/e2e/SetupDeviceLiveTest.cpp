@@ -8,6 +8,7 @@
 
 #include "DevicePeers.h"
 #include "ResourcePanel.h"
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
@@ -88,20 +89,14 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
     HookClient& hook = viewer.hook();
 
     // The event search's device picker lists the camera's channel.
-    const QJsonObject search = windowService(hook, "eventSearchView_SetVisible", QJsonArray{true});
-    ASSERT_TRUE(search.value("ok").toBool()) << search.value("error").toString().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown(kSearch); }, std::chrono::seconds(20)));
+    Navigator to(viewer);
+    ASSERT_TRUE(to.openSearchPage(Navigator::EventSearch)) << to.error();
     ASSERT_TRUE(HookClient::waitFor([&] { return named(hook, kSearch, pickerRow).size() == 1; },
                                     std::chrono::seconds(20)))
         << named(hook, kSearch, QStringLiteral("treeRow_")).join(' ').toStdString();
 
     // The device page: the camera and its channel in the live state Normal.
-    const QJsonObject setup = windowService(hook, "setupMainView_GotoHome", QJsonArray());
-    ASSERT_TRUE(setup.value("ok").toBool()) << setup.value("error").toString().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown(kSetup); }, std::chrono::seconds(20)));
-    const QJsonObject page =
-        hook.send({{"cmd", "invoke"}, {"window", kSetup}, {"method", "gotoSetup"}, {"args", QJsonArray{0}}});
-    ASSERT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
+    ASSERT_TRUE(to.openSetupPage(Navigator::DeviceList)) << to.error();
     ASSERT_TRUE(HookClient::waitFor([&] { return named(hook, kSetup, row).size() == 1; }, std::chrono::seconds(20)));
     EXPECT_TRUE(HookClient::waitFor(
         [&] {

@@ -7,6 +7,7 @@
 
 #include "ResourcePanel.h"
 #include "DevicePeers.h"
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
@@ -65,14 +66,11 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(registerCamera(viewer, peers.cameraHttpPort())) << viewer.logTail(20000);
 
     HookClient& hook = viewer.hook();
-    const QJsonObject opened = hook.send(
-        {{"cmd", "invoke"}, {"context", "windowService"}, {"method", "setupMainView_GotoHome"}, {"args", QJsonArray()}});
-    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
+    ASSERT_TRUE(hook.click("shortcutSetupButton")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("setupMainView"); }, std::chrono::seconds(20)));
     ASSERT_TRUE(viewer.screenshot("home", "setupMainView")) << viewer.error();
-    const QJsonObject page = hook.send(
-        {{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{0}}});
-    ASSERT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
+    Navigator to(viewer);
+    ASSERT_TRUE(to.openSetupPage(Navigator::DeviceList)) << to.error();
 
     QString row;
     ASSERT_TRUE(HookClient::waitFor([&] { return !(row = firstNamed(hook, "deviceRow_")).isEmpty(); },

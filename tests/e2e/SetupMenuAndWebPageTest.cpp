@@ -6,6 +6,7 @@
 
 #include "ResourcePanel.h"
 #include "DevicePeers.h"
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
@@ -128,13 +129,8 @@ TEST_F(SetupMenuAndWebPage, SearchThePagesAndOpenTheWebPage)
 
     // The device list page, then the menu's search beside it: "log" keeps
     // only the pages whose names hold it.
-    const QJsonObject opened = hook.send(
-        {{"cmd", "invoke"}, {"context", "windowService"}, {"method", "setupMainView_GotoHome"}, {"args", QJsonArray()}});
-    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("setupMainView"); }, std::chrono::seconds(20)));
-    const QJsonObject page = hook.send(
-        {{"cmd", "invoke"}, {"window", "setupMainView"}, {"method", "gotoSetup"}, {"args", QJsonArray{0}}});
-    ASSERT_TRUE(page.value("ok").toBool()) << page.value("error").toString().toStdString();
+    Navigator to(viewer);
+    ASSERT_TRUE(to.openSetupPage(Navigator::DeviceList)) << to.error();
     QStringList all;
     ASSERT_TRUE(HookClient::waitFor([&] { return !(all = named(hook, "menuPage_")).isEmpty(); },
                                     std::chrono::seconds(20)));

@@ -13,6 +13,7 @@
 // 5 s before to 30 s after the receipt. Screenshots of the tiles and the list.
 
 #include "EventScenario.h"
+#include "Navigator.h"
 #include "HookClient.h"
 #include "ResourcePanel.h"
 #include "ViewerSession.h"
@@ -22,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QImage>
+#include <QColor>
+#include <QPoint>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,14 +50,6 @@ const QString kPage = QStringLiteral("textSearchContentView");
 class SmartTextSearch : public ::testing::Test
 {
 protected:
-    static QJsonObject windowService(EventScenario& scene, const char* method, const QJsonArray& args)
-    {
-        return scene.hook().send({{"cmd", "invoke"},
-                                  {"window", "corvaneViewerMainWindow"},
-                                  {"context", "windowService"},
-                                  {"method", method},
-                                  {"args", args}});
-    }
     static QJsonValue pageGet(EventScenario& scene, const QString& property)
     {
         return scene.hook()
@@ -118,10 +114,8 @@ TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmar
     scene.peers().addEmulatorArgs("camera", {"--text-encoding", "UTF-8"});
     ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
 
-    const QJsonObject opened = windowService(scene, "eventSearchView_SetVisible", QJsonArray{true});
-    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
-    ASSERT_TRUE(windowService(scene, "eventSearchView_SetSearchMenu", QJsonArray{3}).value("ok").toBool());
-    ASSERT_TRUE(HookClient::waitFor([&] { return scene.viewer().windowShown(kWindow); }, std::chrono::seconds(20)));
+    Navigator to(scene.viewer());
+    ASSERT_TRUE(to.openSearchPage(Navigator::TextSearch)) << to.error();
     // The page asks every recorder for its tills once.
     ASSERT_TRUE(HookClient::waitFor(
         [&] { return posConfViews(scene, "camera") > 0 && posConfViews(scene, "recorder") > 0; },
@@ -129,7 +123,8 @@ TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmar
         << "till lists asked: camera " << posConfViews(scene, "camera") << ", recorder "
         << posConfViews(scene, "recorder");
 
-    ASSERT_TRUE(scene.hook().set("textSearchKeyword", "text", QStringLiteral("3500")));
+    ASSERT_TRUE(scene.hook().retype("textSearchKeyword", QStringLiteral("3500"), {{"window", kWindow}}))
+        << scene.hook().lastError().toStdString();
     // The replies come back while the page waits; give the lists a moment.
     ASSERT_TRUE(HookClient::waitFor(
         [&] {
@@ -162,14 +157,12 @@ TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmar
     EXPECT_EQ(byDevice.size(), 2u);
 
     // The tiles, then the list.
-    ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 0}})
-                    .value("ok")
-                    .toBool());
+    ASSERT_TRUE(scene.hook().click("textSearchTitleControls", {{"window", kWindow}, {"withText", "View Text"}}))
+        << scene.hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("textItem_0"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(scene.viewer().screenshot("text-search-tiles", kWindow)) << scene.viewer().error();
-    ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 1}})
-                    .value("ok")
-                    .toBool());
+    ASSERT_TRUE(scene.hook().click("textSearchTitleControls", {{"window", kWindow}, {"withText", "View list"}}))
+        << scene.hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("textSearchCell_0_5"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(scene.viewer().screenshot("text-search-list", kWindow)) << scene.viewer().error();
 
@@ -177,7 +170,7 @@ TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmar
     // the row's own device.
     const QString deviceName = cell(scene, 0, "deviceNameIdRole");
     const QString dateTime = cell(scene, 0, "dateTimeIdRole");
-    const QString channels = cell(scene, 0, "channelIdRole");
+    // The receipt's time as the page reckons it (a read, nothing driven).
     const QJsonObject seconds = scene.hook().send({{"cmd", "invoke"},
                                                    {"name", kPage},
                                                    {"window", kWindow},
@@ -187,12 +180,8 @@ TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmar
     ASSERT_TRUE(seconds.value("ok").toBool()) << seconds.value("error").toString().toStdString();
     const qint64 receipt = static_cast<qint64>(seconds.value("value").toDouble());
     ASSERT_GT(receipt, 0);
-    const QJsonObject clicked = scene.hook().send({{"cmd", "invoke"},
-                                                   {"name", kPage},
-                                                   {"window", kWindow},
-                                                   {"method", "bookmark"},
-                                                   {"args", QJsonArray{deviceName, dateTime, channels}}});
-    ASSERT_TRUE(clicked.value("ok").toBool()) << clicked.value("error").toString().toStdString();
+    // The row's star.
+    ASSERT_TRUE(scene.hook().click("textSearchBookmark_0", {{"window", kWindow}})) << scene.hook().lastError().toStdString();
     const std::string device = deviceName.contains(QStringLiteral("Camera")) ? "camera" : "recorder";
     QJsonObject bookmark;
     ASSERT_TRUE(HookClient::waitFor(
@@ -218,8 +207,8 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     EventScenario scene("smart-search");
     ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
     const QString page = QStringLiteral("smartSearchContentView");
-    ASSERT_TRUE(windowService(scene, "eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
-    ASSERT_TRUE(windowService(scene, "eventSearchView_SetSearchMenu", QJsonArray{2}).value("ok").toBool());
+    Navigator to(scene.viewer());
+    ASSERT_TRUE(to.openSearchPage(Navigator::SmartSearch)) << to.error();
     ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown(page); }, std::chrono::seconds(20)));
     const auto invoke = [&](const QString& name, const QString& on, const char* method, const QJsonArray& args) {
         QJsonObject command{{"cmd", "invoke"}, {"name", name}, {"window", kWindow}, {"method", method}, {"args", args}};
@@ -235,6 +224,8 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
 
     // The camera's channel live in the page's grid, an area with Motion
     // and Exit drawn on its tile.
+    // Set-up, not under test (the drawing and the search are): the channel
+    // put in the page's grid through the grid's own entry for a new channel.
     const std::string cameraId = scene.cameraId();
     const QJsonObject opened = invoke(page, "grid", "checkNewVideoChannel",
                                       QJsonArray{QString::fromStdString(cameraId), "1", false, 0, -1, true, 0, false});
@@ -290,6 +281,7 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     const qint64 toMs = fromMs + 30 * 60 * 1000;
     const qint64 windowStart = fromMs - 15 * 60 * 1000;
     constexpr double kWindowMs = 60 * 60 * 1000;
+    // Set-up, not under test (the marking is): the window moved there.
     const QJsonObject moved = invoke(controller, "mediaControlModel", "setVisibleTimeRange",
                                      QJsonArray{double(windowStart) - controllerValue("mediaControlModel.visibleStartTime"),
                                                 kWindowMs - controllerValue("mediaControlModel.visibleTimeRange")});
@@ -349,6 +341,33 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     if (scene.hook().shown("smartSearchMessage"))
         invoke("smartSearchMessage", "", "close", {});
     EXPECT_TRUE(scene.viewer().screenshot("smart-search-results", kWindow)) << scene.viewer().error();
+    // With no kind filtered out, every hit is drawn as a hit in full
+    // colour, none faded as filtered: the picture's pixel in the middle of
+    // each mark on the timeline's strip.
+    const QImage shot(QString::fromStdString(scene.viewer().screenshotPath("smart-search-results")));
+    const QJsonObject strip = scene.hook()
+                                  .send({{"cmd", "find"}, {"name", page + QStringLiteral("/graphOverlays")}, {"window", kWindow}})
+                                  .value("geometry")
+                                  .toObject();
+    const int drawn = int(controllerValue("smartSearchGraphModel.graphDataCount"));
+    ASSERT_FALSE(shot.isNull());
+    int read = 0;
+    for (int i = 0; i < drawn; ++i) {
+        const auto block = [&](const char* method) {
+            return invoke(controller, "smartSearchGraphModel", method, QJsonArray{i}).value("value");
+        };
+        const double width = block("graphWidth").toDouble();
+        if (width < 3)
+            continue; // too thin to read one pixel of
+        ++read;
+        const QPoint at(int(strip.value("x").toDouble() + block("graphStartPosition").toDouble() + width / 2),
+                        int(strip.value("y").toDouble() + strip.value("height").toDouble() / 2));
+        const QColor colour = shot.pixelColor(at);
+        EXPECT_TRUE(std::abs(colour.red() - 0x00) < 40 && std::abs(colour.green() - 0xD1) < 40
+                    && std::abs(colour.blue() - 0xFF) < 40)
+            << "hit " << i << " at " << at.x() << "," << at.y() << " is " << colour.name().toStdString();
+    }
+    EXPECT_GT(read, 0) << "no mark of " << drawn << " wide enough to read";
 
     // The kind filter: Entering only, then all again.
     ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{"Entering"}}).value("ok").toBool());
@@ -390,8 +409,19 @@ TEST_F(SmartTextSearch, CancelStopsThePollingAndFailuresEndEmpty)
                                  "POS.1.DeviceName=Bar till\nPOS.1.Enable=True\nPOS.1.EncodingType=UTF-8\n"
                                  "POS.1.ChannelIDList=0\n");
     ASSERT_TRUE(scene.start(QString::fromLatin1(kPassword))) << scene.error();
-    ASSERT_TRUE(windowService(scene, "eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
-    ASSERT_TRUE(windowService(scene, "eventSearchView_SetSearchMenu", QJsonArray{3}).value("ok").toBool());
+    // Set-up, not under test: the window service shows the text page, as
+    // the shortcut box's entry does, without the event search that entry
+    // runs at once (every search on these recorders stays running here, and
+    // they serve one search at a time).
+    for (const auto& [method, args] : {std::pair{"eventSearchView_SetVisible", QJsonArray{true}},
+                                       std::pair{"eventSearchView_SetSearchMenu", QJsonArray{3}}})
+        ASSERT_TRUE(scene.hook()
+                        .send({{"cmd", "invoke"}, {"window", "corvaneViewerMainWindow"}, {"context", "windowService"},
+                               {"method", method}, {"args", args}})
+                        .value("ok")
+                        .toBool())
+            << method;
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.viewer().windowShown(kWindow); }, std::chrono::seconds(20)));
     ASSERT_TRUE(HookClient::waitFor(
         [&] { return posConfViews(scene, "camera") > 0 && posConfViews(scene, "recorder") > 0; },
         std::chrono::seconds(30)));
@@ -409,6 +439,7 @@ TEST_F(SmartTextSearch, CancelStopsThePollingAndFailuresEndEmpty)
             return HookClient::waitFor([&] { return cameraTextRequests() > 2; }, std::chrono::seconds(15));
         },
         std::chrono::seconds(40)))
+        << scene.hook().lastError().toStdString() << (scene.viewer().screenshot("text-cancel-not-asked", kWindow) ? "" : "")
         << "camera text requests " << cameraTextRequests();
     ASSERT_TRUE(HookClient::waitFor(busyShown, std::chrono::seconds(20)));
     EXPECT_TRUE(scene.viewer().screenshot("text-search-busy", kWindow)) << scene.viewer().error();
@@ -449,13 +480,8 @@ TEST_F(SmartTextSearch, PlayingAReceiptShowsTheTillsTextLive)
     ASSERT_TRUE(peers.startArchive(1)) << peers.error() << peers.logs();
     ASSERT_TRUE(ResourcePanel(viewer).registerByAddress(peers.archiveHttpPort())) << viewer.logTail(20000);
     HookClient& hook = viewer.hook();
-    const auto service = [&](const char* method, const QJsonArray& args) {
-        return hook.send({{"cmd", "invoke"}, {"window", "corvaneViewerMainWindow"}, {"context", "windowService"},
-                          {"method", method}, {"args", args}});
-    };
-    ASSERT_TRUE(service("eventSearchView_SetVisible", QJsonArray{true}).value("ok").toBool());
-    ASSERT_TRUE(service("eventSearchView_SetSearchMenu", QJsonArray{3}).value("ok").toBool());
-    ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown(kWindow); }, std::chrono::seconds(20)));
+    Navigator to(viewer);
+    ASSERT_TRUE(to.openSearchPage(Navigator::TextSearch)) << to.error();
     const auto rows = [&] {
         return hook.send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"}})
             .value("rows")
@@ -468,19 +494,11 @@ TEST_F(SmartTextSearch, PlayingAReceiptShowsTheTillsTextLive)
         },
         std::chrono::seconds(60)))
         << "rows " << rows();
-    const auto cellOf = [&](const char* role) {
-        return hook.send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"}, {"row", 0},
-                          {"role", role}})
-            .value("value")
-            .toString();
-    };
-    ASSERT_TRUE(hook.send({{"cmd", "set"}, {"window", kWindow}, {"property", "textView"}, {"value", 1}})
-                    .value("ok")
-                    .toBool());
-    const QJsonObject played = hook.send(
-        {{"cmd", "invoke"}, {"name", kPage}, {"window", kWindow}, {"method", "play"},
-         {"args", QJsonArray{cellOf("deviceNameIdRole"), cellOf("dateTimeIdRole"), cellOf("channelIdRole")}}});
-    ASSERT_TRUE(played.value("ok").toBool()) << played.value("error").toString().toStdString();
+    // The list, and a double click on its first receipt.
+    ASSERT_TRUE(hook.click("textSearchTitleControls", {{"window", kWindow}, {"withText", "View list"}}))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("textSearchCell_0_1"); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(hook.click("textSearchCell_0_1", {{"window", kWindow}, {"double", true}})) << hook.lastError().toStdString();
     QString live;
     const bool shown = HookClient::waitFor(
         [&] {

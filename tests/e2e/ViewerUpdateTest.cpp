@@ -5,6 +5,7 @@
 // handed to the installer command named in the settings (a script that
 // records its argument), is not executable, and the client ends.
 
+#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
@@ -58,16 +59,15 @@ protected:
         if (!viewer.acceptAgreement() || !viewer.setFirstRunPassword(kPassword)
             || !viewer.submitLogin("admin", kPassword) || !viewer.waitForView("monitoring"))
             return false;
-        hook.send({{"cmd", "invoke"}, {"context", "windowService"}, {"method", "setupMainView_GotoHome"},
-                   {"args", QJsonArray()}});
-        if (!HookClient::waitFor([&] { return viewer.windowShown(kSetup); }, std::chrono::seconds(20)))
+        Navigator to(viewer);
+        if (!to.openSetupPage(kMaintenancePage))
             return false;
         return HookClient::waitFor(
             [&] {
-                hook.send({{"cmd", "invoke"}, {"window", kSetup}, {"method", "gotoSetup"},
-                           {"args", QJsonArray{kMaintenancePage}}});
                 // The login's check of the list may answer after the page
-                // was shown: the page reads it again, as when shown anew.
+                // was shown: the page reads it again, as when shown anew
+                // (set-up: the list's answer, not the way to the page, is
+                // under test).
                 hook.send({{"cmd", "invoke"}, {"window", kSetup}, {"name", "systemMaintenanceView"}, {"on", "model"},
                            {"method", "checkUpdate"}, {"args", QJsonArray()}});
                 return hook.get("latestVersion", "text").toString().contains(QStringLiteral("9.99.99"))

@@ -61,10 +61,12 @@ TEST(WebPageLayout, DigestPageLoadsInItsTileAndThePasswordStaysHidden)
     HookClient& hook = viewer.hook();
     ResourcePanel panel(viewer);
 
-    // The editor, as the window's "add web page" opens it.
-    const QJsonObject opened = hook.send({{"cmd", "invoke"}, {"context", "windowService"},
-                                          {"method", "webPageAddView_Open"}, {"args", QJsonArray{"Add Webpage"}}});
-    ASSERT_TRUE(opened.value("ok").toBool()) << opened.value("error").toString().toStdString();
+    // The editor, from the resource tree root's "Add web page".
+    const std::vector<ResourcePanel::Row> roots = panel.rows({1});
+    ASSERT_FALSE(roots.empty()) << ResourcePanel::describe(panel.rows({}));
+    ASSERT_TRUE(panel.openMenu(roots.front().objectName, "resourceContextMenu", "resourceMenuAddWebpage", "menu-root"))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("resourceMenuAddWebpage")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("webpageAddView"); }, std::chrono::seconds(20)));
     // The editor's window need not be the active one: its fields are set.
     // An address with credentials in it is refused first.

@@ -208,9 +208,17 @@ std::vector<Row> Rows(const std::string& folder, const std::string& oldBackup)
         {"removal of a resource group", CALL(RemoveGroups, Make<RemoveGroupsRequest>([](auto& r) { r.ids = {"grp-D"}; })), "OA"},
         {"new web page", CALL(SaveWebpage, Make<SaveWebpageRequest>([](auto& r) { r.webpage.webpageID = "web-new"; r.webpage.name = "New"; r.webpage.url = "https://example.com/new"; })), "OA"},
         {"removal of a web page", CALL(RemoveWebpages, Make<RemoveWebpagesRequest>([](auto& r) { r.ids = {"web-2"}; })), "OA"},
-        // ---- a user's own layouts and sequences ----------------------------------------------
-        {"own layout", CALL(SaveLayout, Make<SaveLayoutRequest>([](auto& r) { r.layout.layoutID = "lay-own"; r.layout.name = "Mine"; })), "OAEL"},
-        {"own sequence", CALL(SaveSequenceLayout, Make<SaveSequenceLayoutRequest>([](auto& r) { r.sequenceLayout.sequenceID = "seq-own"; r.sequenceLayout.name = "Mine"; })), "OAEL"},
+        // ---- layouts and sequences: each user his own ----------------------------------------------
+        // (The screens stamp a layout with the login id of its owner.)
+        {"own layout", [](RequestRightsTest& t) { return t.Send(&CoreService::SaveLayout, Make<SaveLayoutRequest>([](auto& r) { r.layout.layoutID = "lay-own"; r.layout.userName = RequestRightsTest::GetParam().loginID; r.layout.name = "Mine"; })); }, "OAEL"},
+        {"own sequence", [](RequestRightsTest& t) { return t.Send(&CoreService::SaveSequenceLayout, Make<SaveSequenceLayoutRequest>([](auto& r) { r.sequenceLayout.sequenceID = "seq-own"; r.sequenceLayout.userName = RequestRightsTest::GetParam().loginID; r.sequenceLayout.name = "Mine"; })); }, "OAEL"},
+        {"removal of the own layout", CALL(RemoveLayouts, Make<RemoveLayoutsRequest>([](auto& r) { r.ids = {"lay-own"}; })), "OAEL"},
+        {"removal of the own sequence", CALL(RemoveSequenceLayouts, Make<RemoveSequenceLayoutsRequest>([](auto& r) { r.ids = {"seq-own"}; })), "OAEL"},
+        {"another user's layout overwritten", [](RequestRightsTest& t) { return t.Send(&CoreService::SaveLayout, Make<SaveLayoutRequest>([](auto& r) { r.layout.layoutID = "lay-3"; r.layout.userName = RequestRightsTest::GetParam().loginID; r.layout.name = "Taken"; })); }, "OA"},
+        {"a layout made in another user's name", CALL(SaveLayout, Make<SaveLayoutRequest>([](auto& r) { r.layout.layoutID = "lay-planted"; r.layout.userName = "u-ops1"; r.layout.name = "Planted"; })), "OA"},
+        {"another user's sequence overwritten", [](RequestRightsTest& t) { return t.Send(&CoreService::SaveSequenceLayout, Make<SaveSequenceLayoutRequest>([](auto& r) { r.sequenceLayout.sequenceID = "seq-2"; r.sequenceLayout.userName = RequestRightsTest::GetParam().loginID; r.sequenceLayout.name = "Taken"; })); }, "OA"},
+        {"removal of another user's layout", CALL(RemoveLayouts, Make<RemoveLayoutsRequest>([](auto& r) { r.ids = {"lay-1"}; })), "OA"},
+        {"removal of another user's sequence", CALL(RemoveSequenceLayouts, Make<RemoveSequenceLayoutsRequest>([](auto& r) { r.ids = {"seq-1"}; })), "OA"},
         // ---- devices and channels --------------------------------------------------------------
         {"device settings", CALL(UpdateDevices, Make<UpdateDevicesRequest>([=](auto& r) { r.devices = {renamed}; })), "OA"},
         {"device credentials", CALL(SaveDevicesCredential, Make<SaveDevicesCredentialRequest>([=](auto& r) { r.devices = {renamed}; })), "OA"},

@@ -431,4 +431,36 @@ TEST_F(ShellViews, AdministratorsExtendAnExpiredDevicePassword)
     EXPECT_TRUE(WaitFor([&] { return !popup->property("opened").toBool(); }));
 }
 
+// Extending a device password's period changes the device: a user who is
+// no administrator sees the notice but is not offered the extension.
+TEST_F(ShellViews, OthersSeeAnExpiredDevicePasswordWithoutTheExtension)
+{
+    QQmlPropertyMap rights;
+    rights.insert(QStringLiteral("isAdmin"), false);
+    view->rootContext()->setContextProperty(QStringLiteral("userGroupModel"), &rights);
+    Show("HeaderShellControls.qml");
+    auto* popup = view->rootObject()->findChild<QObject*>(QStringLiteral("notificationPopup"));
+    ASSERT_TRUE(popup);
+    menu.setLoginStatus(true);
+
+    auto added = std::make_shared<Corvane::Core::AddDeviceEvent>();
+    added->device.deviceID = "dev-1";
+    added->device.name = "Warehouse NVR";
+    rig.bridge->onCoreServiceEvent(added);
+    auto expired = std::make_shared<Corvane::Core::ShowSystemAlarmPanelEvent>();
+    expired->eventLog.type = "SystemEvent.DevicePasswordExpiry";
+    expired->eventLog.isDevice = true;
+    expired->eventLog.deviceID = "dev-1";
+    rig.bridge->onCoreServiceEvent(expired);
+    ASSERT_TRUE(WaitFor([&] { return notifications->eventListModel()->count() == 1; }));
+
+    Click("notificationButton");
+    ASSERT_TRUE(WaitFor([&] { return popup->property("opened").toBool(); }));
+    auto* list = popup->findChild<QQuickItem*>(QStringLiteral("notificationList"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(WaitFor([&] { return FindVisual(list, "notificationTitle") != nullptr; }));
+    QQuickItem* extend = FindVisual(list, "extendPasswordButton");
+    EXPECT_TRUE(extend == nullptr || !extend->isVisible());
+}
+
 } // namespace

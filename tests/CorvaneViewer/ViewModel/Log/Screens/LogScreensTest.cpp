@@ -67,6 +67,32 @@ public:
     }
 };
 
+// The records of `all` that lie in the request's range, as the core's log
+// queries answer: a page that asks for the wrong days shows the wrong rows.
+template <class Request, class Record, class Time>
+std::shared_ptr<std::vector<Record>> InAskedRange(const std::shared_ptr<RequestBase>& base,
+                                                  const std::vector<Record>& all, Time timeOf)
+{
+    auto rows = std::make_shared<std::vector<Record>>();
+    const auto request = std::dynamic_pointer_cast<Request>(base);
+    if (!request)
+        return rows;
+    for (const Record& record : all)
+        if (timeOf(record) >= request->fromTime && timeOf(record) <= request->toTime)
+            rows->push_back(record);
+    return rows;
+}
+
+// Noon of the day `days` before today, local time.
+std::int64_t NoonDaysAgo(int days)
+{
+    return QDateTime(QDate::currentDate().addDays(-days), QTime(12, 0)).toMSecsSinceEpoch();
+}
+
+// The days before today on which each page's stand-in log holds one more
+// row besides today's three.
+constexpr int kOlderDays[] = {2, 5, 7};
+
 class LogScreens : public LogFixture
 {
 protected:
@@ -90,33 +116,41 @@ protected:
                                                                "SystemLogViewModel");
         }
         const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-        auto events = std::make_shared<std::vector<EventLog>>();
-        events->push_back(MakeEvent(now - 1000, "d1", "1", "MotionDetection", {{"Zone", "1"}}, {{"Level", "80"}}));
-        events->push_back(MakeEvent(now - 2000, "d2", "1", "AlarmInput", {{"Port", "2"}}));
-        events->push_back(MakeEvent(now - 3000, "d9", "4", "Tampering", {{"Note", "<b>=1,2</b>"}}));
-        m_core->SetAnswer("GetEventLog", [events](const std::shared_ptr<RequestBase>&) {
+        std::vector<EventLog> events;
+        events.push_back(MakeEvent(now - 1000, "d1", "1", "MotionDetection", {{"Zone", "1"}}, {{"Level", "80"}}));
+        events.push_back(MakeEvent(now - 2000, "d2", "1", "AlarmInput", {{"Port", "2"}}));
+        events.push_back(MakeEvent(now - 3000, "d9", "4", "Tampering", {{"Note", "<b>=1,2</b>"}}));
+        std::vector<AuditLog> audits;
+        audits.push_back(MakeAudit(now - 1000, "admin", "User Login", 0, "", "", AuditLoginDetail(true, now - 1000, 0)));
+        audits.push_back(MakeAudit(now - 2000, "Service", "Device Status", 1, "d1", "", AuditOperationDetail(4)));
+        audits.push_back(MakeAudit(now - 3000, "admin", "Watching Live", 2, "1", "d1",
+                                   AuditPeriodDetail(now - 60000, now - 3000)));
+        std::vector<EventLog> systems;
+        systems.push_back(MakeEvent(now - 1000, "d1", "", "SystemEvent.HDDFull", {{"SystemID", "1"}}));
+        systems.push_back(MakeEvent(now - 2000, "d2", "", "SystemEvent.CoreService.DeviceDisconnectedWithError"));
+        systems.push_back(MakeEvent(now - 3000, "d7", "", "SystemEvent.IFrameMode", {}, {{"CPU", "91"}}));
+        for (const int days : kOlderDays) {
+            const std::int64_t noon = NoonDaysAgo(days);
+            events.push_back(MakeEvent(noon, "d1", "1", "MotionDetection"));
+            audits.push_back(MakeAudit(noon, "admin", "User Login", 0, "", "", AuditLoginDetail(true, noon, 0)));
+            systems.push_back(MakeEvent(noon, "d1", "", "SystemEvent.HDDFull", {{"SystemID", "1"}}));
+        }
+        const auto eventTime = [](const EventLog& record) { return record.serviceUtcTimeMsec; };
+        m_core->SetAnswer("GetEventLog", [events, eventTime](const std::shared_ptr<RequestBase>& request) {
             auto response = std::make_shared<GetEventLogResponse>();
-            response->eventLogs = events;
+            response->eventLogs = InAskedRange<GetEventLogRequest>(request, events, eventTime);
             response->deletedDevices = Deleted("d9", "Old NVR", {{"4", "Back door"}});
             return response;
         });
-        auto audits = std::make_shared<std::vector<AuditLog>>();
-        audits->push_back(MakeAudit(now - 1000, "admin", "User Login", 0, "", "", AuditLoginDetail(true, now - 1000, 0)));
-        audits->push_back(MakeAudit(now - 2000, "Service", "Device Status", 1, "d1", "", AuditOperationDetail(4)));
-        audits->push_back(MakeAudit(now - 3000, "admin", "Watching Live", 2, "1", "d1",
-                                    AuditPeriodDetail(now - 60000, now - 3000)));
-        m_core->SetAnswer("GetAuditLog", [audits](const std::shared_ptr<RequestBase>&) {
+        m_core->SetAnswer("GetAuditLog", [audits](const std::shared_ptr<RequestBase>& request) {
             auto response = std::make_shared<GetAuditLogResponse>();
-            response->auditLogs = audits;
+            response->auditLogs = InAskedRange<GetAuditLogRequest>(
+                request, audits, [](const AuditLog& record) { return record.createTime; });
             return response;
         });
-        auto systems = std::make_shared<std::vector<EventLog>>();
-        systems->push_back(MakeEvent(now - 1000, "d1", "", "SystemEvent.HDDFull", {{"SystemID", "1"}}));
-        systems->push_back(MakeEvent(now - 2000, "d2", "", "SystemEvent.CoreService.DeviceDisconnectedWithError"));
-        systems->push_back(MakeEvent(now - 3000, "d7", "", "SystemEvent.IFrameMode", {}, {{"CPU", "91"}}));
-        m_core->SetAnswer("GetSystemLog", [systems](const std::shared_ptr<RequestBase>&) {
+        m_core->SetAnswer("GetSystemLog", [systems, eventTime](const std::shared_ptr<RequestBase>& request) {
             auto response = std::make_shared<GetSystemLogResponse>();
-            response->systemLogs = systems;
+            response->systemLogs = InAskedRange<GetSystemLogRequest>(request, systems, eventTime);
             response->deletedDevices = Deleted("d7", "Gone NVR");
             return response;
         });
@@ -211,6 +245,68 @@ TEST_F(LogScreens, TheCalendarSetsBothDaysUpToToday)
     }));
     EXPECT_EQ(text("logFromDate"), today.addDays(-20).toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(text("logToDate"), today.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// Each page shows the rows of the days chosen in its bar and no others:
+// today's at first, then, after a range picked on the calendar and Search,
+// the rows of those days (the stand-in core answers only the range asked).
+TEST_F(LogScreens, EachPageShowsTheRowsOfTheChosenDays)
+{
+    const char* const documents[] = {"qrc:/Setup/Log/EventLogView.qml", "qrc:/Setup/Log/AuditLogView.qml",
+                                     "qrc:/Setup/Log/SystemLogView.qml"};
+    const QDate today = QDate::currentDate();
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1240, 560);
+        view.setSource(QUrl(QString::fromLatin1(document)));
+        ASSERT_EQ(view.status(), QQuickView::Ready);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const auto find = [&](const QString& name) { return FindQuickItem(&view, name); };
+        QQuickItem* table = find(QStringLiteral("logTable"));
+        ASSERT_NE(table, nullptr);
+        auto* model = qvariant_cast<QAbstractItemModel*>(table->property("model"));
+        ASSERT_NE(model, nullptr);
+        // Today's three rows, none of the days before.
+        // (One answer fills the table: a wider range would show more at once.)
+        EXPECT_TRUE(WaitForGui([&] { return model->rowCount() == 3; })) << model->rowCount();
+
+        const auto day = [&](const QDate& date) {
+            return find(QStringLiteral("corvaneCalendarDay_") + date.toString(QStringLiteral("yyyyMMdd")));
+        };
+        const auto click = [&](QQuickItem* item) {
+            ASSERT_NE(item, nullptr);
+            ASSERT_TRUE(WaitForGui([&] { return item->isVisible(); }));
+            QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier,
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+        const auto pick = [&](const QDate& date) {
+            for (int back = 0; back < 2 && !day(date); ++back)
+                click(find(QStringLiteral("corvaneCalendarPrevMonth")));
+            click(day(date));
+        };
+        // From five days back to two days back: the rows of those two days.
+        click(find(QStringLiteral("logCalendarButton")));
+        ASSERT_TRUE(WaitForGui([&] { return day(today) && day(today)->isVisible(); }));
+        pick(today.addDays(-2));
+        pick(today.addDays(-5));
+        ASSERT_TRUE(WaitForGui([&] {
+            QQuickItem* calendar = find(QStringLiteral("corvaneCalendar"));
+            return !calendar || !calendar->isVisible();
+        }));
+        EXPECT_EQ(find(QStringLiteral("logFromDate"))->property("text").toString(),
+                  today.addDays(-5).toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(find(QStringLiteral("logToDate"))->property("text").toString(),
+                  today.addDays(-2).toString(QStringLiteral("yyyy-MM-dd")));
+        click(find(QStringLiteral("logSearchButton")));
+        EXPECT_TRUE(WaitForGui([&] { return model->rowCount() == 2; })) << model->rowCount();
+        QQuickItem* count = find(QStringLiteral("logResultCount"));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->property("text").toString(), QStringLiteral("2 results"));
+    }
 }
 
 TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
