@@ -10,7 +10,6 @@
 #include "Navigator.h"
 #include "ResourcePanel.h"
 #include "DevicePeers.h"
-#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
