@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QSysInfo>
+#include <QtGlobal>
 
 #include <cstdlib>
 #include <utility>
@@ -28,6 +29,27 @@ QString EnvironmentText(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? QString::fromLocal8Bit(value) : QString();
+}
+
+// The mail's words in the program's language: the interface catalogue's
+// ("CorvaneLinguist"), the text itself where the catalogue has none.
+QString Words(const char* text)
+{
+    const QString words = QCoreApplication::translate("CorvaneLinguist", text);
+    return words.isEmpty() ? QString::fromUtf8(text) : words;
+}
+
+// What fired, as the mail names it: the trigger type's words, with the
+// device's input number for an alarm input ("Alarm input (2)").
+QString EventText(const EventLog& record, const std::string& triggerType)
+{
+    if (record.type == "AlarmInput") {
+        const auto input = record.sourceParameters.find("SystemID");
+        if (input != record.sourceParameters.end())
+            return Words(QT_TRANSLATE_NOOP("CorvaneLinguist", "Alarm input %1"))
+                .arg(QString::fromStdString(input->second));
+    }
+    return Words(triggerType.c_str());
 }
 
 } // namespace
@@ -210,8 +232,10 @@ void EmailManager::UpdateEmailMessage(const std::shared_ptr<EventLog>& record,
         }
     }
 
-    const QString ruleLine = QStringLiteral("Rule Name: ") + QString::fromStdString(ruleName);
-    const QString triggerLine = QStringLiteral("Event trigger: ") + QString::fromStdString(triggerType)
+    const QString eventText = EventText(*record, triggerType);
+    const QString ruleLine =
+        Words(QT_TRANSLATE_NOOP("CorvaneLinguist", "Rule Name: ")) + QString::fromStdString(ruleName);
+    const QString triggerLine = Words(QT_TRANSLATE_NOOP("CorvaneLinguist", "Event trigger: ")) + eventText
                                 + QStringLiteral(" / ") + QString::fromStdString(sourceText)
                                 + QStringLiteral(" / ") + dateText;
     const QString mailText = ruleLine + QStringLiteral("\r\n") + triggerLine + QStringLiteral("\r\n\r\n");
@@ -225,8 +249,9 @@ void EmailManager::UpdateEmailMessage(const std::shared_ptr<EventLog>& record,
         if (user == users.end() || user->second.email.empty())
             continue;
         auto& queue = m_pendingMails[user->second.email];
+        // The subject names what fired, as the trigger line does.
         if (queue.empty())
-            queue.push_back(QString::fromStdString(triggerType));
+            queue.push_back(eventText);
         queue.push_back(mailText);
         CLOG_DEBUG(LogTag::None, "EmailManager::UpdateEmailMessage() email:{}", user->second.email);
     }

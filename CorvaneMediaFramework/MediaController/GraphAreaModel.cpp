@@ -2,6 +2,8 @@
 
 #include "MediaControlModel.h"
 
+#include <Define/CorvaneSmartSearchType.h>
+
 #include <QColor>
 #include <QList>
 #include <QMetaType>
@@ -66,6 +68,22 @@ void GraphAreaModel::connectMediaControlModelSignals(MediaControlModel* sender)
             &GraphAreaModel::onRecordingTypeFilterChanged);
 }
 
+void GraphAreaModel::setIsSmartSearchMode(bool on)
+{
+    if (on == m_isSmartSearchMode)
+        return;
+    m_isSmartSearchMode = on;
+    // A hit of a kind not in the filter is drawn faint and skipped over:
+    // a graph that starts with none would show every hit so.
+    if (on && m_smartSearchTypeFilter.isEmpty()) {
+        using Type = CorvaneViewerDefine::CorvaneSmartSearchType::SmartSearchResultType;
+        m_smartSearchTypeFilter = {int(Type::Pass), int(Type::Motion), int(Type::Enter), int(Type::Exit)};
+        emit smartSearchTypeFilterChanged();
+    }
+    emit smartSearchModeChanged();
+    emit timelineUpdated();
+}
+
 void GraphAreaModel::setSmartSearchTypeFilter(const QVariantList& filter)
 {
     m_smartSearchTypeFilter = filter;
@@ -85,6 +103,10 @@ void GraphAreaModel::setGraphImage(const QImage& image)
 void GraphAreaModel::onSelectedChannelTimelineUpdated(const SelectedTimeline& selectedTimeline,
                                                       const OverlappedIdList& overlappedIdList)
 {
+    // A smart-search graph shows the search's hits (setSmartSearchResult),
+    // not the recorded periods of the channel in focus.
+    if (m_isSmartSearchMode)
+        return;
     m_timeline = selectedTimeline;
     m_overlappedIdList = overlappedIdList;
     rebuildRanges();

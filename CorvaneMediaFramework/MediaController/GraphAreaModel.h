@@ -66,7 +66,8 @@ public:
     qulonglong firstRecordTime() const { return 0; }
     qulonglong lastRecordTime() const { return 0; }
     bool isSmartSearchMode() const { return m_isSmartSearchMode; }
-    void setIsSmartSearchMode(bool on) { m_isSmartSearchMode = on; }
+    // Entering smart-search mode shows every kind of hit until a filter is set.
+    void setIsSmartSearchMode(bool on);
     QVariantList smartSearchTypeFilter() const { return m_smartSearchTypeFilter; }
     void setSmartSearchTypeFilter(const QVariantList& filter);
     QImage graphImage() const { return m_graphImage; }

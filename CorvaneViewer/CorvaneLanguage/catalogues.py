@@ -8,11 +8,12 @@ player share the language module and its catalogues).
                                 English translation in lang_en.ts
 
 The texts are collected from every folder with texts a person sees: the
-viewer, the media framework (timeline, tiles, export, masking), the player
-and the common library. lupdate finds the standard lookups (qsTranslate,
-qsTr, tr, QCoreApplication::translate, QT_TRANSLATE_NOOP); the screens'
-short-hands for the "CorvaneLinguist" context are found here and handed to
-lupdate as marked texts of that context:
+viewer, the media framework (timeline, tiles, export, masking), the player,
+the common library and the core service (the rule mails it writes).
+lupdate finds the standard lookups (qsTranslate, qsTr, tr,
+QCoreApplication::translate, QT_TRANSLATE_NOOP); the screens' short-hands
+for the "CorvaneLinguist" context are found here and handed to lupdate as
+marked texts of that context:
 
   QML and JavaScript: tr("...") and x.tr("...") (each screen's
       `function tr(text) { return qsTranslate("CorvaneLinguist", text) }`),
@@ -21,7 +22,8 @@ lupdate as marked texts of that context:
       looks up);
   C++: Linguist("..."), Tr("..."), linguist("..."), translated("..."),
       Translated("...") and trText("..."), and translate(QStringLiteral("..."))
-      (the view models' translate()).
+      (the view models' translate()); and the sentences the audit log's
+      helpers look up (CPP_LOOKUP_HELPERS: which arguments are texts).
 
 A text passed by value (an event type, an error text) is looked up with the
 key it holds: its table marks each key with QT_TRANSLATE_NOOP so that it is
@@ -37,7 +39,7 @@ import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-FOLDERS = ["CorvaneViewer", "CorvaneMediaFramework", "CorvanePlayer", "CorvaneCommonLibrary"]
+FOLDERS = ["CorvaneViewer", "CorvaneMediaFramework", "CorvanePlayer", "CorvaneCommonLibrary", "CoreService"]
 EXTENSIONS = "cpp,h,qml,js"
 CODES = ["ko", "en", "zh-cn", "hr", "cs", "da", "nl", "sv-fi", "fr", "de", "el", "hu", "it", "ja", "nb", "pl",
          "pt", "ro", "ru", "sr", "es", "zh-tw", "tr"]
@@ -52,6 +54,30 @@ CPP_SHORTHANDS = re.compile(r'(?<![\w.>:])(?:Linguist|Tr|linguist|translated|Tra
                             r'|\btranslate\(\s*"CorvaneLinguist"\s*,'
                             r'|(?<![\w.>:])translate\(\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1'
                             r'|QString::fromUtf8)\(')
+
+
+# Helpers of the screens that look up some of their literal arguments: the
+# helper's name and the positions (from 0) of those arguments.
+CPP_LOOKUP_HELPERS = {
+    "PeriodSentence": (1,),
+    "SuccessSentence": (1, 2),
+    "ChangeSentence": (2, 3, 4),
+}
+CPP_HELPER_CALL = re.compile(r'(?<![\w.>:])(%s)\(' % "|".join(CPP_LOOKUP_HELPERS))
+
+
+def _arguments(code, start):
+    """The texts of the arguments of the call whose first argument begins at
+    `start`."""
+    found = []
+    i = start
+    while True:
+        argument = _argument(code, i)
+        found.append(argument)
+        i += len(argument)
+        if i >= len(code) or code[i] != ",":
+            return found
+        i += 1
 
 
 def _argument(code, start):
@@ -134,6 +160,13 @@ def shorthand_texts():
         for match in pattern.finditer(code):
             for literal in _texts_of(_argument(code, match.end())):
                 found.setdefault(literal, os.path.relpath(path, ROOT))
+        if pattern is CPP_SHORTHANDS:
+            for match in CPP_HELPER_CALL.finditer(code):
+                arguments = _arguments(code, match.end())
+                for position in CPP_LOOKUP_HELPERS[match.group(1)]:
+                    if position < len(arguments):
+                        for literal in _texts_of(arguments[position]):
+                            found.setdefault(literal, os.path.relpath(path, ROOT))
         if pattern is QML_SHORTHANDS:
             for match in COLUMN_TITLE.finditer(code):
                 if match.group(1) != '""':

@@ -999,6 +999,10 @@ The software is provided as is, without warranty of any kind. If you take part i
         <translation>View BestShot</translation>
     </message>
     <message>
+        <source>saveBestShotImageFile</source>
+        <translation>Save the BestShot image file</translation>
+    </message>
+    <message>
         <source>View list</source>
         <translation>View list</translation>
     </message>
@@ -1905,6 +1909,30 @@ The software is provided as is, without warranty of any kind. If you take part i
     <message>
         <source>Channel %1</source>
         <translation>Channel (%1)</translation>
+    </message>
+    <message>
+        <source>Fan %1</source>
+        <translation>Fan (%1)</translation>
+    </message>
+    <message>
+        <source>HDD %1</source>
+        <translation>HDD (%1)</translation>
+    </message>
+    <message>
+        <source>SD card %1</source>
+        <translation>SD card (%1)</translation>
+    </message>
+    <message>
+        <source>NAS %1</source>
+        <translation>NAS (%1)</translation>
+    </message>
+    <message>
+        <source>RAID Array %1</source>
+        <translation>RAID array (%1)</translation>
+    </message>
+    <message>
+        <source>Alarm input %1</source>
+        <translation>Alarm input (%1)</translation>
     </message>
     <message>
         <source>Channel Number</source>
@@ -3497,6 +3525,274 @@ To connect directly, we recommend:
     <message>
         <source>use</source>
         <translation>use</translation>
+    </message>
+    <message>
+        <source>Fan %1</source>
+        <translation>Fan (%1)</translation>
+    </message>
+    <message>
+        <source>HDD %1</source>
+        <translation>HDD (%1)</translation>
+    </message>
+    <message>
+        <source>SD card %1</source>
+        <translation>SD card (%1)</translation>
+    </message>
+    <message>
+        <source>NAS %1</source>
+        <translation>NAS (%1)</translation>
+    </message>
+    <message>
+        <source>RAID Array %1</source>
+        <translation>RAID array (%1)</translation>
+    </message>
+    <message>
+        <source>Alarm input %1</source>
+        <translation>Alarm input (%1)</translation>
+    </message>
+    <message>
+        <source>Rule Name: </source>
+        <translation>Rule Name: </translation>
+    </message>
+    <message>
+        <source>Event trigger: </source>
+        <translation>Event trigger: </translation>
+    </message>
+    <message>
+        <source>Alarm output</source>
+        <translation>Alarm output</translation>
+    </message>
+    <message>
+        <source>Open layout</source>
+        <translation>Open the layout</translation>
+    </message>
+    <message>
+        <source>Channel is added.</source>
+        <translation>Channel is added.</translation>
+    </message>
+    <message>
+        <source>Channel is deleted.</source>
+        <translation>Channel is deleted.</translation>
+    </message>
+    <message>
+        <source>Channel is updated.</source>
+        <translation>Channel is updated.</translation>
+    </message>
+    <message>
+        <source>Device is added.</source>
+        <translation>Device is added.</translation>
+    </message>
+    <message>
+        <source>Device is deleted.</source>
+        <translation>Device is deleted.</translation>
+    </message>
+    <message>
+        <source>Device is updated.</source>
+        <translation>Device is updated.</translation>
+    </message>
+    <message>
+        <source>EventRule(%1) is added.</source>
+        <translation>EventRule(%1) is added.</translation>
+    </message>
+    <message>
+        <source>EventRule(%1) is deleted.</source>
+        <translation>EventRule(%1) is deleted.</translation>
+    </message>
+    <message>
+        <source>EventRule(%1) is updated.</source>
+        <translation>EventRule(%1) is updated.</translation>
+    </message>
+    <message>
+        <source>Exported from %1 to %2.</source>
+        <translation>Exported from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>PTZcontrol occurred from %1 to %2.</source>
+        <translation>PTZcontrol occurred from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>Schedule(%1) is added.</source>
+        <translation>Schedule(%1) is added.</translation>
+    </message>
+    <message>
+        <source>Schedule(%1) is deleted.</source>
+        <translation>Schedule(%1) is deleted.</translation>
+    </message>
+    <message>
+        <source>Schedule(%1) is updated.</source>
+        <translation>Schedule(%1) is updated.</translation>
+    </message>
+    <message>
+        <source>System configuration failed to back up.</source>
+        <translation>System configuration failed to back up.</translation>
+    </message>
+    <message>
+        <source>System configuration failed to reset.</source>
+        <translation>System configuration failed to reset.</translation>
+    </message>
+    <message>
+        <source>System configuration failed to restore.</source>
+        <translation>System configuration failed to restore.</translation>
+    </message>
+    <message>
+        <source>System configuration has been backed up.</source>
+        <translation>System configuration has been backed up.</translation>
+    </message>
+    <message>
+        <source>System configuration has been reset.</source>
+        <translation>System configuration has been reset.</translation>
+    </message>
+    <message>
+        <source>System configuration has been restored.</source>
+        <translation>System configuration has been restored.</translation>
+    </message>
+    <message>
+        <source>User group(%1) is added.</source>
+        <translation>User group(%1) is added.</translation>
+    </message>
+    <message>
+        <source>User group(%1) is deleted.</source>
+        <translation>User group(%1) is deleted.</translation>
+    </message>
+    <message>
+        <source>User group(%1) is updated.</source>
+        <translation>User group(%1) is updated.</translation>
+    </message>
+    <message>
+        <source>User played video from %1 to %2.</source>
+        <translation>User played video from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>User watched live video from %1 to %2.</source>
+        <translation>User watched live video from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>User(%1) is added.</source>
+        <translation>User(%1) is added.</translation>
+    </message>
+    <message>
+        <source>User(%1) is deleted.</source>
+        <translation>User(%1) is deleted.</translation>
+    </message>
+    <message>
+        <source>User(%1) is updated.</source>
+        <translation>User(%1) is updated.</translation>
+    </message>
+    <message>
+        <source>Recent version</source>
+        <translation>Recent version</translation>
+    </message>
+    <message>
+        <source>Person</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation>Face</translation>
+    </message>
+    <message>
+        <source>Vehicle</source>
+        <translation>Vehicle</translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation>Male</translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation>Female</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Purple</translation>
+    </message>
+    <message>
+        <source>Young</source>
+        <translation>Young</translation>
+    </message>
+    <message>
+        <source>Adult</source>
+        <translation>Adult</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>Middle</translation>
+    </message>
+    <message>
+        <source>Senior</source>
+        <translation>Senior</translation>
+    </message>
+    <message>
+        <source>Bus</source>
+        <translation>Bus</translation>
+    </message>
+    <message>
+        <source>Truck</source>
+        <translation>Truck</translation>
+    </message>
+    <message>
+        <source>Motorcycle</source>
+        <translation>Motorcycle</translation>
+    </message>
+    <message>
+        <source>Bicycle</source>
+        <translation>Bicycle</translation>
+    </message>
+    <message>
+        <source>Self Signed Certificate</source>
+        <translation>Self Signed Certificate</translation>
+    </message>
+    <message>
+        <source>Unknown Certificate</source>
+        <translation>Unknown Certificate</translation>
+    </message>
+    <message>
+        <source>Device Certificate expired</source>
+        <translation>Device Certificate expired</translation>
+    </message>
+    <message>
+        <source>Invalid Jzb Device Certificate chain</source>
+        <translation>Invalid Jzb Device Certificate chain</translation>
+    </message>
+    <message>
+        <source>Jzb device certified</source>
+        <translation>Jzb device certified</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>minutes</translation>
     </message>
 </context>
 <context>

@@ -3456,6 +3456,274 @@ The software is provided as is, without warranty of any kind. If you take part i
         <source>use</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Fan %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HDD %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SD card %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NAS %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RAID Array %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm input %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rule Name: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event trigger: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel is added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel is deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel is updated.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device is added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device is deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device is updated.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EventRule(%1) is added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EventRule(%1) is deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EventRule(%1) is updated.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exported from %1 to %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PTZcontrol occurred from %1 to %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Schedule(%1) is added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Schedule(%1) is deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Schedule(%1) is updated.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System configuration failed to back up.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System configuration failed to reset.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System configuration failed to restore.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System configuration has been backed up.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System configuration has been reset.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System configuration has been restored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User group(%1) is added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User group(%1) is deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User group(%1) is updated.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User played video from %1 to %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User watched live video from %1 to %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User(%1) is added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User(%1) is deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User(%1) is updated.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recent version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Person</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Face</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vehicle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Male</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Female</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Young</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adult</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Senior</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Truck</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Motorcycle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bicycle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Self Signed Certificate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown Certificate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Certificate expired</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid Jzb Device Certificate chain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jzb device certified</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CorvaneMessageDialog</name>

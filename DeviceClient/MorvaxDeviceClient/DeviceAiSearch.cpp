@@ -23,6 +23,14 @@ namespace {
 constexpr unsigned kAiTimeoutSec = 10;
 constexpr int kLargestPage = 100;
 
+// The client went before the search started: nothing was searched.
+std::shared_ptr<DeviceMetaAttributeSearchResponse> GoneClientAnswer()
+{
+    auto response = std::make_shared<DeviceMetaAttributeSearchResponse>();
+    response->errorCode = ErrorCode::NetworkError;
+    return response;
+}
+
 void Answer(const std::shared_ptr<AiSearchRun>& run, const std::shared_ptr<DeviceMetaAttributeSearchResponse>& response)
 {
     Reply(run->handler, response);
@@ -39,7 +47,6 @@ int AiSearchRun::PageSize(int declaredLimit)
 void MorvaxDeviceClientImpl::DeviceMetaAttributeSearch(const std::shared_ptr<DeviceMetaAttributeSearchRequest>& request,
                                                        const ResponseHandler& handler)
 {
-    raiseSearchRunning();
     auto run = std::make_shared<AiSearchRun>();
     run->request = request;
     run->handler = handler;
@@ -48,14 +55,13 @@ void MorvaxDeviceClientImpl::DeviceMetaAttributeSearch(const std::shared_ptr<Dev
         if (auto self = weak.lock())
             self->aiSearchStart(run);
         else
-            Reply(run->handler, std::make_shared<DeviceMetaAttributeSearchResponse>());
+            Reply(run->handler, GoneClientAnswer());
     });
 }
 
 void MorvaxDeviceClientImpl::DeviceOcrSearch(const std::shared_ptr<DeviceMetaAttributeSearchRequest>& request,
                                              const ResponseHandler& handler)
 {
-    raiseSearchRunning();
     auto run = std::make_shared<AiSearchRun>();
     run->request = request;
     run->handler = handler;
@@ -64,7 +70,7 @@ void MorvaxDeviceClientImpl::DeviceOcrSearch(const std::shared_ptr<DeviceMetaAtt
         if (auto self = weak.lock())
             self->aiSearchStart(run);
         else
-            Reply(run->handler, std::make_shared<DeviceMetaAttributeSearchResponse>());
+            Reply(run->handler, GoneClientAnswer());
     });
 }
 
@@ -225,7 +231,8 @@ void MorvaxDeviceClientImpl::ocrSearchViewResult(const std::shared_ptr<AiSearchR
                                                               maxCount, run->deviceId);
     asyncRequest(
         m_httpConfigSession, command,
-        [weak = weak_from_this(), run, response, startIndex, maxCount, step](const std::shared_ptr<ResponseBase>& reply) {
+        [weak = weak_from_this(), run, command, response, startIndex, maxCount, step](
+            const std::shared_ptr<ResponseBase>& reply) {
             auto self = weak.lock();
             if (!self || run->generation != self->m_searchGeneration.load())
                 return;
@@ -241,7 +248,11 @@ void MorvaxDeviceClientImpl::ocrSearchViewResult(const std::shared_ptr<AiSearchR
                        run->token, startIndex, maxCount);
             response->deviceId = run->deviceId;
             response->errorCode = ErrorCode::Success;
-            const auto count = static_cast<long long>(response->results.size());
+            // Counted as the device sent them: a result left out for its
+            // unreadable resolution still takes its place, or the next page
+            // would start inside this one (tiles twice) or end the search
+            // early.
+            const auto count = static_cast<long long>(command->pageCount());
             // The last page: the one that reaches (or passes) the announced
             // count, or one that brings nothing, which would otherwise be
             // asked again for ever.
@@ -252,10 +263,15 @@ void MorvaxDeviceClientImpl::ocrSearchViewResult(const std::shared_ptr<AiSearchR
                 Answer(run, response);
                 return;
             }
-            auto next = std::make_shared<DeviceMetaAttributeSearchResponse>();
-            next->totalCount = run->totalCount;
-            response->isContinue = true;
-            Answer(run, response);
+            // A page whose results were all left out is not answered: an
+            // empty piece reads as the device's end.
+            auto next = response;
+            if (!response->results.empty()) {
+                next = std::make_shared<DeviceMetaAttributeSearchResponse>();
+                next->totalCount = run->totalCount;
+                response->isContinue = true;
+                Answer(run, response);
+            }
             if (run->ocr)
                 self->ocrSearchViewResult(run, static_cast<int>(startIndex + count), maxCount, next);
             else

@@ -16,7 +16,13 @@ namespace Corvane::Device {
 
 uint64_t MorvaxDeviceClientImpl::beginSearchGeneration()
 {
-    return m_searchGeneration.fetch_add(1) + 1;
+    // Flag and generation together, on the strand: raised earlier on the
+    // caller's thread, the flag could be cleared by the end of the search
+    // still running before this one took over, and the new search would
+    // then wait unanswered for ever.
+    const uint64_t generation = m_searchGeneration.fetch_add(1) + 1;
+    m_searchRunning.exchange(true);
+    return generation;
 }
 
 bool MorvaxDeviceClientImpl::searchIsCurrent(uint64_t generation) const

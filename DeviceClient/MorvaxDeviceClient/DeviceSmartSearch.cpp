@@ -26,15 +26,18 @@ constexpr unsigned kResultsTimeoutSec = 60;
 void MorvaxDeviceClientImpl::DeviceSmartSearch(const std::shared_ptr<DeviceSmartSearchRequest>& request,
                                                const ResponseHandler& handler)
 {
-    raiseSearchRunning();
     auto run = std::make_shared<SmartSearchRun>();
     run->request = request;
     run->handler = handler;
     boost::asio::post(m_strand, [weak = weak_from_this(), run] {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             self->smartSearchStart(run);
-        else
-            Reply(run->handler, std::make_shared<DeviceSmartSearchResponse>());
+            return;
+        }
+        // The client went before the search started: nothing was searched.
+        auto gone = std::make_shared<DeviceSmartSearchResponse>();
+        gone->errorCode = ErrorCode::NetworkError;
+        Reply(run->handler, gone);
     });
 }
 

@@ -37,14 +37,19 @@ void AnswerEmpty(const std::shared_ptr<TextSearchRun>& run)
 void MorvaxDeviceClientImpl::DeviceTextSearch(const std::shared_ptr<DeviceTextSearchRequest>& request,
                                               const ResponseHandler& handler)
 {
-    raiseSearchRunning();
     auto run = std::make_shared<TextSearchRun>();
     run->request = request;
     run->handler = handler;
     run->deviceID = request->deviceID;
     boost::asio::post(m_strand, [weak = weak_from_this(), run] {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             self->textSearchStart(run);
+            return;
+        }
+        // The client went before the search started: nothing was searched.
+        auto gone = std::make_shared<DeviceTextSearchResultResponse>();
+        gone->errorCode = ErrorCode::NetworkError;
+        Reply(run->handler, gone);
     });
 }
 
@@ -172,26 +177,27 @@ void MorvaxDeviceClientImpl::DeviceTextPosConf(const std::shared_ptr<DeviceTextP
 {
     boost::asio::post(m_strand, [weak = weak_from_this(), request, handler] {
         auto self = weak.lock();
-        if (!self)
+        if (!self) {
+            auto gone = std::make_shared<DeviceTextPosConfResponse>();
+            gone->errorCode = ErrorCode::NetworkError;
+            Reply(handler, gone);
             return;
+        }
         CLOG_DEBUG(self->logPrefix().c_str(), "DeviceTextPosConf(), deviceID={}", request ? request->deviceID : "");
         // The view hands nothing back on success (its result is read here);
         // a failure comes to the answer handler with the view's response.
         auto view = std::make_shared<RecordingTextPosConfView>(
             self->logPrefix(), std::make_shared<DeviceTextPosConfResponse>(), false, false);
+        // A device without the view has no tills: an empty list.
         ResponseHandler failed = [weak, handler](const std::shared_ptr<ResponseBase>& reply) {
-            auto alive = weak.lock();
-            if (!alive)
-                return;
-            CLOG_WARN(alive->logPrefix().c_str(), "DeviceTextPosConf() failed, error={}",
-                      reply ? static_cast<int>(reply->errorCode) : -1);
+            if (auto alive = weak.lock())
+                CLOG_WARN(alive->logPrefix().c_str(), "DeviceTextPosConf() failed, error={}",
+                          reply ? static_cast<int>(reply->errorCode) : -1);
             Reply(handler, std::make_shared<DeviceTextPosConfResponse>());
         };
         std::function<void()> succeeded = [weak, view, handler] {
-            auto alive = weak.lock();
-            if (!alive)
-                return;
-            CLOG_DEBUG(alive->logPrefix().c_str(), "DeviceTextPosConf - success");
+            if (auto alive = weak.lock())
+                CLOG_DEBUG(alive->logPrefix().c_str(), "DeviceTextPosConf - success");
             auto response = std::make_shared<DeviceTextPosConfResponse>();
             for (const auto& entry : view->result())
                 response->posConfList.push_back(

@@ -431,6 +431,7 @@ public:
     // older one still has a wait or a reply on its way takes over, and the
     // older one's steps then touch neither the flag nor the status timer.
     // All on the strand except where said.
+    // A new generation, and the flag raised for it.
     uint64_t beginSearchGeneration();
     bool searchIsCurrent(uint64_t generation) const;
     // Clears the flag when `generation` is still the current search.
@@ -445,8 +446,6 @@ public:
     void releaseSearchToken(const std::shared_ptr<BaseCommand>& command, const char* caller, const std::string& token,
                             unsigned timeoutSec);
     void StopAiSearchStatusTimer();
-    // Any thread: sets the flag (the entries of the searches do).
-    void raiseSearchRunning() { m_searchRunning.exchange(true); }
     bool searchRunning() const { return m_searchRunning.load(); }
     const MorvaxDeviceClientTimings& timings() const { return m_timings; }
 

@@ -527,7 +527,10 @@ TEST_F(EventRules, OutsideTheScheduleNothingHappens)
     EXPECT_TRUE(HookClient::waitFor([&] { return s_scene->query("log", "SELECT COUNT(*) FROM T_EVENT_LOG") != logged; },
                                     std::chrono::seconds(10)));
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_TRUE(s_scene->switches("recorder", from).empty());
+    // No output switched on (the previous scenario's output may still be
+    // switched off by its own 5 s alarm time meanwhile).
+    for (const EventScenario::Switch& s : s_scene->switches("recorder", from))
+        EXPECT_NE(s.state, "On") << "output " << s.output << " switched on outside the schedule";
     EXPECT_FALSE(s_scene->screenEvents(since).contains(QStringLiteral("PriorityAlarmEventType:Door motion")));
 
     // Back in the schedule for what follows.

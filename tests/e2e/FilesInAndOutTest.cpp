@@ -182,11 +182,13 @@ protected:
     {
         return hook().get("mediaControllerView", property);
     }
-    // Right click on the timeline at `x`, then the menu's `entry`.
+    // Right click on the timeline at `x`, then the menu's `entry` (the open
+    // menu's picture is timeline-menu-<entry>.png).
     static bool timelineMenu(double x, const QString& entry)
     {
         return hook().click("timelineMouseArea", {{"x", x}, {"y", 30}, {"button", "right"}})
-               && HookClient::waitFor([&] { return hook().shown(entry); }, 10s) && hook().click(entry);
+               && HookClient::waitFor([&] { return hook().shown(entry); }, 10s)
+               && s_viewer->screenshot("timeline-menu-" + entry.toStdString()) && hook().click(entry);
     }
 
     // The export dialog from the timeline's menu over the selected range,
@@ -198,7 +200,8 @@ protected:
         const double width = hook().get("timelineMouseArea", "width").toDouble();
         const double x = (s_from + kRangeMs / 2 - visibleStart) / visibleRange * width;
         if (!timelineMenu(x, "exportVideoItem")) {
-            *why = "no export entry on the timeline's menu: " + hook().lastError().toStdString();
+            *why = "no export entry on the timeline's menu: " + hook().lastError().toStdString() + " "
+                   + s_viewer->error();
             return false;
         }
         if (HookClient::waitFor([] { return hook().shown("exportAuthenticationPopup"); }, 10s)) {

@@ -5,6 +5,8 @@
 
 #include <TestSupport.h>
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -82,7 +84,10 @@ bool ResourcePanel::openMenu(const QString& item, const QString& menu, const QSt
         return false;
     // The menu's entries are placed when the window next draws: the picture
     // draws it before anything is chosen, as an operator sees it first.
-    return m_viewer.screenshot(picture);
+    if (m_viewer.screenshot(picture))
+        return true;
+    ADD_FAILURE() << m_viewer.error();
+    return false;
 }
 
 bool ResourcePanel::dropOnGrid(const QString& rowObjectName, int index)

@@ -33,7 +33,9 @@
 #include <QString>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -155,6 +157,34 @@ TEST_F(SmartTextSearch, EachRecorderSearchesItsOwnTillsAndReceiptsReadAndBookmar
         ++byDevice[cell(scene, row, "deviceNameIdRole")];
     }
     EXPECT_EQ(byDevice.size(), 2u);
+    // Each receipt names its own till; the rows are newest first across the
+    // two recorders; channels read as the operator counts them.
+    std::map<QString, QString> tillOf;
+    qint64 previous = std::numeric_limits<qint64>::max();
+    for (int row = 0; row < rows; ++row) {
+        const QString device = cell(scene, row, "deviceNameIdRole");
+        const QString till = cell(scene, row, "posNameIdRole");
+        EXPECT_FALSE(till.isEmpty()) << row << " of " << device.toStdString();
+        if (tillOf.count(device))
+            EXPECT_EQ(tillOf[device], till) << row;
+        tillOf[device] = till;
+        const qint64 at = qint64(scene.hook()
+                                     .send({{"cmd", "invoke"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"},
+                                            {"method", "getServiceTime"},
+                                            {"args", QJsonArray{cell(scene, row, "dateTimeIdRole")}}})
+                                     .value("value")
+                                     .toDouble());
+        EXPECT_LE(at, previous) << "row " << row << " is newer than the row above it";
+        previous = at;
+        EXPECT_EQ(cell(scene, row, "channelTextRole").toStdString(),
+                  QString::number(cell(scene, row, "channelIdRole").toInt() + 1).toStdString())
+            << row;
+    }
+    EXPECT_EQ(tillOf.size(), 2u);
+    EXPECT_NE(std::find_if(tillOf.begin(), tillOf.end(), [](const auto& e) { return e.second == "Bar till"; }),
+              tillOf.end());
+    EXPECT_NE(std::find_if(tillOf.begin(), tillOf.end(), [](const auto& e) { return e.second == "Till 2"; }),
+              tillOf.end());
 
     // The tiles, then the list.
     ASSERT_TRUE(scene.hook().click("textSearchTitleControls", {{"window", kWindow}, {"withText", "View Text"}}))
@@ -337,6 +367,36 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     EXPECT_TRUE(HookClient::waitFor(
         [&] { return controllerValue("smartSearchGraphModel.graphDataCount") > 0; }, std::chrono::seconds(20)))
         << "no hit drawn on the timeline";
+    // The graph holds the hits, each six seconds around its time, every
+    // kind at full strength (all are in the graph's filter at first, so the
+    // skips find them). The hits' times are the result table's.
+    std::vector<qint64> hitTimes;
+    for (int row = 0; row < 12; ++row) {
+        const QJsonObject cell = scene.hook().send({{"cmd", "cell"}, {"name", page}, {"window", kWindow},
+                                                    {"on", "searchModel"}, {"row", row}, {"role", "deviceTimeRole"}});
+        hitTimes.push_back(qint64(cell.value("value").toDouble()));
+    }
+    const auto blocksAreHits = [&](const char* when) {
+        const int blocks = int(controllerValue("smartSearchGraphModel.graphDataCount"));
+        EXPECT_GT(blocks, 0) << when;
+        for (int i = 0; i < blocks; ++i)
+            EXPECT_EQ(invoke(controller, "smartSearchGraphModel", "recordType", QJsonArray{i}).value("value").toString(),
+                      QStringLiteral("RecType_Event"))
+                << when << ": block " << i << " is drawn faint";
+        for (qint64 at : hitTimes) {
+            const qint64 end = qint64(invoke(controller, "smartSearchGraphModel", "getCurrentRecordBlockEndTime",
+                                             QJsonArray{double(at), true})
+                                          .value("value")
+                                          .toDouble());
+            EXPECT_EQ(end, at + 3000) << when << ": the hit at " << at << " ends at " << end;
+            const qint64 next = qint64(invoke(controller, "smartSearchGraphModel", "getNextRecordBlockTime",
+                                              QJsonArray{double(at - 4000), true, true})
+                                           .value("value")
+                                           .toDouble());
+            EXPECT_EQ(next, at - 3000) << when << ": the next hit after " << at - 4000 << " starts at " << next;
+        }
+    };
+    blocksAreHits("after the search");
     ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("smartSearchCell_0_1"); }, std::chrono::seconds(20)));
     if (scene.hook().shown("smartSearchMessage"))
         invoke("smartSearchMessage", "", "close", {});
@@ -394,6 +454,15 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
         << "playing from " << static_cast<qint64>(pageValue("focusedTile.player.mediaParam.startTime").toDouble())
         << ", hit at " << hitTime;
     EXPECT_TRUE(scene.viewer().screenshot("smart-search-played", kWindow)) << scene.viewer().error();
+    // Playing a hit updates the timeline with the channel's recorded
+    // periods: the graph still shows the hits where they were.
+    const QJsonObject back = invoke(controller, "mediaControlModel", "setVisibleTimeRange",
+                                    QJsonArray{double(windowStart) - controllerValue("mediaControlModel.visibleStartTime"),
+                                               kWindowMs - controllerValue("mediaControlModel.visibleTimeRange")});
+    ASSERT_TRUE(back.value("ok").toBool()) << back.value("error").toString().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return std::abs(drawnStart() - double(windowStart)) < 1000; },
+                                    std::chrono::seconds(20)));
+    blocksAreHits("after the play");
 }
 
 TEST_F(SmartTextSearch, CancelStopsThePollingAndFailuresEndEmpty)
@@ -513,6 +582,40 @@ TEST_F(SmartTextSearch, PlayingAReceiptShowsTheTillsTextLive)
     const QString first = live;
     EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("textListViewText", "text").toString() != first; },
                                     std::chrono::seconds(20)));
+
+    // A second receipt of the same channel, double-clicked in the list: the
+    // tile plays its video from that receipt (not the till's text stream in
+    // place of the picture), and the till's text goes on.
+    ASSERT_GE(rows(), 2);
+    const auto tileValue = [&](const char* property) {
+        return hook
+            .send({{"cmd", "get"}, {"name", kPage}, {"window", kWindow},
+                   {"property", QStringLiteral("playbackView.grid.focusedItem.player.") + QLatin1String(property)}})
+            .value("value");
+    };
+    const QJsonObject secondTime =
+        hook.send({{"cmd", "invoke"}, {"name", kPage}, {"window", kWindow}, {"on", "tableModel"},
+                   {"method", "getServiceTime"},
+                   {"args", QJsonArray{hook.send({{"cmd", "cell"}, {"name", kPage}, {"window", kWindow},
+                                                  {"on", "tableModel"}, {"row", 1}, {"role", "dateTimeIdRole"}})
+                                           .value("value")
+                                           .toString()}}});
+    const qint64 secondStart = qint64(secondTime.value("value").toDouble()) * 1000;
+    ASSERT_GT(secondStart, 0) << QJsonDocument(secondTime).toJson().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("textSearchCell_1_1"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(hook.click("textSearchCell_1_1", {{"window", kWindow}, {"double", true}})) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor(
+        [&] { return qint64(tileValue("mediaParam.startTime").toDouble()) == secondStart; }, std::chrono::seconds(20)))
+        << "the tile starts at " << qint64(tileValue("mediaParam.startTime").toDouble()) << ", the receipt at "
+        << secondStart;
+    const QJsonValue streamType = tileValue("mediaParam.streamType");
+    EXPECT_NE(streamType.toString(), QStringLiteral("PosPlayback"));
+    EXPECT_NE(streamType.toInt(-1), 9) << "the tile shows the till's text stream instead of its video";
+    EXPECT_TRUE(tileValue("mediaParam.isPosPlayback").toBool());
+    const QString before = hook.get("textListViewText", "text").toString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.get("textListViewText", "text").toString() != before; },
+                                    std::chrono::seconds(20)));
+    EXPECT_TRUE(viewer.screenshot("text-search-second-receipt", kWindow)) << viewer.error();
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "ViewerSession.h"
 
+#include "ScreenWords.h"
+
 #include <QColor>
 #include <QImage>
 #include <QJsonArray>
 #include <QSet>
+#include <QStringList>
 
 #include <signal.h>
 
@@ -314,6 +317,12 @@ bool ViewerSession::screenshot(const std::string& name, const QString& window)
             colours.insert(image.pixel(x, y));
     if (colours.size() < 8)
         return fail(path + " is blank (" + std::to_string(colours.size()) + " colours)");
+    // Every picture a scenario takes is also a look for words that are
+    // lookup keys, in every window then shown.
+    const QStringList keys = KeysShown(m_hook);
+    if (!keys.isEmpty())
+        return fail(path + " was taken while keys stood where words belong: "
+                    + keys.join(QStringLiteral("; ")).toStdString());
     return true;
 }
 

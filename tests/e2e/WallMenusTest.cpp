@@ -56,7 +56,10 @@ protected:
             return false;
         if (!HookClient::waitFor([&] { return hook().shown(entry) && hook().get(menu, "opened").toBool(); }, 10s))
             return false;
-        return s_viewer->screenshot(picture);
+        if (s_viewer->screenshot(picture))
+            return true;
+        ADD_FAILURE() << s_viewer->error();
+        return false;
     }
     static int viewerWindows()
     {
@@ -206,9 +209,7 @@ TEST_F(WallMenus, Step2_TheTileMenuReachesTabsWindowsSetupAndTheEditor)
     ASSERT_TRUE(hook().click("itemMenuWebpageSetting")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("webpageAddView"); }, 20s));
     EXPECT_EQ(hook().get("webpageNameField", "text").toString(), QString::fromLatin1(kPageName));
-    // Titled by its key until the catalogue gives the key its English text.
-    const QString title = windowTitle("webpageAddView");
-    EXPECT_TRUE(title == QLatin1String("modifyWebpage") || title == QLatin1String("Modify Webpage")) << title.toStdString();
+    EXPECT_EQ(windowTitle("webpageAddView"), QStringLiteral("Modify Webpage"));
     ASSERT_TRUE(viewer.screenshot("web-editor", "webpageAddView")) << viewer.error();
     closeWindow("webpageAddView");
     ASSERT_FALSE(viewer.windowShown("webpageAddView"));
@@ -226,7 +227,7 @@ TEST_F(WallMenus, Step3_TheLayoutTreesCameraRowHasItsMenu)
     ASSERT_TRUE(menuOn("layoutTab_0", "layoutTabMenu", "tabMenuSaveLayout", "tab-menu", {{"window", mainWindow()}, {"x", 20}, {"y", 10}}));
     ASSERT_TRUE(hook().click("tabMenuSaveLayout")) << hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook().shown("layoutNameField"); }, 10s));
-    ASSERT_TRUE(hook().type("layoutNameField", "Plant")) << hook().lastError().toStdString();
+    ASSERT_TRUE(hook().type("layoutNameField", " of the plant")) << hook().lastError().toStdString();
     ASSERT_TRUE(hook().click("layoutNameOk")) << hook().lastError().toStdString();
     QString cameraRow;
     ASSERT_TRUE(HookClient::waitFor(

@@ -25,7 +25,8 @@ Knobs, read per request from the "search" object of the --fault-file:
 (TotalCount off by K from what is sent), "emptyPages" (pages without
 hits), "failJson" "<view>" (that exchange, "start", "status" or
 "results", answers JSON Fail 702), "oversized" (results padded past
-8 MiB), "resolution" (the Resolution text of every AI/OCR hit), "textSkip" [n, ...]
+8 MiB), "resolution" (the Resolution text of every AI/OCR hit), "badResolutions" [i, ...]
+(hit numbers, from 0, whose Resolution cannot be read), "textSkip" [n, ...]
 (hit numbers whose lines the text results leave out), "textTotal" (the
 TotalResultsFound text the text results announce). Journal:
 "search" = {"kind", "token", "open": tokens not released, "query": every
@@ -246,8 +247,8 @@ def register(router, options):
             base = 1714521600
             knobs = searches.knobs()
             if options.ai_seed is not None:
-                return ai_fixture.make_hits(options.ai_seed, kind, query.get("ClassType", "Person"),
-                                            options.ai_hits, iso, knobs.get("resolution"))
+                return unreadable(ai_fixture.make_hits(options.ai_seed, kind, query.get("ClassType", "Person"),
+                                                       options.ai_hits, iso, knobs.get("resolution")), knobs)
             resolution = knobs.get("resolution", "1920x1080")
             hits = []
             for i in range(options.ai_hits):
@@ -267,8 +268,14 @@ def register(router, options):
                                                                  "Bottoms": {"ColorString": ["Gray"]}},
                                                     "Belonging": {"Bag": ["Yes"]}}}
                 hits.append(hit)
-            return hits
+            return unreadable(hits, knobs)
         return make
+
+    def unreadable(hits, knobs):
+        for index in knobs.get("badResolutions", []):
+            if 0 <= index < len(hits):
+                hits[index]["Resolution"] = "1920xabc"
+        return hits
 
     in_flight = [0]
 

@@ -128,7 +128,8 @@ Item {
 
     Component.onCompleted: {
         graphAreaModel.connectMediaControlModelSignals(mediaControlModel)
-        smartSearchGraphModel.connectMediaControlModelSignals(mediaControlModel)
+        // The smart-search graph draws the search's hits only: the channel's
+        // recorded periods and their record-type filter are not its own.
         bookmarkModel.connectMediaControlModelSignals(mediaControlModel)
         selectFocusedItem()
     }

@@ -47,8 +47,9 @@ Item {
     // With fitColumns the columns share the table's width: where it is wider
     // than their declared widths, the last column takes the rest; where it
     // is narrower, each shrinks in proportion, not below its minWidth, and
-    // the last column gives up what the minimums need. Without it every
-    // column keeps its declared width.
+    // what the minimums need is given up by the columns still above theirs,
+    // in proportion to what they have above it. Without it every column
+    // keeps its declared width.
     property bool fitColumns: false
     readonly property var fittedWidths: {
         var out = []
@@ -65,7 +66,20 @@ Item {
             used += w
         }
         var last = columns.length - 1
-        out[last] = Math.max(columns[last].minWidth || 0, out[last] + Math.floor(width - used))
+        if (used <= width) {
+            out[last] += Math.floor(width - used)
+            return out
+        }
+        var excess = used - width
+        var slack = 0
+        for (var k = 0; k < columns.length; ++k)
+            slack += out[k] - (columns[k].minWidth || 0)
+        for (var n = 0; n < columns.length && excess > 0 && slack > 0; ++n) {
+            var above = out[n] - (columns[n].minWidth || 0)
+            var cut = Math.min(above, excess, Math.ceil((used - width) * above / slack))
+            out[n] -= cut
+            excess -= cut
+        }
         return out
     }
     onFittedWidthsChanged: tableView.forceLayout()

@@ -11,7 +11,10 @@
 #include <Smtp/SmtpClient.h>
 
 #include <QHash>
+#include <QtGlobal>
 #include <QPointer>
+#include <QSet>
+#include <QtGlobal>
 
 #include <utility>
 
@@ -61,25 +64,27 @@ void SystemLogThread::startProcess(std::shared_ptr<std::map<std::string, Corvane
 QString SystemLogThread::getDescription(const std::string& type, const Parameters& source, const Parameters& data)
 {
     QString value;
+    // The texts are the catalogue's keys, marked so that the catalogue
+    // update collects them.
     auto numbered = [&](const char* key, const char* text) {
         return Find(source, key, value) ? Linguist(text).arg(value) : QString();
     };
     if (type == "SystemEvent.FanError")
-        return numbered("SystemID", "Fan %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "Fan %1"));
     if (OneOf(type, {"SystemEvent.HDDFull", "SystemEvent.HDDNone", "SystemEvent.HDDFail", "SystemEvent.HDDError"}))
-        return numbered("SystemID", "HDD %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "HDD %1"));
     if (OneOf(type, {"SystemEvent.SDFull", "SystemEvent.SDFail"})) {
         // "ChannelID" sorts before "SystemID": the first found wins.
         if (Find(source, "ChannelID", value))
             return Linguist("Channel %1").arg(value);
-        return numbered("SystemID", "SD card %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "SD card %1"));
     }
     if (OneOf(type, {"SystemEvent.NASFull", "SystemEvent.NASFail", "SystemEvent.NASDisconnect"}))
-        return numbered("SystemID", "NAS %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "NAS %1"));
     if (OneOf(type, {"SystemEvent.RAIDDegrade", "SystemEvent.RAIDRebuildStart", "SystemEvent.RAIDFail"}))
-        return numbered("SystemID", "RAID Array %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "RAID Array %1"));
     if (type == "AlarmInput")
-        return numbered("SystemID", "Alarm input %1");
+        return numbered("SystemID", QT_TRANSLATE_NOOP("CorvaneLinguist", "Alarm input %1"));
     if (type == "SystemEvent.IFrameMode")
         return Find(data, "CPU", value) ? QStringLiteral("CPU : ") + value + QLatin1Char('%') : QString();
     if (type == "SystemEvent.CoreService.DeviceDisconnectedByService")
@@ -115,7 +120,10 @@ void SystemLogThread::build(const DeletedDevices& deletedDevices, const Records&
     const QString service = Linguist("Service");
     const QPointer<QCoreServiceDatabase> cache = m_bridge ? m_bridge->DB() : nullptr;
     const Corvane::QLocaleManager* locale = Corvane::QLocaleManager::getInstance();
-    QHash<QString, QString> deviceNames; // looked up once per device of the pass
+    // Looked up once per device of the pass; null when the cache has no such
+    // device (a known device's name is shown even when it is empty).
+    QHash<QString, QString> deviceNames;
+    QSet<QString> knownDevices;
     QHash<QString, QString> typeNames;
     data->reserve(static_cast<int>(records->size()));
     for (const Corvane::Core::EventLog& record : *records) {
@@ -127,9 +135,10 @@ void SystemLogThread::build(const DeletedDevices& deletedDevices, const Records&
             cameraList.append({deviceID, channelID, deletedDevice,
                                DeletedChannelText(deletedDevices, record.deviceID, record.channelID)});
             Corvane::Core::Device device;
-            name = deviceNames.insert(deviceID, cache && cache->FindDevice(record.deviceID, device)
-                                                    ? QString::fromStdString(device.name)
-                                                    : QString());
+            const bool known = cache && cache->FindDevice(record.deviceID, device);
+            if (known)
+                knownDevices.insert(deviceID);
+            name = deviceNames.insert(deviceID, known ? QString::fromStdString(device.name) : QString());
         }
         const QString type = QString::fromStdString(record.type);
         eventList.insert(type);
@@ -138,7 +147,7 @@ void SystemLogThread::build(const DeletedDevices& deletedDevices, const Records&
             const QString translated = Linguist(type);
             typeName = typeNames.insert(type, translated.isEmpty() ? type : translated);
         }
-        const QString deviceText = !name->isEmpty() ? *name : record.isService ? service : deletedDevice;
+        const QString deviceText = knownDevices.contains(deviceID) ? *name : record.isService ? service : deletedDevice;
         data->append({locale->getDateTimeFromMsec(record.serviceUtcTimeMsec), deviceText, *typeName,
                       getDescription(record.type, record.sourceParameters, record.dataParameters)});
     }

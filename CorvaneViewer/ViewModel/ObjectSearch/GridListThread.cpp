@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutexLocker>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <numeric>
@@ -24,6 +25,22 @@ namespace {
 
 constexpr const char* kContext = "CorvaneLinguist";
 const QString kSeparator = QStringLiteral(", ");
+
+// The words a device sends for the attributes of what it saw (and the
+// attribute filter's buttons show), looked up by value.
+[[maybe_unused]] constexpr const char* kAttributeWords[] = {
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Person"),     QT_TRANSLATE_NOOP("CorvaneLinguist", "Face"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Vehicle"),    QT_TRANSLATE_NOOP("CorvaneLinguist", "Male"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Female"),     QT_TRANSLATE_NOOP("CorvaneLinguist", "Black"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Gray"),       QT_TRANSLATE_NOOP("CorvaneLinguist", "White"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Red"),        QT_TRANSLATE_NOOP("CorvaneLinguist", "Orange"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Yellow"),     QT_TRANSLATE_NOOP("CorvaneLinguist", "Green"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Blue"),       QT_TRANSLATE_NOOP("CorvaneLinguist", "Purple"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Young"),      QT_TRANSLATE_NOOP("CorvaneLinguist", "Adult"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Middle"),     QT_TRANSLATE_NOOP("CorvaneLinguist", "Senior"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Bus"),        QT_TRANSLATE_NOOP("CorvaneLinguist", "Truck"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Motorcycle"), QT_TRANSLATE_NOOP("CorvaneLinguist", "Bicycle"),
+};
 
 QString Tr(const std::string& word)
 {

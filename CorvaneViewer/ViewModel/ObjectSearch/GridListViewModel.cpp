@@ -366,11 +366,21 @@ void GridListViewModel::clearData()
     m_dateTimeDescIndex.reset();
     m_cameraDescIndex.reset();
     m_index.clear();
+    // The attribute filter was the last search's: kept, it would hide rows
+    // of the next one while the pane shows nothing ticked.
+    m_metaFilter = Corvane::Device::MetaFilter();
+    m_filterApplied = false;
     // A build still on its way belongs to the list this clear ends.
     m_installablePass = 0;
     m_buildPending = false;
     m_sortFilterPending = false;
+    // A picture asked for a row of that list is not shown when it comes.
+    ++m_pictureRequest;
     endResetModel();
+    if (m_totalCount != 0) {
+        m_totalCount = 0;
+        emit totalCountChanged();
+    }
 }
 
 QStringList GridListViewModel::CsvHeader()
@@ -410,10 +420,17 @@ void GridListViewModel::getBestShotImage(QString deviceID, QString imageUrl)
     request->urlList = {imageUrl.toStdString()};
     if (!m_bridge)
         return;
+    // Only the latest press shows its picture: an earlier one answered late
+    // would replace it with another row's.
+    const quint64 press = ++m_pictureRequest;
     m_bridge->RequestToCoreService(
         &Corvane::Core::ICoreService::DeviceUrlSnapShot, this, request,
-        [this, reportedWidth, reportedHeight](const QCoreServiceReplyPtr& reply) {
+        [this, reportedWidth, reportedHeight, press](const QCoreServiceReplyPtr& reply) {
             CLOG_DEBUG(Corvane::LogTag::None, "DeviceUrlSnapShot - Res start");
+            if (press != m_pictureRequest) {
+                CLOG_DEBUG(Corvane::LogTag::None, "DeviceUrlSnapShot - an earlier press's picture is dropped");
+                return;
+            }
             const auto response = reply ? reply->As<DeviceUrlSnapShotResponse>() : nullptr;
             if (!response || response->errorCode != Corvane::ErrorCode::Success) {
                 CLOG_DEBUG(Corvane::LogTag::None, "DeviceUrlSnapShot, isFailed={}", true);

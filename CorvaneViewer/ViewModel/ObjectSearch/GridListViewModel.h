@@ -36,7 +36,9 @@ class QCoreServiceManager;
 // clearData after it: a build of an older list, arriving late, would index
 // a list that has been emptied or replaced. The best-shot picture comes
 // from a device: it is decoded only after its header, within twice the
-// result's reported resolution; a refused picture leaves the one shown.
+// result's reported resolution; a refused picture leaves the one shown, and
+// only the latest press's picture is shown. A clear forgets the rows, the
+// count, the channel filter and the attribute filter.
 //
 // Threads: GUI thread; the filter pass runs on the global thread pool while
 // the GUI thread waits.
@@ -156,5 +158,7 @@ private:
     // asked for meanwhile is applied once they are in.
     bool m_buildPending = false;
     bool m_sortFilterPending = false;
+    // The number of the latest best-shot picture request (press).
+    quint64 m_pictureRequest = 0;
     QPointer<QCoreServiceManager> m_bridge;
 };

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,6 +28,18 @@ using Corvane::Device::DeviceMetaAttributeSearchResponse;
 using Corvane::Device::DeviceRequestBase;
 using Corvane::Device::MetaAttribute;
 using Corvane::Device::MetaFilter;
+
+namespace {
+
+// A device announces its own total: summed as it comes, the count stops at
+// the largest the progress text can show instead of wrapping negative.
+int AddCounts(int shown, qint64 more)
+{
+    const qint64 sum = qint64(shown) + std::max<qint64>(0, more);
+    return sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(sum);
+}
+
+} // namespace
 
 ObjectSearchViewModel::ObjectSearchViewModel(QObject* parent)
     : ObjectSearchViewModel(QCoreServiceManager::Instance(), parent)
@@ -183,11 +196,11 @@ void ObjectSearchViewModel::onPiece(std::uint64_t search, const std::string& dev
         CLOG_INFO(Corvane::LogTag::None, "DeviceMetaAttributeSearch, results is empty");
         finishDevice(deviceId);
     } else {
-        setReceivedMetaCount(m_receivedMetaCount + static_cast<int>(response->results.size()));
+        setReceivedMetaCount(AddCounts(m_receivedMetaCount, static_cast<qint64>(response->results.size())));
         // Each device's announced total counts once, from its first piece
         // with results; the reply's own device id is the request's.
         if (m_countedDevices.insert(deviceId).second)
-            setTotalMetaCount(m_totalMetaCount + response->totalCount);
+            setTotalMetaCount(AddCounts(m_totalMetaCount, response->totalCount));
         m_results.insert(m_results.end(), response->results.begin(), response->results.end());
         CLOG_DEBUG(Corvane::LogTag::None, "DeviceMetaAttributeSearch - result {} at {}", response->results.size(),
                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString());
@@ -266,6 +279,9 @@ void ObjectSearchViewModel::clear()
     emit refreshWidth();
     forgetSearch();
     m_gridListViewModel.clearData();
+    // The pane's options belong to the results just forgotten.
+    m_objectSearchFilterViewModel.clearAllObjectOptionButtons();
+    m_objectSearchFilterViewModel.setIsObjectOptionFlickableVisible(false);
 }
 
 void ObjectSearchViewModel::applyFilter()
@@ -294,8 +310,10 @@ void ObjectSearchViewModel::onCoreServiceEventTriggered(QCoreServiceEventPtr eve
         if (!added)
             return;
         for (const Corvane::Core::Bookmark& bookmark : added->bookmarks) {
+            // A bookmark of no result (a plain time bookmark) names no row:
+            // the ones after it in the same event still do.
             if (bookmark.eventLogID.empty())
-                return;
+                continue;
             m_gridListViewModel.updateBookmark(bookmark.eventLogID, bookmark.bookmarkID);
             m_bestShotViewModel.bestShotListModel()->setBookmark(bookmark.eventLogID, bookmark.bookmarkID);
             m_flagViewModel.bestShotListModel()->setBookmark(bookmark.eventLogID, bookmark.bookmarkID);

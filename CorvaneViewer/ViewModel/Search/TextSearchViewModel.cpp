@@ -8,6 +8,8 @@
 #include <QCoreServiceManager.h>
 #include <Requests/DeviceSearchRequests.h>
 
+#include <QStringList>
+
 #include <algorithm>
 #include <utility>
 
@@ -16,6 +18,7 @@ namespace {
 using Corvane::Device::DeviceTextPosConfResponse;
 using Corvane::Device::DeviceTextSearchResultResponse;
 using Corvane::Device::TextSearchItem;
+using Corvane::Device::TextSearchResult;
 
 QString EncodingOf(const std::vector<TextSearchItem>& tills)
 {
@@ -63,7 +66,8 @@ QHash<int, QByteArray> TextSearchViewModel::RoleNameTable()
             {ChannelIdsRole, "channelIdsRole"},
             {TextDataIdRole, "textDataIdRole"},
             {BookmarkIdRole, "bookmarkIdRole"},
-            {IsDeletedChannelRole, "isDeletedChannelRole"}};
+            {IsDeletedChannelRole, "isDeletedChannelRole"},
+            {ChannelTextRole, "channelTextRole"}};
 }
 
 QHash<int, QByteArray> TextSearchViewModel::roleNames() const
@@ -86,9 +90,11 @@ QVariant TextSearchViewModel::data(const QModelIndex& index, int role) const
         return name.isNull() ? QVariant() : QVariant(name);
     }
     case PosNameIdRole:
-        return PosName(posConfList(item.deviceID), item.channelIDList);
+        return ReceiptPosName(posConfList(item.deviceID), item.posDeviceID, item.channelIDList);
     case ChannelIdRole:
         return QString::fromStdString(item.channelIDList);
+    case ChannelTextRole:
+        return OneBasedChannels(item.channelIDList);
     case ChannelIdsRole:
         return QString::number(ChannelCount(item.channelIDList));
     case TextDataIdRole:
@@ -120,6 +126,30 @@ QString TextSearchViewModel::PosName(const std::vector<TextSearchItem>& tills, c
         if (till.enable && channelIDList.find(till.posID) != std::string::npos)
             return QString::fromStdString(till.deviceName);
     return QString(QLatin1String(""));
+}
+
+QString TextSearchViewModel::ReceiptPosName(const std::vector<TextSearchItem>& tills, int posDeviceID,
+                                           const std::string& channelIDList)
+{
+    for (const auto& till : tills) {
+        bool isNumber = false;
+        const int number = QString::fromStdString(till.posID).toInt(&isNumber);
+        if (posDeviceID >= 0 && isNumber && number == posDeviceID)
+            return till.enable ? QString::fromStdString(till.deviceName) : QString(QLatin1String(""));
+    }
+    return PosName(tills, channelIDList);
+}
+
+QString TextSearchViewModel::OneBasedChannels(const std::string& channelIDList)
+{
+    QStringList out;
+    const QStringList entries = QString::fromStdString(channelIDList).split(QLatin1Char(','));
+    for (const QString& entry : entries) {
+        bool isNumber = false;
+        const qlonglong number = entry.trimmed().toLongLong(&isNumber);
+        out << (isNumber && number >= 0 ? QString::number(number + 1) : entry);
+    }
+    return channelIDList.empty() ? QString(QLatin1String("")) : out.join(QLatin1Char(','));
 }
 
 int TextSearchViewModel::ChannelCount(const std::string& channelIDList)
@@ -258,11 +288,21 @@ void TextSearchViewModel::onSearchReply(int searchNumber, const std::string& dev
     } else {
         CLOG_INFO(Corvane::LogTag::None, "TextSearchViewModel::search, isSuccess={}", true);
         if (!response->results.empty()) {
-            // Every device's receipts of this search are kept, in answer order.
-            const int first = rowCount();
-            beginInsertRows(QModelIndex(), first, first + static_cast<int>(response->results.size()) - 1);
-            m_textItems.insert(m_textItems.end(), response->results.begin(), response->results.end());
-            endInsertRows();
+            // Every device's receipts of this search are kept, newest first
+            // (a device answers in its own order, devices one after the
+            // other); receipts of the same second keep their answer order.
+            auto incoming = response->results;
+            const auto newer = [](const TextSearchResult& left, const TextSearchResult& right) {
+                return TextItemViewModel::PlaySeconds(left.playTime) > TextItemViewModel::PlaySeconds(right.playTime);
+            };
+            std::stable_sort(incoming.begin(), incoming.end(), newer);
+            for (auto& receipt : incoming) {
+                const auto at = std::upper_bound(m_textItems.begin(), m_textItems.end(), receipt, newer);
+                const int row = static_cast<int>(at - m_textItems.begin());
+                beginInsertRows(QModelIndex(), row, row);
+                m_textItems.insert(m_textItems.begin() + row, std::move(receipt));
+                endInsertRows();
+            }
             m_totalCount += response->totalResultsFound;
             emit totalCountChanged();
             m_textItemViewModel.setTextItems(m_textItems);

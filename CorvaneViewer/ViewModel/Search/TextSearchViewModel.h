@@ -50,6 +50,9 @@ public:
         TextDataIdRole,
         BookmarkIdRole,
         IsDeletedChannelRole,
+        // The row's channels as the operator counts them, from 1 ("0,2" is
+        // "1,3"); channelIdRole keeps the device's own list.
+        ChannelTextRole,
     };
     static constexpr int ColumnCount = 7;
 
@@ -86,6 +89,14 @@ public:
     // The till name of a row: the first enabled till of its device whose id
     // occurs in the row's channel list.
     static QString PosName(const std::vector<Corvane::Device::TextSearchItem>& tills, const std::string& channelIDList);
+    // The till a receipt names: the till of its list with the receipt's till
+    // number ("DeviceID"), when enabled. A receipt whose number no till of
+    // the list has (none, or a device that leaves it out) falls back on
+    // PosName.
+    static QString ReceiptPosName(const std::vector<Corvane::Device::TextSearchItem>& tills, int posDeviceID,
+                                  const std::string& channelIDList);
+    // "0,2" -> "1,3"; an entry that is not a number is kept as it is.
+    static QString OneBasedChannels(const std::string& channelIDList);
     // The number of entries of a comma-separated list ("" 0, "1," 1, ",1" 2).
     static int ChannelCount(const std::string& channelIDList);
 

@@ -171,7 +171,9 @@ bool AiSearchView::parseJson(const rapidjson::Document& document)
         MetaAttribute record;
         record.deviceId = m_deviceId;
         record.eventLogId = NewEventLogId();
-        record.resultIndex = m_resultFromIndex + static_cast<int>(m_pageResponse->results.size());
+        // The device's own index: a result left out below keeps its place.
+        record.resultIndex = m_resultFromIndex + m_pageCount;
+        ++m_pageCount;
         if (m_ocr)
             record.attributeType = static_cast<int>(AiClassType::Ocr);
         std::string text;

@@ -67,6 +67,9 @@ public:
     std::shared_ptr<ResponseBase> ProcessPost() override;
     bool parseJson(const rapidjson::Document& document) override;
     bool isComplete() const { return m_isComplete; }
+    // The results the device sent on the page, those left out included:
+    // the next page starts after all of them.
+    int pageCount() const { return m_pageCount; }
 
     // "1920x1080" -> 1920, 1080. False (the result is left out) when a part
     // is not a number; `fatal` when the width stands alone (the whole reply
@@ -78,6 +81,7 @@ public:
 private:
     std::shared_ptr<DeviceMetaAttributeSearchResponse> m_pageResponse;
     bool m_isComplete = false;
+    int m_pageCount = 0;
     std::string m_searchToken;
     bool m_isResult = false;
     int m_resultFromIndex = 1;

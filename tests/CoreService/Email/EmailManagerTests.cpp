@@ -5,6 +5,12 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLatin1String>
+#include <QString>
+#include <QTranslator>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -242,6 +248,66 @@ TEST_F(EmailManagerTest, OneMessagePerRecipientPerBatchInEveryMode)
         // Nothing is left queued: the next pass sends nothing.
         Advance(60s);
         EXPECT_FALSE(manager->WorkerPass());
+    }
+}
+
+// The program's words for a mail, as the interface catalogue gives them in
+// the chosen language (here a stand-in with a few English texts).
+class MailWords : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        static const QHash<QString, QString> words{{"Rule Name: ", "Rule: "},
+                                                   {"Event trigger: ", "Event: "},
+                                                   {"Alarm input %1", "Alarm input (%1)"},
+                                                   {"MotionDetection", "Motion detection"}};
+        return QLatin1String(context) == QLatin1String("CorvaneLinguist") ? words.value(QString::fromUtf8(source))
+                                                                          : QString();
+    }
+};
+
+TEST_F(EmailManagerTest, SubjectAndTextNameTheEventInTheProgramsWords)
+{
+    MailWords words;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&words));
+    SmtpPeer peer(m_dir.path(), PeerOptions("tls", true));
+    ASSERT_TRUE(peer.ready());
+    UseServer(peer.port(), true);
+    m_cache->AddUser("u-carol", "carol@example.org");
+    auto manager = MakeManager();
+
+    struct Case {
+        const char* recipient;
+        const char* recordType;
+        const char* input;      // the device's alarm input, none when empty
+        const char* triggerType;
+        const char* subject;
+    };
+    const Case cases[] = {
+        {"u-alice", "AlarmInput", "3", "AlarmInput", "Alarm input (3)"},
+        {"u-bob", "MotionDetection", "", "MotionDetection", "Motion detection"},
+        // A type the catalogue has no words for is named as it is.
+        {"u-carol", "SystemEvent.Custom", "", "SystemEvent.Custom", "SystemEvent.Custom"},
+    };
+    for (const Case& c : cases) {
+        auto record = Record("dev-1", "", 1000);
+        record->type = c.recordType;
+        if (*c.input)
+            record->sourceParameters["SystemID"] = c.input;
+        manager->UpdateEmailMessage(record, Recipients({c.recipient}), "Door rule", c.triggerType);
+    }
+    EXPECT_TRUE(manager->WorkerPass());
+    QCoreApplication::removeTranslator(&words);
+
+    const auto mails = peer.WaitForMails(3);
+    ASSERT_EQ(mails.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].recipient);
+        EXPECT_EQ(mails[i].subject, cases[i].subject);
+        EXPECT_EQ(mails[i].body, std::string("Rule: Door rule\nEvent: ") + cases[i].subject
+                                     + " / Lobby NVR(192.0.2.10) / T1000\n\n");
     }
 }
 

@@ -1,4 +1,5 @@
 #include <MediaController/GraphAreaModel.h>
+#include <MediaController/MediaControlModel.h>
 
 #include <QColor>
 #include <QSignalSpy>
@@ -187,6 +188,35 @@ TEST(GraphAreaModelTest, SmartSearchResults)
     model.refreshGraphDataList(M(0), M(20), 200, -1);
     EXPECT_EQ(model.graphDataCount(), 0);
     EXPECT_EQ(model.getValidSeekTime(-1, M(10), true), 0u);
+}
+
+// A smart-search graph starts with every kind of hit shown at full strength
+// and skipped to; the focused channel's recorded periods, announced at every
+// timeline update, never replace its hits.
+TEST(GraphAreaModelTest, ASmartSearchGraphShowsEveryKindAndKeepsItsHitsThroughTimelineUpdates)
+{
+    Corvane::Media::MediaControlModel controls;
+    GraphAreaModel model;
+    model.setIsSmartSearchMode(true);
+    model.connectMediaControlModelSignals(&controls);
+    EXPECT_EQ(model.smartSearchTypeFilter(), (QVariantList{3, 0, 1, 2}));
+    // Motion, Enter, Exit, Pass at 2, 4, 6 and 8 minutes.
+    model.setSmartSearchResult({QVariantList{qlonglong(M(2)), 0}, QVariantList{qlonglong(M(4)), 1},
+                                QVariantList{qlonglong(M(6)), 2}, QVariantList{qlonglong(M(8)), 3}});
+    const auto check = [&](const char* when) {
+        model.refreshGraphDataList(M(0), M(10), 100, -1);
+        ASSERT_EQ(model.graphDataCount(), 4) << when;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(model.recordType(i), GraphAreaModel::RecType_Event) << when << " hit " << i;
+            EXPECT_NEAR(model.graphStartPosition(i), (2 * (i + 1) - 0.05) * 10, 1e-3) << when << " hit " << i;
+        }
+        EXPECT_EQ(model.getNextRecordBlockTime(M(3), true, true), qulonglong(M(4) - 3000)) << when;
+        EXPECT_EQ(model.getNextRecordBlockTime(M(5), false, false), qulonglong(M(4) + 3000)) << when;
+    };
+    check("at first");
+    emit controls.selectedTimelineUpdated({{0, {{M(0), M(10), 1}}}}, {});
+    emit controls.recordingTypeFilterChanged(0u);
+    check("after the recorded periods came");
 }
 
 TEST(GraphAreaModelTest, FilterSignalsOnlyOnChange)

@@ -4,6 +4,7 @@
 
 #include "HookClient.h"
 #include "PlayerTestSupport.h"
+#include "ScreenWords.h"
 #include "TestSupport.h"
 #include "TilePictures.h"
 #include "UnheardSignals.h"
@@ -106,10 +107,17 @@ struct PlayerRun
     {
         return hook.get(QStringLiteral("fileRow_") + fileName, QStringLiteral("iconName")).toString();
     }
+    // Every picture is also a look over every shown window for texts that
+    // read as lookup keys.
     QImage grab(const std::string& name)
     {
         const std::string path = Output(name);
-        return hook.grab(QString::fromStdString(path)) ? QImage(QString::fromStdString(path)) : QImage();
+        if (!hook.grab(QString::fromStdString(path)))
+            return QImage();
+        const QStringList keys = CorvaneTest::KeysShown(hook);
+        EXPECT_TRUE(keys.isEmpty()) << path << " was taken while keys stood where words belong: "
+                                    << keys.join(QStringLiteral("; ")).toStdString();
+        return QImage(QString::fromStdString(path));
     }
     QRect tileRect(int index)
     {

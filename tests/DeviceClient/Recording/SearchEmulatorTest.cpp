@@ -335,6 +335,47 @@ TEST(AiSearchEmulator, BadRepliesEndWithWhatWasGathered)
     }
 }
 
+// Results left out for an unreadable resolution still take their places on
+// the device's pages: the next page starts after them, every other result
+// comes once, and a page left with nothing is not answered as an end.
+TEST(AiSearchEmulator, ResultsLeftOutKeepThePagingInStep)
+{
+    SearchRig f;
+    f.setSearchKnobs(R"({"badResolutions": [5, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+                                            55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
+                                            72, 73, 74, 75, 76, 77, 78, 79, 80, 249]})");
+    AnswerList pages;
+    f.rig.impl->DeviceMetaAttributeSearch(AiRequest(), pages.handler());
+    ASSERT_TRUE(pages.waitCount(6));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::set<int> objects;
+    std::size_t records = 0;
+    const auto all = pages.all();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto& page = static_cast<const DeviceMetaAttributeSearchResponse&>(*all[i]);
+        EXPECT_EQ(page.isContinue, i + 1 < all.size());
+        // The page of hits 41 to 80 had only left-out ones: not answered.
+        EXPECT_FALSE(page.results.empty() && page.isContinue) << "page " << i;
+        for (const auto& record : page.results) {
+            objects.insert(record.objectId);
+            EXPECT_EQ(record.resultIndex, record.objectId - 1000 + 1);
+            ++records;
+        }
+    }
+    EXPECT_EQ(all.size(), 6u);
+    EXPECT_EQ(records, 250u - 44u);
+    EXPECT_EQ(objects.size(), records);
+    EXPECT_EQ(objects.count(1005), 0u);
+    EXPECT_EQ(objects.count(1081), 1u);
+    EXPECT_EQ(objects.count(1248), 1u);
+    const auto results = Containing(f.targets("/vlk-cgi/ai.cgi"), "Type=Results");
+    ASSERT_EQ(results.size(), 7u);
+    for (std::size_t i = 0; i < results.size(); ++i)
+        EXPECT_NE(results[i].find("&ResultFromIndex=" + std::to_string(1 + 40 * i) + "&"), std::string::npos)
+            << results[i];
+    EXPECT_FALSE(f.rig.onStrand([&] { return f.rig.impl->searchRunning(); }));
+}
+
 TEST(AiSearchCgi, ResolutionAndPageSizeTables)
 {
     struct Case {

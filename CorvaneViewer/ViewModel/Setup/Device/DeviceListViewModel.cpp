@@ -21,6 +21,7 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QtGlobal>
 #include <QtQml>
 
 #include <memory>
@@ -65,6 +66,15 @@ int PortInEffect(const Core::DeviceConnectionInfo& info)
 {
     return info.isSSL ? info.httpsPort : info.httpPort;
 }
+
+// The certificate check's results the panel shows, looked up by value.
+[[maybe_unused]] constexpr const char* kCertificateResults[] = {
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Self Signed Certificate"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Unknown Certificate"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Device Certificate expired"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Invalid Jzb Device Certificate chain"),
+    QT_TRANSLATE_NOOP("CorvaneLinguist", "Jzb device certified"),
+};
 
 } // namespace
 

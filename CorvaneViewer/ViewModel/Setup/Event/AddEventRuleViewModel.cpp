@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <iterator>
@@ -25,10 +27,12 @@ namespace Corvane::Viewer {
 
 namespace {
 
-const QString kAlarmOutput = QStringLiteral("Alarm output");
-const QString kAlertAlarm = QStringLiteral("AlertAlarm");
-const QString kOpenLayout = QStringLiteral("Open layout");
-const QString kEmail = QStringLiteral("E-mail");
+// The actions' names are also their catalogue keys: the editor shows each
+// through the lookup ("Open layout" reads "Open the layout").
+const QString kAlarmOutput = QString::fromLatin1(QT_TRANSLATE_NOOP("CorvaneLinguist", "Alarm output"));
+const QString kAlertAlarm = QString::fromLatin1(QT_TRANSLATE_NOOP("CorvaneLinguist", "AlertAlarm"));
+const QString kOpenLayout = QString::fromLatin1(QT_TRANSLATE_NOOP("CorvaneLinguist", "Open layout"));
+const QString kEmail = QString::fromLatin1(QT_TRANSLATE_NOOP("CorvaneLinguist", "E-mail"));
 const QString kAlways = QStringLiteral("Always");
 
 // The alarm output duration box, in entry order: "Off", 5, 10, 20 and 30

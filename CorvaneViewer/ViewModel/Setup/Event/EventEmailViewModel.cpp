@@ -14,6 +14,7 @@
 #include <Utility/AddressInput.h>
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSysInfo>
@@ -254,7 +255,8 @@ QStringList EventEmailViewModel::deliveryIntervalTexts() const
     QStringList texts;
     for (const IntervalEntry& entry : kIntervals)
         texts << QString::number(entry.number) + QLatin1Char(' ') +
-                     (entry.minutes ? QStringLiteral("minutes") : QStringLiteral("Seconds"));
+                     QString::fromLatin1(entry.minutes ? QT_TRANSLATE_NOOP("CorvaneLinguist", "minutes")
+                                                       : QT_TRANSLATE_NOOP("CorvaneLinguist", "Seconds"));
     return texts;
 }
 

@@ -8,8 +8,13 @@
 
 #include <Responses/ServiceLogResponses.h>
 
+#include <LanguageResources.h>
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSignalSpy>
+#include <QString>
+#include <QTranslator>
 
 using namespace LogTest;
 
@@ -52,6 +57,37 @@ TEST(SystemLogThreadTest, DescriptionsPerType)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SystemLogThread::getDescription(c.type, c.source, c.data).toStdString(), c.text) << c.type;
+}
+
+// In English the descriptions read as the catalogue words them: the
+// device's part numbered in brackets, the disconnection kinds in words.
+TEST(SystemLogThreadTest, DescriptionsInEnglish)
+{
+    Corvane::Viewer::initLanguageResources();
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/CorvaneLanguage/lang_en.qm")));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&english));
+    struct Case
+    {
+        const char* type;
+        std::map<std::string, std::string> source;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"SystemEvent.FanError", {{"SystemID", "2"}}, "Fan (2)"},
+        {"SystemEvent.HDDFail", {{"SystemID", "1"}}, "HDD (1)"},
+        {"SystemEvent.SDFull", {{"ChannelID", "3"}}, "Channel (3)"},
+        {"SystemEvent.SDFail", {{"SystemID", "9"}}, "SD card (9)"},
+        {"SystemEvent.NASFull", {{"SystemID", "1"}}, "NAS (1)"},
+        {"SystemEvent.RAIDFail", {{"SystemID", "0"}}, "RAID array (0)"},
+        {"AlarmInput", {{"SystemID", "4"}}, "Alarm input (4)"},
+        {"SystemEvent.CoreService.DeviceDisconnectedByService", {}, "Disconnected by the user."},
+        {"SystemEvent.CoreService.DeviceDisconnectedWithError", {}, "Disconnected"},
+        {"SystemEvent.CoreService.DeviceAccountDeleted", {}, "The device account has been deleted."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemLogThread::getDescription(c.type, c.source, {}).toStdString(), c.text) << c.type;
+    QCoreApplication::removeTranslator(&english);
 }
 
 class SystemLogTest : public LogFixture

@@ -9,6 +9,8 @@
 #include <Locale/QLocaleManager.h>
 #include <LogCsvWriter.h>
 #include <Records/MetaFilter.h>
+#include <Requests/DeviceSearchRequests.h>
+#include <Responses/DeviceSearchResponses.h>
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,13 +119,19 @@ TEST_F(GridListViewModelTest, ChannelAndAttributeFiltersNarrowTheRowsAndTheCount
     EXPECT_EQ(Shown(), (std::vector<int>{6, 5, 2, 1}));
     EXPECT_EQ(model.totalCount(), 4);
 
-    // A new list shows every row newest first; the count stays until then.
+    // A clear forgets the rows, their count and the attribute filter: a new
+    // list shows every row newest first, also after its first sort.
+    QSignalSpy count(&model, &GridListViewModel::totalCountChanged);
     model.clearData();
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(model.totalCount(), 4);
+    EXPECT_EQ(model.totalCount(), 0);
+    EXPECT_EQ(count.count(), 1);
     model.sort(1, Qt::AscendingOrder); // stops at its checks
     Load();
     EXPECT_EQ(Shown(), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+    model.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(Shown(), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(model.totalCount(), 6);
 }
 
 // A filter, channel choice or sort asked for while the rows are still being
@@ -236,6 +245,51 @@ TEST_F(GridListViewModelTest, APicturePastTwiceItsReportedSizeLeavesTheShownOne)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(image.count(), 1);
     EXPECT_EQ(model.imageWidth(), 640);
+}
+
+// Pictures of two presses answered the other way round: the later press's
+// picture stays, the earlier one's late answer does not replace it.
+TEST_F(GridListViewModelTest, OnlyTheLatestPressShowsItsPicture)
+{
+    Load();
+    std::vector<Corvane::ResponseHandler> answers;
+    std::vector<std::string> urls;
+    std::mutex mutex;
+    rig.core->SetReplier("DeviceUrlSnapShot", [&](const std::shared_ptr<Corvane::RequestBase>& base,
+                                                  const Corvane::ResponseHandler& handler) {
+        std::lock_guard<std::mutex> lock(mutex);
+        urls.push_back(std::static_pointer_cast<Corvane::Device::DeviceUrlSnapShotRequest>(base)->urlList.at(0));
+        answers.push_back(handler);
+    });
+    auto answer = [&](std::size_t press, int width, int height) {
+        auto response = std::make_shared<Corvane::Device::DeviceUrlSnapShotResponse>();
+        response->snapShots.push_back({true, urls.at(press), Jpeg(width, height)});
+        answers.at(press)(response);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    QSignalSpy image(&model, &GridListViewModel::imageChanged);
+    model.getBestShotImage("d1", QString::fromStdString(list[0].imageUrl));
+    model.getBestShotImage("d1", QString::fromStdString(list[1].imageUrl));
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return answers.size() == 2;
+    }));
+    answer(1, 320, 180);
+    ASSERT_TRUE(WaitFor([&] { return image.count() == 1; }));
+    answer(0, 640, 360);
+    EXPECT_EQ(image.count(), 1);
+    EXPECT_EQ(model.image().size(), QSize(320, 180));
+
+    // A clear drops the answer of a press made before it.
+    model.getBestShotImage("d1", QString::fromStdString(list[2].imageUrl));
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return answers.size() == 3;
+    }));
+    model.clearData();
+    answer(2, 640, 360);
+    EXPECT_EQ(image.count(), 1);
 }
 
 } // namespace

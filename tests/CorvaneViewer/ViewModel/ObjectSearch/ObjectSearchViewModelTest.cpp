@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -319,7 +320,7 @@ TEST_F(ObjectSearchViewModelTest, ThePanesTicksAndThePopUpsApplyNarrowEveryView)
     EXPECT_TRUE(WaitFor([&] { return model->gridListViewModel()->totalCount() == 2; }));
 }
 
-TEST_F(ObjectSearchViewModelTest, BookmarkEventsReachTheTilesUntilAnEmptyEventLogId)
+TEST_F(ObjectSearchViewModelTest, BookmarkEventsReachTheTilesPastABookmarkOfNoResult)
 {
     Search({"d1_1"});
     Send("d1", Piece("d1", 3, {Result("d1", 1, 3000), Result("d1", 1, 2000), Result("d1", 1, 1000)}, false));
@@ -335,16 +336,72 @@ TEST_F(ObjectSearchViewModelTest, BookmarkEventsReachTheTilesUntilAnEmptyEventLo
         add->bookmarks.push_back(bookmark);
     }
     model->onCoreServiceEventTriggered(QCoreServiceEventPtr(new QCoreServiceEvent(add)));
-    EXPECT_EQ(added, QStringList{"d1-3000=b1"});
+    // The time bookmark between them names no result; the third still does.
+    EXPECT_EQ(added, (QStringList{"d1-3000=b1", "d1-1000=b3"}));
     const auto& tiles = model->bestShotViewModel()->bestShotListModel()->items();
     EXPECT_EQ(tiles[0]->bookmarkId(), "b1");
-    EXPECT_EQ(tiles[2]->bookmarkId(), "");
+    EXPECT_EQ(tiles[1]->bookmarkId(), "");
+    EXPECT_EQ(tiles[2]->bookmarkId(), "b3");
+    ASSERT_TRUE(WaitFor([&] { return model->gridListViewModel()->rowCount() == 3; }));
+    EXPECT_EQ(model->gridListViewModel()->data(model->gridListViewModel()->index(2, 0), GridListViewModel::BookmarkIdRole)
+                  .toString(),
+              "b3");
 
     auto remove = std::make_shared<Corvane::Device::DeviceRemoveBookmarksEvent>();
     remove->bookmarkIds = {"b1"};
     model->onCoreServiceEventTriggered(QCoreServiceEventPtr(new QCoreServiceEvent(remove)));
     EXPECT_EQ(tiles[0]->bookmarkId(), "");
     model->onCoreServiceEventTriggered(QCoreServiceEventPtr());
+}
+
+// Totals the devices announce add up without wrapping: a device that claims
+// the most an int holds leaves the progress at that, not negative.
+TEST_F(ObjectSearchViewModelTest, AnnouncedTotalsStopAtTheLargestCount)
+{
+    Search({"d1_1", "d2_1"});
+    Send("d1", Piece("d1", std::numeric_limits<int>::max(), {Result("d1", 1, 2000)}, true));
+    Send("d2", Piece("d2", 5, {Result("d2", 1, 1000)}, false));
+    EXPECT_EQ(model->totalMetaCount(), std::numeric_limits<int>::max());
+    Send("d1", Piece("d1", -7, {Result("d1", 1, 3000)}, false));
+    EXPECT_EQ(model->totalMetaCount(), std::numeric_limits<int>::max());
+    EXPECT_EQ(model->receivedMetaCount(), 3);
+}
+
+// Clearing the page forgets the results and what was offered for them: the
+// pane's options, the table's rows, count and attribute filter.
+TEST_F(ObjectSearchViewModelTest, ClearForgetsResultsOptionsCountAndFilter)
+{
+    Search({"d1_1"});
+    MetaAttribute red = Result("d1", 1, 2000);
+    red.personClothingTopColor = {"Red"};
+    Send("d1", Piece("d1", 2, {red, Result("d1", 1, 1000)}, false));
+    GridListViewModel* table = model->gridListViewModel();
+    ASSERT_TRUE(WaitFor([&] { return table->totalCount() == 2; }));
+    ObjectSearchFilterViewModel* pane = model->objectSearchFilterViewModel();
+    ASSERT_TRUE(pane->isPersonClothingTopRedButtonVisible());
+    pane->setIsPersonClothingTopRedButtonChecked(true);
+    pane->setMetaAttribute();
+    EXPECT_EQ(table->rowCount(), 2); // the untopped one passes too
+    MetaFilter blue;
+    blue.personClothingTop = {"Blue"};
+    table->applyFilter(blue);
+    EXPECT_EQ(table->rowCount(), 1);
+
+    model->clear();
+    EXPECT_FALSE(pane->isObjectOptionFlickableVisible());
+    EXPECT_FALSE(pane->isPersonClothingTopRedButtonVisible());
+    EXPECT_FALSE(pane->isPersonClothingTopRedButtonChecked());
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(table->totalCount(), 0);
+    EXPECT_EQ(model->receivedMetaCount(), 0);
+    EXPECT_EQ(model->totalMetaCount(), 0);
+
+    // The next search's rows are not narrowed by the forgotten filter.
+    Search({"d1_1"});
+    Send("d1", Piece("d1", 2, {red, Result("d1", 1, 1000)}, false));
+    ASSERT_TRUE(WaitFor([&] { return table->totalCount() == 2; }));
+    table->sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(table->rowCount(), 2);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace BridgeTest;
@@ -146,18 +147,23 @@ TEST_F(TextSearchTest, AllDevicesAskEachRecorderForItsOwnTills)
     EXPECT_EQ(searches[0]->fromDate, 1714557600000);
     EXPECT_TRUE(searches[0]->isWholeWord);
 
-    // Every recorder's receipts stay, each named and decoded by its own tills.
+    // Every recorder's receipts stay, each named and decoded by its own
+    // tills, newest first across the recorders (d2's two receipts are a
+    // minute later than d1's, and keep their own order).
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->totalCount(), 3);
-    EXPECT_EQ(Cell(*model, 0, TextSearchViewModel::TextDataIdRole), QString::fromUtf8("영수증 3"));
-    EXPECT_EQ(Cell(*model, 0, TextSearchViewModel::PosNameIdRole), QStringLiteral("Till Two"));
-    EXPECT_EQ(Cell(*model, 0, TextSearchViewModel::DeviceNameIdRole), QStringLiteral("Recorder A"));
-    EXPECT_EQ(Cell(*model, 0, TextSearchViewModel::ChannelIdsRole), QStringLiteral("2"));
-    EXPECT_EQ(Cell(*model, 1, TextSearchViewModel::TextDataIdRole), QString::fromUtf8("김 12"));
-    EXPECT_EQ(Cell(*model, 1, TextSearchViewModel::PosNameIdRole), QStringLiteral("Till Eleven"));
-    EXPECT_EQ(Cell(*model, 2, TextSearchViewModel::ChannelIdsRole), QStringLiteral("0"));
+    EXPECT_EQ(Cell(*model, 2, TextSearchViewModel::TextDataIdRole), QString::fromUtf8("영수증 3"));
+    EXPECT_EQ(Cell(*model, 2, TextSearchViewModel::PosNameIdRole), QStringLiteral("Till Two"));
+    EXPECT_EQ(Cell(*model, 2, TextSearchViewModel::DeviceNameIdRole), QStringLiteral("Recorder A"));
+    EXPECT_EQ(Cell(*model, 2, TextSearchViewModel::ChannelIdsRole), QStringLiteral("2"));
+    EXPECT_EQ(Cell(*model, 2, TextSearchViewModel::ChannelTextRole), QStringLiteral("2,3"));
+    EXPECT_EQ(Cell(*model, 0, TextSearchViewModel::TextDataIdRole), QString::fromUtf8("김 12"));
+    EXPECT_EQ(Cell(*model, 0, TextSearchViewModel::PosNameIdRole), QStringLiteral("Till Eleven"));
+    EXPECT_EQ(Cell(*model, 1, TextSearchViewModel::TextDataIdRole), QStringLiteral("second"));
+    EXPECT_EQ(Cell(*model, 1, TextSearchViewModel::ChannelIdsRole), QStringLiteral("0"));
     EXPECT_EQ(model->textItemViewModel()->rowCount(), 3);
-    EXPECT_EQ(model->getServiceTime(Cell(*model, 1, TextSearchViewModel::DateTimeIdRole)), 1714557660);
+    EXPECT_EQ(model->getServiceTime(Cell(*model, 0, TextSearchViewModel::DateTimeIdRole)), 1714557660);
+    EXPECT_EQ(model->getServiceTime(Cell(*model, 2, TextSearchViewModel::DateTimeIdRole)), 1714557600);
     EXPECT_EQ(model->getDeviceID(QStringLiteral("Recorder B")), QStringLiteral("d2"));
     EXPECT_TRUE(model->getDeviceID(QStringLiteral("nobody")).isEmpty());
 }
@@ -229,6 +235,25 @@ TEST_F(TextSearchTest, FailingRecorderEndsWithAnEmptyTable)
     ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
     EXPECT_EQ(model->rowCount(), 0);
     EXPECT_EQ(model->totalCount(), 0);
+}
+
+// A receipt names its till by its number; where no till has that number
+// the channel-list rule stands. Channels show counted from 1.
+TEST(TextSearchRules, ReceiptTillsAndChannelsAsTheOperatorCountsThem)
+{
+    const std::vector<TextSearchItem> tills = {Till("1", "Off", false, "", "0"), Till("2", "Till Two", true, "", "1,2"),
+                                               Till("10", "Till Ten", true, "", "0"), Till("x", "Odd", true, "", "")};
+    const std::tuple<int, const char*, const char*> names[] = {
+        {2, "0", "Till Two"}, {10, "0", "Till Ten"}, {10, "1,2", "Till Ten"}, {1, "1,2", ""}, {12, "0", ""},
+        {0, "1,2", "Till Two"}, {-1, "10", "Till Ten"}, {5, "", ""},
+    };
+    for (const auto& [number, channels, name] : names)
+        EXPECT_EQ(TextSearchViewModel::ReceiptPosName(tills, number, channels).toStdString(), name)
+            << number << " " << channels;
+    const std::pair<const char*, const char*> channels[] = {{"", ""}, {"0", "1"}, {"0,2", "1,3"}, {"7", "8"},
+                                                            {"0,x", "1,x"}, {"-1", "-1"}};
+    for (const auto& [raw, shown] : channels)
+        EXPECT_EQ(TextSearchViewModel::OneBasedChannels(raw).toStdString(), shown) << raw;
 }
 
 TEST(TextSearchRules, PosNameAndChannelCount)

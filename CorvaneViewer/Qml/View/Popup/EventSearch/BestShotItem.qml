@@ -19,8 +19,6 @@ Item {
 
     readonly property bool hovered: tileArea.containsMouse || filterArea.containsMouse || flagArea.containsMouse
     readonly property bool filterOpen: filterTooltip !== null && filterTooltip.visible && filterTooltip.parent === tile
-    readonly property bool bookmarked: itemModel.bookmarkId !== "" && itemModel.bookmarkId !== "00000000000000000000000000000000"
-    readonly property var className: ["Person", "Vehicle", "Face", "LPR"]
 
     signal anchoredChanged(bool isAnchored, real x, real y)
     signal bestshotDoubleClicked(string deviceId, string channelId, var deviceTime)
@@ -33,23 +31,6 @@ Item {
     width: itemModel.bestShotWidth
     height: itemModel.bestShotHeight
     visible: itemModel.visible
-
-    function tr(text) { return qsTranslate("CorvaneLinguist", text) }
-
-    // [label, value] per attribute line of the detail pop-up.
-    function detailLines() {
-        switch (itemModel.attributeType) {
-        case 0: return [[tr("Gender"), itemModel.personGender],
-                        [tr("Clothing") + " (" + tr("Top") + ")", itemModel.personClothingTopColor],
-                        [tr("Clothing") + " (" + tr("Bottom") + ")", itemModel.personClothingBottomColor],
-                        [tr("Bag"), itemModel.personBag]]
-        case 1: return [[tr("Type"), itemModel.vehicleType], [tr("Color"), itemModel.vehicleColor]]
-        case 2: return [[tr("Gender"), itemModel.faceGender], [tr("Age"), itemModel.faceAge],
-                        [tr("Glasses"), itemModel.faceGlasses], [tr("Mask"), itemModel.faceMask]]
-        case 3: return [[tr("LPR"), itemModel.ocrNumber === "" ? "-" : itemModel.ocrNumber]]
-        }
-        return []
-    }
 
     // The detail pop-up is made at the first press: most tiles never open
     // it, and the page makes tile items as they scroll into sight.
@@ -186,75 +167,21 @@ Item {
             padding: 10
             onClosed: openedByPress = false
             background: Rectangle { color: "#2b2f36"; border.color: "#4a505a" }
-            contentItem: Column {
-                spacing: 4
-                Item {
-                    width: parent.width
-                    height: Math.max(cameraText.height, pinButton.height)
-                    Text {
-                        id: cameraText
-                        objectName: "bestShotDetailCamera"
-                        width: parent.width - pinButton.width - bookmarkButton.width - 8
-                        text: tile.itemModel.cameraName
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: "white"
-                        font.pixelSize: 14
-                        font.bold: true
-                    }
-                    Button {
-                        id: bookmarkButton
-                        objectName: "bestShotBookmarkButton"
-                        width: 24; height: 24
-                        x: parent.width - width - pinButton.width - 4
-                        text: tile.bookmarked ? "\u2605" : "\u2606"
-                        enabled: typeof localSettingViewModel !== "undefined" && localSettingViewModel
-                                 && localSettingViewModel.enableBookmark
-                        onClicked: {
-                            if (tile.bookmarked)
-                                tile.deleteBookmark(tile.itemModel.bookmarkId, tile.itemModel.deviceId)
-                            else
-                                tile.addBookmark(tile.itemModel.deviceId, tile.itemModel.channelId, tile.itemModel.deviceTime,
-                                                 tile.itemModel.eventLogId, tile.itemModel.attributeType)
-                        }
-                    }
-                    Button {
-                        id: pinButton
-                        objectName: "bestShotPinButton"
-                        width: 24; height: 24
-                        x: parent.width - width
-                        text: "\u2197"
-                        onClicked: {
-                            tile.anchoredChanged(true, popup.x + tile.x, popup.y + tile.y)
-                            popup.close()
-                        }
-                    }
+            contentItem: BestShotDetail {
+                source: tile.itemModel
+                bookmarkId: tile.itemModel.bookmarkId
+                visible: popup.visible
+                onBookmarkClicked: {
+                    if (bookmarked)
+                        tile.deleteBookmark(tile.itemModel.bookmarkId, tile.itemModel.deviceId)
+                    else
+                        tile.addBookmark(tile.itemModel.deviceId, tile.itemModel.channelId, tile.itemModel.deviceTime,
+                                         tile.itemModel.eventLogId, tile.itemModel.attributeType)
                 }
-                Text {
-                    objectName: "bestShotDetailTime"
-                    text: tile.itemModel.displayTime
-                    textFormat: Text.PlainText
-                    color: "#c8ccd2"
-                    font.pixelSize: 12
-                }
-                Text {
-                    objectName: "bestShotDetailTitle"
-                    text: tile.tr("Object properties") + " (" + tile.tr(tile.className[tile.itemModel.attributeType] || "") + ")"
-                    textFormat: Text.PlainText
-                    color: "white"
-                    font.pixelSize: 12
-                }
-                Repeater {
-                    model: popup.visible ? tile.detailLines() : []
-                    Text {
-                        objectName: "bestShotDetailLine_" + index
-                        width: popup.availableWidth
-                        text: "\u00b7  " + modelData[0] + " : " + modelData[1]
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: "#c8ccd2"
-                        font.pixelSize: 12
-                    }
+                // The result view holds the pinned pop-up, where this one was.
+                onPinClicked: {
+                    tile.anchoredChanged(true, popup.x + tile.x, popup.y + tile.y)
+                    popup.close()
                 }
             }
         }

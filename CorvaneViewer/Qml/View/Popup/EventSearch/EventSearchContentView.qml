@@ -30,6 +30,8 @@ Item {
     function searchByFilter() { filter.search() }
     function initializeTree() { filter.initializeTree() }
     function cleanUp() { playback.cleanUp() }
+    // The window shows another page: its streams close.
+    function closePlayback() { playback.cleanUp() }
 
     EventSearchFilterView {
         id: filter

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
+import QtQuick.Dialogs 1.3 as Dialogs
 
 // The search window: a frameless window over four search pages (event 0,
 // AI 1, smart 2, text 3), its page menu, title-bar drag, double-click
@@ -30,8 +31,8 @@ Window {
     property int objectView: 0
     property int objectTileSize: 200
     onObjectTileSizeChanged: {
-        var page = pageLoaders.itemAt(0)
-        if (page && page.item && page.item.setBestShotHeight) page.item.setBestShotHeight(objectTileSize)
+        var page = pageItem(1)
+        if (page && page.setBestShotHeight) page.setBestShotHeight(objectTileSize)
     }
     property int textView: 0
     property int textZoom: 50
@@ -43,8 +44,8 @@ Window {
     function initializeTree() {
         eventPage.initializeTree()
         for (var i = 1; i < 4; ++i) {
-            var page = pageLoaders.itemAt(i - 1)
-            if (page && page.item && page.item.initializeTree) page.item.initializeTree()
+            var page = pageItem(i)
+            if (page && page.initializeTree) page.initializeTree()
         }
     }
     function setSearchMenu(menuNumber) {
@@ -61,14 +62,23 @@ Window {
         else window.hide()
     }
 
+    // The page shown in the search page pages[1..3] (null while loading).
+    function pageItem(index) {
+        var loader = index >= 1 && index <= 3 ? pageLoaders.itemAt(index - 1) : null
+        return loader ? loader.item : null
+    }
+
     onClosing: eventPage.cleanUp()
-    // A hidden window plays nothing on its search pages.
+    // A hidden window plays nothing on its search pages, and the AI and
+    // smart search pages forget their results (the text search keeps its
+    // receipts).
     onVisibleChanged: {
         if (visible) return
         eventPage.cleanUp()
         for (var i = 1; i < 4; ++i) {
-            var page = pageLoaders.itemAt(i - 1)
-            if (page && page.item && page.item.cleanUp) page.item.cleanUp()
+            var page = pageItem(i)
+            if (page && page.clear) page.clear()
+            else if (page && page.cleanUp) page.cleanUp()
         }
     }
 
@@ -128,7 +138,21 @@ Window {
             Repeater {
                 model: [qsTranslate("CorvaneLinguist", "View BestShot"), qsTranslate("CorvaneLinguist", "View list"),
                         qsTranslate("CorvaneLinguist", "View flags")]
-                Button { text: modelData; checkable: true; checked: window.objectView === index; onClicked: window.objectView = index }
+                Button {
+                    objectName: "objectSearchView_" + index
+                    text: modelData; checkable: true; checked: window.objectView === index; onClicked: window.objectView = index
+                }
+            }
+            // The shown tiles as PNG files, in a folder the operator picks.
+            Button {
+                objectName: "objectSearchExportImageButton"
+                visible: window.objectView !== 1
+                width: 36
+                text: "\u21e9"
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: qsTranslate("CorvaneLinguist", "saveBestShotImageFile")
+                onClicked: imageFolderDialog.open()
             }
             Slider {
                 visible: window.objectView !== 1
@@ -145,7 +169,10 @@ Window {
             spacing: 6
             Repeater {
                 model: [qsTranslate("CorvaneLinguist", "View Text"), qsTranslate("CorvaneLinguist", "View list")]
-                Button { text: modelData; checkable: true; checked: window.textView === index; onClicked: window.textView = index }
+                Button {
+                    objectName: "textSearchView_" + index
+                    text: modelData; checkable: true; checked: window.textView === index; onClicked: window.textView = index
+                }
             }
             Slider {
                 visible: window.textView === 0
@@ -171,11 +198,38 @@ Window {
         }
     }
 
+    // The chosen folder is the dialog's selection (fileUrl); "folder" is only
+    // where it was looking when it closed.
+    Dialogs.FileDialog {
+        id: imageFolderDialog
+        objectName: "objectSearchImageFolderDialog"
+        title: qsTranslate("CorvaneLinguist", "saveBestShotImageFile")
+        selectFolder: true
+        folder: shortcuts.documents
+        onAccepted: {
+            var chosen = fileUrl.toString().length > 0 ? fileUrl : folder
+            var page = window.pageItem(1)
+            if (page && page.exportImage)
+                page.exportImage(decodeURIComponent(chosen.toString().replace(/^file:\/\//, "")))
+        }
+    }
+
     StackLayout {
         id: pages
         objectName: "eventSearchPages"
         anchors { top: titleBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         currentIndex: 0
+        // The AI page's pinned pop-ups stay with their page, and a page not
+        // shown plays nothing: a recorder serves few playback users, and a
+        // hidden page's sessions would refuse the shown page's.
+        onCurrentIndexChanged: {
+            var page = window.pageItem(1)
+            if (page && page.closeAnchoredPopup) page.closeAnchoredPopup()
+            for (var i = 0; i < 4; ++i) {
+                var other = i === 0 ? eventPage : window.pageItem(i)
+                if (i !== currentIndex && other && other.closePlayback) other.closePlayback()
+            }
+        }
         EventSearchContentView { id: eventPage }
         Repeater {
             id: pageLoaders

@@ -22,10 +22,23 @@ Item {
 
     function initializeTree() { filter.initializeTree() }
     function cleanUp() { playback.cleanUp() }
+    // The window shows another page: its streams close, the results stay.
+    function closePlayback() { playback.cleanUp() }
     function clear() {
+        result.closeAnchoredPopup()
+        progress.close()
+        busy.close()
+        noResult.close()
         if (searchModel) searchModel.clear()
         filter.reset()
         playback.cleanUp()
+    }
+    // The window header's image export: the shown tiles of the page shown,
+    // as PNG files in `folder`.
+    function exportImage(folder) {
+        if (!searchModel || viewIndex === 1)
+            return
+        (viewIndex === 2 ? searchModel.flagViewModel : searchModel.bestShotViewModel).exportImage(folder)
     }
     function setBestShotHeight(height) {
         if (!searchModel) return
@@ -159,7 +172,7 @@ Item {
         width: 120
         height: 120
         background: Rectangle { color: "#2b2f36"; radius: 6 }
-        BusyIndicator { anchors.centerIn: parent; running: busy.visible }
+        BusyIndicator { objectName: "objectSearchBusyIndicator"; anchors.centerIn: parent; running: busy.visible }
     }
     Popup {
         id: noResult

@@ -14,6 +14,9 @@ Item {
     property var filterTooltip: null
     property bool pagesMore: false
     property alias position: scrollBar.position
+    readonly property alias contentY: area.contentY
+    // The result view's detail pop-up is pinned: a press only selects.
+    property bool popupAnchored: false
     // Content pixels above and below the shown part whose tiles are made too.
     property real cacheBuffer: area.height / 2
 
@@ -21,6 +24,8 @@ Item {
     signal playRequested(string deviceId, string channelId, var deviceTime)
     signal addBookmarkRequested(string deviceId, string channelId, var deviceTime, string eventLogId, int attributeType)
     signal deleteBookmarkRequested(string bookmarkId, string deviceId)
+    // A tile's detail pop-up was pinned at (x, y) of the page's content.
+    signal anchorRequested(real x, real y)
 
     function loadMoreIfShort() {
         if (pagesMore && tileView && area.contentHeight !== 0 && area.contentHeight < area.height)
@@ -76,6 +81,8 @@ Item {
                 filterTooltip: page.filterTooltip
                 scrollYPosition: area.contentY
                 parentHeight: area.height
+                isPopupAnchored: page.popupAnchored
+                onAnchoredChanged: if (isAnchored) page.anchorRequested(x, y)
                 onBestshotDoubleClicked: page.playRequested(deviceId, channelId, deviceTime)
                 onAddBookmark: page.addBookmarkRequested(deviceId, channelId, deviceTime, eventLogId, attributeType)
                 onDeleteBookmark: page.deleteBookmarkRequested(bookmarkId, deviceId)

@@ -25,6 +25,8 @@ Item {
 
     function initializeTree() { filter.initializeTree() }
     function cleanUp() { clear() }
+    // The window shows another page: its streams close, the results stay.
+    function closePlayback() { playback.cleanUp() }
     function clear() {
         if (searchModel) searchModel.clear()
         playback.cleanUp()

@@ -57,7 +57,10 @@ Rectangle {
         anchors { top: title.bottom; left: parent.left; right: parent.right; bottom: footer.top; margins: 8 }
         model: view.tableModel
         descendingFirst: true
-        columns: [{ title: "Date & Time", width: 200, sortMode: 1 }, { title: "Event Type", width: 200, sortMode: 0, filter: 1 }]
+        // The two columns share the result pane's width.
+        fitColumns: true
+        columns: [{ title: "Date & Time", width: 200, sortMode: 1, minWidth: 170 },
+                  { title: "Event Type", width: 200, sortMode: 0, filter: 1, minWidth: 100 }]
         cellDelegate: Rectangle {
             implicitHeight: 30
             color: model.hoveredRole ? "#34507a" : (row % 2 ? "#24272d" : "#202328")

@@ -20,6 +20,8 @@ Item {
 
     function initializeTree() { filter.initializeTree() }
     function cleanUp() { playback.cleanUp() }
+    // The window shows another page: its streams close, the results stay.
+    function closePlayback() { playback.cleanUp() }
     function channelOf(channels) { return String((parseInt(String(channels).split(",")[0]) || 0) + 1) }
     function bookmark(deviceName, dateTime, channels) {
         var deviceId = textModel.getDeviceID(deviceName)

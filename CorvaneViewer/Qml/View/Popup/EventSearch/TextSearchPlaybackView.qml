@@ -18,8 +18,19 @@ Item {
     readonly property var windows: typeof windowService !== "undefined" ? windowService : null
     readonly property var settings: typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
 
+    // A tile already showing the channel is opened anew at the receipt: a
+    // stream switch of that tile would trade its video for the till's text
+    // stream, and the picture would stop.
     function play(deviceId, channel, startTime) {
-        if (grid) grid.checkNewVideoChannel(deviceId, channel, true, startTime, -1, true, channel, true)
+        if (!grid)
+            return
+        var tiles = grid.videoItems()
+        for (var i = 0; i < tiles.length; ++i) {
+            var shown = tiles[i].itemModel
+            if (shown && shown.deviceId === deviceId && shown.channelId === String(channel))
+                grid.removeOneItem(tiles[i])
+        }
+        grid.checkNewVideoChannel(deviceId, channel, true, startTime, -1, true, channel, true)
     }
     function cleanUp() { if (grid) grid.cleanUp() }
     // Opens the channel at 5 s before the receipt and bookmarks the receipt

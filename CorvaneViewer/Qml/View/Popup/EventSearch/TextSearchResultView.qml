@@ -23,9 +23,14 @@ Item {
         model: view.tableModel
         descendingFirst: true
         // The model's seventh column carries nothing to show.
-        columns: [{ title: "", width: 40, sortMode: 0 }, { title: "Date & Time", width: 130, sortMode: 0 },
-                  { title: "Device Name", width: 100, sortMode: 1 }, { title: "Pos name", width: 100, sortMode: 1 },
-                  { title: "Channel", width: 120, sortMode: 1 }, { title: "Text", width: 120, sortMode: 3 },
+        // The columns share the table's width, the time kept whole.
+        fitColumns: true
+        columns: [{ title: "", width: 40, sortMode: 0, minWidth: 40 },
+                  { title: "Date & Time", width: 150, sortMode: 0, minWidth: 150 },
+                  { title: "Device Name", width: 100, sortMode: 1, minWidth: 70 },
+                  { title: "Pos name", width: 100, sortMode: 1, minWidth: 70 },
+                  { title: "Channel", width: 70, sortMode: 1, minWidth: 50 },
+                  { title: "Text", width: 140, sortMode: 3, minWidth: 60 },
                   { title: "", width: 0, sortMode: 3 }]
         cellDelegate: Rectangle {
             implicitHeight: 30
@@ -52,7 +57,7 @@ Item {
                 anchors.rightMargin: 5
                 text: {
                     var value = column === 1 ? model.dateTimeIdRole : column === 2 ? model.deviceNameIdRole
-                              : column === 3 ? model.posNameIdRole : column === 4 ? model.channelIdRole
+                              : column === 3 ? model.posNameIdRole : column === 4 ? model.channelTextRole
                               : column === 5 ? model.textDataIdRole : ""
                     return value !== undefined && value !== null ? value : ""
                 }

@@ -31,7 +31,7 @@ Item {
         if (!firmwareView)
             return "Path"
         return (typeof versionManager !== "undefined" && versionManager && versionManager.z4Support) ? "Path"
-                                                                                                     : "Recent version"
+                                                                                                     : QT_TRANSLATE_NOOP("CorvaneLinguist", "Recent version")
     }
     function okClicked() {
         if (updating) {

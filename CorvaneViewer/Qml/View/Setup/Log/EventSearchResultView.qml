@@ -94,11 +94,17 @@ Item {
         filePrefix: "EventLog_"
         cancelable: view.searchFromDevice
         onCancelClicked: logModel.cancelSearch()
-        columns: [{ title: "", width: view.bookmarkVisible ? 40 : 0, sortMode: view.bookmarkVisible ? 0 : 3 },
-                  { title: "Date & Time", width: view.bookmarkVisible ? 232 : 239, sortMode: 1 },
-                  { title: "Device Name", width: view.bookmarkVisible ? 232 : 239, sortMode: 0, filter: 1 },
-                  { title: "Event Type", width: view.bookmarkVisible ? 216 : 239, sortMode: 0, filter: 1 },
-                  { title: "Description", width: view.bookmarkVisible ? 216 : 239, sortMode: 3, filter: 2 }]
+        // In the search window the table shares its width with the playback
+        // area: the columns fit it, the time range of an event kept whole.
+        fitColumns: view.searchFromDevice
+        columns: [{ title: "", width: view.bookmarkVisible ? 40 : 0, sortMode: view.bookmarkVisible ? 0 : 3,
+                    minWidth: view.bookmarkVisible ? 40 : 0 },
+                  { title: "Date & Time", width: view.bookmarkVisible ? 232 : 239, sortMode: 1, minWidth: 250 },
+                  // A recorder's events are its channels': the search page names them so.
+                  { title: view.searchFromDevice ? "Channel Name" : "Device Name",
+                    width: view.bookmarkVisible ? 232 : 239, sortMode: 0, filter: 1, minWidth: 60 },
+                  { title: "Event Type", width: view.bookmarkVisible ? 216 : 239, sortMode: 0, filter: 1, minWidth: 60 },
+                  { title: "Description", width: view.bookmarkVisible ? 216 : 239, sortMode: 3, filter: 2, minWidth: 45 }]
         cellDelegate: LogCell {
             id: cell
             tableModel: logModel

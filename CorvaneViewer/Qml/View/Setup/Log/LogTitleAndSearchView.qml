@@ -34,7 +34,7 @@ Rectangle {
         return day
     }
     function fromDate() { return new Date(fromDay.getFullYear(), fromDay.getMonth(), fromDay.getDate(), 0, 0, 0, 0) }
-    function toDate() { return new Date(toDay.getFullYear(), toDay.getMonth(), toDay.getDate(), 23, 59, 59, 0) }
+    function toDate() { return new Date(toDay.getFullYear(), toDay.getMonth(), toDay.getDate(), 23, 59, 59, 999) }
     function reset() {
         fromDay = dayOf(new Date())
         toDay = dayOf(new Date())

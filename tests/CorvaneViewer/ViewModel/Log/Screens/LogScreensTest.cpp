@@ -5,6 +5,8 @@
 
 #include "LogTestFixture.h"
 
+#include "LanguageResources.h"
+
 #include <AuditLogViewModel.h>
 #include <CorvaneStyleRegistration.h>
 #include <EventLogViewModel.h>
@@ -17,6 +19,7 @@
 #include <SystemLogViewModel.h>
 #include <ViewerRegistration.h>
 
+#include <Requests/GetSystemLogRequest.h>
 #include <Responses/ServiceLogResponses.h>
 
 #include <QuickScreens.h>
@@ -37,9 +40,11 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
+#include <QTranslator>
 #include <QUrl>
 #include <QtQml>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -199,6 +204,74 @@ TEST_F(LogScreens, PagesShowTheirRows)
     }
     if (!CanGrabWindows())
         RunThisTestUnderXvfb("LogScreens.PagesShowTheirRows");
+}
+
+// The system log page in English: types and descriptions in the
+// catalogue's words, a known device without a name shown by its (empty)
+// name rather than as the service or a removed device, and the search of
+// today reaching its last millisecond.
+TEST_F(LogScreens, TheSystemLogShowsTheCataloguesWordsAndSearchesWholeDays)
+{
+    Corvane::Viewer::initLanguageResources();
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/CorvaneLanguage/lang_en.qm")));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&english));
+    auto unnamed = std::make_shared<FullInfoEvent>();
+    unnamed->devices["d1"] = MakeDevice("d1", "Recorder A", {{"1", "Lobby"}, {"2", "Yard"}});
+    unnamed->devices["d2"] = MakeDevice("d2", "Recorder B", {{"1", "Gate"}});
+    unnamed->devices["d3"] = MakeDevice("d3", "", {{"1", "Hall"}});
+    m_bridge->DB()->UpdateByEvent(unnamed);
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    auto systems = std::make_shared<std::vector<EventLog>>();
+    systems->push_back(MakeEvent(now - 1000, "d1", "", "SystemEvent.HDDFull", {{"SystemID", "1"}}));
+    systems->push_back(MakeEvent(now - 2000, "d3", "", "SystemEvent.FanError", {{"SystemID", "2"}}));
+    systems->push_back(MakeEvent(now - 3000, "d3", "", "SystemEvent.CoreService.DeviceDisconnectedByService"));
+    systems->back().isService = true;
+    systems->push_back(MakeEvent(now - 4000, "d2", "", "SystemEvent.RAIDDegrade", {{"SystemID", "0"}}));
+    systems->push_back(MakeEvent(now - 5000, "d1", "", "SystemEvent.FullFrameMode"));
+    systems->push_back(MakeEvent(now - 6000, "d1", "", "AlarmInput", {{"SystemID", "4"}}));
+    m_core->SetAnswer("GetSystemLog", [systems](const std::shared_ptr<RequestBase>&) {
+        auto response = std::make_shared<GetSystemLogResponse>();
+        response->systemLogs = systems;
+        return response;
+    });
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1240, 560);
+    view.setSource(QUrl(QStringLiteral("qrc:/Setup/Log/SystemLogView.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.show();
+    QQuickItem* table = FindQuickItem(view.rootObject(), QStringLiteral("logTable"));
+    ASSERT_NE(table, nullptr);
+    auto* model = qvariant_cast<QAbstractItemModel*>(table->property("model"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(WaitForGui([&] { return model->rowCount() == 6; })) << model->rowCount();
+    const std::vector<std::array<const char*, 3>> rows = {
+        {"Recorder A", "Disk full", "HDD (1)"},
+        {"", "Fan error", "Fan (2)"},
+        {"", "Disconnected", "Disconnected by the user."},
+        {"Recorder B", "RAID degraded", "RAID array (0)"},
+        {"Recorder A", "CPU usage stabilized (play all frames)", ""},
+        {"Recorder A", "Alarm input", "Alarm input (4)"},
+    };
+    for (int row = 0; row < 6; ++row)
+        for (int column = 1; column < 4; ++column)
+            EXPECT_EQ(model->data(model->index(row, column)).toString().toStdString(), rows[row][column - 1])
+                << "row " << row << " column " << column;
+    if (CanGrabWindows())
+        EXPECT_TRUE(SaveWindowShot(&view, QStringLiteral(CORVANE_LOG_SCREENSHOTS), QStringLiteral("system_log_english")));
+    QCoreApplication::removeTranslator(&english);
+
+    // The page searched today, from its first to its last millisecond.
+    const auto calls = m_core->CallsOf("GetSystemLog");
+    ASSERT_FALSE(calls.empty());
+    const auto request = std::static_pointer_cast<Corvane::Core::GetSystemLogRequest>(calls.back().request);
+    const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
+    EXPECT_EQ(request->fromTime, midnight.toMSecsSinceEpoch());
+    EXPECT_EQ(request->toTime, midnight.addDays(1).toMSecsSinceEpoch() - 1);
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("LogScreens.TheSystemLogShowsTheCataloguesWordsAndSearchesWholeDays");
 }
 
 // The log bar's calendar: today is the last day it offers; a range picked

@@ -85,6 +85,36 @@ Device::TextSearchResult Receipt(const std::string& device, const std::string& t
     return row;
 }
 
+// Where a table at the window's default size cuts a column: each header
+// must end inside the table, each named cell's text must show whole.
+std::string CutColumns(QQuickItem* table, int columns, const QStringList& cells)
+{
+    std::string cut;
+    if (!table)
+        return "no table";
+    for (int column = 0; column < columns; ++column) {
+        QQuickItem* header = FindQuickItem(table, QStringLiteral("tableHeader_%1").arg(column));
+        if (!header) {
+            cut += " header " + std::to_string(column) + " missing;";
+            continue;
+        }
+        const qreal right = header->mapToItem(table, QPointF(header->width(), 0)).x();
+        if (header->width() > 0 && right > table->width() + 1)
+            cut += " header " + std::to_string(column) + " ends at " + std::to_string(int(right)) + " of "
+                   + std::to_string(int(table->width())) + ";";
+    }
+    for (const QString& name : cells) {
+        QQuickItem* cell = FindQuickItem(table, name);
+        if (!cell)
+            cut += " " + name.toStdString() + " missing;";
+        else if (cell->property("truncated").toBool())
+            cut += " " + name.toStdString() + " elided (" + cell->property("text").toString().toStdString() + ", "
+                   + std::to_string(int(cell->width())) + " of " + std::to_string(int(cell->implicitWidth()))
+                   + " px);";
+    }
+    return cut;
+}
+
 class SearchScreens : public LogFixture
 {
 protected:
@@ -171,12 +201,15 @@ TEST_F(SearchScreens, TextSearchPageShowsReceiptsAsTilesAndAsAList)
     ASSERT_EQ(searches.size(), 2u);
     for (const auto& call : searches)
         EXPECT_EQ(std::static_pointer_cast<Device::DeviceTextSearchRequest>(call.request)->keyword, "1200");
-    EXPECT_EQ(model->data(model->index(0, 0), TextSearchViewModel::TextDataIdRole).toString(),
+    // Newest first: the coffee receipt a minute after the first one.
+    EXPECT_EQ(model->data(model->index(1, 0), TextSearchViewModel::TextDataIdRole).toString(),
               QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d 1200\nTOTAL 1200"));
+    EXPECT_EQ(model->data(model->index(0, 0), TextSearchViewModel::TextDataIdRole).toString(),
+              QString::fromUtf8("\xec\xbb\xa4\xed\x94\xbc 2\nCASH"));
 
     // The tiles show the receipts, decoded, as plain text.
     ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("textItem_1")) != nullptr; }));
-    QQuickItem* tile = FindQuickItem(FindQuickItem(window, QStringLiteral("textItem_0")), QStringLiteral("textItemText"));
+    QQuickItem* tile = FindQuickItem(FindQuickItem(window, QStringLiteral("textItem_1")), QStringLiteral("textItemText"));
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->property("text").toString(), QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d 1200\nTOTAL 1200"));
     EXPECT_EQ(tile->property("textFormat").toInt(), int(Qt::PlainText));
@@ -194,14 +227,21 @@ TEST_F(SearchScreens, TextSearchPageShowsReceiptsAsTilesAndAsAList)
               QStringLiteral("Recorder A"));
     EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchCell_0_3"))->property("text").toString(),
               QStringLiteral("Front till"));
+    // Channels as the operator counts them: the device's "0,1" and "1".
+    EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchCell_0_4"))->property("text").toString(),
+              QStringLiteral("1,2"));
     EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchCell_1_4"))->property("text").toString(),
-              QStringLiteral("0,1"));
+              QStringLiteral("2"));
     EXPECT_EQ(FindQuickItem(window, QStringLiteral("textSearchResultCount"))->property("text").toString(),
               QStringLiteral("2 results"));
     // The list shows the playback area above the till's live text.
     QQuickItem* side = FindQuickItem(window, QStringLiteral("textSearchSide"));
     ASSERT_NE(side, nullptr);
     EXPECT_TRUE(WaitForGui([&] { return side->width() == 300; }));
+    // Beside it the list shows every column, the times whole.
+    QQuickItem* textTable = FindQuickItem(list, QStringLiteral("textSearchTable"));
+    const QStringList times{QStringLiteral("textSearchCell_0_1"), QStringLiteral("textSearchCell_1_1")};
+    EXPECT_TRUE(WaitForGui([&] { return CutColumns(textTable, 6, times).empty(); })) << CutColumns(textTable, 6, times);
     if (CanGrabWindows()) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SEARCH_SCREENSHOTS), QStringLiteral("text_search_list")));
     }
@@ -365,6 +405,13 @@ TEST_F(SearchScreens, EventSearchBookmarkOpensTheEventInThePlaybackArea)
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(WaitForGui([&] { return model->rowCount() == 1; }));
     const qint64 eventTime = from.toMSecsSinceEpoch() + 3600000;
+    // The recorder's events are its channels': the column says so.
+    QQuickItem* header = FindQuickItem(result, QStringLiteral("tableHeader_2"));
+    ASSERT_NE(header, nullptr);
+    QQuickItem* label = header->childItems().value(0);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Channel Name"));
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("Lobby"));
 
     ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window, QStringLiteral("eventBookmarkButton_0")) != nullptr; }));
     QQuickItem* button = FindQuickItem(window, QStringLiteral("eventBookmarkButton_0"));
@@ -375,6 +422,12 @@ TEST_F(SearchScreens, EventSearchBookmarkOpensTheEventInThePlaybackArea)
     // The channel opens in the playback area at the event, on its recording.
     ASSERT_TRUE(WaitForGui([&] { return playback->property("itemCount").toInt() == 1; }));
     EXPECT_TRUE(WaitForGui([&] { return playback->width() >= 220; })) << playback->width();
+    // Beside it, at the window's default size, the table shows every column
+    // and the event's time range whole.
+    QQuickItem* eventTable = FindQuickItem(result, QStringLiteral("logTable"));
+    EXPECT_TRUE(WaitForGui([&] { return CutColumns(eventTable, 5, {QStringLiteral("logCell_0_1")}).empty(); }))
+        << CutColumns(eventTable, 5, {QStringLiteral("logCell_0_1")}) << " at " << window->width() << "x"
+        << window->height();
     auto* grid = qvariant_cast<QQuickItem*>(playback->property("grid"));
     ASSERT_NE(grid, nullptr);
     auto* tile = qvariant_cast<QObject*>(grid->property("focusedItem"));

@@ -10,7 +10,14 @@
 #include <Events/CoreFullInfoEvent.h>
 #include <Requests/ServiceEventRequests.h>
 
+#include <LanguageResources.h>
+
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QString>
+#include <QTranslator>
+
+#include <utility>
 
 namespace EventSetupTest {
 namespace {
@@ -65,6 +72,25 @@ TEST(EventRuleSelectionKeyTest, KeysAndItemsBothWays)
     // Malformed keys are kept as far as they parse.
     EXPECT_TRUE(Same(EventRuleSelectionKey::toItem("MotionDetection", "dev"), Item(false, true, false, "dev", "", "")));
     EXPECT_TRUE(Same(EventRuleSelectionKey::toItem("AlarmInput", ""), Item(false, false, true, "", "", "")));
+}
+
+// In English the editor names each action and trigger in words, as the
+// catalogue gives them.
+TEST_F(AddEventRuleViewModelTest, NamesReadInEnglish)
+{
+    Corvane::Viewer::initLanguageResources();
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/CorvaneLanguage/lang_en.qm")));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&english));
+    AddEventRuleViewModel model(m_bridge.get());
+    const std::pair<const char*, const char*> cases[] = {
+        {"Alarm output", "Alarm output"}, {"AlertAlarm", "Priority alarm"}, {"Open layout", "Open the layout"},
+        {"E-mail", "E-mail"},             {"MotionDetection", "Motion detection"},
+        {"Tampering", "Tampering detection"},
+    };
+    for (const auto& [name, words] : cases)
+        EXPECT_EQ(model.translate(QString::fromLatin1(name)).toStdString(), words) << name;
+    QCoreApplication::removeTranslator(&english);
 }
 
 TEST_F(AddEventRuleViewModelTest, ANewRuleStartsEmpty)
