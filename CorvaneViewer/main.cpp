@@ -14,6 +14,7 @@
 #include "Player/CorvaneMediaPlayer.h"
 #include "ProcessModel.h"
 #include "QCoreServiceManager.h"
+#include "Update/QDeviceUpdateManager.h"
 #include "BridgeSystemLogSink.h"
 #include "QCoreServiceMediaLink.h"
 #include "RestartHelper.h"
@@ -74,6 +75,7 @@
 #include <QtWebEngine>
 
 #include <openssl/provider.h>
+#include <openssl/crypto.h>
 
 #include <chrono>
 #include <memory>
@@ -311,6 +313,14 @@ int main(int argc, char** argv)
                QCoreApplication::applicationDirPath().toStdString());
     OSSL_PROVIDER_set_default_search_path(nullptr, QCoreApplication::applicationDirPath().toLocal8Bit().constData());
     OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    if (!legacy) {
+        // An installation that ships no provider beside the program uses
+        // the system's: without it the partner's DDNS cannot be read.
+        if (const char* system = OPENSSL_info(OPENSSL_INFO_MODULES_DIR)) {
+            OSSL_PROVIDER_set_default_search_path(nullptr, system);
+            legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        }
+    }
     if (!legacy)
         CLOG_INFO(Service, "OSSL_PROVIDER_load(legacy) failed");
     OSSL_PROVIDER* defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
@@ -329,6 +339,10 @@ int main(int argc, char** argv)
             email->SetCaCertificatesFile(bridge->Settings()->extraTrustedCaFile());
     }
     bridge->Start();
+    // The newest firmware per model, for the screens that compare with it
+    // (health monitoring, the maintenance page), fetched once after start.
+    if (QDeviceUpdateManager* updates = bridge->DeviceUpdateManager())
+        updates->fetchInBackground();
     // The media framework reaches the core only through this link; the
     // microphone sends the operator's talk audio to devices through it.
     auto mediaLink = std::make_shared<Corvane::Viewer::QCoreServiceMediaLink>(bridge);

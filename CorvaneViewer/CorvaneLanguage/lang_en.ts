@@ -2539,6 +2539,42 @@ To connect directly, we recommend:
         <translation>optional</translation>
     </message>
     <message>
+        <source>Group</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>Resource</source>
+        <translation>Resource</translation>
+    </message>
+    <message>
+        <source>Shared layout</source>
+        <translation>Shared layout</translation>
+    </message>
+    <message>
+        <source>Open layout</source>
+        <translation>Open the layout</translation>
+    </message>
+    <message>
+        <source>Alarm output</source>
+        <translation>Alarm output</translation>
+    </message>
+    <message>
+        <source>pleaseCheckMacAddress</source>
+        <translation>Please check MAC address.</translation>
+    </message>
+    <message>
+        <source>pleaseCheckProductNumber</source>
+        <translation>Please check the product number.</translation>
+    </message>
+    <message>
+        <source>DDNS/P2P register</source>
+        <translation>DDNS/P2P register</translation>
+    </message>
+    <message>
+        <source>DDNS/SIP register</source>
+        <translation>DDNS/SIP register</translation>
+    </message>
+    <message>
         <source>pleaseCheckIdAndPassword</source>
         <translation>Please check Id and Password.</translation>
     </message>

@@ -165,6 +165,7 @@ void MultiWindow::connectActions(MultiWindowHandler* handler)
             &MultiWindow::setupMainView_SetEventLogChannelFilter);
     connect(a, &WindowActions::setupMainView_SearchEventLog, this, &MultiWindow::setupMainView_SearchEventLog);
     connect(a, &WindowActions::setupMainView_SelectAddDevice, this, &MultiWindow::setupMainView_SelectAddDevice);
+    connect(a, &WindowActions::openP2pView, this, &MultiWindow::openP2pView);
     connect(a, &WindowActions::eventSearchView_SetVisible, this, &MultiWindow::eventSearchView_SetVisible);
     connect(a, &WindowActions::eventSearchView_SetSearchMenu, this, &MultiWindow::eventSearchView_SetSearchMenu);
     connect(a, &WindowActions::eventSearchView_ResetFilter, this, &MultiWindow::eventSearchView_ResetFilter);

@@ -89,6 +89,11 @@ void WindowActions::openAddDevice()
     emit setupMainView_SelectAddDevice();
 }
 
+void WindowActions::openDdnsP2pRegister()
+{
+    emit openP2pView();
+}
+
 void WindowActions::openSearch(int page)
 {
     if (page < EventSearchPage || page > TextSearchPage) {

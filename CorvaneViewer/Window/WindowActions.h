@@ -64,6 +64,8 @@ public:
     // The set-up's device list on these devices, or on its add-device page.
     Q_INVOKABLE void openDeviceSetup(const QStringList& deviceIds) override;
     Q_INVOKABLE void openAddDevice() override;
+    // The one device's registration pop-up (P2P, or the partner's DDNS).
+    Q_INVOKABLE void openDdnsP2pRegister() override;
     // The search window on one of its pages (SearchPage): a hidden window is
     // shown with its filters reset and searches at once.
     Q_INVOKABLE void openSearch(int page) override;
@@ -99,6 +101,7 @@ signals:
     void setupMainView_SetEventLogChannelFilter(QStringList channelGuids);
     void setupMainView_SearchEventLog();
     void setupMainView_SelectAddDevice();
+    void openP2pView();
     void eventSearchView_SetVisible(bool visible);
     void eventSearchView_SetSearchMenu(int menu);
     void eventSearchView_ResetFilter();

@@ -11,6 +11,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <string>
 
 namespace Corvane::Device {
 
@@ -100,7 +101,9 @@ void DeviceChannelFirmwareUpdater::post(const RunPtr& run, std::function<void(De
 void DeviceChannelFirmwareUpdater::Run(const std::shared_ptr<DeviceChannelFirmwareUpdateRequest>& request,
                                        const ResponseHandler& handler)
 {
-    const char* prefix = m_client.logPrefix().c_str();
+    // A copy: bringing the event session back renames the client's prefix.
+    const std::string prefixText = m_client.logPrefix();
+    const char* prefix = prefixText.c_str();
     CLOG_DEBUG(prefix, "DeviceChannelFirmwareUpdate::DeviceChannelFirmwareUpdate start!! request->firmwareStop={}",
                request->firmwareStop);
     if (request->firmwareStop) {
@@ -151,7 +154,9 @@ void DeviceChannelFirmwareUpdater::GetDeviceUpgradeToken(const RunPtr& run,
 {
     if (!isLive(run))
         return;
-    const char* prefix = m_client.logPrefix().c_str();
+    // A copy: bringing the event session back renames the client's prefix.
+    const std::string prefixText = m_client.logPrefix();
+    const char* prefix = prefixText.c_str();
     if (response->isFailed()) {
         CLOG_ERROR(prefix, "GetDeviceUpgradeToken fail!! - {}", static_cast<int>(response->errorCode));
         finish(run, Answer(response->errorCode));
@@ -168,7 +173,9 @@ void DeviceChannelFirmwareUpdater::GetDeviceUpgradeToken(const RunPtr& run,
 
 void DeviceChannelFirmwareUpdater::DeviceChannelFirmwareUpdateTask(const RunPtr& run)
 {
-    const char* prefix = m_client.logPrefix().c_str();
+    // A copy: bringing the event session back renames the client's prefix.
+    const std::string prefixText = m_client.logPrefix();
+    const char* prefix = prefixText.c_str();
     if (m_isChannelFwUpdateCanceling) {
         cancel(run, Answer(ErrorCode::Success));
         return;
@@ -228,7 +235,9 @@ void DeviceChannelFirmwareUpdater::ChannelFirmwareUpdateControl(const RunPtr& ru
 void DeviceChannelFirmwareUpdater::onUploadReply(const RunPtr& run, const MediaChannelFirmwareUpdateControl& command,
                                                  const std::shared_ptr<ResponseBase>& response)
 {
-    const char* prefix = m_client.logPrefix().c_str();
+    // A copy: bringing the event session back renames the client's prefix.
+    const std::string prefixText = m_client.logPrefix();
+    const char* prefix = prefixText.c_str();
     const auto index = static_cast<std::size_t>(command.currentIndex());
     const auto& list = run->request->firmwareUpdatingList;
     const FirmwareUpdatingItem item = index < list.size() ? list[index] : FirmwareUpdatingItem{};

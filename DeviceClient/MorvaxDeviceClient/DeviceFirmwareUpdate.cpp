@@ -9,6 +9,7 @@
 #include "cgis/SystemFirmwareUpdateCgi.h"
 
 #include <boost/asio/post.hpp>
+#include <string>
 
 namespace Corvane::Device {
 
@@ -43,7 +44,9 @@ DeviceFirmwareUpdater::DeviceFirmwareUpdater(MorvaxDeviceClientImpl& client)
 void DeviceFirmwareUpdater::Run(const std::shared_ptr<DeviceFirmwareUpdateRequest>& request,
                                 const ResponseHandler& handler)
 {
-    const char* prefix = m_client.logPrefix().c_str();
+    // A copy: bringing the event session back renames the client's prefix.
+    const std::string prefixText = m_client.logPrefix();
+    const char* prefix = prefixText.c_str();
     if (request->firmwareStop) {
         CLOG_INFO(prefix, "DeviceFirmwareUpdate stop");
         m_isFwUpdateCanceling = true;
@@ -84,7 +87,9 @@ void DeviceFirmwareUpdater::Run(const std::shared_ptr<DeviceFirmwareUpdateReques
 void DeviceFirmwareUpdater::onResponse(uint64_t generation, const std::shared_ptr<ResponseBase>& response,
                                        const ResponseHandler& handler)
 {
-    const char* prefix = m_client.logPrefix().c_str();
+    // A copy: bringing the event session back renames the client's prefix.
+    const std::string prefixText = m_client.logPrefix();
+    const char* prefix = prefixText.c_str();
     CLOG_DEBUG(prefix, "DeviceFirmwareUpdate -- success:{} -- errorCode:{}", response->isSuccess(),
                ErrorCodeToString(response->errorCode));
     if (!m_client.isFirmwareUpdating() || generation != m_generation) {

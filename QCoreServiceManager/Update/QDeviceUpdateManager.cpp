@@ -16,7 +16,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
+
+#include <filesystem>
+#include <system_error>
 
 using Corvane::LogTag::QServiceManager;
 
@@ -61,9 +65,15 @@ QDeviceUpdateManager::QDeviceUpdateManager(QPointer<Corvane::QLocalSettings> set
     , m_settings(std::move(settings))
     , m_timeout(UpdateServerRequest::DefaultTimeout)
 {
+    m_background.setMaxThreadCount(1);
 }
 
-QDeviceUpdateManager::~QDeviceUpdateManager() = default;
+QDeviceUpdateManager::~QDeviceUpdateManager()
+{
+    // A fetch still running uses this object: it is stopped and awaited.
+    m_stopping = true;
+    m_background.waitForDone();
+}
 
 QDeviceUpdateManager::Source QDeviceUpdateManager::source() const
 {
@@ -92,11 +102,8 @@ void QDeviceUpdateManager::getUpdateFwInfoFile(const Source& source)
     CLOG_DEBUG(QServiceManager, "QUpdateManager::getUpdateFwInfoFile() - strServerURL={}", url.toString().toStdString());
     CLOG_DEBUG(QServiceManager, "QUpdateManager::getUpdateFwInfoFile() - fileName={}", fileName.toStdString());
 
-    QFile::remove(fileName);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_table.clear();
-    }
+    // The table and its stored copy stay what the last complete download
+    // gave until a new one is complete: a failed download loses neither.
     QDir().mkpath(Corvane::GetAppDocumentsPath());
     QFile part(fileName + QStringLiteral(".part"));
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -124,8 +131,16 @@ void QDeviceUpdateManager::getUpdateFwInfoFile(const Source& source)
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The program may end while the server has not answered yet.
+    QTimer stopping;
+    QObject::connect(&stopping, &QTimer::timeout, &loop, [&] {
+        if (m_stopping)
+            reply->abort();
+    });
+    stopping.start(50);
     if (!reply->isFinished())
         loop.exec();
+    stopping.stop();
     if (!oversize)
         body += reply->readAll();
     const bool failed = reply->error() != QNetworkReply::NoError || oversize;
@@ -137,7 +152,11 @@ void QDeviceUpdateManager::getUpdateFwInfoFile(const Source& source)
     CLOG_DEBUG(QServiceManager, "QUpdateManager::getUpdateFwInfoFile() - write");
     const bool written = part.write(body) == body.size();
     part.close();
-    if (!written || !part.rename(fileName)) {
+    std::error_code renamed;
+    if (written)
+        std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(),
+                                QFile::encodeName(fileName).toStdString(), renamed);
+    if (!written || renamed) {
         part.remove();
         return;
     }
@@ -148,6 +167,14 @@ void QDeviceUpdateManager::getUpdateFwInfoFile(const Source& source)
     }
     CLOG_DEBUG(QServiceManager, "QUpdateManager::getUpdateFwInfoFile() - m_deviceUpdateInfofile->size={}",
                static_cast<long long>(body.size()));
+}
+
+void QDeviceUpdateManager::fetchInBackground()
+{
+    const Source where = source();
+    if (!where.valid)
+        return;
+    m_background.start([this, where] { getUpdateFwInfoFile(where); });
 }
 
 void QDeviceUpdateManager::parseUpdateFwInfoFile()

@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -49,6 +51,10 @@ public:
     void getUpdateFwInfoFile();
     // The same with a source read earlier; any thread.
     void getUpdateFwInfoFile(const Source& source);
+    // The same on a worker of this object's, with the settings' address
+    // read now (GUI thread): the program's start does not wait for the
+    // server. The object waits for it when it goes.
+    void fetchInBackground();
     // Parses the copy of the table in the data folder.
     void parseUpdateFwInfoFile();
     // (version, file name without ".zip"); "-", "-" for an unknown model.
@@ -67,4 +73,6 @@ private:
     std::mutex m_fetchMutex;    // one fetch at a time
     std::map<QString, FirmwareInfo> m_table;
     std::chrono::milliseconds m_timeout;
+    std::atomic<bool> m_stopping{false};
+    QThreadPool m_background;
 };

@@ -8,11 +8,14 @@
 #include "ResourcePanel.h"
 #include "ViewerSession.h"
 
+#include <UpdateServerStandIn.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QSettings>
 #include <QString>
 
 #include <chrono>
@@ -135,6 +138,74 @@ TEST(OperatorHealthMonitoring, DashboardButtonShowsDiskZoneFirmwareAndAStoppedCa
     EXPECT_EQ(health.text("tileNetworkCameraState"), QStringLiteral("Error"));
     ASSERT_TRUE(viewer.screenshot("health-camera-stopped", kHealthWindow)) << viewer.error();
 
+    EXPECT_EQ(viewer.closeByExitDialog(), 0) << viewer.error() << viewer.logTail();
+}
+
+
+// The firmware list comes from the update server right after the program
+// starts (no maintenance page opened): the recorder's card says it needs an
+// update. A later start whose download fails keeps the list of the last
+// complete one, stored and shown.
+TEST(OperatorHealthMonitoring, TheFirmwareListIsFetchedAfterStartAndAFailedFetchKeepsIt)
+{
+    UpdateServerStandIn server;
+    server.put("FW/Update_FW_Info.txt", "CRN-1610,,,CRN1610,crn1610_3.02.00,3.02.00_20250101,\n");
+    ViewerSession viewer("health-fetch");
+    const QString documents = QString::fromStdString(viewer.folder()) + QStringLiteral("/public/Documents/CorvaneViewer");
+    QDir().mkpath(documents);
+    const auto pointAt = [&](const std::string& path) {
+        QSettings ini(documents + QStringLiteral("/viewer_settings.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Update/DeviceUpdateServerURL"), QString::fromStdString(server.baseUrl() + path));
+        ini.setValue(QStringLiteral("Main/ExtraTrustedCaFile"), QString::fromStdString(server.caFile()));
+    };
+    pointAt("FW/");
+    DevicePeers peers;
+    peers.setQuietEvents(true);
+    ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(kAdminPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    const QString stored = documents + QStringLiteral("/Update_FW_Info.txt");
+    ASSERT_TRUE(HookClient::waitFor([&] { return QFile::exists(stored); }, std::chrono::seconds(30)))
+        << "the list was not fetched after start\n" << viewer.logTail(8000);
+    ASSERT_TRUE(viewer.submitLogin("admin", kAdminPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ResourcePanel panel(viewer);
+    ASSERT_TRUE(panel.registerByAddress(peers.recorderHttpPort())) << viewer.logTail(20000);
+
+    const auto recorderFirmware = [&] {
+        HookClient& hook = viewer.hook();
+        if (!viewer.windowShown(kHealthWindow) && !hook.click("shortcutDashboardButton"))
+            return QStringLiteral("<no dashboard button>");
+        Health health(viewer);
+        QString card;
+        HookClient::waitFor([&] { return !(card = health.cardOf(peers.recorderHttpPort())).isEmpty(); },
+                            std::chrono::seconds(30));
+        QString firmware;
+        HookClient::waitFor([&] { return (firmware = health.text(card + "/deviceFirmware")) == "Need to update"; },
+                            std::chrono::seconds(20));
+        return firmware;
+    };
+    EXPECT_EQ(recorderFirmware(), QStringLiteral("Need to update"));
+    ASSERT_TRUE(viewer.screenshot("health-fetched", kHealthWindow)) << viewer.error();
+    EXPECT_EQ(viewer.closeByExitDialog(), 0) << viewer.error() << viewer.logTail();
+
+    // The server no longer has the list: the next start's download fails.
+    pointAt("gone/");
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.submitLogin("admin", kAdminPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            for (const std::string& line : server.requests())
+                if (line.find("/gone/Update_FW_Info.txt") != std::string::npos)
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(QFile::exists(stored));
+    EXPECT_EQ(recorderFirmware(), QStringLiteral("Need to update"));
     EXPECT_EQ(viewer.closeByExitDialog(), 0) << viewer.error() << viewer.logTail();
 }
 

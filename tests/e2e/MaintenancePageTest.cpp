@@ -7,9 +7,9 @@
 // password tab marks the camera whose password has expired; and the login
 // asked the update server for the viewer's upgrade list.
 
+#include "Navigator.h"
 #include "ResourcePanel.h"
 #include "DevicePeers.h"
-#include "Navigator.h"
 #include "ViewerSession.h"
 
 #include <TestSupport.h>
@@ -289,6 +289,85 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
         << dump(hook);
     EXPECT_TRUE(text(hook, expiredRow, 3).contains(QStringLiteral("Entrance"))) << dump(hook);
     ASSERT_TRUE(viewer.screenshot("password-expired", "setupMainView")) << viewer.error();
+}
+
+
+// While a firmware update runs, leaving the Maintenance page (another page
+// of the menu, Home, the window's close button) asks first: Cancel keeps the
+// page and the update, OK suspends the update and goes.
+TEST_F(MaintenancePage, LeavingThePageWhileAnUpdateRunsAsksFirst)
+{
+    ViewerSession viewer("maintenance-leave");
+    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
+    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
+    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
+    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
+    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    DevicePeers peers;
+    ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
+    ASSERT_TRUE(registerDevice(viewer, peers.cameraHttpPort())) << viewer.logTail(20000);
+    TempDir files;
+    // An image the camera holds on to: the update runs until it is stopped.
+    WriteFile(files.file("camera-hold.img"), Image('e'));
+
+    HookClient& hook = viewer.hook();
+    Navigator navigator(viewer);
+    ASSERT_TRUE(navigator.openSetupPage(Navigator::DeviceMaintenance)) << navigator.error();
+    int cameraRow = -1;
+    ASSERT_TRUE(HookClient::waitFor(
+        [&] {
+            for (int r = 0; r < rows(hook) && cameraRow < 0; ++r)
+                if (text(hook, r, 3).contains(QStringLiteral("Entrance")))
+                    cameraRow = r;
+            return cameraRow >= 0;
+        },
+        std::chrono::seconds(30)))
+        << dump(hook);
+    // Set-up, not under test: the camera's row ticked with a local image
+    // (the file dialog is the platform's).
+    ASSERT_TRUE(call(hook, QStringLiteral("setSameFile"),
+                     {false, cameraRow, QString::fromStdString(files.file("camera-hold.img"))})
+                    .value("ok")
+                    .toBool());
+    ASSERT_TRUE(HookClient::waitFor([&] { return cell(hook, cameraRow, 1).value("value").toBool(); },
+                                    std::chrono::seconds(5)))
+        << dump(hook);
+    ASSERT_TRUE(hook.click("maintenanceOk", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    const auto updating = [&] { return hook.get("firmwareUpdatePage", "updating").toBool(); };
+    ASSERT_TRUE(HookClient::waitFor(updating, std::chrono::seconds(20))) << dump(hook);
+
+    const auto asked = [&] { return hook.shown("setupLeaveAsk/askMessage"); };
+    const auto answer = [&](const char* button) {
+        ASSERT_TRUE(hook.clickText("setupLeaveAsk", QString::fromLatin1(button), {{"window", "setupMainView"}}))
+            << button << ": " << hook.lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([&] { return !asked(); }, std::chrono::seconds(10)));
+    };
+    // Another page, Home, close: each asks; Cancel stays on the running page.
+    for (const char* control : {"menuPage_User List", "setupHomeButton", "setupCloseButton"}) {
+        SCOPED_TRACE(control);
+        ASSERT_TRUE(hook.click(control, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor(asked, std::chrono::seconds(10)));
+        EXPECT_TRUE(hook.get("setupLeaveAsk/askMessage", "text").toString().contains(QStringLiteral("Firmware update")));
+        if (std::string(control) == "setupHomeButton") {
+            ASSERT_TRUE(viewer.screenshot("leave-ask", "setupMainView")) << viewer.error();
+        }
+        answer("Cancel");
+        EXPECT_TRUE(hook.shown("deviceMaintenanceView"));
+        EXPECT_TRUE(viewer.windowShown("setupMainView"));
+        EXPECT_TRUE(updating());
+    }
+    // Close, then OK: the update is suspended and the window goes.
+    ASSERT_TRUE(hook.click("setupCloseButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor(asked, std::chrono::seconds(10)));
+    answer("OK");
+    EXPECT_TRUE(HookClient::waitFor([&] { return !viewer.windowShown("setupMainView"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(HookClient::waitFor([&] { return !updating(); }, std::chrono::seconds(20)));
+    // Not running: Home goes at once.
+    ASSERT_TRUE(navigator.openSetupPage(Navigator::DeviceMaintenance)) << navigator.error() << viewer.logTail(30000);
+    ASSERT_TRUE(hook.click("setupHomeButton", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return hook.shown("setupHomeView"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(asked());
 }
 
 } // namespace

@@ -152,7 +152,7 @@ bool ViewerSession::start()
     // sanitizer's runtime.
     if (!m_launcher.empty())
         environment["ASAN_OPTIONS"] += ":verify_asan_link_order=0";
-    if (!m_process.start(ViewerProgram(), paths, environment))
+    if (!m_process.start(m_program, paths, environment))
         return fail("the program could not be started");
     if (!m_hook.connectTo(QString::fromStdString(paths.hookSocket), std::chrono::seconds(120)))
         return fail("the program's test hook did not answer");

@@ -19,6 +19,8 @@
 
 namespace CorvaneTest {
 
+std::string ViewerProgram();
+
 class ViewerSession
 {
 public:
@@ -31,6 +33,9 @@ public:
     bool start();
     // An environment variable for the program's next starts.
     void setEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
+    // Another copy of the built program for the next starts (a copy in a
+    // folder of the test's, for files the program reads beside itself).
+    void setProgram(std::string program) { m_program = std::move(program); }
     // A command the program's next starts go through (ViewerProcess::Paths).
     void setLauncher(std::vector<std::string> launcher) { m_launcher = std::move(launcher); }
     // Closes the program through its exit dialog; its exit code (-1: did not
@@ -93,6 +98,7 @@ private:
     int m_viewerPid = 0;
     std::map<std::string, std::string> m_environment;
     std::vector<std::string> m_launcher;
+    std::string m_program = ViewerProgram();
     TempDir m_dir;
     ViewerProcess m_process;
     HookClient m_hook;
@@ -100,6 +106,5 @@ private:
 };
 
 std::string OutputFolder();
-std::string ViewerProgram();
 
 } // namespace CorvaneTest

@@ -24,6 +24,10 @@ public:
     virtual void openSetup() = 0;
     virtual void openDeviceSetup(const QStringList& deviceIds) = 0;
     virtual void openAddDevice() = 0;
+    // The registration of one device by its DDNS/P2P product id (in the
+    // partner edition: by its MAC address or serial number at the partner's
+    // DDNS).
+    virtual void openDdnsP2pRegister() = 0;
     // The search window on one of its pages (event 0, AI 1, smart 2, text 3).
     virtual void openSearch(int page) = 0;
     virtual void openDashboard() = 0;

@@ -5,6 +5,7 @@
 #include "ShortcutBoxListModel.h"
 
 #include <Define/CorvaneShortcutMenu.h>
+#include <Utility/VersionManager.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -97,7 +98,14 @@ const std::map<int, ShortcutBoxModel::Entry>& ShortcutBoxModel::entries()
                                .does([](const Context& c) { c.window->openAddDevice(); }),
                            Entry("shortcutAutoRegisterItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "Auto register"))
                                .enabledWhen([](const Context& c) { return c.canAutoRegister; })
-                               .does([](const Context& c) { onView(c, "autoRegister"); })})},
+                               .does([](const Context& c) { onView(c, "autoRegister"); }),
+                           Entry("shortcutDdnsP2pItem", QT_TRANSLATE_NOOP("CorvaneLinguist", "DDNS/P2P register"))
+                               .labelled([](const Context& c) {
+                                   return QString::fromUtf8(
+                                       c.partnerEdition ? QT_TRANSLATE_NOOP("CorvaneLinguist", "DDNS/SIP register")
+                                                        : QT_TRANSLATE_NOOP("CorvaneLinguist", "DDNS/P2P register"));
+                               })
+                               .does([](const Context& c) { c.window->openDdnsP2pRegister(); })})},
         // Unplayed priority alarms while the alarm panel is folded: the
         // button brings the panel back.
         {int(Menu::PriorityAlarm),
@@ -200,6 +208,7 @@ ShortcutBoxContext ShortcutBoxModel::context() const
     c.canClearLayout = m_canClearLayout;
     c.canAutoRegister = m_canAutoRegister;
     c.isAdmin = m_isAdmin;
+    c.partnerEdition = Corvane::VersionManager::Instance()->z4Support() != 0;
     return c;
 }
 

@@ -33,6 +33,7 @@ struct ShortcutBoxContext
     bool canClearLayout = false;      // the shown layout has tiles and may be edited
     bool canAutoRegister = false;
     bool isAdmin = false;             // the set-up and the device registration are the administrators'
+    bool partnerEdition = false;      // one device registers at the partner's DDNS, not by P2P
 
     bool used(int menu) const { return menu >= 0 && menu < inUse.size() && inUse.at(menu); }
 };

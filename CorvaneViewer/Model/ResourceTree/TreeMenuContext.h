@@ -58,6 +58,9 @@ struct TreeMenuContext
     bool exportVideo = false;
     // The local setting that enables the searches.
     bool searchEnabled = true;
+    // The partner edition: a device is registered alone at the partner's
+    // DDNS (by MAC address or serial number) instead of by P2P.
+    bool partnerEdition = false;
     // The tree can check signatures; the order is by channel numbers.
     bool canVerify = false;
     bool sortByChannelNumber = false;

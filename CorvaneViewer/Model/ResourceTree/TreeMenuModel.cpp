@@ -5,6 +5,7 @@
 
 #include <Define/CorvaneItemType.h>
 #include <TreeSortSetting.h>
+#include <Utility/VersionManager.h>
 
 #include <QAbstractItemModel>
 #include <QByteArray>
@@ -96,6 +97,7 @@ TreeMenuContext TreeMenuModel::contextFor(QObject* rowInfo, const QVariantList& 
         }
     }
     c.sortByChannelNumber = TreeSortSetting::instance()->sortByChannelNumber();
+    c.partnerEdition = Corvane::VersionManager::Instance()->z4Support() != 0;
     if (c.row.type == Type::Layout && rowInfo) {
         c.layoutViewModel = rowInfo->property("layoutViewModel").value<QObject*>();
         c.saveStatus = rowInfo->property("saveStatus").toBool();

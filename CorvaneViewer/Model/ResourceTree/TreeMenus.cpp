@@ -198,6 +198,13 @@ const TreeMenus::Table& rootMenu()
             .does([](const Context& c) { onView(c, "requestAutoRegister"); }),
         Entry("resourceMenuInitialPassword", QT_TRANSLATE_NOOP("CorvaneLinguist", "Initial password"))
             .does([](const Context& c) { onView(c, "requestInitialPassword"); }),
+        Entry("resourceMenuDdnsP2pRegister", QT_TRANSLATE_NOOP("CorvaneLinguist", "DDNS/P2P register"))
+            .labelled([](const Context& c) {
+                return QString::fromUtf8(c.partnerEdition ? QT_TRANSLATE_NOOP("CorvaneLinguist", "DDNS/SIP register")
+                                                          : QT_TRANSLATE_NOOP("CorvaneLinguist", "DDNS/P2P register"));
+            })
+            .shownWhen(window)
+            .does([](const Context& c) { c.window->openDdnsP2pRegister(); }),
         expandAll(),
         collapseAll(),
     };

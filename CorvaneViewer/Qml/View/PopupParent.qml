@@ -11,7 +11,10 @@ import "MediaController" as MediaController
 // (webPageAddView_Open) and the "There is no layout." message that a new
 // sequence gets without layouts. closeAll closes them all. It also holds the
 // export progress window, opened by any window's exportProgressView_Open and
-// closed for good by exportProgressView_ForceClose.
+// closed for good by exportProgressView_ForceClose. openP2pView opens the
+// one-device registration (the partner DDNS pop-up in the partner edition,
+// else the P2P pop-up); its outcome, when it failed or ended in relay mode,
+// is told once here, whichever window asked.
 Item {
     id: popupParent
     objectName: "popupParent"
@@ -28,6 +31,95 @@ Item {
         objectName: "webpageAddViewLoader"
         active: false
         source: "qrc:/Qml/View/Popup/Webpage/WebpageAddView.qml"
+    }
+
+    readonly property bool partnerEdition: typeof versionManager !== "undefined" && versionManager !== null
+                                           && versionManager.z4Support !== 0
+    readonly property var registration: typeof manualDiscoveryViewModel !== "undefined" ? manualDiscoveryViewModel
+                                                                                          : null
+
+    Loader {
+        id: p2pRegister
+        objectName: "p2pRegisterViewLoader"
+        active: false
+        source: "qrc:/Qml/View/Popup/P2pRegisterView.qml"
+        onLoaded: {
+            item.viewModel = popupParent.registration
+            item.settings = typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
+        }
+    }
+
+    Loader {
+        id: z4DdnsRegister
+        objectName: "z4DdnsRegisterViewLoader"
+        active: false
+        source: "qrc:/Qml/View/Popup/Z4DdnsRegisterView.qml"
+        onLoaded: {
+            item.viewModel = popupParent.registration
+            item.settings = typeof localSettingViewModel !== "undefined" ? localSettingViewModel : null
+        }
+    }
+
+    function openRemoteRegistration() {
+        withEditor(partnerEdition ? z4DdnsRegister : p2pRegister, function (view) {
+            var place = popupService.centredOverActiveWindow(view.width, view.height)
+            view.x = place.x
+            view.y = place.y
+            view.openWindow()
+        })
+    }
+
+    // What a one-device registration ended with, when the operator needs to
+    // know: its failure, or that the device is reached through the relay.
+    Window {
+        id: registrationResult
+        objectName: "registrationResultWindow"
+        flags: Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint
+        width: 560
+        height: 270
+        title: popupParent.partnerEdition ? qsTranslate("CorvaneLinguist", "DDNS/SIP register")
+                                          : qsTranslate("CorvaneLinguist", "DDNS/P2P register")
+        color: "#2b2d31"
+
+        function tell(text) {
+            resultText.text = text
+            var place = popupService.centredOverActiveWindow(width, height)
+            x = place.x
+            y = place.y
+            show()
+            raise()
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 18
+            spacing: 16
+            Label {
+                textFormat: Text.PlainText
+                id: resultText
+                objectName: "registrationResultText"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                wrapMode: Text.Wrap
+                color: "white"
+            }
+            Button {
+                objectName: "registrationResultClose"
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTranslate("CorvaneLinguist", "Close")
+                onClicked: registrationResult.close()
+            }
+        }
+    }
+
+    Connections {
+        target: popupParent.registration
+        ignoreUnknownSignals: true
+        function onConnectFailDevice(msg) { registrationResult.tell(qsTranslate("CorvaneLinguist", msg)) }
+        function onConnectFailDeviceRelayMode() {
+            registrationResult.tell(qsTranslate("CorvaneLinguist",
+                                                "SystemEvent.CoreService.DeviceDisconnectedWithError.Message"))
+        }
     }
 
     Window {
@@ -106,6 +198,11 @@ Item {
             sequenceEditor.item.close()
         if (webpageEditor.item)
             webpageEditor.item.close()
+        if (p2pRegister.item)
+            p2pRegister.item.close()
+        if (z4DdnsRegister.item)
+            z4DdnsRegister.item.close()
+        registrationResult.close()
         noLayout.close()
     }
 
@@ -116,6 +213,7 @@ Item {
         function onEditSequence(displayName, itemUuid) { popupParent.openSequence(displayName, itemUuid) }
         function onOpenSequenceAddCancelDialog() { noLayout.show() }
         function onWebPageAddView_Open(title) { popupParent.openWebpage(title) }
+        function onOpenP2pView() { popupParent.openRemoteRegistration() }
         function onCloseAll() { popupParent.closeEverything() }
         function onExportProgressView_Open() {
             exportProgressWindow.show()

@@ -327,19 +327,7 @@ void ManualDiscoveryViewModel::startP2pRegister(const QString& productId, const 
     emit monitoringPageRegistering(true);
     auto request = makeRequest(MakeInfo(P2p, productId.trimmed().toStdString(), 80, false, id.trimmed().toStdString(),
                                         password.trimmed().toStdString(), usageDtlsMode));
-    if (!m_backend.addDevice)
-        return;
-    QPointer<ManualDiscoveryViewModel> self(this);
-    m_backend.addDevice(request, [self](const std::shared_ptr<ResponseBase>& response) {
-        if (!self || !response)
-            return;
-        const auto connect = std::dynamic_pointer_cast<Core::DeviceConnectResponse>(response);
-        if (response->errorCode != ErrorCode::Success)
-            emit self->connectFailDevice(QString::fromStdString(ErrorCodeToString(response->errorCode)));
-        else if (connect && connect->device.connectionInfo.connectedType == kRelayConnectedType)
-            emit self->connectFailDeviceRelayMode();
-        emit self->monitoringPageRegistering(false);
-    });
+    sendSingle(request, true);
 }
 
 void ManualDiscoveryViewModel::startZ4Register(const QString& productId, const QString& id, const QString& password,
@@ -355,14 +343,32 @@ void ManualDiscoveryViewModel::startZ4Register(const QString& productId, const Q
     }
     auto request = makeRequest(MakeInfo(isSIP ? PartnerSip : PartnerDdns, host.toStdString(), 80, false,
                                         id.trimmed().toStdString(), password.trimmed().toStdString(), true));
-    if (!m_backend.addDevice)
+    sendSingle(request, false);
+}
+
+void ManualDiscoveryViewModel::sendSingle(const std::shared_ptr<Core::AddDeviceRequest>& request, bool warnRelay)
+{
+    // Every registration that said it started also says it ended, so the
+    // monitoring view's indicator never stays on: a request that cannot be
+    // sent or gets no answer is a failed one.
+    auto fail = [this](ErrorCode code) {
+        emit connectFailDevice(QString::fromStdString(ErrorCodeToString(code)));
+        emit monitoringPageRegistering(false);
+    };
+    if (!m_backend.addDevice) {
+        fail(ErrorCode::NoResponse);
         return;
+    }
     QPointer<ManualDiscoveryViewModel> self(this);
-    m_backend.addDevice(request, [self](const std::shared_ptr<ResponseBase>& response) {
-        if (!self || !response)
+    m_backend.addDevice(request, [self, warnRelay](const std::shared_ptr<ResponseBase>& response) {
+        if (!self)
             return;
-        if (response->errorCode != ErrorCode::Success)
-            emit self->connectFailDevice(QString::fromStdString(ErrorCodeToString(response->errorCode)));
+        const ErrorCode code = response ? response->errorCode : ErrorCode::NoResponse;
+        const auto connect = std::dynamic_pointer_cast<Core::DeviceConnectResponse>(response);
+        if (code != ErrorCode::Success)
+            emit self->connectFailDevice(QString::fromStdString(ErrorCodeToString(code)));
+        else if (warnRelay && connect && connect->device.connectionInfo.connectedType == kRelayConnectedType)
+            emit self->connectFailDeviceRelayMode();
         emit self->monitoringPageRegistering(false);
     });
 }

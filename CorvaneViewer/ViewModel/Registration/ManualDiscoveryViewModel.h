@@ -85,6 +85,9 @@ private:
     void onReply(std::uint64_t run, const std::string& requestId, const std::shared_ptr<ResponseBase>& response);
     bool setCell(int dataRow, int column, const QVariant& value);
     std::shared_ptr<Core::AddDeviceRequest> makeRequest(const Core::DeviceConnectionInfo& info) const;
+    // One device of a pop-up: its failure (and, for P2P, its relay mode)
+    // told by signal, then the end of the registration.
+    void sendSingle(const std::shared_ptr<Core::AddDeviceRequest>& request, bool warnRelay);
 
     RegistrationBackend m_backend;
     std::vector<Row> m_data;

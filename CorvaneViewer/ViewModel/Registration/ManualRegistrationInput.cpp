@@ -2,6 +2,8 @@
 
 #include <Utility/AddressInput.h>
 
+#include <QRegularExpression>
+
 namespace Corvane::Viewer {
 
 namespace {
@@ -31,7 +33,8 @@ QString CheckManualRegistrationInput(const ManualRegistrationInput& in)
     if (type.startsWith(QLatin1String("URL")) && !AddressInput::IsDeviceUrl(in.address))
         return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check address."));
     if (type == QLatin1String("DDNS/SIP")) {
-        if (in.partnerByMac && in.address.size() < 12)
+        static const QRegularExpression mac(QStringLiteral("^[0-9A-Fa-f]{12}$"));
+        if (in.partnerByMac && !mac.match(in.address).hasMatch())
             return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check MAC address."));
         if (!in.partnerByMac && in.address.size() < 16)
             return QStringLiteral(QT_TRANSLATE_NOOP("CorvaneLinguist", "Please check the product number."));

@@ -127,6 +127,7 @@ TEST_F(WindowActionsTest, EachActionAsksForWhatItsScreenNeeds)
         {"openSetup", [](WindowActions& a) { a.openSetup(); },
          {"setupMainView_SetSetupVisible(true)", "setupMainView_GotoHome()"}},
         {"openAddDevice", [](WindowActions& a) { a.openAddDevice(); }, {"setupMainView_SelectAddDevice()"}},
+        {"openDdnsP2pRegister", [](WindowActions& a) { a.openDdnsP2pRegister(); }, {"openP2pView()"}},
         {"openSearch", [](WindowActions& a) { a.openSearch(WindowActions::TextSearchPage); },
          {"eventSearchPopupOpenShortcutClicked(3)"}},
         {"openSearch", [](WindowActions& a) { a.openSearch(7); }, {}},

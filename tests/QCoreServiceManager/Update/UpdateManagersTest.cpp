@@ -297,19 +297,33 @@ TEST_F(UpdateFixture, FirmwareTableLookups)
             << c.model << " " << c.current;
 }
 
-TEST_F(UpdateFixture, FirmwareFetchFailuresLeaveAnEmptyTable)
+// A failed download keeps the table of the last complete one, and its
+// stored copy, which a later start reads again; no partial file stays.
+TEST_F(UpdateFixture, FirmwareFetchFailuresKeepTheLastCompleteTable)
 {
     s_server->put("FW/Update_FW_Info.txt", FirmwareTable);
     QDeviceUpdateManager manager(m_settings);
     manager.getUpdateFwInfoFile();
     ASSERT_EQ(manager.tableSize(), 3u);
+    const QByteArray stored = [] {
+        QFile file(DataFile("Update_FW_Info.txt"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(stored.isEmpty());
 
     WriteSettings(QString::fromStdString(s_server->baseUrl()) + QStringLiteral("nothing-here/"));
     manager.getUpdateFwInfoFile();
-    EXPECT_EQ(manager.tableSize(), 0u);
-    EXPECT_EQ(manager.checkLatestVersion(QStringLiteral("CAM-A"), QStringLiteral("1.0_1")), -1);
-    EXPECT_FALSE(QFile::exists(DataFile("Update_FW_Info.txt")));
+    EXPECT_EQ(manager.tableSize(), 3u);
+    EXPECT_EQ(manager.checkLatestVersion(QStringLiteral("CAM-A"), QStringLiteral("2.10.01_20210310")), 1);
     EXPECT_FALSE(QFile::exists(DataFile("Update_FW_Info.txt.part")));
+    {
+        QFile file(DataFile("Update_FW_Info.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), stored);
+    }
+    QDeviceUpdateManager restarted(m_settings);
+    restarted.parseUpdateFwInfoFile();
+    EXPECT_EQ(restarted.tableSize(), 3u);
 
     // A slow server is given up at the time limit.
     s_server->put("Slow/placeholder", "");
@@ -318,7 +332,37 @@ TEST_F(UpdateFixture, FirmwareFetchFailuresLeaveAnEmptyTable)
     const auto started = std::chrono::steady_clock::now();
     manager.getUpdateFwInfoFile();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
-    EXPECT_EQ(manager.tableSize(), 0u);
+    EXPECT_EQ(manager.tableSize(), 3u);
+
+    // A new complete table replaces the old one.
+    WriteSettings(QString::fromStdString(s_server->baseUrl()));
+    s_server->put("FW/Update_FW_Info.txt", "CAM-A,,,CAMCODE,cam_fw_2.10.09.zip,2.10.09_20240101,\n");
+    manager.getUpdateFwInfoFile();
+    EXPECT_EQ(manager.tableSize(), 1u);
+    EXPECT_EQ(manager.getLatestFirmware(QStringLiteral("CAM-A")).second, QStringLiteral("cam_fw_2.10.09"));
+}
+
+// The fetch after start runs on the manager's worker: the caller goes on at
+// once, the table arrives, and a manager destroyed while its server keeps
+// silent stops the fetch instead of waiting for the time limit.
+TEST_F(UpdateFixture, TheFetchAfterStartRunsAsideAndStopsWithItsManager)
+{
+    s_server->put("FW/Update_FW_Info.txt", FirmwareTable);
+    {
+        QDeviceUpdateManager manager(m_settings);
+        manager.fetchInBackground();
+        ASSERT_TRUE(WaitFor([&] { return manager.tableSize() == 3u; }, std::chrono::seconds(20)));
+    }
+    s_server->put("Slow/placeholder", "");
+    WriteSettings(QString::fromStdString(s_server->baseUrl()) + QStringLiteral("cgi/slow.py?seconds=20&x="));
+    const auto started = std::chrono::steady_clock::now();
+    {
+        QDeviceUpdateManager manager(m_settings);
+        manager.fetchInBackground();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the request is on its way
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST_F(UpdateFixture, FirmwareFetchRunsOnAWorkerWhileTheGuiThreadReads)

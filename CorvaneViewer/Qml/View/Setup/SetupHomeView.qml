@@ -10,6 +10,7 @@ Rectangle {
     color: "#1f2126"
 
     property bool partnerEdition: false
+    property string ddnsRegisterText: home.tr("DDNS/P2P register")
     property var searchWords: []
     signal pageRequested(int page)
 
@@ -82,11 +83,12 @@ Rectangle {
                     { text: home.tr("Maintenance"), page: CorvaneSetupTree.SystemMaintenance }]
             onLinkClicked: home.pageRequested(page)
         }
-        // Shortcuts. The DDNS/P2P registration has no screen, so no tile.
+        // Shortcuts.
         SetupHomeViewItem {
             objectName: "homeTileShortcuts"
             title: home.tr("Shortcut"); subtitle: ""
-            links: [{ text: home.tr("Add Device"), page: CorvaneSetupTree.DeviceListAddDevice },
+            links: [{ text: home.ddnsRegisterText, page: CorvaneSetupTree.DdnsP2pRegister },
+                    { text: home.tr("Add Device"), page: CorvaneSetupTree.DeviceListAddDevice },
                     { text: home.tr("Add User"), page: CorvaneSetupTree.UserListAddUser },
                     { text: home.tr("Add user group"), page: CorvaneSetupTree.UserGroupAddUserGroup },
                     { text: home.tr("Add event rule"), page: CorvaneSetupTree.EventRulesAddEventRule }]

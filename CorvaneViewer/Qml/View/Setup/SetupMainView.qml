@@ -47,9 +47,12 @@ Window {
                 sources.push(pageDocuments[page] || "")
         return sources
     }
-    // Search words and their pages. DDNS/P2P has no screen and no word.
+    // The one-device registration of the edition: P2P, or the partner's SIP.
+    readonly property string ddnsRegisterText: partnerEdition ? tr("DDNS/SIP register") : tr("DDNS/P2P register")
+    // Search words and their pages.
     readonly property var searchWords: {
         var words = [{ word: tr("Device List"), page: CorvaneSetupTree.DeviceList },
+                     { word: ddnsRegisterText, page: CorvaneSetupTree.DdnsP2pRegister },
                      { word: tr("Add Device"), page: CorvaneSetupTree.DeviceListAddDevice },
                      { word: tr("Maintenance"), page: CorvaneSetupTree.DeviceMainteance },
                      { word: tr("User List"), page: CorvaneSetupTree.UserList },
@@ -73,8 +76,45 @@ Window {
     function tr(text) { return qsTranslate("CorvaneLinguist", text) }
 
     function gotoHome() {
-        homeShown = true
-        show(); raise(); requestActivate()
+        leaveThen(function () {
+            homeShown = true
+            show(); raise(); requestActivate()
+        })
+    }
+
+    // A firmware update runs on the device maintenance page; leaving that
+    // page for another one, for the home view or by closing the window asks
+    // first, and going on suspends the update (its tabs ask the same).
+    property var pendingLeave: null
+    function firmwareUpdating() {
+        var loader = pageRepeater.itemAt(CorvaneSetupTree.DeviceMainteance)
+        return !!(loader && loader.item && loader.item.configModel && loader.item.configModel.isFirmwareUpdating)
+    }
+    function leaveThen(action) {
+        if (!firmwareUpdating()) {
+            action()
+            return
+        }
+        pendingLeave = action
+        leaveAsk.open()
+    }
+    // Going to `position` of the stack (-1: the home view) from the menu.
+    function showPosition(position) {
+        if (position === currentPage && !homeShown && visible)
+            return
+        leaveThen(function () {
+            homeShown = position < 0
+            if (position >= 0)
+                currentPage = position
+        })
+    }
+    function closeWindow() { leaveThen(function () { setupMainView.hide() }) }
+
+    onClosing: function (close) {
+        if (firmwareUpdating()) {
+            close.accepted = false
+            closeWindow()
+        }
     }
 
     // The stack position of a page number: the partner edition has no LDAP
@@ -88,6 +128,17 @@ Window {
     }
 
     function gotoSetup(index) {
+        // Another tab of the maintenance page asks by itself.
+        var staying = !homeShown && visible && currentPage === CorvaneSetupTree.DeviceMainteance
+                      && (index === CorvaneSetupTree.DeviceMainteance
+                          || index === CorvaneSetupTree.DeviceMainteanceChangePassword)
+        if (staying)
+            openSetupPage(index)
+        else
+            leaveThen(function () { openSetupPage(index) })
+    }
+
+    function openSetupPage(index) {
         if (index === CorvaneSetupTree.DdnsP2pRegister) {
             hide()
             openDdnsP2pSetup(index)
@@ -104,8 +155,18 @@ Window {
         show(); raise(); requestActivate()
         if (index === CorvaneSetupTree.DeviceListAddDevice)
             openAddDevice()
-        else if (index === CorvaneSetupTree.UserListAddUser || index === CorvaneSetupTree.UserGroupAddUserGroup)
+        else if (index === CorvaneSetupTree.UserListAddUser || index === CorvaneSetupTree.UserGroupAddUserGroup
+                 || index === CorvaneSetupTree.EventRulesAddEventRule)
             Qt.callLater(openPageEditor, currentPage)
+        else if (index === CorvaneSetupTree.DeviceMainteanceChangePassword)
+            Qt.callLater(openPageTab, currentPage, 3)
+    }
+
+    // The maintenance page's tab (its password change is the fourth).
+    function openPageTab(position, tab) {
+        var loader = pageRepeater.itemAt(position)
+        if (loader && loader.item && loader.item.openTab)
+            loader.item.openTab(tab)
     }
 
     // The user and user group pages' "Add": their editor, for a new entry.
@@ -122,6 +183,7 @@ Window {
         anchors.fill: parent
         visible: setupMainView.homeShown
         partnerEdition: setupMainView.partnerEdition
+        ddnsRegisterText: setupMainView.ddnsRegisterText
         searchWords: setupMainView.searchWords
         onPageRequested: setupMainView.gotoSetup(page)
     }
@@ -191,7 +253,7 @@ Window {
                                         MouseArea {
                                             anchors.fill: parent
                                             enabled: parent.built
-                                            onClicked: { setupMainView.homeShown = false; setupMainView.currentPage = parent.position }
+                                            onClicked: setupMainView.showPosition(parent.position)
                                         }
                                     }
                                 }
@@ -227,7 +289,26 @@ Window {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        onHomeClicked: setupMainView.homeShown = true
-        onCloseClicked: setupMainView.hide()
+        onHomeClicked: setupMainView.showPosition(-1)
+        onCloseClicked: setupMainView.closeWindow()
+    }
+
+    CorvaneSetupAskDialog {
+        id: leaveAsk
+        objectName: "setupLeaveAsk"
+        anchors.centerIn: parent
+        offerDontAskAgain: false
+        msg: qsTranslate("CorvaneLinguist", "Firmware update in progress.") + "\n"
+             + qsTranslate("CorvaneLinguist", "Do you want to suspend the firmware upgrade?")
+        onAccepted: {
+            var loader = pageRepeater.itemAt(CorvaneSetupTree.DeviceMainteance)
+            if (loader && loader.item && loader.item.configModel)
+                loader.item.configModel.cancelFirmwareUpdate()
+            var action = setupMainView.pendingLeave
+            setupMainView.pendingLeave = null
+            if (action)
+                action()
+        }
+        onRejected: setupMainView.pendingLeave = null
     }
 }

@@ -40,6 +40,8 @@ constexpr int kConnectionStatic = 0;
 constexpr int kConnectionDdnsP2p = 1;
 constexpr int kConnectionUrl = 2;
 constexpr int kConnectionIpv6 = 3;
+constexpr int kConnectionPartnerDdns = 4;
+constexpr int kConnectionPartnerSip = 5;
 constexpr int kRecorder = 2;
 
 // Connection type and SSL flag written for an address type.
@@ -52,6 +54,10 @@ void ConnectionOf(int ipType, int& connectionType, bool& ssl)
     case 3: connectionType = kConnectionIpv6; ssl = true; break;
     case 4: connectionType = kConnectionUrl; ssl = false; break;
     case 5: connectionType = kConnectionUrl; ssl = true; break;
+    // A partner device stays the partner's: saved as DDNS/P2P it would be
+    // looked up in the wrong directory and never connect again.
+    case 7: connectionType = kConnectionPartnerDdns; ssl = false; break;
+    case 8: connectionType = kConnectionPartnerSip; ssl = false; break;
     default: connectionType = kConnectionDdnsP2p; ssl = false; break;
     }
 }
@@ -352,7 +358,10 @@ void DeviceListViewModel::changeConnectInfo(bool connection, int ipType, int str
             info.isSSL = ssl;
             info.host = ip.toStdString();
             device.name = deviceName.toStdString();
-            if (connectionType != kConnectionDdnsP2p) {
+            // Devices found through a directory keep their ports: the
+            // directory names them at every connect.
+            if (connectionType != kConnectionDdnsP2p && connectionType != kConnectionPartnerDdns
+                && connectionType != kConnectionPartnerSip) {
                 if (ssl)
                     info.httpsPort = static_cast<std::uint16_t>(port);
                 else

@@ -172,6 +172,14 @@ QVariant DeviceConfigViewModel::data(const QModelIndex& index, int role) const
 void DeviceConfigViewModel::reset(DeviceConfigViewType type)
 {
     CLOG_INFO(Tag, "DeviceMaintenanceViewModel::reset type:{}", static_cast<int>(type));
+    // A running firmware update walks these rows, files its downloads under
+    // them and sends each device what its rows chose: the table stays as it
+    // is until the update ends or is suspended (the page asks before it
+    // shows anything else).
+    if (isFirmwareUpdating()) {
+        CLOG_INFO(Tag, "DeviceMaintenanceViewModel::reset kept the rows of the running firmware update");
+        return;
+    }
     beginResetModel();
     m_viewType = type;
     m_data.clear();
@@ -569,6 +577,7 @@ void DeviceConfigViewModel::applyFirmwareInfo()
 {
     if (m_viewType != FirmwareUpdateViewType || !m_bridge)
         return;
+    const bool updating = isFirmwareUpdating();
     const std::set<int> painted = m_paint.highlighted();
     m_paint.clear();
     if (!painted.empty() && *painted.rbegin() < rowCount())
@@ -579,6 +588,12 @@ void DeviceConfigViewModel::applyFirmwareInfo()
         const QString recent = checkUpdate(model).second;
         if (m_bridge->checkLatestVersion(model, cellText(d, DeviceConfigVersion)) == 1)
             setPaintRow(r, Qt::ControlModifier);
+        // A file the operator chose stays chosen, and the rows of a running
+        // update keep what they are being sent.
+        const bool localFile = !m_data[static_cast<std::size_t>(d)][DeviceConfigServerUpdate].toBool()
+                               && cellText(d, DeviceConfigPath) != Dash;
+        if (localFile || updating)
+            continue;
         setCellValue(d, DeviceConfigPath, recent);
         setCellValue(d, DeviceConfigServerUpdate, true, true);
     }

@@ -194,6 +194,11 @@ private:
     QString cellText(int dataRow, int column) const;
     int statusColumn() const { return columnCount() - 1; }
     void setStatus(int dataRow, const QString& text) { setCellValue(dataRow, DeviceConfigStatus, text); }
+    // A reply's status goes to its device's row, found again when it comes:
+    // the table may have been filled anew since (another tab, the same tab
+    // shown again). Dropped when the table of `type` is no longer shown or
+    // the device has gone from it.
+    void setDeviceStatus(DeviceConfigViewType type, const std::string& deviceId, const QString& text);
     void UpdateSortData(int column, Qt::SortOrder order);
     void startFirmwareInfoTask();
     void applyFirmwareInfo();
@@ -212,7 +217,7 @@ private:
     void onChannelFirmwareUpdateReply(const std::string& deviceId, const QCoreServiceReplyPtr& reply);
     int channelDataRow(const std::string& deviceId, const std::string& channelId) const;
     void checkAllDevicePasswordExpiry();
-    void onPasswordChanged(int dataRow, Corvane::Core::Device device, const QString& newPassword,
+    void onPasswordChanged(Corvane::Core::Device device, const QString& newPassword,
                            const QCoreServiceReplyPtr& reply);
 
     QPointer<QCoreServiceManager> m_bridge;

@@ -142,12 +142,15 @@ void DeviceConfigViewModel::startConfigBackup(QString path, QString password)
                   request->filePath, !request->password.empty());
         if (!m_bridge)
             continue;
+        const DeviceConfigViewType type = m_viewType;
+        const std::string deviceId = backup.deviceId;
         m_bridge->RequestToCoreService(&Core::ICoreService::DeviceConfigBackup, this, request,
-                                       [this, x](const QCoreServiceReplyPtr& reply) {
+                                       [this, type, deviceId](const QCoreServiceReplyPtr& reply) {
                                            const int code = reply ? static_cast<int>(reply->errorCode())
                                                                   : static_cast<int>(ErrorCode::NoResponse);
-                                           setStatus(x, code == 0 ? QStringLiteral("Success")
-                                                                  : QString::fromStdString(ErrorCodeToString(code)));
+                                           setDeviceStatus(type, deviceId,
+                                                           code == 0 ? QStringLiteral("Success")
+                                                                     : QString::fromStdString(ErrorCodeToString(code)));
                                        });
     }
 }
@@ -169,12 +172,15 @@ void DeviceConfigViewModel::startConfigRestore(bool excludeNetworkSettings, QStr
             request->password = password.toStdString();
         CLOG_INFO(Tag, "DeviceConfigViewModel::startConfigRestore device:{} file:{} encrypted:{}",
                   request->deviceID, request->filePath, !request->password.empty());
+        const DeviceConfigViewType type = m_viewType;
+        const std::string deviceId = request->deviceID;
         m_bridge->RequestToCoreService(&Core::ICoreService::DeviceConfigRestore, this, request,
-                                       [this, x](const QCoreServiceReplyPtr& reply) {
+                                       [this, type, deviceId](const QCoreServiceReplyPtr& reply) {
                                            const int code = reply ? static_cast<int>(reply->errorCode())
                                                                   : static_cast<int>(ErrorCode::NoResponse);
-                                           setStatus(x, code == 0 ? QStringLiteral("Success")
-                                                                  : QString::fromStdString(ErrorCodeToString(code)));
+                                           setDeviceStatus(type, deviceId,
+                                                           code == 0 ? QStringLiteral("Success")
+                                                                     : QString::fromStdString(ErrorCodeToString(code)));
                                        });
     }
 }
@@ -201,21 +207,23 @@ void DeviceConfigViewModel::startChangePasswordSetting(QString currentPassword, 
         request->password = newPassword.toStdString();
         CLOG_INFO(Tag, "DeviceConfigViewModel::startChangePasswordSetting device:{}", device.deviceID);
         m_bridge->RequestToCoreService(&Core::ICoreService::DeviceChangeUserPassword, this, request,
-                                       [this, x, device, newPassword](const QCoreServiceReplyPtr& reply) {
-                                           onPasswordChanged(x, device, newPassword, reply);
+                                       [this, device, newPassword](const QCoreServiceReplyPtr& reply) {
+                                           onPasswordChanged(device, newPassword, reply);
                                        });
     }
 }
 
-void DeviceConfigViewModel::onPasswordChanged(int dataRow, Core::Device device, const QString& newPassword,
+void DeviceConfigViewModel::onPasswordChanged(Core::Device device, const QString& newPassword,
                                               const QCoreServiceReplyPtr& reply)
 {
+    const std::string id = device.deviceID;
+    const auto setStatus = [this, id](const QString& text) { setDeviceStatus(PasswordChangeViewType, id, text); };
     const int code = reply ? static_cast<int>(reply->errorCode()) : static_cast<int>(ErrorCode::NoResponse);
     if (code != 0) {
-        setStatus(dataRow, QString::fromStdString(ErrorCodeToString(code)));
+        setStatus(QString::fromStdString(ErrorCodeToString(code)));
         return;
     }
-    setStatus(dataRow, QStringLiteral("Success"));
+    setStatus(QStringLiteral("Success"));
     if (!m_bridge)
         return;
     auto disconnect = std::make_shared<Device::DeviceDisconnectRequest>();
@@ -234,28 +242,29 @@ void DeviceConfigViewModel::onPasswordChanged(int dataRow, Core::Device device, 
     const Core::DeviceConnectionInfo connection = device.connectionInfo;
     m_bridge->RequestToCoreService(
         &Core::ICoreService::SaveDevicesCredential, this, save,
-        [this, dataRow, deviceId, connection](const QCoreServiceReplyPtr& saved) {
+        [this, deviceId, connection](const QCoreServiceReplyPtr& saved) {
             const int saveCode = saved ? static_cast<int>(saved->errorCode()) : static_cast<int>(ErrorCode::NoResponse);
             if (saveCode != 0) {
                 // The device already took the new password: say so, or the
                 // operator would believe nothing changed.
-                setStatus(dataRow, translate(QStringLiteral("Password changed on the device, but it could not be "
-                                                            "saved: "))
-                                       + translate(QString::fromStdString(ErrorCodeToString(saveCode))));
+                setDeviceStatus(PasswordChangeViewType, deviceId,
+                                translate(QStringLiteral("Password changed on the device, but it could not be saved: "))
+                                    + translate(QString::fromStdString(ErrorCodeToString(saveCode))));
                 return;
             }
             auto connect = std::make_shared<Device::DeviceConnectRequest>();
             connect->deviceID = deviceId;
             connect->connectionInfo = connection;
             m_bridge->RequestToCoreService(&Core::ICoreService::DeviceConnect, this, connect,
-                                           [this, dataRow](const QCoreServiceReplyPtr& connected) {
+                                           [this, deviceId](const QCoreServiceReplyPtr& connected) {
                                                const int connectCode =
                                                    connected ? static_cast<int>(connected->errorCode())
                                                              : static_cast<int>(ErrorCode::NoResponse);
-                                               setStatus(dataRow, connectCode == 0
-                                                                      ? QStringLiteral("Success")
-                                                                      : QString::fromStdString(
-                                                                            ErrorCodeToString(connectCode)));
+                                               setDeviceStatus(
+                                                   PasswordChangeViewType, deviceId,
+                                                   connectCode == 0
+                                                       ? QStringLiteral("Success")
+                                                       : QString::fromStdString(ErrorCodeToString(connectCode)));
                                            });
         });
 }
@@ -276,12 +285,30 @@ void DeviceConfigViewModel::checkAllDevicePasswordExpiry()
         auto request = std::make_shared<Device::DeviceRequestBase>();
         request->deviceID = deviceId;
         m_bridge->RequestToCoreService(&Core::ICoreService::DeviceGetPasswordExpiry, this, request,
-                                       [this, x](const QCoreServiceReplyPtr& reply) {
+                                       [this, deviceId](const QCoreServiceReplyPtr& reply) {
                                            const auto answer =
                                                reply ? reply->As<Device::DeviceGetPasswordExpiryResponse>() : nullptr;
                                            if (answer && answer->isSuccess() && answer->passwordExpired)
-                                               setStatus(x, translate(QStringLiteral("Device Password Expiration")));
+                                               setDeviceStatus(PasswordChangeViewType, deviceId,
+                                                               translate(QStringLiteral("Device Password Expiration")));
                                        });
+    }
+}
+
+void DeviceConfigViewModel::setDeviceStatus(DeviceConfigViewType type, const std::string& deviceId,
+                                            const QString& text)
+{
+    if (type != m_viewType)
+        return;
+    const QString id = QString::fromStdString(deviceId);
+    for (int x = 0; x < static_cast<int>(m_data.size()); ++x) {
+        // The device's own row, not one of its channels'.
+        if (cellText(x, DeviceConfigDeviceId) != id)
+            continue;
+        if (type == FirmwareUpdateViewType && cellText(x, DeviceConfigChannelId) != QStringLiteral("-"))
+            continue;
+        setStatus(x, text);
+        return;
     }
 }
 

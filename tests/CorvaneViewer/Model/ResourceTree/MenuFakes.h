@@ -110,6 +110,7 @@ public:
     void openSetup() override { calls.append("openSetup()"); }
     void openDeviceSetup(const QStringList& ids) override { calls.append("openDeviceSetup([" + ids.join(',') + "])"); }
     void openAddDevice() override { calls.append("openAddDevice()"); }
+    void openDdnsP2pRegister() override { calls.append("openDdnsP2pRegister()"); }
     void openSearch(int page) override { calls.append(QStringLiteral("openSearch(%1)").arg(page)); }
     void openDashboard() override { calls.append("openDashboard()"); }
     void openMasking() override { calls.append("openMasking()"); }

@@ -55,13 +55,15 @@ TEST(ShortcutBox, EachShownButtonMakesItsCall)
          searchMenu + QStringList{"shortcutMaskingButton=openMasking()", "shortcutSetupButton=openSetup()",
                                   "shortcutDeviceRegisterButton",
                                   "shortcutDeviceRegisterButton/shortcutAddDeviceItem=openAddDevice()",
-                                  "shortcutDeviceRegisterButton/shortcutAutoRegisterItem=autoRegister()"}
+                                  "shortcutDeviceRegisterButton/shortcutAutoRegisterItem=autoRegister()",
+                                  "shortcutDeviceRegisterButton/shortcutDdnsP2pItem=openDdnsP2pRegister()"}
              + rest},
         // No searches when searching is off.
         {"searches off", defaults, true, false,
          QStringList{"shortcutMaskingButton=openMasking()", "shortcutSetupButton=openSetup()",
                      "shortcutDeviceRegisterButton", "shortcutDeviceRegisterButton/shortcutAddDeviceItem=openAddDevice()",
-                     "shortcutDeviceRegisterButton/shortcutAutoRegisterItem=autoRegister()"}
+                     "shortcutDeviceRegisterButton/shortcutAutoRegisterItem=autoRegister()",
+                                  "shortcutDeviceRegisterButton/shortcutDdnsP2pItem=openDdnsP2pRegister()"}
              + rest},
         // Neither the set-up nor the device registration for a user who is
         // no administrator.

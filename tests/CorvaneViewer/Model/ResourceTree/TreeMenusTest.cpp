@@ -80,7 +80,8 @@ TEST(TreeMenus, EachMenuShowsItsEntriesAndEachEntryMakesItsCall)
          QStringList{"resourceMenuAddGroup=makeGroup()", "resourceMenuAddDevice=openAddDevice()",
                      "resourceMenuAddWebpage=addWebpage()"} + kSort
              + QStringList{"resourceMenuAutoRegister=requestAutoRegister()",
-                           "resourceMenuInitialPassword=requestInitialPassword()"} + kExpand},
+                           "resourceMenuInitialPassword=requestInitialPassword()",
+                           "resourceMenuDdnsP2pRegister=openDdnsP2pRegister()"} + kExpand},
         {"resource root, operator", Tree::Resource, {R("0", Type::ResourceRoot)}, kOperator, "", {}},
         {"group", Tree::Resource, {group}, kAdmin, "groupMenu",
          QStringList{"resourceMenuOpen=openItem(g-1,2)", "resourceMenuOpenNewWindow=openItemsInNewWindow(1)",
@@ -246,6 +247,29 @@ TEST(TreeMenus, NoWindowNoWindowEntries)
                              "resourceMenuNvrSettings", "resourceMenuEventLog"})
         EXPECT_FALSE(menu.names().contains(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(menu.names().contains(QStringLiteral("resourceMenuOpen")));
+}
+
+// The one-device registration names the service of the edition: P2P, or
+// the partner's SIP.
+TEST(TreeMenus, TheRootsRegistrationNamesTheEditionsService)
+{
+    for (const bool partner : {false, true}) {
+        FakeView view;
+        FakeActions actions;
+        TreeMenuContext context;
+        context.view = &view;
+        context.window = &actions;
+        context.row = R("0", Type::ResourceRoot);
+        context.selection = {context.row};
+        context.isAdmin = true;
+        context.partnerEdition = partner;
+        context.kind = TreeMenus::kindFor(context);
+        QString text;
+        for (const Corvane::Media::MenuRow& row : Corvane::Media::MenuRows(TreeMenus::table(context.kind), context))
+            if (row.name == QLatin1String("resourceMenuDdnsP2pRegister"))
+                text = row.text;
+        EXPECT_EQ(text, partner ? QStringLiteral("DDNS/SIP register") : QStringLiteral("DDNS/P2P register"));
+    }
 }
 
 } // namespace

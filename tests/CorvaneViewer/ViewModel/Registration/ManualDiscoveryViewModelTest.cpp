@@ -236,3 +236,63 @@ TEST_F(ManualRegistration, SortsAsTextAndHighlights)
     EXPECT_EQ(afterReset.count(), 0);
     EXPECT_EQ(m_model->highlightRow(), -1);
 }
+
+// The pop-ups' single registrations: what is sent, and what each outcome
+// tells the screens. Every start is followed by exactly one end, whatever the
+// answer, so the monitoring view's indicator never stays on.
+TEST_F(ManualRegistration, SingleRegistrationsSendOneDeviceAndTellHowItEnded)
+{
+    struct Case
+    {
+        const char* what;
+        bool partner;    // startZ4Register, else startP2pRegister
+        bool sip;
+        std::shared_ptr<ResponseBase> answer; // null: no answer at all
+        int connectionType;
+        std::string host;
+        bool dtls;
+        QStringList told; // the signals, in order
+    };
+    using F = FakeRegistrationBackend;
+    const std::vector<Case> cases = {
+        {"P2P, direct", false, false, F::Connect(ErrorCode::Success, 3), 1, "xarpu_0a0b0c", false,
+         {"registering(true)", "registering(false)"}},
+        {"P2P, relay", false, false, F::Connect(ErrorCode::Success, 4), 1, "xarpu_0a0b0c", false,
+         {"registering(true)", "relayMode", "registering(false)"}},
+        {"P2P, refused", false, false, F::Connect(ErrorCode::AuthenticationFailed), 1, "xarpu_0a0b0c", false,
+         {"registering(true)", "fail(Authentication failed)", "registering(false)"}},
+        {"P2P, no answer", false, false, nullptr, 1, "xarpu_0a0b0c", false,
+         {"registering(true)", "fail(No response)", "registering(false)"}},
+        // The partner's DDNS takes the serial in capitals; no relay warning there.
+        {"partner DDNS, relay", true, false, F::Connect(ErrorCode::Success, 4), 4, "XARPU_0A0B0C", true,
+         {"registering(true)", "registering(false)"}},
+        {"partner SIP keeps the case", true, true, F::Connect(ErrorCode::DdnsError), 5, "xarpu_0a0b0c", true,
+         {"registering(true)", "fail(DDNS Error)", "registering(false)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_fake.added.clear();
+        QStringList told;
+        QObject context;
+        QObject::connect(m_model.get(), &ManualDiscoveryViewModel::monitoringPageRegistering, &context,
+                         [&](bool on) { told << QStringLiteral("registering(%1)").arg(on ? "true" : "false"); });
+        QObject::connect(m_model.get(), &ManualDiscoveryViewModel::connectFailDevice, &context,
+                         [&](const QString& msg) { told << "fail(" + msg + ")"; });
+        QObject::connect(m_model.get(), &ManualDiscoveryViewModel::connectFailDeviceRelayMode, &context,
+                         [&] { told << "relayMode"; });
+        if (c.partner)
+            m_model->startZ4Register(" xarpu_0a0b0c ", " admin ", " pw ", c.sip);
+        else
+            m_model->startP2pRegister(" xarpu_0a0b0c ", " admin ", " pw ", false);
+        ASSERT_EQ(m_fake.added.size(), 1u);
+        const auto& info = m_fake.added[0].request->connectionInfo;
+        EXPECT_EQ(info.connectionType, c.connectionType);
+        EXPECT_EQ(info.host, c.host);
+        EXPECT_EQ(info.user, "admin");
+        EXPECT_EQ(info.password, "pw");
+        EXPECT_EQ(info.usageDtlsMode, c.dtls);
+        EXPECT_EQ(m_model->rowCount(), 0);
+        m_fake.added[0].reply(c.answer);
+        EXPECT_EQ(told, c.told);
+    }
+}

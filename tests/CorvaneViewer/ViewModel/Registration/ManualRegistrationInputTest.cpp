@@ -22,6 +22,8 @@ TEST(ManualRegistrationInput, ChecksInThePagesOrder)
         {{"IPv6", "admin", "pw", "", "", "80", true}, "Please check IP address."},
         {{"URL+SSL", "admin", "pw", "", "", "443", true}, "Please check address."},
         {{"DDNS/SIP", "admin", "pw", "00A1B2C3D4E", "", "", true}, "Please check MAC address."},
+        {{"DDNS/SIP", "admin", "pw", "00A1B2C3D4EG", "", "", true}, "Please check MAC address."},
+        {{"DDNS/SIP", "admin", "pw", "00a1B2C3D4E5", "", "", true}, ""},
         {{"DDNS/SIP", "admin", "pw", "ABC8DEF8GHI3JRS", "", "", false}, "Please check the product number."},
         {{"DDNS/SIP", "admin", "pw", "ABC8DEF8GHI3JRS6", "", "", false}, ""},
         // Taken as typed or refused: never a shortened or repaired value.

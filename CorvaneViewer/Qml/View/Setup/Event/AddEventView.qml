@@ -63,7 +63,8 @@ Rectangle {
                         spacing: 6
                         Image { source: EventRule.getResourceIcon(entry.name); width: 16; height: 16
                                 anchors.verticalCenter: parent.verticalCenter }
-                        Label { textFormat: Text.PlainText; text: panel.viewModel ? panel.viewModel.translate(entry.name) : entry.name
+                        Label { textFormat: Text.PlainText; objectName: "ruleEntryText_" + entry.name
+                                text: panel.viewModel ? panel.viewModel.translate(entry.name) : entry.name
                                 color: "white"; width: entries.width - 140; elide: Text.ElideRight
                                 anchors.verticalCenter: parent.verticalCenter }
                         Button { text: entry.folded ? "\u25b8" : "\u25be"; width: 30; onClicked: entry.folded = !entry.folded }

@@ -95,7 +95,9 @@ Item {
         setBoxes(list, mode)
     }
 
-    Component.onCompleted: showSchedule("")
+    // Empty until its page shows a schedule; the page may have done so
+    // already (its own completion can come first), which stays.
+    Component.onCompleted: if (boxes.length !== days * hours) showSchedule("")
 
     // Corner, hour captions.
     Rectangle {

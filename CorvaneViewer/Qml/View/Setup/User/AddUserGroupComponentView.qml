@@ -20,6 +20,12 @@ Item {
     property alias groupPicker: picker
     readonly property string newGroupText: tr("New user group")
     readonly property bool isNewGroup: !groupView && picker.currentText === newGroupText
+    // The name, the rights and the devices change for any group but the
+    // administrators', unless the edited user is the owner and the user
+    // editor shows an existing group.
+    readonly property bool editable: !group.isAdminGroup && !locked && (groupView || isNewGroup)
+    // The administrators' group shares its layouts like any other group.
+    readonly property bool layoutsEditable: group.isAdminGroup || editable
     // Set by the editor that shows this block: the page's messages.
     signal failed(string text)
 
@@ -88,7 +94,7 @@ Item {
         Row {
             visible: !block.groupView
             spacing: 8
-            Label { textFormat: Text.PlainText; text: block.tr("User group"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: block.tr("Group"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             ComboBox {
                 id: picker
                 objectName: "groupPicker"
@@ -108,35 +114,42 @@ Item {
         }
         Row {
             spacing: 8
-            Label { textFormat: Text.PlainText; text: block.tr("Name"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
+            Label { textFormat: Text.PlainText; text: block.tr("Group name"); color: "white"; width: 120; anchors.verticalCenter: parent.verticalCenter }
             CorvaneTextField {
                 id: nameField
                 objectName: "groupNameField"
                 width: 240
-                enabled: block.groupView || block.isNewGroup
+                enabled: block.editable
             }
         }
         Label { textFormat: Text.PlainText; text: block.tr("Permission"); color: "white" }
         Flow {
             width: parent.width
             spacing: 6
-            enabled: !group.isAdminGroup && (block.groupView || block.isNewGroup)
-            CheckBox { id: playback; objectName: "permPlayback"; text: block.tr("Playback"); palette.windowText: "white" }
-            CheckBox { id: exportVideo; objectName: "permExport"; text: block.tr("Export video"); palette.windowText: "white" }
+            enabled: block.editable
+            // Export needs playback: unticking playback unticks export.
+            CheckBox { id: playback; objectName: "permPlayback"; text: block.tr("Playback"); palette.windowText: "white"
+                       onCheckedChanged: if (!checked) exportVideo.checked = false }
+            CheckBox { id: exportVideo; objectName: "permExport"; text: block.tr("Export video"); palette.windowText: "white"
+                       enabled: playback.checked }
             CheckBox { id: localRecording; objectName: "permLocalRecording"; text: block.tr("Local recording"); palette.windowText: "white" }
-            CheckBox { id: ptz; objectName: "permPtz"; text: block.tr("Ptz control"); palette.windowText: "white" }
+            CheckBox { id: ptz; objectName: "permPtz"; text: block.tr("PTZ Control"); palette.windowText: "white" }
             CheckBox { id: audio; objectName: "permAudio"; text: block.tr("Audio"); palette.windowText: "white" }
             CheckBox { id: mic; objectName: "permMic"; text: block.tr("Mic"); palette.windowText: "white" }
+            // The set-up is the administrators' alone: shown, never given.
+            CheckBox { objectName: "permSetup"; text: block.tr("Setup"); palette.windowText: "white"
+                       enabled: false; checked: nameField.text === "administrator" }
         }
         Row {
             spacing: 12
-            enabled: !group.isAdminGroup && (block.groupView || block.isNewGroup)
             Column {
-                Label { textFormat: Text.PlainText; text: block.tr("Resources"); color: "white" }
+                enabled: block.editable
+                Label { textFormat: Text.PlainText; objectName: "groupChannelsCaption"; text: block.tr("Resource"); color: "white" }
                 EventRulePicker { id: channels; objectName: "groupChannels"; kind: "channel"; allChannels: true; width: 250; height: 220 }
             }
             Column {
-                Label { textFormat: Text.PlainText; text: block.tr("Layout"); color: "white" }
+                enabled: block.layoutsEditable
+                Label { textFormat: Text.PlainText; objectName: "groupLayoutsCaption"; text: block.tr("Shared layout"); color: "white" }
                 EventRulePicker { id: layouts; objectName: "groupLayouts"; kind: "layout"; showAll: false; width: 250; height: 220 }
             }
         }

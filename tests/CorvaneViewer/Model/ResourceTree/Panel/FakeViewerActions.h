@@ -34,6 +34,7 @@ public:
     void openSetup() override { note("openSetup", {}); }
     void openDeviceSetup(const QStringList& ids) override { note("openDeviceSetup", {list(ids)}); }
     void openAddDevice() override { note("openAddDevice", {}); }
+    void openDdnsP2pRegister() override { note("openDdnsP2pRegister", {}); }
     void openSearch(int page) override { note("openSearch", {QString::number(page)}); }
     void openDashboard() override { note("openDashboard", {}); }
     void openMasking() override { note("openMasking", {}); }

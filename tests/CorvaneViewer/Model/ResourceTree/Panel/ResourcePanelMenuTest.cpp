@@ -283,6 +283,7 @@ TEST_F(ResourcePanelMenus, EveryEntryDoesWhatItSays)
         {{nil}, "rootMenu", "resourceMenuSort", "resourceMenuSortByName", "sortByChannelNumber=false"},
         {{nil}, "rootMenu", nullptr, "resourceMenuAutoRegister", "autoRegisterRequested()"},
         {{nil}, "rootMenu", nullptr, "resourceMenuInitialPassword", "initializeDeviceCredentialRequested()"},
+        {{nil}, "rootMenu", nullptr, "resourceMenuDdnsP2pRegister", "openDdnsP2pRegister()"},
         {{nil}, "rootMenu", nullptr, "resourceMenuExpandAll", "allExpanded=true"},
         {{nil}, "rootMenu", nullptr, "resourceMenuCollapseAll", "allExpanded=false"},
         // A group.

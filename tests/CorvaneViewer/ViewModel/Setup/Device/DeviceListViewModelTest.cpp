@@ -193,6 +193,42 @@ TEST_F(DeviceListViewModelTest, PortChangeDisconnectsSavesAndConnects)
     EXPECT_EQ(connect->connectionInfo.mediaProtocolType, 0); // 7 is no protocol
 }
 
+// The partner edition's "DDNS/SIP" entry saves a partner device as the
+// partner's (its DDNS or its SIP), by the MAC address or serial number typed,
+// and keeps the ports its directory names.
+TEST_F(DeviceListViewModelTest, PartnerAddressTypesKeepThePartnersConnection)
+{
+    struct Case
+    {
+        int ipType;
+        const char* address;
+        int connectionType;
+    };
+    const Case cases[] = {{DeviceListViewModel::DeviceZ4Ddns, "00166C0A0B0C", 4},
+                          {DeviceListViewModel::DeviceZ4Sip, "ABC8DEF8GHI3JRS6", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const std::size_t before = m_core->CallsOf("UpdateDevices").size();
+        DeviceListViewModel model(m_bridge.get());
+        model.selectDevices({"cam"});
+        QSignalSpy errors(&model, &DeviceListViewModel::changeErrorMessage);
+        model.changeConnectInfo(true, c.ipType, 2, -1, c.address, "Gate", false);
+        ASSERT_TRUE(BridgeTest::WaitFor([&] { return m_core->CallsOf("UpdateDevices").size() > before; }));
+        m_core->Drain();
+        Pump();
+        EXPECT_TRUE(errors.isEmpty());
+        const auto updates = m_core->CallsOf("UpdateDevices");
+        auto saved = std::static_pointer_cast<UpdateDevicesRequest>(updates.back().request);
+        ASSERT_EQ(saved->devices.size(), 1u);
+        const auto& info = saved->devices[0].connectionInfo;
+        EXPECT_EQ(info.connectionType, c.connectionType);
+        EXPECT_EQ(info.host, c.address);
+        EXPECT_FALSE(info.isSSL);
+        EXPECT_EQ(info.httpPort, 8080); // not the -1 of a hidden port row
+        EXPECT_EQ(info.mediaProtocolType, 2);
+    }
+}
+
 TEST_F(DeviceListViewModelTest, SwitchedOffDeviceStaysDisconnected)
 {
     DeviceListViewModel model(m_bridge.get());

@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <mutex>
+#include <vector>
+
 namespace MaintenanceTest {
 namespace {
 
@@ -177,6 +180,74 @@ TEST_F(MaintenanceFixture, ExpiryCheckMarksExpiredConnectedDevicesOnly)
     const auto asked = m_core->CallsOf("DeviceGetPasswordExpiry");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(Status(ViewRow("rec-b")), QStringLiteral(" "));
+}
+
+
+// An answer lands in its device's row however the table was filled since:
+// a backup's answer after the same tab was filled again with one more
+// device above it goes to the camera, and one that comes while another
+// tab's table is shown goes nowhere.
+TEST_F(MaintenanceFixture, AnAnswerGoesToItsDevicesRowAfterTheTableWasFilledAgain)
+{
+    std::vector<ResponseHandler> held;
+    std::mutex lock;
+    m_core->SetReplier("DeviceConfigBackup", [&](const std::shared_ptr<RequestBase>&, const ResponseHandler& handler) {
+        std::lock_guard<std::mutex> guard(lock);
+        held.push_back(handler);
+    });
+    const auto answerAll = [&] {
+        std::vector<ResponseHandler> now;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            now.swap(held);
+        }
+        for (const ResponseHandler& handler : now) {
+            auto response = std::make_shared<ResponseBase>();
+            response->errorCode = ErrorCode::Success;
+            handler(response);
+        }
+        return now.size();
+    };
+    const auto waitForSent = [&](std::size_t count) {
+        return BridgeTest::WaitFor([&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return held.size() == count;
+        });
+    };
+    QTemporaryDir folder;
+    m_model->reset(VM::ConfigBackupViewType);
+    m_model->setCheckState(ViewRow("cam-a"), false);
+    m_model->startConfigBackup(folder.path(), QStringLiteral("key-1234"));
+    ASSERT_TRUE(waitForSent(1));
+
+    // A device that sorts first comes in; the tab is filled again.
+    auto event = std::make_shared<FullInfoEvent>();
+    event->devices = m_bridge->DB()->GetDevices();
+    event->devicesStatus = m_bridge->DB()->GetDevicesStatus();
+    Core::Device first = event->devices["cam-a"];
+    first.deviceID = "aaa";
+    first.modelName = "AAA-1";
+    event->devices["aaa"] = first;
+    m_bridge->DB()->UpdateByEvent(event);
+    m_model->reset(VM::ConfigBackupViewType);
+    ASSERT_EQ(ViewRow("aaa"), 0);
+    EXPECT_EQ(answerAll(), 1u);
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return Status(ViewRow("cam-a")) == QStringLiteral("Success"); }))
+        << Status(ViewRow("cam-a")).toStdString();
+    EXPECT_EQ(Status(ViewRow("aaa")), QStringLiteral(" "));
+    EXPECT_EQ(Status(ViewRow("rec-b")), QStringLiteral(" "));
+
+    // Another tab's table: the answer is not written into it.
+    m_model->setCheckState(ViewRow("rec-b"), false);
+    m_model->startConfigBackup(folder.path(), QString());
+    ASSERT_TRUE(waitForSent(1));
+    m_model->reset(VM::PasswordChangeViewType);
+    EXPECT_EQ(answerAll(), 1u);
+    Pump();
+    m_core->Drain();
+    Pump();
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        EXPECT_NE(Status(r), QStringLiteral("Success")) << r;
 }
 
 } // namespace

@@ -89,6 +89,27 @@ TEST_F(FirmwareDownloadTest, PaintsOlderFirmwareAndFillsTheServerFile)
     EXPECT_TRUE(m_model->isServerUpdateMode(cam));
 }
 
+// A file the operator chose before the server's table came stays the row's
+// file; the rows left on the server get the server's.
+TEST_F(FirmwareDownloadTest, ALookupFinishingAfterALocalChoiceKeepsTheChosenFile)
+{
+    s_server->put("FW/Update_FW_Info.txt", "CAM-A,,,CAMCODE,cam_fw_2.10.02.zip,2.10.02_20220101,\n"
+                                           "CAM-C,,,CAMC,camc_fw.zip,1.00.01_20200101,\n");
+    QSignalSpyLike applied;
+    QObject::connect(m_model.get(), &VM::firmwareInfoApplied, [&] { applied.hit = true; });
+    m_model->reset(VM::FirmwareUpdateViewType);
+    const int cam = ViewRow("cam-a");
+    m_model->setServerUpdateMode(cam, false);
+    m_model->setSameFile(false, cam, QStringLiteral("/fw/mine.img"));
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return applied.hit; }, std::chrono::seconds(20)));
+    EXPECT_EQ(Cell(cam, VM::DeviceConfigPath), QStringLiteral("/fw/mine.img"));
+    EXPECT_FALSE(m_model->isServerUpdateMode(cam));
+    EXPECT_TRUE(m_model->data(m_model->index(cam, 0), VM::PaintRole).toBool()); // still marked older
+    const int channel = ViewRow("rec-b", "rec-b_1");
+    EXPECT_EQ(Cell(channel, VM::DeviceConfigPath), QStringLiteral("camc_fw"));
+    EXPECT_TRUE(m_model->isServerUpdateMode(channel));
+}
+
 TEST_F(FirmwareDownloadTest, ALookupFinishingOnAnotherTabChangesNoRow)
 {
     s_server->put("FW/Update_FW_Info.txt", "CAM-A,,,C,f.zip,9.00.00_1,\n");

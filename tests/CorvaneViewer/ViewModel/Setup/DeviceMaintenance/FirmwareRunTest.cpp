@@ -5,6 +5,8 @@
 
 #include <Requests/DeviceMaintenanceRequests.h>
 
+#include <mutex>
+
 namespace MaintenanceTest {
 namespace {
 
@@ -162,6 +164,55 @@ TEST_F(FirmwareRunTest, ServerRowWithoutAFileFailsAndTheWalkGoesOn)
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Status(rec), QStringLiteral("Download failed"));
     EXPECT_EQ(Status(ViewRow("cam-a")), QStringLiteral("Success"));
+}
+
+
+// A run keeps its rows while it goes on: the firmware tab filled again when
+// it is shown (or another tab's table asked for) changes nothing of the run,
+// and the device's answers still land in its own row.
+TEST_F(FirmwareRunTest, FillingTheTableAgainWhileARunGoesOnKeepsItsRows)
+{
+    ResponseHandler held;
+    std::mutex lock;
+    m_core->SetReplier("DeviceFirmwareUpdate",
+                       [&](const std::shared_ptr<RequestBase>&, const ResponseHandler& handler) {
+                           handler(Progress(10, true));
+                           std::lock_guard<std::mutex> guard(lock);
+                           held = handler;
+                       });
+    m_model->reset(VM::FirmwareUpdateViewType);
+    const int rows = m_model->rowCount();
+    const int cam = ViewRow("cam-a");
+    m_model->setServerUpdateMode(cam, false);
+    m_model->setSameFile(false, cam, QStringLiteral("/fw/cam.img"));
+    m_model->startUpdate(0);
+    ASSERT_TRUE(BridgeTest::WaitFor([&] { return Status(cam) == QStringLiteral("10"); })) << Status(cam).toStdString();
+    ASSERT_TRUE(m_model->isFirmwareUpdating());
+
+    for (const VM::DeviceConfigViewType type : {VM::FirmwareUpdateViewType, VM::ConfigBackupViewType,
+                                                VM::FirmwareUpdateViewType}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        m_model->reset(type);
+        EXPECT_EQ(m_model->rowCount(), rows);
+        EXPECT_EQ(m_model->columnCount(), 12);
+        EXPECT_EQ(ViewRow("cam-a"), cam);
+        EXPECT_EQ(Status(cam), QStringLiteral("10"));
+        EXPECT_EQ(Cell(cam, VM::DeviceConfigPath), QStringLiteral("/fw/cam.img"));
+        EXPECT_TRUE(m_model->isFirmwareUpdating());
+    }
+
+    ResponseHandler finish;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        finish = held;
+    }
+    ASSERT_TRUE(finish);
+    finish(Progress(100, false));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Status(cam), QStringLiteral("Success"));
+    // Ended: the tab fills anew.
+    m_model->reset(VM::ConfigBackupViewType);
+    EXPECT_EQ(m_model->columnCount(), 7);
 }
 
 } // namespace

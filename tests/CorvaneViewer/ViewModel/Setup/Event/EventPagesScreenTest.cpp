@@ -3,6 +3,8 @@
 // with the rule editor, and the notifications page, with screenshots.
 
 #include <CorvaneStyleRegistration.h>
+#include <LanguageResources.h>
+#include <Locale/LanguageManager.h>
 #include <ResourceTreeRegistration.h>
 #include <SetupEventRegistration.h>
 #include <SetupMenuRegistration.h>
@@ -31,6 +33,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWindow>
+
+#include <algorithm>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -145,6 +150,9 @@ std::shared_ptr<FullInfoEvent> Installation()
 
 TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
 {
+    // The English catalogue, as an operator in English has it.
+    Corvane::Viewer::initLanguageResources();
+    Corvane::LanguageManager::getInstance()->setLanguageString(QStringLiteral("English-USA"));
     const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
     QCoreServiceManager* bridge = QCoreServiceManager::Instance();
     ASSERT_NE(bridge, nullptr);
@@ -168,6 +176,13 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
     EXPECT_TRUE(FindQuickItem(window, QStringLiteral("scheduleName_0"))->property("text").toString().endsWith("Always"));
     QQuickItem* grid = FindQuickItem(window, QStringLiteral("scheduleTable"));
     ASSERT_NE(grid, nullptr);
+    // The page opens on "Always", every hour on.
+    {
+        const QVariantList opened = grid->property("boxes").toList();
+        EXPECT_EQ(opened.size(), 192);
+        EXPECT_EQ(std::count_if(opened.begin(), opened.end(), [](const QVariant& b) { return b.toBool(); }), 192);
+        EXPECT_TRUE(grid->property("allOn").toBool());
+    }
     Click(window, FindQuickItem(window, QStringLiteral("scheduleName_1")));
     ASSERT_TRUE(WaitForGui([&] { return grid->property("boxes").toList().value(8).toBool(); }));
     EXPECT_FALSE(grid->property("boxes").toList().value(7).toBool());
@@ -241,6 +256,21 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
     EXPECT_NE(FindQuickItem(editor, QStringLiteral("ruleEntry_Alarm output")), nullptr);
     EXPECT_EQ(FindQuickItem(editor, QStringLiteral("ruleSchedule"))->property("currentText").toString(), "Office");
     EXPECT_EQ(FindQuickItem(editor, QStringLiteral("alarmOutDuration"))->property("currentIndex").toInt(), 1);
+    // The actions and the durations in words, not as the rule's names.
+    const QStringList durations = FindQuickItem(editor, QStringLiteral("alarmOutDuration"))->property("model").toStringList();
+    EXPECT_EQ(durations, QStringList({"Off", "5 Seconds", "10 Seconds", "20 Seconds", "30 Seconds", "Continuous"}));
+    EXPECT_EQ(FindQuickItem(editor, QStringLiteral("ruleEntryText_AlertAlarm"))->property("text").toString(),
+              QStringLiteral("Priority alarm"));
+    EXPECT_EQ(FindQuickItem(editor, QStringLiteral("ruleEntryText_Alarm output"))->property("text").toString(),
+              QStringLiteral("Alarm output"));
+    Click(editor, FindQuickItem(editor, QStringLiteral("addAction")));
+    QQuickItem* openLayout = nullptr;
+    ASSERT_TRUE(WaitForGui([&] {
+        openLayout = FindQuickItem(editor, QStringLiteral("addItem_Open layout"));
+        return openLayout && openLayout->isVisible();
+    }));
+    EXPECT_EQ(openLayout->property("text").toString(), QStringLiteral("Open the layout"));
+    QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_TRUE(WaitForGui([&] { return FindQuickItem(editor, QStringLiteral("treeRow_u1")) != nullptr; }));
     // The stored picks are selected again; a deleted recipient is kept.
     const auto picks = [&](const char* panel, const char* name) {
@@ -352,6 +382,53 @@ TEST(EventPagesScreen, EmailTestLeavesTheWindowResponsiveAndShowsTestingThenTheN
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("event_email_tested")));
     }
+}
+
+
+// The home view's "Add event rule" shows the rules page and opens the rule
+// editor on a new rule.
+TEST(EventPagesScreen, TheHomesAddEventRuleOpensTheEditorOnANewRule)
+{
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    ASSERT_NE(bridge, nullptr);
+    bridge->DB()->UpdateByEvent(Installation());
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupMenuTypes();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupEventTypes();
+    registerResourceTreeTypes();
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    QMetaObject::invokeMethod(window, "gotoHome");
+    const auto editorShown = [] {
+        for (QWindow* each : QGuiApplication::allWindows())
+            if (each->objectName() == QLatin1String("addEventRuleView") && each->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(editorShown());
+    QQuickItem* link = nullptr;
+    ASSERT_TRUE(WaitForGui([&] { return (link = FindQuickItem(window, QStringLiteral("homeLink_18"))) != nullptr; }));
+    ASSERT_TRUE(CorvaneTest::WaitForPolished(window));
+    Click(window, link);
+    ASSERT_TRUE(WaitForGui(editorShown));
+    EXPECT_FALSE(window->property("homeShown").toBool());
+    EXPECT_EQ(window->property("currentPage").toInt(), 5);
+    // A new rule: no name yet.
+    QQuickItem* name = nullptr;
+    for (QWindow* each : QGuiApplication::allWindows())
+        if (each->objectName() == QLatin1String("addEventRuleView"))
+            name = FindQuickItem(static_cast<QQuickWindow*>(each), QStringLiteral("ruleName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->property("text").toString().isEmpty());
+    for (QWindow* each : QGuiApplication::allWindows())
+        if (each->objectName() == QLatin1String("addEventRuleView"))
+            each->close();
 }
 
 } // namespace

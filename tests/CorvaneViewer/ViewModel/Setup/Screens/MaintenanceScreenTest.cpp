@@ -209,6 +209,18 @@ TEST(MaintenanceScreen, ListsDevicesAndChannelsAndPaintsOlderFirmware)
     if (canGrab) {
         EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("maintenance_backup_key")));
     }
+    QTest::keyClick(window, Qt::Key_Escape);
+
+    // The change-password entry, from another page: the page on its
+    // password tab.
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 0));
+    ASSERT_TRUE(WaitForGui([&] { return !page->isVisible(); }, 5000));
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 23));
+    ASSERT_TRUE(WaitForGui([&] { return page->isVisible() && page->property("currentTab").toInt() == 3; }, 5000))
+        << page->property("currentTab").toInt();
+    QQuickItem* passwordTab = FindQuickItem(window->contentItem(), QStringLiteral("changePasswordPage"));
+    ASSERT_NE(passwordTab, nullptr);
+    EXPECT_TRUE(WaitForGui([&] { return passwordTab->isVisible(); }, 5000));
     window->close();
 }
 

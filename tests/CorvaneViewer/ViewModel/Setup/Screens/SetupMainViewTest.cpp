@@ -12,6 +12,9 @@
 #include <Events/DeviceStatusEvent.h>
 #include <QCoreServiceDatabase.h>
 #include <QCoreServiceManager.h>
+#include <LanguageResources.h>
+#include <Locale/LanguageManager.h>
+#include <Utility/VersionManager.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,6 +28,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
@@ -32,6 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <memory>
 
 // The window service as far as the device list page listens to it: a
@@ -204,6 +210,126 @@ TEST(SetupMainView, AMenuSettingsEntryOpensTheDeviceListOnItsDeviceOrCamera)
     ASSERT_TRUE(WaitForGui([&] { return shown("deviceListChannelView") && text("channelNameField") == "Cam2"; }))
         << text("channelNameField").toStdString();
     EXPECT_FALSE(shown("deviceListDeviceView"));
+}
+
+// The partner edition's device panel: a partner device shows the MAC or
+// serial-number choice instead of one address text, no port and no
+// protocol; Apply refuses a short MAC address or serial number in words.
+TEST(SetupMainView, APartnerDeviceIsAddressedByMacAddressOrSerialNumber)
+{
+    Corvane::Viewer::initLanguageResources();
+    Corvane::LanguageManager::getInstance()->setLanguageString(QStringLiteral("English-USA"));
+    Corvane::VersionManager::Instance()->setZ4Support(1);
+    struct StandardAgain
+    {
+        ~StandardAgain() { Corvane::VersionManager::Instance()->setZ4Support(0); }
+    } standardAgain;
+    QCoreServiceManager* bridge = QCoreServiceManager::Instance();
+    ASSERT_NE(bridge, nullptr);
+    auto event = std::make_shared<FullInfoEvent>();
+    for (const auto& [id, host] : {std::pair<std::string, std::string>{"z1", "00166C0A0B0C"},
+                                   std::pair<std::string, std::string>{"z2", "XARPU0A0B0C2K7QD"}}) {
+        Device device;
+        device.deviceID = id;
+        device.name = "Yard " + id;
+        device.modelName = "NVR-8";
+        device.macAddress = "00:16:6C:0A:0B:0C";
+        device.connectionInfo.connectionType = 4;
+        device.connectionInfo.host = host;
+        event->devices[id] = device;
+    }
+    bridge->DB()->UpdateByEvent(event);
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("versionManager"), Corvane::VersionManager::Instance());
+    QQuickWindow* window = LoadSetupMainView(engine);
+    ASSERT_NE(window, nullptr);
+    QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 0));
+    const auto item = [window](const char* name) { return FindQuickItem(window, QLatin1String(name)); };
+    const auto shown = [&](const char* name) { return item(name) && item(name)->isVisible(); };
+    const auto click = [window](QQuickItem* at) {
+        ASSERT_NE(at, nullptr);
+        const QPointF centre = at->mapToScene(QPointF(at->width() / 2, at->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    };
+    const auto error = [&] { return shown("changeErrorText") ? item("changeErrorText")->property("text").toString() : QString(); };
+
+    // Known by its MAC address: the MAC choice, the MAC in its box.
+    // The list lays its rows out after they appear: click until the device
+    // is the selected one.
+    const auto select = [&](const char* id) {
+        const QString row = QStringLiteral("deviceRow_") + QLatin1String(id);
+        return WaitForGui([&] {
+            if (QQuickItem* at = FindQuickItem(window, row))
+                click(at);
+            QQuickItem* name = item("deviceNameField");
+            return name && name->property("text").toString() == QStringLiteral("Yard ") + QLatin1String(id);
+        });
+    };
+    ASSERT_TRUE(select("z1"));
+    ASSERT_TRUE(WaitForGui([&] { return shown("macField"); }));
+    EXPECT_EQ(item("ipTypeBox")->property("currentText").toString(), QStringLiteral("DDNS/SIP"));
+    EXPECT_EQ(item("sipKindBox")->property("currentIndex").toInt(), 0);
+    EXPECT_EQ(item("macField")->property("text").toString(), QStringLiteral("00166C0A0B0C"));
+    for (const char* hidden : {"addressField", "portField", "protocolBox", "dtlsSwitch", "serialField"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    item("macField")->setProperty("text", QStringLiteral("00166C0A0B"));
+    click(item("applyButton"));
+    ASSERT_TRUE(WaitForGui([&] { return !error().isEmpty(); }));
+    EXPECT_EQ(error(), QStringLiteral("Please check MAC address."));
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        EXPECT_TRUE(SaveWindowShot(window, QStringLiteral(CORVANE_SETUP_SCREENSHOTS), QStringLiteral("setup_partner_device")));
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(WaitForGui([&] { return error().isEmpty(); }));
+
+    // Known by its serial number: the serial choice, both boxes filled.
+    ASSERT_TRUE(select("z2"));
+    ASSERT_TRUE(WaitForGui([&] { return shown("serialField"); }));
+    EXPECT_EQ(item("sipKindBox")->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(item("macField")->property("text").toString(), QStringLiteral("00166C0A0B0C"));
+    EXPECT_EQ(item("serialField")->property("text").toString().size(), 16);
+    item("serialField")->setProperty("text", QStringLiteral("XARPU0A0B0C"));
+    click(item("applyButton"));
+    ASSERT_TRUE(WaitForGui([&] { return error() == QStringLiteral("Please check the product number."); })) << error().toStdString();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        RunThisTestUnderXvfb("SetupMainView.APartnerDeviceIsAddressedByMacAddressOrSerialNumber");
+}
+
+
+// The home view's search finds the one-device registration by the edition's
+// word ("P2P", or "SIP" in the partner edition): Enter hides the set-up
+// window and asks its host for the registration pop-up.
+TEST(SetupMainView, TheHomeSearchFindsTheRegistrationOfTheEdition)
+{
+    Corvane::Viewer::initLanguageResources();
+    Corvane::LanguageManager::getInstance()->setLanguageString(QStringLiteral("English-USA"));
+    struct StandardAgain
+    {
+        ~StandardAgain() { Corvane::VersionManager::Instance()->setZ4Support(0); }
+    } standardAgain;
+    for (const auto& [partner, word] : {std::pair<int, const char*>{0, "p2p reg"}, std::pair<int, const char*>{1, "sip reg"}}) {
+        SCOPED_TRACE(word);
+        Corvane::VersionManager::Instance()->setZ4Support(partner);
+        QQmlApplicationEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("versionManager"), Corvane::VersionManager::Instance());
+        QQuickWindow* window = LoadSetupMainView(engine);
+        ASSERT_NE(window, nullptr);
+        QSignalSpy asked(window, SIGNAL(openDdnsP2pSetup(int)));
+        QMetaObject::invokeMethod(window, "gotoHome");
+        ASSERT_TRUE(window->isVisible());
+        QQuickItem* tile = FindQuickItem(window, QStringLiteral("homeLink_19"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->property("text").toString(),
+                  partner ? QStringLiteral("DDNS/SIP register") : QStringLiteral("DDNS/P2P register"));
+        QQuickItem* search = FindQuickItem(window, QStringLiteral("setupHomeSearch"));
+        ASSERT_NE(search, nullptr);
+        search->forceActiveFocus();
+        search->setProperty("text", QString::fromLatin1(word));
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(WaitForGui([&] { return asked.count() == 1; }));
+        EXPECT_EQ(asked.first().first().toInt(), 19);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 } // namespace

@@ -213,12 +213,55 @@ TEST(UserPagesScreen, TablesEditorsLdapLocalSettingsAndMaintenance)
     if (canGrab) {
         EXPECT_TRUE(Screenshot(groupEditor, QStringLiteral("user_group_editor")));
     }
+    // The rights: "Export video" only with "Playback" (unticking playback
+    // unticks it), "Setup" shown but never given to this group.
+    const auto box = [&](const char* name) { return Find(groupEditor, QLatin1String(name)); };
+    const auto ticked = [&](const char* name) { return box(name)->property("checked").toBool(); };
+    ASSERT_NE(box("permSetup"), nullptr);
+    EXPECT_FALSE(box("permSetup")->isEnabled());
+    EXPECT_FALSE(ticked("permSetup"));
+    EXPECT_TRUE(box("permExport")->isEnabled());
+    Click(groupEditor, box("permExport"));
+    EXPECT_TRUE(ticked("permExport"));
+    Click(groupEditor, box("permPlayback"));
+    EXPECT_FALSE(ticked("permPlayback"));
+    EXPECT_FALSE(ticked("permExport"));
+    EXPECT_FALSE(box("permExport")->isEnabled());
+    Click(groupEditor, box("permExport"));
+    EXPECT_FALSE(ticked("permExport"));
+    Click(groupEditor, box("permPlayback"));
+    EXPECT_TRUE(box("permExport")->isEnabled());
+    EXPECT_EQ(box("groupChannelsCaption")->property("text").toString(), QStringLiteral("Resource"));
+    EXPECT_EQ(box("groupLayoutsCaption")->property("text").toString(), QStringLiteral("Shared layout"));
+    EXPECT_TRUE(box("groupLayouts")->isEnabled());
+    EXPECT_TRUE(box("groupChannels")->isEnabled());
     // A blank name is refused on the page.
     Find(groupEditor, QStringLiteral("groupNameField"))->setProperty("text", QStringLiteral("  "));
     Find(groupEditor, QStringLiteral("groupOk"))->setProperty("focus", true);
     QMetaObject::invokeMethod(Find(groupEditor, QStringLiteral("addUserGroupComponentView")), "save");
     EXPECT_EQ(Find(groupEditor, QStringLiteral("messageDialogText"))->property("text").toString(),
               QStringLiteral("Please input user group name."));
+    Click(groupEditor, Find(groupEditor, QStringLiteral("messageDialogClose")));
+    groupEditor->close();
+
+    // The administrators' group: its name, rights and devices are fixed,
+    // "Setup" is ticked, and its shared layouts can be chosen.
+    QMetaObject::invokeMethod(groupsPage, "openEditor", Q_ARG(QVariant, QStringLiteral("g-admin")));
+    ASSERT_TRUE(WaitFor([&] { return groupEditor->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return Find(groupEditor, QStringLiteral("groupNameField"))->property("text").toString()
+               == QStringLiteral("administrator");
+    }));
+    EXPECT_TRUE(ticked("permSetup"));
+    EXPECT_FALSE(box("permSetup")->isEnabled());
+    EXPECT_FALSE(box("groupNameField")->isEnabled());
+    EXPECT_FALSE(box("permPlayback")->isEnabled());
+    EXPECT_FALSE(box("groupChannels")->isEnabled());
+    EXPECT_TRUE(box("groupLayouts")->isEnabled());
+    EXPECT_EQ(box("permPtz")->property("text").toString(), QStringLiteral("PTZ Control"));
+    if (canGrab) {
+        EXPECT_TRUE(Screenshot(groupEditor, QStringLiteral("user_group_editor_admin")));
+    }
     groupEditor->close();
 
     // LDAP: an incomplete form says what is missing.
