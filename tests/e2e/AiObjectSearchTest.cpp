@@ -317,9 +317,7 @@ TEST_F(AiObjectSearch, TwoFlaggedTilesOnTheFlaggedPageAndPngExportStaysInItsFold
             .value("rows")
             .toInt(-1);
     };
-    ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "objectView"}, {"value", 2}})
-                    .value("ok")
-                    .toBool());
+    ASSERT_TRUE(scene.hook().click("objectSearchView_2", {{"window", kWindow}})) << scene.hook().lastError().toStdString();
     // The flagged page is filled as it opens.
     EXPECT_TRUE(HookClient::waitFor([&] { return flagged() == 2; }, std::chrono::seconds(5))) << flagged();
     EXPECT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("objectSearchFlagPage/bestShotItem_1"); },
@@ -327,15 +325,17 @@ TEST_F(AiObjectSearch, TwoFlaggedTilesOnTheFlaggedPageAndPngExportStaysInItsFold
     EXPECT_FALSE(scene.hook().shown("objectSearchFlagPage/bestShotItem_2"));
     EXPECT_TRUE(scene.viewer().screenshot("ai-search-flagged", kWindow)) << scene.viewer().error();
 
-    // One PNG per shown tile, each inside the chosen folder.
+    // One PNG per shown tile of the best-shot view, each inside the folder
+    // chosen in the dialog of the title bar's image button.
     const std::string out = folder.file("export");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(out)));
-    ASSERT_TRUE(scene.hook()
-                    .send({{"cmd", "invoke"}, {"window", kWindow}, {"context", "objectSearchViewModel"},
-                           {"on", "bestShotViewModel"}, {"method", "exportImage"},
-                           {"args", QJsonArray{QString::fromStdString(out)}}})
-                    .value("ok")
-                    .toBool());
+    ASSERT_TRUE(scene.hook().click("objectSearchView_0", {{"window", kWindow}})) << scene.hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("objectSearchTilePage/bestShotItem_0"); },
+                                    std::chrono::seconds(10)));
+    ASSERT_TRUE(scene.hook().click("objectSearchExportImageButton", {{"window", kWindow}}))
+        << scene.hook().lastError().toStdString();
+    ASSERT_TRUE(scene.hook().chooseInFileDialog(QString::fromStdString(out), true))
+        << scene.hook().lastError().toStdString();
     QStringList files;
     EXPECT_TRUE(HookClient::waitFor(
         [&] {
@@ -462,9 +462,7 @@ TEST_F(AiObjectSearch, TilePopUpApplyNarrowsTilesFlaggedTilesAndTableAndTicksThe
         << tableRows() << " rows, " << kept << " tiles";
     EXPECT_TRUE(scene.hook().get("objectSearchOption_" + stem, "checked").toBool());
     // The flagged page shows the flagged tile of that colour alone.
-    ASSERT_TRUE(scene.hook().send({{"cmd", "set"}, {"window", kWindow}, {"property", "objectView"}, {"value", 2}})
-                    .value("ok")
-                    .toBool());
+    ASSERT_TRUE(scene.hook().click("objectSearchView_2", {{"window", kWindow}})) << scene.hook().lastError().toStdString();
     const auto flaggedShown = [&] {
         const QJsonObject base{{"cmd", "cell"}, {"window", kWindow}, {"context", "objectSearchViewModel"},
                                {"on", "flagViewModel.bestShotListModel"}, {"role", "visible"}};

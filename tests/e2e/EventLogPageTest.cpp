@@ -235,15 +235,26 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
             EXPECT_EQ(row.at(2), type);
         }
     }
-    scene.hook().send({{"cmd", "invoke"}, {"name", "eventLogTypeFilter"}, {"window", kSetup}, {"method", "close"},
-                       {"args", QJsonArray()}});
-    // All types again.
-    scene.hook().send({{"cmd", "invoke"}, {"name", "eventLogTypeFilter/corvaneEventFilterTree"}, {"window", kSetup},
-                       {"method", "reset"}, {"args", QJsonArray()}});
+    // A press beside the pop-up closes it.
+    const auto closeFilter = [&](const char* popup) {
+        return scene.hook().click("eventLogView/logResultCount", {{"window", kSetup}})
+               && HookClient::waitFor([&] { return !get(scene, popup, "opened").toBool(); }, std::chrono::seconds(5));
+    };
+    ASSERT_TRUE(closeFilter("eventLogTypeFilter")) << scene.hook().lastError().toStdString();
+    // All types again: the tree's all-events box.
+    ASSERT_TRUE(scene.hook().click("eventLogView/tableFilter_3", {{"window", kSetup}}))
+        << scene.hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return get(scene, "eventLogTypeFilter", "opened").toBool(); },
+                                    std::chrono::seconds(15)));
+    ASSERT_TRUE(scene.hook().click("eventLogTypeFilter/allDeviceBox", {{"window", kSetup}}))
+        << scene.hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([&] { return shownCount(scene) == total; }, std::chrono::seconds(20)))
-        << shownCount(scene) << " shown after the type tree's reset";
+        << shownCount(scene) << " shown after the all-events box";
+    ASSERT_TRUE(closeFilter("eventLogTypeFilter")) << scene.hook().lastError().toStdString();
 
-    // The description box: the rows whose description holds a shown one.
+    // The description box, from the description column's search button:
+    // the rows whose description holds a shown one, typed and sent with
+    // Return.
     rows = shownRows(scene, total);
     QString text;
     for (const Row& row : rows)
@@ -252,22 +263,31 @@ TEST_F(EventLogPage, RaisedEventsShowSortFilterAndExport)
     ASSERT_FALSE(text.isEmpty()) << dump(rows);
     const auto withText = std::count_if(rows.begin(), rows.end(),
                                         [&](const Row& r) { return r.at(3).contains(text, Qt::CaseInsensitive); });
-    ASSERT_TRUE(scene.hook().set("eventLogDescriptionFilter", "text", text));
-    scene.hook().send({{"cmd", "invoke"}, {"name", "eventLogDescriptionFilter"}, {"window", kSetup},
-                       {"method", "submit"}, {"args", QJsonArray()}});
+    ASSERT_TRUE(scene.hook().click("eventLogView/tableFilter_4", {{"window", kSetup}}))
+        << scene.hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown("eventLogDescriptionFilter"); },
+                                    std::chrono::seconds(15)));
+    ASSERT_TRUE(scene.hook().type("eventLogDescriptionFilter", text, {{"window", kSetup}}))
+        << scene.hook().lastError().toStdString();
+    ASSERT_TRUE(scene.hook().key("eventLogDescriptionFilter", "Return", {{"window", kSetup}}))
+        << scene.hook().lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return shownCount(scene) == withText; }, std::chrono::seconds(20)))
         << shownCount(scene) << " shown, " << withText << " hold " << text.toStdString();
     const std::vector<Row> narrowed = shownRows(scene, static_cast<int>(withText));
     for (const Row& row : narrowed)
         EXPECT_TRUE(row.at(3).contains(text, Qt::CaseInsensitive)) << row.at(3).toStdString();
+    ASSERT_TRUE(scene.hook().click("eventLogView/logResultCount", {{"window", kSetup}}))
+        << scene.hook().lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return !scene.hook().shown("eventLogDescriptionFilter"); },
+                                    std::chrono::seconds(5)));
 
-    // The export: the shown rows, in the shown order.
+    // The export, from the page's Export button and its save dialog: the
+    // shown rows, in the shown order.
     TempDir out;
-    const QJsonObject exported = scene.hook().send(
-        {{"cmd", "invoke"}, {"name", "eventLogView/eventLogModel"}, {"window", kSetup}, {"method", "exportCSV"},
-         {"args", QJsonArray{QString::fromStdString(out.path()), QStringLiteral("EventLog_test.csv")}}});
-    ASSERT_TRUE(exported.value("ok").toBool()) << exported.value("error").toString().toStdString();
-    EXPECT_TRUE(exported.value("value").toBool());
+    ASSERT_TRUE(scene.hook().click("eventLogView/logExportButton", {{"window", kSetup}}))
+        << scene.hook().lastError().toStdString();
+    ASSERT_TRUE(scene.hook().chooseInFileDialog(QString::fromStdString(out.file("EventLog_test.csv")), false))
+        << scene.hook().lastError().toStdString();
     std::string expected = "\xEF\xBB\xBF" "Date&Time,Device Name,Event Type,Decsription\n";
     for (const Row& row : narrowed) {
         QStringList fields;

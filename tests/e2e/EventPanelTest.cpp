@@ -180,21 +180,28 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     settle();
     EXPECT_TRUE(s_scene->viewer().screenshot("event-panel-priority", kMain)) << s_scene->viewer().error();
 
-    // Text filter, literally: the rule's name.
-    ASSERT_TRUE(setIn("eventSearchField", "text", QStringLiteral("door ALARM")));
+    // Text filter, literally: the rule's name, typed into the search field.
+    ASSERT_TRUE(hook().retype("eventSearchField", QStringLiteral("door ALARM"))) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 2; }, std::chrono::seconds(5))) << rows();
-    ASSERT_TRUE(setIn("eventSearchField", "text", QStringLiteral("Door.*")));
+    ASSERT_TRUE(hook().retype("eventSearchField", QStringLiteral("Door.*"))) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
-    ASSERT_TRUE(setIn("eventSearchField", "text", QString()));
-    // Type filter: motion only, then none, then all (through the list's
-    // function that the type tree's choice calls; the tree's rows are not
-    // pressed here).
-    EXPECT_TRUE(call("eventListView", "applyEventTypes", {false, QJsonArray{"MotionDetection"}})
-                    .value("ok").toBool());
+    ASSERT_TRUE(hook().retype("eventSearchField", QString())) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 5; }, std::chrono::seconds(5))) << rows();
+    // Type filter, from its button's pop-up: the motion row of the type
+    // tree, then "None", then back to all through the tree's all-events box
+    // (ticked again once a type is picked).
+    ASSERT_TRUE(hook().click("eventTypeFilterButton")) << hook().lastError().toStdString();
+    const QString motionRow = QStringLiteral("eventTypeTree/treeRow_MotionDetection");
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook().shown(motionRow); }, std::chrono::seconds(5)))
+        << "the type tree shows no motion row";
+    ASSERT_TRUE(hook().click(motionRow)) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 3; }, std::chrono::seconds(5))) << rows();
-    EXPECT_TRUE(call("eventListView", "applyEventTypes", {false, QJsonArray{}}).value("ok").toBool());
+    EXPECT_EQ(getIn("eventTypeTree/allDeviceBox", "checked").toBool(), false);
+    ASSERT_TRUE(hook().click("eventTypeNone")) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
-    EXPECT_TRUE(call("eventListView", "applyEventTypes", {true, QJsonArray{}}).value("ok").toBool());
+    ASSERT_TRUE(hook().click(motionRow)) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 3; }, std::chrono::seconds(5))) << rows();
+    ASSERT_TRUE(hook().click("eventTypeTree/allDeviceBox")) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 5; }, std::chrono::seconds(5))) << rows();
     // Camera filter, from its button: the wall's layout holds no camera yet.
     const auto cameraFilter = [](const char* mode) {

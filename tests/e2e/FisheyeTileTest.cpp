@@ -76,18 +76,21 @@ protected:
             .send({{"cmd", "get"}, {"window", kMainWindow}, {"name", "videoItem"}, {"property", property}})
             .value("value");
     }
-    // Saves the camera's channel as a fisheye of `mount` through the
-    // channel page's model, as its Apply does; true once the core has it
-    // and the tile's player follows.
+    // Saves the camera's channel as a fisheye of `mount` on the channel
+    // page: dewarping switched on, the mount picked, Apply pressed; true
+    // once the core has it and the tile's player follows.
     bool saveMount(int mount)
     {
         HookClient& hook = m_viewer.hook();
-        const QJsonObject saved = hook.send({{"cmd", "invoke"}, {"window", "setupMainView"},
-                                             {"name", "deviceListChannelView"}, {"on", "viewModel"},
-                                             {"method", "saveFisheyeSetting"},
-                                             {"args", QJsonArray{true, mount, QStringLiteral(""), 0.0}}});
-        if (!saved.value("ok").toBool()) {
-            m_why = "saveFisheyeSetting: " + saved.value("error").toString().toStdString();
+        static const char* const kMountTexts[] = {"Ceiling", "Wall", "Ground"};
+        const QJsonObject setup{{"window", "setupMainView"}};
+        if (!hook.get("dewarpSwitch", "checked").toBool() && !hook.click("dewarpSwitch", setup)) {
+            m_why = "dewarpSwitch: " + hook.lastError().toStdString();
+            return false;
+        }
+        if (!hook.choose("mountBox", QString::fromLatin1(kMountTexts[mount]), setup)
+            || !hook.click("channelApplyButton", setup)) {
+            m_why = "the channel page: " + hook.lastError().toStdString();
             return false;
         }
         const std::string sql = "SELECT FISHEYE_DEWARP_ENABLE || '|' || DB_FISHEYE_MOUNT FROM T_CHANNEL WHERE "

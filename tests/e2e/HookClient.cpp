@@ -147,6 +147,20 @@ bool HookClient::grab(const QString& path)
     return ok(send({{"cmd", "grab"}, {"path", path}}));
 }
 
+bool HookClient::chooseInFileDialog(const QString& path, bool folders, std::chrono::milliseconds timeout)
+{
+    QJsonObject shown;
+    if (!waitFor([&] { return (shown = send({{"cmd", "fileDialog"}})).value("open").toBool(); }, timeout)) {
+        m_lastError = QStringLiteral("no file dialog opened");
+        return false;
+    }
+    if (shown.value("folders").toBool() != folders) {
+        m_lastError = folders ? QStringLiteral("the dialog chooses files") : QStringLiteral("the dialog chooses folders");
+        return false;
+    }
+    return ok(send({{"cmd", "fileDialog"}, {"choose", path}}));
+}
+
 bool HookClient::waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     QElapsedTimer timer;

@@ -41,6 +41,10 @@ public:
     // Turns the wheel over `name` by `angle` (120 a notch, positive away
     // from the user).
     bool wheel(const QString& name, int angle, const QJsonObject& extra = {});
+    // Waits for the program's file dialog, checks that it picks folders or
+    // files as `folders` says, types `path` into it and accepts it.
+    bool chooseInFileDialog(const QString& path, bool folders,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(15));
     bool set(const QString& name, const QString& property, const QJsonValue& value);
     QJsonValue get(const QString& name, const QString& property);
     // A property of the window itself (its root document).

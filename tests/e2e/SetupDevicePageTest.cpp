@@ -204,18 +204,16 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
 
     // The device's web page over https: stopped at the self-signed
     // certificate, loaded once it is accepted, with one Digest answer.
-    const QJsonObject web = hook.send({{"cmd", "invoke"}, {"name", "deviceListDeviceView"}, {"method", "openWebPage"},
-                                       {"args", QJsonArray()}});
-    ASSERT_TRUE(web.value("ok").toBool()) << web.value("error").toString().toStdString();
+    ASSERT_TRUE(hook.click("deviceListDeviceView/webPageLink", {{"window", "setupMainView"}}))
+        << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("deviceWebPageWindow"); }, std::chrono::seconds(30)));
     ASSERT_TRUE(HookClient::waitFor([&] { return !hook.get("deviceWebPageWindow", "message").toString().isEmpty(); },
                                     std::chrono::seconds(60)))
         << "the page at " << hook.get("deviceWebView", "url").toString().toStdString()
         << " stopped at no certificate\n" << viewer.logTail(8000);
     const std::size_t beforePage = peers.journal("camera").size();
-    const QJsonObject accepted = hook.send({{"cmd", "invoke"}, {"name", "deviceWebPageWindow"},
-                                            {"method", "acceptCertificate"}, {"args", QJsonArray()}});
-    ASSERT_TRUE(accepted.value("ok").toBool()) << accepted.value("error").toString().toStdString();
+    ASSERT_TRUE(hook.click("acceptCertificateButton", {{"window", "deviceWebPageWindow"}}))
+        << hook.lastError().toStdString();
     auto pageEntries = [&] {
         std::vector<QJsonObject> pages;
         const auto entries = peers.journal("camera");

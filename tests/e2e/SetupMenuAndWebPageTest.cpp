@@ -101,9 +101,8 @@ protected:
     static bool openWebPage(ViewerSession& viewer)
     {
         HookClient& hook = viewer.hook();
-        const QJsonObject web = hook.send({{"cmd", "invoke"}, {"name", "deviceListDeviceView"},
-                                           {"method", "openWebPage"}, {"args", QJsonArray()}});
-        return web.value("ok").toBool()
+        // The device page's "Web Viewer" link.
+        return hook.click("deviceListDeviceView/webPageLink", {{"window", "setupMainView"}})
             && HookClient::waitFor([&] { return viewer.windowShown("deviceWebPageWindow"); }, std::chrono::seconds(30));
     }
 
@@ -211,9 +210,8 @@ TEST_F(SetupMenuAndWebPage, SearchThePagesAndOpenTheWebPage)
     ASSERT_TRUE(HookClient::waitFor([&] { return !hook.get("deviceWebPageWindow", "message").toString().isEmpty(); },
                                     std::chrono::seconds(60)));
     EXPECT_TRUE(pageRequests(peers, before).empty()) << describe(pageRequests(peers, before));
-    const QJsonObject accepted = hook.send({{"cmd", "invoke"}, {"name", "deviceWebPageWindow"},
-                                            {"method", "acceptCertificate"}, {"args", QJsonArray()}});
-    ASSERT_TRUE(accepted.value("ok").toBool()) << accepted.value("error").toString().toStdString();
+    ASSERT_TRUE(hook.click("acceptCertificateButton", {{"window", "deviceWebPageWindow"}}))
+        << hook.lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor(
         [&] { return hook.get("deviceWebView", "title").toString() == QLatin1String("Emulator device"); },
         std::chrono::seconds(60)))

@@ -429,15 +429,30 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
     }
     EXPECT_GT(read, 0) << "no mark of " << drawn << " wide enough to read";
 
-    // The kind filter: Entering only, then all again.
-    ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{"Entering"}}).value("ok").toBool());
+    // The kind filter, from the filter button of the kind column's header:
+    // Entering only in its tree, then all again with its all-events box;
+    // a click beside the pop-up closes it.
+    const auto openKinds = [&] {
+        return scene.hook().click("smartSearchTable/tableFilter_1", {{"window", kWindow}})
+               && HookClient::waitFor([&] { return scene.hook().shown("smartSearchTypeFilter/treeRow_Entering"); },
+                                      std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(openKinds()) << "the kind filter shows no Entering row " << scene.hook().lastError().toStdString();
+    ASSERT_TRUE(scene.hook().click("smartSearchTypeFilter/treeRow_Entering", {{"window", kWindow}}))
+        << scene.hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([&] { return total() == 3; }, std::chrono::seconds(15))) << total();
+    ASSERT_TRUE(scene.hook().click("smartSearchMediaName", {{"window", kWindow}})) << scene.hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return !scene.hook().shown("smartSearchTypeFilter"); }, std::chrono::seconds(5)));
     // The table lays its cells out again on its next frame.
     const auto firstKind = [&] { return scene.hook().get("smartSearchCell_0_1", "text").toString(); };
     EXPECT_TRUE(HookClient::waitFor([&] { return firstKind() == QStringLiteral("Entering"); }, std::chrono::seconds(10)))
         << firstKind().toStdString();
-    ASSERT_TRUE(invoke(page, "searchModel", "filter", QJsonArray{QJsonArray{}}).value("ok").toBool());
+    ASSERT_TRUE(openKinds()) << scene.hook().lastError().toStdString();
+    ASSERT_TRUE(scene.hook().click("smartSearchTypeFilter/allDeviceBox", {{"window", kWindow}}))
+        << scene.hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([&] { return total() == 12; }, std::chrono::seconds(15))) << total();
+    ASSERT_TRUE(scene.hook().click("smartSearchMediaName", {{"window", kWindow}})) << scene.hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([&] { return !scene.hook().shown("smartSearchTypeFilter"); }, std::chrono::seconds(5)));
 
     // A double click plays the first hit from 5 s before.
     const QJsonObject hit = scene.hook().send({{"cmd", "cell"}, {"name", page}, {"window", kWindow},

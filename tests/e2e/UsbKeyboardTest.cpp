@@ -15,6 +15,7 @@
 // device number), which the test plugs in only once it saw screen mode.
 
 #include "DevicePeers.h"
+#include "Navigator.h"
 #include "ResourcePanel.h"
 #include "ViewerSession.h"
 
@@ -246,7 +247,8 @@ TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit
     const auto firstCell = focusedCell();
     const std::size_t logBefore = viewer.logTail(std::string::npos).size();
 
-    // PTZ mode, then the keyboard switched on as the settings page does.
+    // PTZ mode: set on the manager only to set up state (the keyboard's
+    // modes are not what this scenario tests).
     const auto manager = [&](const char* cmd, const char* property, const QJsonValue& value = {}) {
         QJsonObject command{{"cmd", cmd}, {"context", "gControllerManager"}, {"property", property}};
         if (!value.isUndefined())
@@ -257,14 +259,32 @@ TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit
     // The hook reads an enumeration by its key.
     const auto mode = [&] { return manager("get", "kpd4100ControllerMode").value("value").toVariant().toString(); };
     ASSERT_EQ(mode(), QStringLiteral("PtzMode"));
-    ASSERT_TRUE(hook.send({{"cmd", "set"}, {"context", "localSettingViewModel"}, {"property", "useController"},
-                           {"value", true}})
-                    .value("ok")
-                    .toBool());
-    ASSERT_TRUE(hook.send({{"cmd", "invoke"}, {"context", "localSettingViewModel"}, {"method", "saveSetting"},
-                           {"args", QJsonArray{true}}})
-                    .value("ok")
-                    .toBool());
+    // The keyboard switched on in the local settings page: its controller
+    // box ticked and OK pressed; then the main window's grid is given the
+    // focus back with the camera's tile.
+    {
+        Navigator to(viewer);
+        ASSERT_TRUE(to.openSetupPage(Navigator::LocalSettings)) << to.error();
+        ASSERT_FALSE(hook.send({{"cmd", "get"}, {"window", "setupMainView"}, {"name", "controllerBox"},
+                                {"property", "checked"}})
+                         .value("value")
+                         .toBool(true));
+        ASSERT_TRUE(hook.click("controllerBox", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+        ASSERT_TRUE(hook.click("localSettingsOk", {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+        // The page's message says the settings were saved; its close button.
+        const QString close = QStringLiteral("localSettingsMessage/messageDialogClose");
+        ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown(close); }, std::chrono::seconds(20)));
+        ASSERT_TRUE(hook.click(close, {{"window", "setupMainView"}})) << hook.lastError().toStdString();
+        ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown(close); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(to.closeSetup()) << to.error();
+    }
+    ASSERT_TRUE(hook.click("videoItem", {{"index", 0}})) << hook.lastError().toStdString();
+    // The main window is activated again once the set-up window has gone.
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.key("viewingGrid", "Escape"); }, std::chrono::seconds(10)))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return hook.get("viewingGrid", "windowActive").toBool(); },
+                                    std::chrono::seconds(10)));
+    ASSERT_EQ(focusedCell(), firstCell);
 
     // Within the next poll (5 s) the keyboard is found and its reports go
     // to the focused camera. Once found it is pulled out of the port, so

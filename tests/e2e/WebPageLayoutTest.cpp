@@ -68,23 +68,33 @@ TEST(WebPageLayout, DigestPageLoadsInItsTileAndThePasswordStaysHidden)
         << hook.lastError().toStdString();
     ASSERT_TRUE(hook.click("resourceMenuAddWebpage")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("webpageAddView"); }, std::chrono::seconds(20)));
-    // The editor's window need not be the active one: its fields are set.
-    // An address with credentials in it is refused first.
-    ASSERT_TRUE(hook.set("webpageNameField", "text", QString::fromLatin1(kPageName)));
+    // The fields typed into; an address with credentials in it is refused
+    // first.
+    const QJsonObject editor{{"window", "webpageAddView"}};
+    const auto typeInto = [&](const char* field, const QString& text) {
+        return HookClient::waitFor([&] { return hook.retype(QString::fromLatin1(field), text, editor); },
+                                   std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(typeInto("webpageNameField", QString::fromLatin1(kPageName))) << hook.lastError().toStdString();
     const QString url = QString::fromStdString(peer.url());
-    ASSERT_TRUE(hook.set("webpageUrlField", "text",
-                         QStringLiteral("https://%1:%2@127.0.0.1/").arg(WebPagePeer::kUser, WebPagePeer::kPassword)));
-    ASSERT_TRUE(hook.click("webpageAddViewOk")) << hook.lastError().toStdString();
+    ASSERT_TRUE(typeInto("webpageUrlField",
+                         QStringLiteral("https://%1:%2@127.0.0.1/").arg(WebPagePeer::kUser, WebPagePeer::kPassword)))
+        << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("webpageAddViewOk", editor)) << hook.lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor(
         [&] { return hook.get("webpageAddViewMessage", "text").toString() == QLatin1String("Please check address."); },
         std::chrono::seconds(10)))
         << hook.get("webpageAddViewMessage", "text").toString().toStdString();
     ASSERT_TRUE(viewer.windowShown("webpageAddView"));
-    hook.send({{"cmd", "invoke"}, {"name", "webpageAddViewMessage"}, {"method", "close"}, {"args", QJsonArray()}});
-    ASSERT_TRUE(hook.set("webpageUrlField", "text", url));
-    ASSERT_TRUE(hook.set("webpageAuthBox", "checked", true));
-    ASSERT_TRUE(hook.set("webpageIdField", "text", QString::fromLatin1(WebPagePeer::kUser)));
-    ASSERT_TRUE(hook.set("webpagePasswordField", "text", QString::fromLatin1(WebPagePeer::kPassword)));
+    ASSERT_TRUE(hook.click("webpageAddViewMessage/messageDialogClose", editor)) << hook.lastError().toStdString();
+    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("webpageAddViewMessage/messageDialogClose"); },
+                                    std::chrono::seconds(10)));
+    ASSERT_TRUE(typeInto("webpageUrlField", url)) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.click("webpageAuthBox", editor)) << hook.lastError().toStdString();
+    ASSERT_TRUE(hook.get("webpageAuthBox", "checked").toBool());
+    ASSERT_TRUE(typeInto("webpageIdField", QString::fromLatin1(WebPagePeer::kUser))) << hook.lastError().toStdString();
+    ASSERT_TRUE(typeInto("webpagePasswordField", QString::fromLatin1(WebPagePeer::kPassword)))
+        << hook.lastError().toStdString();
     ASSERT_TRUE(viewer.screenshot("editor", "webpageAddView")) << viewer.error();
     ASSERT_TRUE(hook.click("webpageAddViewOk")) << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return !viewer.windowShown("webpageAddView"); }, std::chrono::seconds(20)))

@@ -1,28 +1,37 @@
-// The best-shot tile over a real tile list: placed by the layout, pressed
-// for its details, flagged through the model, the shared filter pop-up
-// opened in the order the pop-up needs, bookmarks asked for or removed.
-// Screenshots are saved under Xvfb.
+// The best-shot tiles in the AI search's result view, over the page's real
+// view model and the bridge's stand-in core: placed by the layout, pressed
+// for their details, flagged through the model, the result view's own
+// filter pop-up opened at a tile with that tile's values, plays and
+// bookmarks asked for or removed through the result view, the detail
+// pinned. Screenshots are saved under Xvfb.
 
 #include "BestShotItemModel.h"
 #include "BestShotListModel.h"
+#include "BestShotViewModel.h"
+#include "ObjectSearchRig.h"
+#include "ObjectSearchViewModel.h"
 
+#include <CorvaneStyleRegistration.h>
+#include <DeviceFilterTreeSourceModel.h>
+#include <FilterTreeRegistration.h>
 #include <ImageItem.h>
+#include <ObjectSearchRegistration.h>
 #include <Locale/QLocaleManager.h>
-#include <Requests/DeviceSearchRequests.h>
-#include <Responses/DeviceSearchResponses.h>
+#include <ResourceTreeRegistration.h>
 
 #include <QuickScreens.h>
 
-#include <QBuffer>
 #include <QColor>
-#include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <QUrl>
+#include <QVariant>
 #include <QtQml>
 
 #include <gtest/gtest.h>
@@ -31,25 +40,12 @@
 #include <string>
 #include <vector>
 
-using Corvane::Device::AiClassType;
-using Corvane::Device::MetaAttribute;
 using CorvaneTest::CanGrabWindows;
 using CorvaneTest::FindQuickItem;
 using CorvaneTest::RunThisTestUnderXvfb;
 using CorvaneTest::SaveWindowShot;
 using CorvaneTest::WaitForGui;
-
-// What the tiles and the stand-ins asked for, in order; it also stands in
-// for the object search view model.
-class TileCallLog : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList calls;
-    Q_INVOKABLE void record(const QString& call) { calls << call; }
-    Q_INVOKABLE void updateBestshotTooltipChecked() { calls << QStringLiteral("updateBestshotTooltipChecked"); }
-};
+using namespace ObjectSearchTest;
 
 class BookmarkSetting : public QObject
 {
@@ -68,16 +64,17 @@ static void InitObjectSearchViews()
 
 namespace {
 
-std::vector<unsigned char> Jpeg(int width, int height, const QColor& colour)
+QCoreServiceManager* g_bridge = nullptr;
+
+// The result table's channel tree, on the test's bridge.
+class ChannelTreeOnTestBridge : public DeviceFilterTreeSourceModel
 {
-    QImage picture(width, height, QImage::Format_RGB888);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG");
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
+public:
+    explicit ChannelTreeOnTestBridge(QObject* parent = nullptr)
+        : DeviceFilterTreeSourceModel(g_bridge, parent)
+    {
+    }
+};
 
 class BestShotItemScreen : public ::testing::Test
 {
@@ -85,64 +82,81 @@ protected:
     void SetUp() override
     {
         InitObjectSearchViews();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            Corvane::Viewer::RegisterCorvaneStyle();
+            Corvane::Viewer::RegisterFilterTreeTypes();
+            Corvane::Viewer::RegisterObjectSearchTypes();
+            registerResourceTreeTypes();
+            qmlRegisterType<ChannelTreeOnTestBridge>("Corvane.DeviceFilterTreeSourceModel", 1, 0,
+                                                     "DeviceFilterTreeSourceModel");
+            qmlRegisterType<ImageItem>("Corvane.ImageItem", 1, 0, "ImageItem");
+        }
         Corvane::QLocaleManager::getInstance()->setLocale(QStringLiteral("English-USA"));
-        qmlRegisterType<ImageItem>("Corvane.ImageItem", 1, 0, "ImageItem");
-
-        Add(AiClassType::Person, 3000, "e1", "", QColor(180, 60, 60), [](MetaAttribute& r) {
+        g_bridge = m_rig.bridge.get();
+        // Each tile's picture of its own colour.
+        m_rig.ServeSnapshots([](const std::string& url) {
+            const QColor colours[] = {QColor(180, 60, 60), QColor(60, 120, 180), QColor(90, 160, 90)};
+            return Jpeg(320, 180, colours[(url.back() - '0') % 3]);
+        });
+        std::vector<MetaAttribute> results;
+        const auto add = [&](AiClassType type, qint64 time, const std::string& eventLogId, const std::string& bookmarkId,
+                             auto fill) {
+            MetaAttribute record = Result("d1", 1, time, type);
+            record.imageUrl += std::to_string(results.size());
+            record.imageWidth = 320;
+            record.imageHeight = 180;
+            record.eventLogId = eventLogId;
+            record.bookmarkId = bookmarkId;
+            fill(record);
+            results.push_back(record);
+        };
+        add(AiClassType::Person, 3000, "e1", "", [](MetaAttribute& r) {
             r.personGender = {"Male"};
             r.personClothingTopColor = {"Red", "Blue"};
             r.personBag = {"No"};
         });
-        Add(AiClassType::Vehicle, 2000, "e2", "", QColor(60, 120, 180), [](MetaAttribute& r) {
+        add(AiClassType::Vehicle, 2000, "e2", "", [](MetaAttribute& r) {
             r.vehicleType = {"Truck"};
             r.vehicleColor = {"White"};
         });
-        Add(AiClassType::Ocr, 1000, "e3", "00000000000000000000000000000000", QColor(90, 160, 90),
+        add(AiClassType::Ocr, 1000, "e3", "00000000000000000000000000000000",
             [](MetaAttribute& r) { r.ocrNumber = "AB123"; });
-        m_model.layoutItems(1000, 200);
-        m_model.updatePositionRoles(0);
 
-        m_engine.rootContext()->setContextProperty("bestShotModel", &m_model);
-        m_engine.rootContext()->setContextProperty("callLog", &m_calls);
-        m_engine.rootContext()->setContextProperty("objectSearchViewModel", &m_calls);
+        m_model = std::make_unique<ObjectSearchViewModel>(m_rig.bridge.get());
+        m_engine.rootContext()->setContextProperty("objectSearchViewModel", m_model.get());
         m_engine.rootContext()->setContextProperty("localSettingViewModel", &m_setting);
-        QQmlComponent component(&m_engine, QUrl::fromLocalFile(QStringLiteral(CORVANE_SOURCE_DIR)
-                                                               + "/tests/CorvaneViewer/ViewModel/ObjectSearch/Screens/"
-                                                                 "BestShotItemHarness.qml"));
-        m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_NE(m_window, nullptr) << component.errorString().toStdString();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick 2.15\n"
+                          "import \"qrc:/Qml/View/Popup/EventSearch\"\n"
+                          "ObjectSearchResultView { width: 1015; height: 659 }\n",
+                          QUrl(QStringLiteral("qrc:/BestShotResults.qml")));
+        m_results.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_NE(m_results, nullptr) << component.errorString().toStdString();
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(1015, 659);
+        m_window->setColor(QColor("#1e2126"));
+        m_results->setParentItem(m_window->contentItem());
+        m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+
+        QSignalSpy closed(Tiles(), &BestShotViewModel::closeLoading);
+        Tiles()->setData(results);
+        ASSERT_TRUE(WaitForGui([&] { return closed.count() == 1; }));
         ASSERT_TRUE(WaitForGui([&] { return Tile(2) != nullptr; }));
     }
     void TearDown() override
     {
+        m_results.reset();
         m_window.reset();
-        m_model.clearAll();
+        m_model.reset();
+        g_bridge = nullptr;
     }
 
-    template <class Fill>
-    void Add(AiClassType type, qint64 time, const std::string& eventLogId, const std::string& bookmarkId,
-             const QColor& colour, Fill fill)
-    {
-        MetaAttribute record;
-        record.attributeType = static_cast<int>(type);
-        record.deviceId = "d1";
-        record.channelId = 1;
-        record.deviceTime = time;
-        record.imageWidth = 320;
-        record.imageHeight = 180;
-        record.eventLogId = eventLogId;
-        record.bookmarkId = bookmarkId;
-        fill(record);
-        auto* item = new BestShotItemModel(static_cast<QCoreServiceManager*>(nullptr));
-        item->setMetaAttribute(record);
-        item->setImageWidth(record.imageWidth);
-        item->setImageHeight(record.imageHeight);
-        item->setVisible(true);
-        EXPECT_TRUE(item->setImageFromSnapshot(Jpeg(320, 180, colour)));
-        m_model.appendItem(item);
-    }
-
+    BestShotViewModel* Tiles() const { return m_model->bestShotViewModel(); }
+    BestShotListModel* List() const { return Tiles()->bestShotListModel(); }
     QQuickItem* Tile(int row) const { return FindQuickItem(m_window.get(), QStringLiteral("bestShotItem_%1").arg(row)); }
     QQuickItem* In(int row, const char* name) const { return FindQuickItem(Tile(row), QString::fromLatin1(name)); }
     QQuickItem* Anywhere(const QString& name) const { return FindQuickItem(m_window.get(), name); }
@@ -153,34 +167,40 @@ protected:
         QTest::qWait(20);
     }
     void Click(QQuickItem* item) { QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, Centre(item)); }
-    QObject* StandIn(const char* name) const { return m_window->property(name).value<QObject*>(); }
+    QObject* Tooltip() const { return m_results->findChild<QObject*>(QStringLiteral("bestShotFilterTooltip")); }
+    bool Shown(const QString& name) const
+    {
+        QQuickItem* item = Anywhere(name);
+        return item && item->isVisible();
+    }
     QString Text(const QString& name) const
     {
         QQuickItem* item = Anywhere(name);
         return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
     }
 
-    BestShotListModel m_model;
-    TileCallLog m_calls;
+    Rig m_rig;
     BookmarkSetting m_setting;
+    std::unique_ptr<ObjectSearchViewModel> m_model;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_results;
 };
 
 TEST_F(BestShotItemScreen, TilesSitWhereTheLayoutPutThemAndAPressShowsTheDetails)
 {
     for (int row = 0; row < 3; ++row) {
-        const BestShotItemModel* item = m_model.items()[row];
+        const BestShotItemModel* item = List()->items()[row];
         QQuickItem* tile = Tile(row);
         EXPECT_EQ(QRect(int(tile->x()), int(tile->y()), int(tile->width()), int(tile->height())),
                   QRect(item->x(), item->y(), item->width(), item->height())) << row;
         EXPECT_TRUE(tile->isVisible());
     }
     Click(Tile(0));
-    EXPECT_EQ(StandIn("tileViewObject")->property("selectedIndex").toInt(), 0);
+    EXPECT_EQ(Tiles()->selectedIndex(), 0);
     ASSERT_TRUE(WaitForGui([&] { return Anywhere("bestShotDetailLine_3") != nullptr; }));
     EXPECT_EQ(Text("bestShotDetailTitle"), "Object properties (Person)");
-    EXPECT_EQ(Text("bestShotDetailTime"), m_model.items()[0]->displayTime());
+    EXPECT_EQ(Text("bestShotDetailTime"), List()->items()[0]->displayTime());
     EXPECT_FALSE(Text("bestShotDetailTime").isEmpty());
     EXPECT_EQ(Text("bestShotDetailLine_0"), QString::fromUtf8("\xc2\xb7  Gender : Male"));
     EXPECT_EQ(Text("bestShotDetailLine_1"), QString::fromUtf8("\xc2\xb7  Clothing (Top) : Red, Blue"));
@@ -192,8 +212,13 @@ TEST_F(BestShotItemScreen, TilesSitWhereTheLayoutPutThemAndAPressShowsTheDetails
                                    QStringLiteral("best_shot_tiles_detail")));
     }
 
+    // A double click asks the result view to play the tile's channel.
+    QSignalSpy plays(m_results.get(), SIGNAL(playRequested(QString, QString, QVariant)));
     QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, Centre(Tile(1)) + QPoint(-40, -40));
-    EXPECT_TRUE(m_calls.calls.contains("doubleClicked d1 1 2000")) << m_calls.calls.join(" | ").toStdString();
+    ASSERT_EQ(plays.count(), 1);
+    EXPECT_EQ(plays.at(0).at(0).toString(), "d1");
+    EXPECT_EQ(plays.at(0).at(1).toString(), "1");
+    EXPECT_EQ(plays.at(0).at(2).value<QVariant>().toLongLong(), 2000);
     if (!CanGrabWindows())
         RunThisTestUnderXvfb("BestShotItemScreen.TilesSitWhereTheLayoutPutThemAndAPressShowsTheDetails");
 }
@@ -204,18 +229,23 @@ TEST_F(BestShotItemScreen, FlagAndFilterButtonsShowOnHoverAndActInOrder)
     Hover(1);
     ASSERT_TRUE(WaitForGui([&] { return In(1, "bestShotFlagButton")->isVisible(); }));
     Click(In(1, "bestShotFlagButton"));
-    EXPECT_TRUE(m_model.items()[1]->flagChecked());
+    EXPECT_TRUE(List()->items()[1]->flagChecked());
 
+    // The result view's filter pop-up opens at the truck's tile with the
+    // vehicle's values only.
     Hover(1);
     ASSERT_TRUE(WaitForGui([&] { return In(1, "bestShotFilterButton")->isVisible(); }));
-    m_calls.calls.clear();
     Click(In(1, "bestShotFilterButton"));
-    EXPECT_EQ(m_calls.calls, QStringList({"resetIcon", "setFilterVisible true", "updateBestshotTooltipChecked"}));
-    QObject* tooltip = StandIn("tooltipObject");
+    QObject* tooltip = Tooltip();
     ASSERT_NE(tooltip, nullptr);
     EXPECT_TRUE(tooltip->property("closeY").toBool());
     EXPECT_TRUE(WaitForGui([&] { return tooltip->property("visible").toBool(); }));
     EXPECT_EQ(tooltip->property("parent").value<QQuickItem*>(), Tile(1));
+    EXPECT_TRUE(WaitForGui([&] {
+        return Shown("bestShotFilterOption_VehicleTypeTruck") && Shown("bestShotFilterOption_VehicleColorWhite");
+    }));
+    EXPECT_FALSE(Shown("bestShotFilterOption_VehicleTypeBus"));
+    EXPECT_FALSE(Shown("bestShotFilterOption_PersonGenderMale"));
     // Still flagged and the buttons stay while the pop-up is open.
     EXPECT_TRUE(In(1, "bestShotFlagButton")->isVisible());
     if (CanGrabWindows()) {
@@ -240,19 +270,30 @@ TEST_F(BestShotItemScreen, BookmarkButtonAsksToAddOrToDelete)
     QQuickItem* bookmark = Anywhere("bestShotBookmarkButton");
     ASSERT_NE(bookmark, nullptr);
     ASSERT_TRUE(WaitForGui([&] { return bookmark->isVisible() && bookmark->isEnabled(); }));
-    m_calls.calls.clear();
+    QSignalSpy adds(m_results.get(), SIGNAL(addBookmarkRequested(QString, QString, QVariant, QString, int)));
+    QSignalSpy deletes(m_results.get(), SIGNAL(deleteBookmarkRequested(QString, QString)));
     Click(bookmark); // 32 zeros: no bookmark yet
-    EXPECT_EQ(m_calls.calls, QStringList{"addBookmark d1 e3 3"});
+    ASSERT_EQ(adds.count(), 1);
+    EXPECT_EQ(adds.at(0).at(0).toString(), "d1");
+    EXPECT_EQ(adds.at(0).at(1).toString(), "1");
+    EXPECT_EQ(adds.at(0).at(2).value<QVariant>().toLongLong(), 1000);
+    EXPECT_EQ(adds.at(0).at(3).toString(), "e3");
+    EXPECT_EQ(adds.at(0).at(4).toInt(), 3);
 
-    m_model.setBookmark("e3", "b7");
+    List()->setBookmark("e3", "b7");
     ASSERT_TRUE(WaitForGui([&] { return bookmark->property("text").toString() == QString::fromUtf8("\xe2\x98\x85"); }));
-    m_calls.calls.clear();
     Click(bookmark);
-    EXPECT_EQ(m_calls.calls, QStringList{"deleteBookmark b7 d1"});
+    ASSERT_EQ(deletes.count(), 1);
+    EXPECT_EQ(deletes.at(0).at(0).toString(), "b7");
+    EXPECT_EQ(deletes.at(0).at(1).toString(), "d1");
+    EXPECT_EQ(adds.count(), 1);
 
-    m_calls.calls.clear();
+    // The pin pins the result view's detail pop-up.
     Click(Anywhere("bestShotPinButton"));
-    EXPECT_EQ(m_calls.calls, QStringList{"anchored true"});
+    EXPECT_TRUE(WaitForGui([&] { return m_results->property("isPopupAnchored").toBool(); }));
+    QObject* pinned = m_results->findChild<QObject*>(QStringLiteral("objectSearchAnchoredDetail"));
+    ASSERT_NE(pinned, nullptr);
+    EXPECT_TRUE(WaitForGui([&] { return pinned->property("visible").toBool(); }));
 }
 
 } // namespace

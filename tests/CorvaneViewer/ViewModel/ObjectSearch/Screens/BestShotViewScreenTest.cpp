@@ -1,13 +1,21 @@
-// The flagged page: a tile view whose first page came through the bridge's
-// stand-in core, two tiles flagged, and the flagged view rebuilt from it
-// and shown as the page shows it. Screenshots are saved under Xvfb.
+// The flagged page of the AI search's result view, over the page's real
+// view model: a tile page whose first page came through the bridge's
+// stand-in core, two tiles flagged, and the flagged page shown as the
+// window's "View flags" button shows it. Screenshots are saved under Xvfb.
 
 #include "BestShotItemModel.h"
+#include "BestShotListModel.h"
 #include "BestShotViewModel.h"
 #include "ObjectSearchRig.h"
+#include "ObjectSearchViewModel.h"
 
+#include <CorvaneStyleRegistration.h>
+#include <DeviceFilterTreeSourceModel.h>
+#include <FilterTreeRegistration.h>
 #include <ImageItem.h>
 #include <Locale/QLocaleManager.h>
+#include <ObjectSearchRegistration.h>
+#include <ResourceTreeRegistration.h>
 
 #include <QuickScreens.h>
 
@@ -19,6 +27,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <QtQml>
 
 #include <gtest/gtest.h>
@@ -41,14 +50,14 @@ static void InitFlaggedPageViews()
 
 namespace {
 
-// The tile harness's stand-ins for the page and the object search view model.
-class FlaggedPageCalls : public QObject
+// The result table's channel tree (not shown here), on no bridge.
+class FlaggedChannelTree : public DeviceFilterTreeSourceModel
 {
-    Q_OBJECT
-
 public:
-    Q_INVOKABLE void record(const QString&) {}
-    Q_INVOKABLE void updateBestshotTooltipChecked() {}
+    explicit FlaggedChannelTree(QObject* parent = nullptr)
+        : DeviceFilterTreeSourceModel(static_cast<QCoreServiceManager*>(nullptr), parent)
+    {
+    }
 };
 
 class FlaggedPageSetting : public QObject
@@ -64,6 +73,11 @@ TEST(FlaggedPageScreen, TwoFlaggedTilesShowOnTheFlaggedPage)
 {
     InitFlaggedPageViews();
     Corvane::QLocaleManager::getInstance()->setLocale(QStringLiteral("English-USA"));
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterFilterTreeTypes();
+    Corvane::Viewer::RegisterObjectSearchTypes();
+    registerResourceTreeTypes();
+    qmlRegisterType<FlaggedChannelTree>("Corvane.DeviceFilterTreeSourceModel", 1, 0, "DeviceFilterTreeSourceModel");
     qmlRegisterType<ImageItem>("Corvane.ImageItem", 1, 0, "ImageItem");
     Rig rig;
     const QColor colours[] = {QColor(200, 70, 60), QColor(60, 150, 90), QColor(60, 110, 200), QColor(210, 170, 40)};
@@ -76,37 +90,43 @@ TEST(FlaggedPageScreen, TwoFlaggedTilesShowOnTheFlaggedPage)
         r.imageHeight = 180;
         results.push_back(r);
     }
-    BestShotViewModel tiles(rig.bridge.get());
-    tiles.setViewWidth(1000);
+    ObjectSearchViewModel page(rig.bridge.get());
+    FlaggedPageSetting setting;
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("objectSearchViewModel", &page);
+    engine.rootContext()->setContextProperty("localSettingViewModel", &setting);
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\n"
+                      "import \"qrc:/Qml/View/Popup/EventSearch\"\n"
+                      "ObjectSearchResultView { width: 1015; height: 659 }\n",
+                      QUrl(QStringLiteral("qrc:/FlaggedResults.qml")));
+    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(view, nullptr) << component.errorString().toStdString();
+    std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+    window->resize(1015, 659);
+    window->setColor(QColor("#1e2126"));
+    view->setParentItem(window->contentItem());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    BestShotViewModel& tiles = *page.bestShotViewModel();
     QSignalSpy closed(&tiles, &BestShotViewModel::closeLoading);
     tiles.setData(results);
     ASSERT_TRUE(WaitForGui([&] { return closed.count() == 1; }));
     tiles.bestShotListModel()->items()[2]->setFlagChecked(true);
     tiles.bestShotListModel()->items()[5]->setFlagChecked(true);
 
-    BestShotViewModel flagged(rig.bridge.get());
-    flagged.setViewWidth(1000);
-    flagged.clearAll();
-    flagged.addFlagedItem(&tiles);
+    // The window's "View flags" button sets the result view's page so.
+    view->setProperty("viewIndex", 2);
+    BestShotViewModel& flagged = *page.flagViewModel();
     ASSERT_EQ(flagged.bestShotCount(), 2);
-
-    FlaggedPageCalls calls;
-    FlaggedPageSetting setting;
-    QQmlEngine engine;
-    engine.rootContext()->setContextProperty("bestShotModel", flagged.bestShotListModel());
-    engine.rootContext()->setContextProperty("callLog", &calls);
-    engine.rootContext()->setContextProperty("objectSearchViewModel", &calls);
-    engine.rootContext()->setContextProperty("localSettingViewModel", &setting);
-    QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(CORVANE_SOURCE_DIR)
-                                                         + "/tests/CorvaneViewer/ViewModel/ObjectSearch/Screens/"
-                                                           "BestShotItemHarness.qml"));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
-    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(window.get(), "bestShotItem_1") != nullptr; }));
-    EXPECT_EQ(FindQuickItem(window.get(), "bestShotItem_2"), nullptr);
-    QQuickItem* second = FindQuickItem(window.get(), "bestShotItem_1");
-    EXPECT_TRUE(second->isVisible());
+    QQuickItem* flagPage = FindQuickItem(window.get(), QStringLiteral("objectSearchFlagPage"));
+    ASSERT_NE(flagPage, nullptr);
+    ASSERT_TRUE(WaitForGui([&] { return FindQuickItem(flagPage, "bestShotItem_1") != nullptr; }));
+    EXPECT_EQ(FindQuickItem(flagPage, "bestShotItem_2"), nullptr);
+    QQuickItem* second = FindQuickItem(flagPage, "bestShotItem_1");
+    ASSERT_TRUE(WaitForGui([&] { return second->isVisible(); }));
     EXPECT_GT(second->x(), 0);
     if (CanGrabWindows()) {
         QTest::qWait(100);
@@ -122,6 +142,7 @@ TEST(FlaggedPageScreen, TwoFlaggedTilesShowOnTheFlaggedPage)
     } else {
         RunThisTestUnderXvfb("FlaggedPageScreen.TwoFlaggedTilesShowOnTheFlaggedPage");
     }
+    view.reset();
     window.reset();
     // Unflagging on the flagged page unflags the tile it came from.
     flagged.bestShotListModel()->items()[0]->setFlagChecked(false);
