@@ -242,19 +242,23 @@ Rectangle {
             Label { textFormat: Text.PlainText; text: pane.tr("From"); color: "#c8ccd2"; Layout.preferredWidth: 34 }
             TextField {
                 id: fromDate; objectName: "objectSearchFromDate"; Layout.preferredWidth: 96; inputMask: "9999-99-99"
+                leftPadding: 4; rightPadding: 4; font.pixelSize: 13 // the whole date and time in the pane's width
                 onActiveFocusChanged: if (!activeFocus) pane.edited(true)
             }
             TextField {
                 id: fromClock; objectName: "objectSearchFromTime"; Layout.preferredWidth: 78; inputMask: "99:99:99"
+                leftPadding: 4; rightPadding: 4; font.pixelSize: 13 // the whole date and time in the pane's width
                 onActiveFocusChanged: if (!activeFocus) pane.edited(true)
             }
             Label { textFormat: Text.PlainText; text: pane.tr("To"); color: "#c8ccd2" }
             TextField {
                 id: toDate; objectName: "objectSearchToDate"; Layout.preferredWidth: 96; inputMask: "9999-99-99"
+                leftPadding: 4; rightPadding: 4; font.pixelSize: 13 // the whole date and time in the pane's width
                 onActiveFocusChanged: if (!activeFocus) pane.edited(false)
             }
             TextField {
                 id: toClock; objectName: "objectSearchToTime"; Layout.preferredWidth: 78; inputMask: "99:99:99"
+                leftPadding: 4; rightPadding: 4; font.pixelSize: 13 // the whole date and time in the pane's width
                 onActiveFocusChanged: if (!activeFocus) pane.edited(false)
             }
         }

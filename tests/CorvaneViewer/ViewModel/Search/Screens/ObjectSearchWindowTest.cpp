@@ -583,3 +583,19 @@ TEST_F(ObjectSearchWindow, HidingTheWindowForgetsTheResultsTheirCountsAndOptions
 } // namespace
 
 #include "ObjectSearchWindowTest.moc"
+
+// The pane's date and time fields show their whole text (the first digit of
+// the year was cut at the window's default size).
+TEST_F(ObjectSearchWindow, TheDateAndTimeFieldsShowTheirWholeText)
+{
+    for (const char* name : {"objectSearchFromDate", "objectSearchFromTime", "objectSearchToDate", "objectSearchToTime"}) {
+        QQuickItem* field = Shown(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr) << name;
+        ASSERT_FALSE(field->property("text").toString().isEmpty()) << name;
+        const qreal room = field->width() - field->property("leftPadding").toReal() - field->property("rightPadding").toReal();
+        EXPECT_LE(field->property("contentWidth").toReal(), room + 0.5)
+            << name << " \"" << field->property("text").toString().toStdString() << "\" needs "
+            << field->property("contentWidth").toReal() << " of " << room;
+    }
+    Shot("object_search_date_fields");
+}
