@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QThread>
 
+#include <iostream>
 #include <utility>
 
 namespace CorvaneTest {
@@ -20,8 +21,12 @@ namespace CorvaneTest {
 bool ResourcePanel::registerByAddress(int port)
 {
     HookClient& hook = m_viewer.hook();
-    if (!HookClient::waitFor([&] { return hook.shown("shortcutDeviceRegisterButton"); }, std::chrono::seconds(10)))
+    // Right after a login on a loaded machine the main window may still be
+    // building its panels.
+    if (!HookClient::waitFor([&] { return hook.shown("shortcutDeviceRegisterButton"); }, std::chrono::seconds(30))) {
+        std::cerr << "registration: no shortcut box button\n";
         return false;
+    }
     hook.click("shortcutDeviceRegisterButton");
     HookClient::waitFor([&] { return hook.shown("shortcutAddDeviceItem"); }, std::chrono::seconds(10));
     hook.click("shortcutAddDeviceItem");
@@ -35,13 +40,18 @@ bool ResourcePanel::registerByAddress(int port)
                                                       {"idField", QString::fromLatin1(DevicePeers::kUser)},
                                                       {"passwordField", QString::fromLatin1(DevicePeers::kPassword)}};
     for (const auto& [field, text] : fields)
-        if (!hook.set(page + field, "text", QString()) || !hook.type(page + field, text))
+        if (!hook.set(page + field, "text", QString()) || !hook.type(page + field, text)) {
+            std::cerr << "registration: " << field << " not typed into: " << hook.lastError().toStdString() << "\n";
             return false;
+        }
     hook.click(page + "registerButton");
     HookClient::waitFor(
         [&] { return hook.get("manualDiscoveryPageView", "resultText").toString().startsWith("Register "); },
         std::chrono::seconds(90));
-    const bool done = hook.get("manualDiscoveryPageView", "resultText").toString() == "Register completed";
+    const QString result = hook.get("manualDiscoveryPageView", "resultText").toString();
+    const bool done = result == "Register completed";
+    if (!done)
+        std::cerr << "registration: the page says \"" << result.toStdString() << "\"\n";
     hook.click("deviceRegisterCloseButton");
     HookClient::waitFor([&] { return !m_viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(10));
     return done;
