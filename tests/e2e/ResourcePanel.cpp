@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QThread>
 
+#include <functional>
 #include <iostream>
 #include <utility>
 
@@ -27,13 +28,23 @@ bool ResourcePanel::registerByAddress(int port)
         std::cerr << "registration: no shortcut box button\n";
         return false;
     }
+    // Each step waits for what the click before it opens; a busy machine
+    // can take tens of seconds to build the registration window.
+    const auto step = [&](const char* what, const std::function<bool()>& shown) {
+        if (HookClient::waitFor(shown, std::chrono::seconds(60)))
+            return true;
+        std::cerr << "registration: " << what << " not shown\n";
+        return false;
+    };
     hook.click("shortcutDeviceRegisterButton");
-    HookClient::waitFor([&] { return hook.shown("shortcutAddDeviceItem"); }, std::chrono::seconds(10));
+    if (!step("the Add Device entry", [&] { return hook.shown("shortcutAddDeviceItem"); }))
+        return false;
     hook.click("shortcutAddDeviceItem");
-    HookClient::waitFor([&] { return m_viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(20));
-    HookClient::waitFor([&] { return hook.shown("manualTabButton"); }, std::chrono::seconds(10));
+    if (!step("the registration window", [&] { return m_viewer.windowShown("deviceRegisterView") && hook.shown("manualTabButton"); }))
+        return false;
     hook.click("manualTabButton");
-    HookClient::waitFor([&] { return hook.shown("manualDiscoveryPageView"); }, std::chrono::seconds(10));
+    if (!step("the manual page", [&] { return hook.shown("manualDiscoveryPageView/startIpField"); }))
+        return false;
     const QString page = QStringLiteral("manualDiscoveryPageView/");
     const std::pair<const char*, QString> fields[] = {{"startIpField", QStringLiteral("127.0.0.1")},
                                                       {"portField", QString::number(port)},
