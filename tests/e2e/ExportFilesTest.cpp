@@ -312,12 +312,7 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     // from the start, so the tree watches it.
     const QString videos = QString::fromStdString(viewer.folder()) + QStringLiteral("/public/Videos");
     ASSERT_TRUE(QDir().mkpath(videos));
-    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
-    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
-    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
-    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(viewer.startAsNewAdministrator(kPassword)) << viewer.error() << viewer.logTail();
     // The alarm panel folded, so the wall has its full width: at the
     // narrower width a tile's name label covers part of the key frame's
     // rectangle that the grabs of the legacy file read.

@@ -238,12 +238,7 @@ QString FilesInAndOut::s_recordingFolder;
 TEST_F(FilesInAndOut, AFreshInstallationsExportsAreListedAndPlayAuthenticInTheCopiedPlayer)
 {
     ViewerSession& viewer = *s_viewer;
-    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
-    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
-    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
-    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(viewer.startAsNewAdministrator(kPassword)) << viewer.error() << viewer.logTail();
     // The default export folder of a fresh installation is not there yet.
     s_recordingFolder =
         hook().send({{"cmd", "get"}, {"context", "localSettingViewModel"}, {"property", "localRecordingPath"}})

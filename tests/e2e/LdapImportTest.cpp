@@ -49,12 +49,7 @@ TEST(LdapImport, GroupBoxFilledOnTheFirstVisitAndNoGroupChosenForTheAdministrato
         QSettings ini(documents + QStringLiteral("/viewer_settings.ini"), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Main/ExtraTrustedCaFile"), QString::fromStdString(certs.caFile));
     }
-    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
-    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
-    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
-    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(viewer.startAsNewAdministrator(kPassword)) << viewer.error() << viewer.logTail();
 
     HookClient& hook = viewer.hook();
     const auto get = [&](const char* name, const char* property) {

@@ -136,12 +136,7 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
                      QString::fromStdString(server.baseUrl()) + "Software/CorvaneViewer/");
         ini.setValue(QStringLiteral("Main/ExtraTrustedCaFile"), QString::fromStdString(server.caFile()));
     }
-    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
-    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
-    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
-    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(viewer.startAsNewAdministrator(kPassword)) << viewer.error() << viewer.logTail();
 
     // The login asked the server for the viewer's upgrade list.
     EXPECT_TRUE(HookClient::waitFor(
@@ -298,12 +293,7 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
 TEST_F(MaintenancePage, LeavingThePageWhileAnUpdateRunsAsksFirst)
 {
     ViewerSession viewer("maintenance-leave");
-    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
-    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
-    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
-    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(viewer.startAsNewAdministrator(kPassword)) << viewer.error() << viewer.logTail();
     DevicePeers peers;
     ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
     ASSERT_TRUE(registerDevice(viewer, peers.cameraHttpPort())) << viewer.logTail(20000);

@@ -163,12 +163,7 @@ TEST_F(PlaybackWall, ThePlaybackButtonOpensEveryLinkedTileOnceAtOneMoment)
     const std::string settings = viewer.folder() + "/public/Documents/CorvaneViewer";
     std::filesystem::create_directories(settings);
     WriteFile(settings + "/viewer_settings.ini", "[Main]\nMediaReconnectPeriod=2\n");
-    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
-    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
-    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
-    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(viewer.startAsNewAdministrator(kPassword)) << viewer.error() << viewer.logTail();
     ASSERT_TRUE(s_peers->startClockArchive(recordings(), kTiles)) << s_peers->error() << s_peers->logs();
     ResourcePanel panel(viewer);
     ASSERT_TRUE(panel.registerByAddress(s_peers->archiveHttpPort())) << viewer.logTail(20000) << s_peers->logs();

@@ -69,12 +69,7 @@ TEST_F(SetupDeviceLive, NamePortStopAndDelete)
     if (!HaveProgram("sqlite3"))
         GTEST_SKIP() << "sqlite3 is not installed";
     ViewerSession viewer("setup-live");
-    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
-    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
-    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
-    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(viewer.startAsNewAdministrator(kPassword)) << viewer.error() << viewer.logTail();
     DevicePeers peers;
     peers.addEmulatorArgs("camera", {"--journal-closes"});
     ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();

@@ -55,12 +55,7 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     if (!HaveProgram("sqlite3"))
         GTEST_SKIP() << "sqlite3 is not installed";
     ViewerSession viewer("setup-device");
-    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
-    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
-    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
-    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(viewer.startAsNewAdministrator(kPassword)) << viewer.error() << viewer.logTail();
     DevicePeers peers;
     ASSERT_TRUE(peers.start()) << peers.error() << peers.logs();
     ASSERT_TRUE(registerCamera(viewer, peers.cameraHttpPort())) << viewer.logTail(20000);

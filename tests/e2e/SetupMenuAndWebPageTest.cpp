@@ -115,12 +115,7 @@ protected:
 TEST_F(SetupMenuAndWebPage, SearchThePagesAndOpenTheWebPage)
 {
     ViewerSession viewer("setup-menu-web");
-    ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
-    ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
-    ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("login")) << viewer.error();
-    ASSERT_TRUE(viewer.submitLogin("admin", kPassword)) << viewer.error();
-    ASSERT_TRUE(viewer.waitForView("monitoring")) << viewer.error();
+    ASSERT_TRUE(viewer.startAsNewAdministrator(kPassword)) << viewer.error() << viewer.logTail();
     DevicePeers peers;
     ASSERT_TRUE(peers.startArchive(8, false)) << peers.error() << peers.logs();
     ASSERT_TRUE(registerRecorder(viewer, peers.archiveHttpPort())) << viewer.logTail(20000) << peers.logs();

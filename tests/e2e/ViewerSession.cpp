@@ -296,6 +296,12 @@ bool ViewerSession::windowShown(const QString& objectName)
     return false;
 }
 
+bool ViewerSession::startAsNewAdministrator(const QString& password)
+{
+    return start() && acceptAgreement() && setFirstRunPassword(password) && waitForView(QStringLiteral("login"))
+           && submitLogin(QStringLiteral("admin"), password) && waitForView(QStringLiteral("monitoring"));
+}
+
 bool ViewerSession::screenshot(const std::string& name, const QString& window)
 {
     const std::string path = screenshotPath(name);

@@ -65,6 +65,10 @@ public:
     // The start-up screens, as an operator goes through them.
     bool acceptAgreement();
     bool setFirstRunPassword(const QString& password);
+    // A first start on a fresh data folder: starts the program, accepts the
+    // agreement, gives "admin" `password` and logs in up to the monitoring
+    // view; error() names the step that failed.
+    bool startAsNewAdministrator(const QString& password);
     // Types id and password and presses "Login"; waits until the login
     // screen is answered (monitoring view or the error dialog).
     bool submitLogin(const QString& id, const QString& password);
