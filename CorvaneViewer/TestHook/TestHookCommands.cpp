@@ -8,6 +8,8 @@
 
 #include <QAbstractItemModel>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -589,6 +591,16 @@ QJsonObject grab(const QJsonObject& command)
     const QString path = command.value(QStringLiteral("path")).toString();
     if (!QFileInfo(path).isAbsolute() || !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         return failure(QStringLiteral("the path must be absolute and end in .png"));
+    // A window shown a moment ago may not be on screen yet, and Qt Quick's
+    // software renderer has no renderer to grab with until it is (the grab
+    // then crashed inside Qt): wait for the window to be exposed.
+    QElapsedTimer shown;
+    shown.start();
+    while (!window->isExposed() && shown.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window->isExposed())
+        return failure(QStringLiteral("the window is not on screen"));
+    QCoreApplication::processEvents();
     QImage image = window->grabWindow();
     // The software renderer on the offscreen platform gives no grab of its
     // own; the platform keeps what the window last showed.
