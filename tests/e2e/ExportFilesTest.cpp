@@ -321,7 +321,8 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     if (hook.shown("eventListView")) {
         ASSERT_TRUE(hook.click("eventPanelButton")) << hook.lastError().toStdString();
     }
-    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("eventListView"); }, std::chrono::seconds(10)));
+    // The panel folds away on the next frames, which a loaded machine draws late.
+    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("eventListView"); }, std::chrono::seconds(30)));
     DevicePeers peers;
     // Slow enough that the progress window shows the jobs running.
     ASSERT_TRUE(peers.startArchive(2)) << peers.error() << peers.logs();
