@@ -13,6 +13,7 @@
 #include "TilePictures.h"
 #include "ViewerSession.h"
 
+#include <SignatureVerifier/KvxLayout.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,10 +30,12 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QtEndian>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <cstdlib>
 #include <cstdio>
 #include <set>
@@ -63,6 +67,50 @@ const QRectF kFrameMask(0.1, 0.1, 0.2, 0.2);
 // Painted solid: fixed masks blue, the key frames' own rectangles green.
 const QColor kFixedColour(7, 56, 241);
 const QColor kFrameColour(15, 171, 0);
+
+// What a file really holds, by its bytes and not its name: "kvx" when it
+// opens with our container's offset index (its info section first, frames
+// after it, every section inside the file), "matroska" when it opens with
+// the EBML header and ffprobe reads it as Matroska. `sections` gets the
+// .kvx's section ids.
+std::string ContainerOf(const QString& path, std::set<std::int32_t>* sections)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "unreadable";
+    const QByteArray bytes = file.readAll();
+    const auto i32 = [&](std::int64_t at) { return qFromBigEndian<qint32>(bytes.constData() + at); };
+    const auto i64 = [&](std::int64_t at) { return qFromBigEndian<qint64>(bytes.constData() + at); };
+    if (bytes.size() >= Corvane::Kvx::IndexSize) {
+        const std::int32_t count = i32(0);
+        std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> found;
+        bool inside = count > 0 && count <= Corvane::Kvx::MaxIndexEntries;
+        for (std::int32_t i = 0; inside && i < count; ++i) {
+            const std::int64_t entry = 4 + Corvane::Kvx::IndexEntrySize * i;
+            const std::int64_t start = i64(entry + 4);
+            const std::int64_t end = i64(entry + 12);
+            inside = start >= Corvane::Kvx::IndexSize && start <= end && end <= bytes.size();
+            found[i32(entry)] = {start, end};
+        }
+        const auto info = found.find(Corvane::Kvx::SectionInfo);
+        const auto frames = found.find(Corvane::Kvx::SectionFrames);
+        if (inside && info != found.end() && frames != found.end()
+            && info->second == std::pair<std::int64_t, std::int64_t>(Corvane::Kvx::IndexSize,
+                                                                     Corvane::Kvx::IndexSize + Corvane::Kvx::InfoSize)
+            && frames->second.second > frames->second.first) {
+            for (const auto& section : found)
+                sections->insert(section.first);
+            return "kvx";
+        }
+    }
+    if (bytes.startsWith(QByteArray::fromHex("1a45dfa3"))) {
+        std::string out;
+        RunCommand("ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 '" + path.toStdString() + "'", &out);
+        if (out.rfind("matroska", 0) == 0)
+            return "matroska";
+    }
+    return "unknown (" + bytes.left(8).toHex().toStdString() + ")";
+}
 
 bool Near(QRgb pixel, const QColor& colour, int tolerance)
 {
@@ -385,8 +433,9 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
         ASSERT_TRUE(HookClient::waitFor([&] { return hook.click(format) && hook.get(format, "checked").toBool(); },
                                         std::chrono::seconds(10)));
         if (kvx) {
-            if (!hook.get("exportDigitalSignature", "checked").toBool())
+            if (!hook.get("exportDigitalSignature", "checked").toBool()) {
                 ASSERT_TRUE(hook.click("exportDigitalSignature")) << hook.lastError().toStdString();
+            }
             EXPECT_TRUE(hook.get("exportDigitalSignature", "checked").toBool());
             ASSERT_TRUE(hook.click("exportUsePassword")) << hook.lastError().toStdString();
             ASSERT_TRUE(hook.type("exportPassword", QString::fromLatin1(kFilePassword))) << hook.lastError().toStdString();
@@ -426,27 +475,45 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     EXPECT_EQ(hook.get("exportStatus0", "text").toString(), QStringLiteral("Success")) << viewer.logTail(12000);
     EXPECT_EQ(hook.get("exportStatus1", "text").toString(), QStringLiteral("Success"));
     ASSERT_TRUE(viewer.screenshot("progress-done", "exportProgressWindow")) << viewer.error();
+    // The files of the two exports: exactly one of each format chosen, its
+    // extension the format's and its bytes that format's whatever the name
+    // says, the .kvx signed and protected as ticked, the Matroska file
+    // plain.
     const QStringList made = QDir(videos).entryList({QStringLiteral("Evidence*")}, QDir::Files, QDir::Name);
-    QString kvx;
-    for (const QString& name : made)
-        if (name.endsWith(QLatin1String(".kvx")))
-            kvx = name;
-    ASSERT_FALSE(kvx.isEmpty()) << made.join(' ').toStdString();
     EXPECT_EQ(made.size(), 2) << made.join(' ').toStdString();
+    QString kvx;
+    QString mkv;
+    for (const QString& name : made) {
+        std::set<std::int32_t> sections;
+        const std::string container = ContainerOf(videos + "/" + name, &sections);
+        if (name.endsWith(QLatin1String(".kvx"))) {
+            EXPECT_TRUE(kvx.isEmpty()) << "a second .kvx: " << made.join(' ').toStdString();
+            kvx = name;
+            EXPECT_EQ(container, "kvx") << name.toStdString();
+            EXPECT_TRUE(sections.count(Corvane::Kvx::SectionSignature)) << name.toStdString() << " is not signed";
+            EXPECT_TRUE(sections.count(Corvane::Kvx::SectionPassword)) << name.toStdString() << " has no password";
+        } else if (name.endsWith(QLatin1String(".mkv"))) {
+            EXPECT_TRUE(mkv.isEmpty()) << "a second .mkv: " << made.join(' ').toStdString();
+            mkv = name;
+            EXPECT_EQ(container, "matroska") << name.toStdString();
+        } else {
+            ADD_FAILURE() << name.toStdString() << " is of neither format chosen";
+        }
+    }
+    ASSERT_FALSE(kvx.isEmpty()) << made.join(' ').toStdString();
+    EXPECT_FALSE(mkv.isEmpty()) << made.join(' ').toStdString();
     // Both of the typed range: named after it, and the .mkv lasts it.
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(kStartMs).toLocalTime();
     const QString range = start.toString(QStringLiteral("_yyyyMMdd_hhmmss_"))
         + start.addMSecs(kLengthMs).toString(QStringLiteral("hhmmss"));
     for (const QString& name : made)
         EXPECT_TRUE(name.contains(range)) << name.toStdString() << " is not of " << range.toStdString();
-    for (const QString& name : made) {
-        if (!name.endsWith(QLatin1String(".mkv")))
-            continue;
+    if (!mkv.isEmpty()) {
         std::string out;
-        RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + (videos + "/" + name).toStdString()
+        RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + (videos + "/" + mkv).toStdString()
                        + "'",
                    &out);
-        EXPECT_NEAR(std::atof(out.c_str()), kLengthMs / 1000.0, 3.0) << name.toStdString() << " lasts " << out;
+        EXPECT_NEAR(std::atof(out.c_str()), kLengthMs / 1000.0, 3.0) << mkv.toStdString() << " lasts " << out;
     }
     // Closed with its button (nothing runs any more), and the recorder's
     // tile taken off the wall, so that the files have it to themselves.
