@@ -36,9 +36,10 @@ bool ResourcePanel::registerByAddress(int port)
         std::cerr << "registration: " << what << " not shown\n";
         return false;
     };
-    hook.click("shortcutDeviceRegisterButton");
-    if (!step("the Add Device entry", [&] { return hook.shown("shortcutAddDeviceItem"); }))
+    if (!openShortcutMenu(QStringLiteral("shortcutDeviceRegisterButton"), QStringLiteral("shortcutAddDeviceItem"))) {
+        std::cerr << "registration: the Add Device entry not shown\n";
         return false;
+    }
     hook.click("shortcutAddDeviceItem");
     if (!step("the registration window", [&] { return m_viewer.windowShown("deviceRegisterView") && hook.shown("manualTabButton"); }))
         return false;
@@ -66,6 +67,32 @@ bool ResourcePanel::registerByAddress(int port)
     hook.click("deviceRegisterCloseButton");
     HookClient::waitFor([&] { return !m_viewer.windowShown("deviceRegisterView"); }, std::chrono::seconds(10));
     return done;
+}
+
+bool ResourcePanel::openShortcutMenu(const QString& button, const QString& entry)
+{
+    HookClient& hook = m_viewer.hook();
+    // On a loaded machine the core reports that decoding falls back to key
+    // frames, and the header shows that alarm for five seconds in a tool
+    // tip just below it, over the shortcut box's right-hand buttons. A click
+    // there lands on the tip and goes no further: the button's menu never
+    // opens. So the click waits for the tip to go, and is given once more
+    // when the menu has not opened (a new alarm can bring the tip back in
+    // between). The menu is named after its button once a click opened it.
+    const QString menu = button + QStringLiteral("Menu");
+    const auto clickWhenUncovered = [&] {
+        HookClient::waitFor([&] { return !hook.shown("notificationToolTip"); }, std::chrono::seconds(10));
+        return hook.click(button);
+    };
+    if (!clickWhenUncovered())
+        std::cerr << "shortcut box: " << button.toStdString() << " not clicked: " << hook.lastError().toStdString() << "\n";
+    if (!HookClient::waitFor([&] { return hook.shown(menu); }, std::chrono::seconds(10))) {
+        std::cerr << "shortcut box: " << menu.toStdString() << " did not open; clicking " << button.toStdString()
+                  << " again\n";
+        clickWhenUncovered();
+    }
+    // A busy machine can take long to draw the menu's entries.
+    return HookClient::waitFor([&] { return hook.shown(entry); }, std::chrono::seconds(60));
 }
 
 std::vector<ResourcePanel::Row> ResourcePanel::rows(const std::set<int>& types)

@@ -47,6 +47,9 @@ public:
     // every group and device row is opened.
     std::vector<Row> rows(const std::set<int>& types);
     std::vector<Row> waitForRows(const std::set<int>& types, std::size_t count, std::chrono::milliseconds timeout);
+    // Clicks the shortcut box's `button` until its menu shows `entry`: true
+    // once it does (see the .cpp for why a second click may be needed).
+    bool openShortcutMenu(const QString& button, const QString& entry);
     // Right click on `item`; true once `menu` is open with `entry` placed
     // (the window drew the menu once; the picture shows it).
     bool openMenu(const QString& item, const QString& menu, const QString& entry, const std::string& picture);
