@@ -366,11 +366,12 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     // rectangle that the grabs of the legacy file read.
     HookClient& hook = viewer.hook();
     ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("eventPanelButton"); }, std::chrono::seconds(10)));
+    // (On a loaded machine the header's alarm tip can cover the button for
+    // a while: the helper waits for it.)
     if (hook.shown("eventListView")) {
-        ASSERT_TRUE(hook.click("eventPanelButton")) << hook.lastError().toStdString();
+        ASSERT_TRUE(ResourcePanel(viewer).clickInShortcutBox(QStringLiteral("eventPanelButton"),
+                                                             [&] { return !hook.shown("eventListView"); }));
     }
-    // The panel folds away on the next frames, which a loaded machine draws late.
-    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("eventListView"); }, std::chrono::seconds(30)));
     DevicePeers peers;
     // Slow enough that the progress window shows the jobs running.
     ASSERT_TRUE(peers.startArchive(2)) << peers.error() << peers.logs();

@@ -69,28 +69,37 @@ bool ResourcePanel::registerByAddress(int port)
     return done;
 }
 
-bool ResourcePanel::openShortcutMenu(const QString& button, const QString& entry)
+bool ResourcePanel::clickInShortcutBox(const QString& button, const std::function<bool()>& done)
 {
     HookClient& hook = m_viewer.hook();
     // On a loaded machine the core reports that decoding falls back to key
     // frames, and the header shows that alarm for five seconds in a tool
     // tip just below it, over the shortcut box's right-hand buttons. A click
-    // there lands on the tip and goes no further: the button's menu never
-    // opens. So the click waits for the tip to go, and is given once more
-    // when the menu has not opened (a new alarm can bring the tip back in
-    // between). The menu is named after its button once a click opened it.
-    const QString menu = button + QStringLiteral("Menu");
+    // there lands on the tip and goes no further. So the click waits for the
+    // tip to go, and is given once more when it had no effect (a new alarm
+    // can bring the tip back in between).
     const auto clickWhenUncovered = [&] {
         HookClient::waitFor([&] { return !hook.shown("notificationToolTip"); }, std::chrono::seconds(10));
-        return hook.click(button);
+        // A toggle is not clicked back.
+        if (!done() && !hook.click(button))
+            std::cerr << "shortcut box: " << button.toStdString() << " not clicked: " << hook.lastError().toStdString()
+                      << "\n";
     };
-    if (!clickWhenUncovered())
-        std::cerr << "shortcut box: " << button.toStdString() << " not clicked: " << hook.lastError().toStdString() << "\n";
-    if (!HookClient::waitFor([&] { return hook.shown(menu); }, std::chrono::seconds(10))) {
-        std::cerr << "shortcut box: " << menu.toStdString() << " did not open; clicking " << button.toStdString()
-                  << " again\n";
-        clickWhenUncovered();
-    }
+    clickWhenUncovered();
+    if (HookClient::waitFor(done, std::chrono::seconds(10)))
+        return true;
+    std::cerr << "shortcut box: " << button.toStdString() << " had no effect; clicking it again\n";
+    clickWhenUncovered();
+    return HookClient::waitFor(done, std::chrono::seconds(30));
+}
+
+bool ResourcePanel::openShortcutMenu(const QString& button, const QString& entry)
+{
+    HookClient& hook = m_viewer.hook();
+    // The menu is named after its button once a click opened it.
+    const QString menu = button + QStringLiteral("Menu");
+    if (!clickInShortcutBox(button, [&] { return hook.shown(menu); }))
+        return false;
     // A busy machine can take long to draw the menu's entries.
     return HookClient::waitFor([&] { return hook.shown(entry); }, std::chrono::seconds(60));
 }

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,8 +48,11 @@ public:
     // every group and device row is opened.
     std::vector<Row> rows(const std::set<int>& types);
     std::vector<Row> waitForRows(const std::set<int>& types, std::size_t count, std::chrono::milliseconds timeout);
-    // Clicks the shortcut box's `button` until its menu shows `entry`: true
-    // once it does (see the .cpp for why a second click may be needed).
+    // Clicks a button of the shortcut box (the row under the header) so that
+    // `done` turns true, a second time when the first click did not reach
+    // it (see the .cpp for why); true once `done` is.
+    bool clickInShortcutBox(const QString& button, const std::function<bool()>& done);
+    // The shortcut box's `button` clicked until its menu shows `entry`.
     bool openShortcutMenu(const QString& button, const QString& entry);
     // Right click on `item`; true once `menu` is open with `entry` placed
     // (the window drew the menu once; the picture shows it).
