@@ -521,8 +521,8 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
     ASSERT_TRUE(hook.click("exportProgressCloseButton", {{"window", "exportProgressWindow"}}))
         << hook.lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([&] { return !viewer.windowShown("exportProgressWindow"); }, std::chrono::seconds(10)));
-    ASSERT_TRUE(hook.click("shortcutLayoutClearButton")) << hook.lastError().toStdString();
-    ASSERT_TRUE(HookClient::waitFor([&] { return !hook.shown("videoItem"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(panel.clickInShortcutBox(QStringLiteral("shortcutLayoutClearButton"),
+                                         [&] { return !hook.shown("videoItem"); }));
 
     // The .kvx in the tree's local files; on the grid it asks for its
     // password and plays once it is typed. Set-up, not under test: every
