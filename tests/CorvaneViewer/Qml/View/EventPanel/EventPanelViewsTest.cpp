@@ -25,6 +25,7 @@
 
 #include <AudioOutputManager.h>
 #include <LayoutNavigationViewModel.h>
+#include <Locale/LanguageManager.h>
 #include <Player/CorvaneMediaPlayer.h>
 #include <QCoreServiceMediaLink.h>
 #include <QuickScreens.h>
@@ -78,6 +79,8 @@ protected:
             Corvane::Media::RegisterViewingGridTypes();
             registerResourceTreeTypes();
             Corvane::Media::RegisterMediaControllerTypes();
+            // Start-up loads the interface language's texts.
+            Corvane::LanguageManager::getInstance()->setLanguageString(QStringLiteral("English-USA"));
         }
         // The wall's tiles reach the stand-in core through the viewer's link.
         Corvane::Media::CorvaneMediaPlayer::setCoreLink(std::make_shared<Corvane::Viewer::QCoreServiceMediaLink>(m_bridge.get()));
@@ -254,13 +257,40 @@ TEST_F(EventPanelViews, AlarmsFilterAndPlay)
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
     root->setProperty("cameraFilterMode", 0);
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
-    // Type filter: one type, none, then all again.
-    QMetaObject::invokeMethod(root, "applyEventTypes", Q_ARG(QVariant, false), Q_ARG(QVariant, QStringList{"Tampering"}));
-    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 1; }));
-    QMetaObject::invokeMethod(root, "applyEventTypes", Q_ARG(QVariant, false), Q_ARG(QVariant, QStringList{}));
-    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 0; }));
-    QMetaObject::invokeMethod(root, "applyEventTypes", Q_ARG(QVariant, true), Q_ARG(QVariant, QStringList{}));
-    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
+    // Type filter, from its button's pop-up: one type, "None", then "All
+    // Events" again; the all-events box is ticked only while all show.
+    Click(Item(QStringLiteral("eventTypeFilterButton")));
+    const auto inPopup = [&](const char* name) {
+        QObject* popup = m_panel->findChild<QObject*>(QStringLiteral("eventTypeFilterPopup"));
+        QQuickItem* content = popup ? qobject_cast<QQuickItem*>(popup->property("contentItem").value<QObject*>()) : nullptr;
+        QQuickItem* found = FindQuickItem(content, QString::fromLatin1(name));
+        return found && found->isVisible() ? found : nullptr;
+    };
+    ASSERT_TRUE(WaitForGui([&] { return inPopup("treeRow_Tampering") != nullptr; })) << "the type tree shows no tampering row";
+    // The frame that places the opened pop-up.
+    WaitForGui([] { return false; }, 50);
+    QQuickItem* allEvents = inPopup("allDeviceBox");
+    ASSERT_NE(allEvents, nullptr);
+    EXPECT_TRUE(allEvents->property("checked").toBool());
+    const struct
+    {
+        const char* control;
+        int rows;
+        bool allTicked;
+    } typeSteps[] = {{"treeRow_Tampering", 1, false}, {"eventTypeNone", 0, false}, {"allDeviceBox", 4, true},
+                     {"eventTypeNone", 0, false}, {"treeRow_MotionDetection", 2, false}, {"allDeviceBox", 4, true}};
+    for (const auto& step : typeSteps) {
+        QQuickItem* control = inPopup(step.control);
+        ASSERT_NE(control, nullptr) << step.control;
+        Click(control);
+        EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == step.rows; }))
+            << step.control << ": " << Rows("eventList") << " rows";
+        EXPECT_EQ(allEvents->property("checked").toBool(), step.allTicked) << step.control;
+    }
+    Shot("type_filter");
+    // A click beside it closes it.
+    Click(Item(QStringLiteral("eventSearchField")));
+    EXPECT_TRUE(WaitForGui([&] { return inPopup("allDeviceBox") == nullptr; })) << "the pop-up stays open";
 
     // A double click plays the alarm 31 s before its device time (it came
     // 10 s ago) on the wall; played, it leaves the top for its time place.
