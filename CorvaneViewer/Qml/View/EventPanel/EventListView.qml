@@ -150,7 +150,12 @@ Rectangle {
             currentIndex: -1
             highlightMoveDuration: 0
             add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 400 } }
-            displaced: Transition { NumberAnimation { properties: "x,y"; duration: 400 } }
+            // A row displaced while it still fades in would keep the opacity
+            // it had then: the move brings it to full opacity too.
+            displaced: Transition {
+                NumberAnimation { properties: "x,y"; duration: 400 }
+                NumberAnimation { property: "opacity"; to: 1; duration: 400 }
+            }
             ScrollBar.vertical: ScrollBar {}
 
             delegate: Rectangle {
