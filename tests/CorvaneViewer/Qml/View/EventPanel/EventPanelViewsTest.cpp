@@ -17,6 +17,7 @@
 #include <ResourceTreeRegistration.h>
 #include <ViewerRegistration.h>
 
+#include <Events/CoreFullInfoEvent.h>
 #include <Events/CoreServiceEvents.h>
 #include <Events/DeviceAddBookmarksEvent.h>
 #include <Records/Bookmark.h>
@@ -25,6 +26,7 @@
 
 #include <AudioOutputManager.h>
 #include <LayoutNavigationViewModel.h>
+#include <UserGroupModel.h>
 #include <Locale/LanguageManager.h>
 #include <Player/CorvaneMediaPlayer.h>
 #include <QCoreServiceMediaLink.h>
@@ -41,7 +43,6 @@
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QUrl>
@@ -87,6 +88,30 @@ protected:
         m_events = std::make_unique<EventListViewModel>(m_bridge.get(), nullptr);
         m_bookmarks = std::make_unique<BookmarkListViewModel>(m_bridge.get());
         m_navigation = std::make_unique<LayoutNavigationViewModel>(m_bridge.get());
+        LogIn(true);
+        m_rights = std::make_unique<UserGroupModel>(m_bridge.get());
+    }
+
+    // The login's object model as the core sends it: the operator "alice",
+    // whose role may play back every camera and export if `mayExport`, and
+    // the fixture's recorder.
+    void LogIn(bool mayExport)
+    {
+        auto info = std::make_shared<FullInfoEvent>();
+        ASSERT_TRUE(m_bridge->DB()->FindDevice("dev-1", info->devices["dev-1"]));
+        m_bridge->DB()->FindDeviceStatus("dev-1", info->devicesStatus["dev-1"]);
+        UserGroup& role = info->userGroups["g-operators"];
+        role.userGroupID = "g-operators";
+        role.name = "Operators";
+        role.playback = true;
+        role.exportVideo = mayExport;
+        role.accessAllResource = true;
+        User& alice = info->users["u-alice"];
+        alice.userID = "u-alice";
+        alice.loginID = "alice";
+        alice.userGroupID = "g-operators";
+        alice.userType = 2;
+        Send(info);
     }
     void TearDown() override
     {
@@ -100,6 +125,7 @@ protected:
         MonitoringPanelFixture::TearDown();
         Corvane::Media::CorvaneMediaPlayer::setCoreLink(nullptr);
         m_navigation.reset();
+        m_rights.reset();
         m_bookmarks.reset();
         m_events.reset();
     }
@@ -201,8 +227,8 @@ protected:
     std::unique_ptr<LayoutNavigationViewModel> m_navigation;
     std::unique_ptr<QQuickView> m_view;
     QQuickItem* m_panel = nullptr;
-    // The logged-in user's rights; none given: every right.
-    std::unique_ptr<QQmlPropertyMap> m_rights;
+    // The logged-in user's rights, as the window publishes them.
+    std::unique_ptr<UserGroupModel> m_rights;
 };
 
 std::shared_ptr<ShowEventPanelEvent> Shown(const char* type, const char* channelId, qint64 time)
@@ -241,6 +267,16 @@ TEST_F(EventPanelViews, AlarmsFilterAndPlay)
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(mark->isVisible());
     EXPECT_EQ(FindQuickItem(top, QStringLiteral("eventAlarmName"))->property("text").toString(), "Door rule");
+    // Every row shows once the rows have settled, also one moved down while
+    // it was still fading in.
+    EXPECT_TRUE(WaitForGui([&] {
+        for (const char* name : {"eventRow_0", "eventRow_1", "eventRow_2", "eventRow_3"}) {
+            const QQuickItem* row = Item(QString::fromLatin1(name));
+            if (!row || row->opacity() < 1.0)
+                return false;
+        }
+        return true;
+    }, 2000)) << "a row stays faded";
     Shot("alarms");
 
     // Text filter, literally.
@@ -340,9 +376,9 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
         return answer;
     });
     // An operator who may play back but not export.
-    m_rights = std::make_unique<QQmlPropertyMap>();
-    m_rights->insert(QStringLiteral("playback"), true);
-    m_rights->insert(QStringLiteral("exportVideo"), false);
+    LogIn(false);
+    ASSERT_TRUE(m_rights->playback());
+    ASSERT_FALSE(m_rights->exportVideo());
     QQuickItem* root = Load("bookmarkPanelLoader");
     ASSERT_NE(root, nullptr);
     OpenOnWall("1");
