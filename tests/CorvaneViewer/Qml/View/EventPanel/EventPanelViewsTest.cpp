@@ -53,6 +53,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -204,6 +205,41 @@ protected:
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     QQuickItem* Item(const QString& name) const { return FindQuickItem(m_panel, name); }
+    // The field's text replaced by typing.
+    void Retype(const char* field, const char* text)
+    {
+        Click(Item(QString::fromLatin1(field)));
+        QTest::keySequence(m_view.get(), QKeySequence::SelectAll);
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(m_view.get(), *c);
+    }
+    // A shown control of the panel's pop-up `popup`.
+    QQuickItem* InPopup(const char* popup, const char* name) const
+    {
+        QObject* shown = m_panel->findChild<QObject*>(QString::fromLatin1(popup));
+        QQuickItem* content = shown ? qobject_cast<QQuickItem*>(shown->property("contentItem").value<QObject*>()) : nullptr;
+        QQuickItem* found = FindQuickItem(content, QString::fromLatin1(name));
+        return found && found->isVisible() ? found : nullptr;
+    }
+    // Opens pop-up `popup` with its button and waits for `entry` in it.
+    QQuickItem* OpenPopup(const char* button, const char* popup, const char* entry)
+    {
+        Click(Item(QString::fromLatin1(button)));
+        QQuickItem* found = nullptr;
+        WaitForGui([&] { return (found = InPopup(popup, entry)) != nullptr; });
+        // The frame that places the opened pop-up.
+        WaitForGui([] { return false; }, 50);
+        return found;
+    }
+    // A filter's entry chosen from its button's pop-up, which then closes.
+    void Choose(const char* button, const char* popup, const char* entry)
+    {
+        QQuickItem* found = OpenPopup(button, popup, entry);
+        ASSERT_NE(found, nullptr) << popup << " shows no " << entry;
+        Click(found);
+        EXPECT_TRUE(WaitForGui([&] { return InPopup(popup, entry) == nullptr; })) << popup << " stays open";
+    }
     // A delegate, once the list has laid its rows out.
     QQuickItem* Row(const char* name) const
     {
@@ -280,31 +316,25 @@ TEST_F(EventPanelViews, AlarmsFilterAndPlay)
     Shot("alarms");
 
     // Text filter, literally.
-    Item(QStringLiteral("eventSearchField"))->setProperty("text", "dock");
+    Retype("eventSearchField", "dock");
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 2; }));
-    Item(QStringLiteral("eventSearchField"))->setProperty("text", ".*");
+    Retype("eventSearchField", ".*");
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 0; }));
-    Item(QStringLiteral("eventSearchField"))->setProperty("text", "");
+    Retype("eventSearchField", "");
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
     // Camera filter: the wall holds camera 1 only.
-    root->setProperty("cameraFilterMode", 1);
+    Choose("eventCameraFilterButton", "eventCameraFilterPopup", "eventCameraFilter_OnLayout");
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 2; }));
     // A camera opened on the wall brings its alarms at once.
     OpenOnWall("2");
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
-    root->setProperty("cameraFilterMode", 0);
+    Choose("eventCameraFilterButton", "eventCameraFilterPopup", "eventCameraFilter_AllCameras");
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
     // Type filter, from its button's pop-up: one type, "None", then "All
     // Events" again; the all-events box is ticked only while all show.
-    Click(Item(QStringLiteral("eventTypeFilterButton")));
-    const auto inPopup = [&](const char* name) {
-        QObject* popup = m_panel->findChild<QObject*>(QStringLiteral("eventTypeFilterPopup"));
-        QQuickItem* content = popup ? qobject_cast<QQuickItem*>(popup->property("contentItem").value<QObject*>()) : nullptr;
-        QQuickItem* found = FindQuickItem(content, QString::fromLatin1(name));
-        return found && found->isVisible() ? found : nullptr;
-    };
-    ASSERT_TRUE(WaitForGui([&] { return inPopup("treeRow_Tampering") != nullptr; })) << "the type tree shows no tampering row";
-    // The frame that places the opened pop-up.
-    WaitForGui([] { return false; }, 50);
+    const auto inPopup = [&](const char* name) { return InPopup("eventTypeFilterPopup", name); };
+    ASSERT_NE(OpenPopup("eventTypeFilterButton", "eventTypeFilterPopup", "treeRow_Tampering"), nullptr)
+        << "the type tree shows no tampering row";
     QQuickItem* allEvents = inPopup("allDeviceBox");
     ASSERT_NE(allEvents, nullptr);
     EXPECT_TRUE(allEvents->property("checked").toBool());
@@ -420,16 +450,19 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
     EXPECT_EQ(Item(QStringLiteral("bookmarkList"))->property("currentIndex").toInt(), 2);
     Shot("bookmarks");
 
-    root->setProperty("timeFilterMode", 1); // LastDay
+    const auto timeFilter = [&](const char* mode) {
+        Choose("bookmarkTimeFilterButton", "bookmarkTimeFilterPopup", (std::string("bookmarkTimeFilter_") + mode).c_str());
+    };
+    timeFilter("LastDay");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 2; }));
-    root->setProperty("timeFilterMode", 0);
+    timeFilter("AnyTime");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; }));
     // The focused tile: camera 1's, clicked.
     Click(Tile("1"));
     ASSERT_EQ(Wall()->property("focusedItem").value<QObject*>(), Tile("1"));
-    root->setProperty("cameraFilterMode", 2);
+    Choose("bookmarkCameraFilterButton", "bookmarkCameraFilterPopup", "bookmarkCameraFilter_SelectedCamera");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 1; }));
-    root->setProperty("cameraFilterMode", 0);
+    Choose("bookmarkCameraFilterButton", "bookmarkCameraFilterPopup", "bookmarkCameraFilter_AllCameras");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; }));
 
     // LastDay starts at yesterday's local midnight: a bookmark a minute after
@@ -449,16 +482,16 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
     }
     Send(edges);
     ASSERT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 5; }));
-    root->setProperty("timeFilterMode", 1);
+    timeFilter("LastDay");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; })) << Rows("bookmarkList");
     // SelectedOnTimeline follows the media controller's visible window.
-    root->setProperty("timeFilterMode", 4);
+    timeFilter("SelectedOnTimeline");
     QMetaObject::invokeMethod(root, "setVisibleTime", Q_ARG(QVariant, double(now - 7'200'000)), Q_ARG(QVariant, double(now)));
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 2; })) << Rows("bookmarkList");
     QMetaObject::invokeMethod(root, "setVisibleTime", Q_ARG(QVariant, double(now - 10LL * 86'400'000 - 1'000)),
                               Q_ARG(QVariant, double(now - 10LL * 86'400'000 + 1'000)));
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 1; })) << Rows("bookmarkList");
-    root->setProperty("timeFilterMode", 0);
+    timeFilter("AnyTime");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 5; }));
 
     // The menu's open plays the bookmark's camera, not yet on the wall, from
