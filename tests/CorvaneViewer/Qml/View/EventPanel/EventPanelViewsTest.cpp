@@ -484,12 +484,19 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
     ASSERT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 5; }));
     timeFilter("LastDay");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; })) << Rows("bookmarkList");
-    // SelectedOnTimeline follows the media controller's visible window.
+    // SelectedOnTimeline follows the media controller's visible window: its
+    // timeline announces the window when scrolled or zoomed, and the
+    // monitoring view hands it to the panel.
     timeFilter("SelectedOnTimeline");
-    QMetaObject::invokeMethod(root, "setVisibleTime", Q_ARG(QVariant, double(now - 7'200'000)), Q_ARG(QVariant, double(now)));
+    QObject* controller = m_view->rootObject()->property("mediaController").value<QObject*>();
+    ASSERT_NE(controller, nullptr);
+    const auto showOnTimeline = [&](qint64 from, qint64 to) {
+        EXPECT_TRUE(QMetaObject::invokeMethod(controller, "timelineVisibleTimeChanged", Q_ARG(QVariant, double(from)),
+                                              Q_ARG(QVariant, double(to))));
+    };
+    showOnTimeline(now - 7'200'000, now);
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 2; })) << Rows("bookmarkList");
-    QMetaObject::invokeMethod(root, "setVisibleTime", Q_ARG(QVariant, double(now - 10LL * 86'400'000 - 1'000)),
-                              Q_ARG(QVariant, double(now - 10LL * 86'400'000 + 1'000)));
+    showOnTimeline(now - 10LL * 86'400'000 - 1'000, now - 10LL * 86'400'000 + 1'000);
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 1; })) << Rows("bookmarkList");
     timeFilter("AnyTime");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 5; }));
