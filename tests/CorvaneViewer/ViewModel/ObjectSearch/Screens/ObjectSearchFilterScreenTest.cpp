@@ -400,6 +400,8 @@ TEST_F(ObjectSearchFilterScreen, ThePlateTextCountsOnlyOnEnterAndTheOcrClearEmpt
     EXPECT_EQ(box->property("text").toString(), "");
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(ShownTiles(), QList<int>({0, 1}));
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("ObjectSearchFilterScreen.ThePlateTextCountsOnlyOnEnterAndTheOcrClearEmptiesIt");
 }
 
 TEST_F(ObjectSearchFilterScreen, TheTilesPopUpOffersItsValuesAndApplyNarrowsAndReticksThePane)
