@@ -10,14 +10,11 @@
 
 #include "ObjectSearchRig.h"
 
-#include <BestShotItemModel.h>
-#include <BestShotListModel.h>
 #include <CorvaneStyleRegistration.h>
 #include <DeviceFilterTreeSourceModel.h>
 #include <DeviceSelectionTreeSourceModel.h>
 #include <EventLogViewModel.h>
 #include <FilterTreeRegistration.h>
-#include <ImageItem.h>
 #include <Locale/QLocaleManager.h>
 #include <LogRegistration.h>
 #include <LogTableTypes.h>
@@ -35,8 +32,8 @@
 #include <ViewingGridRegistration.h>
 #include <WindowObjectRegistry.h>
 
-#include <Records/Device.h>
-#include <Records/DeviceChannel.h>
+#include <ResponseBase.h>
+#include <Responses/DeviceSearchResponses.h>
 
 #include <QuickScreens.h>
 
@@ -61,6 +58,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -309,7 +307,45 @@ TEST_F(ObjectSearchFilterScreen, TheFinishedSearchOffersOnlyWhatOccursAndRedTopN
     Click("objectSearchType_Person");
     EXPECT_TRUE(Checked("objectSearchType_Person"));
     EXPECT_FALSE(Checked("objectSearchType_Face"));
-    Search(3);
+    // This time the recorder sends its results in two pieces, when the test
+    // says.
+    struct Held
+    {
+        std::mutex mutex;
+        Corvane::ResponseHandler handler;
+    };
+    auto held = std::make_shared<Held>();
+    m_rig.core->SetReplier("DeviceMetaAttributeSearch",
+                           [held](const std::shared_ptr<Corvane::RequestBase>&, const Corvane::ResponseHandler& handler) {
+                               std::lock_guard<std::mutex> lock(held->mutex);
+                               held->handler = handler;
+                           });
+    const auto piece = [&](std::vector<MetaAttribute> results, bool more) {
+        auto response = std::make_shared<Corvane::Device::DeviceMetaAttributeSearchResponse>();
+        response->deviceId = "d1";
+        response->results = std::move(results);
+        response->totalCount = 3;
+        response->isContinue = more;
+        std::lock_guard<std::mutex> lock(held->mutex);
+        held->handler(response);
+    };
+    Click("objectSearchButton");
+    ASSERT_TRUE(WaitForGui([&] {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        return static_cast<bool>(held->handler);
+    }));
+    // Until the last piece is in, the pane offers nothing and no tile shows.
+    piece({m_results[0], m_results[1]}, true);
+    ASSERT_TRUE(WaitForGui([&] {
+        QQuickItem* progress = Find("objectSearchProgressText");
+        return progress && progress->property("text").toString() == "2/3";
+    }));
+    EXPECT_FALSE(Shown("objectSearchOptionArea"));
+    EXPECT_TRUE(ShownTiles().isEmpty());
+    piece({m_results[2]}, false);
+    ASSERT_TRUE(WaitForGui([&] { return ShownTiles().size() == 3 && Shown("objectSearchOptionArea"); }));
+    ASSERT_TRUE(WaitForGui([&] { return !Shown("objectSearchProgressText"); }));
+    m_rig.AnswerSearches(m_results);
     // A fresh pane asks every camera able to search, one hour back
     // (midnight in the first hour) to the end of the day, for persons.
     const auto asked = m_rig.SearchRequests("DeviceMetaAttributeSearch");
