@@ -10,6 +10,11 @@
 #include <Events/CoreFullInfoEvent.h>
 #include <Log.h>
 
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+
 namespace Corvane::Core {
 
 namespace {
@@ -26,6 +31,42 @@ bool SplitChannelKey(const std::string& key, std::string& deviceID, std::string&
     deviceID = key.substr(0, first);
     channelID = key.substr(first + 1);
     return true;
+}
+
+// The groups a restricted user is shown: those that hold one of the
+// mappings he is given, and the groups above them. A group holding only
+// what he may not use (the one made for a device he may not use, named
+// after it) is left out, and a kept group lists only his mappings.
+std::map<std::string, Group> GroupsLeadingTo(const std::map<std::string, Group>& groups,
+                                             const std::map<std::string, std::string>& mappings)
+{
+    std::map<std::string, Group> kept;
+    for (const auto& [key, groupID] : mappings) {
+        // Up the parents until a group already kept, one that does not
+        // exist, or a cycle in the parent ids.
+        std::string id = groupID;
+        for (std::size_t steps = 0; steps <= groups.size(); ++steps) {
+            if (kept.count(id) != 0)
+                break;
+            const auto group = groups.find(id);
+            if (group == groups.end())
+                break;
+            Group copy = group->second;
+            copy.mappings.clear();
+            kept.emplace(id, std::move(copy));
+            id = group->second.parentGroupID;
+        }
+    }
+    for (const auto& [key, groupID] : mappings) {
+        auto group = kept.find(groupID);
+        if (group == kept.end())
+            continue;
+        const auto& stored = groups.at(groupID).mappings;
+        const auto source = stored.find(key);
+        if (source != stored.end())
+            group->second.mappings.emplace(key, source->second);
+    }
+    return kept;
 }
 
 } // namespace
@@ -78,10 +119,10 @@ void UserSession::ProcessFullInfoEvent()
     } else {
         if (userRole) {
             event->userGroups.emplace(userRole->userGroupID, *userRole);
-            event->groups = db.GetGroups();
             CLOG_DEBUG(LogTag::Service, "Start FullInfoEvent for userRole.accessAllResources={}",
                        userRole->accessAllResource);
             if (userRole->resources && userRole->accessAllResource) {
+                event->groups = db.GetGroups();
                 event->groupMappings = db.GetChannelGroups();
                 event->webpages = db.GetWebpages();
                 event->devices = db.GetDevices();
@@ -129,6 +170,7 @@ void UserSession::ProcessFullInfoEvent()
                                channelID);
                     event->groupMappings.emplace(key, groupID);
                 }
+                event->groups = GroupsLeadingTo(db.GetGroups(), event->groupMappings);
             }
         }
         // Restricted users see only themselves and their own role.

@@ -1,5 +1,6 @@
 #include "TestHookCommands.h"
 
+#include "TestHookCellWatch.h"
 #include "TestHookEvents.h"
 #include "TestHookFileDialog.h"
 #include "TestHookItemFinder.h"
@@ -229,6 +230,20 @@ QJsonObject cell(const QJsonObject& command)
         return failure(QStringLiteral("no cell %1,%2").arg(row).arg(column));
     reply.insert("value", toJson(model->data(index, role)));
     return reply;
+}
+
+QJsonObject watchCells(const QJsonObject& command)
+{
+    QString error;
+    const Target found = target(command, &error);
+    QObject* object = found.object ? followOn(command, found.object, &error) : nullptr;
+    if (!object)
+        return failure(error);
+    auto* model = qobject_cast<QAbstractItemModel*>(object);
+    if (!model)
+        return failure(QStringLiteral("%1 is not a model").arg(object->objectName()));
+    return TestHookCellWatch::start(model, command.value(QStringLiteral("column")).toInt(0),
+                                    command.value(QStringLiteral("role")).toString(QStringLiteral("display")).toUtf8());
 }
 
 QJsonObject getOne(const QJsonObject& command)
@@ -620,7 +635,7 @@ QJsonObject TestHookCommands::run(const QJsonObject& command)
     using Handler = QJsonObject (*)(const QJsonObject&);
     static const QHash<QString, Handler> handlers{
         {"find", &find}, {"names", &names}, {"cell", &cell}, {"get", &get},   {"set", &set},   {"invoke", &invoke},
-        {"cells", &cells}, {"texts", &texts},
+        {"cells", &cells}, {"watchCells", &watchCells}, {"texts", &texts},
         {"click", &click}, {"hover", &hover}, {"drag", &drag},   {"type", &type}, {"key", &key}, {"grab", &grab},
         {"wheel", &wheel},
         {"fileDialog", &TestHookFileDialog::run}};
@@ -629,6 +644,9 @@ QJsonObject TestHookCommands::run(const QJsonObject& command)
         return windows();
     if (name == QLatin1String("unconnectedSignals"))
         return TestHookSignals::unconnected();
+    if (name == QLatin1String("watched"))
+        return TestHookCellWatch::since(command.value(QStringLiteral("watch")).toInt(),
+                                        command.value(QStringLiteral("since")).toInt());
     if (name == QLatin1String("events"))
         return TestHookEvents::since(command.value(QStringLiteral("since")).toInt());
     const Handler handler = handlers.value(name);

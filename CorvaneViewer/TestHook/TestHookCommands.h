@@ -14,6 +14,8 @@ namespace Corvane::TestHook {
 //   {"cmd":"set", <target>, "property":"p", "value":v}
 //   {"cmd":"invoke", <target>, "on":?, "method":"m", "args":[...]}   a method's result
 //   {"cmd":"cell", <target>, "on":?, "row":?, "column":0, "role":"display"}   a model's rows, columns and cell
+//   {"cmd":"watchCells", <target>, "on":?, "column":0, "role":"display"}  records every value a column's cells take
+//   {"cmd":"watched", "watch":id, "since":n}      what a watch recorded: changes[[row, value], ...] (TestHookCellWatch)
 //   {"cmd":"cells", <target>, "property":"model", "rows":200}  a table model's texts: rowCount, rows[[...]]
 //   {"cmd":"texts", <target>, "contains":"..."}   the shown text items holding a text: class, name, text, textFormat
 //   {"cmd":"click", "name":..., "x":?, "y":?, "button":"left|right", "double":false}

@@ -199,6 +199,13 @@ TEST_F(EventPanel, MotionRowsPriorityAlarmOnTopUntilPlayedAndFilters)
     EXPECT_EQ(getIn("eventTypeTree/allDeviceBox", "checked").toBool(), false);
     ASSERT_TRUE(hook().click("eventTypeNone")) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
+    // "None" unticks the all-events box; ticked, it shows every row again.
+    EXPECT_EQ(getIn("eventTypeTree/allDeviceBox", "checked").toBool(), false);
+    ASSERT_TRUE(hook().click("eventTypeTree/allDeviceBox")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 5; }, std::chrono::seconds(5))) << rows();
+    EXPECT_EQ(getIn("eventTypeTree/allDeviceBox", "checked").toBool(), true);
+    ASSERT_TRUE(hook().click("eventTypeNone")) << hook().lastError().toStdString();
+    EXPECT_TRUE(HookClient::waitFor([] { return rows() == 0; }, std::chrono::seconds(5))) << rows();
     ASSERT_TRUE(hook().click(motionRow)) << hook().lastError().toStdString();
     EXPECT_TRUE(HookClient::waitFor([] { return rows() == 3; }, std::chrono::seconds(5))) << rows();
     ASSERT_TRUE(hook().click("eventTypeTree/allDeviceBox")) << hook().lastError().toStdString();

@@ -1,5 +1,7 @@
 // A user whose group may only watch one camera live (user type 2, no right
-// of its group set) is offered no way into the set-up anywhere he can click:
+// of its group set) finds that camera in its recorder's group of the
+// resource tree and nothing of the camera he may not use, not even the
+// group named after it. He is offered no way into the set-up anywhere he can click:
 // not in the shortcut box, the resource tree's menus or the tile's menu, and
 // the timeline's menu does not open; the dashboard opens for him, the set-up
 // does not. What the hidden entries would have sent, forged through the
@@ -102,6 +104,27 @@ TEST(LimitedUser, SeesNoWayIntoTheSetUpAndWhatHeForgesIsRefused)
     HookClient::waitFor([] { return false; }, std::chrono::seconds(2)); // time to show more than it should
     const auto cameras = panel.rows({ResourcePanel::kCamera, ResourcePanel::kChannel});
     ASSERT_EQ(cameras.size(), 1u) << ResourcePanel::describe(panel.rows({}));
+    // Of the two groups the registrations made, one per device, he sees the
+    // recorder's, which holds his camera; the camera he may not use has no
+    // node at all, not even its group (empty for him, named after it).
+    const auto groupOf = [&](const std::string& device) {
+        return scene.query("management", "SELECT DISTINCT G.NAME FROM T_GROUP G JOIN T_GROUP_MAPPING M ON "
+                                         "M.GROUP_ID = G.GROUP_ID WHERE M.CHANNEL_ID LIKE '" + device + "\\_%' "
+                                         "ESCAPE '\\'");
+    };
+    const std::string recorderGroup = groupOf(recorder);
+    const std::string cameraGroup = groupOf(scene.cameraId());
+    ASSERT_FALSE(cameraGroup.empty()) << scene.query("management", "SELECT * FROM T_GROUP_MAPPING");
+    ASSERT_NE(cameraGroup, recorderGroup);
+    const auto groups = panel.rows({ResourcePanel::kGroup});
+    ASSERT_EQ(groups.size(), 1u) << ResourcePanel::describe(panel.rows({}));
+    EXPECT_EQ(groups.front().name.toStdString(), recorderGroup);
+    const std::string cameraName =
+        scene.query("management", "SELECT NAME FROM T_DEVICE WHERE DEVICE_ID='" + scene.cameraId() + "'");
+    ASSERT_FALSE(cameraName.empty());
+    for (const ResourcePanel::Row& row : panel.rows({}))
+        EXPECT_FALSE(row.name.toStdString() == cameraGroup || row.name.contains(QString::fromStdString(cameraName)))
+            << ResourcePanel::describe(panel.rows({}));
     const auto right = [&](const char* property) {
         return hook.send({{"cmd", "get"}, {"context", "userGroupModel"}, {"property", property}}).value("value");
     };

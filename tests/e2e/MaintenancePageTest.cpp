@@ -209,16 +209,27 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
         // The argument is the box's state before the click.
         EXPECT_TRUE(call(hook, QStringLiteral("setCheckState"), {row, false}).value("ok").toBool());
     }
-    ASSERT_TRUE(call(hook, QStringLiteral("startUpdate"), {0}).value("ok").toBool());
+    // Every status the page shows from here on, recorded as the table
+    // announces it: "Downloading" can pass between two reads of the cells.
+    const QJsonObject watch = hook.send({{"cmd", "watchCells"},
+                                         {"window", "setupMainView"},
+                                         {"name", "deviceMaintenanceView"},
+                                         {"on", "configModel"},
+                                         {"column", columns(hook) - 1}});
+    ASSERT_TRUE(watch.value("ok").toBool()) << watch.value("error").toString().toStdString();
     std::map<int, std::set<QString>> seen;
+    const auto note = [&](int row, const QString& now) {
+        bool number = false;
+        now.toInt(&number);
+        seen[row].insert(number ? QStringLiteral("<percent>") : now);
+    };
+    ASSERT_TRUE(call(hook, QStringLiteral("startUpdate"), {0}).value("ok").toBool());
     const bool finished = HookClient::waitFor(
         [&] {
             bool all = true;
             for (int row : {cameraRow, cnbRow, mvfRow}) {
                 const QString now = status(hook, row);
-                bool number = false;
-                now.toInt(&number);
-                seen[row].insert(number ? QStringLiteral("<percent>") : now);
+                note(row, now);
                 all = all && (now == QStringLiteral("Success") || now.contains(QStringLiteral("fail"), Qt::CaseInsensitive));
             }
             return all;
@@ -228,6 +239,12 @@ TEST_F(MaintenancePage, FirmwareFromTheServerAndAnExpiredPassword)
         QStringList list(seen[row].begin(), seen[row].end());
         return list.join(QStringLiteral(", ")).toStdString();
     };
+    const QJsonObject watched = hook.send({{"cmd", "watched"}, {"watch", watch.value("watch")}});
+    ASSERT_TRUE(watched.value("ok").toBool()) << watched.value("error").toString().toStdString();
+    for (const QJsonValue& change : watched.value("changes").toArray()) {
+        const QJsonValue value = change.toArray().at(1);
+        note(change.toArray().at(0).toInt(), value.isString() ? value.toString() : value.toVariant().toString());
+    }
     ASSERT_TRUE(finished) << dump(hook) << viewer.logTail(20000);
     for (int row : {cameraRow, cnbRow, mvfRow}) {
         SCOPED_TRACE(row);

@@ -202,6 +202,11 @@ TEST_F(SetupDevicePage, RenameAndDeleteTheCamera)
     ASSERT_TRUE(hook.click("deviceListDeviceView/webPageLink", {{"window", "setupMainView"}}))
         << hook.lastError().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return viewer.windowShown("deviceWebPageWindow"); }, std::chrono::seconds(30)));
+    // The link opens the address just saved, whether or not the program
+    // has heard yet that the camera is connected again.
+    const QString httpsPage = QStringLiteral("https://127.0.0.1:%1").arg(peers.cameraHttpsPort());
+    ASSERT_TRUE(hook.get("deviceWebPageWindow", "url").toString().startsWith(httpsPage))
+        << hook.get("deviceWebPageWindow", "url").toString().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return !hook.get("deviceWebPageWindow", "message").toString().isEmpty(); },
                                     std::chrono::seconds(60)))
         << "the page at " << hook.get("deviceWebView", "url").toString().toStdString()

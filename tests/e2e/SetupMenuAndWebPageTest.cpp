@@ -202,6 +202,11 @@ TEST_F(SetupMenuAndWebPage, SearchThePagesAndOpenTheWebPage)
         << "no request over TLS after the change\n" << viewer.logTail(8000);
     before = journalSize(peers);
     ASSERT_TRUE(openWebPage(viewer));
+    // The link opens the address just saved, whether or not the program
+    // has heard yet that the recorder is connected again.
+    const QString httpsPage = QStringLiteral("https://127.0.0.1:%1").arg(peers.archiveHttpsPort());
+    ASSERT_TRUE(hook.get("deviceWebPageWindow", "url").toString().startsWith(httpsPage))
+        << hook.get("deviceWebPageWindow", "url").toString().toStdString();
     ASSERT_TRUE(HookClient::waitFor([&] { return !hook.get("deviceWebPageWindow", "message").toString().isEmpty(); },
                                     std::chrono::seconds(60)));
     EXPECT_TRUE(pageRequests(peers, before).empty()) << describe(pageRequests(peers, before));

@@ -29,11 +29,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -202,8 +202,12 @@ TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit
     ASSERT_FALSE(testbed.empty()) << "no UMOCKDEV_DIR in the program's environment";
     UsbPort firstPort(testbed, "1-2");
     UsbPort secondPort(testbed, "1-3");
-    // The second port stays empty until the keyboard is plugged in again
-    // (the manager looks for keyboards only once the settings turn it on).
+    // Both ports stay empty until the keyboard is plugged in: only the
+    // window that has the focus follows the keyboard, and the program looks
+    // for it from the moment the settings turn it on, while the set-up
+    // window still has the focus; a keyboard found then would spend its
+    // script on a window that rightly ignores it.
+    ASSERT_TRUE(firstPort.pullOut()) << testbed;
     ASSERT_TRUE(secondPort.pullOut()) << testbed;
     ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
     ASSERT_TRUE(viewer.setFirstRunPassword(kPassword)) << viewer.error();
@@ -286,9 +290,11 @@ TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit
                                     std::chrono::seconds(10)));
     ASSERT_EQ(focusedCell(), firstCell);
 
-    // Within the next poll (5 s) the keyboard is found and its reports go
+    // Plugged in now, with the main window active and the camera focused:
+    // within the next poll (5 s) the keyboard is found and its reports go
     // to the focused camera. Once found it is pulled out of the port, so
     // that no later poll finds it there again (its script would start again).
+    ASSERT_TRUE(firstPort.plugIn());
     // How often a line came in the program's log since the keyboard was
     // switched on.
     const auto logged = [&](const std::string& line) {
@@ -304,23 +310,36 @@ TEST(UsbKeyboard, PtzModeMovesTheCameraAndCallsPresetsThenScreenModeAndQuickExit
     ASSERT_TRUE(HookClient::waitFor([&] { return foundTimes() >= 1; }, std::chrono::seconds(30)))
         << viewer.logTail(20000);
     ASSERT_TRUE(firstPort.pullOut());
-    std::vector<QJsonObject> ptz;
+    // What the camera received, each report of the script once and in its
+    // order: the joystick's move to the right and its stop, then presets 1
+    // to 4. Nothing is lost or sent twice.
+    const auto received = [&] {
+        std::vector<std::string> steps;
+        for (const QJsonObject& entry : PtzEntries(peers)) {
+            const QJsonObject what = entry.value("ptz").toObject();
+            if (what.contains("preset"))
+                steps.push_back("preset " + std::to_string(what.value("preset").toInt()));
+            else if (what.contains("moves"))
+                steps.push_back(what.value("moves").toObject().isEmpty()                  ? "stop"
+                                : what.value("moves").toObject().value("Pan").toInt() > 0 ? "pan right"
+                                                                                          : "other move");
+            else
+                steps.push_back("other");
+        }
+        return steps;
+    };
+    const std::vector<std::string> expected = {"pan right", "stop", "preset 1", "preset 2", "preset 3", "preset 4"};
+    // The script is replayed once the program reads; its last report is in
+    // when the fourth preset is.
     EXPECT_TRUE(HookClient::waitFor(
         [&] {
-            ptz = PtzEntries(peers);
-            std::set<int> presets;
-            bool moved = false;
-            for (const QJsonObject& entry : ptz) {
-                const QJsonObject what = entry.value("ptz").toObject();
-                if (what.contains("preset"))
-                    presets.insert(what.value("preset").toInt());
-                if (what.contains("moves"))
-                    moved = true;
-            }
-            return moved && presets == std::set<int>{1, 2, 3, 4};
+            const auto steps = received();
+            return std::find(steps.begin(), steps.end(), "preset 4") != steps.end();
         },
         std::chrono::seconds(30)))
-        << Describe(ptz) << viewer.logTail(20000);
+        << Describe(PtzEntries(peers)) << viewer.logTail(20000);
+    const std::vector<QJsonObject> ptz = PtzEntries(peers);
+    EXPECT_EQ(received(), expected) << Describe(ptz);
     std::cout << "ptz journal:\n" << Describe(ptz);
     // SetScreenMode came back through the window's QML.
     ASSERT_TRUE(HookClient::waitFor([&] { return mode() == QStringLiteral("ScreenMode"); }, std::chrono::seconds(10)))

@@ -40,6 +40,10 @@ Item {
         pendingChannels = []
         selection.clearSelection()
         selection.clearCurrentIndex()
+        // An empty selection does not change when cleared, and the box may
+        // have been unticked with nothing selected (the event-type picker's
+        // "None"): all items again.
+        allDevice = true
     }
 
     // Selects the rows of these channel keys (or other uuids); rows the

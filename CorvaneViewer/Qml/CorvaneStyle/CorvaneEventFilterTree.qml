@@ -10,6 +10,12 @@ CorvaneDeviceSelectionTree {
     readonly property var selectedEventValue: selectedDeviceValue.length > 0 ? selectedDeviceValue : null
     readonly property bool allEvent: allDevice
     signal selectedEventChanged()
+    // No type chosen: nothing selected and the all-events box unticked,
+    // until a type is picked or the box is ticked again.
+    function chooseNone() {
+        reset()
+        allDevice = false
+    }
     // Announced once the value itself has changed: a handler of the
     // selection's own change may run before the value is re-evaluated and
     // would hand the previous selection on.

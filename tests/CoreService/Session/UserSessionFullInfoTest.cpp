@@ -71,7 +71,9 @@ TEST_F(UserSessionFullInfoTest, EventFollowsTheUserTypeAndRole)
         {"ops1", Everything + "layouts=lay-1,lay-2,lay-3 sequences=seq-1 " + AllDevices + AllSettings},
         // Role lists dev-3 channels 1, 3 and a missing 9, dev-1 (no status
         // yet, so left out), web-2, lay-2 and a missing layout.
-        {"r1", "roles=g-limited users=u-r1 groups=grp-A,grp-B,grp-C,grp-D mappings=dev-3_1,dev-3_3 "
+        // Only the groups that hold his channels: grp-B and grp-C hold
+        // nothing of his.
+        {"r1", "roles=g-limited users=u-r1 groups=grp-A,grp-D mappings=dev-3_1,dev-3_3 "
                "layouts=lay-2,lay-r1 sequences=seq-r1 webpages=web-2 devices=dev-3[1,3] status=dev-3[1,3] " +
                    NoSettings},
         // Role with access to all resources: every device, page and mapping,
@@ -113,4 +115,37 @@ TEST_F(UserSessionFullInfoTest, TrimmedDeviceKeepsOnlyTheRolesChannelsAndTheirSt
     EXPECT_EQ(event->groupMappings.at("dev-3_3"), "grp-A");
     // The cache itself is untouched.
     EXPECT_EQ(db->GetDevices().at("dev-3").channels.size(), 4u);
+}
+
+// A restricted user gets the groups that hold his channels and the groups
+// above them, each listing only his channels; a group of only what he may
+// not use (the one made for a device of his installation) is not his.
+TEST_F(UserSessionFullInfoTest, RestrictedUserGetsOnlyTheGroupsLeadingToHisChannels)
+{
+    struct Case
+    {
+        const char* what;
+        const char* moveToC; // dev-3_3 moved from grp-A into grp-C (under grp-B, under grp-A) first
+        std::string groups;
+    };
+    const Case cases[] = {
+        {"as stored", nullptr, "grp-A[dev-3_3],grp-D[dev-3_1]"},
+        {"his channel two levels down", "dev-3_3", "grp-A[],grp-B[],grp-C[dev-3_3],grp-D[dev-3_1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.moveToC) {
+            ASSERT_EQ(db->UpdateGroupMapping("grp-A", "grp-C", {c.moveToC}), ErrorCode::Success);
+        }
+        auto session = Login("r1");
+        std::shared_ptr<FullInfoEvent> event;
+        session->SetEventHandler(
+            [&](const std::shared_ptr<EventBase>& e) { event = std::dynamic_pointer_cast<FullInfoEvent>(e); });
+        session->ProcessFullInfoEvent();
+        ASSERT_TRUE(event);
+        EXPECT_EQ(WithChannels(event->groups, &Group::mappings), c.groups);
+    }
+    // The cache keeps every group and mapping.
+    EXPECT_EQ(Keys(db->GetGroups()), "grp-A,grp-B,grp-C,grp-D");
+    EXPECT_EQ(Keys(db->GetGroups().at("grp-D").mappings), "dev-2_1,dev-3_1,dev-3_2");
 }

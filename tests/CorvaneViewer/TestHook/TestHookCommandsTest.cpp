@@ -9,7 +9,9 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickWindow>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,6 +139,34 @@ TEST_F(TestHookCommandsTest, ReadsWritesAndCalls)
     EXPECT_EQ(texts.at(0).toString(), "row 1");
     EXPECT_EQ(texts.at(1).toString(), "row 0");
     EXPECT_TRUE(texts.at(2).isNull());
+}
+
+// A watch on a column keeps every value its cells took, a state that
+// passed between two reads too; other columns are not its business.
+TEST_F(TestHookCommandsTest, WatchRecordsEveryValueOfAColumn)
+{
+    QStandardItemModel table(2, 2);
+    table.setData(table.index(0, 1), "0");
+    table.setData(table.index(1, 1), "Uploading");
+    m_engine->rootContext()->setContextProperty("statusTable", &table);
+    const QJsonObject watch = run(R"({"cmd":"watchCells","context":"statusTable","column":1})");
+    ASSERT_TRUE(watch.value("ok").toBool()) << watch.value("error").toString().toStdString();
+    for (const char* state : {"Downloading", "40", "Success"})
+        table.setData(table.index(0, 1), state);
+    table.setData(table.index(1, 0), "another column");
+    table.appendRow({new QStandardItem("name"), new QStandardItem("Downloading")});
+
+    const QJsonObject command{{"cmd", "watched"}, {"watch", watch.value("watch")}};
+    const QJsonObject all = TestHookCommands::run(command);
+    EXPECT_EQ(QJsonDocument(all.value("changes").toArray()).toJson(QJsonDocument::Compact),
+              R"([[0,"0"],[1,"Uploading"],[0,"Downloading"],[0,"40"],[0,"Success"],[2,"Downloading"]])");
+    EXPECT_EQ(all.value("next").toInt(), 6);
+    QJsonObject later = command;
+    later.insert("since", 5);
+    EXPECT_EQ(TestHookCommands::run(later).value("changes").toArray().size(), 1);
+    EXPECT_FALSE(run(R"({"cmd":"watched","watch":999})").value("ok").toBool());
+    EXPECT_FALSE(run(R"({"cmd":"watchCells","context":"statusTable","column":2})").value("ok").toBool());
+    EXPECT_FALSE(run(R"({"cmd":"watchCells","context":"statusTable","column":1,"role":"nope"})").value("ok").toBool());
 }
 
 TEST_F(TestHookCommandsTest, ClicksAndTypesThroughTheWindow)

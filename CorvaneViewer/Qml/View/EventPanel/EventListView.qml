@@ -150,7 +150,12 @@ Rectangle {
             currentIndex: -1
             highlightMoveDuration: 0
             add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 400 } }
-            displaced: Transition { NumberAnimation { properties: "x,y"; duration: 400 } }
+            // A row displaced while it still fades in would keep the opacity
+            // it had then: the move brings it to full opacity too.
+            displaced: Transition {
+                NumberAnimation { properties: "x,y"; duration: 400 }
+                NumberAnimation { property: "opacity"; to: 1; duration: 400 }
+            }
             ScrollBar.vertical: ScrollBar {}
 
             delegate: Rectangle {
@@ -300,6 +305,8 @@ Rectangle {
         width: Math.min(view.width - 8, 260)
         height: 320
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // The type tree draws its texts for the panel's dark background.
+        background: Rectangle { color: "#262a30"; border.color: "#4a505a" }
         onOpened: { eventTypes.updateAllEventData(); typeTree.expandAll() }
         EventFilterTreeSourceModel { id: eventTypes; Component.onCompleted: setAllEventData() }
         ResourceTreeProxyModel { id: eventTypeProxy; sourceModel: eventTypes }
@@ -318,11 +325,14 @@ Rectangle {
                         types.push(chosen[i].uuid)
                     view.applyEventTypes(allEvent, types)
                 }
+                // The all-events box ticked after "None": the selection was
+                // empty already and does not change.
+                onAllEventChanged: if (allEvent) view.applyEventTypes(true, [])
             }
             Button {
                 objectName: "eventTypeNone"
                 text: qsTranslate("CorvaneLinguist", "None")
-                onClicked: { typeTree.reset(); view.applyEventTypes(false, []) }
+                onClicked: { typeTree.chooseNone(); view.applyEventTypes(false, []) }
             }
         }
     }

@@ -384,13 +384,27 @@ void DeviceListViewModel::changeConnectInfo(bool connection, int ipType, int str
                                            emit resultMessage(false, translate(QStringLiteral("Failed")));
                                            return;
                                        }
+                                       auto saved = reply->As<Core::UpdateDevicesResponse>();
+                                       // The panel shows what was saved at once (its web page
+                                       // link opens the new address), not only once the
+                                       // device's status next changes.
+                                       if (saved)
+                                           showSaved(saved->devices);
                                        if (same) {
                                            emit resultMessage(true, translate(QStringLiteral("Success")));
                                            return;
                                        }
-                                       auto saved = reply->As<Core::UpdateDevicesResponse>();
                                        connectDevices(saved ? saved->devices : std::vector<Device>());
                                    });
+}
+
+void DeviceListViewModel::showSaved(const std::vector<Device>& devices)
+{
+    if (m_deviceGuidList.size() != 1)
+        return;
+    for (const Device& device : devices)
+        if (QString::fromStdString(device.deviceID) == m_deviceGuid)
+            readDevice(device);
 }
 
 void DeviceListViewModel::connectDevices(const std::vector<Device>& devices)

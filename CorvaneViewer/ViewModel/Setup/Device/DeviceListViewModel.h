@@ -155,6 +155,8 @@ signals:
 private:
     void onCoreEvent(const QCoreServiceEventPtr& event);
     void readDevice(const Core::Device& device);
+    // Reads the one selected device again from what the core saved.
+    void showSaved(const std::vector<Core::Device>& devices);
     void connectDevices(const std::vector<Core::Device>& devices);
     void disconnectDevices();
     void updateDeviceName(const QCoreServiceReplyPtr& reply);

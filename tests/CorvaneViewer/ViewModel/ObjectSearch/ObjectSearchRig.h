@@ -2,7 +2,8 @@
 
 // What the object search view model tests share: AI results, JPEG
 // snapshots, and a bridge over the stand-in core whose object cache names
-// the cameras and whose snapshot operation serves a picture per URL.
+// the cameras, whose snapshot operation serves a picture per URL and whose
+// object searches answer with a fixed set of results.
 
 #include "FakeCoreService.h"
 
@@ -76,7 +77,8 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
-    // Names channels in the object cache: {device, channel, name}.
+    // Names channels in the object cache: {device, channel, name}; each is
+    // in use and can search persons.
     void NameChannels(const std::vector<std::vector<std::string>>& channels)
     {
         auto event = std::make_shared<Corvane::Core::FullInfoEvent>();
@@ -88,6 +90,8 @@ public:
             channel.deviceID = c[0];
             channel.channelID = c[1];
             channel.name = c[2];
+            channel.use = true;
+            channel.supportPersonSearch = true;
             device.channels[c[1]] = channel;
         }
         bridge->DB()->UpdateByEvent(event);
@@ -103,6 +107,35 @@ public:
                 response->snapShots.push_back({true, url, picture(url)});
             return response;
         });
+    }
+
+    // Every object search, the plate search too, answers in one piece with
+    // the results of the device asked, whatever range or class it asks for.
+    void AnswerSearches(const std::vector<MetaAttribute>& results)
+    {
+        auto answer = [results](const std::shared_ptr<Corvane::RequestBase>& base) {
+            auto request = std::dynamic_pointer_cast<Corvane::Device::DeviceMetaAttributeSearchRequest>(base);
+            auto response = std::make_shared<Corvane::Device::DeviceMetaAttributeSearchResponse>();
+            response->deviceId = request->deviceID;
+            for (const MetaAttribute& result : results)
+                if (result.deviceId == request->deviceID)
+                    response->results.push_back(result);
+            response->totalCount = static_cast<int>(response->results.size());
+            return response;
+        };
+        core->SetAnswer("DeviceMetaAttributeSearch", answer);
+        core->SetAnswer("DeviceOcrSearch", answer);
+    }
+
+    // The searches the core received through `operation`
+    // ("DeviceMetaAttributeSearch" or "DeviceOcrSearch").
+    std::vector<std::shared_ptr<Corvane::Device::DeviceMetaAttributeSearchRequest>>
+    SearchRequests(const std::string& operation) const
+    {
+        std::vector<std::shared_ptr<Corvane::Device::DeviceMetaAttributeSearchRequest>> out;
+        for (const auto& call : core->CallsOf(operation))
+            out.push_back(std::dynamic_pointer_cast<Corvane::Device::DeviceMetaAttributeSearchRequest>(call.request));
+        return out;
     }
 
     std::vector<std::shared_ptr<Corvane::Device::DeviceUrlSnapShotRequest>> SnapshotRequests() const

@@ -1,6 +1,7 @@
-// The alarm and bookmark panels as the monitoring screen loads them: rows,
-// the priority mark until played, playback from a double click, the text,
-// camera, type and time filters, and the bookmark menu's delete.
+// The alarm and bookmark panels in the monitoring view beside its real wall:
+// rows, the priority mark until played, playback on the wall from a double
+// click, the text, camera, type and time filters, and the bookmark menu's
+// open and delete.
 
 #include "MonitoringPanelFixture.h"
 
@@ -16,24 +17,32 @@
 #include <ResourceTreeRegistration.h>
 #include <ViewerRegistration.h>
 
+#include <Events/CoreFullInfoEvent.h>
 #include <Events/CoreServiceEvents.h>
 #include <Events/DeviceAddBookmarksEvent.h>
 #include <Records/Bookmark.h>
 #include <Requests/DeviceBookmarkRequests.h>
 #include <Responses/DeviceMaintenanceResponses.h>
 
+#include <AudioOutputManager.h>
+#include <LayoutNavigationViewModel.h>
+#include <UserGroupModel.h>
+#include <Locale/LanguageManager.h>
+#include <Player/CorvaneMediaPlayer.h>
+#include <QCoreServiceMediaLink.h>
 #include <QuickScreens.h>
+#include <ViewingGridRegistration.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 #include <QImage>
-#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QUrl>
@@ -44,6 +53,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -55,22 +65,6 @@ using CorvaneTest::RunThisTestUnderXvfb;
 using CorvaneTest::SaveWindowShot;
 using CorvaneTest::WaitForGui;
 using PanelTest::Pump;
-
-// A wall with camera 1 on it that records what it was asked to open.
-constexpr const char* kWall = R"(
-import QtQuick 2.15
-QtObject {
-    property var gridItems: [{ isCamera: true, itemModel: { deviceId: "dev-1", channelId: "1" } }]
-    property var focusedItem: gridItems[0]
-    property var opened: []
-    function addCamera(channelId) {
-        gridItems = gridItems.concat([{ isCamera: true, itemModel: { deviceId: "dev-1", channelId: channelId } }])
-    }
-    function checkNewVideoChannel(deviceId, channelId, isPlayback, startTime, overlappedId) {
-        opened = [deviceId, channelId, isPlayback, startTime, overlappedId]
-    }
-}
-)";
 
 class EventPanelViews : public PanelTest::MonitoringPanelFixture
 {
@@ -84,43 +78,168 @@ protected:
             Corvane::Viewer::registerViewerTypes();
             Corvane::Viewer::RegisterCorvaneStyle();
             Corvane::Viewer::RegisterFilterTreeTypes();
+            Corvane::Media::RegisterViewingGridTypes();
             registerResourceTreeTypes();
             Corvane::Media::RegisterMediaControllerTypes();
+            // Start-up loads the interface language's texts.
+            Corvane::LanguageManager::getInstance()->setLanguageString(QStringLiteral("English-USA"));
         }
+        // The wall's tiles reach the stand-in core through the viewer's link.
+        Corvane::Media::CorvaneMediaPlayer::setCoreLink(std::make_shared<Corvane::Viewer::QCoreServiceMediaLink>(m_bridge.get()));
         m_events = std::make_unique<EventListViewModel>(m_bridge.get(), nullptr);
         m_bookmarks = std::make_unique<BookmarkListViewModel>(m_bridge.get());
+        m_navigation = std::make_unique<LayoutNavigationViewModel>(m_bridge.get());
+        LogIn(true);
+        m_rights = std::make_unique<UserGroupModel>(m_bridge.get());
+    }
+
+    // The login's object model as the core sends it: the operator "alice",
+    // whose role may play back every camera and export if `mayExport`, and
+    // the fixture's recorder.
+    void LogIn(bool mayExport)
+    {
+        auto info = std::make_shared<FullInfoEvent>();
+        ASSERT_TRUE(m_bridge->DB()->FindDevice("dev-1", info->devices["dev-1"]));
+        m_bridge->DB()->FindDeviceStatus("dev-1", info->devicesStatus["dev-1"]);
+        UserGroup& role = info->userGroups["g-operators"];
+        role.userGroupID = "g-operators";
+        role.name = "Operators";
+        role.playback = true;
+        role.exportVideo = mayExport;
+        role.accessAllResource = true;
+        User& alice = info->users["u-alice"];
+        alice.userID = "u-alice";
+        alice.loginID = "alice";
+        alice.userGroupID = "g-operators";
+        alice.userType = 2;
+        Send(info);
     }
     void TearDown() override
     {
+        // Closed tiles hand their players to deleteLater: gone before the
+        // engine and the link.
+        if (m_view)
+            m_view->setSource(QUrl());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MonitoringPanelFixture::TearDown();
+        Corvane::Media::CorvaneMediaPlayer::setCoreLink(nullptr);
+        m_navigation.reset();
+        m_rights.reset();
         m_bookmarks.reset();
         m_events.reset();
     }
 
-    QQuickItem* Load(const char* document)
+    // The monitoring view as the window shows it, with its wall and the
+    // panel its loader `panelLoader` holds; returns that panel.
+    QQuickItem* Load(const char* panelLoader)
     {
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_view->rootContext()->setContextProperty(QStringLiteral("eventListViewModel"), m_events.get());
-        m_view->rootContext()->setContextProperty(QStringLiteral("bookmarkListViewModel"), m_bookmarks.get());
-        m_view->rootContext()->setContextProperty(QStringLiteral("userGroupModel"), m_rights.get());
+        QQmlContext* context = m_view->rootContext();
+        context->setContextProperty(QStringLiteral("eventListViewModel"), m_events.get());
+        context->setContextProperty(QStringLiteral("bookmarkListViewModel"), m_bookmarks.get());
+        context->setContextProperty(QStringLiteral("userGroupModel"), m_rights.get());
+        context->setContextProperty(QStringLiteral("layoutNavigationViewModel"), m_navigation.get());
+        context->setContextProperty(QStringLiteral("gAudioManager"), Corvane::Media::AudioOutputManager::instance());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(340, 640);
-        m_view->setSource(QUrl(QString::fromLatin1(document)));
-        EXPECT_EQ(m_view->status(), QQuickView::Ready) << document;
+        m_view->resize(1100, 720);
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Qml/View/MonitoringView.qml")));
+        EXPECT_EQ(m_view->status(), QQuickView::Ready) << m_view->errors().value(0).toString().toStdString();
         if (m_view->status() != QQuickView::Ready)
             return nullptr;
-        QQmlComponent wall(m_view->engine());
-        wall.setData(kWall, QUrl());
-        m_wall = wall.create(m_view->rootContext());
-        m_wall->setParent(m_view.get());
-        m_view->rootObject()->setProperty("selectedViewingGrid", QVariant::fromValue(m_wall));
+        // Set-up: the window opens its first, empty layout tab at start.
+        m_navigation->makeNewTab();
         m_view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
-        return m_view->rootObject();
+        EXPECT_TRUE(WaitForGui([&] { return Wall() != nullptr; })) << "the monitoring view shows no grid";
+        QObject* loader = m_view->rootObject()->findChild<QObject*>(QString::fromLatin1(panelLoader));
+        EXPECT_NE(loader, nullptr) << panelLoader;
+        m_panel = loader ? qobject_cast<QQuickItem*>(loader->property("item").value<QObject*>()) : nullptr;
+        EXPECT_NE(m_panel, nullptr) << panelLoader << " loaded nothing";
+        return m_panel;
     }
-    QQuickItem* Item(const QString& name) const { return FindQuickItem(m_view->rootObject(), name); }
+    // The grid of the tab shown.
+    QObject* Wall() const { return m_view->rootObject()->property("currentGrid").value<QObject*>(); }
+    // Set-up: camera `channelId` of dev-1 opened live on the wall, as the
+    // resource tree's double click opens it.
+    void OpenOnWall(const char* channelId)
+    {
+        QVariant added;
+        ASSERT_TRUE(QMetaObject::invokeMethod(
+            Wall(), "addNewVideoChannel", Q_RETURN_ARG(QVariant, added), Q_ARG(QVariant, QStringLiteral("dev-1")),
+            Q_ARG(QVariant, QString::fromLatin1(channelId)), Q_ARG(QVariant, false), Q_ARG(QVariant, 0),
+            Q_ARG(QVariant, QString()), Q_ARG(QVariant, false), Q_ARG(QVariant, QString()), Q_ARG(QVariant, false)));
+        ASSERT_NE(Tile(channelId), nullptr) << "camera " << channelId << " is not on the wall";
+    }
+    // The wall's tile of camera `channelId` of dev-1.
+    QQuickItem* Tile(const char* channelId) const
+    {
+        for (const QVariant& entry : Wall()->property("gridItems").toList()) {
+            auto* tile = qobject_cast<QQuickItem*>(entry.value<QObject*>());
+            QObject* model = tile ? tile->property("itemModel").value<QObject*>() : nullptr;
+            if (model && model->property("deviceId").toString() == "dev-1"
+                && model->property("channelId").toString() == QLatin1String(channelId))
+                return tile;
+        }
+        return nullptr;
+    }
+    // What the tile's player was asked to play.
+    static QObject* MediaOf(QQuickItem* tile)
+    {
+        QObject* player = tile ? tile->property("player").value<QObject*>() : nullptr;
+        return player ? player->property("mediaParam").value<QObject*>() : nullptr;
+    }
+    // Camera `channelId` is on the wall in playback from `start`.
+    void ExpectPlayingFrom(const char* channelId, qint64 start)
+    {
+        QObject* media = MediaOf(Tile(channelId));
+        ASSERT_NE(media, nullptr) << "camera " << channelId << " is not on the wall";
+        EXPECT_FALSE(media->property("isLive").toBool()) << "camera " << channelId << " is live";
+        EXPECT_EQ(media->property("startTime").toLongLong(), start) << "camera " << channelId;
+    }
+    void Click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(m_view.get(), button, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    QQuickItem* Item(const QString& name) const { return FindQuickItem(m_panel, name); }
+    // The field's text replaced by typing.
+    void Retype(const char* field, const char* text)
+    {
+        Click(Item(QString::fromLatin1(field)));
+        QTest::keySequence(m_view.get(), QKeySequence::SelectAll);
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(m_view.get(), *c);
+    }
+    // A shown control of the panel's pop-up `popup`.
+    QQuickItem* InPopup(const char* popup, const char* name) const
+    {
+        QObject* shown = m_panel->findChild<QObject*>(QString::fromLatin1(popup));
+        QQuickItem* content = shown ? qobject_cast<QQuickItem*>(shown->property("contentItem").value<QObject*>()) : nullptr;
+        QQuickItem* found = FindQuickItem(content, QString::fromLatin1(name));
+        return found && found->isVisible() ? found : nullptr;
+    }
+    // Opens pop-up `popup` with its button and waits for `entry` in it.
+    QQuickItem* OpenPopup(const char* button, const char* popup, const char* entry)
+    {
+        Click(Item(QString::fromLatin1(button)));
+        QQuickItem* found = nullptr;
+        WaitForGui([&] { return (found = InPopup(popup, entry)) != nullptr; });
+        // The frame that places the opened pop-up.
+        WaitForGui([] { return false; }, 50);
+        return found;
+    }
+    // A filter's entry chosen from its button's pop-up, which then closes.
+    void Choose(const char* button, const char* popup, const char* entry)
+    {
+        QQuickItem* found = OpenPopup(button, popup, entry);
+        ASSERT_NE(found, nullptr) << popup << " shows no " << entry;
+        Click(found);
+        EXPECT_TRUE(WaitForGui([&] { return InPopup(popup, entry) == nullptr; })) << popup << " stays open";
+    }
     // A delegate, once the list has laid its rows out.
     QQuickItem* Row(const char* name) const
     {
@@ -141,10 +260,11 @@ protected:
 
     std::unique_ptr<EventListViewModel> m_events;
     std::unique_ptr<BookmarkListViewModel> m_bookmarks;
+    std::unique_ptr<LayoutNavigationViewModel> m_navigation;
     std::unique_ptr<QQuickView> m_view;
-    QObject* m_wall = nullptr;
-    // The logged-in user's rights; none given: every right.
-    std::unique_ptr<QQmlPropertyMap> m_rights;
+    QQuickItem* m_panel = nullptr;
+    // The logged-in user's rights, as the window publishes them.
+    std::unique_ptr<UserGroupModel> m_rights;
 };
 
 std::shared_ptr<ShowEventPanelEvent> Shown(const char* type, const char* channelId, qint64 time)
@@ -160,8 +280,10 @@ std::shared_ptr<ShowEventPanelEvent> Shown(const char* type, const char* channel
 
 TEST_F(EventPanelViews, AlarmsFilterAndPlay)
 {
-    QQuickItem* root = Load("qrc:/View/EventPanel/EventListView.qml");
+    QQuickItem* root = Load("eventPanelLoader");
     ASSERT_NE(root, nullptr);
+    OpenOnWall("1");
+    ASSERT_FALSE(HasFatalFailure());
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     Send(Shown("MotionDetection", "1", now - 120'000));
     Send(Shown("Tampering", "2", now - 60'000));
@@ -181,43 +303,69 @@ TEST_F(EventPanelViews, AlarmsFilterAndPlay)
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(mark->isVisible());
     EXPECT_EQ(FindQuickItem(top, QStringLiteral("eventAlarmName"))->property("text").toString(), "Door rule");
+    // Every row shows once the rows have settled, also one moved down while
+    // it was still fading in.
+    EXPECT_TRUE(WaitForGui([&] {
+        for (const char* name : {"eventRow_0", "eventRow_1", "eventRow_2", "eventRow_3"}) {
+            const QQuickItem* row = Item(QString::fromLatin1(name));
+            if (!row || row->opacity() < 1.0)
+                return false;
+        }
+        return true;
+    }, 2000)) << "a row stays faded";
     Shot("alarms");
 
     // Text filter, literally.
-    Item(QStringLiteral("eventSearchField"))->setProperty("text", "dock");
+    Retype("eventSearchField", "dock");
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 2; }));
-    Item(QStringLiteral("eventSearchField"))->setProperty("text", ".*");
+    Retype("eventSearchField", ".*");
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 0; }));
-    Item(QStringLiteral("eventSearchField"))->setProperty("text", "");
+    Retype("eventSearchField", "");
+    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
     // Camera filter: the wall holds camera 1 only.
-    root->setProperty("cameraFilterMode", 1);
+    Choose("eventCameraFilterButton", "eventCameraFilterPopup", "eventCameraFilter_OnLayout");
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 2; }));
-    // A camera tile added to the wall brings its alarms at once.
-    QMetaObject::invokeMethod(m_wall, "addCamera", Q_ARG(QVariant, QStringLiteral("2")));
+    // A camera opened on the wall brings its alarms at once.
+    OpenOnWall("2");
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
-    root->setProperty("cameraFilterMode", 0);
+    Choose("eventCameraFilterButton", "eventCameraFilterPopup", "eventCameraFilter_AllCameras");
     EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
-    // Type filter: one type, none, then all again.
-    QMetaObject::invokeMethod(root, "applyEventTypes", Q_ARG(QVariant, false), Q_ARG(QVariant, QStringList{"Tampering"}));
-    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 1; }));
-    QMetaObject::invokeMethod(root, "applyEventTypes", Q_ARG(QVariant, false), Q_ARG(QVariant, QStringList{}));
-    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 0; }));
-    QMetaObject::invokeMethod(root, "applyEventTypes", Q_ARG(QVariant, true), Q_ARG(QVariant, QStringList{}));
-    EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == 4; }));
+    // Type filter, from its button's pop-up: one type, "None", then "All
+    // Events" again; the all-events box is ticked only while all show.
+    const auto inPopup = [&](const char* name) { return InPopup("eventTypeFilterPopup", name); };
+    ASSERT_NE(OpenPopup("eventTypeFilterButton", "eventTypeFilterPopup", "treeRow_Tampering"), nullptr)
+        << "the type tree shows no tampering row";
+    QQuickItem* allEvents = inPopup("allDeviceBox");
+    ASSERT_NE(allEvents, nullptr);
+    EXPECT_TRUE(allEvents->property("checked").toBool());
+    const struct
+    {
+        const char* control;
+        int rows;
+        bool allTicked;
+    } typeSteps[] = {{"treeRow_Tampering", 1, false}, {"eventTypeNone", 0, false}, {"allDeviceBox", 4, true},
+                     {"eventTypeNone", 0, false}, {"treeRow_MotionDetection", 2, false}, {"allDeviceBox", 4, true}};
+    for (const auto& step : typeSteps) {
+        QQuickItem* control = inPopup(step.control);
+        ASSERT_NE(control, nullptr) << step.control;
+        Click(control);
+        EXPECT_TRUE(WaitForGui([&] { return Rows("eventList") == step.rows; }))
+            << step.control << ": " << Rows("eventList") << " rows";
+        EXPECT_EQ(allEvents->property("checked").toBool(), step.allTicked) << step.control;
+    }
+    Shot("type_filter");
+    // A click beside it closes it.
+    Click(Item(QStringLiteral("eventSearchField")));
+    EXPECT_TRUE(WaitForGui([&] { return inPopup("allDeviceBox") == nullptr; })) << "the pop-up stays open";
 
     // A double click plays the alarm 31 s before its device time (it came
-    // 10 s ago); played, it leaves the top for its time place.
+    // 10 s ago) on the wall; played, it leaves the top for its time place.
     top = Row("eventRow_0");
     ASSERT_NE(top, nullptr);
     const QPointF centre = top->mapToScene(QPointF(top->width() / 2, top->height() / 2));
     QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    const QVariantList opened = m_wall->property("opened").toList();
-    ASSERT_EQ(opened.size(), 5);
-    EXPECT_EQ(opened[0].toString(), "dev-1");
-    EXPECT_EQ(opened[1].toString(), "2");
-    EXPECT_TRUE(opened[2].toBool());
-    EXPECT_EQ(opened[3].toLongLong(), now - 9'000 - 31'000);
-    EXPECT_EQ(opened[4].toInt(), -1);
+    ExpectPlayingFrom("2", now - 9'000 - 31'000);
+    EXPECT_EQ(Wall()->property("focusedItem").value<QObject*>(), Tile("2"));
     EXPECT_EQ(m_events->eventListModel()->alertAlarmCount(), 0);
     EXPECT_EQ(m_events->eventListModel()->at(0)->utcTime(), now - 5'000);
     EXPECT_TRUE(m_events->eventListModel()->at(1)->played());
@@ -258,11 +406,13 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
         return answer;
     });
     // An operator who may play back but not export.
-    m_rights = std::make_unique<QQmlPropertyMap>();
-    m_rights->insert(QStringLiteral("playback"), true);
-    m_rights->insert(QStringLiteral("exportVideo"), false);
-    QQuickItem* root = Load("qrc:/View/EventPanel/BookmarkListView.qml");
+    LogIn(false);
+    ASSERT_TRUE(m_rights->playback());
+    ASSERT_FALSE(m_rights->exportVideo());
+    QQuickItem* root = Load("bookmarkPanelLoader");
     ASSERT_NE(root, nullptr);
+    OpenOnWall("1");
+    ASSERT_FALSE(HasFatalFailure());
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     auto added = std::make_shared<Corvane::Device::DeviceAddBookmarksEvent>();
     added->deviceID = "dev-1";
@@ -300,13 +450,19 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
     EXPECT_EQ(Item(QStringLiteral("bookmarkList"))->property("currentIndex").toInt(), 2);
     Shot("bookmarks");
 
-    root->setProperty("timeFilterMode", 1); // LastDay
+    const auto timeFilter = [&](const char* mode) {
+        Choose("bookmarkTimeFilterButton", "bookmarkTimeFilterPopup", (std::string("bookmarkTimeFilter_") + mode).c_str());
+    };
+    timeFilter("LastDay");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 2; }));
-    root->setProperty("timeFilterMode", 0);
+    timeFilter("AnyTime");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; }));
-    root->setProperty("cameraFilterMode", 2); // the focused tile: camera 1
+    // The focused tile: camera 1's, clicked.
+    Click(Tile("1"));
+    ASSERT_EQ(Wall()->property("focusedItem").value<QObject*>(), Tile("1"));
+    Choose("bookmarkCameraFilterButton", "bookmarkCameraFilterPopup", "bookmarkCameraFilter_SelectedCamera");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 1; }));
-    root->setProperty("cameraFilterMode", 0);
+    Choose("bookmarkCameraFilterButton", "bookmarkCameraFilterPopup", "bookmarkCameraFilter_AllCameras");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; }));
 
     // LastDay starts at yesterday's local midnight: a bookmark a minute after
@@ -326,42 +482,67 @@ TEST_F(EventPanelViews, BookmarksNewestFirstWithThumbnails)
     }
     Send(edges);
     ASSERT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 5; }));
-    root->setProperty("timeFilterMode", 1);
+    timeFilter("LastDay");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 3; })) << Rows("bookmarkList");
-    // SelectedOnTimeline follows the media controller's visible window.
-    root->setProperty("timeFilterMode", 4);
-    QMetaObject::invokeMethod(root, "setVisibleTime", Q_ARG(QVariant, double(now - 7'200'000)), Q_ARG(QVariant, double(now)));
+    // SelectedOnTimeline follows the media controller's visible window: its
+    // timeline announces the window when scrolled or zoomed, and the
+    // monitoring view hands it to the panel.
+    timeFilter("SelectedOnTimeline");
+    QObject* controller = m_view->rootObject()->property("mediaController").value<QObject*>();
+    ASSERT_NE(controller, nullptr);
+    const auto showOnTimeline = [&](qint64 from, qint64 to) {
+        EXPECT_TRUE(QMetaObject::invokeMethod(controller, "timelineVisibleTimeChanged", Q_ARG(QVariant, double(from)),
+                                              Q_ARG(QVariant, double(to))));
+    };
+    showOnTimeline(now - 7'200'000, now);
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 2; })) << Rows("bookmarkList");
-    QMetaObject::invokeMethod(root, "setVisibleTime", Q_ARG(QVariant, double(now - 10LL * 86'400'000 - 1'000)),
-                              Q_ARG(QVariant, double(now - 10LL * 86'400'000 + 1'000)));
+    showOnTimeline(now - 10LL * 86'400'000 - 1'000, now - 10LL * 86'400'000 + 1'000);
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 1; })) << Rows("bookmarkList");
-    root->setProperty("timeFilterMode", 0);
+    timeFilter("AnyTime");
     EXPECT_TRUE(WaitForGui([&] { return Rows("bookmarkList") == 5; }));
 
-    // The menu's delete asks the device; the row goes with its event. (The
-    // list scrolled to the bookmark added last.)
+    // The menu's open plays the bookmark's camera, not yet on the wall, from
+    // the bookmark's start; its delete asks the device, and the row goes
+    // with its event. (The list scrolled to the bookmark added last.)
     QMetaObject::invokeMethod(Item(QStringLiteral("bookmarkList")), "positionViewAtBeginning");
     QQuickItem* row = Row("bookmarkRow_0");
     ASSERT_NE(row, nullptr);
     const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::RightButton, Qt::NoModifier, centre.toPoint());
-    QObject* remove = nullptr;
-    ASSERT_TRUE(WaitForGui([&] {
-        remove = m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_deleteText"));
-        return remove && remove->property("visible").toBool();
-    }));
-    // The menu opens where the row was clicked, not at the panel's edge.
-    auto* menu = m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkContextMenu"));
+    const auto menuEntry = [&](const char* name) {
+        QTest::mouseClick(m_view.get(), Qt::RightButton, Qt::NoModifier, centre.toPoint());
+        QQuickItem* entry = nullptr;
+        WaitForGui([&] {
+            entry = qobject_cast<QQuickItem*>(m_panel->findChild<QObject*>(QString::fromLatin1(name)));
+            return entry && entry->isVisible() && entry->height() > 0;
+        });
+        // The frame that places the opened menu.
+        WaitForGui([] { return false; }, 50);
+        return entry;
+    };
+    ASSERT_EQ(Tile("2"), nullptr);
+    QQuickItem* open = menuEntry("bookmarkMenu_open");
+    ASSERT_NE(open, nullptr);
+    Click(open);
+    ExpectPlayingFrom("2", now - 60'000);
+    EXPECT_EQ(Wall()->property("focusedItem").value<QObject*>(), Tile("2"));
+    Shot("bookmark_opened");
+    QQuickItem* remove = menuEntry("bookmarkMenu_deleteText");
+    ASSERT_NE(remove, nullptr);
+    // The menu opens where the row was clicked, not at the panel's edge,
+    // kept inside the panel.
+    auto* menu = m_panel->findChild<QObject*>(QStringLiteral("bookmarkContextMenu"));
     ASSERT_NE(menu, nullptr);
-    const QPointF menuAt = m_view->rootObject()->mapFromScene(centre);
-    EXPECT_NEAR(menu->property("x").toDouble(),
-                std::min(menuAt.x(), m_view->rootObject()->width() - menu->property("width").toDouble()), 1.0);
-    EXPECT_NEAR(menu->property("y").toDouble(), menuAt.y(), 1.0);
-    QObject* exportEntry = m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_exportVideo"));
+    const QPointF menuAt = m_panel->mapFromScene(centre);
+    EXPECT_NEAR(menu->property("x").toDouble(), std::min(menuAt.x(), m_panel->width() - menu->property("width").toDouble()),
+                1.0);
+    EXPECT_NEAR(menu->property("y").toDouble(),
+                std::min(menuAt.y(), m_panel->height() - menu->property("height").toDouble()), 1.0);
+    EXPECT_GT(menu->property("y").toDouble(), 0.0);
+    QObject* exportEntry = m_panel->findChild<QObject*>(QStringLiteral("bookmarkMenu_exportVideo"));
     ASSERT_NE(exportEntry, nullptr);
     EXPECT_FALSE(exportEntry->property("enabled").toBool());
-    EXPECT_TRUE(m_view->rootObject()->findChild<QObject*>(QStringLiteral("bookmarkMenu_edit"))->property("enabled").toBool());
-    QMetaObject::invokeMethod(remove, "triggered");
+    EXPECT_TRUE(m_panel->findChild<QObject*>(QStringLiteral("bookmarkMenu_edit"))->property("enabled").toBool());
+    Click(remove);
     m_core->Drain();
     Pump();
     const auto calls = m_core->CallsOf("DeviceRemoveBookmark");

@@ -1,158 +1,128 @@
-// The AI search's filter pane and the tiles' filter pop-up over real
-// models: a finished search offers only the values that occur, a tick
-// narrows the tiles at once, the pop-up offers one tile's values and its
-// Apply narrows the tiles and re-ticks the pane. Screenshots are saved
+// The AI search page in the search window, loaded as the viewer loads it,
+// over its real view models and the stand-in core: the search pressed in
+// the pane asks the recorder for the pane's range and class, the results
+// the recorder sends decide what the pane offers, a tick narrows the tiles
+// at once, the group's clear and the fold act on the pane, the plate text
+// counts on Enter, the tiles' filter pop-up offers one tile's values and its
+// Apply narrows the tiles and re-ticks the pane, the calendar picks a range
+// and a caller's channel filter selects its cameras. Screenshots are saved
 // under Xvfb.
 
-#include "BestShotItemModel.h"
-#include "BestShotListModel.h"
-#include "BestshotFilterTooltipModel.h"
-#include "ObjectSearchFilterViewModel.h"
-
-#include "FakeCoreService.h"
+#include "ObjectSearchRig.h"
 
 #include <CorvaneStyleRegistration.h>
-#include <Define/DefineQmlRegistration.h>
+#include <DeviceFilterTreeSourceModel.h>
 #include <DeviceSelectionTreeSourceModel.h>
-#include <Events/CoreFullInfoEvent.h>
-#include <ImageItem.h>
+#include <EventLogViewModel.h>
+#include <FilterTreeRegistration.h>
 #include <Locale/QLocaleManager.h>
+#include <LogRegistration.h>
+#include <LogTableTypes.h>
 #include <MediaControllerRegistration.h>
-#include <QCoreServiceDatabase.h>
-#include <QCoreServiceManager.h>
-#include <QMetaAttribute.h>
-#include <Records/Device.h>
-#include <Records/DeviceChannel.h>
-#include <Records/MetaFilter.h>
-#include <Requests/DeviceSearchRequests.h>
+#include <ObjectSearchFilterViewModel.h>
+#include <ObjectSearchRegistration.h>
+#include <ObjectSearchViewModel.h>
 #include <ResourceTreeRegistration.h>
+#include <SearchParentWindow.h>
+#include <SearchRegistration.h>
+#include <SetupTreeRegistration.h>
+#include <TextItemViewModel.h>
+#include <TextSearchViewModel.h>
+#include <ViewerRegistration.h>
+#include <ViewingGridRegistration.h>
+#include <WindowObjectRegistry.h>
+
+#include <ResponseBase.h>
 #include <Responses/DeviceSearchResponses.h>
 
 #include <QuickScreens.h>
 
-#include <QBuffer>
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
-#include <QImage>
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QPointF>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <QTime>
+#include <QVariant>
 #include <QtQml>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-using Corvane::Device::AiClassType;
-using Corvane::Device::MetaAttribute;
-using Corvane::Device::MetaFilter;
 using CorvaneTest::CanGrabWindows;
 using CorvaneTest::FindQuickItem;
 using CorvaneTest::RunThisTestUnderXvfb;
 using CorvaneTest::SaveWindowShot;
 using CorvaneTest::WaitForGui;
-
-// The page's view model as far as the pane and the pop-up need it: it
-// holds both filter models, takes the searches, and applies the pane's
-// ticks (or the pop-up's filter) to the tiles.
-class ObjectSearchStandIn : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(ObjectSearchFilterViewModel* objectSearchFilterViewModel READ pane CONSTANT)
-    Q_PROPERTY(BestshotFilterTooltipModel* bestshotFilterTooltipModel READ popup CONSTANT)
-
-public:
-    explicit ObjectSearchStandIn(BestShotListModel* tiles)
-        : m_tiles(tiles)
-    {
-        connect(&m_pane, &ObjectSearchFilterViewModel::searchRequest, this,
-                [this](QDateTime from, QDateTime to, QStringList channels, int classType, bool allDevice) {
-                    searches << QStringLiteral("%1..%2 %3 %4 %5")
-                                    .arg(from.toString("HH:mm:ss"), to.toString("HH:mm:ss"), channels.join(","))
-                                    .arg(classType)
-                                    .arg(allDevice ? "all" : "chosen");
-                });
-        connect(&m_pane, &ObjectSearchFilterViewModel::filterChanged, this, [this] {
-            MetaFilter filter = paneFilter();
-            show(filter);
-        });
-        connect(&m_popup, &BestshotFilterTooltipModel::filterChanged, this, [this](MetaFilter& filter) { show(filter); });
-        connect(&m_popup, &BestshotFilterTooltipModel::filterChanged, &m_pane,
-                &ObjectSearchFilterViewModel::updateFilterChecked);
-    }
-
-    ObjectSearchFilterViewModel* pane() { return &m_pane; }
-    BestshotFilterTooltipModel* popup() { return &m_popup; }
-
-    Q_INVOKABLE void updateBestshotTooltipChecked()
-    {
-        MetaFilter filter = paneFilter();
-        m_popup.setFilterChecked(filter);
-    }
-
-    MetaFilter paneFilter() const
-    {
-        MetaFilter filter = m_pane.checkedOptionsFilter();
-        filter.ocrLicensePlateText = m_pane.ocrLicensePlateText().toStdString();
-        return filter;
-    }
-
-    QStringList searches;
-    int applied = 0;
-
-private:
-    void show(const MetaFilter& filter)
-    {
-        ++applied;
-        m_tiles->applyFilter(filter);
-        m_tiles->layoutItems(740, 200);
-        m_tiles->updatePositionRoles(0);
-    }
-
-    BestShotListModel* m_tiles;
-    ObjectSearchFilterViewModel m_pane;
-    BestshotFilterTooltipModel m_popup;
-};
-
-// The page's views live in the object search library's resources
-// (Q_INIT_RESOURCE must be called outside any namespace).
-static void InitObjectSearchViews()
-{
-    Q_INIT_RESOURCE(corvane_object_search_views);
-}
+using namespace ObjectSearchTest;
 
 namespace {
 
 QCoreServiceManager* g_bridge = nullptr;
 
-class TreeOnTestBridge : public DeviceSelectionTreeSourceModel
+// The models the window's pages make in QML, on the test's bridge.
+template <class Model>
+class OnTestBridge : public Model
 {
 public:
-    explicit TreeOnTestBridge(QObject* parent = nullptr)
-        : DeviceSelectionTreeSourceModel(g_bridge, parent)
+    explicit OnTestBridge(QObject* parent = nullptr)
+        : Model(g_bridge ? g_bridge : QCoreServiceManager::Instance(), parent)
     {
     }
 };
 
-std::vector<unsigned char> Jpeg(const QColor& colour)
+// The local settings the pages read: bookmarks on, thumbnails off.
+class Settings : public QObject
 {
-    QImage picture(320, 180, QImage::Format_RGB888);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG");
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+    Q_OBJECT
+    Q_PROPERTY(bool enableBookmark MEMBER enableBookmark CONSTANT)
+    Q_PROPERTY(bool enableThumbnail MEMBER enableThumbnail CONSTANT)
+
+public:
+    bool enableBookmark = true;
+    bool enableThumbnail = false;
+};
+
+constexpr qint64 kNewest = 1714557600000;
+
+void RegisterWindowTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    Corvane::Viewer::registerViewerTypes();
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterFilterTreeTypes();
+    registerResourceTreeTypes();
+    Corvane::Viewer::RegisterLogViews();
+    Corvane::Viewer::RegisterSearchViews();
+    Corvane::Viewer::RegisterObjectSearchTypes();
+    Corvane::Media::RegisterMediaControllerTypes();
+    Corvane::Media::RegisterViewingGridTypes();
+    qRegisterMetaType<QSet<QString>>("QSet<QString>");
+    Corvane::Viewer::RegisterLogTableMetaTypes();
+    qmlRegisterType<OnTestBridge<EventLogViewModel>>("Corvane.EventLogViewModel", 1, 0, "EventLogViewModel");
+    qmlRegisterType<OnTestBridge<TextSearchViewModel>>("Corvane.TextSearchViewModel", 1, 0, "TextSearchViewModel");
+    qmlRegisterType<OnTestBridge<DeviceFilterTreeSourceModel>>("Corvane.DeviceFilterTreeSourceModel", 1, 0,
+                                                               "DeviceFilterTreeSourceModel");
+    qmlRegisterType<OnTestBridge<DeviceSelectionTreeSourceModel>>("Corvane.DeviceSelectionTreeSourceModel", 1, 0,
+                                                                  "DeviceSelectionTreeSourceModel");
+    qRegisterMetaType<TextItemViewModel*>("TextItemViewModel*");
 }
 
 class ObjectSearchFilterScreen : public ::testing::Test
@@ -160,105 +130,111 @@ class ObjectSearchFilterScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitObjectSearchViews();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            Corvane::Viewer::RegisterCorvaneStyle();
-            Corvane::Media::RegisterMediaControllerTypes();
-            CorvaneViewerDefine::RegisterDefineQmlTypes();
-            registerResourceTreeTypes();
-            qmlRegisterType<TreeOnTestBridge>("Corvane.DeviceSelectionTreeSourceModel", 1, 0,
-                                              "DeviceSelectionTreeSourceModel");
-            qmlRegisterType<ImageItem>("Corvane.ImageItem", 1, 0, "ImageItem");
-            qRegisterMetaType<ObjectSearchFilterViewModel*>("ObjectSearchFilterViewModel*");
-            qRegisterMetaType<BestshotFilterTooltipModel*>("BestshotFilterTooltipModel*");
-            QMetaAttribute::RegisterMetaType();
-        }
         Corvane::QLocaleManager::getInstance()->setLocale(QStringLiteral("English-USA"));
-        m_core = std::make_shared<BridgeTest::FakeCoreService>();
-        m_bridge = std::make_unique<QCoreServiceManager>(m_core);
-        g_bridge = m_bridge.get();
-        auto event = std::make_shared<Corvane::Core::FullInfoEvent>();
-        Corvane::Core::Device device;
-        device.deviceID = "d1";
-        device.name = "Recorder A";
-        for (const char* id : {"1", "2"}) {
-            Corvane::Core::DeviceChannel& channel = device.channels[id];
-            channel.deviceID = "d1";
-            channel.channelID = id;
-            channel.name = std::string("Door ") + id;
-            channel.use = true;
-            channel.supportPersonSearch = true;
-        }
-        event->devices["d1"] = device;
-        m_bridge->DB()->UpdateByEvent(event);
-
-        // Newest first: a red-top man, a blue-top woman with a bag, a
-        // red-and-blue-top man, a white truck.
-        Add(4000, QColor(190, 60, 60), [](MetaAttribute& r) {
+        RegisterWindowTypes();
+        g_bridge = m_rig.bridge.get();
+        m_rig.NameChannels({{"d1", "1", "Door 1"}, {"d1", "2", "Door 2"}});
+        // What the recorder finds, newest first: a red-top man, a blue-top
+        // woman with a bag, a red-and-blue-top man; each picture has its
+        // own colour.
+        Person(QColor(190, 60, 60), [](MetaAttribute& r) {
             r.personGender = {"Male"};
             r.personClothingTopColor = {"Red"};
             r.personClothingBottomColor = {"Black"};
         });
-        Add(3000, QColor(60, 90, 190), [](MetaAttribute& r) {
+        Person(QColor(60, 90, 190), [](MetaAttribute& r) {
             r.personGender = {"Female"};
             r.personClothingTopColor = {"Blue"};
             r.personBag = {"Wear"};
         });
-        Add(2000, QColor(150, 60, 150), [](MetaAttribute& r) {
+        Person(QColor(150, 60, 150), [](MetaAttribute& r) {
             r.personGender = {"Male"};
             r.personClothingTopColor = {"Blue", "Red"};
             r.personClothingBottomColor = {"Gray"};
         });
-        m_tiles.layoutItems(740, 200);
-        m_tiles.updatePositionRoles(0);
+        m_rig.AnswerSearches(m_results);
+        m_rig.ServeSnapshots([this](const std::string& url) { return Jpeg(320, 180, m_colours.value(url)); });
 
-        m_page = std::make_unique<ObjectSearchStandIn>(&m_tiles);
-        m_engine.rootContext()->setContextProperty("bestShotModel", &m_tiles);
-        m_engine.rootContext()->setContextProperty("objectSearchViewModel", m_page.get());
-        m_engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&m_engine, QUrl::fromLocalFile(QStringLiteral(CORVANE_SOURCE_DIR)
-                                                               + "/tests/CorvaneViewer/ViewModel/ObjectSearch/Screens/"
-                                                                 "ObjectSearchFilterHarness.qml"));
-        m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_NE(m_window, nullptr) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        ASSERT_TRUE(WaitForGui([&] { return Find("objectSearchButton") != nullptr && Tile(2) != nullptr; }));
+        Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("localSettingViewModel"),
+                                                              [this]() -> QObject* { return &m_settings; });
+        Corvane::Viewer::WindowObjectRegistry::registerShared(QStringLiteral("objectSearchViewModel"), [this]() -> QObject* {
+            m_model = new ObjectSearchViewModel(g_bridge);
+            return m_model;
+        });
+        m_host = std::make_unique<Corvane::Viewer::SearchParentWindow>(nullptr, nullptr);
+        m_modelOwner.reset(m_model);
+        ASSERT_NE(m_model, nullptr);
+        for (QObject* root : m_host->engine()->rootObjects())
+            if (!m_window)
+                m_window = root->findChild<QQuickWindow*>(QStringLiteral("eventSearchView"));
+        ASSERT_NE(m_window, nullptr);
+        // Set-up, not under test: the main window's search button opens the
+        // search window on its first page.
+        emit m_host->eventSearchView_SetVisible(true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+        // The operator picks the AI search in the window's page menu.
+        Click("eventSearchMenuButton");
+        Click("contentSelectEntry_1");
+        ASSERT_TRUE(WaitForGui([&] { return Shown("objectSearchButton"); }));
+        m_pane = m_model->objectSearchFilterViewModel();
     }
     void TearDown() override
     {
-        m_window.reset();
-        m_page.reset();
-        m_tiles.clearAll();
+        if (m_host)
+            emit m_host->closeAll();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_host.reset();
+        m_modelOwner.reset();
+        Corvane::Viewer::WindowObjectRegistry::clear();
         g_bridge = nullptr;
-        m_bridge.reset();
     }
 
     template <class Fill>
-    void Add(qint64 time, const QColor& colour, Fill fill)
+    void Person(const QColor& colour, Fill fill)
     {
-        MetaAttribute record;
-        record.attributeType = static_cast<int>(AiClassType::Person);
-        record.deviceId = "d1";
-        record.channelId = 1;
-        record.deviceTime = time;
+        MetaAttribute record = Result("d1", 1, kNewest - 1000LL * static_cast<qint64>(m_results.size()));
         record.imageWidth = 320;
         record.imageHeight = 180;
-        record.eventLogId = "e" + std::to_string(time);
         fill(record);
+        m_colours[record.imageUrl] = colour;
         m_results.push_back(record);
-        auto* item = new BestShotItemModel(static_cast<QCoreServiceManager*>(nullptr));
-        item->setMetaAttribute(record);
-        item->setImageWidth(record.imageWidth);
-        item->setImageHeight(record.imageHeight);
-        item->setVisible(true);
-        EXPECT_TRUE(item->setImageFromSnapshot(Jpeg(colour)));
-        m_tiles.appendItem(item);
     }
 
-    QQuickItem* Find(const QString& name) const { return FindQuickItem(m_window.get(), name); }
-    QQuickItem* Tile(int row) const { return Find(QStringLiteral("bestShotItem_%1").arg(row)); }
+    // The first shown item of that name in the window (its pop-ups too).
+    QQuickItem* Find(const QString& name) const { return FindShown(m_window->contentItem(), name); }
+    static QQuickItem* FindShown(QQuickItem* root, const QString& name)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = FindShown(child, name))
+                return found;
+        return nullptr;
+    }
+    bool Shown(const QString& name) const { return Find(name) != nullptr; }
+    bool Checked(const QString& name) const
+    {
+        QQuickItem* item = Find(name);
+        return item && item->property("checked").toBool();
+    }
+    QQuickItem* TilePage() const { return Find(QStringLiteral("objectSearchTilePage")); }
+    QQuickItem* Tile(int row) const
+    {
+        QQuickItem* page = TilePage();
+        return page ? FindShown(page, QStringLiteral("bestShotItem_%1").arg(row)) : nullptr;
+    }
+    // The rows of the tiles the page shows, in order.
+    QList<int> ShownTiles() const
+    {
+        QList<int> rows;
+        for (int row = 0; row < static_cast<int>(m_results.size()); ++row)
+            if (Tile(row))
+                rows << row;
+        return rows;
+    }
     QPoint Centre(QQuickItem* item) const
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -276,17 +252,11 @@ protected:
         }
         return at;
     }
-    void Click(QQuickItem* item, const QString& name)
+    void Click(const QString& name)
     {
-        ASSERT_NE(item, nullptr) << name.toStdString();
-        ASSERT_TRUE(WaitForGui([&] { return item->isVisible(); })) << name.toStdString();
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, SettledCentre(item));
-    }
-    void Click(const QString& name) { Click(Find(name), name); }
-    bool Shown(const QString& name) const
-    {
-        QQuickItem* item = Find(name);
-        return item && item->isVisible();
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(WaitForGui([&] { return (item = Find(name)) != nullptr; })) << name.toStdString();
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, SettledCentre(item));
     }
     QStringList ShownOptions(const QString& prefix) const
     {
@@ -301,34 +271,33 @@ protected:
                 shown << stem;
         return shown;
     }
-    QList<bool> TilesVisible() const
-    {
-        QList<bool> visible;
-        for (const BestShotItemModel* item : m_tiles.items())
-            visible << item->visible();
-        return visible;
-    }
-    // The search as the page runs it: Search pressed, then the results in.
-    void SearchAndFinish()
+    // The Search button pressed and the recorder's answer shown: `tiles`
+    // tiles on the page, the progress gone.
+    void Search(int tiles)
     {
         Click("objectSearchButton");
-        m_page->pane()->setVisibleObjectOptionButtonsByResult(&m_results);
+        ASSERT_TRUE(WaitForGui([&] { return ShownTiles().size() == tiles && Shown("objectSearchOptionArea"); }))
+            << ShownTiles().size() << " tiles shown";
+        ASSERT_TRUE(WaitForGui([&] { return !Shown("objectSearchProgressText") && !Shown("objectSearchBusyIndicator"); }));
     }
     void Shot(const char* name)
     {
         if (CanGrabWindows()) {
-            EXPECT_TRUE(SaveWindowShot(m_window.get(), QStringLiteral(CORVANE_OBJECT_SEARCH_SCREENSHOTS),
+            QTest::qWait(100);
+            EXPECT_TRUE(SaveWindowShot(m_window, QStringLiteral(CORVANE_OBJECT_SEARCH_SCREENSHOTS),
                                        QString::fromLatin1(name)));
         }
     }
 
-    std::shared_ptr<BridgeTest::FakeCoreService> m_core;
-    std::unique_ptr<QCoreServiceManager> m_bridge;
+    Rig m_rig;
     std::vector<MetaAttribute> m_results;
-    BestShotListModel m_tiles;
-    std::unique_ptr<ObjectSearchStandIn> m_page;
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
+    QMap<std::string, QColor> m_colours;
+    Settings m_settings;
+    ObjectSearchViewModel* m_model = nullptr;
+    std::unique_ptr<ObjectSearchViewModel> m_modelOwner;
+    std::unique_ptr<Corvane::Viewer::SearchParentWindow> m_host;
+    QQuickWindow* m_window = nullptr;
+    ObjectSearchFilterViewModel* m_pane = nullptr;
 };
 
 TEST_F(ObjectSearchFilterScreen, TheFinishedSearchOffersOnlyWhatOccursAndRedTopNarrowsAtOnce)
@@ -336,46 +305,89 @@ TEST_F(ObjectSearchFilterScreen, TheFinishedSearchOffersOnlyWhatOccursAndRedTopN
     EXPECT_FALSE(Shown("objectSearchOptionArea"));
     Click("objectSearchType_Face");
     Click("objectSearchType_Person");
-    EXPECT_TRUE(Find("objectSearchType_Person")->property("checked").toBool());
-    EXPECT_FALSE(Find("objectSearchType_Face")->property("checked").toBool());
+    EXPECT_TRUE(Checked("objectSearchType_Person"));
+    EXPECT_FALSE(Checked("objectSearchType_Face"));
+    // This time the recorder sends its results in two pieces, when the test
+    // says.
+    struct Held
+    {
+        std::mutex mutex;
+        Corvane::ResponseHandler handler;
+    };
+    auto held = std::make_shared<Held>();
+    m_rig.core->SetReplier("DeviceMetaAttributeSearch",
+                           [held](const std::shared_ptr<Corvane::RequestBase>&, const Corvane::ResponseHandler& handler) {
+                               std::lock_guard<std::mutex> lock(held->mutex);
+                               held->handler = handler;
+                           });
+    const auto piece = [&](std::vector<MetaAttribute> results, bool more) {
+        auto response = std::make_shared<Corvane::Device::DeviceMetaAttributeSearchResponse>();
+        response->deviceId = "d1";
+        response->results = std::move(results);
+        response->totalCount = 3;
+        response->isContinue = more;
+        std::lock_guard<std::mutex> lock(held->mutex);
+        held->handler(response);
+    };
     Click("objectSearchButton");
-    ASSERT_EQ(m_page->searches.size(), 1);
-    // A fresh pane: all devices, one hour back (midnight in the first hour)
-    // to the end of the day, persons.
-    const QTime now = QTime::currentTime();
-    const QString from = now.hour() >= 1 ? now.addSecs(-3600).toString("HH:") : QStringLiteral("00:");
-    EXPECT_TRUE(m_page->searches[0].startsWith(from)) << m_page->searches[0].toStdString();
-    EXPECT_TRUE(m_page->searches[0].endsWith("..23:59:59  0 all")) << m_page->searches[0].toStdString();
+    ASSERT_TRUE(WaitForGui([&] {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        return static_cast<bool>(held->handler);
+    }));
+    // Until the last piece is in, the pane offers nothing and no tile shows.
+    piece({m_results[0], m_results[1]}, true);
+    ASSERT_TRUE(WaitForGui([&] {
+        QQuickItem* progress = Find("objectSearchProgressText");
+        return progress && progress->property("text").toString() == "2/3";
+    }));
     EXPECT_FALSE(Shown("objectSearchOptionArea"));
+    EXPECT_TRUE(ShownTiles().isEmpty());
+    piece({m_results[2]}, false);
+    ASSERT_TRUE(WaitForGui([&] { return ShownTiles().size() == 3 && Shown("objectSearchOptionArea"); }));
+    ASSERT_TRUE(WaitForGui([&] { return !Shown("objectSearchProgressText"); }));
+    m_rig.AnswerSearches(m_results);
+    // A fresh pane asks every camera able to search, one hour back
+    // (midnight in the first hour) to the end of the day, for persons.
+    const auto asked = m_rig.SearchRequests("DeviceMetaAttributeSearch");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]->deviceID, "d1");
+    EXPECT_EQ(asked[0]->channelIDList, std::vector<std::string>({"1", "2"}));
+    EXPECT_EQ(asked[0]->classType, static_cast<int>(AiClassType::Person));
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(asked[0]->fromDate);
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(asked[0]->toDate);
+    const QTime now = QTime::currentTime();
+    EXPECT_EQ(from.toString("HH:"), now.hour() >= 1 ? now.addSecs(-3600).toString("HH:") : QStringLiteral("00:"));
+    EXPECT_EQ(to.toString("HH:mm:ss"), "23:59:59");
+    EXPECT_EQ(to.date(), QDate::currentDate());
 
-    m_page->pane()->setVisibleObjectOptionButtonsByResult(&m_results);
-    ASSERT_TRUE(WaitForGui([&] { return Shown("objectSearchOptionArea"); }));
+    // What the recorder sent, newest first, and only the values in it.
+    EXPECT_EQ(ShownTiles(), QList<int>({0, 1, 2}));
     EXPECT_TRUE(Shown("objectSearchGroup_Person"));
     EXPECT_FALSE(Shown("objectSearchGroup_Face") || Shown("objectSearchGroup_Vehicle") || Shown("objectSearchGroup_Ocr"));
     EXPECT_EQ(ShownOptions("objectSearchOption_"),
               QStringList({"PersonGenderMale", "PersonGenderFemale", "PersonClothingTopRed", "PersonClothingTopBlue",
                            "PersonClothingBottomBlack", "PersonClothingBottomGray", "PersonBagWear"}));
-    EXPECT_EQ(TilesVisible(), QList<bool>({true, true, true}));
 
+    QSignalSpy changes(m_pane, &ObjectSearchFilterViewModel::filterChanged);
     Click("objectSearchOption_PersonClothingTopRed");
-    EXPECT_TRUE(m_page->pane()->isPersonClothingTopRedButtonChecked());
-    EXPECT_EQ(m_page->applied, 2) << "the reset of the fresh pane, then the tick";
-    EXPECT_EQ(TilesVisible(), QList<bool>({true, false, true}));
-    ASSERT_TRUE(WaitForGui([&] { return Find("objectSearchOption_PersonClothingTopRed")->property("checked").toBool(); }));
-    ASSERT_TRUE(WaitForGui([&] { return !Tile(1)->isVisible(); }));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(Checked("objectSearchOption_PersonClothingTopRed"));
+    // At once: the woman's tile goes.
+    EXPECT_EQ(ShownTiles(), QList<int>({0, 2}));
     Shot("object_search_pane_red_top");
 
     // The group's clear unticks and shows everything again, with one change.
     Click("objectSearchClear_Person");
-    EXPECT_FALSE(m_page->pane()->isPersonClothingTopRedButtonChecked());
-    EXPECT_EQ(m_page->applied, 3);
-    EXPECT_EQ(TilesVisible(), QList<bool>({true, true, true}));
-    EXPECT_FALSE(Find("objectSearchOption_PersonClothingTopRed")->property("checked").toBool());
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_FALSE(Checked("objectSearchOption_PersonClothingTopRed"));
+    EXPECT_EQ(ShownTiles(), QList<int>({0, 1, 2}));
 
-    // Folding hides the rows; the next search starts unticked.
+    // The next search starts unticked; folding hides the rows.
     Click("objectSearchOption_PersonBagWear");
-    SearchAndFinish();
-    EXPECT_FALSE(m_page->pane()->isPersonBagWearButtonChecked());
+    ASSERT_TRUE(Checked("objectSearchOption_PersonBagWear"));
+    Search(3);
+    EXPECT_EQ(m_rig.SearchRequests("DeviceMetaAttributeSearch").size(), 2u);
+    EXPECT_FALSE(Checked("objectSearchOption_PersonBagWear"));
     Click("objectSearchFold_Person");
     ASSERT_TRUE(WaitForGui([&] { return !Shown("objectSearchOption_PersonGenderMale"); }));
     if (!CanGrabWindows())
@@ -384,67 +396,81 @@ TEST_F(ObjectSearchFilterScreen, TheFinishedSearchOffersOnlyWhatOccursAndRedTopN
 
 TEST_F(ObjectSearchFilterScreen, ThePlateTextCountsOnlyOnEnterAndTheOcrClearEmptiesIt)
 {
+    // The recorder reads two plates: one holds the typed text as typed, the
+    // other only in capitals.
+    m_results.clear();
+    for (const char* plate : {"7 ab[12", "AB[12"}) {
+        MetaAttribute record = Result("d1", 2, kNewest - 1000LL * static_cast<qint64>(m_results.size()),
+                                      AiClassType::Ocr);
+        record.ocrNumber = plate;
+        m_colours[record.imageUrl] = QColor(220, 220, 220);
+        m_results.push_back(record);
+    }
+    m_rig.AnswerSearches(m_results);
     Click("objectSearchType_Ocr");
-    SearchAndFinish();
-    ASSERT_EQ(m_page->searches.size(), 1);
-    EXPECT_TRUE(m_page->searches[0].endsWith(" 3 all")) << m_page->searches[0].toStdString();
-    ASSERT_TRUE(WaitForGui([&] { return Shown("objectSearchGroup_Ocr"); }));
+    Search(2);
+    const auto asked = m_rig.SearchRequests("DeviceOcrSearch");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]->classType, static_cast<int>(AiClassType::Ocr));
+    EXPECT_TRUE(m_rig.SearchRequests("DeviceMetaAttributeSearch").empty());
+    EXPECT_TRUE(Shown("objectSearchGroup_Ocr"));
     EXPECT_FALSE(Shown("objectSearchGroup_Person"));
     QQuickItem* box = Find("objectSearchPlateText");
+    ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->property("placeholderText").toString(), "ABC-1234");
+
+    QSignalSpy changes(m_pane, &ObjectSearchFilterViewModel::filterChanged);
     Click("objectSearchPlateText");
     for (const char c : std::string(" ab[12"))
-        QTest::keyClick(m_window.get(), c);
-    EXPECT_EQ(m_page->pane()->ocrLicensePlateText(), "") << "typing alone changes nothing";
-    const int applied = m_page->applied;
-    QTest::keyClick(m_window.get(), Qt::Key_Return);
-    EXPECT_EQ(m_page->pane()->ocrLicensePlateText(), " ab[12") << "unchanged: no trimming, no case";
-    EXPECT_EQ(m_page->applied, applied + 1);
+        QTest::keyClick(m_window, c);
+    EXPECT_EQ(m_pane->ocrLicensePlateText(), "") << "typing alone changes nothing";
+    EXPECT_EQ(ShownTiles(), QList<int>({0, 1}));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    EXPECT_EQ(m_pane->ocrLicensePlateText(), " ab[12") << "unchanged: no trimming, no case";
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(ShownTiles(), QList<int>({0}));
+    Shot("object_search_pane_plate");
 
     Click("objectSearchClear_Ocr");
-    EXPECT_EQ(m_page->pane()->ocrLicensePlateText(), "");
+    EXPECT_EQ(m_pane->ocrLicensePlateText(), "");
     EXPECT_EQ(box->property("text").toString(), "");
-    EXPECT_EQ(m_page->applied, applied + 2);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(ShownTiles(), QList<int>({0, 1}));
+    if (!CanGrabWindows())
+        RunThisTestUnderXvfb("ObjectSearchFilterScreen.ThePlateTextCountsOnlyOnEnterAndTheOcrClearEmptiesIt");
 }
 
 TEST_F(ObjectSearchFilterScreen, TheTilesPopUpOffersItsValuesAndApplyNarrowsAndReticksThePane)
 {
-    SearchAndFinish();
-    ASSERT_TRUE(WaitForGui([&] { return Shown("objectSearchOptionArea"); }));
+    Search(3);
     // The pane's bottom Gray leaves the gray man and the woman, who has no
     // bottom colour; the man's pop-up starts from it.
     Click("objectSearchOption_PersonClothingBottomGray");
-    EXPECT_EQ(TilesVisible(), QList<bool>({false, true, true}));
-    QTest::mouseMove(m_window.get(), SettledCentre(Tile(2)));
-    QQuickItem* filterButton = FindQuickItem(Tile(2), "bestShotFilterButton");
-    ASSERT_TRUE(WaitForGui([&] { return filterButton->isVisible(); }));
-    Click(filterButton, "bestShotFilterButton");
+    EXPECT_EQ(ShownTiles(), QList<int>({1, 2}));
+    QTest::mouseMove(m_window, SettledCentre(Tile(2)));
+    QQuickItem* filterButton = nullptr;
+    ASSERT_TRUE(WaitForGui([&] { return (filterButton = FindShown(Tile(2), "bestShotFilterButton")) != nullptr; }));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, SettledCentre(filterButton));
     ASSERT_TRUE(WaitForGui([&] { return Shown("bestShotFilterApply"); }));
     // This man's values: male, tops blue and red, bottom gray.
     ASSERT_TRUE(WaitForGui([&] { return ShownOptions("bestShotFilterOption_").size() == 4; }));
     EXPECT_EQ(ShownOptions("bestShotFilterOption_"),
               QStringList({"PersonGenderMale", "PersonClothingTopRed", "PersonClothingTopBlue", "PersonClothingBottomGray"}));
-    EXPECT_TRUE(Find("bestShotFilterOption_PersonClothingBottomGray")->property("checked").toBool()) << "from the pane";
+    EXPECT_TRUE(Checked("bestShotFilterOption_PersonClothingBottomGray")) << "from the pane";
     Shot("object_search_filter_popup");
 
     // Toggling alone applies nothing; Apply narrows and re-ticks the pane.
     Click("bestShotFilterOption_PersonClothingBottomGray");
     Click("bestShotFilterOption_PersonClothingTopRed");
-    EXPECT_EQ(TilesVisible(), QList<bool>({false, true, true}));
+    EXPECT_EQ(ShownTiles(), QList<int>({1, 2}));
     Click("bestShotFilterApply");
-    EXPECT_EQ(TilesVisible(), QList<bool>({true, false, true}));
-    EXPECT_TRUE(m_page->pane()->isPersonClothingTopRedButtonChecked());
-    EXPECT_FALSE(m_page->pane()->isPersonClothingBottomGrayButtonChecked());
     ASSERT_TRUE(WaitForGui([&] { return !Shown("bestShotFilterApply"); }));
-    EXPECT_TRUE(Find("objectSearchOption_PersonClothingTopRed")->property("checked").toBool());
-    EXPECT_FALSE(Find("objectSearchOption_PersonClothingBottomGray")->property("checked").toBool());
+    EXPECT_EQ(ShownTiles(), QList<int>({0, 2}));
+    EXPECT_TRUE(Checked("objectSearchOption_PersonClothingTopRed"));
+    EXPECT_FALSE(Checked("objectSearchOption_PersonClothingBottomGray"));
     if (!CanGrabWindows())
         RunThisTestUnderXvfb("ObjectSearchFilterScreen.TheTilesPopUpOffersItsValuesAndApplyNarrowsAndReticksThePane");
 }
-
-} // namespace
-
-#include "ObjectSearchFilterScreenTest.moc"
 
 TEST_F(ObjectSearchFilterScreen, TheCalendarPopUpPicksARangeEitherWayRoundWithinItsLimits)
 {
@@ -452,7 +478,10 @@ TEST_F(ObjectSearchFilterScreen, TheCalendarPopUpPicksARangeEitherWayRoundWithin
     const auto day = [&](const QDate& date) {
         return Find(QStringLiteral("corvaneCalendarDay_") + date.toString(QStringLiteral("yyyyMMdd")));
     };
-    const auto text = [&](const char* name) { return Find(QLatin1String(name))->property("text").toString(); };
+    const auto text = [&](const char* name) {
+        QQuickItem* item = Find(QLatin1String(name));
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    };
     const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(text("objectSearchFromDate"), todayText);
     EXPECT_EQ(text("objectSearchToDate"), todayText);
@@ -463,7 +492,7 @@ TEST_F(ObjectSearchFilterScreen, TheCalendarPopUpPicksARangeEitherWayRoundWithin
     if (!day(today.addDays(2)))
         Click("corvaneCalendarNextMonth");
     ASSERT_NE(day(today.addDays(2)), nullptr);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, SettledCentre(day(today.addDays(2))));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, SettledCentre(day(today.addDays(2))));
     EXPECT_TRUE(Shown("corvaneCalendar"));
     EXPECT_EQ(text("objectSearchFromDate"), todayText);
 
@@ -472,11 +501,13 @@ TEST_F(ObjectSearchFilterScreen, TheCalendarPopUpPicksARangeEitherWayRoundWithin
     const QString toTime = text("objectSearchToTime");
     if (!day(today.addDays(1)))
         Click("corvaneCalendarNextMonth");
-    Click(day(today.addDays(1)), QStringLiteral("tomorrow"));
+    ASSERT_NE(day(today.addDays(1)), nullptr);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, SettledCentre(day(today.addDays(1))));
     EXPECT_TRUE(Shown("corvaneCalendar"));
     for (int back = 0; back < 3 && !day(today.addDays(-40)); ++back)
         Click("corvaneCalendarPrevMonth");
-    Click(day(today.addDays(-40)), QStringLiteral("40 days back"));
+    ASSERT_NE(day(today.addDays(-40)), nullptr);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, SettledCentre(day(today.addDays(-40))));
     ASSERT_TRUE(WaitForGui([&] { return !Shown("corvaneCalendar"); }));
     EXPECT_EQ(text("objectSearchFromDate"), today.addDays(-40).toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(text("objectSearchToDate"), today.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
@@ -490,37 +521,34 @@ TEST_F(ObjectSearchFilterScreen, TheCalendarPopUpPicksARangeEitherWayRoundWithin
     Shot("object_search_calendar");
 }
 
-// A caller's channel filter (the event panel's and the resource menus'
-// searches) selects those cameras in the device tree, also when the tree
-// gets them only after the call.
+// A caller's channel filter (the device tree's selectChannels, as the event
+// page's and the resource menus' searches use it) selects those cameras in
+// the pane's device tree, also when the tree gets them only after the call.
 TEST_F(ObjectSearchFilterScreen, AChannelFilterSelectsItsCamerasInTheDeviceTree)
 {
     QQuickItem* pane = Find(QStringLiteral("objectSearchFilterView"));
     ASSERT_NE(pane, nullptr);
     auto* tree = qvariant_cast<QObject*>(pane->property("deviceTree"));
     ASSERT_NE(tree, nullptr);
-    const auto summary = [&] { return Find(QStringLiteral("objectSearchDeviceSummary"))->property("text").toString(); };
+    const auto summary = [&] {
+        QQuickItem* item = Find(QStringLiteral("objectSearchDeviceSummary"));
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    };
     EXPECT_EQ(summary(), QStringLiteral("All"));
 
     QMetaObject::invokeMethod(tree, "selectChannels", Q_ARG(QVariant, QVariant(QStringList{"d1_2"})));
     ASSERT_TRUE(WaitForGui([&] { return summary() == QLatin1String("Door 2"); })) << summary().toStdString();
-    Click("objectSearchButton");
-    ASSERT_EQ(m_page->searches.size(), 1);
-    EXPECT_TRUE(m_page->searches[0].endsWith(" d1_2 0 chosen")) << m_page->searches[0].toStdString();
+    Search(3);
+    const auto asked = m_rig.SearchRequests("DeviceMetaAttributeSearch");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]->deviceID, "d1");
+    EXPECT_EQ(asked[0]->channelIDList, std::vector<std::string>({"2"}));
 
-    // A camera the tree does not list yet is selected once it does.
+    // A camera the tree does not list yet is selected once it does (the
+    // viewer tells its windows' trees when the devices change).
     QMetaObject::invokeMethod(tree, "selectChannels", Q_ARG(QVariant, QVariant(QStringList{"d1_3"})));
-    auto event = std::make_shared<Corvane::Core::FullInfoEvent>();
-    Corvane::Core::Device device = m_bridge->DB()->GetDevices().at("d1");
-    Corvane::Core::DeviceChannel& third = device.channels["3"];
-    third.deviceID = "d1";
-    third.channelID = "3";
-    third.name = "Door 3";
-    third.use = true;
-    third.supportPersonSearch = true;
-    event->devices["d1"] = device;
-    m_bridge->DB()->UpdateByEvent(event);
-    QMetaObject::invokeMethod(pane, "initializeTree");
+    m_rig.NameChannels({{"d1", "1", "Door 1"}, {"d1", "2", "Door 2"}, {"d1", "3", "Door 3"}});
+    emit m_host->initializeTree();
     ASSERT_TRUE(WaitForGui([&] { return summary() == QLatin1String("Door 3"); })) << summary().toStdString();
 
     // A reset drops the selection and what was waiting.
@@ -528,3 +556,7 @@ TEST_F(ObjectSearchFilterScreen, AChannelFilterSelectsItsCamerasInTheDeviceTree)
     QMetaObject::invokeMethod(tree, "reset");
     ASSERT_TRUE(WaitForGui([&] { return summary() == QLatin1String("All"); })) << summary().toStdString();
 }
+
+} // namespace
+
+#include "ObjectSearchFilterScreenTest.moc"

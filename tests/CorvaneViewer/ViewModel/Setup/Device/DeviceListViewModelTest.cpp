@@ -193,6 +193,35 @@ TEST_F(DeviceListViewModelTest, PortChangeDisconnectsSavesAndConnects)
     EXPECT_EQ(connect->connectionInfo.mediaProtocolType, 0); // 7 is no protocol
 }
 
+// What was saved is on the panel once the core answers, before any status
+// of the device comes: the web page link opens the new address at once.
+TEST_F(DeviceListViewModelTest, SavedConnectionIsShownBeforeTheDeviceReconnects)
+{
+    struct Case
+    {
+        const char* what;
+        int ipType;
+        int port;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"to https", 1, 8443, "https://10.0.0.8:8443"},
+        {"another http port", 0, 9090, "http://10.0.0.8:9090"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceListViewModel model(m_bridge.get());
+        model.selectDevices({"cam"});
+        QSignalSpy results(&model, &DeviceListViewModel::resultMessage);
+        model.changeConnectInfo(true, c.ipType, 0, c.port, "10.0.0.8", "name-cam", false);
+        ASSERT_TRUE(BridgeTest::WaitFor([&] { return results.size() == 1; }));
+        EXPECT_TRUE(model.url().startsWith(QLatin1String(c.url))) << model.url().toStdString();
+        EXPECT_TRUE(model.url2().startsWith(QLatin1String(c.url))) << model.url2().toStdString();
+        EXPECT_EQ(model.port(), c.port);
+        EXPECT_EQ(int(model.ipType()), c.ipType);
+    }
+}
+
 // The partner edition's "DDNS/SIP" entry saves a partner device as the
 // partner's (its DDNS or its SIP), by the MAC address or serial number typed,
 // and keeps the ports its directory names.
