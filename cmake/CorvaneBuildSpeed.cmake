@@ -235,7 +235,9 @@ function(_corvane_unity_groups target)
   # A batch includes its sources like headers, so a class of one file with a
   # member of an anonymous-namespace type would be reported as if a header
   # defined it.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # corvane_unity_exclude(<file>...): sources compiled on their own in a unity

@@ -17,6 +17,19 @@ export CCACHE_NOHASHDIR=1
 # cache beside the build.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-3G}
 
+# clang builds the sanitized tree in about two thirds of GCC's time
+# (CMakeLists.txt says why); the plain check below still compiles with the
+# system's default compiler. CC/CXX choose another.
+TEST_CC=${CC:-}
+TEST_CXX=${CXX:-}
+if [ -z "$TEST_CXX" ] && command -v clang++ >/dev/null && command -v clang >/dev/null; then
+  TEST_CC=clang TEST_CXX=clang++
+fi
+COMPILERS=()
+if [ -n "$TEST_CXX" ]; then
+  COMPILERS=(-DCMAKE_C_COMPILER="${TEST_CC:-cc}" -DCMAKE_CXX_COMPILER="$TEST_CXX")
+fi
+
 # Unity batches and precompiled headers keep a cold build short
 # (cmake/CorvaneBuildSpeed.cmake); shared libraries keep it small on disk, as
 # each sanitized test program would otherwise carry its own copy of the core.
@@ -26,7 +39,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCORVANE_BUILD_TESTS=ON \
   -DCORVANE_UNITY_BUILD=ON \
   -DCORVANE_PRECOMPILED_HEADERS=ON \
-  -DCORVANE_SHARED_LIBS=ON
+  -DCORVANE_SHARED_LIBS=ON \
+  "${COMPILERS[@]}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # The batches and precompiled headers above hide a file that uses a header it

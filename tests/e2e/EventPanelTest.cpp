@@ -116,7 +116,7 @@ protected:
             const QString row = QStringLiteral("ruleEntry_%1/treeRow_%2").arg(QString::fromLatin1(entry), channel);
             const QString name = QString::fromLatin1(entry);
             ASSERT_TRUE(HookClient::waitFor(
-                [&] {
+                [&, panel = panel] {
                     // Clicked again while the picker was still being built.
                     if (!hook().click(row, {{"window", kEditor}}))
                         return false;

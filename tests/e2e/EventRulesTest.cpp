@@ -189,7 +189,7 @@ protected:
                 EXPECT_FALSE(getIn(row, "text", kEditor).toString().isEmpty()) << row.toStdString();
                 QJsonValue held;
                 ASSERT_TRUE(HookClient::waitFor(
-                    [&] {
+                    [&, panel = panel] {
                         // Clicked again while the picker was still being
                         // built (a rebuild drops what was picked before).
                         if (!click(row, kEditor))

@@ -422,7 +422,7 @@ TEST_F(ExportFiles, ExportVerifyAndPlay)
         ASSERT_TRUE(HookClient::waitFor([&] { return hook.shown("exportVideoPopupView"); }, std::chrono::seconds(10)));
         // The fields take the focus once the password pop-up has gone.
         for (const auto& [field, time] : {std::pair{"exportFrom", kStartMs}, std::pair{"exportTo", kStartMs + kLengthMs}}) {
-            ASSERT_TRUE(HookClient::waitFor([&] { return hook.retype(field, local(time)); }, std::chrono::seconds(10)))
+            ASSERT_TRUE(HookClient::waitFor([&, field = field, time = time] { return hook.retype(field, local(time)); }, std::chrono::seconds(10)))
                 << hook.lastError().toStdString();
             ASSERT_TRUE(hook.key(field, "Return")) << hook.lastError().toStdString();
         }

@@ -380,7 +380,7 @@ TEST_F(FisheyeTile, ViewModesMatchV360AndPtzStaysOnTheClient)
         ASSERT_TRUE(hook.send(command).value("ok").toBool()) << hook.lastError().toStdString();
         Luma to;
         EXPECT_TRUE(HookClient::waitFor(
-            [&] {
+            [&, kind = kind] {
                 return settled(std::string("ptz-") + kind, &to) && to.width == from.width
                     && LumaPsnr(from, 0, 0, to, to.width, to.height) < 25;
             },

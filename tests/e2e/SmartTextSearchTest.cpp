@@ -337,7 +337,7 @@ TEST_F(SmartTextSearch, AreaDrawnOnTheTileFindsHitsThatFilterAndPlay)
         const double x = double(at - windowStart) / kWindowMs * graphWidth;
         ASSERT_TRUE(scene.hook().click(timelineMouse, {{"window", kWindow}, {"x", x}, {"y", 30}, {"button", "right"}}))
             << scene.hook().lastError().toStdString();
-        ASSERT_TRUE(HookClient::waitFor([&] { return scene.hook().shown(item); }, std::chrono::seconds(20))) << item;
+        ASSERT_TRUE(HookClient::waitFor([&, item = item] { return scene.hook().shown(item); }, std::chrono::seconds(20))) << item;
         ASSERT_TRUE(scene.hook().click(item, {{"window", kWindow}})) << item;
     }
     const double marked[2] = {controllerValue("selectionStartTime"), controllerValue("selectionEndTime")};

@@ -96,7 +96,7 @@ TEST_F(UserSessionHandlersTest, NamesTheDatabaseWouldChangeAreRefused)
     const std::string bom = "\xef\xbb\xbf" "admin";
     for (const auto& [login, name] : {std::pair{nul, std::string("x")}, std::pair{bom, std::string("x")},
                                       std::pair{std::string("fine"), nul}, std::pair{std::string("fine"), bom}}) {
-        auto request = Make<SaveUserRequest>([&](auto& r) {
+        auto request = Make<SaveUserRequest>([&, login = login, name = name](auto& r) {
             r.user.userID = "u-odd";
             r.user.loginID = login;
             r.user.name = name;

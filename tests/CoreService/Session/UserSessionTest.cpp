@@ -37,7 +37,7 @@ bool IsUuid(const std::string& text)
 
 std::shared_ptr<EventBase> StatusEvent(const std::string& deviceID, int status)
 {
-    auto event = std::make_shared<Device::DeviceStatusEvent>();
+    auto event = std::make_shared<Corvane::Device::DeviceStatusEvent>();
     event->deviceID = deviceID;
     event->deviceStatus.deviceID = deviceID;
     event->deviceStatus.status = status;
@@ -175,7 +175,7 @@ TEST_F(UserSessionTest, AnonymousSessionForwardsNothingButStillAuditsAndStores)
     int delivered = 0;
     session->SetEventHandler([&](const std::shared_ptr<EventBase>&) { ++delivered; });
     session->ProcessEvent(StatusEvent("dev-1", 4));
-    auto latest = std::make_shared<Device::DeviceLatestStatusEvent>();
+    auto latest = std::make_shared<Corvane::Device::DeviceLatestStatusEvent>();
     latest->deviceID = "dev-1";
     latest->eventName = "SDCardError";
     latest->status = true;

@@ -58,7 +58,7 @@ private:
     int* m_frames;
 };
 
-class MediaControlTest : public ::testing::Test
+class MediaControlOverCore : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -106,7 +106,7 @@ protected:
 
 } // namespace
 
-TEST_F(MediaControlTest, LiveOpenAsksTheCoreOnceAndReportsSuccess)
+TEST_F(MediaControlOverCore, LiveOpenAsksTheCoreOnceAndReportsSuccess)
 {
     auto control = MakeControl(CorvaneMediaParam::LiveAuto);
     QSignalSpy results(control.get(), &MediaControlBase::openResult);
@@ -131,7 +131,7 @@ TEST_F(MediaControlTest, LiveOpenAsksTheCoreOnceAndReportsSuccess)
     EXPECT_EQ(closes[0]->mediaID, opens[0]->mediaID);
 }
 
-TEST_F(MediaControlTest, AbnormalChannelOrMissingChannelFailsWithoutARequest)
+TEST_F(MediaControlOverCore, AbnormalChannelOrMissingChannelFailsWithoutARequest)
 {
     m_link->AddChannel("dev-2", 3);
     struct Case {
@@ -154,7 +154,7 @@ TEST_F(MediaControlTest, AbnormalChannelOrMissingChannelFailsWithoutARequest)
     EXPECT_TRUE(Opens().empty());
 }
 
-TEST_F(MediaControlTest, OpenErrorsMapToStatusAndResultAndUnansweredOpensReopen)
+TEST_F(MediaControlOverCore, OpenErrorsMapToStatusAndResultAndUnansweredOpensReopen)
 {
     struct Case {
         int stream;
@@ -204,7 +204,7 @@ TEST_F(MediaControlTest, OpenErrorsMapToStatusAndResultAndUnansweredOpensReopen)
 // A tile that settles to a small size switches to the low stream while the
 // high stream's open is still on its way; the device answers the cancelled
 // open with an error, which must not close the low stream that is now open.
-TEST_F(MediaControlTest, AnswerToASupersededOpenLeavesTheNewSessionOpen)
+TEST_F(MediaControlOverCore, AnswerToASupersededOpenLeavesTheNewSessionOpen)
 {
     m_link->core->SetAnswer("DeviceMediaOpen", [](const std::shared_ptr<RequestBase>& request) {
         auto open = std::dynamic_pointer_cast<DeviceMediaOpenRequest>(request);
@@ -232,7 +232,7 @@ TEST_F(MediaControlTest, AnswerToASupersededOpenLeavesTheNewSessionOpen)
     EXPECT_EQ(m_link->Sent<DeviceMediaCloseRequest>("DeviceMediaClose").size(), 1u); // the high stream's
 }
 
-TEST_F(MediaControlTest, SeekWhilePausedPlaysAtSpeedZeroAndDropsFramesOfTheOldCommand)
+TEST_F(MediaControlOverCore, SeekWhilePausedPlaysAtSpeedZeroAndDropsFramesOfTheOldCommand)
 {
     auto control = MakeControl(CorvaneMediaParam::PlaybackHigh);
     QSignalSpy results(control.get(), &MediaControlBase::openResult);
@@ -264,7 +264,7 @@ TEST_F(MediaControlTest, SeekWhilePausedPlaysAtSpeedZeroAndDropsFramesOfTheOldCo
     EXPECT_EQ(queue->videoCount(), 2u);
 }
 
-TEST_F(MediaControlTest, LiveFramesAreNeverDroppedByTheCseqRule)
+TEST_F(MediaControlOverCore, LiveFramesAreNeverDroppedByTheCseqRule)
 {
     auto control = MakeControl(CorvaneMediaParam::LiveHigh);
     control->open();
@@ -281,7 +281,7 @@ TEST_F(MediaControlTest, LiveFramesAreNeverDroppedByTheCseqRule)
 // (of the other resolution, with other times and command stamps): none of
 // them reaches the new session, neither through the old handler nor while
 // a call on it is still under way.
-TEST_F(MediaControlTest, FramesOfASupersededSessionNeverReachTheNewOne)
+TEST_F(MediaControlOverCore, FramesOfASupersededSessionNeverReachTheNewOne)
 {
     auto control = MakeControl(CorvaneMediaParam::PlaybackHigh);
     control->open();
@@ -310,7 +310,7 @@ TEST_F(MediaControlTest, FramesOfASupersededSessionNeverReachTheNewOne)
     EXPECT_EQ(Opens().back()->mediaRequestInfo.startTime, 1700000123000);
 }
 
-TEST_F(MediaControlTest, DualStreamRuleFollowsTheItemSize)
+TEST_F(MediaControlOverCore, DualStreamRuleFollowsTheItemSize)
 {
     struct Case {
         int width, height;
@@ -330,7 +330,7 @@ TEST_F(MediaControlTest, DualStreamRuleFollowsTheItemSize)
     }
 }
 
-TEST_F(MediaControlTest, DroppedConnectionReopensAfterTheReconnectPeriod)
+TEST_F(MediaControlOverCore, DroppedConnectionReopensAfterTheReconnectPeriod)
 {
     auto control = MakeControl(CorvaneMediaParam::LiveHigh);
     control->open();
@@ -355,7 +355,7 @@ TEST_F(MediaControlTest, DroppedConnectionReopensAfterTheReconnectPeriod)
 // opens again at the position it had once a channel status says the channel
 // is back; a seek during the outage moves that position. A playback the
 // player closed itself is not opened by a status.
-TEST_F(MediaControlTest, RecordedStreamReopensAtItsPositionEachTimeItsChannelIsBack)
+TEST_F(MediaControlOverCore, RecordedStreamReopensAtItsPositionEachTimeItsChannelIsBack)
 {
     auto setStatus = [&](int status) {
         m_link->statuses["dev-1/1"].status = status;
@@ -405,7 +405,7 @@ TEST_F(MediaControlTest, RecordedStreamReopensAtItsPositionEachTimeItsChannelIsB
     EXPECT_FALSE(control->isReopenPending());
 }
 
-TEST_F(MediaControlTest, SleepClosesOnceAndWakingResumesPlaybackAtTheLastFrame)
+TEST_F(MediaControlOverCore, SleepClosesOnceAndWakingResumesPlaybackAtTheLastFrame)
 {
     auto control = MakeControl(CorvaneMediaParam::PlaybackHigh);
     QSignalSpy results(control.get(), &MediaControlBase::openResult);
@@ -425,7 +425,7 @@ TEST_F(MediaControlTest, SleepClosesOnceAndWakingResumesPlaybackAtTheLastFrame)
     EXPECT_FALSE(opens[1]->mediaRequestInfo.pausedOpen);
 }
 
-TEST_F(MediaControlTest, LocalRecordingNamesKindsAndTheLimitOfSixteen)
+TEST_F(MediaControlOverCore, LocalRecordingNamesKindsAndTheLimitOfSixteen)
 {
     CorvaneTest::TempDir dir;
     const QString folder = QString::fromStdString(dir.path());

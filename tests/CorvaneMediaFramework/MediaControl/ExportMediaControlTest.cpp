@@ -164,7 +164,7 @@ TEST_F(ExportControlTest, ReachingTheEndWritesTheQueuedFramesAndReportsOnce)
     }
     // The device's end and the silence after it come too; the first end holds.
     m_link->Deliver([&] {
-        auto event = std::make_shared<Device::MediaDisconnectedEvent>();
+        auto event = std::make_shared<Corvane::Device::MediaDisconnectedEvent>();
         event->deviceID = "dev-1";
         event->channelID = "1";
         event->mediaID = control->mediaId().toStdString();
@@ -211,7 +211,7 @@ TEST_F(ExportControlTest, EveryOtherEndIsReportedOnceAsItsFailure)
             for (int i = 0; i < 5; ++i)
                 Feed(ExportVideo(kStart + i * 1000));
         if (c.way == DeviceGone) {
-            auto event = std::make_shared<Device::DeviceStatusEvent>();
+            auto event = std::make_shared<Corvane::Device::DeviceStatusEvent>();
             event->deviceID = "dev-1";
             event->deviceStatus.status = 2;
             m_link->Deliver(event);

@@ -258,7 +258,7 @@ TEST_F(EventLogTest, BookmarkEventsMarkAndUnmarkTheirRows)
     EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::ServiceTimeRole), "5000,4000,3000,2000,1000")
         << "without bookmarks the order stays";
 
-    auto add = std::make_shared<Device::DeviceAddBookmarksEvent>();
+    auto add = std::make_shared<Corvane::Device::DeviceAddBookmarksEvent>();
     Bookmark bookmark;
     bookmark.bookmarkID = "bk1";
     bookmark.eventLogID = "d1-2-3000";
@@ -271,12 +271,12 @@ TEST_F(EventLogTest, BookmarkEventsMarkAndUnmarkTheirRows)
     m_model->sort(0, Qt::AscendingOrder);
     EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::ServiceTimeRole), "5000,4000,2000,1000,3000");
 
-    auto unknown = std::make_shared<Device::DeviceRemoveBookmarksEvent>();
+    auto unknown = std::make_shared<Corvane::Device::DeviceRemoveBookmarksEvent>();
     unknown->bookmarkIds = {"nobody", ""};
     m_model->metaObject()->invokeMethod(m_model.get(), "onCoreServiceEventTriggered",
                                         Q_ARG(QCoreServiceEventPtr, QCoreServiceEventPtr::create(unknown)));
     EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::BookmarkIdRole), ",,,,bk1");
-    auto remove = std::make_shared<Device::DeviceRemoveBookmarksEvent>();
+    auto remove = std::make_shared<Corvane::Device::DeviceRemoveBookmarksEvent>();
     remove->bookmarkIds = {"bk1"};
     m_model->metaObject()->invokeMethod(m_model.get(), "onCoreServiceEventTriggered",
                                         Q_ARG(QCoreServiceEventPtr, QCoreServiceEventPtr::create(remove)));
@@ -355,7 +355,7 @@ TEST_F(EventLogTest, BookmarkRequestsNameTheRowsEventAndItsBookmark)
     EXPECT_TRUE(m_model->bookmarkRequest(4).isEmpty()) << "deleted channel";
 
     // A bookmark removed on the device: the row offers to add one again.
-    auto remove = std::make_shared<Device::DeviceRemoveBookmarksEvent>();
+    auto remove = std::make_shared<Corvane::Device::DeviceRemoveBookmarksEvent>();
     remove->bookmarkIds = {"bk7"};
     m_model->metaObject()->invokeMethod(m_model.get(), "onCoreServiceEventTriggered",
                                         Q_ARG(QCoreServiceEventPtr, QCoreServiceEventPtr::create(remove)));
@@ -370,14 +370,14 @@ protected:
     void AnswerDevices(std::int64_t heldFrom)
     {
         m_core->SetAnswer("DeviceEventSearch", [this, heldFrom](const std::shared_ptr<RequestBase>& base) {
-            auto request = std::dynamic_pointer_cast<Device::DeviceEventSearchRequest>(base);
-            auto response = std::make_shared<Device::DeviceEventSearchResponse>();
+            auto request = std::dynamic_pointer_cast<Corvane::Device::DeviceEventSearchRequest>(base);
+            auto response = std::make_shared<Corvane::Device::DeviceEventSearchResponse>();
             if (request->fromDate == heldFrom)
                 m_gate.wait();
             if (request->deviceID == "never")
                 response->errorCode = static_cast<ErrorCode>(7);
             for (const std::string& channel : request->channelIDList) {
-                Device::EventSearchResult result;
+                Corvane::Device::EventSearchResult result;
                 result.startTime = request->fromDate + 1000 * std::stoll(channel);
                 result.endTime = result.startTime + 500;
                 result.channelId = channel;
@@ -425,7 +425,7 @@ TEST_F(EventSearchTest, MergesDevicesAndIgnoresAnEarlierSearchsLateReplies)
     EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::EventTypeRole), "All,All,All");
     const auto requests = m_core->CallsOf("DeviceEventSearch");
     ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(std::dynamic_pointer_cast<Device::DeviceEventSearchRequest>(requests.back().request)->typeList,
+    EXPECT_EQ(std::dynamic_pointer_cast<Corvane::Device::DeviceEventSearchRequest>(requests.back().request)->typeList,
               std::vector<std::string>{"All"});
     m_model->sort(1, Qt::AscendingOrder);
     EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::DeviceIdRole), "d2,d1,d1");
@@ -445,13 +445,13 @@ TEST_F(EventSearchTest, CancelShowsWhatArrivedAndCancelsTheRest)
     // d1 answers at once (its request comes first), d2 is held at the gate.
     std::atomic<bool> d1Answered{false};
     m_core->SetAnswer("DeviceEventSearch", [this, &d1Answered](const std::shared_ptr<RequestBase>& base) {
-        auto request = std::dynamic_pointer_cast<Device::DeviceEventSearchRequest>(base);
+        auto request = std::dynamic_pointer_cast<Corvane::Device::DeviceEventSearchRequest>(base);
         if (request->deviceID == "d2")
             m_gate.wait();
         else
             d1Answered = true;
-        auto response = std::make_shared<Device::DeviceEventSearchResponse>();
-        Device::EventSearchResult result;
+        auto response = std::make_shared<Corvane::Device::DeviceEventSearchResponse>();
+        Corvane::Device::EventSearchResult result;
         result.startTime = 42;
         result.channelId = "1";
         result.eventType = "MotionDetection";
@@ -479,7 +479,7 @@ TEST_F(EventSearchTest, CancelShowsWhatArrivedAndCancelsTheRest)
     EXPECT_EQ(Column(*m_model, 0, EventLogViewModel::DeviceIdRole), "d1");
     const auto cancels = m_core->CallsOf("DeviceSmartSearchCancel");
     ASSERT_EQ(cancels.size(), 1u);
-    EXPECT_EQ(std::dynamic_pointer_cast<Device::DeviceRequestBase>(cancels.front().request)->deviceID, "d2");
+    EXPECT_EQ(std::dynamic_pointer_cast<Corvane::Device::DeviceRequestBase>(cancels.front().request)->deviceID, "d2");
 }
 
 TEST(EventLogThreadTest, TextsOfRangesDescriptionsAndDeletedChannels)

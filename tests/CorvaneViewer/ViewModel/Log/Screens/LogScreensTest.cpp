@@ -445,10 +445,10 @@ TEST_F(LogScreens, SearchWindowOpensSwitchesPagesAndDrags)
 
     // The event search page searches both recorders and shows what they found.
     m_core->SetAnswer("DeviceEventSearch", [](const std::shared_ptr<RequestBase>& base) {
-        auto request = std::dynamic_pointer_cast<Device::DeviceEventSearchRequest>(base);
-        auto response = std::make_shared<Device::DeviceEventSearchResponse>();
+        auto request = std::dynamic_pointer_cast<Corvane::Device::DeviceEventSearchRequest>(base);
+        auto response = std::make_shared<Corvane::Device::DeviceEventSearchResponse>();
         for (const std::string& channel : request->channelIDList) {
-            Device::EventSearchResult result;
+            Corvane::Device::EventSearchResult result;
             result.startTime = request->fromDate + 3600000;
             result.endTime = result.startTime + 5000;
             result.channelId = channel;

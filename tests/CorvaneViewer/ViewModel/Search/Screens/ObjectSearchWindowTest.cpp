@@ -149,15 +149,15 @@ protected:
         // Each recorder answers at once with its share of six results,
         // newest first d1, d1, d2, d2, d1, d2 (the second one bookmarked).
         m_core->SetAnswer("DeviceMetaAttributeSearch", [](const std::shared_ptr<RequestBase>& base) {
-            const auto& request = static_cast<const Device::DeviceMetaAttributeSearchRequest&>(*base);
-            auto response = std::make_shared<Device::DeviceMetaAttributeSearchResponse>();
+            const auto& request = static_cast<const Corvane::Device::DeviceMetaAttributeSearchRequest&>(*base);
+            auto response = std::make_shared<Corvane::Device::DeviceMetaAttributeSearchResponse>();
             response->deviceId = request.deviceID;
             const char* devices[] = {"d1", "d1", "d2", "d2", "d1", "d2"};
             const int channels[] = {1, 2, 1, 1, 1, 1};
             for (int i = 0; i < 6; ++i) {
                 if (request.deviceID != devices[i])
                     continue;
-                Device::MetaAttribute r;
+                Corvane::Device::MetaAttribute r;
                 r.deviceId = devices[i];
                 r.channelId = channels[i];
                 r.deviceTime = kNewest - i * 60000LL;
@@ -178,8 +178,8 @@ protected:
         });
         // d1's pictures are red, d2's blue.
         m_core->SetAnswer("DeviceUrlSnapShot", [](const std::shared_ptr<RequestBase>& base) {
-            const auto& request = static_cast<const Device::DeviceUrlSnapShotRequest&>(*base);
-            auto response = std::make_shared<Device::DeviceUrlSnapShotResponse>();
+            const auto& request = static_cast<const Corvane::Device::DeviceUrlSnapShotRequest&>(*base);
+            auto response = std::make_shared<Corvane::Device::DeviceUrlSnapShotResponse>();
             for (const std::string& url : request.urlList)
                 response->snapShots.push_back(
                     {true, url, Jpeg(request.deviceID == "d1" ? QColor(200, 40, 40) : QColor(40, 90, 220))});
@@ -336,7 +336,7 @@ TEST_F(ObjectSearchWindow, TheTablePlaysARowAndItsBookmarkButtonsAddAndDeleteThr
     QQuickItem* editor = ControllerPart("bookmarkPopupView");
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(WaitForGui([&] { return editor->isVisible(); }));
-    const Device::DeviceBookmark& edited = Bookmarks()->editedBookmark();
+    const Corvane::Device::DeviceBookmark& edited = Bookmarks()->editedBookmark();
     EXPECT_EQ(edited.deviceID, "d2");
     EXPECT_EQ(edited.channelIDs, std::vector<std::string>{"1"});
     EXPECT_EQ(edited.eventLogID, "e3");
@@ -457,7 +457,7 @@ TEST_F(ObjectSearchWindow, APinnedDetailFollowsThePressedTileAndItsBookmark)
 
     // The device's bookmark of that result reaches the pinned pop-up; its
     // button then asks before deleting it.
-    auto added = std::make_shared<Device::DeviceAddBookmarksEvent>();
+    auto added = std::make_shared<Corvane::Device::DeviceAddBookmarksEvent>();
     Core::Bookmark bookmark;
     bookmark.eventLogID = "e2";
     bookmark.bookmarkID = "bk2";

@@ -74,10 +74,10 @@ public:
     }
 };
 
-Device::TextSearchResult Receipt(const std::string& device, const std::string& text, const std::string& channels,
+Corvane::Device::TextSearchResult Receipt(const std::string& device, const std::string& text, const std::string& channels,
                                  const std::string& playTime)
 {
-    Device::TextSearchResult row;
+    Corvane::Device::TextSearchResult row;
     row.deviceID = device;
     row.textData = text;
     row.channelIDList = channels;
@@ -143,16 +143,16 @@ protected:
         }
         // d1: an EUC-KR till; d2: a UTF-8 one.
         m_core->SetAnswer("DeviceTextPosConf", [](const std::shared_ptr<RequestBase>& request) {
-            auto response = std::make_shared<Device::DeviceTextPosConfResponse>();
-            if (std::static_pointer_cast<Device::DeviceRequestBase>(request)->deviceID == "d1")
-                response->posConfList = {Device::TextSearchItem{"1", "Front till", true, "EUC-KR", "0"}};
+            auto response = std::make_shared<Corvane::Device::DeviceTextPosConfResponse>();
+            if (std::static_pointer_cast<Corvane::Device::DeviceRequestBase>(request)->deviceID == "d1")
+                response->posConfList = {Corvane::Device::TextSearchItem{"1", "Front till", true, "EUC-KR", "0"}};
             else
-                response->posConfList = {Device::TextSearchItem{"1", "Bar till", true, "UTF-8", "0"}};
+                response->posConfList = {Corvane::Device::TextSearchItem{"1", "Bar till", true, "UTF-8", "0"}};
             return response;
         });
         m_core->SetAnswer("DeviceTextSearch", [](const std::shared_ptr<RequestBase>& request) {
-            const auto& search = static_cast<const Device::DeviceTextSearchRequest&>(*request);
-            auto response = std::make_shared<Device::DeviceTextSearchResultResponse>();
+            const auto& search = static_cast<const Corvane::Device::DeviceTextSearchRequest&>(*request);
+            auto response = std::make_shared<Corvane::Device::DeviceTextSearchResultResponse>();
             if (search.deviceID == "d1") {
                 // "영수증 1200" (receipt) and "커피 2" (coffee) in EUC-KR.
                 response->results = {
@@ -200,7 +200,7 @@ TEST_F(SearchScreens, TextSearchPageShowsReceiptsAsTilesAndAsAList)
     const auto searches = m_core->CallsOf("DeviceTextSearch");
     ASSERT_EQ(searches.size(), 2u);
     for (const auto& call : searches)
-        EXPECT_EQ(std::static_pointer_cast<Device::DeviceTextSearchRequest>(call.request)->keyword, "1200");
+        EXPECT_EQ(std::static_pointer_cast<Corvane::Device::DeviceTextSearchRequest>(call.request)->keyword, "1200");
     // Newest first: the coffee receipt a minute after the first one.
     EXPECT_EQ(model->data(model->index(1, 0), TextSearchViewModel::TextDataIdRole).toString(),
               QString::fromUtf8("\xec\x98\x81\xec\x88\x98\xec\xa6\x9d 1200\nTOTAL 1200"));
@@ -261,10 +261,10 @@ TEST_F(SearchScreens, SmartSearchPageSearchesWhatIsDrawnOnTheTile)
     event->devices["d2"] = MakeDevice("d2", "Recorder B", {{"1", "Gate"}});
     m_bridge->DB()->UpdateByEvent(event);
     m_core->SetAnswer("DeviceSmartSearch", [](const std::shared_ptr<RequestBase>& request) {
-        const auto& search = static_cast<const Device::DeviceSmartSearchRequest&>(*request);
-        auto response = std::make_shared<Device::DeviceSmartSearchResponse>();
+        const auto& search = static_cast<const Corvane::Device::DeviceSmartSearchRequest&>(*request);
+        auto response = std::make_shared<Corvane::Device::DeviceSmartSearchResponse>();
         for (int i = 0; i < 3; ++i) {
-            Device::SmartSearchResult hit;
+            Corvane::Device::SmartSearchResult hit;
             hit.channelId = search.channelId;
             hit.eventTime = search.fromDate + (i + 1) * 60000;
             hit.eventType = i; // motion, entering, exiting
@@ -328,7 +328,7 @@ TEST_F(SearchScreens, SmartSearchPageSearchesWhatIsDrawnOnTheTile)
     ASSERT_TRUE(WaitForGui([&] { return searchModel->totalCount() == 3; }));
     const auto calls = m_core->CallsOf("DeviceSmartSearch");
     ASSERT_EQ(calls.size(), 1u);
-    const auto& sent = static_cast<const Device::DeviceSmartSearchRequest&>(*calls[0].request);
+    const auto& sent = static_cast<const Corvane::Device::DeviceSmartSearchRequest&>(*calls[0].request);
     EXPECT_EQ(sent.channelId, "2");
     EXPECT_EQ(sent.fromDate, from.toMSecsSinceEpoch());
     EXPECT_EQ(sent.toDate, from.addSecs(1800).toMSecsSinceEpoch());
@@ -372,9 +372,9 @@ TEST_F(SearchScreens, SmartSearchPageSearchesWhatIsDrawnOnTheTile)
 TEST_F(SearchScreens, EventSearchBookmarkOpensTheEventInThePlaybackArea)
 {
     m_core->SetAnswer("DeviceEventSearch", [](const std::shared_ptr<RequestBase>& base) {
-        auto request = std::dynamic_pointer_cast<Device::DeviceEventSearchRequest>(base);
-        auto response = std::make_shared<Device::DeviceEventSearchResponse>();
-        Device::EventSearchResult result;
+        auto request = std::dynamic_pointer_cast<Corvane::Device::DeviceEventSearchRequest>(base);
+        auto response = std::make_shared<Corvane::Device::DeviceEventSearchResponse>();
+        Corvane::Device::EventSearchResult result;
         result.startTime = request->fromDate + 3600000;
         result.endTime = result.startTime + 5000;
         result.channelId = "1";
@@ -452,7 +452,7 @@ TEST_F(SearchScreens, EventSearchBookmarkOpensTheEventInThePlaybackArea)
     EXPECT_TRUE(WaitForGui([&] { return popup->isVisible(); }));
     auto* bookmarks = qvariant_cast<Corvane::Media::BookmarkModel*>(controller->property("bookmarkModel"));
     ASSERT_NE(bookmarks, nullptr);
-    const Device::DeviceBookmark& edited = bookmarks->editedBookmark();
+    const Corvane::Device::DeviceBookmark& edited = bookmarks->editedBookmark();
     EXPECT_EQ(edited.deviceID, "d1");
     EXPECT_EQ(edited.channelIDs, std::vector<std::string>{"1"});
     EXPECT_EQ(edited.startTime, eventTime);
@@ -488,11 +488,11 @@ TEST_F(SearchScreens, ObjectSearchPageCountsPiecesAndItsCancelStopsEveryUnfinish
     m_core->SetReplier("DeviceMetaAttributeSearch",
                        [mutex, handlers](const std::shared_ptr<RequestBase>& request, const ResponseHandler& handler) {
                            std::lock_guard<std::mutex> lock(*mutex);
-                           (*handlers)[std::static_pointer_cast<Device::DeviceRequestBase>(request)->deviceID] = handler;
+                           (*handlers)[std::static_pointer_cast<Corvane::Device::DeviceRequestBase>(request)->deviceID] = handler;
                        });
     m_core->SetAnswer("DeviceUrlSnapShot", [](const std::shared_ptr<RequestBase>& base) {
-        auto request = std::static_pointer_cast<Device::DeviceUrlSnapShotRequest>(base);
-        auto response = std::make_shared<Device::DeviceUrlSnapShotResponse>();
+        auto request = std::static_pointer_cast<Corvane::Device::DeviceUrlSnapShotRequest>(base);
+        auto response = std::make_shared<Corvane::Device::DeviceUrlSnapShotResponse>();
         for (const std::string& url : request->urlList) {
             QImage picture(640, 360, QImage::Format_RGB888);
             picture.fill(url.find("d1") != std::string::npos ? QColor(170, 70, 60) : QColor(60, 110, 170));
@@ -539,12 +539,12 @@ TEST_F(SearchScreens, ObjectSearchPageCountsPiecesAndItsCancelStopsEveryUnfinish
 
     // Two pieces of the first recorder; the second stays silent.
     for (int piece = 0; piece < 2; ++piece) {
-        auto response = std::make_shared<Device::DeviceMetaAttributeSearchResponse>();
+        auto response = std::make_shared<Corvane::Device::DeviceMetaAttributeSearchResponse>();
         response->deviceId = "d1";
         response->totalCount = 7;
         response->isContinue = true;
         for (int i = 0; i < 2; ++i) {
-            Device::MetaAttribute result;
+            Corvane::Device::MetaAttribute result;
             result.deviceId = "d1";
             result.channelId = 1;
             result.deviceTime = 1714557600000 + (piece * 2 + i) * 60000;
@@ -571,7 +571,7 @@ TEST_F(SearchScreens, ObjectSearchPageCountsPiecesAndItsCancelStopsEveryUnfinish
     ASSERT_TRUE(WaitForGui([&] { return m_core->CallsOf("DeviceAiSearchCancel").size() == 2; }));
     std::vector<std::string> cancelled;
     for (const auto& call : m_core->CallsOf("DeviceAiSearchCancel"))
-        cancelled.push_back(std::static_pointer_cast<Device::DeviceRequestBase>(call.request)->deviceID);
+        cancelled.push_back(std::static_pointer_cast<Corvane::Device::DeviceRequestBase>(call.request)->deviceID);
     EXPECT_EQ(cancelled, (std::vector<std::string>{"d1", "d2"}));
     ASSERT_TRUE(WaitForGui([&] { return progressText().isEmpty(); }));
     // What arrived shows, newest first, with the pane's options for it.
@@ -591,7 +591,7 @@ TEST_F(SearchScreens, ObjectSearchPageCountsPiecesAndItsCancelStopsEveryUnfinish
                                    QStringLiteral("object_search_tiles_with_pane")));
     }
     m_core->SetAnswer("DeviceMetaAttributeSearch", [](const std::shared_ptr<RequestBase>&) {
-        return std::make_shared<Device::DeviceMetaAttributeSearchResponse>();
+        return std::make_shared<Corvane::Device::DeviceMetaAttributeSearchResponse>();
     });
     emit host.closeAll();
     ASSERT_TRUE(WaitForGui([&] { return !window->isVisible(); }));

@@ -122,7 +122,7 @@ TEST_F(ChannelListViewModelTest, ProfileRowsAsTheDeviceGivesThem)
     // A profile event of any device asks again.
     const auto before = m_core->CallsOf("GetDeviceProfile").size();
     QSignalSpy reloaded(&model, &ChannelListViewModel::highProfileChanged);
-    auto event = std::make_shared<Device::DeviceProfileInfoEvent>();
+    auto event = std::make_shared<Corvane::Device::DeviceProfileInfoEvent>();
     event->deviceID = "cam";
     Deliver(event);
     ASSERT_TRUE(BridgeTest::WaitFor([&] { return m_core->CallsOf("GetDeviceProfile").size() == before + 1; }));

@@ -187,7 +187,7 @@ TEST_F(DeviceListViewModelTest, PortChangeDisconnectsSavesAndConnects)
     model.changeConnectInfo(true, 0, 7, 9090, "10.0.0.8", "name-cam", false);
     ASSERT_TRUE(BridgeTest::WaitFor([&] { return results.size() == 1; }));
     EXPECT_EQ(m_core->Operations(), (std::vector<std::string>{"DeviceDisconnect", "UpdateDevices", "DeviceConnect"}));
-    auto connect = std::static_pointer_cast<Device::DeviceConnectRequest>(m_core->CallsOf("DeviceConnect").at(0).request);
+    auto connect = std::static_pointer_cast<Corvane::Device::DeviceConnectRequest>(m_core->CallsOf("DeviceConnect").at(0).request);
     EXPECT_EQ(connect->deviceID, "cam");
     EXPECT_EQ(connect->connectionInfo.httpPort, 9090);
     EXPECT_EQ(connect->connectionInfo.mediaProtocolType, 0); // 7 is no protocol
@@ -270,7 +270,7 @@ TEST_F(DeviceListViewModelTest, SwitchedOffDeviceStaysDisconnected)
 TEST_F(DeviceListViewModelTest, NameFromDeviceRenamesDeviceAndChannels)
 {
     m_core->SetAnswer("DeviceNameInfo", [](const std::shared_ptr<RequestBase>&) {
-        auto response = std::make_shared<Device::DeviceNameResponse>();
+        auto response = std::make_shared<Corvane::Device::DeviceNameResponse>();
         response->deviceID = "rec";
         response->deviceName = "Recorder East";
         response->channelNames = {{"2", "Gate"}, {"9", "Nowhere"}};
@@ -335,7 +335,7 @@ TEST_F(DeviceListViewModelTest, AccountDeletedOnADevice)
     QSignalSpy results(&model, &DeviceListViewModel::resultMessage);
     QSignalSpy connection(&model, &DeviceListViewModel::connectionChanged);
 
-    auto other = std::make_shared<Device::DeviceCredentialRemovedEventType>();
+    auto other = std::make_shared<Corvane::Device::DeviceCredentialRemovedEventType>();
     other->deviceID = "rec";
     other->userName = "guest";
     Deliver(other);
@@ -344,7 +344,7 @@ TEST_F(DeviceListViewModelTest, AccountDeletedOnADevice)
     EXPECT_EQ(model.id(), "admin");
     EXPECT_TRUE(model.connection());
 
-    auto shown = std::make_shared<Device::DeviceCredentialRemovedEventType>();
+    auto shown = std::make_shared<Corvane::Device::DeviceCredentialRemovedEventType>();
     shown->deviceID = "cam";
     shown->userName = "admin";
     Deliver(shown);
@@ -360,7 +360,7 @@ TEST_F(DeviceListViewModelTest, StatusEventRereadsThePanel)
     DeviceListViewModel model(m_bridge.get());
     model.selectDevices({"cam"});
     EXPECT_EQ(model.version(), "-");
-    auto status = std::make_shared<Device::DeviceStatusEvent>();
+    auto status = std::make_shared<Corvane::Device::DeviceStatusEvent>();
     status->deviceID = "cam";
     status->deviceStatus.deviceID = "cam";
     status->deviceStatus.status = 4;

@@ -56,8 +56,8 @@ TEST_F(MaintenanceFixture, BackupNamesFilesAndSendsTheKeyOnlyWhereItIsUsed)
                 return false;
         return true;
     }));
-    std::map<std::string, std::shared_ptr<Device::DeviceConfigBackupRequest>> sent;
-    for (const auto& request : CallsOf<Device::DeviceConfigBackupRequest>(*m_core, "DeviceConfigBackup"))
+    std::map<std::string, std::shared_ptr<Corvane::Device::DeviceConfigBackupRequest>> sent;
+    for (const auto& request : CallsOf<Corvane::Device::DeviceConfigBackupRequest>(*m_core, "DeviceConfigBackup"))
         sent[request->deviceID] = request;
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent["cam-a"]->filePath, backups + "/CAM-A_10.0.0.9.bin");
@@ -116,7 +116,7 @@ TEST_F(MaintenanceFixture, RestoreSendsEachRowsFileWithNetworkSettingsExcluded)
     EXPECT_FALSE(m_model->isConfigRestoreRequirePassword());
     m_model->startConfigRestore(true, QStringLiteral("unused"));
     ASSERT_TRUE(BridgeTest::WaitFor([&] { return Status(ViewRow("rec-b")) == QStringLiteral("Network error"); }));
-    const auto sent = CallsOf<Device::DeviceConfigRestoreRequest>(*m_core, "DeviceConfigRestore");
+    const auto sent = CallsOf<Corvane::Device::DeviceConfigRestoreRequest>(*m_core, "DeviceConfigRestore");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent[0]->excludeNetworkSettings);
     EXPECT_EQ(sent[0]->filePath, "/backups/NVR-B_9.0.0.1.dat");
@@ -140,7 +140,7 @@ TEST_F(MaintenanceFixture, PasswordChangeStoresTheNewCredentialAndReconnects)
             maintenance.push_back(op);
     EXPECT_EQ(maintenance, (std::vector<std::string>{"DeviceChangeUserPassword", "DeviceDisconnect",
                                                      "SaveDevicesCredential", "DeviceConnect"}));
-    const auto change = CallsOf<Device::DeviceChangeUserPasswordRequest>(*m_core, "DeviceChangeUserPassword");
+    const auto change = CallsOf<Corvane::Device::DeviceChangeUserPasswordRequest>(*m_core, "DeviceChangeUserPassword");
     ASSERT_EQ(change.size(), 1u);
     EXPECT_EQ(change[0]->deviceID, "cam-a");
     EXPECT_EQ(change[0]->password, "New-secret9!");
@@ -148,7 +148,7 @@ TEST_F(MaintenanceFixture, PasswordChangeStoresTheNewCredentialAndReconnects)
     ASSERT_EQ(saved.size(), 1u);
     ASSERT_EQ(saved[0]->devices.size(), 1u);
     EXPECT_EQ(saved[0]->devices[0].connectionInfo.password, "New-secret9!");
-    const auto connect = CallsOf<Device::DeviceConnectRequest>(*m_core, "DeviceConnect");
+    const auto connect = CallsOf<Corvane::Device::DeviceConnectRequest>(*m_core, "DeviceConnect");
     EXPECT_EQ(connect[0]->connectionInfo.password, "New-secret9!");
 }
 
@@ -168,7 +168,7 @@ TEST_F(MaintenanceFixture, AFailedCredentialSaveAfterTheDeviceChangedSaysSo)
 TEST_F(MaintenanceFixture, ExpiryCheckMarksExpiredConnectedDevicesOnly)
 {
     m_core->SetAnswer("DeviceGetPasswordExpiry", [](const std::shared_ptr<RequestBase>&) {
-        auto response = std::make_shared<Device::DeviceGetPasswordExpiryResponse>();
+        auto response = std::make_shared<Corvane::Device::DeviceGetPasswordExpiryResponse>();
         response->passwordExpired = true;
         return response;
     });

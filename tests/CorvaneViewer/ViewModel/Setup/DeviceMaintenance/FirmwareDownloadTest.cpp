@@ -54,12 +54,12 @@ protected:
         ASSERT_TRUE(BridgeTest::WaitFor([&] { return !m_model->isFirmwareUpdating(); }, std::chrono::seconds(30)));
     }
 
-    std::vector<std::shared_ptr<Device::DeviceFirmwareUpdateRequest>> Sent() const
+    std::vector<std::shared_ptr<Corvane::Device::DeviceFirmwareUpdateRequest>> Sent() const
     {
-        std::vector<std::shared_ptr<Device::DeviceFirmwareUpdateRequest>> out;
+        std::vector<std::shared_ptr<Corvane::Device::DeviceFirmwareUpdateRequest>> out;
         for (const auto& r : m_core->m_recorded)
             if (r.operation == "DeviceFirmwareUpdate")
-                out.push_back(std::dynamic_pointer_cast<Device::DeviceFirmwareUpdateRequest>(r.request));
+                out.push_back(std::dynamic_pointer_cast<Corvane::Device::DeviceFirmwareUpdateRequest>(r.request));
         return out;
     }
 
@@ -132,7 +132,7 @@ TEST_F(FirmwareDownloadTest, ACompleteDownloadIsUploadedAndRemovedAfterwards)
     Publish("CAMCODE", "cam_fw_2.10.02");
     std::string uploaded;
     m_core->SetSeries("DeviceFirmwareUpdate", [&](const std::shared_ptr<RequestBase>& request) {
-        auto update = std::dynamic_pointer_cast<Device::DeviceFirmwareUpdateRequest>(request);
+        auto update = std::dynamic_pointer_cast<Corvane::Device::DeviceFirmwareUpdateRequest>(request);
         uploaded = CorvaneTest::ReadFile(update->firmwarePath);
         return std::vector<std::shared_ptr<ResponseBase>>{Progress(100, false)};
     });

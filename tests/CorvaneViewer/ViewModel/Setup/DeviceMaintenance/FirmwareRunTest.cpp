@@ -46,7 +46,7 @@ TEST_F(FirmwareRunTest, LocalFileOfAConnectedCameraShowsPercentsThenSuccess)
     });
     m_model->startUpdate(0);
     ASSERT_TRUE(WaitIdle());
-    const auto sent = Sent<Device::DeviceFirmwareUpdateRequest>("DeviceFirmwareUpdate");
+    const auto sent = Sent<Corvane::Device::DeviceFirmwareUpdateRequest>("DeviceFirmwareUpdate");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]->firmwarePath, "/fw/cam.img");
     EXPECT_FALSE(sent[0]->firmwareStop);
@@ -73,7 +73,7 @@ TEST_F(FirmwareRunTest, DisconnectedDeviceAndNotWorkingChannelGetNoRequest)
     m_model->startUpdate(0);
     EXPECT_EQ(Status(cam), QStringLiteral("Recorder disconnected"));
     EXPECT_FALSE(m_model->isFirmwareUpdating());
-    EXPECT_TRUE(Sent<Device::DeviceFirmwareUpdateRequest>("DeviceFirmwareUpdate").empty());
+    EXPECT_TRUE(Sent<Corvane::Device::DeviceFirmwareUpdateRequest>("DeviceFirmwareUpdate").empty());
 }
 
 TEST_F(FirmwareRunTest, TwoChannelsOfOneRecorderGoInOneRequestAndDoneSendsTheDeviceAgain)
@@ -92,7 +92,7 @@ TEST_F(FirmwareRunTest, TwoChannelsOfOneRecorderGoInOneRequestAndDoneSendsTheDev
     m_model->setSameFile(false, ViewRow("rec-b"), QStringLiteral("/fw/nvr.img"));
     m_model->startUpdate(0);
     BridgeTest::WaitFor([&] { return Status(ch1) == QStringLiteral("Success"); }, std::chrono::seconds(5));
-    const auto channels = Sent<Device::DeviceChannelFirmwareUpdateRequest>("DeviceChannelFirmwareUpdate");
+    const auto channels = Sent<Corvane::Device::DeviceChannelFirmwareUpdateRequest>("DeviceChannelFirmwareUpdate");
     ASSERT_EQ(channels.size(), 1u);
     ASSERT_EQ(channels[0]->firmwareUpdatingList.size(), 2u);
     EXPECT_EQ(channels[0]->firmwareUpdatingList[0].channelID, "1");
@@ -101,13 +101,13 @@ TEST_F(FirmwareRunTest, TwoChannelsOfOneRecorderGoInOneRequestAndDoneSendsTheDev
     EXPECT_EQ(Status(ch1), QStringLiteral("Success"));
     EXPECT_EQ(Status(ViewRow("rec-b", "rec-b_4")), QStringLiteral("Failed"));
     // "DONE" while the recorder's own update is still queued: sent again.
-    const auto devices = Sent<Device::DeviceFirmwareUpdateRequest>("DeviceFirmwareUpdate");
+    const auto devices = Sent<Corvane::Device::DeviceFirmwareUpdateRequest>("DeviceFirmwareUpdate");
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(devices[1]->firmwarePath, "/fw/nvr.img");
     EXPECT_TRUE(m_model->channelUpdatingMap().empty());
     EXPECT_EQ(m_model->deviceUpdatingMap().count("rec-b"), 1u);
     m_model->cancelFirmwareUpdate();
-    const auto stops = Sent<Device::DeviceFirmwareUpdateRequest>("DeviceFirmwareUpdate");
+    const auto stops = Sent<Corvane::Device::DeviceFirmwareUpdateRequest>("DeviceFirmwareUpdate");
     ASSERT_EQ(stops.size(), 3u);
     EXPECT_TRUE(stops[2]->firmwareStop);
     EXPECT_FALSE(m_model->isFirmwareUpdating());
@@ -116,7 +116,7 @@ TEST_F(FirmwareRunTest, TwoChannelsOfOneRecorderGoInOneRequestAndDoneSendsTheDev
 TEST_F(FirmwareRunTest, NetworkErrorOfOneRecorderLeavesTheOtherDevicesRunning)
 {
     m_core->SetSeries("DeviceChannelFirmwareUpdate", [](const std::shared_ptr<RequestBase>&) {
-        auto failed = std::make_shared<Device::DeviceChannelFirmwareUpdateResponse>();
+        auto failed = std::make_shared<Corvane::Device::DeviceChannelFirmwareUpdateResponse>();
         failed->errorCode = ErrorCode::NetworkError;
         return std::vector<std::shared_ptr<ResponseBase>>{failed};
     });
@@ -138,7 +138,7 @@ TEST_F(FirmwareRunTest, NetworkErrorOfOneRecorderLeavesTheOtherDevicesRunning)
 TEST_F(FirmwareRunTest, AFailingRecorderEndsItsChannelUpdate)
 {
     m_core->SetSeries("DeviceChannelFirmwareUpdate", [](const std::shared_ptr<RequestBase>&) {
-        auto failed = std::make_shared<Device::DeviceChannelFirmwareUpdateResponse>();
+        auto failed = std::make_shared<Corvane::Device::DeviceChannelFirmwareUpdateResponse>();
         failed->errorCode = ErrorCode::FwupdateMediaError;
         return std::vector<std::shared_ptr<ResponseBase>>{failed};
     });

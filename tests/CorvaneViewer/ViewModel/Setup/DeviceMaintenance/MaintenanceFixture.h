@@ -58,14 +58,14 @@ public:
 
     void SetSeries(const std::string& operation, Series series) { m_series[operation] = std::move(series); }
 
-    void DeviceFirmwareUpdate(const std::shared_ptr<Device::DeviceFirmwareUpdateRequest>& request,
+    void DeviceFirmwareUpdate(const std::shared_ptr<Corvane::Device::DeviceFirmwareUpdateRequest>& request,
                               const ResponseHandler& handler) override
     {
         Answer("DeviceFirmwareUpdate", request, handler, [&] {
             BridgeTest::FakeCoreService::DeviceFirmwareUpdate(request, handler);
         });
     }
-    void DeviceChannelFirmwareUpdate(const std::shared_ptr<Device::DeviceChannelFirmwareUpdateRequest>& request,
+    void DeviceChannelFirmwareUpdate(const std::shared_ptr<Corvane::Device::DeviceChannelFirmwareUpdateRequest>& request,
                                      const ResponseHandler& handler) override
     {
         Answer("DeviceChannelFirmwareUpdate", request, handler, [&] {
@@ -103,7 +103,7 @@ private:
 
 inline std::shared_ptr<ResponseBase> Progress(int percent, bool more, ErrorCode code = ErrorCode::Success)
 {
-    auto response = std::make_shared<Device::DeviceFirmwareUpdateResponse>();
+    auto response = std::make_shared<Corvane::Device::DeviceFirmwareUpdateResponse>();
     response->percent = percent;
     response->isContinue = more;
     response->errorCode = code;
@@ -113,7 +113,7 @@ inline std::shared_ptr<ResponseBase> Progress(int percent, bool more, ErrorCode 
 inline std::shared_ptr<ResponseBase> ChannelStatus(std::vector<std::pair<std::string, std::string>> list,
                                                    const std::string& recorder, ErrorCode code = ErrorCode::Success)
 {
-    auto response = std::make_shared<Device::DeviceUpgradeStatusResponse>();
+    auto response = std::make_shared<Corvane::Device::DeviceUpgradeStatusResponse>();
     response->channelStatusList = std::move(list);
     response->recorderUpgradeStatus = recorder;
     response->errorCode = code;
