@@ -33,12 +33,50 @@ Row {
             x: notificationButton.width - width
         }
 
-        ToolTip {
+        // The new notice, below the header so it never covers the button.
+        // Drawn over the window but not a pop-up: it takes no press, so a
+        // click where it lies (the shortcut box's buttons) reaches the
+        // control beneath during its five seconds. Its text may carry a
+        // device's name: shown as plain text.
+        Rectangle {
             id: alarmTip
             objectName: "notificationToolTip"
-            // Below the header, so it never covers the button.
-            y: notificationButton.height + 4
-            timeout: 5000
+            property string text: ""
+            property int timeout: 5000
+            function open() {
+                var at = notificationButton.mapToItem(parent, 0, notificationButton.height + 4)
+                x = Math.max(0, Math.min(at.x, parent.width - width))
+                y = at.y
+                visible = true
+                closer.restart()
+            }
+            function close() {
+                closer.stop()
+                visible = false
+            }
+            parent: notificationButton.Overlay.overlay
+            visible: false
+            z: 1
+            width: Math.min(tipText.implicitWidth + 16, 480)
+            height: tipText.implicitHeight + 10
+            color: notificationButton.palette.toolTipBase
+            border.color: notificationButton.palette.mid
+            Text {
+                id: tipText
+                anchors.fill: parent
+                anchors.margins: 5
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                text: alarmTip.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: notificationButton.palette.toolTipText
+            }
+            Timer {
+                id: closer
+                interval: alarmTip.timeout
+                onTriggered: alarmTip.visible = false
+            }
         }
     }
 

@@ -23,6 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPoint>
+#include <QPointF>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
@@ -31,6 +34,8 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSizeF>
+#include <QUrl>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QCoreApplication>
@@ -38,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -373,6 +379,20 @@ TEST_F(ShellViews, HeaderShowsNotificationsAndLogsOut)
     ASSERT_TRUE(WaitFor([&] { return tip->property("visible").toBool(); }));
     EXPECT_EQ(tip->property("text").toString(), QStringLiteral("Upgrade Corvane Viewer"));
     EXPECT_EQ(tip->property("timeout").toInt(), 5000);
+    // It takes no press: a click where it lies reaches the control beneath
+    // (in the window, the shortcut box's buttons under the header).
+    QQmlComponent beneathComponent(view->engine());
+    beneathComponent.setData("import QtQuick 2.15\nMouseArea { property int presses: 0; onPressed: presses++ }", QUrl());
+    std::unique_ptr<QQuickItem> beneath(qobject_cast<QQuickItem*>(beneathComponent.create()));
+    ASSERT_TRUE(beneath);
+    beneath->setParentItem(view->contentItem());
+    beneath->setZ(-1);
+    beneath->setSize(QSizeF(view->width(), view->height()));
+    auto* tipItem = qobject_cast<QQuickItem*>(tip);
+    ASSERT_TRUE(tipItem && tipItem->width() > 0 && tipItem->height() > 0);
+    const QPoint onTip = tipItem->mapToScene(QPointF(tipItem->width() / 2, tipItem->height() / 2)).toPoint();
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, onTip);
+    EXPECT_EQ(beneath->property("presses").toInt(), 1);
 
     Click("notificationButton");
     ASSERT_TRUE(WaitFor([&] { return popup->property("opened").toBool(); }));
