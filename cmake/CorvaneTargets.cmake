@@ -104,6 +104,16 @@ function(corvane_library)
   endif()
 endfunction()
 
+# corvane_test_program_flags(<target>): a test program's own code in the
+# sanitized clang build carries no line tables: GoogleTest names the file and
+# line of each failure itself, the libraries under test keep theirs for the
+# sanitizers' reports, and a test program's code is about half the build.
+function(corvane_test_program_flags target)
+  if(CORVANE_SANITIZE AND NOT CORVANE_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -g0)
+  endif()
+endfunction()
+
 # corvane_test(NAME <target> DIR <folder> [RESOURCE_LOCK <name>] DEPS ...): one
 # GoogleTest executable of every .cpp below DIR, registered with CTest suite
 # by suite (CorvaneTestSuites.cmake). It links the libraries under test; no
@@ -121,6 +131,7 @@ function(corvane_test)
   add_executable(${ARG_NAME} ${_sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} CorvaneTestSupport GTest::gtest GTest::gmock)
   set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
+  corvane_test_program_flags(${ARG_NAME})
   corvane_speed_up(${ARG_NAME})
   set(_lock "")
   if(ARG_RESOURCE_LOCK)

@@ -25,7 +25,7 @@ class IMediaClock;
 class MediaSourceFrameQueue;
 class VideoDecoder;
 class VideoEncoder;
-struct VideoOutputFrame;
+class VideoOutputFrame;
 struct VideoSourceFrame;
 
 // Writes a masked copy of a time range of one of our own files (.kvx, or a
