@@ -95,9 +95,10 @@ QByteArray Recordings()
                      Period(Utc(12, 30), Utc(13), "AlarmInput"),
                      Period(Utc(12, 0, 20), Utc(12, 30, 20), "Normal"),
                      Period(Utc(12, 0, 2, 4), Utc(12, 30, 2, 4), "Normal")};
-    QJsonArray second{Period(Utc(11), Utc(12, 15), "Normal")};
-    QJsonObject channel1{{"ids", QJsonArray{1, 2}}, {"periods", QJsonObject{{"1", first}, {"2", second}}}};
     // Appended, not braced: a braced list of one array copies that array.
+    QJsonArray second;
+    second.append(Period(Utc(11), Utc(12, 15), "Normal"));
+    QJsonObject channel1{{"ids", QJsonArray{1, 2}}, {"periods", QJsonObject{{"1", first}, {"2", second}}}};
     QJsonArray third;
     third.append(Period(Utc(10, 0, 10, 4), Utc(11, 0, 10, 4), "Normal"));
     QJsonObject channel2{{"ids", QJsonArray{1}}, {"periods", QJsonObject{{"1", third}}}};
