@@ -148,6 +148,19 @@ std::shared_ptr<FullInfoEvent> Installation()
     return event;
 }
 
+// The set-up window as the program opens it, with the types its pages use.
+QQuickWindow* LoadSetupWindow(QQmlApplicationEngine& engine)
+{
+    Corvane::Viewer::RegisterCorvaneStyle();
+    Corvane::Viewer::RegisterSetupMenuTypes();
+    Corvane::Viewer::RegisterSetupTreeTypes();
+    Corvane::Viewer::RegisterSetupEventTypes();
+    registerResourceTreeTypes();
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+}
+
 TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
 {
     // The English catalogue, as an operator in English has it.
@@ -157,17 +170,8 @@ TEST(EventPagesScreen, ScheduleEmailRulesAndNotifications)
     QCoreServiceManager* bridge = QCoreServiceManager::Instance();
     ASSERT_NE(bridge, nullptr);
     bridge->DB()->UpdateByEvent(Installation());
-    Corvane::Viewer::RegisterCorvaneStyle();
-    Corvane::Viewer::RegisterSetupMenuTypes();
-    Corvane::Viewer::RegisterSetupTreeTypes();
-    Corvane::Viewer::RegisterSetupEventTypes();
-    registerResourceTreeTypes();
-
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = LoadSetupWindow(engine);
     ASSERT_NE(window, nullptr);
 
     // Schedules: "Always" first; "Office" shows Monday to Friday 8 to 18.
@@ -326,16 +330,8 @@ TEST(EventPagesScreen, EmailTestLeavesTheWindowResponsiveAndShowsTestingThenTheN
     QCoreServiceManager* bridge = QCoreServiceManager::Instance();
     ASSERT_NE(bridge, nullptr);
     bridge->Settings()->setExtraTrustedCaFile(QString::fromStdString(certs.caFile));
-    Corvane::Viewer::RegisterCorvaneStyle();
-    Corvane::Viewer::RegisterSetupMenuTypes();
-    Corvane::Viewer::RegisterSetupTreeTypes();
-    Corvane::Viewer::RegisterSetupEventTypes();
-    registerResourceTreeTypes();
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = LoadSetupWindow(engine);
     ASSERT_NE(window, nullptr);
     window->show();
     QMetaObject::invokeMethod(window, "gotoSetup", Q_ARG(QVariant, 7));
@@ -392,17 +388,8 @@ TEST(EventPagesScreen, TheHomesAddEventRuleOpensTheEditorOnANewRule)
     QCoreServiceManager* bridge = QCoreServiceManager::Instance();
     ASSERT_NE(bridge, nullptr);
     bridge->DB()->UpdateByEvent(Installation());
-    Corvane::Viewer::RegisterCorvaneStyle();
-    Corvane::Viewer::RegisterSetupMenuTypes();
-    Corvane::Viewer::RegisterSetupTreeTypes();
-    Corvane::Viewer::RegisterSetupEventTypes();
-    registerResourceTreeTypes();
-
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Setup/SetupMainView.qml")));
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = LoadSetupWindow(engine);
     ASSERT_NE(window, nullptr);
     QMetaObject::invokeMethod(window, "gotoHome");
     const auto editorShown = [] {
