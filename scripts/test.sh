@@ -59,6 +59,11 @@ CTEST_JOBS=${CTEST_JOBS:-$((JOBS * 2 < JOBS + 4 ? JOBS * 2 : JOBS + 4))}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
+# Windows under Xvfb draw with Mesa's software OpenGL. Its rasterizer threads
+# only hand each frame back and forth on a machine whose cores the other
+# tests already use: drawn on the render thread itself, a frame costs about a
+# tenth less.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 # The end-to-end suites (the viewer and the player driven through their
 # windows, the core against emulated devices and relays) share the machine
 # with every other test; one that fails under that load is run once more on

@@ -165,10 +165,13 @@ bool HookClient::waitFor(const std::function<bool()>& done, std::chrono::millise
 {
     QElapsedTimer timer;
     timer.start();
+    // Each look asks the program to search its windows' items: often at
+    // first, for what follows a click at once, then less often, so a long
+    // wait does not keep the program busy answering.
     while (!done()) {
         if (timer.elapsed() > timeout.count())
             return false;
-        QThread::msleep(50);
+        QThread::msleep(timer.elapsed() < 1000 ? 50 : 150);
     }
     return true;
 }

@@ -12,8 +12,16 @@ Mounts are the device URL paths themselves (for example
 --video-for TEXT FILE serves FILE instead of --video on every mount whose
 path contains TEXT (a device's profiles of different picture sizes).
 Prints "READY <port>" once listening.
+
+A video in Matroska is served as an H.264 byte stream copied from it at
+start: looped as a file, the byte stream's timestamps run on from one loop to
+the next, where Matroska's start again at zero. Pictures from the past would
+be sent as fast as the server can (the client would get the file over and
+over, a core's worth of pictures, with time going back).
 """
 import argparse
+import os
+import subprocess
 import sys
 
 import gi
@@ -24,10 +32,45 @@ gi.require_version("GstRtsp", "1.0")
 from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 
+class ByteStream:
+    """The H.264 of `file` as an Annex B byte stream, and its frame rate."""
+
+    def __init__(self, file, folder, index):
+        self.path = file
+        self.rate = probe_rate(file)
+        if file.endswith((".mkv", ".mka", ".webm")):
+            self.path = os.path.join(folder, "peer-video-%d-%d.h264" % (os.getpid(), index))
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", file, "-map", "0:v:0", "-c", "copy",
+                            "-bsf:v", "h264_mp4toannexb", "-f", "h264", self.path], check=True)
+
+
+def probe_rate(file):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "stream=r_frame_rate", "-of", "csv=p=0", file],
+                         capture_output=True, text=True).stdout.strip()
+    return out if out and "/" in out and not out.startswith("0/") else "30/1"
+
+
+def on_media_configure(factory, media):
+    # The parser times a byte stream's pictures by decoding order only;
+    # without B-frames that is their presentation time, which the payloader
+    # turns into RTP timestamps.
+    pay = media.get_element().get_by_name("pay0")
+    if pay:
+        pay.get_static_pad("sink").add_probe(Gst.PadProbeType.BUFFER, present_in_decoding_order)
+
+
+def present_in_decoding_order(pad, info):
+    buf = info.get_buffer()
+    if buf.pts == Gst.CLOCK_TIME_NONE:
+        buf.pts = buf.dts
+    return Gst.PadProbeReturn.OK
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("--video", required=True, help="H.264 in Matroska, looped")
+    parser.add_argument("--video", required=True, help="H.264 in Matroska or as a byte stream, looped")
     parser.add_argument("--mount", action="append", default=[])
     parser.add_argument("--video-for", nargs=2, action="append", default=[], metavar=("TEXT", "FILE"))
     parser.add_argument("--backchannel-file", required=True)
@@ -48,13 +91,23 @@ def main():
         auth.add_digest(args.user, args.password, token)
         server.set_auth(auth)
 
+    # The copies go beside the back channel's file, in the test's own folder.
+    folder = os.path.dirname(os.path.abspath(args.backchannel_file))
+    streams = {}
+
+    def byte_stream(file):
+        if file not in streams:
+            streams[file] = ByteStream(file, folder, len(streams))
+        return streams[file]
+
     def video(path):
         chosen = args.video
         for text, file in args.video_for:
             if text in path:
                 chosen = file
-        return ("multifilesrc location=%s loop=true ! matroskademux ! h264parse config-interval=-1 "
-                "! rtph264pay name=pay0 pt=96 " % chosen)
+        stream = byte_stream(chosen)
+        return ("multifilesrc location=%s loop=true caps=\"video/x-h264,stream-format=byte-stream,framerate=%s\" "
+                "! h264parse config-interval=-1 ! rtph264pay name=pay0 pt=96 " % (stream.path, stream.rate))
 
     sound = "audiotestsrc is-live=true wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay name=pay%d pt=0"
     launches = [(path, "( " + video(path) + sound % 1 + " )") for path in args.mount]
@@ -64,6 +117,7 @@ def main():
         # (the Python constructor skips what the C one sets).
         factory.set_media_gtype(GstRtspServer.RTSPOnvifMedia)
         factory.set_launch(launch)
+        factory.connect("media-configure", on_media_configure)
         factory.set_backchannel_launch(
             "( capsfilter caps=\"application/x-rtp,media=audio,payload=0,clock-rate=8000,encoding-name=PCMU\" "
             "name=depay_backchannel ! rtppcmudepay ! filesink sync=false buffer-mode=unbuffered location=%s )"

@@ -99,7 +99,7 @@ Item {
         fitColumns: view.searchFromDevice
         columns: [{ title: "", width: view.bookmarkVisible ? 40 : 0, sortMode: view.bookmarkVisible ? 0 : 3,
                     minWidth: view.bookmarkVisible ? 40 : 0 },
-                  { title: "Date & Time", width: view.bookmarkVisible ? 232 : 239, sortMode: 1, minWidth: 250 },
+                  { title: "Date & Time", width: view.bookmarkVisible ? 232 : 239, sortMode: 1, minWidth: 260 },
                   // A recorder's events are its channels': the search page names them so.
                   { title: view.searchFromDevice ? "Channel Name" : "Device Name",
                     width: view.bookmarkVisible ? 232 : 239, sortMode: 0, filter: 1, minWidth: 60 },
