@@ -90,6 +90,11 @@ function(corvane_library)
   if(_cpp)
     if(CORVANE_SHARED_LIBS)
       add_library(${ARG_NAME} SHARED ${_sources})
+      # Calls to a library's own functions (the inline ones of every header
+      # it uses among them) bind inside it when it is linked, not through
+      # the dynamic linker's symbol search at run time: with some forty
+      # libraries that search is a quarter of a program's start.
+      target_link_options(${ARG_NAME} PRIVATE -Wl,-Bsymbolic-functions)
     else()
       add_library(${ARG_NAME} STATIC ${_sources})
     endif()

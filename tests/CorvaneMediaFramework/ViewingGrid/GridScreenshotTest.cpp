@@ -72,7 +72,7 @@ TEST_F(GridScreenshot, ThreeLiveTilesAndAStatusTile)
             GTEST_SKIP() << "xvfb-run is not installed";
         std::string output;
         const int rc = CorvaneTest::RunCommand(
-            "QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:fast_unwind_on_malloc=1 "
+            "QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
             "xvfb-run -a -s '-screen 0 1600x1000x24' "
             "/proc/" + std::to_string(QCoreApplication::applicationPid()) + "/exe "
             "--gtest_filter=GridScreenshot.ThreeLiveTilesAndAStatusTile",

@@ -8,13 +8,6 @@
 #include <QByteArray>
 #include <QtWebEngine/qtwebengineglobal.h>
 
-// Qt's libraries are built without frame pointers: only full unwinding
-// gives the leak reports (and their suppressions) whole stacks.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
 int main(int argc, char** argv)
 {
     return CorvaneTest::RunGuiTests(argc, argv, {CorvaneTest::SoftwareScene::OnlyOffscreen, [] {

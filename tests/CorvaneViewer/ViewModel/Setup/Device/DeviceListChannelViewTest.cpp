@@ -300,9 +300,6 @@ TEST_F(DeviceListChannelViewTest, PreviewAndRotationWindowFollowTheFisheyeSettin
     m_view.reset();
 
     if (!canGrab) {
-        // Mesa's threads allocate a lot; the sanitizer's full unwinding of
-        // each allocation stalls them behind the unwinder's lock.
-        qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":fast_unwind_on_malloc=1");
         CorvaneTest::RunThisTestUnderXvfb("DeviceListChannelViewTest.PreviewAndRotationWindowFollowTheFisheyeSettings");
     }
 }
