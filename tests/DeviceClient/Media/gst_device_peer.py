@@ -38,7 +38,7 @@ class ByteStream:
     def __init__(self, file, folder, index):
         self.path = file
         self.rate = probe_rate(file)
-        if file.endswith((".mkv", ".mka", ".webm")):
+        if file.endswith(".mkv"):
             self.path = os.path.join(folder, "peer-video-%d-%d.h264" % (os.getpid(), index))
             subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", file, "-map", "0:v:0", "-c", "copy",
                             "-bsf:v", "h264_mp4toannexb", "-f", "h264", self.path], check=True)
