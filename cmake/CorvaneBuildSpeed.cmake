@@ -21,6 +21,9 @@ option(CORVANE_PRECOMPILED_HEADERS "Precompile each target's most included libra
 # fewer units than this parses its headers in each unit instead, which keeps
 # the sanitized build small on a small CI disk at little cost in time.
 set(CORVANE_PCH_MIN_UNITS 5 CACHE STRING "Fewest compile units of a target that gets a precompiled header")
+# A header shared by the small targets holds the library headers that at
+# least this many of their sources include.
+set(CORVANE_SHARED_PCH_MIN_SOURCES 3 CACHE STRING "Fewest sources of the small targets that include a header of their shared precompiled header")
 set(CORVANE_FMT_EXTERN_HEADER ${CMAKE_CURRENT_LIST_DIR}/pch/FmtExternTemplates.h)
 # Library headers worth precompiling: they are large and their users many.
 set(CORVANE_PCH_HEADER_REGEX "^(boost/|gtest/|gmock/|spdlog/|fmt/|rapidjson/|toml|pugixml|Q[A-Za-z]+$|Qt[A-Za-z]+/|[a-z_]+$)")
@@ -80,12 +83,19 @@ function(_corvane_speed_up target)
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   list(LENGTH _cpp _count)
   _corvane_unit_estimate(${target} _units)
-  if(_count LESS 2 OR NOT CORVANE_PRECOMPILED_HEADERS OR _units LESS CORVANE_PCH_MIN_UNITS)
+  get_target_property(_kind ${target} CORVANE_PCH_KIND)
+  if(NOT CORVANE_PRECOMPILED_HEADERS OR _count LESS 1)
     # Without a precompiled header that includes it first, the header is
     # put in front of each unit (units with options of their own as well).
     target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
+  elseif(_count LESS 2 OR _units LESS CORVANE_PCH_MIN_UNITS)
+    if(_kind)
+      _corvane_share_pch(${target} ${_kind})
+    else()
+      target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
+    endif()
   else()
-    _corvane_precompile(${target})
+    _corvane_precompile(${target} "${_kind}")
   endif()
   if(CORVANE_UNITY_BUILD AND _count GREATER 1)
     _corvane_unity_groups(${target})
@@ -123,7 +133,26 @@ endfunction()
 # sources include, directly or through the project's headers (Qt's last, so
 # that its keyword macros reach no other library's header). Sources with
 # options of their own skip it and get the fmt declarations on their own.
-function(_corvane_precompile target)
+function(_corvane_precompile target kind)
+  _corvane_pch_sources(${target} _cpp)
+  _corvane_scan_roots(${target} _roots)
+  _corvane_pch_headers(_headers 2 "${_roots}" ${_cpp})
+  if(NOT _headers)
+    if(kind)
+      _corvane_share_pch(${target} ${kind})
+    else()
+      # Nothing worth precompiling: the fmt declarations alone are quicker
+      # to read than a precompiled header is to make.
+      target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
+    endif()
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${CORVANE_FMT_EXTERN_HEADER} ${_headers})
+endfunction()
+
+# The sources of a target that take its precompiled header (absolute paths);
+# the others (SKIP_PRECOMPILE_HEADERS) get the fmt declarations on their own.
+function(_corvane_pch_sources target out)
   get_target_property(_sources ${target} SOURCES)
   set(_cpp "")
   foreach(_source ${_sources})
@@ -142,11 +171,17 @@ function(_corvane_precompile target)
     get_filename_component(_path ${_source} ABSOLUTE)
     list(APPEND _cpp ${_path})
   endforeach()
+  set(${out} ${_cpp} PARENT_SCOPE)
+endfunction()
+
+# The library headers (CORVANE_PCH_HEADER_REGEX) that at least <min> of the
+# sources include, as "<header>" entries, Qt's last.
+function(_corvane_pch_headers out min roots)
   set(_first "")
   set(_qt "")
-  _corvane_scan_roots(${target} _roots)
   if(CORVANE_PYTHON)
-    execute_process(COMMAND ${CORVANE_PYTHON} ${_corvane_unity_groups_script} --pch "${CORVANE_PCH_HEADER_REGEX}" ${_roots} ${_cpp}
+    execute_process(COMMAND ${CORVANE_PYTHON} ${_corvane_unity_groups_script} --pch "${CORVANE_PCH_HEADER_REGEX}"
+                            --min ${min} ${roots} ${ARGN}
                     OUTPUT_VARIABLE _lines RESULT_VARIABLE _rc)
     if(_rc EQUAL 0)
       string(REPLACE "\n" ";" _lines "${_lines}")
@@ -159,14 +194,76 @@ function(_corvane_precompile target)
       endforeach()
     endif()
   endif()
-  if(NOT _first AND NOT _qt)
-    # Nothing worth precompiling: the fmt declarations alone are quicker to
-    # read than a precompiled header is to make.
+  set(${out} ${_first} ${_qt} PARENT_SCOPE)
+endfunction()
+
+# A target of few units (a test program of one or two batches, a small
+# library) would parse its library headers in each unit, and a header of its
+# own would cost more than it saves. It reuses instead one precompiled header
+# shared by every such target of its kind (CORVANE_PCH_KIND: the test
+# programs, the libraries) built with the same options: the library headers
+# that their sources include, made once by a target that compiles nothing
+# else. Its include folders and library macros are those of all the targets
+# that share it; a target that defines none of a macro it holds gets it
+# defined, which only library headers see.
+function(_corvane_share_pch target kind)
+  _corvane_pch_sources(${target} _cpp)
+  if(NOT _cpp)
     target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
     return()
   endif()
-  target_precompile_headers(${target} PRIVATE ${CORVANE_FMT_EXTERN_HEADER} ${_first} ${_qt})
+  get_directory_property(_dir_options COMPILE_OPTIONS)
+  get_target_property(_options ${target} COMPILE_OPTIONS)
+  if(NOT _options)
+    set(_options "")
+  endif()
+  string(MD5 _hash "${kind}|${_dir_options}|${_options}")
+  string(SUBSTRING "${_hash}" 0 8 _hash)
+  set(_base CorvaneSharedPch_${kind}_${_hash})
+  if(NOT TARGET ${_base})
+    set(_empty ${CMAKE_BINARY_DIR}/corvane_shared_pch/${_base}.cpp)
+    file(CONFIGURE OUTPUT ${_empty} CONTENT "// The precompiled header's own unit: nothing of its own.\n")
+    add_library(${_base} OBJECT ${_empty})
+    set_target_properties(${_base} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # The options of the first target that shares it (the others' are the
+    # same: they are part of the name), with those of the libraries it uses.
+    target_compile_options(${_base} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+    set_property(GLOBAL APPEND PROPERTY CORVANE_SHARED_PCH_TARGETS ${_base})
+  endif()
+  target_include_directories(${_base} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${_base} PRIVATE
+    "$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,INCLUDE,^(QT_[A-Z]+_LIB|QT_NO_DEBUG|BOOST_|SPDLOG_|FMT_|GTEST_)>")
+  _corvane_scan_roots(${target} _roots)
+  set_property(GLOBAL APPEND PROPERTY ${_base}_ROOTS ${_roots})
+  set_property(GLOBAL APPEND PROPERTY ${_base}_SOURCES ${_cpp})
+  target_precompile_headers(${target} REUSE_FROM ${_base})
 endfunction()
+
+# Once every target is known (at the end of the top folder): the headers of
+# each shared precompiled header, those that several of its users' sources
+# include.
+function(_corvane_finish_shared_pch)
+  get_property(_bases GLOBAL PROPERTY CORVANE_SHARED_PCH_TARGETS)
+  foreach(_base ${_bases})
+    get_property(_roots GLOBAL PROPERTY ${_base}_ROOTS)
+    get_property(_sources GLOBAL PROPERTY ${_base}_SOURCES)
+    list(REMOVE_DUPLICATES _sources)
+    # "-I <folder>" pairs: the same folder twice is one.
+    set(_folders "")
+    set(_pairs "")
+    foreach(_item ${_roots})
+      if(NOT _item STREQUAL "-I" AND NOT _item IN_LIST _folders)
+        list(APPEND _folders ${_item})
+        list(APPEND _pairs -I ${_item})
+      endif()
+    endforeach()
+    _corvane_pch_headers(_headers ${CORVANE_SHARED_PCH_MIN_SOURCES} "${_pairs}" ${_sources})
+    target_precompile_headers(${_base} PRIVATE ${CORVANE_FMT_EXTERN_HEADER} ${_headers})
+  endforeach()
+endfunction()
+if(CORVANE_PRECOMPILED_HEADERS)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _corvane_finish_shared_pch)
+endif()
 
 # The include folders the scans in unity_groups.py resolve project headers in.
 function(_corvane_scan_roots target out)

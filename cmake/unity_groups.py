@@ -5,9 +5,9 @@ Usage: unity_groups.py <batch-size> [-I <include-root>]... <source>...
 Prints one "<group> <source>" line per source that may join a batch, in the
 order the batch must list them.
 
-       unity_groups.py --pch <regex> [-I <include-root>]... <source>...
-Prints the library headers (those matching <regex>) that two or more of the
-sources include, directly or through the project's headers: the candidates
+       unity_groups.py --pch <regex> [--min <n>] [-I <include-root>]... <source>...
+Prints the library headers (those matching <regex>) that <n> (2 unless
+given) or more of the sources include, directly or through the project's headers: the candidates
 for the target's precompiled header.
 
 A unity batch is one translation unit, so two of its files clash when
@@ -193,6 +193,10 @@ def library_includes(path, raw):
 def pch_main(args):
     wanted = re.compile(args[0])
     args = args[1:]
+    least = 2
+    if args and args[0] == '--min':
+        least = int(args[1])
+        args = args[2:]
     while args and args[0] == '-I':
         INCLUDE_ROOTS.append(args[1])
         args = args[2:]
@@ -205,7 +209,7 @@ def pch_main(args):
         for header in library_includes(path, raw):
             if wanted.search(header):
                 count[header] = count.get(header, 0) + 1
-    for header in sorted(h for h, n in count.items() if n >= 2):
+    for header in sorted(h for h, n in count.items() if n >= least):
         print(header)
 
 

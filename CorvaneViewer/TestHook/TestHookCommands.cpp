@@ -623,7 +623,9 @@ QJsonObject grab(const QJsonObject& command)
         image = window->screen()->grabWindow(window->winId()).toImage();
     if (image.isNull())
         return failure(QStringLiteral("the window gave no picture"));
-    if (!image.save(path, "PNG"))
+    // The fastest zlib level: a test may grab a window many times while it
+    // waits for a picture to change, and the file stays lossless.
+    if (!image.save(path, "PNG", 80))
         return failure(QStringLiteral("cannot write %1").arg(path));
     return {{"ok", true}, {"width", image.width()}, {"height", image.height()}};
 }

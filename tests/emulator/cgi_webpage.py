@@ -31,10 +31,12 @@ def add_arguments(parser):
 
 def self_signed(folder):
     """Makes a throw-away self-signed certificate for 127.0.0.1 and
-    localhost in `folder`; returns (certificate, key) paths."""
+    localhost in `folder`; returns (certificate, key) paths. A P-256 key:
+    made in a moment, where an RSA key takes a good part of a second."""
     cert = os.path.join(folder, "webpage-cert.pem")
     key = os.path.join(folder, "webpage-key.pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-days", "2",
                     "-subj", "/CN=emulator", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
                     "-keyout", key, "-out", cert], check=True, capture_output=True)
     return cert, key

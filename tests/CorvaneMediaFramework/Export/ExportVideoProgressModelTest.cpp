@@ -65,6 +65,14 @@ protected:
         param.streamType = CorvaneMediaParam::BackupLow;
         m_manager.startExport(param);
     }
+    // The folder's last job ended: the player is copied beside the files on
+    // the manager's worker, which finds none in this test's source folder and
+    // says so to the model. The test waits for that word, so that no report
+    // is on its way while the model goes.
+    void WaitForThePlayerCopy()
+    {
+        ASSERT_TRUE(WaitFor([&] { return !m_model.playerCopyProblem().isEmpty(); }));
+    }
     QVariant Role(int row, int role) const { return m_model.data(m_model.index(row), role); }
     QStringList Names() const
     {
@@ -117,6 +125,7 @@ TEST_F(ExportProgressModelTest, RowsFollowTheirJobsAndStopsCancelOrRemoveThem)
     m_model.stopAllExportItem();
     EXPECT_EQ(Names(), (QStringList{"Door (Overlapped 0)", "Door"}));
     ASSERT_TRUE(WaitFor([&] { return m_model.exportFinished(); }));
+    WaitForThePlayerCopy();
     m_model.clearFinishedItem();
     EXPECT_EQ(m_model.rowCount(), 0);
 }
@@ -135,6 +144,7 @@ TEST_F(ExportProgressModelTest, AFailedJobShowsFailed)
     emit m_jobs[0]->control()->writeFinished(FileWriterBase::Disconnected);
     ASSERT_TRUE(WaitFor([&] { return Role(0, ExportVideoProgressModel::IsFailedRole).toBool(); }));
     ASSERT_TRUE(WaitFor([&] { return m_model.exportFinished(); }));
+    WaitForThePlayerCopy();
     m_model.clearFinishedItem();
     EXPECT_EQ(m_model.rowCount(), 0);
 }
