@@ -1,7 +1,9 @@
 #include "TestHookItemFinder.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QMetaObject>
+#include <QMetaProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -9,24 +11,67 @@
 #include <QVariant>
 #include <QWindow>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace Corvane::TestHook {
 
 namespace {
 
-void collect(QObject* object, QSet<QObject*>& seen, QList<QObject*>& out)
+// The objects a walk has reached, in an open-addressed table of pointers
+// (a power of two long, at most half full). A walk reaches thousands of
+// objects, and the tests walk the windows many times a second while they
+// wait: a node-based set allocated a node for each.
+bool firstVisit(std::vector<QObject*>& table, std::size_t& used, QObject* object)
 {
-    if (!object || seen.contains(object))
+    if ((used + 1) * 2 > table.size()) {
+        std::vector<QObject*> old(table.size() * 2, nullptr);
+        old.swap(table);
+        used = 0;
+        for (QObject* kept : old)
+            if (kept)
+                firstVisit(table, used, kept);
+    }
+    const std::size_t mask = table.size() - 1;
+    std::size_t at = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ULL)
+                     & mask;
+    while (table[at]) {
+        if (table[at] == object)
+            return false;
+        at = (at + 1) & mask;
+    }
+    table[at] = object;
+    ++used;
+    return true;
+}
+
+void collect(QObject* object, std::vector<QObject*>& seen, std::size_t& used, QList<QObject*>& out)
+{
+    if (!object || !firstVisit(seen, used, object))
         return;
-    seen.insert(object);
     out.append(object);
     for (QObject* child : object->children())
-        collect(child, seen, out);
+        collect(child, seen, used, out);
     if (auto* item = qobject_cast<QQuickItem*>(object))
         for (QQuickItem* child : item->childItems())
-            collect(child, seen, out);
+            collect(child, seen, used, out);
     // A popup's items live under the window's overlay while it is open.
     if (QQuickItem* content = TestHookItemFinder::visualItem(object); content && content != object)
-        collect(content, seen, out);
+        collect(content, seen, used, out);
+}
+
+// Where a type keeps its "contentItem" property (-1: it has none), looked up
+// once per type.
+int contentItemProperty(const QMetaObject* meta)
+{
+    static thread_local QHash<const QMetaObject*, int> known;
+    const auto found = known.constFind(meta);
+    if (found != known.constEnd())
+        return found.value();
+    const int index = meta->indexOfProperty("contentItem");
+    known.insert(meta, index);
+    return index;
 }
 
 bool isShown(QObject* object)
@@ -100,9 +145,11 @@ QQuickWindow* TestHookItemFinder::window(const QJsonObject& command, QString* er
 
 QList<QObject*> TestHookItemFinder::descendants(QObject* root)
 {
-    QSet<QObject*> seen;
+    std::vector<QObject*> seen(1024, nullptr);
+    std::size_t used = 0;
     QList<QObject*> out;
-    collect(root, seen, out);
+    out.reserve(512);
+    collect(root, seen, used, out);
     out.removeOne(root);
     return out;
 }
@@ -114,10 +161,10 @@ QQuickItem* TestHookItemFinder::visualItem(QObject* object)
     if (!object)
         return nullptr;
     // Popup, Dialog, Menu: not items themselves.
-    const QVariant content = object->property("contentItem");
-    if (content.isValid())
-        return qobject_cast<QQuickItem*>(content.value<QObject*>());
-    return nullptr;
+    const int property = contentItemProperty(object->metaObject());
+    if (property < 0)
+        return nullptr;
+    return qobject_cast<QQuickItem*>(object->metaObject()->property(property).read(object).value<QObject*>());
 }
 
 TestHookItemFinder::Match TestHookItemFinder::find(const QJsonObject& command, QString* error)

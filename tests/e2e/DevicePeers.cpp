@@ -58,9 +58,9 @@ bool DevicePeers::start()
 {
     // A minute of a moving pattern, 4:2:0 as cameras send it, a key frame
     // a second, no B-frames: no tile waits long for its first picture.
-    // Five pictures a second: every tile still changes many times between
-    // two looks, and a wall of tiles does not keep the software renderer
-    // drawing the whole window at the sum of their rates.
+    // Three pictures a second: every tile still changes several times
+    // between two looks, and a wall of tiles does not keep the software
+    // renderer drawing the whole window at the sum of their rates.
     // The high stream and the low one differ in size, so a tile shows which
     // one it receives.
     // Both are made once per build tree and shared by every suite.
@@ -71,8 +71,8 @@ bool DevicePeers::start()
             break;
         std::string why;
         *file = CachedMedia("ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=" + std::to_string(width) + "x"
-                                + std::to_string(height) + ":rate=5 -t 60 -pix_fmt yuv420p "
-                                "-c:v libx264 -preset ultrafast -tune zerolatency -g 5 -bf 0 {out}",
+                                + std::to_string(height) + ":rate=3 -t 60 -pix_fmt yuv420p "
+                                "-c:v libx264 -preset ultrafast -tune zerolatency -g 3 -bf 0 {out}",
                             ".mkv", &why);
         if (file->empty())
             return fail("ffmpeg could not encode the test pattern: " + why);
