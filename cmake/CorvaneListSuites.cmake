@@ -1,8 +1,12 @@
 # Run by CTest (through the include file corvane_add_test_suites writes):
 # lists the suites of _corvane_program into _corvane_list when that is older
-# than the program, then adds the tests it holds.
+# than the program, then adds the tests it holds. Run also as a script once
+# the program is linked (-D_corvane_list_only=ON), so that the build lists
+# the suites, the programs side by side, and CTest only reads the lists.
 if(NOT EXISTS "${_corvane_program}")
-  add_test("${_corvane_program}_NOT_BUILT" "${_corvane_program}_NOT_BUILT")
+  if(NOT _corvane_list_only)
+    add_test("${_corvane_program}_NOT_BUILT" "${_corvane_program}_NOT_BUILT")
+  endif()
   return()
 endif()
 if(NOT EXISTS "${_corvane_list}" OR "${_corvane_program}" IS_NEWER_THAN "${_corvane_list}")
@@ -15,7 +19,9 @@ if(NOT EXISTS "${_corvane_list}" OR "${_corvane_program}" IS_NEWER_THAN "${_corv
                   RESULT_VARIABLE _result)
   if(NOT _result EQUAL 0)
     message(WARNING "Could not list the tests of ${_corvane_program} (${_result}):\n${_output}${_errors}")
-    add_test("${_corvane_program}_LIST_FAILED" "${_corvane_program}_LIST_FAILED")
+    if(NOT _corvane_list_only)
+      add_test("${_corvane_program}_LIST_FAILED" "${_corvane_program}_LIST_FAILED")
+    endif()
     return()
   endif()
   # A suite's line is its name and a dot at the line's start, perhaps with a
@@ -42,4 +48,6 @@ if(NOT EXISTS "${_corvane_list}" OR "${_corvane_program}" IS_NEWER_THAN "${_corv
   endforeach()
   file(WRITE "${_corvane_list}" "${_content}")
 endif()
-include("${_corvane_list}")
+if(NOT _corvane_list_only)
+  include("${_corvane_list}")
+endif()

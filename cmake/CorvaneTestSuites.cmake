@@ -33,4 +33,9 @@ set(_corvane_environment [==[${_environment}]==])
 include([==[${_corvane_list_suites_script}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_base}_suites_include.cmake")
+  # Listed by the build once linked: CTest would otherwise start every
+  # program in turn, alone, before its first test.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D_corvane_list_only=ON -P "${_base}_suites_include.cmake"
+    VERBATIM)
 endfunction()

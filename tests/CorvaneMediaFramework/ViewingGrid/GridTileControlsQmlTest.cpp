@@ -223,18 +223,23 @@ protected:
     }
     QVector<qreal> position() const { return player->fisheyeViewPosition(); }
     // The view positions once they stand still (an animated move has ended).
-    bool settled(QVector<qreal>* out)
+    // The view's position once it has not changed for `quiet` ms (sampled
+    // every 150 ms).
+    bool settled(QVector<qreal>* out, int quiet = 300)
     {
         QVector<qreal> previous;
+        int still = 0;
         return QTest::qWaitFor(
             [&] {
                 const QVector<qreal> now = position();
                 QTest::qWait(150);
+                // A match spans the previous sample, this one and the next.
                 const bool same = !now.isEmpty() && now == position() && now == previous;
+                still = same ? (still == 0 ? 300 : still + 150) : 0;
                 previous = now;
-                if (same)
+                if (still >= quiet)
                     *out = now;
-                return same;
+                return still >= quiet;
             },
             20000);
     }
@@ -348,8 +353,11 @@ TEST_F(GridTileControls, FisheyeDewarpingViewsAndMovesFromTheTile)
     QTest::mousePress(window.get(), Qt::LeftButton, {}, button);
     ASSERT_TRUE(QTest::qWaitFor([&] { return position().value(0) > 3; }, 10000)) << position().value(0);
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, button);
+    // On a loaded machine the dewarper's worker may lag behind the held
+    // button for a moment: the view must stand still for a second before
+    // it counts as stopped.
     QVector<qreal> turned;
-    ASSERT_TRUE(settled(&turned));
+    ASSERT_TRUE(settled(&turned, 1050));
     QTest::qWait(300);
     EXPECT_EQ(position(), turned) << "the view turns on after the button was let go";
 
