@@ -12,14 +12,16 @@
 #    each target of several units (CORVANE_PCH_MIN_UNITS) precompiles the library headers
 #    (Boost, Qt, GoogleTest, spdlog/fmt, the standard library) that at least
 #    two of its files include, so a batch loads them instead of parsing them;
+#    the smaller test programs and libraries share one such header of their
+#    kind (a quarter of a cold build's compile time);
 #  - code that only starts and drives peers (test support, launchers of
 #    slapd, GStreamer's RTSP server, the scripted RTSP peer) is not
 #    instrumented by the sanitizers: it is not under test.
 
 option(CORVANE_PRECOMPILED_HEADERS "Precompile each target's most included library headers" OFF)
 # A precompiled header costs a parse and some 100-300 MB of disk; a target of
-# fewer units than this parses its headers in each unit instead, which keeps
-# the sanitized build small on a small CI disk at little cost in time.
+# fewer units than this shares the header of its kind instead (below), which
+# keeps the sanitized build small on a small CI disk.
 set(CORVANE_PCH_MIN_UNITS 5 CACHE STRING "Fewest compile units of a target that gets a precompiled header")
 # A header shared by the small targets holds the library headers that at
 # least this many of their sources include.
@@ -203,9 +205,10 @@ endfunction()
 # shared by every such target of its kind (CORVANE_PCH_KIND: the test
 # programs, the libraries) built with the same options: the library headers
 # that their sources include, made once by a target that compiles nothing
-# else. Its include folders and library macros are those of all the targets
-# that share it; a target that defines none of a macro it holds gets it
-# defined, which only library headers see.
+# else. Its include folders and library macros (Qt's, Boost's, spdlog's,
+# fmt's, GoogleTest's) are those of all the targets that share it; such a
+# macro stays defined in a target that shares the header without defining it
+# itself, where only those libraries' headers read it.
 function(_corvane_share_pch target kind)
   _corvane_pch_sources(${target} _cpp)
   if(NOT _cpp)
