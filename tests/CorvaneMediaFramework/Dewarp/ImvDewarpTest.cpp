@@ -561,7 +561,14 @@ TEST_F(ImvDewarpTest, ZeroSpeedIsAStop)
     dewarp.ptzContinuous(1, 40, 0, 0);
     std::this_thread::sleep_for(100ms);
     dewarp.ptzContinuous(1, 0, 0, 0);
-    std::this_thread::sleep_for(50ms); // the last tick of the turn
+    // The turn's last ticks may still be on their way on a loaded machine:
+    // first a pause of nine animation intervals without a picture, which a
+    // move that kept rendering (a picture each interval) never gives.
+    ASSERT_TRUE(waitFor([&] {
+        const size_t seen = recorder.frameCount();
+        std::this_thread::sleep_for(300ms);
+        return recorder.frameCount() == seen;
+    })) << "a zero-speed move keeps rendering";
     const size_t before = recorder.frameCount();
     std::this_thread::sleep_for(200ms); // six animation intervals
     EXPECT_EQ(recorder.frameCount(), before) << "a zero-speed move keeps rendering";
