@@ -143,7 +143,9 @@ TEST_F(GridScreenshot, ThreeLiveTilesAndAStatusTile)
     EXPECT_LT(statusLook.colourful, 0.01);
     auto* errorStatus = findItem(tiles()[3], "errorStatus");
     ASSERT_NE(errorStatus, nullptr);
-    EXPECT_FALSE(errorStatus->property("text").toString().isEmpty());
+    // On a loaded machine the failing camera's error may come after the
+    // other tiles' pictures.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errorStatus->property("text").toString().isEmpty(); }, 20000));
 
     // The first camera double-clicked: alone, large, with its channel's name
     // (the focused tile's overlay), its player told the large size.
