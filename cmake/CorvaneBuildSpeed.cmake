@@ -91,11 +91,7 @@ function(_corvane_speed_up target)
     # put in front of each unit (units with options of their own as well).
     target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
   elseif(_count LESS 2 OR _units LESS CORVANE_PCH_MIN_UNITS)
-    if(_kind)
-      _corvane_share_pch(${target} ${_kind})
-    else()
-      target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
-    endif()
+    _corvane_share_pch(${target} "${_kind}")
   else()
     _corvane_precompile(${target} "${_kind}")
   endif()
@@ -140,13 +136,8 @@ function(_corvane_precompile target kind)
   _corvane_scan_roots(${target} _roots)
   _corvane_pch_headers(_headers 2 "${_roots}" ${_cpp})
   if(NOT _headers)
-    if(kind)
-      _corvane_share_pch(${target} ${kind})
-    else()
-      # Nothing worth precompiling: the fmt declarations alone are quicker
-      # to read than a precompiled header is to make.
-      target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
-    endif()
+    # Nothing worth a header of its own.
+    _corvane_share_pch(${target} "${kind}")
     return()
   endif()
   target_precompile_headers(${target} PRIVATE ${CORVANE_FMT_EXTERN_HEADER} ${_headers})
@@ -209,9 +200,11 @@ endfunction()
 # fmt's, GoogleTest's) are those of all the targets that share it; such a
 # macro stays defined in a target that shares the header without defining it
 # itself, where only those libraries' headers read it.
+# A target of no kind (or no source that takes a precompiled header) gets
+# the fmt declarations alone: quicker to read than a header is to make.
 function(_corvane_share_pch target kind)
   _corvane_pch_sources(${target} _cpp)
-  if(NOT _cpp)
+  if(NOT kind OR NOT _cpp)
     target_compile_options(${target} PRIVATE -include${CORVANE_FMT_EXTERN_HEADER})
     return()
   endif()

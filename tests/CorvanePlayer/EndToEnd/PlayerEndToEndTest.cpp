@@ -181,6 +181,8 @@ protected:
         // A key frame every 5 frames: on a busy machine the decoders drop to
         // key frames only, and the pictures must still move.
         const std::string video = "-f lavfi -i testsrc2=size=640x360:rate=25 -t 30 -pix_fmt yuv420p -g 5";
+        // x264's quick preset: the files' contents matter, not their quality.
+        const std::string x264 = " -c:v libx264 -preset superfast";
         const std::string picked = run->root.file("picked");
         const std::string tills = run->root.file("tills");
         std::filesystem::create_directories(picked);
@@ -191,17 +193,17 @@ protected:
         // recorder keeps beside its video, one packet at the start.
         const auto withTill = [&](const std::string& data) {
             return "-f lavfi -i testsrc2=size=640x360:rate=25 -f data -i '" + data
-                   + "' -map 0:v -map 1:d -t 30 -pix_fmt yuv420p -g 5 -c:v libx264 -preset superfast -c:d copy -tag:d gpmd";
+                   + "' -map 0:v -map 1:d -t 30 -pix_fmt yuv420p -g 5" + x264 + " -c:d copy -tag:d gpmd";
         };
-        ready = Ffmpeg(video + " -c:v libx264 -preset superfast -bf 2", media + "/clip one#1.mp4")
-                && Ffmpeg(video + " -c:v libx264 -preset superfast", media + "/sub/hidden.mp4")
-                && Ffmpeg(video + " -c:v libx264 -preset superfast", picked + "/first.mp4")
+        ready = Ffmpeg(video + x264 + " -bf 2", media + "/clip one#1.mp4")
+                && Ffmpeg(video + x264, media + "/sub/hidden.mp4")
+                && Ffmpeg(video + x264, picked + "/first.mp4")
                 && Ffmpeg(withTill(tills + "/receipt.xml"), tills + "/receipt.mov")
                 && Ffmpeg(withTill(tills + "/garbage.bin"), tills + "/garbage.mov")
-                && Ffmpeg(video + " -c:v libx264 -preset superfast", exports + "/b.mkv")
+                && Ffmpeg(video + x264, exports + "/b.mkv")
                 && Ffmpeg(video + " -c:v mpeg4", exports + "/c.avi")
-                && Ffmpeg(video + " -c:v libx264 -preset superfast -bf 2", exports + "/g.mp4")
-                && Ffmpeg(video + " -c:v libx264 -preset superfast", exports + "/h.mkv")
+                && Ffmpeg(video + x264 + " -bf 2", exports + "/g.mp4")
+                && Ffmpeg(video + x264, exports + "/h.mkv")
                 && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/d.png")
                 && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/e.jpg")
                 && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/f.bmp");
