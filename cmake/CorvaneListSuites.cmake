@@ -9,7 +9,10 @@ if(NOT EXISTS "${_corvane_program}")
   endif()
   return()
 endif()
-if(NOT EXISTS "${_corvane_list}" OR "${_corvane_program}" IS_NEWER_THAN "${_corvane_list}")
+# The include file is written again when a test's properties change (its
+# environment, say): the list then is made again as well.
+if(NOT EXISTS "${_corvane_list}" OR "${_corvane_program}" IS_NEWER_THAN "${_corvane_list}"
+   OR "${CMAKE_PARENT_LIST_FILE}" IS_NEWER_THAN "${_corvane_list}")
   string(REPLACE "|" ";" _environment "${_corvane_environment}")
   execute_process(COMMAND "${_corvane_cmake}" -E env ${_environment} "${_corvane_program}" --gtest_list_tests
                   WORKING_DIRECTORY "${_corvane_workdir}"

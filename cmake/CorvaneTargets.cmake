@@ -109,6 +109,15 @@ function(corvane_library)
   endif()
 endfunction()
 
+# The environment every test runs in. The device emulators and most peers
+# the tests start are Python scripts, started some hundreds of times in a
+# run: their compiled modules are kept in the build tree, also where the
+# user's environment asks Python not to write them (PYTHONDONTWRITEBYTECODE),
+# so that a start does not compile them again.
+set(CORVANE_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen" "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  "PYTHONPYCACHEPREFIX=${PROJECT_BINARY_DIR}/pycache" "PYTHONDONTWRITEBYTECODE=")
+
 # corvane_test_program_flags(<target>): a test program's own code in the
 # sanitized clang build carries no line tables: GoogleTest names the file and
 # line of each failure itself, the libraries under test keep theirs for the
@@ -142,6 +151,5 @@ function(corvane_test)
   if(ARG_RESOURCE_LOCK)
     set(_lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
-  corvane_add_test_suites(${ARG_NAME} ${_lock}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  corvane_add_test_suites(${ARG_NAME} ${_lock} ENVIRONMENT ${CORVANE_TEST_ENVIRONMENT})
 endfunction()

@@ -8,14 +8,20 @@ bash scripts/deps.sh --tests
 
 BUILD_DIR=${BUILD_DIR:-build/test}
 JOBS=${JOBS:-$(nproc)}
-# Paths are hashed relative to the checkout, so a fresh clone elsewhere
-# still hits the cache of an earlier build.
+# Paths on the command line are hashed relative to the checkout; a
+# precompiled header holds the absolute paths of its headers, though, so the
+# units that use one hit only a cache filled by a build in the same place.
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=1
 # Enough for one configuration of the project; a small CI disk must hold the
 # cache beside the build.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-3G}
+# On a miss, ccache's default mode runs the preprocessor over the unit a
+# second time to hash it; its depend mode keys the result on the headers the
+# compiler reports (-MD, which Ninja asks for anyway) and only compiles: a
+# cold build takes a seventh less CPU.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 
 # clang builds the sanitized tree in about two thirds of GCC's time
 # (CMakeLists.txt says why); the plain check below still compiles with the

@@ -120,9 +120,9 @@ bool MakeTestCa(const TempDir& dir)
 {
     const std::string d = dir.path();
     return RunCommand("cd '" + d + "' && "
-                      "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCloudCA "
+                      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCloudCA "
                       ">/dev/null 2>&1 && "
-                      "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=localhost "
+                      "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr -subj /CN=localhost "
                       ">/dev/null 2>&1 && printf 'subjectAltName=DNS:localhost\\n' > ext.cnf && "
                       "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem "
                       "-days 2 -extfile ext.cnf >/dev/null 2>&1")

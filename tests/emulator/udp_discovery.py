@@ -26,6 +26,8 @@ import hashlib
 import json
 import os
 import select
+import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -133,6 +135,30 @@ class Device:
         return buf
 
 
+def shared_rsa_key(bits, fallback_folder):
+    """A private key of this size, made once for every emulator this user
+    starts: generating it took most of a start's time. A folder that is not
+    the user's own gets a fresh key of this emulator's own."""
+    folder = os.path.join(tempfile.gettempdir(), "corvane-emulator-keys-%d" % os.getuid())
+    try:
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        info = os.lstat(folder)
+        shared = info.st_uid == os.getuid() and (info.st_mode & 0o077) == 0 and os.path.isdir(folder)
+    except OSError:
+        shared = False
+    if not shared:
+        folder = fallback_folder
+    path = os.path.join(folder, "rsa-%d.pem" % bits)
+    if not os.path.exists(path):
+        # Made beside its place and renamed: an emulator starting at the
+        # same time reads either no key or a whole one.
+        fd, part = tempfile.mkstemp(dir=folder, suffix=".part")
+        os.close(fd)
+        subprocess.run(["openssl", "genrsa", "-out", part, str(bits)], check=True, capture_output=True)
+        os.replace(part, path)
+    return path
+
+
 class Emulator:
     def __init__(self, args):
         self.args = args
@@ -143,10 +169,7 @@ class Emulator:
         if not self.devices:
             self.devices.append(Device(""))
         self.tmp = tempfile.mkdtemp(prefix="udp_discovery_")
-        self.private_key = args.rsa_key or os.path.join(self.tmp, "key.pem")
-        if not args.rsa_key:
-            subprocess.run(["openssl", "genrsa", "-out", self.private_key, str(args.rsa_bits)],
-                           check=True, capture_output=True)
+        self.private_key = args.rsa_key or shared_rsa_key(args.rsa_bits, self.tmp)
         form = "-pubout" if "bad-key" in self.faults else "-RSAPublicKey_out"
         self.public_key = subprocess.run(["openssl", "rsa", "-in", self.private_key, form],
                                          check=True, capture_output=True).stdout.decode("ascii")
@@ -322,7 +345,13 @@ def main():
     parser.add_argument("--late-ms", type=int, default=0)
     parser.add_argument("--spread-ms", type=int, default=0, help="delay the n-th device's discovery reply n times this")
     args = parser.parse_args()
-    Emulator(args).serve()
+    # Stopped with SIGTERM: the private folder goes with the emulator.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    emulator = Emulator(args)
+    try:
+        emulator.serve()
+    finally:
+        shutil.rmtree(emulator.tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":

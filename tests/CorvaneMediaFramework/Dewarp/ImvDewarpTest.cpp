@@ -397,15 +397,32 @@ TEST_F(ImvDewarpTest, ContinuousMoveTurnsBySpeedPerSecond)
     ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
     dewarp.setViewPosition({170, 40, 90});
     ASSERT_TRUE(pushAndWait(dewarp, recorder, makeFrame(512, 512, QVideoFrame::Format_YUV420P)).isValid());
+    const auto began = std::chrono::steady_clock::now();
     dewarp.ptzContinuous(1, 100, 0, 0);
+    // Held for 300 ms once the view has begun to turn: on a loaded machine
+    // the loop may take the request late.
+    ASSERT_TRUE(waitFor([&] {
+        const QVector<qreal> p = recorder.lastPositions();
+        return p.size() == 3 && p[0] != 170;
+    })) << "the view never turns";
     std::this_thread::sleep_for(300ms);
     dewarp.ptzStop(1);
-    std::this_thread::sleep_for(50ms);
-    const QVector<qreal> p = recorder.lastPositions();
+    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    // The turn's last picture may still be on its way: read the view once
+    // it has stood still for nine animation intervals.
+    QVector<qreal> p;
+    ASSERT_TRUE(waitFor([&] {
+        p = recorder.lastPositions();
+        std::this_thread::sleep_for(300ms);
+        return recorder.lastPositions() == p;
+    })) << "the view keeps turning after the stop";
     ASSERT_EQ(p.size(), 3);
-    // 170 + about 30 degrees, wrapped past 180.
-    EXPECT_LT(p[0], -150);
-    EXPECT_GT(p[0], -175);
+    // 170 + about 30 degrees (100 a second), wrapped past 180.
+    ASSERT_LT(p[0], 0);
+    const double turned = p[0] + 360 - 170;
+    EXPECT_GT(turned, 25);
+    // No longer than from the ask to the stop, and the loop's next look.
+    EXPECT_LT(turned, 100 * held + 10);
 }
 
 TEST_F(ImvDewarpTest, ViewPortGivesTheReferenceViewAndItsOutline)
