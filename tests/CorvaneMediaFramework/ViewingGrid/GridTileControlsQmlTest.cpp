@@ -222,9 +222,8 @@ protected:
         return tile->mapToScene(QPointF(area.x() + x * area.width(), area.y() + y * area.height())).toPoint();
     }
     QVector<qreal> position() const { return player->fisheyeViewPosition(); }
-    // The view positions once they stand still (an animated move has ended).
-    // The view's position once it has not changed for `quiet` ms (sampled
-    // every 150 ms).
+    // The view's position once it has stood still (an animated move has
+    // ended) for `quiet` ms, sampled every 150 ms.
     bool settled(QVector<qreal>* out, int quiet = 300)
     {
         QVector<qreal> previous;
