@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -128,14 +129,23 @@ bool DevicePeers::startArchive(double speed, bool webApplication)
 
 bool DevicePeers::startClockArchive(const std::string& recordingsJson, int channels)
 {
-    const std::string video = m_archiveClip.empty() ? m_dir.file("clock.h264") : m_archiveClip;
+    std::string video = m_archiveClip;
     const std::string audio = m_dir.file("clock.ul");
     const std::string recordings = m_dir.file("recordings.json");
     WriteFile(audio, "");
     WriteFile(recordings, recordingsJson);
-    if (m_archiveClip.empty()
-        && RunCommand("/usr/bin/python3 " + SourceDir() + "/tests/peers/clock_clip.py " + video) != 0)
-        return fail("the clock clip could not be made");
+    if (video.empty()) {
+        // An hour of pictures, made once for the build tree; the script's
+        // text is part of the command's name, so a changed script makes a
+        // new clip.
+        const std::string script = SourceDir() + "/tests/peers/clock_clip.py";
+        std::string why;
+        video = CachedMedia("/usr/bin/python3 " + script + " {out} # "
+                                + std::to_string(std::hash<std::string>{}(ReadFile(script))),
+                            ".h264", &why);
+        if (video.empty())
+            return fail("the clock clip could not be made: " + why);
+    }
     char fps[32];
     std::snprintf(fps, sizeof fps, "%g", m_archiveClip.empty() ? 2.0 : m_archiveFps);
     const int rtspPort = FreeTcpPort();
@@ -157,7 +167,7 @@ bool DevicePeers::startRtsp(const std::string& name, int port, const std::vector
     std::vector<std::string> argv{"/usr/bin/python3", SourceDir() + "/tests/DeviceClient/Media/gst_device_peer.py",
                                   "--port", std::to_string(port), "--video", m_video, "--video-for",
                                   "/media.qmf/profile=3&", m_highVideo, "--backchannel-file",
-                                  m_dir.file(name + ".ulaw"), "--user", kUser, "--password", kPassword};
+                                  m_dir.file(name + ".ulaw"), "--user", kUser, "--password", kPassword, "--cache", MediaCacheFolder()};
     for (const std::string& mount : mounts)
         argv.insert(argv.end(), {"--mount", mount});
     process = std::make_unique<ChildProcess>(argv, m_dir.file(name + ".log"));

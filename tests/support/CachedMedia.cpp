@@ -18,13 +18,6 @@ namespace CorvaneTest {
 
 namespace {
 
-std::string CacheFolder()
-{
-    if (const char* env = std::getenv("CORVANE_TEST_MEDIA_CACHE"); env && *env)
-        return env;
-    return CORVANE_TEST_MEDIA_CACHE;
-}
-
 // FNV-1a: the same name for the same command in every program and build.
 std::string NameOf(const std::string& command)
 {
@@ -54,9 +47,16 @@ bool IsFile(const std::string& path)
 
 } // namespace
 
+std::string MediaCacheFolder()
+{
+    if (const char* env = std::getenv("CORVANE_TEST_MEDIA_CACHE"); env && *env)
+        return env;
+    return CORVANE_TEST_MEDIA_CACHE;
+}
+
 std::string CachedMedia(const std::string& command, const std::string& suffix, std::string* why)
 {
-    const std::string folder = CacheFolder();
+    const std::string folder = MediaCacheFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::string base = folder + "/" + NameOf(command + '\n' + suffix);

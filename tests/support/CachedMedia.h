@@ -22,4 +22,8 @@ namespace CorvaneTest {
 // says how, with the command's output).
 std::string CachedMedia(const std::string& command, const std::string& suffix, std::string* why = nullptr);
 
+// The folder those files are kept in, for peers that keep what they derive
+// from them there too.
+std::string MediaCacheFolder();
+
 } // namespace CorvaneTest

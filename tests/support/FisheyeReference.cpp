@@ -51,9 +51,10 @@ bool FisheyeClip::make()
                                           ".png");
     if (still.empty())
         return false;
-    m_clip = CachedMedia("ffmpeg -v error -y -loop 1 -framerate 30 -i " + still
-                             + " -t 60 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -tune zerolatency "
-                               "-crf 10 -g 30 -bf 0 {out}",
+    // The still is decoded and converted once and repeated after that.
+    m_clip = CachedMedia("ffmpeg -v error -y -framerate 10 -i " + still
+                             + " -vf format=yuv420p,loop=loop=-1:size=1:start=0 -t 60 -c:v libx264 -preset "
+                               "ultrafast -tune zerolatency -crf 10 -g 10 -bf 0 {out}",
                          ".mkv");
     if (m_clip.empty())
         return false;

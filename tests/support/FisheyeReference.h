@@ -31,8 +31,10 @@ public:
     // The lens picture is side x side.
     static constexpr int kSide = 640;
 
-    // A minute of the still lens picture, H.264 at 30 pictures a second (a
-    // key frame a second, no B-frames), and its first decoded picture, kept
+    // A minute of the still lens picture, H.264 at 10 pictures a second (a
+    // key frame a second, no B-frames; a still gains nothing from more, and
+    // each picture is a whole window's frame for the renderer of the tile
+    // showing it), and its first decoded picture, kept
     // for the build tree with the renderings below (CachedMedia.h); false
     // when ffmpeg fails.
     bool make();

@@ -116,7 +116,8 @@ bool ViewerCoreRig::startGStreamer()
     m_rtspPort = FreeTcpPort();
     std::vector<std::string> gst{"/usr/bin/python3", SourceDir() + "/tests/DeviceClient/Media/gst_device_peer.py",
                                  "--port", std::to_string(m_rtspPort), "--video", video, "--backchannel-file",
-                                 m_dir.file("backchannel.ulaw"), "--user", kDeviceUser, "--password", kDevicePassword};
+                                 m_dir.file("backchannel.ulaw"), "--user", kDeviceUser, "--password", kDevicePassword,
+                                 "--cache", MediaCacheFolder()};
     // Every live URL of every channel, whatever profile the client picks,
     // with the first session keys the emulator hands out.
     for (int channel = 0; channel < m_options.channels; ++channel)

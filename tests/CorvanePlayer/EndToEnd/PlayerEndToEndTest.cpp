@@ -2,6 +2,7 @@
 // folder of media files and exports, under Xvfb, driven through its test
 // hook. The cases share one program run and run in the order written.
 
+#include "CachedMedia.h"
 #include "HookClient.h"
 #include "PlayerTestSupport.h"
 #include "ScreenWords.h"
@@ -35,6 +36,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -52,6 +54,16 @@ std::string Output(const std::string& name)
 bool Ffmpeg(const std::string& arguments, const std::string& target)
 {
     return CorvaneTest::RunCommand("ffmpeg -nostdin -y -loglevel error " + arguments + " '" + target + "'") == 0;
+}
+
+// A file made from ffmpeg's own sources alone: encoded once for the build
+// tree (several of the folders hold the same clip under other names).
+bool KeptFfmpeg(const std::string& arguments, const std::string& target)
+{
+    const std::string kept = CorvaneTest::CachedMedia("ffmpeg -nostdin -y -loglevel error " + arguments + " {out}",
+                                                      std::filesystem::path(target).extension().string());
+    std::error_code error;
+    return !kept.empty() && std::filesystem::copy_file(kept, target, std::filesystem::copy_options::overwrite_existing, error);
 }
 
 // One player process with its folders: the program's own copy (with the
@@ -195,18 +207,18 @@ protected:
             return "-f lavfi -i testsrc2=size=640x360:rate=25 -f data -i '" + data
                    + "' -map 0:v -map 1:d -t 30 -pix_fmt yuv420p -g 5" + x264 + " -c:d copy -tag:d gpmd";
         };
-        ready = Ffmpeg(video + x264 + " -bf 2", media + "/clip one#1.mp4")
-                && Ffmpeg(video + x264, media + "/sub/hidden.mp4")
-                && Ffmpeg(video + x264, picked + "/first.mp4")
+        ready = KeptFfmpeg(video + x264 + " -bf 2", media + "/clip one#1.mp4")
+                && KeptFfmpeg(video + x264, media + "/sub/hidden.mp4")
+                && KeptFfmpeg(video + x264, picked + "/first.mp4")
                 && Ffmpeg(withTill(tills + "/receipt.xml"), tills + "/receipt.mov")
                 && Ffmpeg(withTill(tills + "/garbage.bin"), tills + "/garbage.mov")
-                && Ffmpeg(video + x264, exports + "/b.mkv")
-                && Ffmpeg(video + " -c:v mpeg4", exports + "/c.avi")
-                && Ffmpeg(video + x264 + " -bf 2", exports + "/g.mp4")
-                && Ffmpeg(video + x264, exports + "/h.mkv")
-                && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/d.png")
-                && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/e.jpg")
-                && Ffmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/f.bmp");
+                && KeptFfmpeg(video + x264, exports + "/b.mkv")
+                && KeptFfmpeg(video + " -c:v mpeg4", exports + "/c.avi")
+                && KeptFfmpeg(video + x264 + " -bf 2", exports + "/g.mp4")
+                && KeptFfmpeg(video + x264, exports + "/h.mkv")
+                && KeptFfmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/d.png")
+                && KeptFfmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/e.jpg")
+                && KeptFfmpeg("-f lavfi -i testsrc2=size=320x180 -frames:v 1", exports + "/f.bmp");
         CorvaneTest::WriteFile(media + "/notes.txt", "not media");
         CorvaneTest::WriteFile(exports + "/text.mp4", "a text file named like a video");
         const std::string whole = CorvaneTest::ReadFile(exports + "/b.mkv");

@@ -18,8 +18,13 @@ start: looped as a file, the byte stream's timestamps run on from one loop to
 the next, where Matroska's start again at zero. Pictures from the past would
 be sent as fast as the server can (the client would get the file over and
 over, a core's worth of pictures, with time going back).
+With --cache DIR, the copy and the probed frame rate of a video kept in DIR
+(the build tree's test media) are kept beside it, named after its name, size
+and time, and later peers of the same file reuse them: each peer started two
+probes and two copies otherwise, an eighth of a second of CPU each.
 """
 import argparse
+import hashlib
 import os
 import subprocess
 import sys
@@ -35,13 +40,38 @@ from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 class ByteStream:
     """The H.264 of `file` as an Annex B byte stream, and its frame rate."""
 
-    def __init__(self, file, folder, index):
+    def __init__(self, file, folder, index, cache):
+        if cache and os.path.dirname(os.path.realpath(file)) != os.path.realpath(cache):
+            cache = ""
+        if cache:
+            status = os.stat(file)
+            key = "%s\n%d\n%d" % (os.path.basename(file), status.st_size, status.st_mtime_ns)
+            base = os.path.join(cache, "peer-" + hashlib.sha1(key.encode()).hexdigest()[:16])
+            self.path = base + ".h264" if file.endswith(".mkv") else file
+            try:
+                with open(base + ".rate") as kept:
+                    self.rate = kept.read().strip()
+                if self.rate and os.path.isfile(self.path):
+                    return
+            except OSError:
+                pass
+            folder = cache
         self.path = file
         self.rate = probe_rate(file)
         if file.endswith(".mkv"):
             self.path = os.path.join(folder, "peer-video-%d-%d.h264" % (os.getpid(), index))
             subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", file, "-map", "0:v:0", "-c", "copy",
                             "-bsf:v", "h264_mp4toannexb", "-f", "h264", self.path], check=True)
+        if cache:
+            # Whole or not at all: the copy under its kept name first, then
+            # the rate, whose presence says both are there.
+            if self.path != file:
+                os.replace(self.path, base + ".h264")
+                self.path = base + ".h264"
+            partial = "%s.partial-%d.rate" % (base, os.getpid())
+            with open(partial, "w") as kept:
+                kept.write(self.rate + "\n")
+            os.replace(partial, base + ".rate")
 
 
 def probe_rate(file):
@@ -76,6 +106,7 @@ def main():
     parser.add_argument("--backchannel-file", required=True)
     parser.add_argument("--user", default="")
     parser.add_argument("--password", default="")
+    parser.add_argument("--cache", default="", help="a folder to keep byte-stream copies and frame rates in")
     args = parser.parse_args()
 
     Gst.init(None)
@@ -97,7 +128,7 @@ def main():
 
     def byte_stream(file):
         if file not in streams:
-            streams[file] = ByteStream(file, folder, len(streams))
+            streams[file] = ByteStream(file, folder, len(streams), args.cache)
         return streams[file]
 
     def video(path):
