@@ -3,6 +3,7 @@
 #include "CoreLink/IMediaCoreLink.h"
 #include "Decoder/AudioDecoder.h"
 #include "Decoder/VideoDecoder.h"
+#include "Decoder/VideoOutputParam.h"
 #include "DecoderManager/DecodeMethod.h"
 #include "Log.h"
 #include "Media/AudioSourceFrame.h"
@@ -235,6 +236,14 @@ void CoreServiceFrameSource::setKeepOriginalSize(bool keep)
     m_requestedKeepOriginal = keep;
 }
 
+void CoreServiceFrameSource::setOutputFormat(int format)
+{
+    std::lock_guard<std::mutex> lock(m_requestMutex);
+    m_requestedOutputFormat = format;
+    m_reqOutputFormat = true;
+    // Applied with the next frame, as the output size.
+}
+
 // --- setters of the control -------------------------------------------------
 
 void CoreServiceFrameSource::setStreamType(int deviceStreamType)
@@ -396,6 +405,10 @@ void CoreServiceFrameSource::processRequests(int64_t now)
         m_outputSize = m_requestedOutputSize;
     }
     m_keepOriginal = m_requestedKeepOriginal;
+    if (m_reqOutputFormat) {
+        m_reqOutputFormat = false;
+        m_videoDecoder->outParam.format = static_cast<VideoOutputFormat>(m_requestedOutputFormat);
+    }
 
     if (m_reqOpen && m_reqClose) {
         // Closed again before the worker came to it (a refused open): the

@@ -102,6 +102,9 @@ public:
     void requestLastOriginalVideoImage() override;
     void setOutputSize(QSize size) override;
     void setKeepOriginalSize(bool keep) override;
+    // The pixel format pictures are decoded into (a VideoOutputFormat): a
+    // surface that draws RGB only, as the software renderer's, asks for it.
+    void setOutputFormat(int format) override;
 
     // --- set by the control before open (GUI thread) ----------------------
     // The device-side stream type (MediaStreamType: LiveHigh 1, LiveLow 2 ...).
@@ -206,6 +209,8 @@ private:
     bool m_requestedSleep = false;
     QSize m_requestedOutputSize;
     bool m_requestedKeepOriginal = false;
+    int m_requestedOutputFormat = 0;
+    bool m_reqOutputFormat = false;
     bool m_playWait = false;
     // Settings read by open() on the GUI thread; -1 when none were available.
     int m_requestedBufferingMsec = -1;

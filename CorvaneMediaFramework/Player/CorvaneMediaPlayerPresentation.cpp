@@ -203,7 +203,10 @@ bool CorvaneMediaPlayer::checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSp
 {
     if (m_refusedFormat != QVideoFrame::Format_Invalid && frame.pixelFormat() == m_refusedFormat)
         frame = convertToFallback(frame);
-    else if (m_enableMaskingMode && frame.pixelFormat() != QVideoFrame::Format_BGRA32 && surfaceWantsRgb())
+    else if (frame.pixelFormat() != QVideoFrame::Format_BGRA32 && surfaceWantsRgb())
+        // The source was asked for RGB; a picture decoded before it heard,
+        // or one it keeps in YUV (privacy masks are painted on the planes),
+        // is turned into RGB here rather than left undrawn.
         frame = rgbCopyOf(frame);
     if (!frame.isValid())
         return false;

@@ -9,7 +9,9 @@
 #include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QSGTransformNode>
+#include <QString>
 #include <QVariant>
+#include <QtGlobal>
 
 namespace Corvane::Media {
 
@@ -39,9 +41,28 @@ VideoPicture::~VideoPicture()
     m_surface->setChangeHandler({});
 }
 
-bool VideoPicture::softwareScene()
+bool VideoPicture::softwareSceneRequested()
 {
-    return QQuickWindow::sceneGraphBackend() == QLatin1String("software");
+    // Qt's own order: the program's choice, then the two variables.
+    QString backend = QQuickWindow::sceneGraphBackend();
+    if (backend.isEmpty())
+        backend = qEnvironmentVariable("QMLSCENE_DEVICE");
+    if (backend.isEmpty())
+        backend = qEnvironmentVariable("QT_QUICK_BACKEND");
+    return backend == QLatin1String("software") || backend == QLatin1String("softwarecontext");
+}
+
+void VideoPicture::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange || !value.window)
+        return;
+    const QSGRendererInterface* renderer = value.window->rendererInterface();
+    const bool software = renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+    if (software == m_softwareScene)
+        return;
+    m_softwareScene = software;
+    emit softwareSceneChanged();
 }
 
 void VideoPicture::setSource(QObject* source)

@@ -25,9 +25,13 @@ class VideoPicture : public QQuickItem
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
     Q_PROPERTY(int orientation READ orientation WRITE setOrientation NOTIFY orientationChanged)
     Q_PROPERTY(QRectF contentRect READ contentRect NOTIFY contentRectChanged)
-    // Whether the windows draw with the software renderer, where a tile
-    // shows its picture through this item rather than VideoOutput.
-    Q_PROPERTY(bool softwareScene READ softwareScene CONSTANT)
+    // Whether the item's window draws with the software renderer, where a
+    // tile shows its picture through this item rather than VideoOutput.
+    // Qt picks that renderer when the program sets it, when QT_QUICK_BACKEND
+    // or QMLSCENE_DEVICE asks for it, and on a platform without OpenGL; the
+    // window itself says which it uses, and until the item has one the
+    // program's or the variables' choice stands.
+    Q_PROPERTY(bool softwareScene READ softwareScene NOTIFY softwareSceneChanged)
 
 public:
     enum FillMode { Stretch = Qt::IgnoreAspectRatio, PreserveAspectFit = Qt::KeepAspectRatio };
@@ -43,7 +47,9 @@ public:
     int orientation() const { return m_orientation; }
     void setOrientation(int degrees);
     QRectF contentRect() const { return m_contentRect; }
-    static bool softwareScene();
+    bool softwareScene() const { return m_softwareScene; }
+    // The software renderer as the program or the environment asks for it.
+    static bool softwareSceneRequested();
 
     VideoPictureSurface* surface() const { return m_surface; }
     // Where a picture of `shown` pixels lies in an item of `item`, turned by
@@ -56,10 +62,12 @@ signals:
     void fillModeChanged();
     void orientationChanged();
     void contentRectChanged();
+    void softwareSceneChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void pictureChanged();
@@ -72,6 +80,7 @@ private:
     QRectF m_contentRect;
     QSize m_shownSize; // of the newest picture's shown part
     bool m_newPicture = false;
+    bool m_softwareScene = softwareSceneRequested();
 };
 
 } // namespace Corvane::Media

@@ -62,6 +62,10 @@ TEST(DeviceSwitchAndMove, DisconnectConnectAndMoveTo)
     if (!HaveProgram("sqlite3") || !HaveProgram("ss"))
         GTEST_SKIP() << "sqlite3 or ss (iproute2) is not installed";
     ViewerSession viewer("device-switch");
+    // This suite draws with software OpenGL, as the program does on a
+    // desktop by default: its live tile shows the picture through
+    // VideoOutput (the other suites draw with the software renderer).
+    viewer.setEnvironment("QT_QUICK_BACKEND", "");
     ASSERT_TRUE(viewer.start()) << viewer.error() << viewer.logTail();
     ASSERT_TRUE(viewer.acceptAgreement()) << viewer.error();
     ASSERT_TRUE(viewer.setFirstRunPassword(kAdminPassword)) << viewer.error();

@@ -39,9 +39,14 @@ bool ViewerProcess::start(const std::string& program, const Paths& paths,
             env[text.substr(0, equals)] = text.substr(equals + 1);
     }
     // The test runs with the offscreen platform; the program draws on Xvfb
-    // with software GL, and a private temporary folder keeps its
-    // single-instance segment apart from any other viewer on the machine.
+    // with Qt Quick's software renderer, as it does on a desktop without a
+    // graphics device when the variable asks for it (software OpenGL draws
+    // every layer of the whole window for each new picture of any tile, the
+    // software renderer only the changed rectangles), and a private
+    // temporary folder keeps its single-instance segment apart from any
+    // other viewer on the machine.
     env["QT_QPA_PLATFORM"] = "xcb";
+    env["QT_QUICK_BACKEND"] = "software";
     env["LIBGL_ALWAYS_SOFTWARE"] = "1";
     env["public"] = paths.publicFolder;
     env["HOME"] = paths.home;

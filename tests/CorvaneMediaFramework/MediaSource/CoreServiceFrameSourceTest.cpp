@@ -2,6 +2,7 @@
 
 #include "Decoder/CorvaneVideoBuffer.h"
 #include "Decoder/VideoDecoder.h"
+#include "Decoder/VideoOutputParam.h"
 #include "Decoder/VideoOutputFrame.h"
 #include "DecoderManager/DecoderManager.h"
 #include "Media/MediaSourceFrameQueue.h"
@@ -86,6 +87,7 @@ struct Rig
                 pictures.push_back(clock->nowNs());
                 playbackTimes.push_back(playbackTime);
                 lastSize = frame.size();
+                lastFormat = frame.pixelFormat();
             },
             Qt::DirectConnection);
         QObject::connect(
@@ -147,6 +149,7 @@ struct Rig
     std::vector<int64_t> pictures;
     std::vector<qlonglong> playbackTimes; // of the pictures, in order
     QSize lastSize;
+    QVideoFrame::PixelFormat lastFormat = QVideoFrame::Format_Invalid;
     std::atomic<int> audioFrames{0};
     std::atomic<int> losses{0};
     std::atomic<int64_t> lossAt{0};
@@ -543,4 +546,29 @@ TEST(CoreServiceFrameSource, AnOriginalImageFromASmallTileIsTheFilteredPicture)
     ASSERT_TRUE(rig.clock->waitSettled());
     std::lock_guard<std::mutex> lock(rig.mutex);
     EXPECT_EQ(original, filtered);
+}
+
+// A surface that draws RGB only (the software renderer's pictures) asks the
+// source for RGB: a live stream's pictures are BGRA from the next one on.
+TEST(CoreServiceFrameSource, PicturesComeInTheFormatAskedFor)
+{
+    const auto video = videoFrames();
+    ASSERT_GE(video.size(), 2u);
+    Rig rig(0);
+    rig.source->setOutputSize(QSize(80, 60));
+    rig.open(1); // LiveHigh
+    rig.pushAt(rig.opened, video[0]);
+    ASSERT_TRUE(rig.clock->advanceBy(kSecond / 10));
+    {
+        std::lock_guard<std::mutex> lock(rig.mutex);
+        ASSERT_EQ(rig.pictures.size(), 1u);
+        EXPECT_EQ(rig.lastFormat, QVideoFrame::Format_YUV420P);
+    }
+    rig.source->setOutputFormat(static_cast<int>(VideoOutputFormat::BGRA));
+    rig.pushAt(rig.opened + kSecond / 30, video[1]);
+    ASSERT_TRUE(rig.clock->advanceBy(kSecond / 10));
+    std::lock_guard<std::mutex> lock(rig.mutex);
+    ASSERT_EQ(rig.pictures.size(), 2u);
+    EXPECT_EQ(rig.lastFormat, QVideoFrame::Format_BGRA32);
+    EXPECT_EQ(rig.lastSize, QSize(80, 60));
 }

@@ -145,7 +145,7 @@ TEST(VideoPicture, SurfaceTakesRgbKeepsTheNewestPictureAndItsViewport)
 // anti-clockwise), and the newest picture after a newer one came.
 TEST(VideoPicture, TheWindowShowsThePlayersPictureFittedAndTurned)
 {
-    if (!VideoPicture::softwareScene())
+    if (!VideoPicture::softwareSceneRequested())
         GTEST_SKIP() << "the item draws in the software scene only";
     // A window as the programs make theirs: from QML.
     QQmlEngine engine;
@@ -157,18 +157,23 @@ TEST(VideoPicture, TheWindowShowsThePlayersPictureFittedAndTurned)
     ASSERT_TRUE(owned) << component.errorString().toStdString();
     QQuickWindow& window = *owned;
     auto* picture = new VideoPicture(window.contentItem());
+    EXPECT_TRUE(picture->softwareScene()); // as its window draws
     picture->setSize(QSizeF(200, 200));
     CorvaneMediaPlayer player;
     picture->setSource(&player);
     EXPECT_EQ(player.videoSurface(), picture->surface());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    // A planar picture is not drawn (the source would be asked for RGB).
+    // No picture yet: the whole item.
+    EXPECT_EQ(picture->contentRect(), QRectF(0, 0, 200, 200));
+    // A planar picture (decoded before the source heard it should give RGB,
+    // or kept planar for the privacy masks painted on it) is drawn as RGB.
     player.onNewVideoFrame(PlanarFrame(200, 100), 40, false);
     QImage shot = Grab(window.contentItem());
     ASSERT_EQ(shot.size(), QSize(200, 200));
-    EXPECT_TRUE(Near(shot.pixelColor(100, 100), Qt::black));
-    EXPECT_EQ(picture->contentRect(), QRectF(0, 0, 200, 200)); // no picture yet: the whole item
+    EXPECT_EQ(picture->contentRect(), QRectF(0, 50, 200, 100));
+    EXPECT_TRUE(Near(shot.pixelColor(100, 100), QColor(130, 130, 130)));
+    EXPECT_TRUE(Near(shot.pixelColor(100, 20), Qt::black)); // letterboxed
 
     const QColor red(220, 20, 20);
     const QColor blue(20, 20, 220);
