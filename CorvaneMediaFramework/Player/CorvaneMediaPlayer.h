@@ -595,8 +595,10 @@ private:
     // frame by one of a format the surface accepts. False: nothing to show.
     bool checkSurfaceFormat(QVideoFrame& frame, bool jpegColorSpace);
     // The surface draws 32-bit RGB pictures only (the software renderer's
-    // picture item): the source is asked to convert as it scales.
-    bool surfaceWantsRgb() const;
+    // picture item): the source is asked to convert as it scales. Read from
+    // the surface's formats when it is set, not for each picture.
+    bool surfaceWantsRgb() const { return m_surfaceWantsRgb; }
+    static bool drawsRgbOnly(const QAbstractVideoSurface* surface);
     void askSourceForRgb();
     bool startSurface(const QVideoSurfaceFormat& format);
     void applyViewPort(QVideoSurfaceFormat& format, const QSize& frameSize) const;
@@ -622,6 +624,7 @@ private:
     std::optional<QString> snapshotHostAddress() const;
 
     QAbstractVideoSurface* m_videoSurface = nullptr;
+    bool m_surfaceWantsRgb = false;
     QVideoSurfaceFormat m_surfaceFormat{QSize(1, 1), QVideoFrame::Format_YUV420P};
     // Formats the surface refused, and what they became instead.
     QVideoFrame::PixelFormat m_refusedFormat = QVideoFrame::Format_Invalid;

@@ -91,17 +91,18 @@ void CorvaneMediaPlayer::setVideoSurface(QAbstractVideoSurface* surface)
         m_videoSurface->stop();
     }
     m_videoSurface = surface;
+    m_surfaceWantsRgb = drawsRgbOnly(surface);
     setPictureShown(false);
     m_refusedFormat = QVideoFrame::Format_Invalid;
     if (surfaceWantsRgb())
         askSourceForRgb();
 }
 
-bool CorvaneMediaPlayer::surfaceWantsRgb() const
+bool CorvaneMediaPlayer::drawsRgbOnly(const QAbstractVideoSurface* surface)
 {
-    if (!m_videoSurface)
+    if (!surface)
         return false;
-    const QList<QVideoFrame::PixelFormat> formats = m_videoSurface->supportedPixelFormats();
+    const QList<QVideoFrame::PixelFormat> formats = surface->supportedPixelFormats();
     return !formats.isEmpty() && !formats.contains(QVideoFrame::Format_YUV420P)
            && !formats.contains(QVideoFrame::Format_NV12) && formats.contains(QVideoFrame::Format_BGRA32);
 }
