@@ -431,12 +431,18 @@ Qt::KeyboardModifiers modifiers(const QJsonObject& command)
 QJsonObject click(const QJsonObject& command)
 {
     QString error;
-    const TestHookItemFinder::Match match = TestHookItemFinder::find(command, &error);
+    TestHookItemFinder::Match match = TestHookItemFinder::find(command, &error);
     if (!match.object)
         return failure(error);
     if (QQuickItem* item = TestHookItemFinder::visualItem(match.object)) {
         scrollIntoView(item);
         settle(item->window());
+        // Settling runs the event loop, where a view can make its delegates
+        // anew or give one to another row: the click goes to the object the
+        // command names now.
+        match = TestHookItemFinder::find(command, &error);
+        if (!match.object)
+            return failure(error);
     }
     QPoint point;
     if (!scenePoint(command, match.object, &point, &error))

@@ -31,7 +31,9 @@ Window {
     objectName: "hookTestWindow"
     width: 400; height: 300; visible: true
     property string mode: "start"
+    property bool remakeOnFrame: false
     function add(a, b) { return a + b }
+    onFrameSwapped: if (remakeOnFrame) { remakeOnFrame = false; remade.model = 0; remade.model = 1 }
     Column {
         Repeater {
             model: 2
@@ -49,6 +51,16 @@ Window {
             MouseArea { anchors.fill: parent; onClicked: parent.clicks += 1 }
         }
         Rectangle { objectName: "hidden"; visible: false; width: 10; height: 10 }
+        Repeater {
+            id: remade
+            model: 1
+            Rectangle {
+                objectName: "remadeRow"
+                property int clicks: 0
+                width: 100; height: 20
+                MouseArea { anchors.fill: parent; onClicked: parent.clicks += 1 }
+            }
+        }
         Rectangle {
             objectName: "hoverTarget"
             readonly property bool under: hoverArea.containsMouse
@@ -178,6 +190,13 @@ TEST_F(TestHookCommandsTest, ClicksAndTypesThroughTheWindow)
     EXPECT_EQ(typed.value("text").toString(), "Ab1#");
     // A hidden item takes no clicks.
     EXPECT_FALSE(run(R"({"cmd":"click","name":"hidden"})").value("ok").toBool());
+    // A row made anew while the click waits for the window to settle takes
+    // the click in place of the one first found.
+    m_window->setProperty("remakeOnFrame", true);
+    const QJsonObject remade = run(R"({"cmd":"click","name":"remadeRow"})");
+    ASSERT_TRUE(remade.value("ok").toBool()) << remade.value("error").toString().toStdString();
+    EXPECT_FALSE(m_window->property("remakeOnFrame").toBool()) << "the row was not made anew";
+    EXPECT_EQ(run(R"({"cmd":"get","name":"remadeRow","property":"clicks"})").value("value").toInt(), 1);
 }
 
 // A click may hold keys down; the wheel turns over an item; an entry is
